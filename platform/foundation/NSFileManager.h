@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Bytes.h"
+#include "platform/foundation/Error.h"
+
+namespace platform {
+
+// File operations of the platform's file manager and data objects. Every
+// failure is answered as false (or nullopt) with an error in NSPOSIXErrorDomain
+// whose code is the errno value.
+class NSFileManager {
+public:
+    enum class Protection { None, Complete };  // Complete: only the owner may read (mode 0600)
+
+    // Writes the bytes atomically: a temporary file in the same folder, fsync,
+    // then rename over the target. On any failure the previous content stays.
+    static bool writeAtomically(const std::filesystem::path& path, const Bytes& bytes,
+                                Protection protection = Protection::Complete, Error* error = nullptr);
+    static std::optional<Bytes> contentsAtPath(const std::filesystem::path& path, Error* error = nullptr);
+
+    static bool fileExistsAtPath(const std::filesystem::path& path, bool* isDirectory = nullptr);
+    // Creates the folder and its parents; an existing folder is a success.
+    static bool createDirectoryAtPath(const std::filesystem::path& path, Error* error = nullptr);
+    // Removes a file or a whole folder; a missing item is an error (ENOENT).
+    static bool removeItemAtPath(const std::filesystem::path& path, Error* error = nullptr);
+    static bool moveItemAtPath(const std::filesystem::path& from, const std::filesystem::path& to,
+                               Error* error = nullptr);
+    static bool copyItemAtPath(const std::filesystem::path& from, const std::filesystem::path& to,
+                               Error* error = nullptr);
+    static bool linkItemAtPath(const std::filesystem::path& from, const std::filesystem::path& to,
+                               Error* error = nullptr);
+    // Puts `replacement` in place of `original` with one atomic rename.
+    static bool replaceItemAtPath(const std::filesystem::path& original,
+                                  const std::filesystem::path& replacement, Error* error = nullptr);
+    // The names in a folder, sorted, without dot files.
+    static std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(
+        const std::filesystem::path& path, Error* error = nullptr);
+    // Bytes used by a file, or by a folder and everything below it; symbolic
+    // links are counted as themselves and never followed.
+    static uint64_t recursiveSizeAtPath(const std::filesystem::path& path);
+
+    // The mark that keeps an item out of device backups: an extended attribute,
+    // or a hidden marker file beside the item where the file system has none.
+    static bool setExcludedFromBackup(const std::filesystem::path& path, bool excluded,
+                                      Error* error = nullptr);
+    static bool isExcludedFromBackup(const std::filesystem::path& path);
+    // Complete protection is mode 0600 for files, 0700 for folders.
+    static bool setProtection(const std::filesystem::path& path, Protection protection,
+                              Error* error = nullptr);
+
+    // An error in NSPOSIXErrorDomain for an errno value and the path concerned.
+    static Error posixError(int code, const std::filesystem::path& path);
+
+    // Fault injection for tests: called by writeAtomically after the temporary
+    // file is complete and before the rename; a non-zero errno answer stops the
+    // write there, as a crash or a full disk would. An empty hook removes it.
+    using FaultHook = std::function<int(const std::filesystem::path& target)>;
+    static void setFaultBeforeRename(FaultHook hook);
+};
+
+}  // namespace platform

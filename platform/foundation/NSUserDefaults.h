@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+// A suite of user defaults, kept as one property-list file per suite: the
+// standard suite (named after the bundle identifier) in Library/Preferences of
+// the device folder, an application-group suite in its group container's
+// Library/Preferences. Every change is written to disk atomically before the
+// call returns, so nothing is lost when the process ends. Registered defaults
+// answer for absent keys but are never written. Thread-safe.
+class NSUserDefaults {
+public:
+    static std::shared_ptr<NSUserDefaults> standardUserDefaults();
+    // The suite of that name (one shared object per name). A name starting with
+    // "group." is an application-group suite.
+    static std::shared_ptr<NSUserDefaults> suite(const std::string& suiteName);
+    // Forgets every cached suite so that the next call reads from disk again
+    // (tests, after a change of device folder).
+    static void resetSharedInstances();
+
+    // The stored value, else the registered default, else null.
+    Value objectForKey(const std::string& key) const;
+    // True only when the key is stored (a registered default does not count).
+    bool hasStoredValue(const std::string& key) const;
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+
+    // Stores a value; a null value removes the key.
+    void setObject(const Value& value, const std::string& key);
+    void setBool(bool value, const std::string& key) { setObject(Value(value), key); }
+    void setInteger(int64_t value, const std::string& key) { setObject(Value(static_cast<long long>(value)), key); }
+    void setDouble(double value, const std::string& key) { setObject(Value(value), key); }
+    void removeObjectForKey(const std::string& key);
+    // Defaults answered for absent keys; not stored.
+    void registerDefaults(const Value::Dictionary& defaults);
+    // Writes the suite to disk; answers false when the write failed.
+    bool synchronize();
+    // Empties the named suite, on disk too.
+    static void removePersistentDomainForName(const std::string& suiteName);
+    // Everything stored (not the registered defaults).
+    Value::Dictionary dictionaryRepresentation() const;
+
+    const std::string& suiteName() const { return suiteName_; }
+
+    NSUserDefaults(const NSUserDefaults&) = delete;
+    NSUserDefaults& operator=(const NSUserDefaults&) = delete;
+    explicit NSUserDefaults(std::string suiteName);  // use standardUserDefaults() or suite()
+
+private:
+    bool writeLocked();
+    void clear();
+
+    std::string suiteName_;
+    mutable std::mutex mutex_;
+    Value::Dictionary values_;
+    Value::Dictionary registered_;
+};
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include <plist/plist.h>
+
+#include "platform/foundation/NSFileManager.h"
+
+namespace platform {
+namespace {
+
+// Owns one libplist node tree.
+struct PlistDeleter {
+    void operator()(void* node) const {
+        if (node) plist_free(static_cast<plist_t>(node));
+    }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// Owns a buffer malloc'ed by libplist.
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+plist_t toPlist(const Value& value) {
+    switch (value.type()) {
+        case Value::Type::Null:
+            return nullptr;
+        case Value::Type::Dictionary: {
+            plist_t dict = plist_new_dict();
+            for (const auto& [key, item] : *value.dictionary()) {
+                if (plist_t node = toPlist(item)) plist_dict_set_item(dict, key.c_str(), node);
+            }
+            return dict;
+        }
+        case Value::Type::Array: {
+            plist_t array = plist_new_array();
+            for (const auto& item : *value.array()) {
+                if (plist_t node = toPlist(item)) plist_array_append_item(array, node);
+            }
+            return array;
+        }
+        case Value::Type::String:
+            return plist_new_string(value.string()->c_str());
+        case Value::Type::Data: {
+            const Bytes& bytes = *value.data();
+            return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
+        case Value::Type::Date: {
+            // Property-list dates count from 2001; the library keeps seconds and microseconds.
+            const double since2001 = value.date()->timeIntervalSinceReferenceDate();
+            double whole = std::floor(since2001);
+            auto micros = static_cast<int32_t>(std::llround((since2001 - whole) * 1e6));
+            if (micros >= 1000000) {
+                whole += 1;
+                micros -= 1000000;
+            }
+            const double clamped = std::fmax(std::fmin(whole, std::numeric_limits<int32_t>::max()),
+                                             std::numeric_limits<int32_t>::min());
+            return plist_new_date(static_cast<int32_t>(clamped), micros);
+        }
+        case Value::Type::Integer:
+            // Eight-byte integers are written signed, so negative values survive.
+            return plist_new_uint(static_cast<uint64_t>(*value.integer()));
+        case Value::Type::Real:
+            return plist_new_real(*value.real());
+        case Value::Type::Boolean:
+            return plist_new_bool(*value.boolean() ? 1 : 0);
+    }
+    return nullptr;
+}
+
+Value fromPlist(plist_t node, int depth) {
+    // A hostile file could nest without end; a property list of the app never
+    // goes near this depth.
+    if (!node || depth > 512) return {};
+    switch (plist_get_node_type(node)) {
+        case PLIST_DICT: {
+            Value::Dictionary dict;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            if (!it) return Value(dict);
+            for (;;) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, it, &key, &item);
+                if (!item) {
+                    std::free(key);
+                    break;
+                }
+                std::unique_ptr<char, FreeDeleter> owned(key);
+                Value child = fromPlist(item, depth + 1);
+                if (key && !child.isNull()) dict[key] = std::move(child);
+            }
+            std::free(it);
+            return Value(std::move(dict));
+        }
+        case PLIST_ARRAY: {
+            Value::Array array;
+            const uint32_t count = plist_array_get_size(node);
+            array.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                Value child = fromPlist(plist_array_get_item(node, i), depth + 1);
+                if (!child.isNull()) array.push_back(std::move(child));
+            }
+            return Value(std::move(array));
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            char* text = nullptr;
+            plist_get_string_val(node, &text);
+            std::unique_ptr<char, FreeDeleter> owned(text);
+            return text ? Value(std::string(text)) : Value(std::string());
+        }
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(node, &bytes, &length);
+            std::unique_ptr<char, FreeDeleter> owned(bytes);
+            Bytes data(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + (bytes ? length : 0));
+            return Value(std::move(data));
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0;
+            int32_t usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return Value(Date::fromTimeIntervalSinceReferenceDate(sec + usec / 1e6));
+        }
+        case PLIST_UINT:
+        case PLIST_UID: {
+            uint64_t number = 0;
+            if (plist_get_node_type(node) == PLIST_UID) plist_get_uid_val(node, &number);
+            else plist_get_uint_val(node, &number);
+            return Value(static_cast<long long>(number));
+        }
+        case PLIST_REAL: {
+            double number = 0;
+            plist_get_real_val(node, &number);
+            return Value(number);
+        }
+        case PLIST_BOOLEAN: {
+            uint8_t flag = 0;
+            plist_get_bool_val(node, &flag);
+            return Value(flag != 0);
+        }
+        default:
+            return {};
+    }
+}
+
+Error formatError(const std::string& why) {
+    return Error::withDescription(NSCocoaErrorDomain, 3840, why);
+}
+
+}  // namespace
+
+std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+        fail(error, formatError("The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."));
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    const auto length = static_cast<uint32_t>(bytes.size());
+    static constexpr char kBinaryMagic[] = "bplist00";
+    if (bytes.size() >= 8 && std::equal(kBinaryMagic, kBinaryMagic + 8, text)) {
+        plist_from_bin(text, length, &root);
+    } else {
+        plist_from_xml(text, length, &root);
+    }
+    PlistPtr owned(root);
+    if (!root) {
+        fail(error, formatError("The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."));
+        return std::nullopt;
+    }
+    return fromPlist(root, 0);
+}
+
+std::optional<Value> PropertyList::readFile(const std::filesystem::path& path, Error* error) {
+    auto bytes = NSFileManager::contentsAtPath(path, error);
+    if (!bytes) return std::nullopt;
+    return read(*bytes, error);
+}
+
+Bytes PropertyList::write(const Value& value, Format format) {
+    PlistPtr root(value.isNull() ? plist_new_dict() : toPlist(value));
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (format == Format::XML) plist_to_xml(static_cast<plist_t>(root.get()), &out, &length);
+    else plist_to_bin(static_cast<plist_t>(root.get()), &out, &length);
+    std::unique_ptr<char, FreeDeleter> owned(out);
+    if (!out) return {};
+    return Bytes(reinterpret_cast<uint8_t*>(out), reinterpret_cast<uint8_t*>(out) + length);
+}
+
+bool PropertyList::writeFile(const Value& value, const std::filesystem::path& path, Format format,
+                             Error* error) {
+    const Bytes bytes = write(value, format);
+    if (bytes.empty()) return fail(error, formatError("The property list could not be written."));
+    return NSFileManager::writeAtomically(path, bytes, NSFileManager::Protection::Complete, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/foundation/Bytes.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+// Property lists in the XML and binary forms, written and read through libplist
+// so that files are byte-compatible with the phone platform's.
+class PropertyList {
+public:
+    enum class Format { XML, Binary };
+
+    // Parses XML or binary property-list bytes; nullopt and an error for
+    // anything else. Never crashes on bad input.
+    static std::optional<Value> read(const Bytes& bytes, Error* error = nullptr);
+    static std::optional<Value> readFile(const std::filesystem::path& path, Error* error = nullptr);
+    // Serialises a value; a null value inside a collection is skipped (property
+    // lists have no null), a null root gives an empty dictionary.
+    static Bytes write(const Value& value, Format format);
+    // Writes atomically (temporary file, fsync, rename).
+    static bool writeFile(const Value& value, const std::filesystem::path& path, Format format,
+                          Error* error = nullptr);
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NSFileManager.h"
+#include "tests/support/TestDevice.h"
+
+using platform::Bytes;
+using platform::Date;
+using platform::PropertyList;
+using platform::Value;
+
+namespace {
+
+Value everyType() {
+    Value root;
+    root.set("text", "café & <tea>");
+    root.set("empty", "");
+    root.set("data", Bytes{0x00, 0x01, 0x02, 0xFF});
+    root.set("date", Date::fromTimeIntervalSince1970(1709647629.0));
+    root.set("integer", -42);
+    root.set("big", 1LL << 40);
+    root.set("real", 3.25);
+    root.set("true", true);
+    root.set("false", false);
+    root.set("array", Value::Array{Value("one"), Value(2), Value(Value::Array{})});
+    Value nested;
+    nested.set("inner", Value::Dictionary{});
+    root.set("nested", nested);
+    return root;
+}
+
+class PropertyListFormats : public ::testing::TestWithParam<PropertyList::Format> {};
+
+TEST_P(PropertyListFormats, EveryValueTypeSurvivesARoundTrip) {
+    const Value original = everyType();
+    const Bytes bytes = PropertyList::write(original, GetParam());
+    ASSERT_FALSE(bytes.empty());
+    platform::Error error;
+    auto back = PropertyList::read(bytes, &error);
+    ASSERT_TRUE(back) << error.localizedDescription();
+    EXPECT_EQ(*back, original);
+}
+
+TEST_P(PropertyListFormats, NullEntriesAreLeftOutAndANullRootIsAnEmptyDictionary) {
+    Value root;
+    root.set("kept", 1);
+    root.set("dropped", Value());
+    root.set("list", Value::Array{Value(), Value("x")});
+    auto back = PropertyList::read(PropertyList::write(root, GetParam()));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->contains("dropped"));
+    EXPECT_EQ((*back)["list"], Value(Value::Array{Value("x")}));
+
+    auto empty = PropertyList::read(PropertyList::write(Value(), GetParam()));
+    ASSERT_TRUE(empty && empty->dictionary());
+    EXPECT_TRUE(empty->dictionary()->empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(XMLAndBinary, PropertyListFormats,
+                         ::testing::Values(PropertyList::Format::XML, PropertyList::Format::Binary));
+
+TEST(PropertyList, FixturesWrittenByTheLibraryToolsReadBackEqual) {
+    const std::string folder = std::string(KESTRIN_TEST_FIXTURES) + "/plist/";
+    auto xml = PropertyList::readFile(folder + "all-types.xml.plist");
+    auto bin = PropertyList::readFile(folder + "all-types.bin.plist");
+    ASSERT_TRUE(xml);
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(*xml, *bin);
+    EXPECT_EQ((*xml)["nested"]["text"], Value("café & <tea>"));
+    EXPECT_EQ((*xml)["integer"], Value(-42));
+    EXPECT_EQ((*xml)["data"], Value(Bytes{0x00, 0x01, 0x02, 0xFF}));
+    EXPECT_EQ((*xml)["real"], Value(3.25));
+    EXPECT_EQ((*xml)["false"], Value(false));
+    // 2024-03-05T14:07:09Z
+    ASSERT_TRUE((*xml)["date"].date());
+    EXPECT_DOUBLE_EQ((*xml)["date"].date()->timeIntervalSince1970(), 1709647629.0);
+}
+
+TEST(PropertyList, WhatWeWriteInBinaryIsByteIdenticalToTheFixture) {
+    const std::string folder = std::string(KESTRIN_TEST_FIXTURES) + "/plist/";
+    auto xml = PropertyList::readFile(folder + "all-types.xml.plist");
+    auto fixture = platform::NSFileManager::contentsAtPath(folder + "all-types.bin.plist");
+    ASSERT_TRUE(xml && fixture);
+    EXPECT_EQ(PropertyList::write(*xml, PropertyList::Format::Binary), *fixture);
+}
+
+TEST(PropertyList, BadInputIsAnErrorNeverACrash) {
+    const std::vector<Bytes> cases = {
+        {},
+        platform::toBytes("not a plist"),
+        platform::toBytes("<?xml version=\"1.0\"?><plist><dict><key>a</key>"),
+        platform::toBytes("bplist00"),
+        platform::toBytes("bplist00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+                          "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"),
+    };
+    for (const auto& bytes : cases) {
+        platform::Error error;
+        EXPECT_FALSE(PropertyList::read(bytes, &error));
+        EXPECT_FALSE(error.domain.empty());
+    }
+}
+
+TEST(PropertyList, TruncatedBinaryNeverCrashes) {
+    const Bytes whole = PropertyList::write(everyType(), PropertyList::Format::Binary);
+    for (size_t length = 0; length < whole.size(); ++length) {
+        Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
+        (void)PropertyList::read(cut);  // any answer but a crash
+    }
+}
+
+class PropertyListFiles : public kestrin::test::TestDevice {};
+
+TEST_F(PropertyListFiles, WriteFileIsReadBackAndProtected) {
+    const auto path = root() / "settings.plist";
+    ASSERT_TRUE(PropertyList::writeFile(everyType(), path, PropertyList::Format::XML));
+    auto back = PropertyList::readFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, everyType());
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(PropertyListFiles, AMissingFileIsAnError) {
+    platform::Error error;
+    EXPECT_FALSE(PropertyList::readFile(root() / "missing.plist", &error));
+    EXPECT_EQ(error.domain, platform::NSPOSIXErrorDomain);
+    EXPECT_EQ(error.code, ENOENT);
+}
+
+}  // namespace
