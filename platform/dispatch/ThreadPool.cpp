@@ -1,0 +1,81 @@
+#include "platform/dispatch/ThreadPool.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/dispatch/MainRunLoop.h"
+
+namespace platform {
+namespace {
+
+// Lower-priority workers get a higher nice value. Raising it is always
+// allowed; a failure leaves the thread at normal priority, which is harmless.
+void applyPriority(DispatchPriority priority) {
+    if (priority != DispatchPriority::Low) return;
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, tid, 10);
+}
+
+}  // namespace
+
+ThreadPool& ThreadPool::forPriority(DispatchPriority priority) {
+    // Workers post to the main queue; touching it first makes it outlive the
+    // pools at exit (statics are destroyed in reverse order of construction).
+    MainRunLoop::isMainThread();
+    static ThreadPool high(DispatchPriority::High, kMaxThreads);
+    static ThreadPool normal(DispatchPriority::Default, kMaxThreads);
+    static ThreadPool low(DispatchPriority::Low, kMaxThreads);
+    switch (priority) {
+        case DispatchPriority::High: return high;
+        case DispatchPriority::Low: return low;
+        case DispatchPriority::Default: break;
+    }
+    return normal;
+}
+
+ThreadPool::ThreadPool(DispatchPriority priority, std::size_t maxThreads)
+    : priority_(priority), maxThreads_(maxThreads == 0 ? 1 : maxThreads) {}
+
+ThreadPool::~ThreadPool() {
+    std::deque<Work> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dropped.swap(queue_);
+    }
+    wake_.notify_all();
+    for (auto& thread : threads_) thread.join();
+    // `dropped` is released here, after the workers, outside the lock.
+}
+
+void ThreadPool::submit(Work work) {
+    if (!work) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        queue_.push_back(std::move(work));
+        if (queue_.size() > idle_ && threads_.size() < maxThreads_)
+            threads_.emplace_back([this] { workerLoop(); });
+    }
+    wake_.notify_one();
+}
+
+void ThreadPool::workerLoop() {
+    applyPriority(priority_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
+        if (stopping_) return;
+        Work work = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        work();
+        work = nullptr;  // captured state is released before the next wait
+        lock.lock();
+    }
+}
+
+}  // namespace platform
