@@ -1,0 +1,56 @@
+#include "ui/common/NSString+extensionUtil.h"
+
+#include <arpa/inet.h>
+
+#include "ui/common/PublicSuffixList.h"
+#include "ui/common/URLParts.h"
+#include "ui/common/UnicodeText.h"
+
+namespace extensionUtil {
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool isIPAddress(const std::string& host) {
+    unsigned char buffer[sizeof(struct in6_addr)];
+    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+}  // namespace
+
+std::string searchFoldedText(const std::string& text) {
+    return unicode::foldDiacritics(unicode::lowercase(text));
+}
+
+bool contain(const std::string& receiver, const std::optional<std::string>& text) {
+    if (!text) return false;
+    if (text->empty()) return true;
+    return searchFoldedText(receiver).find(searchFoldedText(*text)) != std::string::npos;
+}
+
+std::optional<std::string> getRootDomainFromURLString(const std::string& receiver) {
+    const std::string urlText =
+        receiver.find("://") != std::string::npos ? receiver : "http://" + receiver;
+    const std::optional<URLParts> url = URLParts::parse(urlText);
+    if (!url || !url->host || url->host->empty()) return receiver;
+
+    std::string host = lowerAscii(*url->host);
+    while (!host.empty() && host.back() == '.') host.pop_back();  // "example.com." is example.com
+    if (host.empty()) return receiver;
+    if (isIPAddress(host)) return host;
+    if (host.find('.') == std::string::npos) {
+        if (host.find("localhost") != std::string::npos) return std::string("localhost");
+        return std::nullopt;
+    }
+    // A host that is itself a public suffix ("github.io") has no registrable
+    // part: the whole host is the site.
+    return PublicSuffixList::registrableDomain(host).value_or(host);
+}
+
+}  // namespace extensionUtil
