@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kestrin {
+
+// 0 encrypts, 1 decrypts: the values the cipher operations take.
+enum class CipherOperation : int { Encrypt = 0, Decrypt = 1 };
+
+// AES-256-CBC behind a narrow interface. This file's source is the only place
+// where the crypto library appears (besides the wiping of SecureBytes), so it
+// can be audited and swapped. Not copyable: it owns the library's context.
+class OpenSSLCipher {
+public:
+    static constexpr std::size_t kKeySize = 32;
+    static constexpr std::size_t kBlockSize = 16;
+
+    OpenSSLCipher();
+    ~OpenSSLCipher();
+    OpenSSLCipher(const OpenSSLCipher&) = delete;
+    OpenSSLCipher& operator=(const OpenSSLCipher&) = delete;
+
+    // Starts a pass with a 32-byte key and a 16-byte initialisation vector
+    // (null: 16 zero bytes), with or without PKCS#7 padding. May be called
+    // again to start a new pass on the same object.
+    [[nodiscard]] bool init(CipherOperation operation, std::span<const uint8_t, kKeySize> key,
+                            const uint8_t* iv, bool padding);
+    // Feeds `length` bytes and writes what the pass can give so far to `out`,
+    // which needs room for length + kBlockSize bytes. `in` and `out` may be the
+    // same pointer but must not overlap otherwise.
+    [[nodiscard]] bool process(const uint8_t* in, std::size_t length, uint8_t* out,
+                               std::size_t* outLength);
+    // Ends the pass: writes at most kBlockSize bytes to `out`. Answers false
+    // for bad padding or, without padding, for a length that is not whole blocks.
+    [[nodiscard]] bool finish(uint8_t* out, std::size_t* outLength);
+    // The library's text for its last failure (for logs; never holds secrets).
+    std::string errorString() const;
+
+private:
+    void* context_;  // EVP_CIPHER_CTX, kept opaque so the header does not pull in the library
+};
+
+// One-shot digests, random bytes and the SHA-1 block function, from the same library.
+namespace openssl {
+
+std::array<uint8_t, 32> sha256(std::span<const uint8_t> bytes);
+std::array<uint8_t, 16> md5(std::span<const uint8_t> bytes);
+// Fills the span from the cryptographic random source; false when it is not seeded.
+[[nodiscard]] bool randomBytes(std::span<uint8_t> out);
+// Runs the SHA-1 compression function over one 64-byte block, updating the
+// five state words in place (no padding, no length: the caller frames blocks).
+void sha1Compress(uint32_t state[5], const uint8_t block[64]);
+
+}  // namespace openssl
+
+}  // namespace kestrin

@@ -1,0 +1,436 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/DataKeyManagement.h"
+#include "crypto/KeyFile.h"
+#include "crypto/NSError+Encryption.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/crypto/CryptoTestSupport.h"
+#include "tests/support/TestDevice.h"
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Bytes;
+using platform::Error;
+using platform::Value;
+using KeyMap = DataKeyFactory::KeyMap;
+
+constexpr const char* kDeviceA = "AAAAAAAA-0000-4000-8000-00000000000A";
+constexpr const char* kDeviceB = "BBBBBBBB-0000-4000-8000-00000000000B";
+constexpr const char* kDeviceC = "CCCCCCCC-0000-4000-8000-00000000000C";
+
+SecureBytes masterKey(uint32_t seed) { return SecureBytes(test::patternBytes(32, seed)); }
+
+class DataKeyFactoryTest : public test::TestDevice {
+protected:
+    void SetUp() override {
+        test::TestDevice::SetUp();
+        factory = DataKeyFactory::sharedInstance();
+        factory->removeDataKeyFromMemory();
+        factory->setKeyFileWriter(nullptr);
+        path = root() / "UserKeys" / "keys";
+        keyA = SecureBytes::fromString("A-data-key-0123456789abcdefghijk");
+        keyB = SecureBytes::fromString("B-data-key-0123456789abcdefghijk");
+        keyC = SecureBytes::fromString("C-data-key-0123456789abcdefghijk");
+        master = masterKey(1);
+        otherMaster = masterKey(2);
+    }
+    void TearDown() override {
+        factory->removeDataKeyFromMemory();
+        factory->setKeyFileWriter(nullptr);
+        test::TestDevice::TearDown();
+    }
+
+    KeyMap twoKeys() const {
+        KeyMap keys;
+        keys.emplace(kDeviceA, keyA);
+        keys.emplace(kDeviceB, keyB);
+        return keys;
+    }
+    void saveTwoKeys() {
+        Error error;
+        ASSERT_TRUE(factory->saveDataKeys(twoKeys(), master, path, &error)) << error.code;
+    }
+    Bytes fileBytes(const fs::path& p) const { return platform::NSFileManager::contentsAtPath(p).value_or(Bytes{}); }
+
+    std::shared_ptr<DataKeyFactory> factory;
+    fs::path path;
+    SecureBytes keyA, keyB, keyC, master, otherMaster;
+};
+
+TEST_F(DataKeyFactoryTest, CreateReloadAndRefuseAnotherMasterKey) {
+    saveTwoKeys();
+
+    // Stored form: binary values of 48 bytes, owner-only file, no "~temp" left.
+    auto stored = KeyFile::readDictionary(path);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 2u);
+    for (const auto& [id, value] : *stored) {
+        ASSERT_NE(value.data(), nullptr) << id;
+        EXPECT_EQ(value.data()->size(), 48u);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(KeyFile::temporaryPath(path)));
+    EXPECT_TRUE(factory->isDataKeyVersion3OrMoreAtPath(path));
+
+    auto keys = factory->getDataKeysFromFileAtPath(path, master);
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, twoKeys());
+
+    // Another master key: a NO, nothing loaded.
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, otherMaster), std::nullopt);
+    EXPECT_FALSE(factory->loadDataKeyAtPath(path, otherMaster));
+    EXPECT_EQ(factory->availableKeys(), nullptr);
+
+    ASSERT_TRUE(factory->loadDataKeyAtPath(path, master));
+    ASSERT_NE(factory->availableKeys(), nullptr);
+    EXPECT_EQ(*factory->availableKeys(), twoKeys());
+    EXPECT_EQ(factory->getDataKeyForDevice(kDeviceA), keyA);
+    EXPECT_EQ(factory->getDataKeyForDevice(kDeviceC), std::nullopt);
+}
+
+TEST_F(DataKeyFactoryTest, MissingFileAndMissingMasterKey) {
+    auto keys = factory->getDataKeysFromFileAtPath(path, master);
+    ASSERT_TRUE(keys);
+    EXPECT_TRUE(keys->empty());
+    EXPECT_FALSE(factory->loadDataKeyAtPath(path, master));
+    EXPECT_FALSE(factory->isDataKeyVersion3OrMoreAtPath(path));
+
+    saveTwoKeys();
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, SecureBytes()), std::nullopt);
+}
+
+TEST_F(DataKeyFactoryTest, ConfigurationKeyIsAnsweredWhileLocked) {
+    auto key = factory->getDataKeyForDevice(DataKeyFactory::kConfigurationDeviceID);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), 30u);
+}
+
+TEST_F(DataKeyFactoryTest, SaveRefusesMissingInputAndKeepsTheFile) {
+    saveTwoKeys();
+    const Bytes before = fileBytes(path);
+    Error error;
+    EXPECT_FALSE(factory->saveDataKeys(twoKeys(), SecureBytes(), path, &error));
+    EXPECT_EQ(error.code, 6);
+    EXPECT_FALSE(factory->saveDataKeys(KeyMap{}, master, path, &error));
+    EXPECT_EQ(error.code, 7);
+    EXPECT_EQ(error.domain, "ZMErrorDomain");
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+struct FailureCase {
+    const char* name;
+    // What the failing writer does to the files before it reports failure.
+    std::function<void(const fs::path& path)> damage;
+    long expectedCode;
+};
+
+TEST_F(DataKeyFactoryTest, InterruptedSaveKeepsThePreviousFile) {
+    const FailureCase cases[] = {
+        {"write fails", [](const fs::path&) {}, 8},
+        {"torn write in place", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "<pl"; }, 8},
+        {"file removed", [](const fs::path& p) { fs::remove(p); }, 8},
+        {"file and copy removed", [](const fs::path& p) { fs::remove(p); fs::remove(KeyFile::temporaryPath(p)); }, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        factory->setKeyFileWriter(nullptr);
+        saveTwoKeys();
+        const Bytes before = fileBytes(path);
+
+        factory->setKeyFileWriter([&c](const fs::path& p, const Bytes&, Error* error) {
+            c.damage(p);
+            return platform::fail(error, platform::NSFileManager::posixError(ENOSPC, p));
+        });
+        KeyMap three = twoKeys();
+        three.emplace(kDeviceC, keyC);
+        Error error;
+        EXPECT_FALSE(factory->saveDataKeys(three, master, path, &error));
+        EXPECT_EQ(error.domain, "ZMErrorDomain");
+        EXPECT_EQ(error.code, c.expectedCode);
+        if (c.expectedCode == 8) {
+            EXPECT_EQ(error.userInfo["errorMessage"].stringOr(),
+                      "Error savingDataKey at path:" + path.string() + " : old key will be restored");
+            EXPECT_EQ(fileBytes(path), before);
+            EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+        }
+        EXPECT_FALSE(fs::exists(KeyFile::temporaryPath(path)));
+        fs::remove(path);
+    }
+}
+
+TEST_F(DataKeyFactoryTest, FirstSaveThatFailsReportsCode9AndLeftoverCopyIsReplaced) {
+    factory->setKeyFileWriter([](const fs::path& p, const Bytes&, Error* error) {
+        return platform::fail(error, platform::NSFileManager::posixError(EIO, p));
+    });
+    Error error;
+    EXPECT_FALSE(factory->saveDataKeys(twoKeys(), master, path, &error));
+    EXPECT_EQ(error.code, 9);
+    EXPECT_FALSE(fs::exists(path));
+
+    // A copy left by a stopped save is replaced, not mistaken for the file.
+    factory->setKeyFileWriter(nullptr);
+    saveTwoKeys();
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(KeyFile::temporaryPath(path), Bytes{'x'}));
+    ASSERT_TRUE(factory->saveDataKeys(twoKeys(), master, path, &error));
+    EXPECT_FALSE(fs::exists(KeyFile::temporaryPath(path)));
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+}
+
+TEST_F(DataKeyFactoryTest, AddingAKeyToAFile) {
+    Error error;
+    // Checks in order: key, device, readable keys, conflict.
+    EXPECT_FALSE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(SecureBytes(), "", path, master, &error));
+    EXPECT_EQ(error.code, 12);
+    EXPECT_FALSE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(keyC, "", path, master, &error));
+    EXPECT_EQ(error.code, 13);
+    EXPECT_FALSE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(keyC, kDeviceC, path, master, &error));
+    EXPECT_EQ(error.code, 20);  // no key file
+
+    saveTwoKeys();
+    EXPECT_FALSE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(keyC, kDeviceC, path, otherMaster, &error));
+    EXPECT_EQ(error.code, 20);  // unreadable under that key
+    EXPECT_FALSE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(keyC, kDeviceA, path, master, &error));
+    EXPECT_EQ(error.code, 10);
+    EXPECT_EQ(error.userInfo["errorMessage"].stringOr().rfind(std::string("New Key for device") + kDeviceA, 0), 0u);
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+
+    // The same key again is accepted; a new device is added.
+    EXPECT_TRUE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(keyA, kDeviceA, path, master, &error));
+    EXPECT_TRUE(factory->addDataKeyForDeviceAtFileWithMasterKeyError(keyC, kDeviceC, path, master, &error));
+    KeyMap three = twoKeys();
+    three.emplace(kDeviceC, keyC);
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), three);
+}
+
+TEST_F(DataKeyFactoryTest, MergingKeys) {
+    Error error;
+    error.code = -1;
+    EXPECT_FALSE(factory->mergeDataKeyAtPath(path, master, KeyMap{}, &error));
+    EXPECT_EQ(error.code, -1);  // no error for nothing to merge
+    EXPECT_FALSE(factory->mergeDataKeyAtPath(path, SecureBytes(), twoKeys(), &error));
+    EXPECT_EQ(error.code, 6);
+
+    // A missing target counts as empty.
+    ASSERT_TRUE(factory->mergeDataKeyAtPath(path, master, twoKeys(), &error));
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+
+    // An incoming device without a key: code 11, nothing saved.
+    KeyMap incoming;
+    incoming.emplace(kDeviceC, keyC);
+    incoming.emplace(kDeviceB, SecureBytes());
+    const Bytes before = fileBytes(path);
+    EXPECT_FALSE(factory->mergeDataKeyAtPath(path, master, incoming, &error));
+    EXPECT_EQ(error.code, 11);
+    EXPECT_EQ(error.userInfo["errorMessage"].stringOr(), std::string("key linked to device:") + kDeviceB + " is not readable");
+    EXPECT_EQ(fileBytes(path), before);
+
+    // A different key for a known device is not taken: code 10, the current key
+    // stays and the other incoming keys are merged.
+    incoming.clear();
+    incoming.emplace(kDeviceA, keyC);
+    incoming.emplace(kDeviceB, keyB);
+    incoming.emplace(kDeviceC, keyC);
+    EXPECT_FALSE(factory->mergeDataKeyAtPath(path, master, incoming, &error));
+    EXPECT_EQ(error.code, 10);
+    KeyMap expected = twoKeys();
+    expected.emplace(kDeviceC, keyC);
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), expected);
+
+    // A target this master key cannot read is left alone.
+    const Bytes merged = fileBytes(path);
+    EXPECT_FALSE(factory->mergeDataKeyAtPath(path, otherMaster, incoming, &error));
+    EXPECT_EQ(fileBytes(path), merged);
+}
+
+TEST_F(DataKeyFactoryTest, MergingAnotherKeyFile) {
+    const fs::path other = root() / "restore" / "keys";
+    KeyMap incoming;
+    incoming.emplace(kDeviceC, keyC);
+    Error error;
+    ASSERT_TRUE(factory->saveDataKeys(incoming, otherMaster, other, &error));
+    saveTwoKeys();
+
+    ASSERT_TRUE(factory->mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWithError(path, master, other,
+                                                                                           otherMaster, &error));
+    KeyMap expected = twoKeys();
+    expected.emplace(kDeviceC, keyC);
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), expected);
+
+    // Read with the wrong key the other file gives nothing to merge.
+    EXPECT_FALSE(factory->mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWithError(path, master, other,
+                                                                                            master, &error));
+}
+
+TEST_F(DataKeyFactoryTest, ChangingTheMasterKey) {
+    saveTwoKeys();
+    Error error;
+    EXPECT_FALSE(factory->changeDataKeyEncryptionAtPath(path, SecureBytes(), otherMaster, &error));
+    EXPECT_EQ(error.code, 11);
+    EXPECT_FALSE(factory->changeDataKeyEncryptionAtPath(path, otherMaster, master, &error));
+    EXPECT_EQ(error.code, 7);  // the wrong old key reads nothing
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+
+    ASSERT_TRUE(factory->changeDataKeyEncryptionAtPath(path, master, otherMaster, &error));
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, otherMaster), twoKeys());
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), std::nullopt);
+}
+
+TEST_F(DataKeyFactoryTest, FileWithTextAndBinaryValuesIsReadAndUpgradedBySaving) {
+    // The older form of a value: Base64 text of the key's text encrypted under
+    // the (binary) master key.
+    Bytes encryptedB = test::bytesOf(keyB.toString());
+    ASSERT_TRUE(Crypto::encryptWithBinaryKey(encryptedB, master));
+    Bytes encryptedA = test::bytesOf(keyA.toString());
+    ASSERT_TRUE(Crypto::encryptWithBinaryKey(encryptedA, master));
+    Value::Dictionary mixed;
+    mixed.emplace(kDeviceA, Value(encryptedA));
+    mixed.emplace(kDeviceB, Value(CryptoHelper::sharedInstance()->DEPRECATED_base64EncodeData(encryptedB)));
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(platform::PropertyList::writeFile(Value(mixed), path, platform::PropertyList::Format::XML));
+
+    EXPECT_FALSE(factory->isDataKeyVersion3OrMoreAtPath(path));
+    auto keys = factory->getDataKeysFromFileAtPath(path, master);
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, twoKeys());
+
+    Error error;
+    ASSERT_TRUE(factory->saveDataKeys(*keys, master, path, &error));
+    EXPECT_TRUE(factory->isDataKeyVersion3OrMoreAtPath(path));
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+}
+
+TEST_F(DataKeyFactoryTest, LegacyKeyFileIsUpgradedToTheCurrentForm) {
+    const std::string legacyMaster = "legacy-text-master-key-012345678";
+    Error error;
+    ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(twoKeys(), legacyMaster, path,
+                                                                                       &error));
+    EXPECT_FALSE(factory->isDataKeyVersion3OrMoreAtPath(path));
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), std::nullopt);
+
+    EXPECT_FALSE(factory->changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMasterKeyError(path, "", master, &error));
+    EXPECT_EQ(error.code, 11);
+    ASSERT_TRUE(factory->changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMasterKeyError(path, legacyMaster,
+                                                                                               master, &error));
+    EXPECT_TRUE(factory->isDataKeyVersion3OrMoreAtPath(path));
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), twoKeys());
+}
+
+TEST_F(DataKeyFactoryTest, MergingALegacyKeyFile) {
+    const fs::path legacy = root() / "backup" / "keys";
+    const std::string legacyKey = CryptoHelper::sharedInstance()->sha256("backup password");
+    KeyMap incoming;
+    incoming.emplace(kDeviceC, keyC);
+    Error error;
+    ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(incoming, legacyKey, legacy,
+                                                                                       &error));
+    saveTwoKeys();
+    ASSERT_TRUE(factory->mergeDataKeyAtPathProtectedWithWithDataKeyAtPathProtectedWithOldStringKeyError(
+        path, master, legacy, legacyKey, &error));
+    KeyMap expected = twoKeys();
+    expected.emplace(kDeviceC, keyC);
+    EXPECT_EQ(factory->getDataKeysFromFileAtPath(path, master), expected);
+}
+
+TEST_F(DataKeyFactoryTest, KeysInMemoryAreSnapshots) {
+    auto initial = std::make_shared<KeyMap>(twoKeys());
+    factory->setAvailableKeys(initial);
+    DataKeyFactory::Keys held = factory->availableKeys();
+
+    factory->addDataKey(keyC, kDeviceA);  // never replaces
+    factory->addDataKey(SecureBytes(), kDeviceC);
+    factory->addDataKey(keyC, "");
+    EXPECT_EQ(factory->getDataKeyForDevice(kDeviceA), keyA);
+    EXPECT_EQ(factory->availableKeys()->size(), 2u);
+
+    factory->addDataKey(keyC, kDeviceC);
+    EXPECT_EQ(factory->getDataKeyForDevice(kDeviceC), keyC);
+    EXPECT_EQ(held->size(), 2u);  // the earlier snapshot is unchanged
+
+    factory->removeDataKeyFromMemory();
+    EXPECT_EQ(factory->availableKeys(), nullptr);
+    EXPECT_EQ(held->at(kDeviceA), keyA);  // a holder keeps its keys until it lets go
+
+    factory->addDataKey(keyC, kDeviceC);  // locked: nothing to add to
+    EXPECT_EQ(factory->availableKeys(), nullptr);
+}
+
+TEST_F(DataKeyFactoryTest, NewDataKeysArePrintableRandomText) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        SecureBytes key = factory->generateRandomKey();
+        ASSERT_EQ(key.size(), 32u);
+        for (uint8_t c : key.span()) {
+            EXPECT_GE(c, 0x21);
+            EXPECT_LE(c, 0x7e);
+        }
+        seen.insert(key.toString());
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST_F(DataKeyFactoryTest, ExportedKeysReadBackOnlyWithTheirKey) {
+    factory->setAvailableKeys(std::make_shared<KeyMap>(twoKeys()));
+    const SecureBytes backupKey = masterKey(9);
+    auto exported = DataKeyFactory::exportCurrentInMemoryKeysWithEncryptionKey(backupKey);
+    ASSERT_EQ(exported.size(), 2u);
+    EXPECT_EQ(DataKeyFactory::decryptKeys(exported, backupKey), twoKeys());
+
+    // Mixed with an entry under another key: that one is dropped alone.
+    auto foreign = DataKeyFactory::encryptKeys(KeyMap{{kDeviceC, keyC}}, masterKey(10));
+    exported.insert(foreign.begin(), foreign.end());
+    EXPECT_EQ(DataKeyFactory::decryptKeys(exported, backupKey), twoKeys());
+}
+
+TEST_F(DataKeyFactoryTest, MainKeyFileQueriesAndStatus) {
+    path = DataKeyFactory::mainKeyFilePath();
+    EXPECT_FALSE(factory->isKeyPresentIsRAWKeyFileForDeviceID(kDeviceA));
+    EXPECT_TRUE(factory->getAllEncryptedDataKeys().empty());
+    saveTwoKeys();
+    EXPECT_TRUE(factory->isKeyPresentIsRAWKeyFileForDeviceID(kDeviceA));
+    EXPECT_FALSE(factory->isKeyPresentIsRAWKeyFileForDeviceID(kDeviceC));
+    EXPECT_EQ(factory->getAllEncryptedDataKeys().size(), 2u);
+
+    EXPECT_EQ(factory->keyStatus(), "0 keys for deviceID ()\n2 local keys");
+    ASSERT_TRUE(factory->loadDataKeyAtPath(path, master));
+    EXPECT_EQ(factory->keyStatus(), "2 keys for deviceID ( XXX_000A  XXX_000B )\n2 local keys");
+}
+
+TEST(DataKeyFactoryConsistency, UTF8Table) {
+    struct Case {
+        Bytes bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {test::bytesOf("plain ASCII"), true},
+        {{0xC3, 0xA9}, true},                  // é
+        {{0xF0, 0x9F, 0x94, 0x91}, true},      // a key emoji
+        {{0xC0, 0x80}, false},                 // overlong zero
+        {{0xE0, 0x80, 0xAF}, false},           // overlong
+        {{0xED, 0xA0, 0x80}, false},           // surrogate
+        {{0xF4, 0x90, 0x80, 0x80}, false},     // past U+10FFFF
+        {{0xC3}, false},                       // truncated
+        {{0x80}, false},                       // stray continuation
+        {{0xFF}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DataKeyFactory::isDataConsistent(c.bytes), c.valid);
+}
+
+}  // namespace
+}  // namespace kestrin
