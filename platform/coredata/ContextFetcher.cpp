@@ -1,0 +1,245 @@
+#include "platform/coredata/ContextFetcher.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/coredata/CoreDataErrors.h"
+#include "platform/coredata/ManagedObjectAccess.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/PredicateEvaluator.h"
+#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/SQLiteValue.h"
+#include "platform/coredata/ValueComparison.h"
+#include "platform/log/DDLog.h"
+
+namespace platform {
+
+namespace {
+
+using State = ManagedObjectAccess::State;
+
+std::vector<std::string> splitKeyPath(const std::string& key) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = key.find('.', start);
+        parts.push_back(key.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+bool bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
+    for (size_t i = 0; i < params.size(); ++i)
+        if (SQLiteValue::bind(st, static_cast<int>(i + 1), params[i]) != SQLITE_OK) return false;
+    return true;
+}
+
+}  // namespace
+
+ContextFetcher::ContextFetcher(NSManagedObjectContext& context)
+    : context_(context), store_(context.coordinator_ ? context.coordinator_->store() : nullptr) {}
+
+std::shared_ptr<NSManagedObject> ContextFetcher::materialize(const NSEntityDescription& entity, sqlite3_stmt* st) {
+    const int64_t key = sqlite3_column_int64(st, 0);
+    if (auto existing = context_.registered(entity, key)) return existing;
+    auto object = entity.makeInstance();
+    ManagedObjectAccess::attach(
+        *object, std::shared_ptr<const NSEntityDescription>(context_.coordinator_->managedObjectModel(), &entity),
+        context_.weak_from_this(), key, State::Clean);
+    auto& values = ManagedObjectAccess::values(*object);
+    const auto& attributes = entity.attributes();
+    for (size_t i = 0; i < attributes.size(); ++i)
+        values[i] = SQLiteValue::read(st, static_cast<int>(i + 1), attributes[i].attributeType());
+    auto& slots = ManagedObjectAccess::slots(*object);
+    const auto& toOne = store_->layout(entity.index()).toOne;
+    for (size_t j = 0; j < toOne.size(); ++j)
+        slots[toOne[j]].toOne = sqlite3_column_int64(st, static_cast<int>(1 + attributes.size() + j));
+    context_.records_[entity.index()].registry.insert(key, object.get());
+    return object;
+}
+
+bool ContextFetcher::runObjects(const NSEntityDescription& entity, const std::string& sql,
+                                const std::vector<Value>& params, std::vector<std::shared_ptr<NSManagedObject>>& out,
+                                Error* error) {
+    SQLiteConnection& c = store_->connection();
+    auto st = c.statement(sql, error);
+    if (!st) return false;
+    SQLiteStatement::Use use(st);
+    if (!bindAll(use.get(), params))
+        return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()));
+    int rc;
+    while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) out.push_back(materialize(entity, use.get()));
+    if (rc != SQLITE_DONE) return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()));
+    return true;
+}
+
+Value ContextFetcher::sortValue(const NSManagedObject& object, const std::vector<std::string>& path) {
+    const NSManagedObject* current = &object;
+    std::shared_ptr<NSManagedObject> hold;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        hold = current->objectForRelationship(path[i]);
+        if (!hold) return Value();
+        current = hold.get();
+    }
+    const NSEntityDescription& entity = current->entity();
+    if (auto index = entity.attributeIndex(path.back())) return ManagedObjectAccess::value(*current, *index);
+    if (auto index = entity.relationshipIndex(path.back())) {
+        int64_t key = ManagedObjectAccess::toOneKey(*current, *index);
+        return key ? Value(static_cast<long long>(key)) : Value();
+    }
+    return Value();
+}
+
+void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
+                                  const std::vector<NSSortDescriptor>& sorts) const {
+    // Sort keys are read once per object, then compared like the SQL ORDER BY
+    // (ties by primary key).
+    struct Keyed {
+        std::vector<Value> keys;
+        std::shared_ptr<NSManagedObject> object;
+    };
+    std::vector<std::vector<std::string>> paths;
+    for (const auto& s : sorts) paths.push_back(splitKeyPath(s.key()));
+    std::vector<Keyed> keyed;
+    keyed.reserve(objects.size());
+    for (auto& o : objects) {
+        Keyed k;
+        for (const auto& p : paths) k.keys.push_back(sortValue(*o, p));
+        k.object = std::move(o);
+        keyed.push_back(std::move(k));
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        for (size_t i = 0; i < sorts.size(); ++i) {
+            int c = ValueComparison::sortOrder(a.keys[i], b.keys[i]);
+            if (c != 0) return sorts[i].ascending() ? c < 0 : c > 0;
+        }
+        return ManagedObjectAccess::key(*a.object) < ManagedObjectAccess::key(*b.object);
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) objects[i] = std::move(keyed[i].object);
+}
+
+std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fetch(const NSFetchRequest& request,
+                                                                                   Error* error) {
+    const auto& model = context_.coordinator_ ? context_.coordinator_->managedObjectModel() : nullptr;
+    const NSEntityDescription* entity = model ? model->entityNamed(request.entityName()) : nullptr;
+    if (!entity || !model->isValidated()) {
+        fail(error, coreDataError(NSCoreDataError, "No entity named " + request.entityName()));
+        return std::nullopt;
+    }
+    const PredicateNode* predicate = request.predicate() ? &request.predicate()->root() : nullptr;
+    auto& records = context_.records_[entity->index()];
+    const size_t changedStored = records.updatedCount + records.deletedCount;
+    const bool pending = changedStored + records.insertedCount > 0;
+    const size_t limit = request.fetchLimit();
+    // With unsaved changes, up to `changedStored` stored rows may drop out, so
+    // a limited query reads that many more.
+    const size_t sqlLimit = limit ? limit + changedStored : 0;
+    const std::string& columns = store_ ? store_->layout(entity->index()).selectColumns : std::string();
+    auto query = FetchSQLBuilder::build(*entity, columns, predicate, request.sortDescriptors(),
+                                        FetchSQLBuilder::Mode::Objects, sqlLimit, error);
+    if (!query) return std::nullopt;
+
+    std::vector<std::shared_ptr<NSManagedObject>> rows;
+    if (store_ && !runObjects(*entity, query->sql, query->parameters, rows, error)) return std::nullopt;
+    if (!pending) return rows;
+
+    std::vector<std::shared_ptr<NSManagedObject>> result;
+    result.reserve(rows.size());
+    for (auto& o : rows) {
+        State s = ManagedObjectAccess::state(*o);
+        if (s == State::Clean) result.push_back(std::move(o));  // changed ones are judged in memory below
+    }
+    for (NSManagedObject* o : context_.liveChanged(entity->index()))
+        if (!predicate || PredicateEvaluator::evaluate(*predicate, *o)) result.push_back(o->shared_from_this());
+    sortInMemory(result, request.sortDescriptors());
+    if (limit && result.size() > limit) result.resize(limit);
+    return result;
+}
+
+std::optional<size_t> ContextFetcher::count(const NSFetchRequest& request, Error* error) {
+    const auto& model = context_.coordinator_ ? context_.coordinator_->managedObjectModel() : nullptr;
+    const NSEntityDescription* entity = model ? model->entityNamed(request.entityName()) : nullptr;
+    if (!entity || !model->isValidated()) {
+        fail(error, coreDataError(NSCoreDataError, "No entity named " + request.entityName()));
+        return std::nullopt;
+    }
+    const PredicateNode* predicate = request.predicate() ? &request.predicate()->root() : nullptr;
+    auto& records = context_.records_[entity->index()];
+    const bool pending = records.updatedCount + records.deletedCount + records.insertedCount > 0;
+    auto query = FetchSQLBuilder::build(*entity, {}, predicate, {},
+                                        pending ? FetchSQLBuilder::Mode::Keys : FetchSQLBuilder::Mode::Count, 0, error);
+    if (!query) return std::nullopt;
+
+    size_t n = 0;
+    if (store_) {
+        SQLiteConnection& c = store_->connection();
+        auto st = c.statement(query->sql, error);
+        if (!st) return std::nullopt;
+        SQLiteStatement::Use use(st);
+        if (!bindAll(use.get(), query->parameters)) {
+            fail(error, c.lastError(NSPersistentStoreOperationError, "count " + entity->name()));
+            return std::nullopt;
+        }
+        int rc;
+        while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+            if (!pending) {
+                n = static_cast<size_t>(sqlite3_column_int64(use.get(), 0));
+                continue;
+            }
+            auto o = context_.registered(*entity, sqlite3_column_int64(use.get(), 0));
+            if (!o || ManagedObjectAccess::state(*o) == State::Clean) ++n;
+        }
+        if (rc != SQLITE_DONE) {
+            fail(error, c.lastError(NSPersistentStoreOperationError, "count " + entity->name()));
+            return std::nullopt;
+        }
+    }
+    if (pending)
+        for (NSManagedObject* o : context_.liveChanged(entity->index()))
+            if (!predicate || PredicateEvaluator::evaluate(*predicate, *o)) ++n;
+    if (request.fetchLimit()) n = std::min(n, request.fetchLimit());
+    return n;
+}
+
+std::shared_ptr<NSManagedObject> ContextFetcher::loadByKey(const NSEntityDescription& entity, int64_t key) {
+    if (!store_ || key == 0) return nullptr;
+    std::vector<std::shared_ptr<NSManagedObject>> rows;
+    Error error;
+    if (!runObjects(entity, store_->layout(entity.index()).selectByKeySQL, {Value(static_cast<long long>(key))}, rows,
+                    &error)) {
+        DDLogError("Could not read {} {}: {}", entity.name(), key, error.localizedDescription());
+        return nullptr;
+    }
+    return rows.empty() ? nullptr : rows.front();
+}
+
+std::vector<std::shared_ptr<NSManagedObject>> ContextFetcher::loadReferencing(const NSEntityDescription& entity,
+                                                                              const NSRelationshipDescription& r,
+                                                                              int64_t key) {
+    std::vector<std::shared_ptr<NSManagedObject>> rows;
+    if (!store_) return rows;
+    const auto& layout = store_->layout(entity.index());
+    const std::string sql = "SELECT " + layout.selectColumns + " FROM " + layout.table + " t0 WHERE t0." +
+                            SQLiteSchema::quote(r.name()) + " = ? ORDER BY t0.Z_PK";
+    Error error;
+    if (!runObjects(entity, sql, {Value(static_cast<long long>(key))}, rows, &error))
+        DDLogError("Could not read {}.{}: {}", entity.name(), r.name(), error.localizedDescription());
+    return rows;
+}
+
+std::vector<std::shared_ptr<NSManagedObject>> ContextFetcher::loadLinked(const NSEntityDescription& source,
+                                                                         const NSRelationshipDescription& r,
+                                                                         int64_t key) {
+    std::vector<std::shared_ptr<NSManagedObject>> rows;
+    if (!store_) return rows;
+    const auto& link = store_->layout(source.index()).links[r.index()];
+    Error error;
+    if (!runObjects(*r.destinationEntity(), link.selectMembersSQL, {Value(static_cast<long long>(key))}, rows, &error))
+        DDLogError("Could not read {}.{}: {}", source.name(), r.name(), error.localizedDescription());
+    return rows;
+}
+
+}  // namespace platform

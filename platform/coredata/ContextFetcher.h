@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/coredata/FetchSQLBuilder.h"
+#include "platform/coredata/NSFetchRequest.h"
+#include "platform/foundation/Error.h"
+
+struct sqlite3_stmt;
+
+namespace platform {
+
+class NSManagedObject;
+class NSManagedObjectContext;
+class SQLiteStore;
+
+// Reads rows for one context: fetch requests (merged with the context's
+// unsaved changes), counts, single rows by key and the rows behind a
+// relationship. A row already registered in the context answers its
+// existing object; a new row becomes a new clean object.
+class ContextFetcher {
+public:
+    explicit ContextFetcher(NSManagedObjectContext& context);
+
+    std::optional<std::vector<std::shared_ptr<NSManagedObject>>> fetch(const NSFetchRequest& request, Error* error);
+    std::optional<size_t> count(const NSFetchRequest& request, Error* error);
+
+    // The row of `entity` with primary key `key`; nullptr when there is none.
+    std::shared_ptr<NSManagedObject> loadByKey(const NSEntityDescription& entity, int64_t key);
+    // The stored rows of `entity` whose to-one relationship `r` holds `key`.
+    std::vector<std::shared_ptr<NSManagedObject>> loadReferencing(const NSEntityDescription& entity,
+                                                                  const NSRelationshipDescription& r, int64_t key);
+    // The stored members of the link-table relationship `r` of `source`.
+    std::vector<std::shared_ptr<NSManagedObject>> loadLinked(const NSEntityDescription& source,
+                                                             const NSRelationshipDescription& r, int64_t key);
+
+    // The value a sort key (or key path) gives for an object: attribute
+    // value, or the destination's primary key for a to-one relationship.
+    static Value sortValue(const NSManagedObject& object, const std::vector<std::string>& keyPath);
+
+private:
+    bool runObjects(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,
+                    std::vector<std::shared_ptr<NSManagedObject>>& out, Error* error);
+    std::shared_ptr<NSManagedObject> materialize(const NSEntityDescription& entity, sqlite3_stmt* statement);
+    void sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
+                      const std::vector<NSSortDescriptor>& sorts) const;
+
+    NSManagedObjectContext& context_;
+    SQLiteStore* store_;
+};
+
+}  // namespace platform

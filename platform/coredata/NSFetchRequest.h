@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/coredata/NSPredicate.h"
+#include "platform/coredata/NSSortDescriptor.h"
+
+namespace platform {
+
+// What to fetch: the objects of one entity that match a predicate (all when
+// none), in the order of the sort descriptors (store order when none), at
+// most `fetchLimit` of them (0: no limit). The same request counts with
+// NSManagedObjectContext::countForFetchRequest.
+class NSFetchRequest {
+public:
+    explicit NSFetchRequest(std::string entityName) : entityName_(std::move(entityName)) {}
+    static NSFetchRequest fetchRequestWithEntityName(std::string entityName) {
+        return NSFetchRequest(std::move(entityName));
+    }
+
+    const std::string& entityName() const { return entityName_; }
+
+    const std::shared_ptr<const NSPredicate>& predicate() const { return predicate_; }
+    void setPredicate(std::shared_ptr<const NSPredicate> predicate) { predicate_ = std::move(predicate); }
+
+    const std::vector<NSSortDescriptor>& sortDescriptors() const { return sortDescriptors_; }
+    void setSortDescriptors(std::vector<NSSortDescriptor> descriptors) { sortDescriptors_ = std::move(descriptors); }
+
+    size_t fetchLimit() const { return fetchLimit_; }
+    void setFetchLimit(size_t limit) { fetchLimit_ = limit; }
+
+private:
+    std::string entityName_;
+    std::shared_ptr<const NSPredicate> predicate_;
+    std::vector<NSSortDescriptor> sortDescriptors_;
+    size_t fetchLimit_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#include "platform/coredata/NSManagedObject.h"
+
+#include "platform/coredata/NSManagedObjectContext.h"
+
+namespace platform {
+
+namespace {
+
+// The entity of an object made outside any context: it has no properties.
+const std::shared_ptr<const NSEntityDescription>& detachedEntity() {
+    static const auto entity = std::make_shared<const NSEntityDescription>("");
+    return entity;
+}
+
+}  // namespace
+
+NSManagedObject::NSManagedObject() : entity_(detachedEntity()) {}
+
+NSManagedObject::~NSManagedObject() {
+    if (state_ == State::Detached) return;
+    if (auto context = context_.lock()) context->forget(*this);
+}
+
+std::shared_ptr<NSManagedObjectContext> NSManagedObject::managedObjectContext() const {
+    if (state_ == State::Detached || state_ == State::Deleted) return nullptr;
+    return context_.lock();
+}
+
+Value NSManagedObject::valueForKey(std::string_view key) const {
+    auto index = entity_->attributeIndex(key);
+    return index && *index < values_.size() ? values_[*index] : Value();
+}
+
+bool NSManagedObject::setValue(Value&& value, std::string_view key) {
+    if (state_ == State::Detached || state_ == State::Deleted || context_.expired()) return false;
+    auto index = entity_->attributeIndex(key);
+    if (!index) return false;
+    Value converted = std::move(value);
+    if (!entity_->attributes()[*index].coerce(converted)) return false;
+    if (values_[*index] == converted) return true;
+    // Only a clean object has a saved state to keep before its first change.
+    if (state_ == State::Clean) {
+        auto context = context_.lock();
+        if (!context) return false;
+        context->willChange(*this);
+    }
+    values_[*index] = std::move(converted);
+    return true;
+}
+
+Value NSManagedObject::valueForKeyPath(const std::string& keyPath) const {
+    size_t dot = keyPath.find('.');
+    if (dot == std::string::npos) return valueForKey(keyPath);
+    auto next = objectForRelationship(keyPath.substr(0, dot));
+    return next ? next->valueForKeyPath(keyPath.substr(dot + 1)) : Value();
+}
+
+std::shared_ptr<NSManagedObject> NSManagedObject::objectForRelationship(const std::string& name) const {
+    const auto* r = entity_->relationshipNamed(name);
+    if (!r || r->isToMany() || state_ == State::Detached) return nullptr;
+    auto context = context_.lock();
+    return context ? context->resolveToOne(*this, *r) : nullptr;
+}
+
+bool NSManagedObject::setObjectForRelationship(const std::shared_ptr<NSManagedObject>& object,
+                                               const std::string& name) {
+    const auto* r = entity_->relationshipNamed(name);
+    auto context = managedObjectContext();
+    if (!r || r->isToMany() || !context) return false;
+    return context->setToOne(*this, *r, object);
+}
+
+std::vector<std::shared_ptr<NSManagedObject>> NSManagedObject::objectsForRelationship(const std::string& name) const {
+    const auto* r = entity_->relationshipNamed(name);
+    if (!r || !r->isToMany() || state_ == State::Detached) return {};
+    auto context = context_.lock();
+    if (!context) return {};
+    return context->members(const_cast<NSManagedObject&>(*this), *r);
+}
+
+bool NSManagedObject::addObjectToRelationship(const std::shared_ptr<NSManagedObject>& object, const std::string& name) {
+    const auto* r = entity_->relationshipNamed(name);
+    auto context = managedObjectContext();
+    if (!r || !r->isToMany() || !context) return false;
+    return context->addMember(*this, *r, object);
+}
+
+bool NSManagedObject::removeObjectFromRelationship(const std::shared_ptr<NSManagedObject>& object,
+                                                   const std::string& name) {
+    const auto* r = entity_->relationshipNamed(name);
+    auto context = managedObjectContext();
+    if (!r || !r->isToMany() || !context) return false;
+    return context->removeMember(*this, *r, object);
+}
+
+std::optional<std::string> NSManagedObject::stringValue(const char* key) const {
+    Value v = valueForKey(key);
+    if (const auto* s = v.string()) return *s;
+    return std::nullopt;
+}
+
+std::optional<int64_t> NSManagedObject::integerValue(const char* key) const { return valueForKey(key).integer(); }
+std::optional<double> NSManagedObject::doubleValue(const char* key) const { return valueForKey(key).real(); }
+std::optional<bool> NSManagedObject::boolValue(const char* key) const { return valueForKey(key).boolean(); }
+
+std::optional<Date> NSManagedObject::dateValue(const char* key) const {
+    Value v = valueForKey(key);
+    if (const auto* d = v.date()) return *d;
+    return std::nullopt;
+}
+
+std::optional<Bytes> NSManagedObject::dataValue(const char* key) const {
+    Value v = valueForKey(key);
+    if (const auto* d = v.data()) return *d;
+    return std::nullopt;
+}
+
+void NSManagedObject::setStringValue(const char* key, const std::optional<std::string>& value) {
+    setValue(value ? Value(*value) : Value(), key);
+}
+void NSManagedObject::setIntegerValue(const char* key, std::optional<int64_t> value) {
+    setValue(value ? Value(static_cast<long long>(*value)) : Value(), key);
+}
+void NSManagedObject::setDoubleValue(const char* key, std::optional<double> value) {
+    setValue(value ? Value(*value) : Value(), key);
+}
+void NSManagedObject::setBoolValue(const char* key, std::optional<bool> value) {
+    setValue(value ? Value(*value) : Value(), key);
+}
+void NSManagedObject::setDateValue(const char* key, std::optional<Date> value) {
+    setValue(value ? Value(*value) : Value(), key);
+}
+void NSManagedObject::setDataValue(const char* key, const std::optional<Bytes>& value) {
+    setValue(value ? Value(*value) : Value(), key);
+}
+
+}  // namespace platform

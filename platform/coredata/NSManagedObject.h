@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/coredata/NSEntityDescription.h"
+#include "platform/coredata/NSManagedObjectID.h"
+#include "platform/foundation/Bytes.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+class NSManagedObjectContext;
+
+// One stored record. Objects are made by their context (insertion, fetch,
+// relationship traversal) and a context has at most one object per row.
+// Attribute values are platform::Values of the attribute's kind;
+// relationships hold objects. Changes are tracked by the context until it
+// saves or rolls back. Not thread-safe: use an object on its context's thread.
+class NSManagedObject : public std::enable_shared_from_this<NSManagedObject> {
+public:
+    NSManagedObject();
+    virtual ~NSManagedObject();
+    NSManagedObject(const NSManagedObject&) = delete;
+    NSManagedObject& operator=(const NSManagedObject&) = delete;
+
+    const NSEntityDescription& entity() const { return *entity_; }
+    NSManagedObjectID objectID() const { return {entity_.get(), pk_}; }
+
+    // The owning context; nullptr once the object is deleted (until a
+    // rollback brings it back) or when the context is gone.
+    std::shared_ptr<NSManagedObjectContext> managedObjectContext() const;
+
+    bool isInserted() const { return state_ == State::Inserted; }
+    bool isUpdated() const { return state_ == State::Updated; }
+    // Deleted in its context and not yet saved.
+    bool isDeleted() const { return state_ == State::Deleted; }
+    bool hasChanges() const { return isInserted() || isUpdated() || isDeleted(); }
+
+    // The value of an attribute; null when it has none or the entity has no
+    // attribute of that name.
+    Value valueForKey(std::string_view key) const;
+    // Sets an attribute, converting numbers to its kind. False (nothing
+    // changed) for an unknown key, a value of another kind, or an object
+    // without context.
+    bool setValue(const Value& value, std::string_view key) { return setValue(Value(value), key); }
+    bool setValue(Value&& value, std::string_view key);
+    // "REL.REL.ATTRIBUTE" through to-one relationships; null when any step is
+    // missing.
+    Value valueForKeyPath(const std::string& keyPath) const;
+
+    // The object of a to-one relationship, or nullptr.
+    std::shared_ptr<NSManagedObject> objectForRelationship(const std::string& name) const;
+    // Sets a to-one relationship (nullptr clears it) and keeps its inverse in
+    // step. False when the name is not a to-one relationship, the object is
+    // of another entity or belongs to another context.
+    bool setObjectForRelationship(const std::shared_ptr<NSManagedObject>& object, const std::string& name);
+    // The objects of a to-many relationship (an unordered set); empty for an
+    // unknown name.
+    std::vector<std::shared_ptr<NSManagedObject>> objectsForRelationship(const std::string& name) const;
+    // Adds to / removes from a to-many relationship, keeping the inverse in
+    // step. Adding an object already there, or removing one that is not,
+    // changes nothing.
+    bool addObjectToRelationship(const std::shared_ptr<NSManagedObject>& object, const std::string& name);
+    bool removeObjectFromRelationship(const std::shared_ptr<NSManagedObject>& object, const std::string& name);
+
+protected:
+    // Typed access for entity classes; a value of another kind reads as none.
+    std::optional<std::string> stringValue(const char* key) const;
+    std::optional<int64_t> integerValue(const char* key) const;
+    std::optional<double> doubleValue(const char* key) const;
+    std::optional<bool> boolValue(const char* key) const;
+    std::optional<Date> dateValue(const char* key) const;
+    std::optional<Bytes> dataValue(const char* key) const;
+    void setStringValue(const char* key, const std::optional<std::string>& value);
+    void setIntegerValue(const char* key, std::optional<int64_t> value);
+    void setDoubleValue(const char* key, std::optional<double> value);
+    void setBoolValue(const char* key, std::optional<bool> value);
+    void setDateValue(const char* key, std::optional<Date> value);
+    void setDataValue(const char* key, const std::optional<Bytes>& value);
+
+    template <class T>
+    std::shared_ptr<T> relatedObject(const char* name) const {
+        return std::dynamic_pointer_cast<T>(objectForRelationship(name));
+    }
+    template <class T>
+    std::vector<std::shared_ptr<T>> relatedObjects(const char* name) const {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& object : objectsForRelationship(name))
+            if (auto typed = std::dynamic_pointer_cast<T>(object)) out.push_back(std::move(typed));
+        return out;
+    }
+
+private:
+    friend class ManagedObjectAccess;
+
+    enum class State : uint8_t { Detached, Clean, Inserted, Updated, Deleted };
+    // A to-many relationship once read: its objects, and whether a link-table
+    // relationship has unsaved changes.
+    struct ToMany {
+        bool loaded = false;
+        bool dirty = false;
+        std::vector<std::shared_ptr<NSManagedObject>> objects;
+    };
+    struct Slot {
+        int64_t toOne = 0;  // primary key of the to-one destination, 0 for none
+        std::unique_ptr<ToMany> toMany;
+    };
+    // The saved state, kept from the first change until save or rollback.
+    struct Snapshot {
+        std::vector<Value> values;
+        std::vector<int64_t> toOne;
+    };
+
+    std::shared_ptr<const NSEntityDescription> entity_;
+    std::weak_ptr<NSManagedObjectContext> context_;
+    int64_t pk_ = 0;
+    State state_ = State::Detached;
+    std::vector<Value> values_;
+    std::vector<Slot> slots_;
+    std::unique_ptr<Snapshot> snapshot_;
+};
+
+}  // namespace platform

@@ -1,0 +1,460 @@
+#include "platform/coredata/NSManagedObjectContext.h"
+
+#include <algorithm>
+#include <future>
+#include <unordered_set>
+
+#include "platform/coredata/ContextFetcher.h"
+#include "platform/coredata/ManagedObjectAccess.h"
+#include "platform/coredata/SQLiteSchema.h"
+#include "platform/coredata/SaveTransaction.h"
+#include "platform/dispatch/MainRunLoop.h"
+
+namespace platform {
+
+namespace {
+
+using State = ManagedObjectAccess::State;
+using ToMany = ManagedObjectAccess::ToMany;
+
+ToMany& toManySlot(NSManagedObject& o, size_t relationship) {
+    auto& slot = ManagedObjectAccess::slots(o)[relationship];
+    if (!slot.toMany) slot.toMany = std::make_unique<ToMany>();
+    return *slot.toMany;
+}
+
+void addToLoaded(NSManagedObject& owner, size_t relationship, const std::shared_ptr<NSManagedObject>& member) {
+    auto& slot = ManagedObjectAccess::slots(owner)[relationship];
+    if (!slot.toMany || !slot.toMany->loaded) return;
+    auto& list = slot.toMany->objects;
+    if (std::find(list.begin(), list.end(), member) == list.end()) list.push_back(member);
+}
+
+void removeFromLoaded(NSManagedObject& owner, size_t relationship, const NSManagedObject* member) {
+    auto& slot = ManagedObjectAccess::slots(owner)[relationship];
+    if (!slot.toMany || !slot.toMany->loaded) return;
+    auto& list = slot.toMany->objects;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& m) { return m.get() == member; });
+    if (it != list.end()) list.erase(it);
+}
+
+void restore(NSManagedObject& o) {
+    auto& snapshot = ManagedObjectAccess::snapshot(o);
+    if (!snapshot) return;
+    ManagedObjectAccess::values(o) = std::move(snapshot->values);
+    auto& slots = ManagedObjectAccess::slots(o);
+    for (size_t i = 0; i < slots.size() && i < snapshot->toOne.size(); ++i) slots[i].toOne = snapshot->toOne[i];
+    snapshot.reset();
+}
+
+}  // namespace
+
+NSManagedObjectContext::NSManagedObjectContext(NSManagedObjectContextConcurrencyType type) : type_(type) {}
+
+NSManagedObjectContext::~NSManagedObjectContext() = default;
+
+void NSManagedObjectContext::setPersistentStoreCoordinator(std::shared_ptr<NSPersistentStoreCoordinator> coordinator) {
+    if (coordinator_) return;
+    coordinator_ = std::move(coordinator);
+    const auto& model = coordinator_ ? coordinator_->managedObjectModel() : nullptr;
+    if (model && model->isValidated()) records_.resize(model->entities().size());
+}
+
+void NSManagedObjectContext::performBlock(std::function<void()> block) {
+    if (!block) return;
+    if (type_ == NSManagedObjectContextConcurrencyType::Confinement) {
+        block();
+        return;
+    }
+    // The queued block keeps the context alive until it has run.
+    MainRunLoop::enqueue([self = weak_from_this().lock(), block = std::move(block)] { block(); });
+}
+
+void NSManagedObjectContext::performBlockAndWait(const std::function<void()>& block) {
+    if (!block) return;
+    if (type_ == NSManagedObjectContextConcurrencyType::Confinement || MainRunLoop::isMainThread()) {
+        block();
+        return;
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    MainRunLoop::enqueue([&] {
+        block();
+        done.set_value();
+    });
+    finished.wait();
+}
+
+// ---- registry and change tracking ----
+
+bool NSManagedObjectContext::owns(const NSManagedObject& o) const {
+    State s = ManagedObjectAccess::state(o);
+    return s != State::Detached && ManagedObjectAccess::owner(o).get() == this;
+}
+
+std::shared_ptr<NSManagedObject> NSManagedObjectContext::registered(const NSEntityDescription& entity,
+                                                                    int64_t key) const {
+    if (entity.index() >= records_.size()) return nullptr;
+    NSManagedObject* raw = records_[entity.index()].registry.find(key);
+    return raw ? raw->weak_from_this().lock() : nullptr;
+}
+
+void NSManagedObjectContext::forget(const NSManagedObject& o) {
+    size_t e = o.entity().index();
+    if (e >= records_.size()) return;
+    records_[e].registry.erase(ManagedObjectAccess::key(o), &o);
+}
+
+void NSManagedObjectContext::willChange(NSManagedObject& o) {
+    if (ManagedObjectAccess::state(o) != State::Clean) return;
+    auto snapshot = std::make_unique<ManagedObjectAccess::Snapshot>();
+    snapshot->values = ManagedObjectAccess::values(o);
+    for (const auto& slot : ManagedObjectAccess::slots(o)) snapshot->toOne.push_back(slot.toOne);
+    ManagedObjectAccess::snapshot(o) = std::move(snapshot);
+    ManagedObjectAccess::setState(o, State::Updated);
+    auto& records = records_[o.entity().index()];
+    records.updated.push_back(o.shared_from_this());
+    ++records.updatedCount;
+}
+
+std::vector<NSManagedObject*> NSManagedObjectContext::liveChanged(size_t entityIndex) const {
+    std::vector<NSManagedObject*> out;
+    if (entityIndex >= records_.size()) return out;
+    const auto& records = records_[entityIndex];
+    out.reserve(records.insertedCount + records.updatedCount);
+    for (const auto& o : records.inserted)
+        if (ManagedObjectAccess::state(*o) == State::Inserted) out.push_back(o.get());
+    for (const auto& o : records.updated)
+        if (ManagedObjectAccess::state(*o) == State::Updated) out.push_back(o.get());
+    return out;
+}
+
+bool NSManagedObjectContext::hasChanges() const {
+    for (const auto& r : records_)
+        if (r.insertedCount || r.updatedCount || r.deletedCount) return true;
+    return false;
+}
+
+std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::insertedObjects() const {
+    std::vector<std::shared_ptr<NSManagedObject>> out;
+    for (const auto& r : records_)
+        for (const auto& o : r.inserted)
+            if (ManagedObjectAccess::state(*o) == State::Inserted) out.push_back(o);
+    return out;
+}
+
+std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::updatedObjects() const {
+    std::vector<std::shared_ptr<NSManagedObject>> out;
+    for (const auto& r : records_)
+        for (const auto& o : r.updated)
+            if (ManagedObjectAccess::state(*o) == State::Updated) out.push_back(o);
+    return out;
+}
+
+std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::deletedObjects() const {
+    std::vector<std::shared_ptr<NSManagedObject>> out;
+    for (const auto& r : records_)
+        for (const auto& o : r.deleted)
+            if (ManagedObjectAccess::state(*o) == State::Deleted) out.push_back(o);
+    return out;
+}
+
+// ---- insertion, fetching, saving ----
+
+std::shared_ptr<NSManagedObject> NSManagedObjectContext::insertNewObjectForEntityForName(const std::string& name) {
+    if (!coordinator_ || records_.empty()) return nullptr;
+    const auto& model = coordinator_->managedObjectModel();
+    const NSEntityDescription* entity = model->entityNamed(name);
+    if (!entity) return nullptr;
+    auto object = entity->makeInstance();
+    const int64_t key = coordinator_->allocatePrimaryKey(entity->index());
+    ManagedObjectAccess::attach(*object, std::shared_ptr<const NSEntityDescription>(model, entity), weak_from_this(),
+                                key, State::Inserted);
+    // A new object has nothing stored: its to-many relationships start read and empty.
+    for (const auto& r : entity->relationships())
+        if (r.isToMany()) toManySlot(*object, r.index()).loaded = true;
+    auto& records = records_[entity->index()];
+    records.registry.insert(key, object.get());
+    records.inserted.push_back(object);
+    ++records.insertedCount;
+    return object;
+}
+
+std::optional<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContext::executeFetchRequest(
+    const NSFetchRequest& request, Error* error) {
+    return ContextFetcher(*this).fetch(request, error);
+}
+
+std::optional<size_t> NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& request, Error* error) {
+    return ContextFetcher(*this).count(request, error);
+}
+
+bool NSManagedObjectContext::save(Error* error) { return SaveTransaction(*this).run(error); }
+
+void NSManagedObjectContext::didSave() {
+    for (auto& records : records_) {
+        for (auto& o : records.inserted)
+            if (ManagedObjectAccess::state(*o) == State::Inserted) ManagedObjectAccess::setState(*o, State::Clean);
+        for (auto& o : records.updated) {
+            if (ManagedObjectAccess::state(*o) != State::Updated) continue;
+            ManagedObjectAccess::setState(*o, State::Clean);
+            ManagedObjectAccess::snapshot(*o).reset();
+        }
+        for (auto& o : records.deleted) {
+            if (ManagedObjectAccess::state(*o) != State::Deleted) continue;
+            forget(*o);
+            ManagedObjectAccess::setState(*o, State::Detached);
+            ManagedObjectAccess::snapshot(*o).reset();
+        }
+        for (const auto* list : {&records.inserted, &records.updated})
+            for (const auto& o : *list)
+                for (auto& slot : ManagedObjectAccess::slots(*o))
+                    if (slot.toMany) slot.toMany->dirty = false;
+        records.inserted.clear();
+        records.updated.clear();
+        records.deleted.clear();
+        records.insertedCount = records.updatedCount = records.deletedCount = 0;
+    }
+}
+
+void NSManagedObjectContext::rollback() {
+    for (auto& records : records_) {
+        for (auto& o : records.inserted) {
+            if (ManagedObjectAccess::state(*o) != State::Inserted) continue;
+            forget(*o);
+            ManagedObjectAccess::setState(*o, State::Detached);
+        }
+        for (auto* list : {&records.updated, &records.deleted}) {
+            for (auto& o : *list) {
+                State s = ManagedObjectAccess::state(*o);
+                if (s != State::Updated && s != State::Deleted) continue;
+                restore(*o);
+                ManagedObjectAccess::setState(*o, State::Clean);
+            }
+        }
+    }
+    dropRelationshipCaches();
+    // The lists are cleared last: they keep the objects alive while the
+    // caches are dropped.
+    for (auto& records : records_) {
+        records.inserted.clear();
+        records.updated.clear();
+        records.deleted.clear();
+        records.insertedCount = records.updatedCount = records.deletedCount = 0;
+    }
+}
+
+void NSManagedObjectContext::dropRelationshipCaches() {
+    std::vector<std::shared_ptr<NSManagedObject>> alive;
+    for (auto& records : records_)
+        for (NSManagedObject* raw : records.registry.all())
+            if (auto o = raw->weak_from_this().lock()) alive.push_back(std::move(o));
+    // Dropping a cache may let objects go, which edits the registry: the
+    // objects are collected first and their caches emptied afterwards.
+    std::vector<std::unique_ptr<ToMany>> dropped;
+    for (auto& o : alive)
+        for (auto& slot : ManagedObjectAccess::slots(*o))
+            if (slot.toMany) dropped.push_back(std::move(slot.toMany));
+}
+
+// ---- relationships ----
+
+std::shared_ptr<NSManagedObject> NSManagedObjectContext::resolveToOne(const NSManagedObject& o,
+                                                                      const NSRelationshipDescription& r) {
+    const int64_t key = ManagedObjectAccess::toOneKey(o, r.index());
+    if (!key) return nullptr;
+    const NSEntityDescription& destination = *r.destinationEntity();
+    auto target = registered(destination, key);
+    if (!target) {
+        if (records_.empty()) return nullptr;
+        target = ContextFetcher(*this).loadByKey(destination, key);
+    }
+    if (target && ManagedObjectAccess::state(*target) == State::Deleted) return nullptr;
+    return target;
+}
+
+const std::vector<std::shared_ptr<NSManagedObject>>& NSManagedObjectContext::members(
+    NSManagedObject& o, const NSRelationshipDescription& r) {
+    ToMany& set = toManySlot(o, r.index());
+    if (set.loaded) return set.objects;
+    std::vector<std::shared_ptr<NSManagedObject>> found;
+    const int64_t key = ManagedObjectAccess::key(o);
+    const NSEntityDescription& destination = *r.destinationEntity();
+    if (ManagedObjectAccess::state(o) != State::Inserted && !records_.empty()) {
+        const NSRelationshipDescription* inverse = r.inverseRelationship();
+        if (inverse) {
+            std::unordered_set<const NSManagedObject*> seen;
+            for (auto& m : ContextFetcher(*this).loadReferencing(destination, *inverse, key)) {
+                // A changed member may point elsewhere now; only its current link counts.
+                if (ManagedObjectAccess::state(*m) == State::Deleted ||
+                    ManagedObjectAccess::toOneKey(*m, inverse->index()) != key)
+                    continue;
+                seen.insert(m.get());
+                found.push_back(std::move(m));
+            }
+            for (NSManagedObject* m : liveChanged(destination.index()))
+                if (ManagedObjectAccess::toOneKey(*m, inverse->index()) == key && !seen.count(m))
+                    found.push_back(m->shared_from_this());
+        } else {
+            for (auto& m : ContextFetcher(*this).loadLinked(o.entity(), r, key))
+                if (ManagedObjectAccess::state(*m) != State::Deleted) found.push_back(std::move(m));
+        }
+    }
+    // Loading may have made objects that edit other caches, never this one.
+    ToMany& loaded = toManySlot(o, r.index());
+    loaded.objects = std::move(found);
+    loaded.loaded = true;
+    return loaded.objects;
+}
+
+bool NSManagedObjectContext::setToOne(NSManagedObject& o, const NSRelationshipDescription& r,
+                                      const std::shared_ptr<NSManagedObject>& target) {
+    if (!owns(o) || ManagedObjectAccess::state(o) == State::Deleted) return false;
+    if (target) {
+        if (!owns(*target) || ManagedObjectAccess::state(*target) == State::Deleted) return false;
+        if (&target->entity() != r.destinationEntity()) return false;
+    }
+    const int64_t newKey = target ? ManagedObjectAccess::key(*target) : 0;
+    const int64_t oldKey = ManagedObjectAccess::toOneKey(o, r.index());
+    if (newKey == oldKey) return true;
+    auto self = o.shared_from_this();
+    const NSRelationshipDescription* inverse = r.inverseRelationship();
+    if (inverse) {
+        if (oldKey) {
+            if (inverse->isToMany()) {
+                // An old owner not in memory reads its members afresh later.
+                if (auto old = registered(*r.destinationEntity(), oldKey)) removeFromLoaded(*old, inverse->index(), &o);
+            } else if (auto old = resolveToOne(o, r)) {
+                if (ManagedObjectAccess::toOneKey(*old, inverse->index()) == ManagedObjectAccess::key(o)) {
+                    willChange(*old);
+                    ManagedObjectAccess::slots(*old)[inverse->index()].toOne = 0;
+                }
+            }
+        }
+        if (target) {
+            if (inverse->isToMany()) {
+                addToLoaded(*target, inverse->index(), self);
+            } else {
+                // One-to-one: the target's previous partner loses it.
+                if (auto previous = resolveToOne(*target, *inverse); previous && previous.get() != &o) {
+                    willChange(*previous);
+                    ManagedObjectAccess::slots(*previous)[r.index()].toOne = 0;
+                }
+                willChange(*target);
+                ManagedObjectAccess::slots(*target)[inverse->index()].toOne = ManagedObjectAccess::key(o);
+            }
+        }
+    }
+    willChange(o);
+    ManagedObjectAccess::slots(o)[r.index()].toOne = newKey;
+    return true;
+}
+
+bool NSManagedObjectContext::addMember(NSManagedObject& o, const NSRelationshipDescription& r,
+                                       const std::shared_ptr<NSManagedObject>& member) {
+    if (!member || !owns(o) || !owns(*member) || ManagedObjectAccess::state(o) == State::Deleted ||
+        ManagedObjectAccess::state(*member) == State::Deleted || &member->entity() != r.destinationEntity())
+        return false;
+    if (const NSRelationshipDescription* inverse = r.inverseRelationship())
+        return setToOne(*member, *inverse, o.shared_from_this());
+    auto& list = members(o, r);
+    if (std::find(list.begin(), list.end(), member) != list.end()) return true;
+    willChange(o);
+    ToMany& set = toManySlot(o, r.index());
+    set.objects.push_back(member);
+    set.dirty = true;
+    return true;
+}
+
+bool NSManagedObjectContext::removeMember(NSManagedObject& o, const NSRelationshipDescription& r,
+                                          const std::shared_ptr<NSManagedObject>& member) {
+    if (!member || !owns(o) || ManagedObjectAccess::state(o) == State::Deleted) return false;
+    if (const NSRelationshipDescription* inverse = r.inverseRelationship()) {
+        if (ManagedObjectAccess::toOneKey(*member, inverse->index()) != ManagedObjectAccess::key(o) || !owns(*member))
+            return true;
+        return setToOne(*member, *inverse, nullptr);
+    }
+    auto& list = members(o, r);
+    auto it = std::find(list.begin(), list.end(), member);
+    if (it == list.end()) return true;
+    willChange(o);
+    ToMany& set = toManySlot(o, r.index());
+    set.objects.erase(std::find(set.objects.begin(), set.objects.end(), member));
+    set.dirty = true;
+    return true;
+}
+
+// ---- deletion ----
+
+void NSManagedObjectContext::deleteObject(const std::shared_ptr<NSManagedObject>& object) {
+    if (!object || !owns(*object) || ManagedObjectAccess::state(*object) == State::Deleted) return;
+    std::vector<std::shared_ptr<NSManagedObject>> pending{object};
+    while (!pending.empty()) {
+        auto next = std::move(pending.back());
+        pending.pop_back();
+        deleteOne(*next, pending);
+    }
+}
+
+void NSManagedObjectContext::deleteOne(NSManagedObject& o, std::vector<std::shared_ptr<NSManagedObject>>& pending) {
+    const State state = ManagedObjectAccess::state(o);
+    if (state == State::Deleted || state == State::Detached || !owns(o)) return;
+    const int64_t key = ManagedObjectAccess::key(o);
+    const NSEntityDescription& entity = o.entity();
+    for (const auto& r : entity.relationships()) {
+        const NSRelationshipDescription* inverse = r.inverseRelationship();
+        if (!r.isToMany()) {
+            if (!ManagedObjectAccess::toOneKey(o, r.index())) continue;
+            if (r.deleteRule() == NSDeleteRule::Cascade) {
+                if (auto target = resolveToOne(o, r)) pending.push_back(std::move(target));
+            } else if (r.deleteRule() == NSDeleteRule::Nullify && inverse) {
+                if (inverse->isToMany()) {
+                    if (auto target = registered(*r.destinationEntity(), ManagedObjectAccess::toOneKey(o, r.index())))
+                        removeFromLoaded(*target, inverse->index(), &o);
+                } else if (auto target = resolveToOne(o, r)) {
+                    if (ManagedObjectAccess::toOneKey(*target, inverse->index()) == key) {
+                        willChange(*target);
+                        ManagedObjectAccess::slots(*target)[inverse->index()].toOne = 0;
+                    }
+                }
+            }
+            continue;
+        }
+        if (r.deleteRule() == NSDeleteRule::Cascade) {
+            for (const auto& m : std::vector(members(o, r))) pending.push_back(m);
+        } else if (r.deleteRule() == NSDeleteRule::Nullify && inverse) {
+            for (const auto& m : std::vector(members(o, r))) {
+                if (ManagedObjectAccess::state(*m) == State::Deleted ||
+                    ManagedObjectAccess::toOneKey(*m, inverse->index()) != key)
+                    continue;
+                willChange(*m);
+                ManagedObjectAccess::slots(*m)[inverse->index()].toOne = 0;
+            }
+        }
+    }
+    // Link-table relationships of other objects that hold this one: their
+    // rows go with it, and so does it from any set already read.
+    if (coordinator_) {
+        for (const auto& source : coordinator_->managedObjectModel()->entities()) {
+            for (const auto& r : source->relationships()) {
+                if (!SQLiteSchema::isLinked(r) || r.destinationEntity() != &entity) continue;
+                for (NSManagedObject* raw : records_[source->index()].registry.all())
+                    removeFromLoaded(*raw, r.index(), &o);
+            }
+        }
+    }
+    auto& records = records_[entity.index()];
+    if (state == State::Inserted) {
+        forget(o);
+        ManagedObjectAccess::setState(o, State::Detached);
+        --records.insertedCount;
+        return;
+    }
+    willChange(o);  // keeps the saved values for a rollback
+    --records.updatedCount;
+    ManagedObjectAccess::setState(o, State::Deleted);
+    records.deleted.push_back(o.shared_from_this());
+    ++records.deletedCount;
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/coredata/NSFetchRequest.h"
+#include "platform/coredata/NSManagedObject.h"
+#include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/coredata/ObjectRegistry.h"
+#include "platform/foundation/Error.h"
+
+namespace platform {
+
+// MainQueue: the context belongs to the main queue (performBlock runs there).
+// Confinement: the context belongs to the thread that uses it (temporary
+// stacks); its blocks run at once on the caller's thread.
+enum class NSManagedObjectContextConcurrencyType { Confinement, MainQueue };
+
+// A scratch pad of stored objects over a coordinator: inserts, fetches,
+// changes, deletions and the save that writes them all in one transaction.
+// It holds one object per stored row (objects nobody holds are let go and
+// read again when needed) and tracks the inserted, updated and deleted ones.
+// Fetches and counts include unsaved changes. Not thread-safe: use a context
+// on its queue (performBlock) or thread. Create with std::make_shared.
+class NSManagedObjectContext : public std::enable_shared_from_this<NSManagedObjectContext> {
+public:
+    explicit NSManagedObjectContext(NSManagedObjectContextConcurrencyType type);
+    ~NSManagedObjectContext();
+    NSManagedObjectContext(const NSManagedObjectContext&) = delete;
+    NSManagedObjectContext& operator=(const NSManagedObjectContext&) = delete;
+
+    NSManagedObjectContextConcurrencyType concurrencyType() const { return type_; }
+
+    // Sets the coordinator once, before any object is made.
+    void setPersistentStoreCoordinator(std::shared_ptr<NSPersistentStoreCoordinator> coordinator);
+    const std::shared_ptr<NSPersistentStoreCoordinator>& persistentStoreCoordinator() const { return coordinator_; }
+
+    // Main-queue context: queues the block on the main queue (never runs it
+    // inside the call). Confinement context: runs it now.
+    void performBlock(std::function<void()> block);
+    // Runs the block on the context's queue and returns when it has run: at
+    // once on the main thread (or for a confinement context), otherwise queued
+    // on the main queue while the caller waits (the main queue must be running).
+    void performBlockAndWait(const std::function<void()>& block);
+
+    // A new object of the entity, inserted and holding a permanent identifier;
+    // nullptr when the model has no such entity or the context no coordinator.
+    std::shared_ptr<NSManagedObject> insertNewObjectForEntityForName(const std::string& entityName);
+    // Marks the object deleted and applies its relationships' delete rules
+    // (cascading deletions, clearing inverses). An object inserted and not yet
+    // saved simply goes away. From now on the object answers no context.
+    // Objects of another context, or already deleted, are ignored.
+    void deleteObject(const std::shared_ptr<NSManagedObject>& object);
+
+    // The matching objects, sorted and limited as asked, unsaved changes
+    // included. nullopt and an error for an unknown entity, a key path the
+    // entity lacks, values of the wrong kind, or a store failure.
+    std::optional<std::vector<std::shared_ptr<NSManagedObject>>> executeFetchRequest(const NSFetchRequest& request,
+                                                                                     Error* error = nullptr);
+    // The number of objects executeFetchRequest would answer, without making them.
+    std::optional<size_t> countForFetchRequest(const NSFetchRequest& request, Error* error = nullptr);
+
+    bool hasChanges() const;
+    std::vector<std::shared_ptr<NSManagedObject>> insertedObjects() const;
+    std::vector<std::shared_ptr<NSManagedObject>> updatedObjects() const;
+    std::vector<std::shared_ptr<NSManagedObject>> deletedObjects() const;
+
+    // Writes every change in one SQLite transaction. On failure nothing of it
+    // is written, the store keeps what it had, the context keeps its changes
+    // and the error says why (validation: NSValidationMissingMandatoryPropertyError,
+    // NSValidationRelationshipDeniedDeleteError; store: NSPersistentStoreSaveError
+    // with the SQLite code). Without changes it does nothing and answers true.
+    bool save(Error* error = nullptr);
+    // Drops every unsaved change: inserted objects go away, changed and
+    // deleted ones get their saved values (and their context) back.
+    void rollback();
+
+private:
+    friend class NSManagedObject;
+    friend class ContextFetcher;
+    friend class SaveTransaction;
+
+    // Per entity: the registered objects by primary key and the changed ones.
+    // Change lists may hold objects whose state moved on; the counters do not.
+    struct EntityRecords {
+        ObjectRegistry registry;
+        std::vector<std::shared_ptr<NSManagedObject>> inserted, updated, deleted;
+        size_t insertedCount = 0, updatedCount = 0, deletedCount = 0;
+    };
+
+    bool owns(const NSManagedObject& object) const;
+    std::shared_ptr<NSManagedObject> registered(const NSEntityDescription& entity, int64_t key) const;
+    void forget(const NSManagedObject& object);
+    // Keeps the saved state of a clean object and marks it updated.
+    void willChange(NSManagedObject& object);
+
+    // Relationship work behind NSManagedObject's accessors.
+    std::shared_ptr<NSManagedObject> resolveToOne(const NSManagedObject& object, const NSRelationshipDescription& r);
+    const std::vector<std::shared_ptr<NSManagedObject>>& members(NSManagedObject& object,
+                                                                 const NSRelationshipDescription& r);
+    bool setToOne(NSManagedObject& object, const NSRelationshipDescription& r,
+                  const std::shared_ptr<NSManagedObject>& target);
+    bool addMember(NSManagedObject& object, const NSRelationshipDescription& r,
+                   const std::shared_ptr<NSManagedObject>& member);
+    bool removeMember(NSManagedObject& object, const NSRelationshipDescription& r,
+                      const std::shared_ptr<NSManagedObject>& member);
+    void deleteOne(NSManagedObject& object, std::vector<std::shared_ptr<NSManagedObject>>& pending);
+
+    // Objects changed but not deleted (inserted then updated), of one entity.
+    std::vector<NSManagedObject*> liveChanged(size_t entityIndex) const;
+    // After a save: the changes are now the stored state.
+    void didSave();
+    // Forgets every read to-many relationship so that it is read again.
+    void dropRelationshipCaches();
+
+    NSManagedObjectContextConcurrencyType type_;
+    std::shared_ptr<NSPersistentStoreCoordinator> coordinator_;
+    std::vector<EntityRecords> records_;
+};
+
+}  // namespace platform

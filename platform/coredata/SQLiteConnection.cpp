@@ -1,0 +1,63 @@
+#include "platform/coredata/SQLiteConnection.h"
+
+#include <sqlite3.h>
+
+#include "platform/coredata/CoreDataErrors.h"
+#include "platform/coredata/SQLiteFunctions.h"
+
+namespace platform {
+
+std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::path& path, bool readOnly,
+                                                         Error* error) {
+    sqlite3* db = nullptr;
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        fail(error, sqliteError(NSPersistentStoreOpenError, code, "open " + path.string(), message));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    SQLiteFunctions::registerAll(db);
+    return std::unique_ptr<SQLiteConnection>(new SQLiteConnection(db, readOnly));
+}
+
+SQLiteConnection::~SQLiteConnection() {
+    cache_.clear();
+    sqlite3_close_v2(db_);
+}
+
+bool SQLiteConnection::execute(const std::string& sql, long code, const std::string& context, Error* error) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return true;
+    std::string text = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return fail(error, sqliteError(code, sqlite3_extended_errcode(db_), context, text));
+}
+
+std::shared_ptr<SQLiteStatement> SQLiteConnection::statement(const std::string& sql, Error* error) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && !it->second->inUse()) return it->second;
+    sqlite3_stmt* raw = nullptr;
+    int rc =
+        sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        fail(error, lastError(NSCoreDataError, "prepare"));
+        return nullptr;
+    }
+    auto made = std::make_shared<SQLiteStatement>(raw);
+    if (it != cache_.end()) return made;                        // the cached one is busy: this one is used once
+    if (cache_.size() >= kMaxCachedStatements) cache_.clear();  // holders keep theirs alive
+    cache_.emplace(sql, made);
+    return made;
+}
+
+Error SQLiteConnection::lastError(long code, const std::string& context) const {
+    return sqliteError(code, sqlite3_extended_errcode(db_), context, sqlite3_errmsg(db_));
+}
+
+}  // namespace platform

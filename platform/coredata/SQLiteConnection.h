@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/coredata/SQLiteStatement.h"
+#include "platform/foundation/Error.h"
+
+struct sqlite3;
+
+namespace platform {
+
+// An open SQLite database file with a cache of prepared statements. Closed
+// when destroyed. Not thread-safe; not copyable.
+class SQLiteConnection {
+public:
+    // Opens (creating when missing, unless read-only) the file. nullptr and an
+    // error (NSPersistentStoreOpenError) when SQLite cannot open it.
+    static std::unique_ptr<SQLiteConnection> open(const std::filesystem::path& path, bool readOnly, Error* error);
+    ~SQLiteConnection();
+    SQLiteConnection(const SQLiteConnection&) = delete;
+    SQLiteConnection& operator=(const SQLiteConnection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    bool isReadOnly() const { return readOnly_; }
+
+    // Runs SQL without parameters; on failure an error with `code` and the
+    // `context` words.
+    bool execute(const std::string& sql, long code, const std::string& context, Error* error);
+
+    // A prepared statement for `sql`, prepared once and reused. A statement
+    // that is busy in an outer call is not shared: a fresh one is made.
+    std::shared_ptr<SQLiteStatement> statement(const std::string& sql, Error* error);
+
+    // An error carrying SQLite's last result code and message.
+    Error lastError(long code, const std::string& context) const;
+
+private:
+    SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
+
+    static constexpr size_t kMaxCachedStatements = 256;
+
+    sqlite3* db_;
+    bool readOnly_;
+    std::unordered_map<std::string, std::shared_ptr<SQLiteStatement>> cache_;
+};
+
+}  // namespace platform

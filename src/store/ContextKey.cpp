@@ -1,0 +1,3 @@
+#include "store/ContextKey.h"
+
+namespace kestrin {}  // namespace kestrin

@@ -1,0 +1,3 @@
+#include "store/KEYS.h"
+
+namespace kestrin {}  // namespace kestrin

@@ -1,0 +1,3 @@
+#include "store/SyncRecordStatus.h"
+
+namespace kestrin {}  // namespace kestrin

@@ -1,0 +1,3 @@
+#include "store/SyncStatus.h"
+
+namespace kestrin {}  // namespace kestrin
