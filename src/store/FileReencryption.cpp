@@ -1,0 +1,185 @@
+#include "store/FileReencryption.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "crypto/ChunkedCipher.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "crypto/OpenSSLCipher.h"
+#include "crypto/SecureBytes.h"
+#include "platform/foundation/NSFileManager.h"
+
+namespace kestrin {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+long readFully(int fd, uint8_t* into, std::size_t max) {
+    std::size_t total = 0;
+    while (total < max) {
+        ssize_t n = ::read(fd, into + total, max - total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(total);
+}
+
+bool writeFully(int fd, const uint8_t* from, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, from, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        from += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The clear bytes of the input, produced chunk by chunk: decrypted with the
+// old key, or read as they are when there is none.
+class ClearSource {
+public:
+    ClearSource(int fd, const SecureBytes* oldKey) : fd_(fd), oldKey_(oldKey) {}
+    ~ClearSource() {
+        secureZero(in_.data(), in_.size());
+        secureZero(plain_.data(), plain_.size());
+    }
+
+    bool start() {
+        if (!oldKey_) return true;
+        return engine_.init(CipherOperation::Decrypt, std::span<const uint8_t, 32>(oldKey_->data(), 32), nullptr, true);
+    }
+
+    // Bytes into `into` (up to max): > 0 read, 0 at the end, < 0 on failure
+    // (errno in `failure`, EBADMSG when the old key does not open the data).
+    long read(uint8_t* into, std::size_t max) {
+        if (!oldKey_) {
+            long got = readFully(fd_, into, max);
+            if (got < 0) failure = errno;
+            return got;
+        }
+        std::size_t total = 0;
+        while (total < max) {
+            if (position_ < available_) {
+                std::size_t take = std::min(max - total, available_ - position_);
+                std::copy(plain_.begin() + static_cast<long>(position_),
+                          plain_.begin() + static_cast<long>(position_ + take), into + total);
+                position_ += take;
+                total += take;
+                continue;
+            }
+            if (ended_) break;
+            long got = readFully(fd_, in_.data(), in_.size());
+            if (got < 0) {
+                failure = errno;
+                return -1;
+            }
+            position_ = 0;
+            available_ = 0;
+            if (got == 0) {
+                ended_ = true;
+                if (!engine_.finish(plain_.data(), &available_)) {
+                    failure = EBADMSG;
+                    return -1;
+                }
+                continue;
+            }
+            if (!engine_.process(in_.data(), static_cast<std::size_t>(got), plain_.data(), &available_)) {
+                failure = EBADMSG;
+                return -1;
+            }
+        }
+        return static_cast<long>(total);
+    }
+
+    int failure = 0;
+
+private:
+    int fd_;
+    const SecureBytes* oldKey_;
+    OpenSSLCipher engine_;
+    std::vector<uint8_t> in_ = std::vector<uint8_t>(chunked::kChunkSize);
+    std::vector<uint8_t> plain_ = std::vector<uint8_t>(chunked::kChunkSize + chunked::kBlockSize);
+    std::size_t position_ = 0;
+    std::size_t available_ = 0;
+    bool ended_ = false;
+};
+
+SecureBytes formed(std::span<const uint8_t> key) {
+    SecureBytes out(OpenSSLCipher::kKeySize);
+    Crypto::formatDataKey(key, std::span<uint8_t, 32>(out.data(), 32));
+    return out;
+}
+
+}  // namespace
+
+bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
+                                           std::optional<std::span<const uint8_t>> oldKey,
+                                           std::span<const uint8_t> newKey, platform::Error* error) {
+    using platform::NSFileManager;
+    Descriptor input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (input.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
+
+    std::string pattern = path.string() + ".reencrypt-XXXXXX";
+    Descriptor output(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
+    if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
+    const std::filesystem::path temporary = pattern;
+
+    std::optional<SecureBytes> oldFormed;
+    if (oldKey) oldFormed = formed(*oldKey);
+    SecureBytes newFormed = formed(newKey);
+
+    ClearSource source(input.get(), oldFormed ? &*oldFormed : nullptr);
+    int failure = 0;
+    bool ok = source.start();
+    if (ok) {
+        auto read = [&](uint8_t* into, std::size_t max) { return source.read(into, max); };
+        auto write = [&](const uint8_t* data, std::size_t count) {
+            if (writeFully(output.get(), data, count)) return true;
+            failure = errno;
+            return false;
+        };
+        ok = chunked::cipherStream<OpenSSLCipher>(read, write, std::span<const uint8_t, 32>(newFormed.data(), 32),
+                                                  CipherOperation::Encrypt);
+    }
+    if (!ok && failure == 0) failure = source.failure ? source.failure : EBADMSG;
+    if (ok && ::fsync(output.get()) != 0) ok = false, failure = errno;
+    if (!output.close() && ok) ok = false, failure = errno;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false, failure = errno;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return platform::fail(error, NSFileManager::posixError(failure, path));
+    }
+    return true;
+}
+
+}  // namespace kestrin
