@@ -14,6 +14,9 @@
 #ifndef KESTRIN_DEFAULT_RESOURCES
 #define KESTRIN_DEFAULT_RESOURCES "resources"
 #endif
+#ifndef KESTRIN_GENERATED_RESOURCES
+#define KESTRIN_GENERATED_RESOURCES ""
+#endif
 
 namespace platform {
 namespace {
@@ -32,10 +35,16 @@ std::filesystem::path defaultResourcePath() {
     return KESTRIN_DEFAULT_RESOURCES;
 }
 
+std::filesystem::path defaultGeneratedResourcePath() {
+    if (const char* env = std::getenv("KESTRIN_GENERATED_RESOURCES")) return env;
+    return KESTRIN_GENERATED_RESOURCES;
+}
+
 struct BundleState {
     std::mutex mutex;
     std::unique_ptr<NSBundle> main;
     std::filesystem::path overridePath;
+    std::optional<std::filesystem::path> overrideGeneratedPath;
     std::map<std::string, std::string> strings;
     bool stringsLoaded = false;
 };
@@ -47,7 +56,8 @@ BundleState& state() {
 
 }  // namespace
 
-NSBundle::NSBundle(std::filesystem::path resourcePath) : resourcePath_(std::move(resourcePath)) {
+NSBundle::NSBundle(std::filesystem::path resourcePath, std::filesystem::path generatedResourcePath)
+    : resourcePath_(std::move(resourcePath)), generatedResourcePath_(std::move(generatedResourcePath)) {
     if (auto info = PropertyList::readFile(resourcePath_ / "Info.plist"); info && info->dictionary())
         info_ = std::move(*info);
 }
@@ -57,7 +67,8 @@ NSBundle& NSBundle::mainBundle() {
     std::lock_guard lock(s.mutex);
     if (!s.main) {
         auto path = s.overridePath.empty() ? defaultResourcePath() : s.overridePath;
-        s.main = std::make_unique<NSBundle>(std::move(path));
+        auto generated = s.overrideGeneratedPath.value_or(defaultGeneratedResourcePath());
+        s.main = std::make_unique<NSBundle>(std::move(path), std::move(generated));
     }
     return *s.main;
 }
@@ -71,15 +82,26 @@ void NSBundle::setResourcePath(const std::filesystem::path& path) {
     s.stringsLoaded = false;
 }
 
+void NSBundle::setGeneratedResourcePath(const std::optional<std::filesystem::path>& path) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.overrideGeneratedPath = path;
+    s.main.reset();
+    s.strings.clear();
+    s.stringsLoaded = false;
+}
+
 std::optional<std::filesystem::path> NSBundle::pathForResource(const std::string& name,
                                                                const std::string& extension) const {
     // A resource name never leaves the bundle's folder.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
         extension.find('/') != std::string::npos)
         return std::nullopt;
-    auto path = resourcePath_ / (extension.empty() ? name : name + "." + extension);
-    if (!NSFileManager::fileExistsAtPath(path)) return std::nullopt;
-    return path;
+    const auto file = extension.empty() ? name : name + "." + extension;
+    if (auto path = resourcePath_ / file; NSFileManager::fileExistsAtPath(path)) return path;
+    if (generatedResourcePath_.empty()) return std::nullopt;
+    if (auto path = generatedResourcePath_ / file; NSFileManager::fileExistsAtPath(path)) return path;
+    return std::nullopt;
 }
 
 std::string NSBundle::bundleIdentifier() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/ChunkedCipher.h"
+#include "crypto/PosixFile.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/OpenSSLCipher.h"
 #include "crypto/SecureBytes.h"
@@ -18,57 +19,11 @@ namespace kestrin {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-long readFully(int fd, uint8_t* into, std::size_t max) {
-    std::size_t total = 0;
-    while (total < max) {
-        ssize_t n = ::read(fd, into + total, max - total);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        total += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(total);
-}
-
-bool writeFully(int fd, const uint8_t* from, std::size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, from, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        from += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The clear bytes of the input, produced chunk by chunk: decrypted with the
 // old key, or read as they are when there is none.
 class ClearSource {
 public:
-    ClearSource(int fd, const SecureBytes* oldKey) : fd_(fd), oldKey_(oldKey) {}
+    ClearSource(const PosixFile& input, const SecureBytes* oldKey) : input_(input), oldKey_(oldKey) {}
     ~ClearSource() {
         secureZero(in_.data(), in_.size());
         secureZero(plain_.data(), plain_.size());
@@ -83,7 +38,7 @@ public:
     // (errno in `failure`, EBADMSG when the old key does not open the data).
     long read(uint8_t* into, std::size_t max) {
         if (!oldKey_) {
-            long got = readFully(fd_, into, max);
+            long got = input_.readFully(into, max);
             if (got < 0) failure = errno;
             return got;
         }
@@ -98,7 +53,7 @@ public:
                 continue;
             }
             if (ended_) break;
-            long got = readFully(fd_, in_.data(), in_.size());
+            long got = input_.readFully(in_.data(), in_.size());
             if (got < 0) {
                 failure = errno;
                 return -1;
@@ -124,7 +79,7 @@ public:
     int failure = 0;
 
 private:
-    int fd_;
+    const PosixFile& input_;
     const SecureBytes* oldKey_;
     OpenSSLCipher engine_;
     std::vector<uint8_t> in_ = std::vector<uint8_t>(chunked::kChunkSize);
@@ -146,11 +101,11 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
                                            std::optional<std::span<const uint8_t>> oldKey,
                                            std::span<const uint8_t> newKey, platform::Error* error) {
     using platform::NSFileManager;
-    Descriptor input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    PosixFile input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (input.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
 
     std::string pattern = path.string() + ".reencrypt-XXXXXX";
-    Descriptor output(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
+    PosixFile output(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
     if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
     const std::filesystem::path temporary = pattern;
 
@@ -158,13 +113,13 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
     if (oldKey) oldFormed = formed(*oldKey);
     SecureBytes newFormed = formed(newKey);
 
-    ClearSource source(input.get(), oldFormed ? &*oldFormed : nullptr);
+    ClearSource source(input, oldFormed ? &*oldFormed : nullptr);
     int failure = 0;
     bool ok = source.start();
     if (ok) {
         auto read = [&](uint8_t* into, std::size_t max) { return source.read(into, max); };
         auto write = [&](const uint8_t* data, std::size_t count) {
-            if (writeFully(output.get(), data, count)) return true;
+            if (output.writeFully(data, count)) return true;
             failure = errno;
             return false;
         };
