@@ -2,14 +2,26 @@
 
 #include <algorithm>
 
+#include "crypto/DataKeyFactory.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextObject.h"
+#include "store/ContextObjectFactory.h"
+#include "store/EncFileManagement.h"
+#include "store/ErrorManagement.h"
+#include "store/NSURL+file_information.h"
+#include "store/RemoteContextKind.h"
 #include "store/StoreDataModel.h"
 
 namespace kestrin {
+
+namespace fs = std::filesystem;
+using platform::NSFileManager;
 
 namespace {
 
@@ -22,6 +34,11 @@ std::shared_ptr<ContextManagement>& instanceSlot() {
     static std::shared_ptr<ContextManagement> instance;
     return instance;
 }
+
+// The shipped database is copied beside the target under this name, then
+// renamed over it; the name must not contain "KestrinHD.sqlite", whose side
+// files are cleared before the rename.
+constexpr const char* kSeedCopyName = "KestrinHD.seed-copy";
 
 }  // namespace
 
@@ -37,72 +54,66 @@ void ContextManagement::resetSharedInstance() {
     instanceSlot().reset();
 }
 
-void ContextManagement::managedObjectContextForType(
-    const std::shared_ptr<ContextObject>& store,
-    const std::function<void(bool, std::shared_ptr<platform::NSManagedObjectContext>)>& completion) {
-    auto finish = [&](bool ok, std::shared_ptr<platform::NSManagedObjectContext> context) {
-        if (completion) completion(ok, std::move(context));
-    };
-    if (!store) return finish(false, nullptr);
-    if (!store->managedObjectModel()) store->setManagedObjectModel(userManagedObjectModel());
-    auto coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(store->managedObjectModel());
-    platform::Error error;
-    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "",
-                                                 store->dataBasePathWithDirectoryCreation(), store->storeOptions(),
-                                                 &error)) {
-        DDLogError("Could Not Start Peristent Store: {}, {}", error.localizedDescription(), error.domain);
-        return finish(false, nullptr);
-    }
-    auto context =
-        std::make_shared<platform::NSManagedObjectContext>(platform::NSManagedObjectContextConcurrencyType::MainQueue);
-    context->setPersistentStoreCoordinator(coordinator);
-    registerManagedObjectContext(context, store);
-    Keys::addMissingContextKeyFilesIntoDBWithCompletion(*store, nullptr);
-    finish(true, context);
+// ---- Registration ----
+
+void ContextManagement::registerPersistentStoreCoordinator(
+    const std::shared_ptr<platform::NSPersistentStoreCoordinator>& coordinator, const ContextObject& store,
+    bool started) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& entry = registry_[store.name()];
+    entry.coordinator = coordinator;
+    entry.started = started;
 }
 
 void ContextManagement::registerManagedObjectContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                                      const std::shared_ptr<ContextObject>& store) {
     store->setMoc(context);
     std::lock_guard<std::mutex> lock(mutex_);
-    availableContext_[store->name()] = store;
+    registry_[store->name()].store = store;
 }
 
 void ContextManagement::unregisterContext(const ContextObject& store) {
     std::lock_guard<std::mutex> lock(mutex_);
-    availableContext_.erase(store.name());
+    registry_.erase(store.name());
+}
+
+bool ContextManagement::isStartedForType(const ContextObject& store) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = registry_.find(store.name());
+    return it != registry_.end() && it->second.started;
 }
 
 std::shared_ptr<ContextObject> ContextManagement::availableContextWithName(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = availableContext_.find(name);
-    return it == availableContext_.end() ? nullptr : it->second;
+    auto it = registry_.find(name);
+    return it == registry_.end() ? nullptr : it->second.store;
 }
 
 std::shared_ptr<ContextObject> ContextManagement::contextForManagedObjectContext(
     const std::shared_ptr<platform::NSManagedObjectContext>& context) const {
     if (!context) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [name, store] : availableContext_)
-        if (store->moc() == context) return store;
+    for (const auto& [name, entry] : registry_)
+        if (entry.store && entry.store->moc() == context) return entry.store;
     return nullptr;
 }
 
-std::vector<std::shared_ptr<ContextObject>> ContextManagement::availableFileContextExcluding(
-    const std::vector<std::string>& excluded) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::shared_ptr<ContextObject>> out;
-    for (const auto& [name, store] : availableContext_) {
-        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
-        if (fakeSafeState_ != (name == kFakeContextName)) continue;
-        out.push_back(store);
-    }
-    return out;
+std::shared_ptr<ContextObject> ContextManagement::fileContextWithDisplayName(const std::string& displayName) const {
+    for (auto& store : userAvailableFileContext())
+        if (store->displayName() == displayName) return store;
+    return nullptr;
 }
 
-std::vector<std::shared_ptr<ContextObject>> ContextManagement::userAvailableFileContext() const {
-    return availableFileContextExcluding({kConfigContextName, "FileContextSmartViews", "FileContextImportBackup",
-                                          "FileContextExportBackup", "FileContextExternalImport", "FileContextTest"});
+std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::userManagedObjectModel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!userModel_) userModel_ = StoreDataModel::makeUserKestrin();
+    return userModel_;
+}
+
+std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::configManagedObjectModel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!configModel_) configModel_ = StoreDataModel::makeKestrinHD();
+    return configModel_;
 }
 
 bool ContextManagement::fakeSafeState() const {
@@ -115,10 +126,342 @@ void ContextManagement::setFakeSafeState(bool state) {
     fakeSafeState_ = state;
 }
 
-std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::userManagedObjectModel() {
+bool ContextManagement::isVaultUnlocked() { return DataKeyFactory::sharedInstance()->availableKeys() != nullptr; }
+
+// ---- Opening stacks ----
+
+void ContextManagement::managedObjectContextForType(const std::shared_ptr<ContextObject>& store,
+                                                    const ContextCompletion& completion) {
+    auto finish = [&](bool ok, std::shared_ptr<platform::NSManagedObjectContext> context) {
+        if (completion) completion(ok, std::move(context));
+    };
+    if (!store || !store->shouldCreateManagedObject()) return finish(false, nullptr);
+    if (!store->managedObjectModel()) store->setManagedObjectModel(userManagedObjectModel());
+
+    auto coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(store->managedObjectModel());
+    registerPersistentStoreCoordinator(coordinator, *store, false);
+    const fs::path path = store->dataBasePathWithDirectoryCreation();
+    if (store->name() == kConfigContextName) initConfigStoreAtPath(path);
+    platform::Error error;
+    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, store->storeOptions(),
+                                                 &error)) {
+        // A store without its database would look empty and take writes that
+        // go nowhere: it stays out of the registry and the user is told.
+        DDLogError("Could Not Start Peristent Store: {}, {}", error.localizedDescription(), error.domain);
+        unregisterContext(*store);
+        ErrorManagement::displayCriticalError(error, kOpenDBErrorContext);
+        return finish(false, nullptr);
+    }
+    auto context =
+        std::make_shared<platform::NSManagedObjectContext>(platform::NSManagedObjectContextConcurrencyType::MainQueue);
+    context->setPersistentStoreCoordinator(coordinator);
+    registerManagedObjectContext(context, store);
+    registerPersistentStoreCoordinator(coordinator, *store, true);
+    finalOperationInContext(*store);
+    finish(true, context);
+}
+
+bool ContextManagement::initConfigStoreAtPath(const fs::path& path) {
+    auto shipped = platform::NSBundle::mainBundle().pathForResource("KestrinHD", "sqlite");
+    const platform::Value shippedVersion = platform::NSBundle::mainBundle().objectForInfoDictionaryKey("ZM_DBVersion");
+    const std::string version = shippedVersion.string()    ? *shippedVersion.string()
+                                : shippedVersion.integer() ? std::to_string(*shippedVersion.integer())
+                                                           : std::string();
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    const bool exists = file_information::fileExist(path);
+    if (exists) {
+        auto recorded = defaults->stringForKey(kDBVersionKey);
+        if (recorded && *recorded == version) return true;
+        DDLogInfo("DB UPdated");
+    }
+    if (!shipped) {
+        DDLogError("the configuration database is not in the app's resources");
+        return false;
+    }
+
+    const fs::path copy = path.parent_path() / kSeedCopyName;
+    platform::Error error;
+    NSFileManager::removeItemAtPath(copy);
+    if (!NSFileManager::copyItemAtPath(*shipped, copy, &error)) {
+        DDLogError("the configuration database could not be copied: {}", error.localizedDescription());
+        return false;
+    }
+    // A journal left beside the old database would be played into the new one.
+    if (path.filename() == kConfigDataBaseFileName) {
+        if (auto names = NSFileManager::contentsOfDirectoryAtPath(path.parent_path())) {
+            for (const auto& name : *names)
+                if (name != kConfigDataBaseFileName && name.find(kConfigDataBaseFileName) != std::string::npos)
+                    NSFileManager::removeItemAtPath(path.parent_path() / name);
+        }
+    }
+    if (!NSFileManager::replaceItemAtPath(path, copy, &error)) {
+        DDLogError("the configuration database could not be put in place: {}", error.localizedDescription());
+        NSFileManager::removeItemAtPath(copy);
+        return false;
+    }
+    defaults->setObject(platform::Value(version), kDBVersionKey);
+    defaults->synchronize();
+    EncFileManagement::persistAppPreferences();
+    return true;
+}
+
+void ContextManagement::finalOperationInContext(ContextObject& store) {
+    if (store.name() == kConfigContextName) return;
+    Keys::addMissingContextKeyFilesIntoDBWithCompletion(store, nullptr);
+}
+
+void ContextManagement::executeTask(const ContextCompletion& task, const std::shared_ptr<ContextObject>& store) {
+    if (!task || !store) return;
+    if (availableContextWithName(store->name())) {
+        ErrorManagement::displayCriticalErrorMessage(std::string("Context Already open"));
+        return task(false, nullptr);
+    }
+    auto model = store->managedObjectModel() ? store->managedObjectModel() : userManagedObjectModel();
+    auto coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(model);
+    platform::Error error;
+    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", store->dataBasePath(),
+                                                 store->storeOptions(), &error)) {
+        DDLogError("Could Not Start Peristent Store: {}, {}", error.localizedDescription(), error.domain);
+        return task(false, nullptr);
+    }
+    auto context = std::make_shared<platform::NSManagedObjectContext>(
+        platform::NSManagedObjectContextConcurrencyType::Confinement);
+    context->setPersistentStoreCoordinator(coordinator);
+    task(true, context);
+}
+
+// ---- Store lists ----
+
+ContextManagement::Stores ContextManagement::availableFileContextExcluding(
+    const std::vector<std::string>& excluded) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!userModel_) userModel_ = StoreDataModel::makeUserKestrin();
-    return userModel_;
+    Stores out;
+    for (const auto& [name, entry] : registry_) {
+        if (!entry.started || !entry.store) continue;
+        if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
+        if (fakeSafeState_ != (name == kFakeContextName)) continue;
+        out.push_back(entry.store);
+    }
+    return out;
+}
+
+ContextManagement::Stores ContextManagement::userAvailableFileContext() const {
+    return availableFileContextExcluding({kConfigContextName, kSmartViewsContextName, kImportBackupContextName,
+                                          kExportBackupContextName, kExternalImportContextName, kTestContextName});
+}
+
+ContextManagement::Stores ContextManagement::userAvailableFileContextWithConfig() const {
+    return availableFileContextExcluding({kSmartViewsContextName, kImportBackupContextName, kExportBackupContextName,
+                                          kExternalImportContextName, kTestContextName});
+}
+
+ContextManagement::Stores ContextManagement::userAvailableOnSynchFileContext() const {
+    Stores out;
+    for (auto& store : userAvailableFileContext())
+        if (store->isConnectedToRemoteServer() || store->name() == kDefaultContextName) out.push_back(store);
+    return out;
+}
+
+ContextManagement::Stores ContextManagement::userAvailableCloudKitFileContexts() const {
+    Stores out;
+    for (auto& store : userAvailableFileContext())
+        if (store->name().find(ContextObject::kCloudKitKindName) != std::string::npos) out.push_back(store);
+    return out;
+}
+
+ContextManagement::Stores ContextManagement::userAvailableDropboxFileContexts() const {
+    Stores out;
+    platform::Value ids =
+        platform::NSUserDefaults::standardUserDefaults()->objectForKey(ContextObjectFactory::kDropboxAccountIDSKey);
+    if (const auto* dict = ids.dictionary())
+        for (const auto& [id, value] : *dict)
+            if (auto store = availableFileContextDropboxWithAccountID(id)) out.push_back(store);
+    return out;
+}
+
+std::shared_ptr<ContextObject> ContextManagement::openStore(const std::string& name) const {
+    return availableContextWithName(name);
+}
+
+std::shared_ptr<ContextObject> ContextManagement::availableConfigContext() const {
+    return openStore(kConfigContextName);
+}
+std::shared_ptr<ContextObject> ContextManagement::availableDefaultContext() const {
+    return openStore(kDefaultContextName);
+}
+std::shared_ptr<ContextObject> ContextManagement::availableFakeContext() const { return openStore(kFakeContextName); }
+std::shared_ptr<ContextObject> ContextManagement::availableSmartViews() const {
+    return openStore(kSmartViewsContextName);
+}
+std::shared_ptr<ContextObject> ContextManagement::availableFileContextImportBackup() const {
+    return openStore(kImportBackupContextName);
+}
+std::shared_ptr<ContextObject> ContextManagement::availableFileContextDropboxWithAccountID(
+    const std::string& accountID) const {
+    return openStore(ContextObject::kDropboxKindName + accountID);
+}
+std::shared_ptr<ContextObject> ContextManagement::availableCloudKitContextWithID(const std::string& accountID) const {
+    return openStore(ContextObject::kCloudKitKindName + accountID);
+}
+
+bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
+    for (auto& store : sharedInstance()->userAvailableFileContext())
+        if (store->shareAcrossMultipleDevice()) return true;
+    return false;
+}
+
+// ---- Launch, synchronisation and keys ----
+
+void ContextManagement::startAllDB() {
+    // The app shell relies on these four being open when this returns.
+    ContextObjectFactory::fileContextConfig(nullptr);
+    ContextObjectFactory::fileContextDefault(nullptr);
+    ContextObjectFactory::fileContextFake(nullptr);
+    ContextObjectFactory::fileContextSmartViews(nullptr);
+    // The account stores open one after another as each kind's launch completes.
+    for (const char* prefix :
+         {ContextObjectFactory::kDropbox, ContextObjectFactory::kCloudKit, ContextObjectFactory::kiCloud})
+        if (auto kind = ContextObjectFactory::remoteKind(prefix))
+            kind->launchAllAvailableFileContextCompletion(nullptr);
+}
+
+void ContextManagement::startAllSynchronizationsWithCompletion(const Completion& completion) {
+    if (contextSynchronizationsWereStarted_) {
+        if (completion) completion(true);
+        return;
+    }
+    contextSynchronizationsWereStarted_ = true;
+    auto linked = [](const char* prefix) -> std::shared_ptr<ContextObject> {
+        auto kind = ContextObjectFactory::remoteKind(prefix);
+        return kind ? kind->availableContext() : nullptr;
+    };
+    auto dropbox = linked(ContextObjectFactory::kDropbox);
+    auto iCloud = linked(ContextObjectFactory::kiCloud);
+    auto cloudKit = linked(ContextObjectFactory::kCloudKit);
+    auto self = sharedInstance();
+    startSyncOnContext(dropbox, [self, iCloud, cloudKit, completion](bool) {
+        self->startSyncOnContext(iCloud, [self, cloudKit, completion](bool) {
+            self->startSyncOnContext(cloudKit, [completion](bool) {
+                if (completion) completion(true);
+            });
+        });
+    });
+}
+
+void ContextManagement::startSyncOnContext(const std::shared_ptr<ContextObject>& store, const Completion& completion) {
+    if (!store) {
+        if (completion) completion(true);
+        return;
+    }
+    DDLogInfo(">> Starting sync on: {}", store->name());
+    store->startFullSynchronizationWithHandler(nullptr, [completion](bool ok, std::optional<platform::Error>) {
+        if (completion) completion(ok);
+    });
+}
+
+void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::string& password) {
+    std::vector<std::shared_ptr<ContextObject>> stores;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [name, entry] : registry_)
+            if (entry.store) stores.push_back(entry.store);
+    }
+    for (auto& store : stores) store->loadContextMasterKeyInMemoryWithUserPassword(password);
+}
+
+void ContextManagement::unloadAllContextsMasterKey() {
+    std::vector<std::shared_ptr<ContextObject>> stores;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [name, entry] : registry_)
+            if (entry.store) stores.push_back(entry.store);
+    }
+    for (auto& store : stores) store->unloadContextMasterKeyFromMemory();
+}
+
+void ContextManagement::flushUnsavedChangesInMoc(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
+    auto store = contextForManagedObjectContext(context);
+    if (store && isStartedForType(*store)) EncFileManagement::sharedInstance()->saveDBInContext(context);
+}
+
+void ContextManagement::flushUnsavedChanges() {
+    std::vector<std::shared_ptr<platform::NSManagedObjectContext>> contexts;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [name, entry] : registry_)
+            if (entry.store && entry.store->moc()) contexts.push_back(entry.store->moc());
+    }
+    for (auto& context : contexts) flushUnsavedChangesInMoc(context);
+}
+
+bool ContextManagement::saveDBForMOC(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
+    return EncFileManagement::sharedInstance()->saveDBInContext(context);
+}
+
+// ---- Default synchronisation store ----
+
+std::shared_ptr<ContextObject> ContextManagement::defaultSyncContext() {
+    auto name = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kDefaultSynchronizationLocationKey);
+    if (name) return sharedInstance()->availableContextWithName(*name);
+    return sharedInstance()->availableDefaultContext();
+}
+
+void ContextManagement::setDefaultSyncContextName(const std::string& name) {
+    DDLogInfo("setDefaultSyncContext:{}", name);
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setObject(platform::Value(name), kDefaultSynchronizationLocationKey);
+    defaults->synchronize();
+}
+
+void ContextManagement::setDefaultSyncContext(const std::shared_ptr<ContextObject>& store) {
+    if (store) setDefaultSyncContextName(store->name());
+}
+
+// ---- Erasing ----
+
+void ContextManagement::removeAllInformationWithCompletion(const Completion& completion) {
+    struct Erase {
+        size_t remaining = 0;
+        bool ok = true;
+        Completion completion;
+    };
+    auto erase = std::make_shared<Erase>();
+    erase->completion = completion;
+    // Runs once every store removal has called back: the private data goes
+    // whatever the stores answered, and the block hears the real outcome.
+    auto finish = [erase]() {
+        bool ok = erase->ok;
+        const fs::path privateDocuments = EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName;
+        platform::Error error;
+        if (file_information::fileExist(privateDocuments) &&
+            !NSFileManager::removeItemAtPath(privateDocuments, &error)) {
+            ErrorManagement::displayCriticalError(error, "removeAllInformation");
+            ok = false;
+        }
+        if (auto cache = EncFileManagement::dirCache(); cache && file_information::fileExist(*cache)) {
+            if (!NSFileManager::removeItemAtPath(*cache, &error)) {
+                ErrorManagement::displayCriticalError(error, "removeAllInformation");
+                ok = false;
+            }
+        }
+        platform::NSUserDefaults::removePersistentDomainForName(platform::NSBundle::mainBundle().bundleIdentifier());
+        if (!platform::NSUserDefaults::standardUserDefaults()->synchronize()) ok = false;
+        if (erase->completion) erase->completion(ok);
+    };
+    const Stores stores = sharedInstance()->userAvailableFileContext();
+    if (stores.empty()) return finish();
+    erase->remaining = stores.size();
+    for (const auto& store : stores) {
+        store->removeAllContextFilesDataWithCompletion([erase, finish](bool ok) {
+            if (!ok) erase->ok = false;
+            if (--erase->remaining == 0) finish();
+        });
+    }
+}
+
+void ContextManagement::removeCacheInformation() {
+    if (auto cache = EncFileManagement::dirCache(); cache && file_information::fileExist(*cache))
+        NSFileManager::removeItemAtPath(*cache);
 }
 
 }  // namespace kestrin

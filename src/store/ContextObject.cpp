@@ -4,11 +4,19 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/iCloudKeyManagement.h"
-#include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/log/DDLog.h"
+#include "store/CATEGORY+File_Representation.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
@@ -20,8 +28,20 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPasswordTypeKey = "PASSWORD_TYPE";
+constexpr const char* kPageControlDot = "PageControlDot";
 
 std::string saltDefaultsKey(const std::string& name) { return name + "salt"; }
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Fills the first "%i" or "%@" of a localised format.
+std::string fillFormat(const std::string& format, const std::string& value) {
+    for (const char* marker : {"%i", "%@", "%d"}) {
+        auto at = format.find(marker);
+        if (at != std::string::npos) return format.substr(0, at) + value + format.substr(at + 2);
+    }
+    return format;
+}
 
 }  // namespace
 
@@ -31,7 +51,7 @@ std::shared_ptr<ContextObject> ContextObject::contextWithName(const std::string&
     return store;
 }
 
-ContextObject::~ContextObject() = default;
+ContextObject::~ContextObject() { masterKey_.wipe(); }
 
 void ContextObject::initInfoWithName(const std::string& name) {
     std::string compact = name;
@@ -39,29 +59,89 @@ void ContextObject::initInfoWithName(const std::string& name) {
     // The name becomes a folder name: reduced to one safe path component.
     name_ = EncFileManagement::safePathComponent(kNamePrefix + compact);
     displayName_ = name;
+    const bool pad = platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad;
+    iconName_ = pad ? "IconSectionCategory_iPad-dark.png" : "IconSectionCategory_iPhone-dark.png";
+    pageControllerIconName_ = kPageControlDot;
+    syncTagName_.reset();
+    noSyncTagName_.reset();
     auto cacheRoot = EncFileManagement::dirCache();
     cacheDirectoryPath_ = cacheRoot ? std::optional<fs::path>(*cacheRoot / name_) : std::nullopt;
     containerDirectoryPath_ = EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName /
                               EncFileManagement::kUserContextName;
     directoryPath_ = containerDirectoryPath_ / name_;
-    dataKeyDirectory_ = directoryPath_ / EncFileManagement::kContextKeysName;
-    dataBasePath_ = directoryPath_ / kDataBaseFileName;
+    syncStatusPath_ = directoryPath_ / kSyncStatusFileName;
+    dataKeyUniqueFile_.reset();
+    updateAllPathDependingOnContextDirectoryPath();
+    shouldCreateManagedObject_ = true;
+    model_ = ContextManagement::sharedInstance()->userManagedObjectModel();
     moc_.reset();
     synchronized_ = true;
+    shareAcrossMultipleDevice_ = false;
+    isConnectedToRemoteServer_ = false;
+    isInFirstUse_ = false;
+    isCategoryListRefreshAllowed_ = true;
+    canDepreciateThumbnails_ = true;
+    isContextFirstSync_ = false;
 
-    // A persisted salt wins; otherwise a fresh one lives in memory until a key
-    // record persists it.
+    // A persisted salt wins; then the temporary salt of the store's cloud
+    // kind (made at unlock, so its key already matches the passcode);
+    // otherwise a fresh one lives in memory until a key record persists it.
+    masterKey_.wipe();
     platform::Value stored = platform::NSUserDefaults::standardUserDefaults()->objectForKey(saltDefaultsKey(name_));
-    if (const auto* bytes = stored.data())
+    if (const auto* bytes = stored.data()) {
         salt_ = *bytes;
-    else
-        salt_ = platform::toBytes(CryptoHelper::getUUID());
+    } else {
+        std::string kind = name_;
+        for (const char* prefix : {kDropboxKindName, kiCloudKindName, kCloudKitKindName})
+            if (startsWith(name_, prefix)) kind = prefix;
+        auto factory = ContextObjectFactory::sharedInstance();
+        if (auto temp = factory->tempSaltForContextName(kind)) {
+            salt_ = *temp;
+            if (auto key = factory->tempMasterKeyForContextName(kind)) masterKey_ = std::move(*key);
+        } else {
+            salt_ = platform::toBytes(CryptoHelper::getUUID());
+        }
+    }
+    thumbnailDifferenciator_.reset();
+}
+
+void ContextObject::setupDisplayName(const std::string& displayName, const fs::path& containerDirectoryPath,
+                                     const std::optional<fs::path>& dataKeyUniqueFile, bool shouldCreateManagedObject,
+                                     std::shared_ptr<platform::NSManagedObjectModel> model,
+                                     std::optional<platform::Bytes> salt, bool synchronized) {
+    displayName_ = displayName;
+    auto cacheRoot = EncFileManagement::dirCache();
+    cacheDirectoryPath_ = cacheRoot ? std::optional<fs::path>(*cacheRoot / name_) : std::nullopt;
+    containerDirectoryPath_ = containerDirectoryPath;
+    directoryPath_ = containerDirectoryPath / name_;
+    dataKeyUniqueFile_ = dataKeyUniqueFile;
+    updateAllPathDependingOnContextDirectoryPath();
+    shouldCreateManagedObject_ = shouldCreateManagedObject;
+    model_ = std::move(model);
+    moc_.reset();
+    synchronized_ = synchronized;
+    shareAcrossMultipleDevice_ = false;
+    salt_ = std::move(salt);
+    canDepreciateThumbnails_ = true;
+    isCategoryListRefreshAllowed_ = true;
+}
+
+void ContextObject::updateAllPathDependingOnContextDirectoryPath() {
+    dataKeyDirectory_ = directoryPath_ / EncFileManagement::kContextKeysName;
+    dataBasePath_ = directoryPath_ / kDataBaseFileName;
+    contextInfoDirectoryPath_ = directoryPath_ / kContextInfoDirectoryName;
+    contextInfoPath_ = contextInfoDirectoryPath_ / kContextInfoFileName;
+    rootDirectoryPath_ = directoryPath_ / kRootFolderName;
+}
+
+void ContextObject::updateAllPathDependingOnContextContainerPath() {
+    directoryPath_ = containerDirectoryPath_ / name_;
+    updateAllPathDependingOnContextDirectoryPath();
 }
 
 fs::path ContextObject::contextRootDirectoryPath() const {
-    fs::path root = directoryPath_ / kRootFolderName;
-    if (name_ != kImportBackupName) EncFileManagement::checkDirectoryExistence(root, false);
-    return root;
+    if (name_ != kImportBackupName) EncFileManagement::checkDirectoryExistence(rootDirectoryPath_, false);
+    return rootDirectoryPath_;
 }
 
 std::optional<fs::path> ContextObject::contextCacheRootDirectoryPath() const {
@@ -81,10 +161,29 @@ void ContextObject::regenerateAllContextPath() const {
     if (cacheDirectoryPath_) EncFileManagement::directoryWithCreationAtPath(*cacheDirectoryPath_, false);
     EncFileManagement::directoryWithCreationAtPath(containerDirectoryPath_, false);
     EncFileManagement::directoryWithCreationAtPath(directoryPath_, false);
-    EncFileManagement::directoryWithCreationAtPath(dataKeyDirectory_, false);
+    // The configuration store keeps no key records.
+    if (!dataKeyDirectory_.empty()) EncFileManagement::directoryWithCreationAtPath(dataKeyDirectory_, false);
     EncFileManagement::directoryWithCreationAtPath(dataBasePath_.parent_path(), false);
+    EncFileManagement::directoryWithCreationAtPath(contextInfoDirectoryPath_, false);
     contextRootDirectoryPath();
     contextCacheRootDirectoryPath();
+}
+
+std::string ContextObject::displayName() const {
+    if (!isConnectedToRemoteServer_ && shareAcrossMultipleDevice_) return platform::NSLocalizedString("Local");
+    return displayName_;
+}
+
+std::string ContextObject::pageControllerIconName() const {
+    return isConnectedToRemoteServer_ ? pageControllerIconName_ : std::string(kPageControlDot);
+}
+
+std::optional<std::string> ContextObject::syncTagName() const {
+    return isConnectedToRemoteServer_ ? syncTagName_ : std::nullopt;
+}
+
+std::optional<std::string> ContextObject::iconCharacter() const {
+    return isConnectedToRemoteServer_ ? iconCharacter_ : std::nullopt;
 }
 
 platform::Value ContextObject::storeOptions() const {
@@ -118,28 +217,132 @@ std::optional<std::string> ContextObject::mainPasswordType() {
     return type;
 }
 
+int ContextObject::mainPasswordIterations() {
+    return iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(mainPasswordType().value_or(""));
+}
+
 void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password) {
     if (!salt_) return;
     unloadContextMasterKeyFromMemory();
     if (!password || password->empty()) return;
-    const int iterations =
-        iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(mainPasswordType().value_or(std::string()));
-    masterKey_ = CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(*salt_), iterations, *password);
+    masterKey_ =
+        CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(*salt_), mainPasswordIterations(), *password);
 }
 
 void ContextObject::unloadContextMasterKeyFromMemory() { masterKey_.wipe(); }
 
-bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject>& object) {
-    std::shared_ptr<platform::NSManagedObjectContext> context = object ? object->managedObjectContext() : moc_;
-    if (!context) context = moc_;
-    if (!context) return false;
-    return EncFileManagement::sharedInstance()->saveDBInContext(context);
+void ContextObject::updateMasterKeyForPassword(const std::optional<std::string>& password) {
+    unloadContextMasterKeyFromMemory();
+    loadContextMasterKeyInMemoryWithUserPassword(password);
 }
 
-void ContextObject::writeDictionnary(const platform::Value& dictionary, const fs::path& url,
-                                     const std::function<void(bool)>& completion) {
-    file_structure::createParentDirIfNecessary(url);
-    file_structure::writeDictToFile(url, dictionary, fileAreCoordinated(), completion);
+platform::Value::Array ContextObject::contextStatisticInfo() const {
+    auto line = [](const std::string& title) {
+        platform::Value entry;
+        entry.set("title", platform::Value(title));
+        return entry;
+    };
+    platform::Value::Array out;
+    out.push_back(line(fillFormat(platform::NSLocalizedString("%i items"), std::to_string(itemCount()))));
+    out.push_back(line(fillFormat(platform::NSLocalizedString("Size: %@"), contextSizeString())));
+    std::string modified;
+    if (auto date = file_information::modificationDate(directoryPath_)) {
+        platform::NSDateFormatter formatter;
+        formatter.setDateStyle(platform::NSDateFormatter::Style::Short);
+        formatter.setTimeStyle(platform::NSDateFormatter::Style::Short);
+        modified = formatter.stringFromDate(*date);
+    }
+    out.push_back(line(fillFormat(platform::NSLocalizedString("Modified on: %@"), modified)));
+    return out;
+}
+
+int64_t ContextObject::contextSize() const { return file_information::getDirectoryFileSize(directoryPath_); }
+
+std::string ContextObject::contextSizeString() const { return file_information::formatSize(contextSize()); }
+
+int64_t ContextObject::itemCount() const {
+    return static_cast<int64_t>(ContextManagement::sharedInstance()->itemCountInManagedContext(moc_, nullptr));
+}
+
+std::vector<std::shared_ptr<CATEGORY>> ContextObject::catICs() const {
+    return ContextManagement::sharedInstance()
+        ->categoryInManagedContext(moc_, nullptr)
+        .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
+}
+
+std::vector<std::string> ContextObject::notProtectedCatIDs() const {
+    auto predicate = platform::NSPredicate::predicateWithFormat(
+        "NOT (IS_MASTER_CODE_PROTECTED == YES) OR (IS_MASTER_CODE_PROTECTED == nil)");
+    std::vector<std::string> ids;
+    for (const auto& category : ContextManagement::sharedInstance()
+                                    ->categoryInManagedContext(moc_, predicate)
+                                    .value_or(std::vector<std::shared_ptr<CATEGORY>>{}))
+        if (auto id = category->categoryId()) ids.push_back(*id);
+    return ids;
+}
+
+std::vector<std::shared_ptr<CATEGORY>> ContextObject::notProtectedCatICs() const {
+    auto predicate = platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED != YES");
+    return ContextManagement::sharedInstance()
+        ->categoryInManagedContext(moc_, predicate)
+        .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
+}
+
+int ContextObject::initDefaultCategory() {
+    if (!moc_) return 0;
+    auto registry = ContextManagement::sharedInstance();
+    const fs::path root = contextRootDirectoryPath();
+    const auto entries = file_structure::contentOfDirectory(root);
+    if (registry->categoryCountInManagedContext(moc_, nullptr) > 0 || (entries && !entries->empty())) return 0;
+
+    const fs::path folder = platform::NSBundle::mainBundle().resourcePath() / kDefaultCategoriesResource;
+    auto names = platform::NSFileManager::contentsOfDirectoryAtPath(folder);
+    if (!names) return 0;
+    std::sort(names->begin(), names->end());
+    int created = 0;
+    for (const auto& fileName : *names) {
+        platform::Error error;
+        auto form = platform::PropertyList::readFile(folder / fileName, &error);
+        if (!form || !form->dictionary()) {
+            DDLogError("default category {} is unreadable: {}", fileName, error.localizedDescription());
+            continue;
+        }
+        const std::string categoryID = CryptoHelper::getUUID();
+        form->set("categoryId", platform::Value(categoryID));
+        auto category = File_Representation::createCATEGORYFromDictionary(*form, moc_, categoryID);
+        if (!category) continue;
+        if (auto name = category->NAME()) category->setNAME(platform::NSLocalizedString(*name));
+        if (auto desc = category->DESC()) category->setDESC(platform::NSLocalizedString(*desc));
+        category->setcreationDate(platform::Date::now());
+        // The category's form goes into the tree, like every committed category.
+        if (auto info = file_structure::URLForCategoryInfo(categoryID, *this))
+            writeDictionnary(File_Representation::toDictionary(*category), *info, nullptr);
+        ++created;
+    }
+    if (created > 0) EncFileManagement::sharedInstance()->saveDBInContext(moc_);
+    return created;
+}
+
+void ContextObject::releaseMoc() { ContextManagement::sharedInstance()->unregisterContext(*this); }
+
+void ContextObject::removeAllContextFilesDataWithCompletion(const Completion& completion) {
+    auto self = shared_from_this();
+    disconnectToRemoveServerWithCompletion([self, completion](bool disconnected) {
+        if (!disconnected) {
+            if (completion) completion(false);
+            return;
+        }
+        self->removeSpecificInformation();
+        self->releaseMoc();
+        self->removeContextSaltFromUserDefaults();
+        bool removed = true;
+        for (const std::optional<fs::path>& folder :
+             {std::optional<fs::path>(self->directoryPath_), self->cacheDirectoryPath_}) {
+            if (!folder || !file_information::fileExist(*folder)) continue;
+            if (!file_structure::removeFile(*folder)) removed = false;
+        }
+        if (completion) completion(removed);
+    });
 }
 
 }  // namespace kestrin

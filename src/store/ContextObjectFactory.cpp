@@ -1,0 +1,353 @@
+#include "store/ContextObjectFactory.h"
+
+#include "crypto/CryptoHelper.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/RemoteContextKind.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& instanceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<ContextObjectFactory>& instanceSlot() {
+    static std::shared_ptr<ContextObjectFactory> instance;
+    return instance;
+}
+
+std::mutex& kindsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::shared_ptr<RemoteContextKind>>& kinds() {
+    static std::map<std::string, std::shared_ptr<RemoteContextKind>> registered;
+    return registered;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Icon-font characters of the app's icon font.
+constexpr const char* kIconLocalPad = "\uF10A";
+constexpr const char* kIconLocalPhone = "\uF10B";
+constexpr const char* kIconDropbox = "\uF164";
+constexpr const char* kIconiCloud = "\uF0C2";
+constexpr const char* kIconCloudKit = "\uE6A6";
+
+void finishOpening(const std::shared_ptr<ContextObject>& store,
+                   const ContextObjectFactory::StoreCompletion& completion) {
+    ContextManagement::sharedInstance()->managedObjectContextForType(
+        store, [&](bool ok, std::shared_ptr<platform::NSManagedObjectContext>) {
+            if (completion) completion(ok ? store : nullptr);
+        });
+}
+
+void configureCloudStore(ContextObject& store, const std::string& accountID, const std::string& displayName,
+                         const std::string& syncTag, const char* iconCharacter) {
+    store.setDisplayName(platform::NSLocalizedString(displayName));
+    store.setSynchronizedWithoutFileSystem(true);
+    store.setPageControllerIconName("PageControlCloud");
+    store.setShareAcrossMultipleDevice(true);
+    store.setIconName("IconSectionCategory_iCloud-dark.png");
+    store.setSyncTagName(syncTag);
+    store.setNoSyncTagName(std::string("iCloudSyncTag-NoSync-iOS"));
+    store.setThumbnailDifferenciator(std::string("ThumbnailMissingIcloud"));
+    store.regenerateAllContextPath();
+    store.setIconCharacter(std::string(iconCharacter));
+    store.setAccountID(accountID);
+    store.setIsConnectedToRemoteServer(store.hasBeenConnected());
+}
+
+}  // namespace
+
+std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() {
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    auto& slot = instanceSlot();
+    if (!slot) slot = std::make_shared<ContextObjectFactory>();
+    return slot;
+}
+
+void ContextObjectFactory::resetSharedInstance() {
+    {
+        std::lock_guard<std::mutex> lock(instanceMutex());
+        if (instanceSlot()) instanceSlot()->removeAllTempMasterKeyAndSalt();
+        instanceSlot().reset();
+    }
+    std::lock_guard<std::mutex> lock(kindsMutex());
+    kinds().clear();
+}
+
+void ContextObjectFactory::registerRemoteKind(const std::string& prefix, std::shared_ptr<RemoteContextKind> kind) {
+    std::lock_guard<std::mutex> lock(kindsMutex());
+    if (kind)
+        kinds()[prefix] = std::move(kind);
+    else
+        kinds().erase(prefix);
+}
+
+std::shared_ptr<RemoteContextKind> ContextObjectFactory::remoteKind(const std::string& prefix) {
+    std::lock_guard<std::mutex> lock(kindsMutex());
+    auto it = kinds().find(prefix);
+    return it == kinds().end() ? nullptr : it->second;
+}
+
+void ContextObjectFactory::fileContextWithName(const std::string& shortName, const ConfigBlock& configBlock,
+                                               const StoreCompletion& completion) {
+    auto registry = ContextManagement::sharedInstance();
+    if (auto open = registry->availableContextWithName(ContextObject::kNamePrefix + shortName)) {
+        if (completion) completion(open);
+        return;
+    }
+    // The class is chosen by the short name's prefix, in this order.
+    std::shared_ptr<ContextObject> store;
+    for (const char* prefix : {kDropbox, kCloudKit, kiCloud}) {
+        if (!startsWith(shortName, prefix)) continue;
+        if (auto kind = remoteKind(prefix)) store = kind->contextWithName(shortName);
+        break;
+    }
+    if (!store) store = ContextObject::contextWithName(shortName);
+    if (configBlock) configBlock(*store);
+    store->regenerateAllContextPath();
+    finishOpening(store, completion);
+}
+
+void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) {
+    fileContextWithName(
+        kConfig,
+        [](ContextObject& store) {
+            store.setDisplayName(platform::NSLocalizedString("Config Database"));
+            const fs::path container = EncFileManagement::dirConfig_NoBackup().value_or(
+                EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName / "ConfigData");
+            store.setContainerDirectoryPath(container);
+            store.setDirectoryPath(container);
+            store.updateAllPathDependingOnContextDirectoryPath();
+            store.setDataKeyDirectory({});
+            store.setDataBasePath(container / "KestrinHD.sqlite");
+            store.setManagedObjectModel(ContextManagement::sharedInstance()->configManagedObjectModel());
+            store.setSalt(std::nullopt);
+            store.setSynchronized(false);
+            store.setIconName("IconSectionCategory_SmartView-dark.png");
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextDefault(const StoreCompletion& completion) {
+    fileContextWithName(
+        kDefault,
+        [](ContextObject& store) {
+            store.setDisplayName(platform::NSLocalizedString("Local"));
+            store.setSalt(platform::toBytes(CryptoHelper::getDeviceID()));
+            store.regenerateAllContextPath();
+            const bool pad = platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad;
+            store.setIconCharacter(std::string(pad ? kIconLocalPad : kIconLocalPhone));
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextFake(const StoreCompletion& completion) {
+    fileContextWithName(
+        kFake,
+        [](ContextObject& store) {
+            store.setDisplayName("Decoy Safe");
+            store.setSalt(platform::toBytes(CryptoHelper::getDeviceID()));
+            store.regenerateAllContextPath();
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextSmartViews(const StoreCompletion& completion) {
+    fileContextWithName(
+        kSmartViews, [](ContextObject&) {}, completion);
+}
+
+void ContextObjectFactory::fileContextImportBackup(const StoreCompletion& completion) {
+    fileContextWithName(
+        kImportBackup,
+        [](ContextObject& store) {
+            const fs::path container = EncFileManagement::dirRestoreBackup().value_or(
+                EncFileManagement::dirTemp() / EncFileManagement::kRestoreFolderName);
+            store.setupDisplayName("", container, container / EncFileManagement::kMainKeyFileName, true,
+                                   ContextManagement::sharedInstance()->userManagedObjectModel(), std::nullopt, false);
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextExportBackup(const StoreCompletion& completion) {
+    fileContextWithName(
+        kExportBackup,
+        [](ContextObject& store) {
+            const fs::path container = EncFileManagement::dirBackup().value_or(EncFileManagement::dirTemp() /
+                                                                               EncFileManagement::kBackupFolderName);
+            store.setupDisplayName("", container, container / EncFileManagement::kMainKeyFileName, true,
+                                   ContextManagement::sharedInstance()->userManagedObjectModel(), std::nullopt, false);
+            store.setDataKeyDirectory(container);
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextExternalImport(const StoreCompletion& completion) {
+    // A working store of this device for an import from outside: no salt of
+    // its own and no part in passcode changes.
+    fileContextWithName(
+        kExternalImport,
+        [](ContextObject& store) {
+            store.setSalt(std::nullopt);
+            store.setSynchronized(false);
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextTest(const StoreCompletion& completion) {
+    fileContextWithName(
+        kTest,
+        [](ContextObject& store) {
+            if (auto container = EncFileManagement::dirTempContainer()) store.setContainerDirectoryPath(*container);
+            store.updateAllPathDependingOnContextContainerPath();
+            store.setDataKeyUniqueFile(store.dataKeyDirectory() / "testkeys");
+            store.setSalt(std::nullopt);
+            store.setSynchronized(false);
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextDropboxWithAccountID(const std::string& accountID,
+                                                           const StoreCompletion& completion) {
+    fileContextWithName(
+        kDropbox + accountID,
+        [accountID](ContextObject& store) {
+            store.setAccountID(accountID);
+            store.setDisplayName("Dropbox");
+            store.setShareAcrossMultipleDevice(true);
+            store.regenerateAllContextPath();
+            store.setPageControllerIconName("PageControlDropBox");
+            store.setIconName("IconSectionCategory_DropBox-dark.png");
+            store.setSyncTagName(std::string("DropboxSyncTag"));
+            store.setNoSyncTagName(std::string("DropBoxSyncTag-NoSync-iOS"));
+            store.setThumbnailDifferenciator(std::string("ThumbnailMissingDropBox"));
+            store.setIconCharacter(std::string(kIconDropbox));
+            platform::Value registered =
+                platform::NSUserDefaults::standardUserDefaults()->objectForKey(kDropboxAccountIDSKey);
+            store.setIsInFirstUse(!registered.contains(accountID));
+            store.setIsConnectedToRemoteServer(false);
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextiCloudWithAccountID(const std::string& accountID,
+                                                          const StoreCompletion& completion) {
+    fileContextWithName(
+        kiCloud + accountID,
+        [accountID](ContextObject& store) {
+            configureCloudStore(store, accountID, "iCloud", "iCloudSyncTag", kIconiCloud);
+        },
+        completion);
+}
+
+void ContextObjectFactory::fileContextCloudKitWithAccountID(const std::string& accountID,
+                                                            const StoreCompletion& completion) {
+    fileContextWithName(
+        kCloudKit + accountID,
+        [accountID](ContextObject& store) {
+            configureCloudStore(store, accountID, "CloudKit", "CloudKitSyncTag", kIconCloudKit);
+        },
+        completion);
+}
+
+std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::allDropboxFileContexts() {
+    std::vector<std::shared_ptr<ContextObject>> out;
+    for (auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+        if (store->name().find(ContextObject::kDropboxKindName) != std::string::npos) out.push_back(store);
+    return out;
+}
+
+std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::alliCloudFileContexts() {
+    std::vector<std::shared_ptr<ContextObject>> out;
+    for (auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+        if (store->name().find(ContextObject::kiCloudKindName) != std::string::npos) out.push_back(store);
+    return out;
+}
+
+std::shared_ptr<ContextObject> ContextObjectFactory::currentlyLinkedDropboxContext(
+    const std::optional<std::string>& linkedUserID) {
+    if (!linkedUserID) return nullptr;
+    for (auto& store : allDropboxFileContexts())
+        if (store->accountID() == linkedUserID) return store;
+    return nullptr;
+}
+
+std::shared_ptr<ContextObject> ContextObjectFactory::fileContextiCloudWithUbiquityToken(const platform::Bytes& token) {
+    for (auto& store : alliCloudFileContexts())
+        if (store->ubiquityToken() == token) return store;
+    return nullptr;
+}
+
+void ContextObjectFactory::generateDefaultSynchronizationDirectoriesForiCloud() {
+    auto container = EncFileManagement::diriCloudContainer();
+    if (!container) return;
+    EncFileManagement::diriCloudKey();
+    EncFileManagement::directoryWithCreationAtPath(*container / ContextObject::kRootFolderName, false);
+    EncFileManagement::directoryWithCreationAtPath(*container / "synchInfo", false);
+}
+
+void ContextObjectFactory::generateTempMasterKeyAndSaltForAllContextWithPassword(const std::string& password) {
+    for (const char* kind :
+         {ContextObject::kDropboxKindName, ContextObject::kiCloudKindName, ContextObject::kCloudKitKindName})
+        generateTempMasterKeyAndSaltForContextName(kind, password);
+}
+
+void ContextObjectFactory::generateTempMasterKeyAndSaltForContextName(const std::string& kindName,
+                                                                      const std::string& password) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (tempContextSalts_.count(kindName)) return;
+    }
+    const std::string salt = CryptoHelper::getUUID();
+    SecureBytes key =
+        CryptoHelper::sharedInstance()->hmaSH1Salt(salt, ContextObject::mainPasswordIterations(), password);
+    std::lock_guard<std::mutex> lock(mutex_);
+    tempContextSalts_[kindName] = platform::toBytes(salt);
+    tempContextMasterKeys_[kindName] = std::move(key);
+}
+
+std::optional<platform::Bytes> ContextObjectFactory::tempSaltForContextName(const std::string& kindName) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = tempContextSalts_.find(kindName);
+    if (it == tempContextSalts_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<SecureBytes> ContextObjectFactory::tempMasterKeyForContextName(const std::string& kindName) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = tempContextMasterKeys_.find(kindName);
+    if (it == tempContextMasterKeys_.end()) return std::nullopt;
+    return it->second;
+}
+
+void ContextObjectFactory::removeTempMasterKeyAndSaltForContextName(const std::string& kindName) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = tempContextMasterKeys_.find(kindName); it != tempContextMasterKeys_.end()) {
+        it->second.wipe();
+        tempContextMasterKeys_.erase(it);
+    }
+    tempContextSalts_.erase(kindName);
+}
+
+void ContextObjectFactory::removeAllTempMasterKeyAndSalt() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [kind, key] : tempContextMasterKeys_) key.wipe();
+    tempContextMasterKeys_.clear();
+    tempContextSalts_.clear();
+}
+
+}  // namespace kestrin

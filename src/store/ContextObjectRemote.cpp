@@ -1,0 +1,136 @@
+// ContextObject: the remote-store hooks with their base behaviour, linking
+// and unlinking, account registration and the writes into the store tree
+// that tell the remote side what changed.
+#include "platform/coredata/NSManagedObject.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+#include "store/RemoteContextKind.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void succeed(const ContextObject::Completion& completion, bool ok) {
+    if (completion) completion(ok);
+}
+
+}  // namespace
+
+bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject>& object) {
+    std::shared_ptr<platform::NSManagedObjectContext> context = object ? object->managedObjectContext() : moc_;
+    if (!context) context = moc_;
+    if (!context) return false;
+    return EncFileManagement::sharedInstance()->saveDBInContext(context);
+}
+
+void ContextObject::startFullSynchronizationWithHandler(const ProgressHandler&, const SyncCompletion& completion) {
+    if (completion) completion(true, std::nullopt);
+}
+
+void ContextObject::forceContextSyncWithProgress(const ProgressHandler&, const Completion& completion) {
+    succeed(completion, true);
+}
+
+void ContextObject::connectedToRemoteSpecifixWithCompletion(const Completion& completion) { succeed(completion, true); }
+
+void ContextObject::specificDisconnectLogicWithCompletion(const Completion& completion) { succeed(completion, true); }
+
+void ContextObject::connectedToRemoteServerWithcompletion(const Completion& completion) {
+    if (isConnectedToRemoteServer_) return succeed(completion, true);
+    auto self = shared_from_this();
+    connectedToRemoteSpecifixWithCompletion([self, completion](bool linked) {
+        if (linked) {
+            self->registerContext();
+            ContextManagement::setDefaultSyncContext(self);
+            self->setIsConnectedToRemoteServer(true);
+        }
+        succeed(completion, linked);
+    });
+}
+
+void ContextObject::disconnectToRemoveServerWithCompletion(const Completion& completion) {
+    if (!isConnectedToRemoteServer_) return succeed(completion, true);
+    setIsConnectedToRemoteServer(false);
+    specificDisconnectLogicWithCompletion([completion](bool unlinked) {
+        if (unlinked)
+            ContextManagement::setDefaultSyncContext(ContextManagement::sharedInstance()->availableDefaultContext());
+        succeed(completion, unlinked);
+    });
+}
+
+void ContextObject::disconnectFromServerKeepingCategories(bool keep, const Completion& completion) {
+    if (keep)
+        disconnectToRemoveServerWithCompletion(completion);
+    else
+        removeAllContextFilesDataWithCompletion(completion);
+}
+
+void ContextObject::registerAccountID(const std::string& accountID) const {
+    if (auto kind = contextClass()) kind->registerAccountID(accountID);
+}
+
+void ContextObject::unregisterAccountID(const std::string& accountID) const {
+    if (auto kind = contextClass()) kind->unregisterAccountID(accountID);
+}
+
+void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optional<std::string>& deviceID,
+                                      const fs::path& url, const Completion& completion) {
+    // File operations complete before they return.
+    ContextObject* self = this;
+    file_structure::coordonateMoveAndEncryptFile(url, source, deviceID, fileAreCoordinated(),
+                                                 [self, source, url, completion](bool ok) {
+                                                     if (ok) {
+                                                         self->sendSyncDeleteAtURL(source);
+                                                         self->sendSyncModificationAtURL(url);
+                                                     }
+                                                     succeed(completion, ok);
+                                                 });
+}
+
+void ContextObject::removeFile(const fs::path& url, const Completion& completion) {
+    if (!file_information::fileExist(url)) return succeed(completion, true);
+    ContextObject* self = this;
+    file_structure::removeFileCoordinated(url, fileAreCoordinated(), [self, url, completion](bool ok) {
+        if (ok) self->sendSyncDeleteAtURL(url);
+        succeed(completion, ok);
+    });
+}
+
+void ContextObject::saveData(const platform::Bytes& data, const fs::path& url, const Completion& completion) {
+    file_structure::createDirIfNecessaryCoordinated(url.parent_path(), false, nullptr);
+    const bool ok = file_structure::writeData(url, data, fileAreCoordinated());
+    if (ok) sendSyncModificationAtURL(url);
+    succeed(completion, ok);
+}
+
+void ContextObject::moveFileFromContext(const std::shared_ptr<ContextObject>& sourceContext, const fs::path& sourceURL,
+                                        const std::shared_ptr<ContextObject>& destinationContext,
+                                        const fs::path& destinationURL, bool copyOption, const Completion& completion) {
+    file_structure::moveFileToURL(
+        sourceURL, destinationURL, copyOption, false,
+        [sourceContext, sourceURL, destinationContext, destinationURL, copyOption, completion](bool ok) {
+            if (ok) {
+                if (destinationContext) destinationContext->sendSyncModificationAtURL(destinationURL);
+                if (!copyOption && sourceContext) sourceContext->sendSyncDeleteAtURL(sourceURL);
+            }
+            succeed(completion, ok);
+        });
+}
+
+void ContextObject::writeDictionnary(const platform::Value& dictionary, const fs::path& url,
+                                     const Completion& completion) {
+    file_structure::createParentDirIfNecessary(url);
+    ContextObject* self = this;
+    file_structure::writeDictToFile(url, dictionary, fileAreCoordinated(), [self, url, completion](bool ok) {
+        if (ok) self->sendSyncModificationAtURL(url);
+        succeed(completion, ok);
+    });
+}
+
+}  // namespace kestrin

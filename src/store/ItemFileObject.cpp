@@ -1,0 +1,81 @@
+#include "store/ItemFileObject.h"
+
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject+FileChanges.h"
+#include "store/ContextObject.h"
+#include "store/ErrorManagement.h"
+#include "store/ITEM+File_Representation.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+#include "store/NSURL+item_file_representation.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+using platform::Value;
+
+ItemFileObject::ItemFileObject(std::shared_ptr<ContextObject> context, fs::path url,
+                               std::shared_ptr<platform::NSManagedObjectContext> moc)
+    : FileObject(std::move(context), std::move(url), std::move(moc)) {
+    itemID_ = FileChanges::categoryOrItemIDForUrl(this->url());
+    catID_ = FileChanges::categoryIDForItemUrl(this->url());
+    infoURL_ = this->url() / "item-info.plist";
+    isIcloudContext_ = this->context() && this->context()->name().rfind(ContextObject::kiCloudKindName, 0) == 0;
+}
+
+std::shared_ptr<ItemFileObject> ItemFileObject::fileObjectAtURL(const fs::path& url,
+                                                                const std::shared_ptr<ContextObject>& context) {
+    if (!file_information::fileExist(url) || !item_file_representation::isItem(url)) return nullptr;
+    return std::make_shared<ItemFileObject>(context, url, context ? context->moc() : nullptr);
+}
+
+std::shared_ptr<ITEM> ItemFileObject::itemFromDBWithID(const std::string& itemID) const {
+    auto found = ContextManagement::sharedInstance()->itemInManagedObject(
+        moc(), platform::NSPredicate::predicateWithFormat("ITEM_ID=%@", {itemID}), {});
+    if (!found || found->empty()) return nullptr;
+    if (found->size() == 1) return found->front();
+    ErrorManagement::displayCriticalErrorMessage(std::string("Multiple Item For ID"));
+    return nullptr;
+}
+
+void ItemFileObject::updateOrCreateInDBWithNotification(bool notify) {
+    auto form = file_structure::readDictCoordinated(infoURL_, isIcloudContext_);
+    if (!form || !form->dictionary()) {
+        DDLogError("itemInfo is missing for item :{}", itemID_);
+        return;
+    }
+    if ((*form)["HAS_CUSTOM_BACKGROUND"].boolOr(false)) {
+        const fs::path icon = url() / "icon";
+        if (file_information::fileExist(icon) && isIcloudContext_ && !file_structure::downloadAndWait(icon)) {
+            DDLogError("itemIcon is missing for item:{}", itemID_);
+            return;
+        }
+    }
+    if (form->contains("ENC_FILE_NAME") && isIcloudContext_ && !file_structure::downloadAndWait(url() / "file")) {
+        DDLogError("itemDocumentFile is missing for item:{}", itemID_);
+        return;
+    }
+    if (!moc()) return;
+    if (auto item = itemFromDBWithID(itemID_)) {
+        if (!File_Representation::updateFromDictionary(*item, *form, catID_, itemID_)) return;
+    } else if (!File_Representation::createITEMFromDictionary(*form, moc(), catID_, itemID_)) {
+        return;
+    }
+    ContextManagement::saveDBForMOC(moc());
+    if (!notify || !ContextManagement::isVaultUnlocked()) return;
+    Value change;
+    change.set(FileChanges::kCatList, Value(Value::Array{Value(catID_)}));
+    change.set(FileChanges::kItemList, Value(Value::Array{Value(itemID_)}));
+    change.set(FileChanges::kItemChangeType, Value(FileChanges::kItemChangeUpdateiCloud));
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    center.postNotificationName(FileChanges::kChangeOnItem, nullptr, change);
+    Value kvo;
+    kvo.set(FileChanges::kItemID, Value(itemID_));
+    center.postNotificationName(FileChanges::kTriggerKVOOnItem, nullptr, kvo);
+}
+
+}  // namespace kestrin
