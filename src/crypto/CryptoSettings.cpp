@@ -14,6 +14,7 @@ constexpr const char* kDefaultConfigurationKey = "szrbmttmvy3tghet18ar4xihc9mnce
 constexpr const char* kDefaultDigestConstant = "C425432D-FD1B-49A2-A417-C3BB6455D618";
 constexpr const char* kDefaultLegacyBackupKey = "liz6zn582fdyqxjfq47jzxzfvn3bly4g";
 constexpr const char* kDefaultSecurityQuestionKey = "9hwzwr4fsp985bii78vj6yz7khis0jnduqf";
+constexpr const char* kDefaultDecoyCodeKey = "q7#Lm2vZ!x9Rt4Kp8Wc%Ne6Yb3Hd5Js1";
 
 bool isLowerAlnum(const std::string& text, std::size_t length) {
     if (text.size() != length) return false;
@@ -70,6 +71,14 @@ std::string CryptoSettings::legacyBackupKey() {
 std::string CryptoSettings::securityQuestionKey() {
     return setting(kSecurityQuestionKeyInfoKey, kDefaultSecurityQuestionKey,
                    [](const std::string& t) { return isLowerAlnum(t, 35); });
+}
+
+SecureBytes CryptoSettings::decoyCodeKey() {
+    std::string key = setting(kDecoyCodeKeyInfoKey, kDefaultDecoyCodeKey,
+                              [](const std::string& t) { return isPrintableASCII(t, 32); });
+    SecureBytes bytes = SecureBytes::fromString(key);
+    secureZero(key.data(), key.size());
+    return bytes;
 }
 
 }  // namespace kestrin

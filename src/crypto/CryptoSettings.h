@@ -17,6 +17,7 @@ public:
     static constexpr const char* kDigestConstantInfoKey = "KestrinDigestConstant";
     static constexpr const char* kLegacyBackupKeyInfoKey = "KestrinLegacyBackupKey";
     static constexpr const char* kSecurityQuestionKeyInfoKey = "KestrinSecurityQuestionKey";
+    static constexpr const char* kDecoyCodeKeyInfoKey = "KestrinDecoyCodeKey";
 
     // The 30-byte key (lower-case letters and digits) of the device name
     // "RXDJ-CTH": the configuration store's values and category passwords.
@@ -28,6 +29,9 @@ public:
     // The 35-character text (lower-case letters and digits) that keys the first
     // security question and salts the legacy iCloud master key.
     static std::string securityQuestionKey();
+    // The 32-byte key (printable ASCII) under which earlier versions kept the
+    // decoy code; read only, to replace that form once.
+    static SecureBytes decoyCodeKey();
 };
 
 }  // namespace kestrin

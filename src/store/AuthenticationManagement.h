@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/NSNotificationCenter.h"
+
+namespace kestrin {
+
+class ContextObject;
+
+// The login state of the vault. The login derives the master key from the
+// passcode (always with the main passcode's type), reads the key file of the
+// current state ("fakekeys" while the decoy vault is meant, else "keys") -
+// which is the passcode check - and then unlocks every open store and
+// prepares the temporary keys of the cloud kinds. The logout wipes every key,
+// empties the app temporary folder except "BACKUP" and posts
+// "applicationDidLock". A failed login leaves the vault exactly as it was.
+// Main thread, like the stores it unlocks.
+class AuthenticationManagement {
+public:
+    static constexpr const char* kApplicationDidLockNotification = "applicationDidLock";
+    // The key announced to observers after every login attempt and logout.
+    static constexpr const char* kIsAuthenticatedKey = "isAuthenticated";
+
+    static std::shared_ptr<AuthenticationManagement> sharedInstance();
+
+    // YES while the master key and the data keys are in memory (never one
+    // without the other).
+    static bool isAuthenticated();
+    // YES for the configuration store; otherwise YES when the key file that
+    // the last login opened is the one of the current decoy state.
+    static bool isAuthenticatedForContext(const ContextObject& store);
+
+    // The login with the local vault store / the decoy store (the caller sets
+    // the decoy state first). Answers whether the passcode opened the key file.
+    static bool authenticateWithMainPassword(const std::optional<std::string>& password);
+    static bool authenticateWithFakePassword(const std::optional<std::string>& password);
+    // The login. A missing or empty passcode answers NO at once and announces
+    // nothing. A wrong passcode answers NO (never an error) and changes
+    // nothing: keys loaded before stay loaded. On success the keys held before
+    // are wiped before the new ones are installed.
+    static bool authentificateForContext(const std::shared_ptr<ContextObject>& store,
+                                         const std::optional<std::string>& password);
+    // Locks the vault (see the class comment). Answers YES.
+    static bool logOut();
+
+    // Observers of a key ("isAuthenticated"): called with `prior` YES before
+    // and NO after each announced change, on the announcing thread. The
+    // observation lasts as long as the token.
+    using KeyObserver = std::function<void(const std::string& key, bool prior)>;
+    [[nodiscard]] std::shared_ptr<platform::NotificationObserver> addObserverForKey(const std::string& key,
+                                                                                  KeyObserver observer);
+    // Announces a change of the key: will change, then did change.
+    void triggerChangeValueForKey(const std::string& key);
+
+    bool isLoggued() const;
+    void setIsLoggued(bool value);
+    // The key file the last successful login opened; nothing after logout.
+    std::optional<std::filesystem::path> keyFilePath() const;
+    void setKeyFilePath(const std::optional<std::filesystem::path>& path);
+
+private:
+    mutable std::mutex mutex_;
+    bool isLoggued_ = false;
+    std::optional<std::filesystem::path> keyFilePath_;
+    platform::NSNotificationCenter observers_;
+};
+
+}  // namespace kestrin

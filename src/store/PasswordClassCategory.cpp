@@ -1,0 +1,203 @@
+#include "store/PasswordClassCategory.h"
+
+#include <mutex>
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/PasswordTypes.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "store/AuthenticationManagement.h"
+#include "store/CATEGORY.h"
+#include "store/EncFileManagement.h"
+#include "store/NSDate+file_Representation.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kSealKey = DataKeyFactory::kConfigurationDeviceID;
+
+std::mutex& providerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+PasswordClassCategory::CurrentCategoryProvider& providerSlot() {
+    static PasswordClassCategory::CurrentCategoryProvider provider;
+    return provider;
+}
+
+std::optional<std::string> open(const std::optional<platform::Bytes>& sealed, const std::string& key) {
+    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(sealed, key);
+}
+
+std::optional<platform::Bytes> sealed(const std::string& text) {
+    return EncFileManagement::sharedInstance()->encryptStringForDeviceRef(text, std::string(kSealKey));
+}
+
+std::shared_ptr<CATEGORY> currentRecord() {
+    auto category = PasswordClassCategory::currentCategory();
+    return category ? category->categoryRecord() : nullptr;
+}
+
+std::optional<std::string> typeWithDefault(const std::optional<std::string>& stored) {
+    std::optional<std::string> type = PasswordTypes::normalized(stored);
+    if (!type || type->empty()) return std::string(PasswordTypes::kLongPassword);
+    return type;
+}
+
+}  // namespace
+
+void PasswordClassCategory::setCurrentCategoryProvider(CurrentCategoryProvider provider) {
+    std::lock_guard<std::mutex> lock(providerMutex());
+    providerSlot() = std::move(provider);
+}
+
+std::shared_ptr<PasswordClassCategory::Category> PasswordClassCategory::currentCategory() {
+    CurrentCategoryProvider provider;
+    {
+        std::lock_guard<std::mutex> lock(providerMutex());
+        provider = providerSlot();
+    }
+    return provider ? provider() : nullptr;
+}
+
+bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password) {
+    if (!password || !AuthenticationManagement::isAuthenticated()) return false;
+    std::optional<std::string> stored = passwordImageForRecord(record, kSealKey);
+    return stored && !stored->empty() && *stored == CryptoHelper::sharedInstance()->md5(*password);
+}
+
+std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
+                                                                         const std::string& key) {
+    return open(record.ENC_PASSWORD(), key);
+}
+
+// ---- PasswordClassObject ----
+
+bool PasswordClassCategory::isPasswordGood(const std::optional<std::string>& password,
+                                           const std::optional<std::string>& /*passwordType*/) {
+    auto record = currentRecord();
+    return record && isPasswordGoodForRecord(*record, password);
+}
+
+std::optional<std::string> PasswordClassCategory::passwordType() { return typeWithDefault(getPasswordTypeWithKey(kSealKey)); }
+
+bool PasswordClassCategory::changeCurrentPassword(const std::optional<std::string>& currentPassword,
+                                                  const std::optional<std::string>& newPassword,
+                                                  const std::optional<std::string>& type, const std::string& question1,
+                                                  const std::string& answer1, const std::string& question2,
+                                                  const std::string& answer2) {
+    auto category = currentCategory();
+    auto record = category ? category->categoryRecord() : nullptr;
+    if (record && isPasswordSetup()) {
+        // The current password, or the digest that recovery through both
+        // questions handed out, must be given: nobody replaces a password
+        // they could not open.
+        const bool isPassword = isPasswordGoodForRecord(*record, currentPassword);
+        std::optional<std::string> digest = passwordImageForRecord(*record, kSealKey);
+        const bool isRecoveredDigest = currentPassword && digest && *currentPassword == *digest &&
+                                       AuthenticationManagement::isAuthenticated();
+        if (!isPassword && !isRecoveredDigest) return false;
+    }
+    if (!saveUserPassword(newPassword, type, question1, answer1, question2, answer2)) return false;
+    category->authenticatePassword(*newPassword);
+    return category->commitChangesWithChangeNotification(false);
+}
+
+bool PasswordClassCategory::setPasswordForTheFirstTime(const std::optional<std::string>& password,
+                                                       const std::optional<std::string>& type,
+                                                       const std::string& question1, const std::string& answer1,
+                                                       const std::string& question2, const std::string& answer2) {
+    if (!saveUserPassword(password, type, question1, answer1, question2, answer2)) return false;
+    auto category = currentCategory();
+    return category && category->commitChangesWithChangeNotification(false);
+}
+
+std::optional<std::string> PasswordClassCategory::getSecurityQuestionWithPreviousQuestion(
+    const std::string& previousQuestion, const std::string& previousAnswer, int64_t questionNumber) {
+    switch (questionNumber) {
+        case 1: return getFirstSecurityQuestionWithKey(kSealKey);
+        case 2: return getSecondQuestionFromFirstQuestion(previousQuestion, previousAnswer);
+        case 3: return getUserPasswordWithQuestion2(previousQuestion, previousAnswer);
+        default: return std::nullopt;
+    }
+}
+
+// ---- Further operations ----
+
+bool PasswordClassCategory::saveUserPassword(const std::optional<std::string>& password,
+                                             const std::optional<std::string>& type, const std::string& question1,
+                                             const std::string& answer1, const std::string& question2,
+                                             const std::string& answer2) {
+    auto category = currentCategory();
+    auto record = category ? category->categoryRecord() : nullptr;
+    const bool storing = record && password;
+    if (storing) {
+        record->setENC_PASSWORD(sealed(CryptoHelper::sharedInstance()->md5(*password)));
+        record->setENC_PASSWORD_TYPE(type ? sealed(*type) : std::nullopt);
+        record->setENC_SEC_ANSWER_1(sealed(answer1));
+        record->setENC_SEC_QUESTION_1(sealed(question1));
+        record->setENC_SEC_ANSWER_2(sealed(answer2));
+        record->setENC_SEC_QUESTION_2(sealed(question2));
+        record->setPASSWORD_LAST_CHANGED_DATE(file_Representation::timeStamp());
+        category->changesOccuredImpactingCatContent(true);
+    }
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
+    return storing;
+}
+
+std::optional<std::string> PasswordClassCategory::getFirstSecurityQuestionWithKey(const std::string& key) {
+    auto record = currentRecord();
+    return record ? open(record->ENC_SEC_QUESTION_1(), key) : std::nullopt;
+}
+
+std::optional<std::string> PasswordClassCategory::getSecondQuestionFromFirstQuestion(const std::string&,
+                                                                                     const std::string& answer1) {
+    auto record = currentRecord();
+    if (!record) return std::nullopt;
+    std::optional<std::string> stored = open(record->ENC_SEC_ANSWER_1(), kSealKey);
+    if (!stored || *stored != answer1) return std::nullopt;
+    return open(record->ENC_SEC_QUESTION_2(), kSealKey);
+}
+
+std::optional<std::string> PasswordClassCategory::getUserPasswordWithQuestion2(const std::string&,
+                                                                               const std::string& answer2) {
+    auto record = currentRecord();
+    if (!record) return std::nullopt;
+    std::optional<std::string> stored = open(record->ENC_SEC_ANSWER_2(), kSealKey);
+    if (!stored || *stored != answer2) return std::nullopt;
+    return passwordImageForRecord(*record, kSealKey);
+}
+
+std::optional<std::string> PasswordClassCategory::getPasswordImageWithKey(const std::string& key) {
+    auto record = currentRecord();
+    return record ? passwordImageForRecord(*record, key) : std::nullopt;
+}
+
+bool PasswordClassCategory::isPasswordSetup() {
+    std::optional<std::string> digest = getPasswordImageWithKey(kSealKey);
+    return digest && !digest->empty();
+}
+
+std::optional<std::string> PasswordClassCategory::getPasswordTypeWithKey(const std::string& key) {
+    auto record = currentRecord();
+    return record ? open(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
+}
+
+std::optional<std::string> PasswordClassCategory::passwordTypeForCatIC(const Category& category) {
+    return typeWithDefault(getPasswordTypeForCatIC(category, kSealKey));
+}
+
+std::optional<std::string> PasswordClassCategory::getPasswordTypeForCatIC(const Category& category,
+                                                                          const std::string& key) {
+    auto record = category.categoryRecord();
+    return record ? open(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
+}
+
+std::optional<platform::Date> PasswordClassCategory::getPasswordStamp() {
+    auto record = currentRecord();
+    return record ? record->PASSWORD_LAST_CHANGED_DATE() : std::nullopt;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,141 @@
+#include "store/PasswordClassFake.h"
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/DecoyCodeVerifier.h"
+#include "crypto/MasterKeyManagement.h"
+#include "crypto/PasswordTypes.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/ContextObjectFactory.h"
+#include "store/EncFileManagement.h"
+#include "store/ErrorManagement.h"
+#include "store/PasswordClassMain.h"
+
+namespace kestrin {
+
+namespace {
+
+std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+
+}  // namespace
+
+bool PasswordClassFake::isPasswordGood(const std::optional<std::string>& password,
+                                       const std::optional<std::string>& /*passwordType*/) {
+    return DecoyCodeVerifier::matches(password);
+}
+
+std::optional<std::string> PasswordClassFake::passwordType() { return getFakeSafePasswordCodeType(); }
+
+bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& currentPassword,
+                                              const std::optional<std::string>& newPassword,
+                                              const std::optional<std::string>& type, const std::string&,
+                                              const std::string&, const std::string&, const std::string&) {
+    const std::optional<std::string> newType = type ? type : PasswordTypes::mainPasswordType();
+    std::optional<std::string> oldType = getFakeSafePasswordCodeType();
+    if (!oldType) oldType = PasswordTypes::mainPasswordType();
+    auto masterKeys = MasterKeyManagement::sharedInstance();
+    std::optional<SecureBytes> newKey = masterKeys->generateKeyDataWithPassword(newPassword, newType);
+    std::optional<SecureBytes> oldKey = masterKeys->generateKeyDataWithPassword(currentPassword, oldType);
+    if (!newKey) return false;
+    // A wrong old code reads no key from "fakekeys": the re-keying refuses
+    // and the file stays as it was.
+    platform::Error error;
+    const bool changed = DataKeyFactory::sharedInstance()->changeDataKeyEncryptionAtPath(
+        EncFileManagement::fileAppFakeKeys(), oldKey ? oldKey->span() : std::span<const uint8_t>(), newKey->span(),
+        &error);
+    if (!changed) {
+        DDLogError("The decoy code could not be changed: {}", error.localizedDescription());
+        return false;
+    }
+    activateDecoySafeWithPassword(newPassword, newType);
+    return true;
+}
+
+bool PasswordClassFake::setPasswordForTheFirstTime(const std::optional<std::string>& password,
+                                                   const std::optional<std::string>& type, const std::string&,
+                                                   const std::string&, const std::string&, const std::string&) {
+    const std::filesystem::path keyFile = EncFileManagement::fileAppFakeKeys();
+    // A second set-up would replace the decoy vault's only data key.
+    if (platform::NSFileManager::fileExistsAtPath(keyFile)) {
+        ErrorManagement::displayCriticalError(PasswordClassMain::errorKeyFileAlreadyExists(keyFile.string()),
+                                              kDecoySafeContext);
+        return false;
+    }
+    const std::optional<std::string> codeType = type ? type : PasswordTypes::mainPasswordType();
+    std::optional<SecureBytes> masterKey =
+        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, codeType);
+    if (!masterKey) return false;
+    auto dataKeys = DataKeyFactory::sharedInstance();
+    DataKeyFactory::KeyMap keys;
+    keys.emplace(CryptoHelper::getDeviceID(), dataKeys->generateRandomKey());
+    platform::Error error;
+    if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
+        ErrorManagement::displayCriticalError(error, kDecoySafeContext);
+        return false;
+    }
+    ContextObjectFactory::fileContextFake([](const std::shared_ptr<ContextObject>& store) {
+        if (store) store->initDefaultCategory();
+    });
+    activateDecoySafeWithPassword(password, codeType);
+    return true;
+}
+
+std::optional<std::string> PasswordClassFake::getSecurityQuestionWithPreviousQuestion(const std::string&,
+                                                                                      const std::string&, int64_t) {
+    return std::nullopt;
+}
+
+bool PasswordClassFake::isFakeSafeAvailable() { return defaults()->boolForKey(kFakePasswordAvailableKey); }
+
+void PasswordClassFake::setFakeSafeAvailable(bool available) {
+    defaults()->setBool(available, kFakePasswordAvailableKey);
+    defaults()->synchronize();
+    EncFileManagement::persistAppPreferences();
+}
+
+std::optional<std::string> PasswordClassFake::getFakeSafePasswordCodeType() {
+    return defaults()->stringForKey(kFakePasswordTypeKey);
+}
+
+void PasswordClassFake::setFakeSafePasswordCodeType(const std::optional<std::string>& type) {
+    if (type)
+        defaults()->setObject(platform::Value(*type), kFakePasswordTypeKey);
+    else
+        defaults()->removeObjectForKey(kFakePasswordTypeKey);
+    defaults()->synchronize();
+}
+
+bool PasswordClassFake::hasFakeSafePasswordCode() { return DecoyCodeVerifier::hasCode(); }
+
+void PasswordClassFake::setFakeSafePasswordCode(const std::optional<std::string>& code) {
+    DecoyCodeVerifier::setCode(code);
+}
+
+void PasswordClassFake::activateDecoySafeWithPassword(const std::optional<std::string>& code,
+                                                      const std::optional<std::string>& type) {
+    setFakeSafePasswordCode(code);
+    setFakeSafePasswordCodeType(type);
+    setFakeSafeAvailable(true);
+}
+
+void PasswordClassFake::removeAssociatedContextWithCompletion(const Completion& completion) {
+    std::shared_ptr<ContextObject> store = ContextManagement::sharedInstance()->availableFakeContext();
+    if (!store) {
+        if (completion) completion(false);
+        return;
+    }
+    store->removeAllContextFilesDataWithCompletion([completion](bool removed) {
+        EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(EncFileManagement::fileAppFakeKeys());
+        PasswordClassFake slot;
+        slot.setFakeSafePasswordCode(std::nullopt);
+        slot.setFakeSafePasswordCodeType(std::nullopt);
+        slot.setFakeSafeAvailable(false);
+        if (completion) completion(removed);
+    });
+}
+
+}  // namespace kestrin
