@@ -1,48 +1,133 @@
+// The app's entry point: hands control to the application loop, and carries
+// the terminal front end (interactive on a terminal, or driven by a script).
+
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/DemoScreenTree.h"
+#include "platform/uikit/TerminalPresenter.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIApplicationMain.h"
 #include "shell/LoggingSetup.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: kestrin [--version] [--help]\n"
+const char* kUsage =
+    "Usage: kestrin [--script FILE] [--version] [--help]\n"
     "\n"
-    "Kestrin, the encrypted personal vault.\n"
+    "Without arguments on a terminal, kestrin shows its screens as text and\n"
+    "takes commands; elsewhere it starts and ends at once.\n"
     "\n"
-    "  --version   print the version and exit\n"
-    "  --help      print this help and exit\n"
+    "  --script FILE  run the commands of FILE, one a line, printing the screen\n"
+    "                 after each; stops with FILE:LINE on the first one whose\n"
+    "                 target is not on screen (exit status 1)\n"
+    "  --version      print the version\n"
+    "  --help         print this help\n"
     "\n"
-    "Environment:\n"
-    "  KESTRIN_HOME    the device folder (default $XDG_DATA_HOME/kestrin/device)\n"
-    "  KESTRIN_CLOUD   the shared cloud folder (default $XDG_DATA_HOME/kestrin/cloud)\n";
+    "Commands: tap TEXT|N, type TEXT, return, clear, back,\n"
+    "          swipe left|right|up|down [TEXT], stroke X,Y X,Y ...,\n"
+    "          background, foreground, advance SECONDS, show, quit\n";
+
+std::shared_ptr<platform::UIApplicationDelegate> makeDelegate() {
+    return std::make_shared<platform::DemoAppDelegate>();
+}
+
+// Runs `work` on the main queue once the application has launched.
+std::shared_ptr<platform::NotificationObserver> afterLaunch(std::function<void()> work) {
+    return platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        platform::UIApplicationDidFinishLaunchingNotification, nullptr,
+        [work = std::move(work)](const platform::NSNotification&) { platform::MainRunLoop::enqueue(work); });
+}
+
+int runScript(int argc, char** argv, const std::string& path) {
+    // Scripts run on the virtual clock so that their output is the same on every run.
+    platform::Clock::useVirtual();
+    platform::TerminalPresenter presenter(std::cout, std::cerr);
+    int status = 0;
+    auto observer = afterLaunch([&] {
+        status = presenter.runScript(path);
+        platform::UIApplication::sharedApplication()->terminate();
+    });
+    platform::UIApplicationMain(argc, argv, nullptr, makeDelegate);
+    return status;
+}
+
+int runInteractive(int argc, char** argv) {
+    auto presenter = std::make_shared<platform::TerminalPresenter>(std::cout, std::cerr);
+    auto prompt = [] {
+        std::cout << "> " << std::flush;
+    };
+    auto observer = afterLaunch([presenter, prompt] {
+        presenter->printScreen();
+        prompt();
+        // The terminal is read on its own thread; each line runs on the main queue.
+        std::thread([presenter, prompt] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                platform::MainRunLoop::enqueue([presenter, prompt, line] {
+                    presenter->handleInteractiveLine(line);
+                    if (presenter->quitRequested()) {
+                        platform::UIApplication::sharedApplication()->terminate();
+                    } else {
+                        prompt();
+                    }
+                });
+            }
+            platform::MainRunLoop::enqueue([] { platform::UIApplication::sharedApplication()->terminate(); });
+        }).detach();
+    });
+    platform::UIApplicationMain(argc, argv, nullptr, makeDelegate);
+    std::cout << std::endl;
+    return 0;
+}
+
+int runDetached(int argc, char** argv) {
+    // Not on a terminal: start, let the launch finish, and end cleanly.
+    auto console = kestrin::addConsoleLogging();
+    auto observer = afterLaunch([] { platform::UIApplication::sharedApplication()->terminate(); });
+    platform::UIApplicationMain(argc, argv, nullptr, makeDelegate);
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::optional<std::string> script;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("kestrin %s\n", KESTRIN_VERSION);
             return 0;
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "kestrin: unknown option '%s'\n\n%s", argv[i], kUsage);
+        if (std::strcmp(argv[i], "--script") == 0) {
+            if (i + 1 >= argc) {
+                std::fputs("kestrin: --script needs a file\n", stderr);
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            script = argv[++i];
+            continue;
+        }
+        std::fprintf(stderr, "kestrin: unknown option %s\n", argv[i]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
-
-    // The thread of the entry point is the main thread: it runs the main loop.
-    platform::MainRunLoop::makeCurrentThreadMain();
+    // The file log always; the console only when no screen is drawn on it.
     auto fileLogger = kestrin::initLogging();
-    auto console = kestrin::addConsoleLogging();
-
-    // Nothing is on screen yet: the loop runs the start-up work queued so far,
-    // then ends cleanly.
-    platform::MainRunLoop::enqueue([] { platform::MainRunLoop::stop(); });
-    platform::MainRunLoop::run();
-    return 0;
+    if (script) return runScript(argc, argv, *script);
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
+    return runDetached(argc, argv);
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIGeometry.h"
+
+namespace platform {
+
+class UIImage;
+
+// The drawing properties of a view that live on its layer: corner radius,
+// border, shadow, z position, a mask and the recorded animations.
+class CALayer : public std::enable_shared_from_this<CALayer> {
+public:
+    virtual ~CALayer() = default;
+
+    double cornerRadius = 0;
+    double borderWidth = 0;
+    std::optional<UIColor> borderColor;
+    std::optional<UIColor> shadowColor;
+    float shadowOpacity = 0;
+    CGSize shadowOffset{0, -3};
+    double shadowRadius = 3;
+    double zPosition = 0;
+    bool masksToBounds = false;
+    CGRect frame;
+    std::shared_ptr<CALayer> mask;
+    std::shared_ptr<UIImage> contents;
+
+    // Adds or replaces the animation under `key` (an empty key adds one more).
+    void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
+    std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
+    void removeAnimationForKey(const std::string& key);
+    void removeAllAnimations() { animations_.clear(); }
+    std::vector<std::string> animationKeys() const;
+
+    void addSublayer(const std::shared_ptr<CALayer>& layer);
+    void removeFromSuperlayer();
+    const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
+    std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
+
+private:
+    std::vector<std::pair<std::string, std::shared_ptr<CAAnimation>>> animations_;
+    std::vector<std::shared_ptr<CALayer>> sublayers_;
+    std::weak_ptr<CALayer> superlayer_;
+    int anonymous_ = 0;
+};
+
+}  // namespace platform

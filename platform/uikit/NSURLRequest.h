@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/foundation/Bytes.h"
+
+namespace platform {
+
+enum class NSURLRequestCachePolicy {
+    UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1, ReturnCacheDataElseLoad = 2,
+    ReturnCacheDataDontLoad = 3
+};
+
+// A request for a URL (an address text) with its cache policy, time-out and
+// HTTP details. A value.
+struct NSURLRequest {
+    std::string URL;
+    NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
+    double timeoutInterval = 60;
+    std::string HTTPMethod = "GET";
+    std::map<std::string, std::string> allHTTPHeaderFields;
+    Bytes HTTPBody;
+
+    static NSURLRequest requestWithURL(std::string url) {
+        NSURLRequest r;
+        r.URL = std::move(url);
+        return r;
+    }
+    bool operator==(const NSURLRequest&) const = default;
+};
+
+}  // namespace platform

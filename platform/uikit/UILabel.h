@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/uikit/NSAttributedString.h"
+#include "platform/uikit/NSTextAlignment.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIView.h"
+
+namespace platform {
+
+// A read-only text: plain or attributed, with font, colour, alignment and a
+// number of lines. Setting one of text and attributed text replaces the other.
+class UILabel : public UIView {
+public:
+    UILabel();
+    explicit UILabel(const CGRect& frame);
+
+    const std::optional<std::string>& text() const { return text_; }
+    void setText(std::optional<std::string> text);
+    const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<NSAttributedString> text);
+    const UIFont& font() const { return font_; }
+    void setFont(const UIFont& font) { font_ = font; }
+    const UIColor& textColor() const { return textColor_; }
+    void setTextColor(const UIColor& color) { textColor_ = color; }
+    NSTextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(NSTextAlignment alignment) { alignment_ = alignment; }
+    long numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(long lines) { numberOfLines_ = lines; }
+    NSLineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(NSLineBreakMode mode) { lineBreakMode_ = mode; }
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool on) { adjustsFontSize_ = on; }
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double factor) { minimumScaleFactor_ = factor; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    std::optional<UIColor> highlightedTextColor;
+    std::optional<UIColor> shadowColor;
+    CGSize shadowOffset{0, -1};
+    double preferredMaxLayoutWidth = 0;
+
+    CGSize intrinsicContentSize() const override;
+    CGSize sizeThatFits(CGSize size) const override;
+
+private:
+    std::optional<std::string> text_;
+    std::optional<NSAttributedString> attributedText_;
+    UIFont font_ = UIFont::systemFontOfSize(17);
+    UIColor textColor_ = UIColor::blackColor();
+    NSTextAlignment alignment_ = NSTextAlignment::Natural;
+    long numberOfLines_ = 1;
+    NSLineBreakMode lineBreakMode_ = NSLineBreakMode::ByTruncatingTail;
+    bool adjustsFontSize_ = false;
+    double minimumScaleFactor_ = 0;
+    bool enabled_ = true;
+    bool highlighted_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#include "platform/uikit/UIMenuController.h"
+
+namespace platform {
+
+UIMenuController& UIMenuController::sharedMenuController() {
+    static UIMenuController menu;
+    return menu;
+}
+
+}  // namespace platform

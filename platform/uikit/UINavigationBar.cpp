@@ -1,0 +1,147 @@
+#include "platform/uikit/UINavigationBar.h"
+
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIBarItemView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationItem.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kBarHeight = 44;
+constexpr double kItemWidth = 60;
+constexpr double kMargin = 8;
+
+// A view for a bar button item: its custom view, or a control that sends its action.
+std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item,
+                                    const std::shared_ptr<UIView>& bar) {
+    item->setOwnerBar(bar);
+    if (auto custom = item->customView()) {
+        item->setView(custom);
+        return custom;
+    }
+    std::weak_ptr<UIBarButtonItem> weak = item;
+    auto view = std::make_shared<UIBarItemView>(UIBarItemView::Kind::BarButton, item->displayTitle(), [weak] {
+        if (auto i = weak.lock()) i->performAction();
+    });
+    view->setBarButtonItem(item);
+    view->setEnabled(item->isEnabled());
+    view->setFrame({{0, 0}, {item->width > 0 ? item->width : kItemWidth, kBarHeight}});
+    item->setView(view);
+    return view;
+}
+
+}  // namespace
+
+UINavigationBar::UINavigationBar() : UIView(CGRect{{0, 0}, {320, kBarHeight}}) {}
+
+void UINavigationBar::setItems(std::vector<std::shared_ptr<UINavigationItem>> items, bool) {
+    items_ = std::move(items);
+    setNeedsLayout();
+    rebuild();
+}
+
+void UINavigationBar::pushNavigationItem(const std::shared_ptr<UINavigationItem>& item, bool) {
+    if (!item) return;
+    items_.push_back(item);
+    rebuild();
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::popNavigationItemAnimated(bool) {
+    if (items_.empty()) return nullptr;
+    auto item = items_.back();
+    items_.pop_back();
+    rebuild();
+    return item;
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::topItem() const {
+    return items_.empty() ? nullptr : items_.back();
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::backItem() const {
+    return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
+}
+
+std::optional<std::string> UINavigationBar::backButtonTitle() const {
+    auto top = topItem();
+    auto back = backItem();
+    if (!top || !back || top->hidesBackButton()) return std::nullopt;
+    if (!top->leftBarButtonItems().empty() && !top->leftItemsSupplementBackButton()) return std::nullopt;
+    if (auto item = back->backBarButtonItem()) return item->displayTitle();
+    if (back->title() && !back->title()->empty()) return *back->title();
+    return std::string("Back");
+}
+
+void UINavigationBar::setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics) {
+    backgroundImage_ = std::move(image);
+}
+
+std::shared_ptr<UIImage> UINavigationBar::backgroundImageForBarMetrics(UIBarMetrics) const {
+    return backgroundImage_;
+}
+
+void UINavigationBar::layoutSubviews() {
+    // Item views are remade only when the items or the width changed.
+    if (itemsDirty_ || builtWidth_ != bounds().size.width) rebuild();
+    UIView::layoutSubviews();
+}
+
+void UINavigationBar::barItemsChanged() {
+    itemsDirty_ = true;
+    setNeedsLayout();
+}
+
+void UINavigationBar::rebuild() {
+    itemsDirty_ = false;
+    builtWidth_ = bounds().size.width;
+    for (const auto& v : itemViews_) v->removeFromSuperview();
+    itemViews_.clear();
+    if (titleLabel_) titleLabel_->removeFromSuperview();
+    auto self = std::static_pointer_cast<UIView>(shared_from_this());
+    const double width = bounds().size.width;
+    auto top = topItem();
+    if (!top) return;
+    top->setOwnerBar(self);
+    double left = kMargin;
+    if (auto backTitle = backButtonTitle()) {
+        std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(self);
+        auto back = std::make_shared<UIBarItemView>(UIBarItemView::Kind::Back, *backTitle, [weak] {
+            auto bar = weak.lock();
+            if (bar && bar->backAction_) bar->backAction_();
+        });
+        back->setFrame({{left, 0}, {kItemWidth, kBarHeight}});
+        left += kItemWidth + kMargin;
+        addSubview(back);
+        itemViews_.push_back(back);
+    }
+    for (const auto& item : top->leftBarButtonItems()) {
+        auto view = viewForItem(item, self);
+        view->setFrame({{left, 0}, {view->frame().size.width, kBarHeight}});
+        left += view->frame().size.width + kMargin;
+        addSubview(view);
+        itemViews_.push_back(view);
+    }
+    double right = width - kMargin;
+    for (const auto& item : top->rightBarButtonItems()) {
+        auto view = viewForItem(item, self);
+        right -= view->frame().size.width;
+        view->setFrame({{right, 0}, {view->frame().size.width, kBarHeight}});
+        right -= kMargin;
+        addSubview(view);
+        itemViews_.push_back(view);
+    }
+    if (auto titleView = top->titleView()) {
+        addSubview(titleView);
+        itemViews_.push_back(titleView);
+        return;
+    }
+    titleLabel_ = std::make_shared<UILabel>(CGRect{{left, 0}, {std::max(0.0, right - left), kBarHeight}});
+    titleLabel_->setText(top->title());
+    titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
+    addSubview(titleLabel_);
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/NSURLRequest.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWebViewDelegate.h"
+
+namespace platform {
+
+class UIScrollView;
+
+// A web view as a recorder: it asks its delegate about every load, records the
+// requests it loads and the decisions, keeps a back and forward history, and
+// reports start and finish on the main queue. Page content is not fetched or
+// drawn: a file URL that does not exist fails, everything else finishes empty.
+// Scripts are recorded and answered by a responder a test may set ("" otherwise).
+class UIWebView : public UIView {
+public:
+    explicit UIWebView(const CGRect& frame = CGRectZero);
+
+    std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<UIWebViewDelegate>& d) { delegate_ = d; }
+
+    void loadRequest(const NSURLRequest& request);
+    void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
+    const std::optional<NSURLRequest>& request() const { return request_; }
+    bool isLoading() const { return loading_; }
+    bool canGoBack() const { return position_ > 0; }
+    bool canGoForward() const { return position_ + 1 < static_cast<long>(history_.size()); }
+    void goBack();
+    void goForward();
+    void reload();
+    void stopLoading();
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    bool scalesPageToFit = false;
+    bool keyboardDisplayRequiresUserAction = true;
+    std::shared_ptr<UIScrollView> scrollView();
+
+    // A link in the page followed by the user (asks the delegate as LinkClicked).
+    void simulateLinkClick(const std::string& url);
+    // Answers scripts (tests); a null responder answers "".
+    void setJavaScriptResponder(std::function<std::string(const std::string&)> responder) {
+        responder_ = std::move(responder);
+    }
+
+    struct Decision {
+        std::string url;
+        UIWebViewNavigationType type;
+        bool allowed;
+    };
+    const std::vector<Decision>& navigationDecisions() const { return decisions_; }
+    const std::vector<std::string>& loadedURLs() const { return loaded_; }
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    // The HTML given to loadHTMLStringBaseURL, when that was the last load.
+    const std::optional<std::string>& loadedHTML() const { return html_; }
+
+private:
+    // Asks the delegate and, when allowed, starts the load.
+    bool load(const NSURLRequest& request, UIWebViewNavigationType type, bool recordInHistory);
+
+    std::weak_ptr<UIWebViewDelegate> delegate_;
+    std::optional<NSURLRequest> request_;
+    std::optional<std::string> html_;
+    bool loading_ = false;
+    long generation_ = 0;
+    std::vector<NSURLRequest> history_;
+    long position_ = -1;
+    std::vector<Decision> decisions_;
+    std::vector<std::string> loaded_;
+    std::vector<std::string> scripts_;
+    std::function<std::string(const std::string&)> responder_;
+    std::shared_ptr<UIScrollView> scrollView_;
+};
+
+}  // namespace platform

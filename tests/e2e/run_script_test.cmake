@@ -1,0 +1,29 @@
+# Runs kestrin on a script and compares what it prints with the expected text.
+#   cmake -DKESTRIN=<binary> -DSCRIPT=<file> -DEXPECTED=<file>
+#         [-DEXPECTED_STATUS=<n>] [-DEXPECTED_ERROR=<text>] -P run_script_test.cmake
+# On a mismatch the actual output is left beside the build's test files as
+# <script name>.actual for a diff.
+if(NOT DEFINED EXPECTED_STATUS)
+  set(EXPECTED_STATUS 0)
+endif()
+execute_process(
+  COMMAND ${KESTRIN} --script ${SCRIPT}
+  OUTPUT_VARIABLE actual
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+if(NOT status STREQUAL EXPECTED_STATUS)
+  message(FATAL_ERROR "kestrin ended with status ${status}, expected ${EXPECTED_STATUS}\n${errors}")
+endif()
+if(DEFINED EXPECTED_ERROR)
+  string(FIND "${errors}" "${EXPECTED_ERROR}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the error output lacks \"${EXPECTED_ERROR}\":\n${errors}")
+  endif()
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT actual STREQUAL expected)
+  get_filename_component(name ${SCRIPT} NAME_WE)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual "${actual}")
+  message(FATAL_ERROR "the printed screens differ from ${EXPECTED}; see ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual\n${errors}")
+endif()

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "platform/uikit/UIAppearance.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIMenuController.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIPopoverController.h"
+#include "platform/uikit/UISearchBar.h"
+#include "platform/uikit/UISearchController.h"
+#include "platform/uikit/UITableViewController.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIViewControllerPreviewing.h"
+#include "tests/platform/uikit/UIKitTestCase.h"
+
+namespace kestrin::test {
+namespace {
+
+using namespace platform;
+using Log = std::vector<std::string>;
+
+using SearchPopoverAndPreviewTest = UIKitTestCase;
+
+class SearchScreen : public UITableViewController, public UISearchResultsUpdating, public UISearchControllerDelegate {
+public:
+    Log log;
+    std::shared_ptr<UISearchController> search;
+    void viewDidLoad() override {
+        search = std::make_shared<UISearchController>(std::make_shared<UIViewController>());
+        auto self = std::dynamic_pointer_cast<SearchScreen>(shared_from_this());
+        search->setSearchResultsUpdater(self);
+        search->setDelegate(self);
+        tableView()->setTableHeaderView(search->searchBar());
+        setDefinesPresentationContext(true);
+    }
+    void updateSearchResultsForSearchController(UISearchController& s) override {
+        log.push_back("update '" + s.searchBar()->text() + "'");
+    }
+    void willPresentSearchController(UISearchController&) override { log.push_back("willPresent"); }
+    void didDismissSearchController(UISearchController&) override { log.push_back("didDismiss"); }
+};
+
+TEST_F(SearchPopoverAndPreviewTest, SearchControllerPresentsWhileSearchingAndUpdatesOnTyping) {
+    auto screen = std::make_shared<SearchScreen>();
+    showInWindow(std::make_shared<UINavigationController>(screen));
+    ASSERT_TRUE(screen->search->searchBar()->becomeFirstResponder());
+    EXPECT_TRUE(screen->search->isActive());
+    EXPECT_EQ(screen->presentedViewController(), screen->search);  // it defines the context
+    screen->search->searchBar()->searchField()->insertText("m");
+    screen->search->searchBar()->cancelButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_FALSE(screen->search->isActive());
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(screen->log, (Log{"willPresent", "update ''", "update 'm'", "didDismiss", "update ''"}));
+}
+
+TEST_F(SearchPopoverAndPreviewTest, PopoverControllerOnATabletAnchorsAtItsBarItem) {
+    useTablet();
+    auto root = std::make_shared<UIViewController>();
+    auto item = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Add);
+    root->navigationItem()->setRightBarButtonItem(item);
+    auto nav = std::make_shared<UINavigationController>(root);
+    showInWindow(nav);
+    nav->view()->layoutIfNeeded();
+    auto content = std::make_shared<UIViewController>();
+    content->setPreferredContentSize({200, 300});
+    auto popover = std::make_shared<UIPopoverController>(content);
+    popover->presentPopoverFromBarButtonItem(item, UIPopoverArrowDirectionAny, true);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    const CGRect frame = content->view()->frame();
+    EXPECT_EQ(frame.size, (CGSize{200, 300}));
+    EXPECT_EQ(frame.origin.y, 64);  // under the bar item
+    popover->simulateUserTapOutside();
+    EXPECT_FALSE(popover->isPopoverVisible());
+}
+
+TEST_F(SearchPopoverAndPreviewTest, PeekPopAndQuickActions) {
+    struct Detail : UIViewController {
+        Log* log = nullptr;
+        std::vector<std::shared_ptr<UIPreviewAction>> previewActionItems() override {
+            return {UIPreviewAction::actionWithTitle("Favorite", UIPreviewActionStyle::Default,
+                                                     [this](UIPreviewAction&, const std::shared_ptr<UIViewController>&) {
+                                                         log->push_back("favorite");
+                                                     })};
+        }
+    };
+    struct Previewer : UIViewControllerPreviewingDelegate {
+        Log log;
+        std::shared_ptr<UIViewController> previewingContextViewControllerForLocation(UIViewControllerPreviewing&,
+                                                                                     CGPoint p) override {
+            log.push_back("peek at " + std::to_string(static_cast<int>(p.y)));
+            auto d = std::make_shared<Detail>();
+            d->log = &log;
+            return d;
+        }
+        void previewingContextCommitViewController(UIViewControllerPreviewing&,
+                                                   const std::shared_ptr<UIViewController>&) override {
+            log.push_back("pop");
+        }
+    };
+    auto list = std::make_shared<UIViewController>();
+    showInWindow(list);
+    EXPECT_EQ(list->traitCollection().forceTouchCapability, UIForceTouchCapability::Unavailable);
+    auto previewer = std::make_shared<Previewer>();
+    auto context = list->registerForPreviewingWithDelegate(previewer, list->view());
+    auto peeked = context->simulateUserPeek({10, 120});
+    ASSERT_TRUE(peeked);
+    EXPECT_TRUE(UIViewControllerPreviewing::simulateUserPreviewAction(peeked, "Favorite"));
+    EXPECT_FALSE(UIViewControllerPreviewing::simulateUserPreviewAction(peeked, "Delete"));
+    context->simulateUserPop(peeked);
+    EXPECT_EQ(previewer->log, (Log{"peek at 120", "favorite", "pop"}));
+}
+
+TEST_F(SearchPopoverAndPreviewTest, AppearanceDefaultsAndMenuItemsAreRecorded) {
+    UIAppearance::reset();
+    UIAppearance::forClass("UINavigationBar").set("barTintColor", UIColor::redColor());
+    UIAppearance::forClassWhenContainedIn("UIButton", {"UIAlertController"}).set("tintColor", UIColor::blueColor());
+    ASSERT_TRUE(UIAppearance::forClass("UINavigationBar").getAs<UIColor>("barTintColor"));
+    EXPECT_EQ(*UIAppearance::forClass("UINavigationBar").getAs<UIColor>("barTintColor"), UIColor::redColor());
+    EXPECT_FALSE(UIAppearance::forClass("UIButton").get("tintColor"));
+    EXPECT_TRUE(UIAppearance::forClassWhenContainedIn("UIButton", {"UIAlertController"}).get("tintColor"));
+    UIAppearance::reset();
+
+    auto& menu = UIMenuController::sharedMenuController();
+    menu.reset();
+    auto items = menu.menuItems();
+    items.push_back({"Show in large type", "showTextInLargeType:"});
+    menu.setMenuItems(items);
+    EXPECT_EQ(UIMenuController::sharedMenuController().menuItems().back().action, "showTextInLargeType:");
+    menu.reset();
+}
+
+}  // namespace
+}  // namespace kestrin::test

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UIView.h"
+#include "tests/platform/uikit/UIKitTestCase.h"
+
+namespace kestrin::test {
+namespace {
+
+using namespace platform;
+using Log = std::vector<std::string>;
+
+class ViewControllerLifecycleTest : public UIKitTestCase {
+protected:
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    std::shared_ptr<LoggingViewController> make(const std::string& name) {
+        return std::make_shared<LoggingViewController>(name, log);
+    }
+};
+
+TEST_F(ViewControllerLifecycleTest, RootOfVisibleWindowLoadsThenAppears) {
+    auto a = make("A");
+    auto window = showInWindow(a);
+    EXPECT_EQ(*log, (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+    EXPECT_EQ(a->appearState(), UIViewController::AppearState::Appeared);
+    EXPECT_EQ(a->view()->window(), window);
+}
+
+TEST_F(ViewControllerLifecycleTest, PushAndPopOrder) {
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    auto window = showInWindow(nav);
+    log->clear();
+
+    auto b = make("B");
+    nav->pushViewController(b, true);
+    EXPECT_EQ(*log, (Log{"B.willMoveToParent", "B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
+                         "A.viewDidDisappear", "B.viewDidAppear", "B.didMoveToParent"}));
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(b->navigationController(), nav);
+    EXPECT_EQ(b->parentViewController(), nav);
+    EXPECT_FALSE(a->view()->window());  // the covered screen leaves the window
+
+    log->clear();
+    auto popped = nav->popViewControllerAnimated(true);
+    EXPECT_EQ(popped, b);
+    EXPECT_EQ(*log, (Log{"B.willMoveToNil", "B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
+                         "A.viewDidAppear", "B.didMoveToNil"}));
+    EXPECT_FALSE(b->parentViewController());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
+}
+
+TEST_F(ViewControllerLifecycleTest, PushWhileOffScreenMakesNoAppearanceCalls) {
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    auto b = make("B");
+    nav->pushViewController(b, false);
+    EXPECT_EQ(*log, (Log{"A.willMoveToParent", "A.didMoveToParent", "B.willMoveToParent", "B.didMoveToParent"}));
+    log->clear();
+    showInWindow(nav);
+    // Only the top screen appears.
+    EXPECT_EQ(*log, (Log{"B.viewDidLoad", "B.viewWillAppear", "B.viewDidAppear"}));
+}
+
+TEST_F(ViewControllerLifecycleTest, NavigationBarFollowsTheStack) {
+    auto a = make("A");
+    a->setTitle("Items");
+    auto nav = std::make_shared<UINavigationController>(a);
+    showInWindow(nav);
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), std::nullopt);
+    auto b = make("B");
+    b->setTitle("Detail");
+    nav->pushViewController(b, true);
+    EXPECT_EQ(nav->navigationBar()->topItem(), b->navigationItem());
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), std::optional<std::string>("Items"));
+    a->navigationItem()->setBackBarButtonItem(std::make_shared<UIBarButtonItem>(" ", UIBarButtonItemStyle::Plain));
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), std::optional<std::string>(" "));
+    b->navigationItem()->setHidesBackButton(true);
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), std::nullopt);
+}
+
+TEST_F(ViewControllerLifecycleTest, PopToRootSkipsTheMiddleScreens) {
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    showInWindow(nav);
+    auto b = make("B");
+    auto c = make("C");
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    log->clear();
+    auto popped = nav->popToRootViewControllerAnimated(true);
+    ASSERT_EQ(popped.size(), 2u);
+    EXPECT_EQ(popped[0], b);
+    EXPECT_EQ(popped[1], c);
+    EXPECT_EQ(*log, (Log{"B.willMoveToNil", "C.willMoveToNil", "C.viewWillDisappear", "A.viewWillAppear",
+                         "C.viewDidDisappear", "A.viewDidAppear", "B.didMoveToNil", "C.didMoveToNil"}));
+}
+
+TEST_F(ViewControllerLifecycleTest, PresentAndDismissFullScreen) {
+    auto a = make("A");
+    showInWindow(a);
+    log->clear();
+    auto c = make("C");
+    bool presented = false;
+    a->presentViewController(c, true, [&] {
+        presented = true;
+        log->push_back("completion");
+    });
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(*log, (Log{"C.viewDidLoad", "A.viewWillDisappear", "C.viewWillAppear", "A.viewDidDisappear",
+                         "C.viewDidAppear", "completion"}));
+    EXPECT_EQ(a->presentedViewController(), c);
+    EXPECT_EQ(c->presentingViewController(), a);
+
+    log->clear();
+    c->dismissViewControllerAnimated(true, [&] { log->push_back("completion"); });
+    EXPECT_EQ(*log, (Log{"C.viewWillDisappear", "A.viewWillAppear", "C.viewDidDisappear", "A.viewDidAppear",
+                         "completion"}));
+    EXPECT_FALSE(a->presentedViewController());
+    EXPECT_FALSE(c->presentingViewController());
+    EXPECT_FALSE(c->view()->window());
+}
+
+TEST_F(ViewControllerLifecycleTest, ChildOfNavigationPresentsThroughItsContainer) {
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    showInWindow(nav);
+    auto c = make("C");
+    a->presentViewController(c, false);
+    EXPECT_EQ(nav->presentedViewController(), c);
+    EXPECT_EQ(c->presentingViewController(), nav);
+    // The presented screen's own child can dismiss the whole presentation.
+    auto inner = make("Inner");
+    auto presentedNav = std::make_shared<UINavigationController>(inner);
+    c->dismissViewControllerAnimated(false);
+    nav->presentViewController(presentedNav, false);
+    EXPECT_EQ(inner->presentingViewController(), nav);
+    inner->dismissViewControllerAnimated(false);
+    EXPECT_FALSE(nav->presentedViewController());
+}
+
+TEST_F(ViewControllerLifecycleTest, SecondPresentationOnTheSamePresenterIsRefused) {
+    auto a = make("A");
+    showInWindow(a);
+    auto first = make("First");
+    auto second = make("Second");
+    a->presentViewController(first, false);
+    bool called = false;
+    a->presentViewController(second, false, [&] { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(a->presentedViewController(), first);
+    // The presented one may present on its own.
+    first->presentViewController(second, false);
+    EXPECT_EQ(first->presentedViewController(), second);
+    // Dismissing from the root takes both away.
+    log->clear();
+    a->dismissViewControllerAnimated(false);
+    EXPECT_FALSE(a->presentedViewController());
+    EXPECT_FALSE(second->view()->window());
+    EXPECT_EQ(a->appearState(), UIViewController::AppearState::Appeared);
+}
+
+TEST_F(ViewControllerLifecycleTest, PresentingFromOutsideAWindowDoesNothing) {
+    auto a = make("A");
+    auto c = make("C");
+    bool called = false;
+    a->presentViewController(c, false, [&] { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(a->presentedViewController());
+}
+
+TEST_F(ViewControllerLifecycleTest, FormSheetOnTabletLeavesThePresenterOnScreen) {
+    useTablet();
+    auto a = make("A");
+    showInWindow(a);
+    auto sheet = make("Sheet");
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+    log->clear();
+    a->presentViewController(sheet, true);
+    EXPECT_EQ(*log, (Log{"Sheet.viewDidLoad", "Sheet.viewWillAppear", "Sheet.viewDidAppear"}));
+    EXPECT_EQ(sheet->view()->frame().size, (CGSize{540, 620}));
+}
+
+TEST_F(ViewControllerLifecycleTest, FormSheetOnPhoneBecomesFullScreen) {
+    auto a = make("A");
+    showInWindow(a);
+    auto sheet = make("Sheet");
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+    log->clear();
+    a->presentViewController(sheet, true);
+    EXPECT_EQ(*log, (Log{"Sheet.viewDidLoad", "A.viewWillDisappear", "Sheet.viewWillAppear", "A.viewDidDisappear",
+                         "Sheet.viewDidAppear"}));
+}
+
+TEST_F(ViewControllerLifecycleTest, TabSwitchMovesAppearance) {
+    auto a = make("A");
+    auto b = make("B");
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({a, b});
+    showInWindow(tabs);
+    EXPECT_EQ(*log, (Log{"A.willMoveToParent", "A.didMoveToParent", "B.willMoveToParent", "B.didMoveToParent",
+                         "A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+    log->clear();
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(*log, (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear",
+                         "B.viewDidAppear"}));
+    EXPECT_EQ(b->tabBarController(), tabs);
+}
+
+TEST_F(ViewControllerLifecycleTest, ChildAddedToAVisibleParentAppearsWithItsView) {
+    auto parent = make("Parent");
+    showInWindow(parent);
+    log->clear();
+    auto child = make("Child");
+    parent->addChildViewController(child);
+    parent->view()->addSubview(child->view());
+    child->didMoveToParentViewController(parent);
+    EXPECT_EQ(*log, (Log{"Child.willMoveToParent", "Child.viewDidLoad", "Child.viewWillAppear", "Child.viewDidAppear",
+                         "Child.didMoveToParent"}));
+    log->clear();
+    child->willMoveToParentViewController(nullptr);
+    child->view()->removeFromSuperview();
+    child->removeFromParentViewController();
+    EXPECT_EQ(*log, (Log{"Child.willMoveToNil", "Child.viewWillDisappear", "Child.viewDidDisappear",
+                         "Child.didMoveToNil"}));
+}
+
+TEST_F(ViewControllerLifecycleTest, HidingTheWindowMakesEverythingDisappear) {
+    auto a = make("A");
+    auto window = showInWindow(a);
+    log->clear();
+    window->setHidden(true);
+    EXPECT_EQ(*log, (Log{"A.viewWillDisappear", "A.viewDidDisappear"}));
+}
+
+}  // namespace
+}  // namespace kestrin::test
