@@ -1,0 +1,173 @@
+#include "items/CategoryInteractionController.h"
+
+#include <cmath>
+
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/NSBundle.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/ITEM.h"
+
+namespace kestrin {
+
+std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerWithCat(
+    const std::shared_ptr<CATEGORY>& category) {
+    return category ? std::make_shared<CategoryInteractionController>(category) : nullptr;
+}
+
+std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerSmartView(
+    int32_t kind) {
+    return std::make_shared<CategoryInteractionController>(nullptr, kind);
+}
+
+CategoryInteractionController::CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind)
+    : cat_(std::move(category)), smartViewType_(cat_ ? kCategory : kind) {}
+
+int32_t CategoryInteractionController::smartViewType() const {
+    return cat_ ? static_cast<int32_t>(cat_->smartview_type().value_or(0)) : smartViewType_;
+}
+
+bool CategoryInteractionController::isSmartView() const { return !cat_ || cat_->is_smartview().value_or(false); }
+
+std::optional<std::string> CategoryInteractionController::catID() const {
+    switch (smartViewType()) {
+        case kAllCat:
+            return "ALLCAT";
+        case kAllCards:
+            return "ALLCARDS";
+        case kFavoriteCat:
+            return "FAVORITECAT";
+        case kConflictCat:
+            return "CONFLICTCAT";
+        case kNoCatSelected:
+            return "NOCATSELECTED";
+        default:
+            return cat_ ? cat_->categoryId() : std::nullopt;
+    }
+}
+
+std::shared_ptr<ContextObject> CategoryInteractionController::context() const {
+    if (!cat_) return nullptr;
+    auto moc = cat_->managedObjectContext();
+    return moc ? ContextManagement::sharedInstance()->contextForManagedObjectContext(moc) : nullptr;
+}
+
+std::vector<std::shared_ptr<ContextObject>> CategoryInteractionController::listOfContext() const {
+    if (isSmartView()) return ContextManagement::sharedInstance()->userAvailableFileContext();
+    if (auto store = context()) return {store};
+    return {};
+}
+
+bool CategoryInteractionController::informationIsNotAvailable() const { return cat_ && !cat_->managedObjectContext(); }
+
+bool CategoryInteractionController::isEqual(const CategoryInteractionController& other) const {
+    if (smartViewType() != other.smartViewType()) return false;
+    if (smartViewType() == kCategory) return cat_ == other.cat_;
+    return true;
+}
+
+std::optional<std::string> CategoryInteractionController::localizedName() const {
+    switch (smartViewType()) {
+        case kCategory:
+        case kSearchView:
+            return cat_ ? cat_->NAME() : std::nullopt;
+        case kAllCat:
+            return platform::NSLocalizedString("Search");
+        case kAllCards:
+            return platform::NSLocalizedString("All");
+        case kFavoriteCat:
+            return platform::NSLocalizedString("Favorites");
+        case kConflictCat:
+            return platform::NSLocalizedString("Conflicts");
+        case kNoCatSelected:
+            return platform::NSLocalizedString("No Category Selected");
+        default:
+            return std::nullopt;
+    }
+}
+
+bool CategoryInteractionController::isDoubleProtected() const {
+    return cat_ && cat_->IS_MASTER_CODE_PROTECTED().value_or(false);
+}
+
+std::vector<std::string> CategoryInteractionController::categoryIdsInContext(const ContextObject& store) const {
+    std::vector<std::string> ids;
+    auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(store.moc(), nullptr);
+    if (!categories) return ids;
+    for (const auto& category : *categories)
+        if (auto id = category->categoryId()) ids.push_back(*id);
+    return ids;
+}
+
+std::shared_ptr<const platform::NSPredicate> CategoryInteractionController::queryPredicateInContext(
+    const ContextObject& store) const {
+    using platform::NSPredicate;
+    auto idOrNil = [](const std::optional<std::string>& id) { return id ? platform::Value(*id) : platform::Value(); };
+    switch (smartViewType()) {
+        case kCategory:
+            return NSPredicate::predicateWithFormat("CAT_NAME==%@", {idOrNil(catID())});
+        case kAllCat:
+        case kAllCards:
+            return NSPredicate::predicateWithFormat("(CAT_NAME in %@) ", {categoryIdsInContext(store)});
+        case kFavoriteCat:
+            return NSPredicate::predicateWithFormat(" IS_FAVORITE='Y' AND (CAT_NAME in %@) ",
+                                                    {categoryIdsInContext(store)});
+        case kConflictCat:
+            return NSPredicate::predicateWithFormat("NOT (CAT_NAME in %@) OR CAT_NAME==nil",
+                                                    {categoryIdsInContext(store)});
+        case kNoCatSelected:
+            return NSPredicate::predicateWithFormat("CAT_NAME=''");
+        case kSearchView: {
+            auto searched = cat_ ? cat_->catID_search() : std::nullopt;
+            if (!searched) return nullptr;
+            return NSPredicate::predicateWithFormat("CAT_NAME==%@", {platform::Value(*searched)});
+        }
+        default:
+            return nullptr;
+    }
+}
+
+platform::NSSortDescriptor CategoryInteractionController::sortDescriptor() const {
+    return platform::NSSortDescriptor(smartViewType() == kFavoriteCat ? "FAV_ORDER" : "ORDER", true);
+}
+
+std::vector<std::shared_ptr<ITEM>> CategoryInteractionController::itemInCategory() const {
+    std::vector<std::shared_ptr<ITEM>> items;
+    if (informationIsNotAvailable()) return items;
+    for (const auto& store : listOfContext()) {
+        if (!store->moc()) continue;
+        auto found = ContextManagement::sharedInstance()->itemInContext(*store, queryPredicateInContext(*store),
+                                                                        std::optional(sortDescriptor()));
+        if (found) items.insert(items.end(), found->begin(), found->end());
+    }
+    return items;
+}
+
+double CategoryInteractionController::catOrder() const { return cat_ ? cat_->ORDER().value_or(0.0) : 0.0; }
+
+int32_t CategoryInteractionController::maxOf(const char* attribute) const {
+    // The highest value of each store's matching items, read with one sorted,
+    // limited fetch (unsaved items included) rather than by walking them all.
+    int32_t highest = 0;
+    if (informationIsNotAvailable()) return highest;
+    for (const auto& store : listOfContext()) {
+        auto moc = store->moc();
+        if (!moc) continue;
+        platform::NSFetchRequest request(ITEM::kEntityName);
+        request.setPredicate(queryPredicateInContext(*store));
+        request.setSortDescriptors({platform::NSSortDescriptor(attribute, false)});
+        request.setFetchLimit(1);
+        auto found = moc->executeFetchRequest(request);
+        if (!found || found->empty()) continue;
+        const double value = (*found)[0]->valueForKey(attribute).realOr(0.0);
+        highest = std::max(highest, static_cast<int32_t>(std::trunc(value)));
+    }
+    return highest;
+}
+
+int32_t CategoryInteractionController::maxOrder() const { return maxOf("ORDER"); }
+int32_t CategoryInteractionController::maxFavoriteOrder() const { return maxOf("FAV_ORDER"); }
+int32_t CategoryInteractionController::maxAllOrder() const { return maxOf("ALL_ORDER"); }
+
+}  // namespace kestrin

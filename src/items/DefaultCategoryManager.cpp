@@ -1,0 +1,49 @@
+#include "items/DefaultCategoryManager.h"
+
+#include "items/CategoryInteractionController.h"
+#include "items/SectionCategoryInteractionController.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+
+namespace kestrin {
+
+std::string DefaultCategoryManager::categoryKeyId() {
+    return ContextManagement::sharedInstance()->fakeSafeState() ? kDefaultFakeCategoryKey : kDefaultCategoryKey;
+}
+
+std::string DefaultCategoryManager::sectionKeyId() {
+    return ContextManagement::sharedInstance()->fakeSafeState()
+               ? SectionCategoryInteractionController::kFakeSectionKey
+               : SectionCategoryInteractionController::kLocalSectionKey;
+}
+
+void DefaultCategoryManager::setDefaultCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    if (!categoryIC) return;
+    if (categoryIC->isSmartView()) {
+        DDLogWarn("This is not a valide default category");
+        return;
+    }
+    const auto id = categoryIC->catID();
+    if (!id) return;
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setObject(platform::Value(*id), categoryKeyId());
+    defaults->synchronize();
+}
+
+std::optional<std::string> DefaultCategoryManager::getLastCategoryIDOpen() {
+    return platform::NSUserDefaults::standardUserDefaults()->stringForKey(categoryKeyId());
+}
+
+std::shared_ptr<CategoryInteractionController> DefaultCategoryManager::getDefaultCategoryIc() {
+    auto section =
+        SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(sectionKeyId());
+    auto categories = section ? section->categorieICs() : std::nullopt;
+    if (!categories || categories->empty()) return nullptr;
+    if (const auto stored = getLastCategoryIDOpen())
+        for (const auto& category : *categories)
+            if (category->catID() == stored) return category;
+    return categories->front();
+}
+
+}  // namespace kestrin

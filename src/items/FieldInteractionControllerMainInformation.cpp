@@ -1,0 +1,214 @@
+// FieldInteractionController: the main information of a field, its actions
+// and the re-encryption of its stored value.
+#include <cstdlib>
+
+#include "crypto/NSMutableData+Crypto.h"
+#include "items/FieldInteractionController.h"
+#include "items/IconGlyphs.h"
+#include "items/TextFormat.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
+#include "store/FIELD_VALUE.h"
+#include "store/ITEM_FIELD.h"
+#include "ui/common/UnicodeText.h"
+
+namespace kestrin {
+
+using TextFormat::fillFormat;
+
+namespace {
+
+// The glyph of an icon: a one-character text is the glyph itself.
+std::string iconText(const std::string& icon) {
+    return unicode::decodeUTF8(icon).size() == 1 ? icon : IconGlyphs::stringForIconName(icon);
+}
+
+}  // namespace
+
+// ---- Actions ----
+
+void FieldInteractionController::showPassword() {
+    platform::Value info = platform::Value::Dictionary{};
+    if (auto text = value()) info.set("text", *text);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
+}
+
+// ---- Main information ----
+
+bool FieldInteractionController::isMainInformation() {
+    if (!configField_ || !configField_->mainInfoIsAvailable().value_or(false)) return false;
+    auto text = value();
+    return text && !text->empty();
+}
+
+int32_t FieldInteractionController::mainOrder() const {
+    return configField_ ? static_cast<int32_t>(configField_->mainInfoOrder().value_or(0)) : 0;
+}
+
+std::string FieldInteractionController::componentStringWithLabelString(const std::optional<std::string>& label,
+                                                                       const std::string& icon,
+                                                                       bool& alreadyEmbedded) const {
+    const std::string glyph = iconText(icon);
+    if (!alreadyEmbedded && configField_ && configField_->mainInfoLabelType().value_or(false)) {
+        alreadyEmbedded = true;
+        return fillFormat("%@ %@", {label.value_or(""), glyph});
+    }
+    return glyph;
+}
+
+std::vector<platform::Value> FieldInteractionController::mainInformationComponents() {
+    std::vector<platform::Value> components;
+    if (!isMainInformation()) return components;
+    bool embedded = false;
+    if (configField_->mainInfoActionOpenURL().value_or(false)) {
+        platform::Value c;
+        c.set(kComponentString, componentStringWithLabelString(niceURL(), IconGlyphs::kIconCircleArrowRight, embedded));
+        c.set(kComponentAction, "openURL");
+        c.set(kComponentToolTip, fillFormat(platform::NSLocalizedString("Open the URL: %@."), {quotedValue()}));
+        components.push_back(std::move(c));
+        embedded = true;
+    }
+    if (configField_->mainInfoActionCopy().value_or(false)) {
+        platform::Value c;
+        c.set(kComponentString, componentStringWithLabelString(value(), copyIcon(), embedded));
+        c.set(kComponentAction, "copyIntoPasteboard");
+        c.set(kComponentToolTip, fillFormat(platform::NSLocalizedString("Copy %@ in the clipboard."), {quotedValue()}));
+        components.push_back(std::move(c));
+    }
+    if (configField_->mainInfoActionShow().value_or(false)) {
+        platform::Value c;
+        c.set(kComponentString, componentStringWithLabelString(
+                                    value(), IconGlyphs::stringForIconName(IconGlyphs::kIconEyeOpen), embedded));
+        c.set(kComponentAction, "showPassword");
+        c.set(kComponentToolTip, platform::NSLocalizedString("Show Password"));
+        components.push_back(std::move(c));
+    }
+    if (isPasswordType()) {
+        // The strength picture comes from the password tools; until they
+        // draw one the component stays empty, which still takes its index.
+        components.emplace_back(platform::Value::Dictionary{});
+    }
+    if (!embedded && configField_->mainInfoLabelType().value_or(false)) {
+        platform::Value c;
+        c.set(kComponentString, value().value_or(""));
+        components.insert(components.begin(), std::move(c));
+    }
+    return components;
+}
+
+std::string FieldInteractionController::identifierFromFieldName(const std::string& fieldName, int index) {
+    return fieldName + "," + std::to_string(index);
+}
+
+std::vector<std::string> FieldInteractionController::mainIdentifiers() {
+    std::vector<std::string> identifiers;
+    const std::string fieldName = name().value_or("");
+    const size_t count = mainInformationComponents().size();
+    for (size_t i = 0; i < count; ++i) identifiers.push_back(identifierFromFieldName(fieldName, static_cast<int>(i)));
+    return identifiers;
+}
+
+std::optional<std::string> FieldInteractionController::fieldNameFromIdentifier(
+    const std::optional<std::string>& identifier) {
+    if (!identifier) return std::nullopt;
+    return identifier->substr(0, identifier->find(','));
+}
+
+int FieldInteractionController::indexInfoFromIdentifier(const std::string& identifier) {
+    size_t comma = identifier.find(',');
+    if (comma == std::string::npos) return 0;
+    size_t end = identifier.find(',', comma + 1);
+    const std::string part =
+        identifier.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
+    // The platform's integer reading: leading blanks, an optional sign, digits; 0 when none.
+    return static_cast<int>(std::strtol(part.c_str(), nullptr, 10));
+}
+
+platform::Value FieldInteractionController::valueAtIndex(long index, const std::string& key) {
+    const auto components = mainInformationComponents();
+    if (index < 0 || static_cast<size_t>(index) >= components.size()) return platform::Value(std::string());
+    return components[static_cast<size_t>(index)][key];
+}
+
+platform::Value FieldInteractionController::informationForIndentifier(const std::string& identifier,
+                                                                      const std::string& key) {
+    if (fieldNameFromIdentifier(identifier) != name()) {
+        DDLogWarn("not expected case !!!");
+        return {};
+    }
+    return valueAtIndex(indexInfoFromIdentifier(identifier), key);
+}
+
+platform::Value FieldInteractionController::mainInformationForIndentifier(const std::string& identifier) {
+    return informationForIndentifier(identifier, kComponentString);
+}
+
+platform::Value FieldInteractionController::mainInformationImageForIdentifier(const std::string& identifier) {
+    return informationForIndentifier(identifier, kComponentImage);
+}
+
+platform::Value FieldInteractionController::mainInformationTooltipForIndentifier(const std::string& identifier) {
+    return informationForIndentifier(identifier, kComponentToolTip);
+}
+
+bool FieldInteractionController::hasActionAtIndex(long index) {
+    const platform::Value action = valueAtIndex(index, kComponentAction);
+    return action.string() && !action.string()->empty();
+}
+
+void FieldInteractionController::executeActionAtIndex(long index) {
+    const auto action = valueAtIndex(index, kComponentAction).stringOr();
+    if (action == "showPassword")
+        showPassword();
+    else if (action == "openURL")
+        openURL();
+    // "copyIntoPasteboard" belongs to the pasteboard manager of the settings,
+    // which takes the value from the screen that runs the action.
+}
+
+bool FieldInteractionController::hasActionForIndentifier(const std::string& identifier) {
+    if (fieldNameFromIdentifier(identifier) != name()) {
+        DDLogWarn("not expected case !!!");
+        return false;
+    }
+    return hasActionAtIndex(indexInfoFromIdentifier(identifier));
+}
+
+void FieldInteractionController::executeActionForIndentifier(const std::string& identifier) {
+    if (fieldNameFromIdentifier(identifier) != name()) {
+        DDLogWarn("not expected case !!!");
+        return;
+    }
+    executeActionAtIndex(indexInfoFromIdentifier(identifier));
+}
+
+// ---- Re-encryption ----
+
+bool FieldInteractionController::reencryptFieldWithOldKeyAndNewKey(std::span<const uint8_t> oldKey,
+                                                                   std::span<const uint8_t> newKey) {
+    auto row = fieldValue();
+    if (!row) return false;
+    auto reencrypt = [&](std::optional<platform::Bytes> data) -> std::optional<platform::Bytes> {
+        if (!data || data->empty()) return std::nullopt;
+        if (!Crypto::decryptWithBinaryKey(*data, oldKey)) return std::nullopt;
+        if (!Crypto::encryptWithBinaryKey(*data, newKey)) return std::nullopt;
+        return data;
+    };
+    bool any = false;
+    if (auto content = reencrypt(row->ENC_STRING_CONTENT())) {
+        row->setENC_STRING_CONTENT(content);
+        any = true;
+    }
+    if (auto path = reencrypt(row->ENC_JAVA_PATH())) {
+        row->setENC_JAVA_PATH(path);
+        any = true;
+    }
+    if (auto url = reencrypt(row->ENC_URL())) {
+        row->setENC_URL(url);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace kestrin

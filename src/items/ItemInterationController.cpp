@@ -1,0 +1,484 @@
+// ItemInterationController: construction, identity and availability, status,
+// template links, title, order, favourite and deletion.
+#include "items/ItemInterationController.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/NSError+Encryption.h"
+#include "items/CategoryInteractionController.h"
+#include "items/ItemErrors.h"
+#include "items/ItemStatusManager.h"
+#include "items/TextFormat.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/log/DDLog.h"
+#include "store/AuthenticationManagement.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM.h"
+#include "store/NSDate+file_Representation.h"
+#include "store/TYPE.h"
+#include "ui/common/SystemVersionManager.h"
+
+namespace kestrin {
+
+const std::array<const char*, 19> ItemInterationController::kDisplayKeys = {
+    "title",
+    "titleOnTheFly",
+    "thumbnailListModeCardOrIconIfAvailable",
+    "thumbnailListModeCard",
+    "thumbnailCard",
+    "lastModificationDate",
+    "lastModifDate",
+    "modifiedDateLocalized",
+    "isFavoriteOnTheFly",
+    "mainPasswordSecurityLevel",
+    "mainPasswordSecurityLevelTooltip",
+    "containAtLeastOnePasswordInformation",
+    "mainLogin",
+    "mainLoginWithIconCopy",
+    "mainPassword",
+    "mainPasswordWithIconEye",
+    "mainPasswordWithIconCopy",
+    "mainURL",
+    "mainURLwithIcon",
+};
+
+namespace {
+
+bool isConfigStore(const std::shared_ptr<ContextObject>& store) {
+    return store && store->name() == ContextManagement::kConfigContextName;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+std::shared_ptr<ItemInterationController> ItemInterationController::init() {
+    return std::make_shared<ItemInterationController>(Token{});
+}
+
+std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem(const std::shared_ptr<ITEM>& item) {
+    std::shared_ptr<ContextObject> store;
+    if (item)
+        if (auto moc = item->managedObjectContext())
+            store = ContextManagement::sharedInstance()->contextForManagedObjectContext(moc);
+    return initWithItemInContext(item, store);
+}
+
+std::shared_ptr<ItemInterationController> ItemInterationController::initWithItemInContext(
+    const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
+    auto controller = std::make_shared<ItemInterationController>(Token{});
+    controller->item_ = item;
+    controller->context_ = store;
+    controller->registerNotification();
+    return controller;
+}
+
+std::shared_ptr<ItemInterationController> ItemInterationController::ItemInterationControllerWithItem(
+    const std::shared_ptr<ITEM>& item) {
+    return item ? initWithItem(item) : nullptr;
+}
+
+ItemInterationController::~ItemInterationController() { removeNotification(); }
+
+// ---- Identity and availability ----
+
+std::shared_ptr<ITEM> ItemInterationController::dbItem() const {
+    return item_ && item_->managedObjectContext() ? item_ : nullptr;
+}
+
+bool ItemInterationController::informationIsNotAvailable() const {
+    if (hasBeenDeleted_ || !item_ || !item_->managedObjectContext() || !context_) return true;
+    return !ContextManagement::sharedInstance()->isStartedForType(*context_);
+}
+
+void ItemInterationController::markAsUnusable() { item_.reset(); }
+
+bool ItemInterationController::isEqual(const ItemInterationController& other) const {
+    auto mine = dbItem();
+    return mine && mine == other.dbItem();
+}
+
+std::optional<std::string> ItemInterationController::itemID() {
+    if (!itemID_ && !informationIsNotAvailable()) itemID_ = item_->ITEM_ID();
+    return itemID_;
+}
+
+std::optional<std::string> ItemInterationController::deviceID() {
+    // The first read writes the same device back through setDeviceID, so the
+    // controller keeps its copy even after the record goes away.
+    if (!deviceIDHasBeenCopyed_ && !informationIsNotAvailable()) setDeviceID(item_->ENCRYPT_DEVICE());
+    return itemDeviceID_;
+}
+
+void ItemInterationController::setDeviceID(const std::optional<std::string>& deviceID) {
+    itemDeviceID_ = deviceID;
+    deviceIDHasBeenCopyed_ = true;
+    if (item_) item_->setENCRYPT_DEVICE(deviceID);
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+}
+
+bool ItemInterationController::isProtectedByEncryption() { return deviceID().has_value(); }
+
+bool ItemInterationController::isEncryptionKeyAvailable() {
+    const auto device = deviceID();
+    return !device || DataKeyFactory::sharedInstance()->getDataKeyForDevice(*device).has_value();
+}
+
+bool ItemInterationController::needUserToAuthenticate() {
+    return context_ && context_->synchronized() && !isEncryptionKeyAvailable();
+}
+
+int ItemInterationController::dataAvailability(const std::function<bool(const ItemInterationController&)>& canBeOpen) {
+    if (const auto device = deviceID()) {
+        auto keys = DataKeyFactory::sharedInstance()->availableKeys();
+        if (!keys || !keys->count(*device)) return 1;
+    }
+    if (canBeOpen && !canBeOpen(*this)) return 2;
+    return 0;
+}
+
+uint32_t ItemInterationController::status() {
+    if (isEncryptionKeyAvailable()) {
+        if (item_ && ItemStatusManager::isGeneratingThumbnail(*item_)) return CacheThumbnailGenerating;
+        if (const auto id = itemID(); id && ItemStatusManager::isInError(*id)) return CacheThumbnailErrorInGeneration;
+        return OK;
+    }
+    return AuthenticationManagement::isAuthenticated() ? MissingKey : UnknownAsNotAuthenticated;
+}
+
+bool ItemInterationController::canItemBeOpen(platform::Error* error) {
+    if (isItemInCreationState()) return true;
+    if (error && !error->domain.empty()) return false;
+    switch (status()) {
+        case OK:
+            return true;
+        case UnknownAsNotAuthenticated:
+            return platform::fail(error, Encryption::errorNotAuthenticatedNeedRestart());
+        case MissingKey:
+            errorMissingKey(error);
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool ItemInterationController::errorMissingKey(platform::Error* error) {
+    if (error && !error->domain.empty()) return true;
+    const auto device = deviceID();
+    platform::Error missing;
+    if (device == CryptoHelper::getDeviceID())
+        missing = Encryption::errorNoEncryptionKeyAvailableNeedRestart();
+    else if (context_ && context_->synchronized())
+        missing = Encryption::errorUserNeedToAuthenticate();
+    else
+        missing = Encryption::errorNoEncryptionKeyAvailableForDevice(
+            device.value_or(""), (item_ ? item_->CREATED_DATE() : std::nullopt).value_or(platform::Date()));
+    return platform::fail(error, std::move(missing));
+}
+
+bool ItemInterationController::isItemInCreationState() const {
+    return !informationIsNotAvailable() && item_->STATUS() == kStatusInCreation;
+}
+
+void ItemInterationController::setItemInNormalState() {
+    if (item_) item_->setSTATUS(kStatusNormal);
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+}
+
+void ItemInterationController::setTitleMustBeEditedOnNextEdition(bool mustBeEdited) {
+    if (!mustBeEdited) return setItemInNormalState();
+    if (item_) item_->setSTATUS(kStatusTitleToEdit);
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+}
+
+bool ItemInterationController::titleMustBeEditedOnNextEdition() const {
+    return !informationIsNotAvailable() && item_->STATUS() == kStatusTitleToEdit;
+}
+
+std::optional<std::string> ItemInterationController::categoryID() const {
+    return informationIsNotAvailable() ? std::nullopt : item_->CAT_NAME();
+}
+
+void ItemInterationController::setCategoryID(const std::optional<std::string>& categoryID) {
+    if (!item_ || categoryID == this->categoryID()) return;
+    item_->setCAT_NAME(categoryID);
+    changeOccuredAndIsVisibleInThumbnail(false, true);
+}
+
+std::shared_ptr<CategoryInteractionController> ItemInterationController::categoryIC() const {
+    if (informationIsNotAvailable()) return nullptr;
+    return CategoryInteractionController::CategoryInteractionControllerWithCat(
+        EncFileManagement::sharedInstance()->getCatForItem(*item_));
+}
+
+// ---- Template information ----
+
+std::optional<std::string> ItemInterationController::XIBName() const {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const auto own = item_->XIB_NAME();
+    if (own && !own->empty()) return upgradeXibNameFor(*own);
+    auto type = item_->TYPE_REL();
+    return type ? type->XIB_NAME() : std::nullopt;
+}
+
+std::string ItemInterationController::upgradeXibNameFor(const std::string& name) {
+    return name == "PlatinumCreditCard" ? "NormalCreditCard" : name;
+}
+
+bool ItemInterationController::isDefaultConfig() const {
+    return isConfigStore(context_) && item_ && item_->IS_DEFAULT() == "Y";
+}
+
+bool ItemInterationController::isTemplateConfig() const { return isConfigStore(context_) && !isDefaultConfig(); }
+
+bool ItemInterationController::templateIsGeneric() const {
+    return !informationIsNotAvailable() && item_->PREVIEW_SECTION() == "0-GENERIC";
+}
+
+bool ItemInterationController::isBasedUponAWebTemplate() const { return XIBName() == kWebTemplateXIBName; }
+
+bool ItemInterationController::isXIBtemplateAvailable() { return DefaultConfigItem() != nullptr; }
+
+std::optional<std::string> ItemInterationController::defaultTemplateTitle() {
+    auto defaultItem = DefaultConfigItem();
+    return defaultItem ? initWithItem(defaultItem)->title() : std::nullopt;
+}
+
+std::optional<std::string> ItemInterationController::structureID() {
+    if (isConfigStore(context_)) return itemID();
+    auto templateItem = TemplateConfigItem();
+    return templateItem ? templateItem->ITEM_ID() : std::nullopt;
+}
+
+std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
+    if (defaultConfigItem_ || informationIsNotAvailable()) return defaultConfigItem_;
+    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    if (!config) return nullptr;
+    auto nameOrNil = [](const std::optional<std::string>& name) {
+        return name ? platform::Value(*name) : platform::Value();
+    };
+    auto type = item_->TYPE_REL();
+    auto predicate = platform::NSPredicate::predicateWithFormat(
+        "IS_DEFAULT='Y' and (TYPE_REL.NAME == %@ or TYPE_REL.NAME == %@)",
+        {nameOrNil(item_->CONFIG_TYPENAME()), nameOrNil(type ? type->NAME() : std::nullopt)});
+    auto found = ContextManagement::sharedInstance()->itemInContext(*config, predicate,
+                                                                    std::vector<platform::NSSortDescriptor>{});
+    if (found && found->size() == 1) defaultConfigItem_ = found->front();
+    return defaultConfigItem_;
+}
+
+std::shared_ptr<ITEM> ItemInterationController::TemplateConfigItem() {
+    if (templateConfigItem_ || informationIsNotAvailable()) return templateConfigItem_;
+    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    if (!config) return nullptr;
+    auto fetch = [&]() -> std::shared_ptr<ITEM> {
+        const auto name = item_->TEMPLATE_ITEMNAME();
+        if (!name) return nullptr;
+        auto found = ContextManagement::sharedInstance()->itemInContext(
+            *config, platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {platform::Value(*name)}),
+            std::vector<platform::NSSortDescriptor>{});
+        return found && found->size() == 1 ? found->front() : nullptr;
+    };
+    templateConfigItem_ = fetch();
+    if (!templateConfigItem_ && upgradeTemplateName()) templateConfigItem_ = fetch();
+    return templateConfigItem_;
+}
+
+std::shared_ptr<ItemInterationController> ItemInterationController::templateConfigItemIC() {
+    auto templateItem = TemplateConfigItem();
+    return templateItem ? initWithItem(templateItem) : nullptr;
+}
+
+std::vector<std::shared_ptr<ITEM>> ItemInterationController::itemInConfigHavingName() {
+    std::vector<std::shared_ptr<ITEM>> matching;
+    if (informationIsNotAvailable()) return matching;
+    auto config = ContextManagement::sharedInstance()->availableConfigContext();
+    const auto name = item_->TEMPLATE_ITEMNAME();
+    if (!config || !name) return matching;
+    auto all =
+        ContextManagement::sharedInstance()->itemInContext(*config, nullptr, std::vector<platform::NSSortDescriptor>{});
+    if (!all) return matching;
+    auto crypt = EncFileManagement::sharedInstance();
+    for (const auto& candidate : *all)
+        if (crypt->decryptDataWithDeviceRef(candidate->ENC_ITEM_NAME(), candidate->ENCRYPT_DEVICE()) == name)
+            matching.push_back(candidate);
+    return matching;
+}
+
+bool ItemInterationController::upgradeTemplateName() {
+    auto matching = itemInConfigHavingName();
+    if (matching.size() != 1) {
+        DDLogWarn("DB config Issue with template Name:{}",
+                  item_ ? item_->TEMPLATE_ITEMNAME().value_or("(null)") : "(null)");
+        return false;
+    }
+    item_->setTEMPLATE_ITEMNAME(matching.front()->ITEM_ID());
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+    commitChangesWithChangeNotification(false);
+    return true;
+}
+
+// ---- Title ----
+
+std::optional<std::string> ItemInterationController::title() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    if (!isEncryptionKeyAvailable()) return std::string();
+    if (isDefaultConfig()) {
+        auto type = item_->TYPE_REL();
+        return type ? type->NAME() : std::nullopt;
+    }
+    auto text = EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item_->ENC_ITEM_NAME(), deviceID());
+    if (text && isTemplateConfig()) return platform::NSLocalizedString(*text);
+    return text;
+}
+
+bool ItemInterationController::setTitle(const std::optional<std::string>& title, platform::Error* error) {
+    if (informationIsNotAvailable()) return false;
+    if (title == this->title()) return false;
+    return writeTitle(title, error);
+}
+
+bool ItemInterationController::writeTitle(const std::optional<std::string>& title, platform::Error* error) {
+    std::optional<platform::Bytes> encrypted;
+    if (title && !title->empty()) {
+        encrypted = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(title, deviceID());
+        // The stored title stays when the new one cannot be encrypted.
+        if (!encrypted) return platform::fail(error, ItemErrors::valueNotEncrypted("title"));
+    }
+    item_->setENC_ITEM_NAME(encrypted);
+    changeOccuredAndIsVisibleInThumbnail(SystemVersionManager::isIpad(), false);
+    triggerChangeValueForKey("title");
+    triggerChangeValueForKey("titleOnTheFly");
+    return true;
+}
+
+bool ItemInterationController::setTitleOnTheFly(const std::optional<std::string>& title, platform::Error* error) {
+    if (informationIsNotAvailable()) return false;
+    platform::Error titleError;
+    const bool changed = setTitle(title, &titleError);
+    if (!titleError.domain.empty()) return platform::fail(error, titleError);
+    commitChangesWithChangeNotification(false, error);
+    return changed;
+}
+
+bool ItemInterationController::setTitleFromFilePath(const std::string& path, platform::Error* error) {
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    if (name == "pictureFromLibrairy.jpg") return setTitle(std::string(), error);
+    const std::string extension = file.extension().string();  // with its dot
+    return setTitle(extension.empty() ? name : TextFormat::replaceAll(name, extension, ""), error);
+}
+
+// ---- Order ----
+
+double ItemInterationController::order() const {
+    return informationIsNotAvailable() ? 0.0 : item_->ORDER().value_or(0.0);
+}
+
+double ItemInterationController::allOrder() const {
+    return informationIsNotAvailable() ? 0.0 : item_->ALL_ORDER().value_or(0.0);
+}
+
+double ItemInterationController::favoriteOrder() const {
+    return informationIsNotAvailable() ? 0.0 : item_->FAV_ORDER().value_or(0.0);
+}
+
+void ItemInterationController::setOrder(double order) {
+    if (!item_ || item_->ORDER() == order) return;
+    item_->setORDER(order);
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+}
+
+void ItemInterationController::setAllOrder(double order) {
+    if (!item_ || item_->ALL_ORDER() == order) return;
+    item_->setALL_ORDER(order);
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+}
+
+void ItemInterationController::setFavoriteOrder(double order) {
+    if (!item_ || item_->FAV_ORDER() == order) return;
+    item_->setFAV_ORDER(order);
+    changeOccuredAndIsVisibleInThumbnail(false, false);
+}
+
+void ItemInterationController::reorderWithPreviousItemICNextItemInCategoryIC(
+    const std::shared_ptr<ItemInterationController>& previous, const std::shared_ptr<ItemInterationController>& next,
+    const CategoryInteractionController& categoryIC) {
+    using Getter = double (ItemInterationController::*)() const;
+    using Setter = void (ItemInterationController::*)(double);
+    Getter get = &ItemInterationController::order;
+    Setter set = &ItemInterationController::setOrder;
+    int32_t highest = 0;
+    switch (categoryIC.smartViewType()) {
+        case CategoryInteractionController::kFavoriteCat:
+            get = &ItemInterationController::favoriteOrder;
+            set = &ItemInterationController::setFavoriteOrder;
+            highest = categoryIC.maxFavoriteOrder();
+            break;
+        case CategoryInteractionController::kAllCat:
+            get = &ItemInterationController::allOrder;
+            set = &ItemInterationController::setAllOrder;
+            highest = categoryIC.maxAllOrder();
+            break;
+        default:
+            highest = categoryIC.maxOrder();
+            break;
+    }
+    const double before = previous ? ((*previous).*get)() : 0.0;
+    const double after = next ? ((*next).*get)() : static_cast<double>(highest) + 1.0;
+    (this->*set)(before + (after - before) * 0.5);
+}
+
+// ---- Favourite ----
+
+bool ItemInterationController::isFavorite() const {
+    if (informationIsNotAvailable()) return false;
+    const auto flag = item_->IS_FAVORITE();
+    return flag && TextFormat::boolValue(*flag);
+}
+
+bool ItemInterationController::setFavorite(bool favorite) {
+    if (informationIsNotAvailable() || isFavorite() == favorite) return false;
+    item_->setIS_FAVORITE(std::string(favorite ? "Y" : "N"));
+    changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(true, true, true);
+    return true;
+}
+
+void ItemInterationController::setIsFavoriteOnTheFly(bool favorite) {
+    if (informationIsNotAvailable()) return;
+    setFavorite(favorite);
+    commitChangesWithChangeNotification(true);
+}
+
+bool ItemInterationController::isFavoriteOptionAvailable() {
+    if (!isEncryptionKeyAvailable()) return false;
+    auto category = categoryIC();
+    return !(category && category->isDoubleProtected());
+}
+
+// ---- Deletion ----
+
+bool ItemInterationController::deleteItem() {
+    DDLogInfo("core delete item");
+    mustBeDeleted_ = true;
+    changeOccuredAndIsVisibleInThumbnail(false, true);
+    if (item_) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*item_);
+    return true;
+}
+
+void ItemInterationController::DEPRECATED_undoCreation() {
+    if (informationIsNotAvailable()) return;
+    ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*item_);
+    if (const auto id = itemID())
+        EncFileManagement::sharedInstance()->DEPRECATED_removeAllAssociatedFileForItem(*id, *context_);
+    if (auto moc = item_->managedObjectContext()) moc->deleteObject(item_);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,441 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "items/DocumentType.h"
+#include "items/PropertyObservable.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+class NSManagedObjectContext;
+}
+
+namespace kestrin {
+
+class CategoryInteractionController;
+class ContextObject;
+class FieldInteractionController;
+class ITEM;
+
+// The business object over one item (ITEM) of one store: screens,
+// synchronisation, backup, sharing and the category operations create items
+// through it, read and change their title, fields, order, favourite flag,
+// category and state, ask whether they can be opened, and mark them for
+// deletion. Edits change the record in memory and raise change flags; the
+// commit writes them. Values are encrypted with the data key of the device
+// the item names (ENCRYPT_DEVICE): an edit that cannot be encrypted is
+// refused with an error and the stored value kept.
+//
+// Readers answer nothing, NO, 0 or 0.0 while the controller is unavailable
+// (its record never inserted, deleted, dropped, or its store not started).
+//
+// Screens follow a controller through its property-change announcements
+// (addObserverForKey): the display keys after each commit and when
+// "triggerKVOOnItem" names its item, "title" and "titleOnTheFly" on a new
+// title, "iCloudStatusIcon" and "iCloudStatusIconString" when
+// "StatusItemChanged" names it. Main thread, like the records. Create with
+// the static operations; a controller lives as long as its holders.
+class ItemInterationController : public PropertyObservable,
+                                 public std::enable_shared_from_this<ItemInterationController> {
+public:
+    // Notifications (default center).
+    static constexpr const char* kStatusItemChangedNotification = "StatusItemChanged";
+    static constexpr const char* kTriggerKVOOnItemNotification = "triggerKVOOnItem";
+    static constexpr const char* kChangeOnItemNotification = "changeOnItem";
+    static constexpr const char* kCategoryFavoriteNeedToRefreshNotification = "categoryFavoriteNeedToRefresh";
+    static constexpr const char* kItemMustBeVisibleNotification = "itemMustBeVisible";
+    static constexpr const char* kDisplayInLargeStringNotification = "displayInLargeString";
+    static constexpr const char* kItemChangeUpdate = "itemChangeUpdate";
+    // The display keys re-announced after a change, in this order.
+    static const std::array<const char*, 19> kDisplayKeys;
+    static constexpr const char* kOrderKey = "order";
+    static constexpr const char* kCreationFailedMessage = "categoryIC cannot be null at itemcreation time";
+    // The XIB name of the web-login template.
+    static constexpr const char* kWebTemplateXIBName = "Login";
+    // Item record state (STATUS).
+    static constexpr int64_t kStatusInCreation = 0;
+    static constexpr int64_t kStatusNormal = 1;
+    static constexpr int64_t kStatusTitleToEdit = 3;
+
+    // ---- Construction ----
+    // A controller without item: observes nothing.
+    static std::shared_ptr<ItemInterationController> init();
+    // A controller over the item in the store that owns the item's context;
+    // it observes "StatusItemChanged" and "triggerKVOOnItem".
+    static std::shared_ptr<ItemInterationController> initWithItem(const std::shared_ptr<ITEM>& item);
+    static std::shared_ptr<ItemInterationController> initWithItemInContext(const std::shared_ptr<ITEM>& item,
+                                                                           const std::shared_ptr<ContextObject>& store);
+    // initWithItem; null for null.
+    static std::shared_ptr<ItemInterationController> ItemInterationControllerWithItem(
+        const std::shared_ptr<ITEM>& item);
+    virtual ~ItemInterationController();
+
+    // ---- Creation of items (nothing is saved: the first commit writes the item) ----
+    // A new item in the category, made from the template: identity, the
+    // template's layout, type, icon, background and prefilled values
+    // (encrypted for this device), title, and an order just past the
+    // category's highest. Null (reported) without category; null without the
+    // data key of the item's device, the inserted record removed again.
+    static std::shared_ptr<ItemInterationController>
+    createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(
+        const std::shared_ptr<CategoryInteractionController>& categoryIC,
+        const std::shared_ptr<ItemInterationController>& templateIC, int64_t fileSize);
+    // Size 0; with createWebFormFields, a web-login item also gets the
+    // web-form fields "username" and "password" mapped to its fields.
+    static std::shared_ptr<ItemInterationController>
+    createNewItemInterationControllerIntoCatICUsingTemplateCreateWebFormFields(
+        const std::shared_ptr<CategoryInteractionController>& categoryIC,
+        const std::shared_ptr<ItemInterationController>& templateIC, bool createWebFormFields);
+    static std::shared_ptr<ItemInterationController> createNewItemInterationControllerIntoCatIC(
+        const std::shared_ptr<CategoryInteractionController>& categoryIC,
+        const std::shared_ptr<ItemInterationController>& templateIC);
+    // From the generic-picture template.
+    static std::shared_ptr<ItemInterationController> createNewItemInterationControllerGenericIntoCatIC(
+        const std::shared_ptr<CategoryInteractionController>& categoryIC);
+    // The first configuration item whose XIB_NAME is like "Generic_Picture".
+    static std::shared_ptr<ITEM> getSpecificItemGenericPicture();
+    // The configuration store's context, or null.
+    static std::shared_ptr<platform::NSManagedObjectContext> DEPRECATED_CONFIG_MOC();
+    // Names the item's device (the configuration key in the configuration
+    // store, none when files of this size stay clear) and checks its data key.
+    bool initEncryptionPropertiesWithFileSize(int64_t fileSize);
+
+    // ---- Identity and availability ----
+    const std::shared_ptr<ITEM>& item() const { return item_; }
+    // The item while it belongs to a context.
+    std::shared_ptr<ITEM> dbItem() const;
+    const std::shared_ptr<ContextObject>& context() const { return context_; }
+    const std::shared_ptr<ContextObject>& DEPRECTATED_CONTEXT() const { return context_; }
+    bool informationIsNotAvailable() const;
+    // Drops the item: the controller becomes unavailable.
+    void markAsUnusable();
+    // Same class and same record.
+    bool isEqual(const ItemInterationController& other) const;
+    // ITEM_ID / ENCRYPT_DEVICE, copied on first use and kept.
+    std::optional<std::string> itemID();
+    std::optional<std::string> deviceID();
+    // Stores the device in the controller and the record; marks a change.
+    void setDeviceID(const std::optional<std::string>& deviceID);
+    bool isProtectedByEncryption();
+    bool isEncryptionKeyAvailable();
+    bool needUserToAuthenticate();
+    // 1: the item's device key is not loaded; 2: `canBeOpen` refuses the item; 0 otherwise.
+    int dataAvailability(const std::function<bool(const ItemInterationController&)>& canBeOpen);
+    // The ItemStatus code (never 60).
+    uint32_t status();
+    // YES, or NO with the error that says why (none during thumbnail drawing
+    // or after a drawing error). An item in creation can always be opened.
+    bool canItemBeOpen(platform::Error* error);
+    // Fills the error for a missing key (kept when already filled); answers NO once filled.
+    bool errorMissingKey(platform::Error* error);
+    bool isItemInCreationState() const;
+    void setItemInNormalState();
+    void setTitleMustBeEditedOnNextEdition(bool mustBeEdited);
+    bool titleMustBeEditedOnNextEdition() const;
+    std::optional<std::string> categoryID() const;
+    void setCategoryID(const std::optional<std::string>& categoryID);
+    std::shared_ptr<CategoryInteractionController> categoryIC() const;
+
+    // ---- Template information ----
+    std::optional<std::string> XIBName() const;
+    static std::string upgradeXibNameFor(const std::string& name);
+    bool isDefaultConfig() const;
+    bool isTemplateConfig() const;
+    bool templateIsGeneric() const;
+    bool isBasedUponAWebTemplate() const;
+    bool isXIBtemplateAvailable();
+    std::optional<std::string> defaultTemplateTitle();
+    std::optional<std::string> structureID();
+    // The default configuration item of the item's type (field definitions); cached once found.
+    std::shared_ptr<ITEM> DefaultConfigItem();
+    // The template the item was made from; cached once found.
+    std::shared_ptr<ITEM> TemplateConfigItem();
+    std::shared_ptr<ItemInterationController> templateConfigItemIC();
+    std::vector<std::shared_ptr<ITEM>> itemInConfigHavingName();
+    // Older items name their template by title: rewrites it as its identifier.
+    bool upgradeTemplateName();
+
+    // ---- Title ----
+    // The decrypted title; "" without the key; the type's name for a default item.
+    std::optional<std::string> title();
+    // Encrypts and stores the title and announces "title" and "titleOnTheFly";
+    // nothing when unchanged or unavailable. NO with an error when the title
+    // cannot be encrypted (the stored title stays).
+    bool setTitle(const std::optional<std::string>& title, platform::Error* error = nullptr);
+    std::optional<std::string> titleOnTheFly() { return title(); }
+    // setTitle, then a commit without change notification.
+    bool setTitleOnTheFly(const std::optional<std::string>& title, platform::Error* error = nullptr);
+    // The file name without its extension ("pictureFromLibrairy.jpg" gives "").
+    bool setTitleFromFilePath(const std::string& path, platform::Error* error = nullptr);
+
+    // ---- Order ----
+    double order() const;
+    double allOrder() const;
+    double favoriteOrder() const;
+    void setOrder(double order);
+    void setAllOrder(double order);
+    void setFavoriteOrder(double order);
+    // Takes the midpoint of its neighbours in the order of the list's kind.
+    void reorderWithPreviousItemICNextItemInCategoryIC(const std::shared_ptr<ItemInterationController>& previous,
+                                                       const std::shared_ptr<ItemInterationController>& next,
+                                                       const CategoryInteractionController& categoryIC);
+
+    // ---- Favourite ----
+    bool isFavorite() const;
+    bool setFavorite(bool favorite);
+    bool setIsFavorite(bool favorite) { return setFavorite(favorite); }
+    bool isFavoriteOnTheFly() const { return isFavorite(); }
+    void setIsFavoriteOnTheFly(bool favorite);
+    bool isFavoriteOptionAvailable();
+
+    // ---- Deletion ----
+    bool deleteItem();
+    void DEPRECATED_undoCreation();
+
+    // ---- Change flags and commit ----
+    void changeOccuredAndIsVisibleInThumbnail(bool visibleInThumbnail, bool impactCategoryCount);
+    void changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(bool visibleInThumbnail,
+                                                                                 bool impactCategoryCount,
+                                                                                 bool favoriteCriteria);
+    bool hasBeenUpdated() const { return hasBeenUpdated_; }
+    bool requiereThumbnailRegeneration() const { return requiereThumbnailRegeneration_; }
+    bool requiereCategoryCountRegeneration() const { return requiereCategoryCountRegeneration_; }
+    bool requiereFavoriteCountChange() const { return requiereFavoriteCountChange_; }
+    bool mustBeDeleted() const { return mustBeDeleted_; }
+    bool hasBeenDeleted() const { return hasBeenDeleted_; }
+    bool shouldCommitDataChange() const { return hasBeenUpdated_; }
+    // Writes the item's record to its store (the database step of the
+    // commit): NO when unavailable or nothing changed; the first commit ends
+    // the creation state and every commit stamps the modification date; an
+    // item marked for deletion is deleted. With notify, the change
+    // notifications follow once the store holds the change. NO with an error
+    // when the store refuses (the changes stay pending).
+    bool commitChangesWithChangeNotification(bool notify, platform::Error* error = nullptr);
+
+    // ---- Notifications ----
+    void sendItemChangedNotification();
+    void sendRefreshCategoryContentFromCatItemID(const std::string& categoryID, const std::string& itemID);
+    void sendRefreshFavoriteCat();
+    void sendChangeStatusNotificationFromContext(const std::optional<std::string>& contextWord);
+    void sendNotificationForItemToBeVisibleAnimated(bool animated);
+    void sendNecessaryNotificationFromContext(const std::optional<std::string>& contextWord);
+    // Announces the 19 display keys.
+    void triggerKVosNotifications();
+    void registerNotification();
+    void removeNotification();
+    void itemStatusChanged(const platform::NSNotification& notification);
+    void triggerKVOOnItem(const platform::NSNotification& notification);
+
+    // ---- Main field names (by card layout) ----
+    static std::string mainCardLoginFieldNameForXIBName(const std::string& xibName);
+    static std::string mainCardPasswordFieldNameForXIBName(const std::string& xibName);
+    static std::string mainCardUrlFieldNameForXIBName(const std::string& xibName);
+    static std::string mainCardWebsiteLoginFieldNameForXIBName(const std::string& xibName);
+    static std::string mainCardWebsitePasswordFieldNameForXIBName(const std::string& xibName);
+    static std::string mainCardWebsiteUrlFieldNameForXIBName(const std::string& xibName);
+    static std::vector<std::string> possibleFieldNameForLogin();
+
+    // ---- Main information ----
+    int mainPositionForFieldNameFieldName2(const std::string& fieldName, const std::string& fieldName2);
+    // 1 card fields, 2 website fields, 0 neither; the password decides first, then the login, then the address.
+    int mainPosition();
+    std::optional<std::string> mainLogin();
+    std::optional<std::string> mainPassword();
+    std::optional<std::string> mainURL();
+    bool isMainURLAvailable();
+    bool containAtLeastOnePasswordInformation();
+    std::string mainPasswordFieldValue();
+    std::string mainUsernameFieldValue();
+    std::vector<std::string> passwords();
+    std::optional<std::string> mainLoginWithIconCopy();
+    std::optional<std::string> mainPasswordWithIconCopy();
+    std::optional<std::string> mainPasswordWithIconEye();
+    std::string mainLoginWithCopyTooltip() const;
+    std::string mainPasswordWithCopyTooltip() const;
+    std::string mainPasswordWithEyeTooltip() const;
+    std::string mainURLTooltip() const;
+    void showPassword();
+    bool urlButtonBinder() const { return true; }
+    void setUrlButtonBinder();
+
+    // ---- Content dictionaries ----
+    platform::Value dataFieldContentForMainCard();
+    platform::Value additionnalContentForMainCard();
+    platform::Value dataContentForMainCard();
+    platform::Value dataFieldContentForNoteAndMore();
+    platform::Value additionnalContentNoteAndMore();
+    platform::Value dataContentForNoteAndMore();
+    // Stores the "text" of each "fieldInfo" entry in the field of that name;
+    // names without field are ignored. NO with an error for a value that
+    // could not be stored (the others are).
+    bool setValueForDataContent(const platform::Value& content, platform::Error* error = nullptr);
+    bool setValueForNoteContent(const platform::Value& content, platform::Error* error = nullptr);
+    int numberOfInformationInNoteContactAndWeb();
+    bool hasInfoFile() const;
+
+    // ---- Tab and side ----
+    std::optional<std::string> tabSelected() const;
+    void setTabSelected(const std::optional<std::string>& tab);
+    std::string cardSide() const;
+    void setCardSide(const std::string& side);
+    bool isFrontCardSide() const;
+    bool isMainFaceDisplayed() const { return true; }
+
+    // ---- Card appearance ----
+    std::optional<std::string> getBackgroundImageFile();
+    void setCustomBackgoundImageFile(const std::optional<std::string>& name);
+    void resetCustomBackground();
+    bool hasCustomCardBackground();
+    bool canBackgroundCardBeModified();
+    bool needBackgroundField();
+    bool labelIsOnDarkBackground();
+
+    // ---- Document ----
+    // The decrypted document file name, or nothing.
+    std::optional<std::string> fileName() const;
+    // The document type of the file name; 1 without one. Cached.
+    DocumentType documentType();
+    int32_t docType();
+    bool hasFileDocument();
+
+    // ---- Search matching ----
+    bool contains(const std::optional<std::string>& text);
+    size_t nbOccurrencesOfString(const std::string& text);
+    bool isMatchingFileType(const std::string& kind);
+    // Matched term -> positive count; see the search syntax of the item lists.
+    std::map<std::string, int64_t> fullTextSearchWithString(const std::string& text);
+
+    // ---- Fields ----
+    // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.
+    const std::vector<std::shared_ptr<FieldInteractionController>>& FieldInteractionControllers();
+    void reloadFieldInteractionControllersNextTime();
+    std::vector<std::shared_ptr<FieldInteractionController>> customFieldInteractionControllers();
+    std::vector<std::shared_ptr<FieldInteractionController>>& webFormFieldInteractionControllers();
+    std::vector<std::shared_ptr<FieldInteractionController>> mainInformationItemFields();
+    bool hasItemNoInformationInItsFields();
+    std::string expectedTitleFromTemplate();
+    std::shared_ptr<FieldInteractionController> getFieldInteractionControllerForFieldName(const std::string& name);
+    // The definition name of a tag; reported when the template has none.
+    std::optional<std::string> getFieldNameForTag(int32_t tag);
+    static std::optional<std::string> getFieldNameForFieldID(int32_t fieldID);
+    static std::optional<std::string> getTitleForFieldID(int32_t fieldID);
+    std::shared_ptr<FieldInteractionController> _getWebFieldInteractionControllerForFieldName(const std::string& name);
+    std::shared_ptr<FieldInteractionController> getWebFieldInteractionControllerForFieldName(const std::string& name);
+    static bool isFieldIDVisibleInThumbnail(int32_t fieldID);
+    static bool isFieldWithTagVisibleInThumbnail(int32_t tag) { return isFieldIDVisibleInThumbnail(tag); }
+
+    // ---- Values ----
+    std::optional<std::string> getValueForFieldName(const std::string& name);
+    std::optional<std::string> getValueForFieldID(int32_t fieldID);
+    std::optional<std::string> getValueForTag(int32_t tag);
+    // Stores the value under the field name: the row is made from the
+    // template's definition, or as a custom field for a "custom_" name, when
+    // the item has none. NO with an error when nothing could be stored.
+    bool setValueForFieldName(const std::optional<std::string>& value, const std::string& name,
+                              platform::Error* error = nullptr);
+    bool setValueForFieldID(const std::optional<std::string>& value, int32_t fieldID, platform::Error* error = nullptr);
+    bool setValueForTag(const std::optional<std::string>& value, int32_t tag, platform::Error* error = nullptr);
+    // YES only when a stored value changed; NO without error when equal.
+    bool setStringForFieldNameIsPartOfThumbnail(const std::optional<std::string>& value, const std::string& name,
+                                                bool partOfThumbnail, platform::Error* error = nullptr);
+    bool setValueForFieldIC(const std::optional<std::string>& value, FieldInteractionController& fieldIC,
+                            platform::Error* error = nullptr);
+    bool setSecureTextEntryForFieldIC(bool secure, FieldInteractionController& fieldIC,
+                                      platform::Error* error = nullptr);
+    bool setJavaPathForFieldIC(const std::optional<std::string>& path, FieldInteractionController& fieldIC,
+                               platform::Error* error = nullptr);
+    bool setURLForFieldIC(const std::optional<std::string>& url, FieldInteractionController& fieldIC,
+                          platform::Error* error = nullptr);
+    bool setJavaPathForFieldName(const std::optional<std::string>& path, const std::string& name,
+                                 platform::Error* error = nullptr);
+    bool setURLForFieldName(const std::optional<std::string>& url, const std::string& name,
+                            platform::Error* error = nullptr);
+    void resetURLJavaPathForFieldIC(FieldInteractionController& fieldIC);
+    void resetURLjavaPathForFieldName(const std::string& name);
+    void resetURLJavaPathInNote(bool inNote);
+
+    // ---- Web-form fields ----
+    std::shared_ptr<FieldInteractionController> setStringForFormFieldNameFieldType(
+        const std::optional<std::string>& value, const std::string& formFieldName, const std::string& fieldType,
+        platform::Error* error = nullptr);
+    void createDefaultWebFormFieldValues();
+    // Deletes every web-form value (written to the store alone, other pending
+    // edits untouched), then makes the default ones.
+    bool resetWebFormFields(platform::Error* error = nullptr);
+    void checkWebFormFieldsIntegrity();
+    void setFormFieldMappingForFieldName(const std::string& formFieldName, const std::string& fieldName);
+
+    // ---- Lifecycle, dates and sync status ----
+    std::optional<platform::Date> creationDate() const;
+    std::optional<platform::Date> lastModifDate() const;
+    static std::string shortDateFormat(const platform::Date& date);
+    static std::string dateFormat(const platform::Date& date);
+    std::string lastModificationDateShortFormat() const;
+    std::string lastCreationDateShortFormat() const;
+    std::string lastModificationDate() const;
+    std::string lastGroupedModificationDate() const;
+    std::string lastGroupedCreationDate() const;
+    std::optional<std::string> creationDateLocalized() const;
+    std::optional<std::string> modifiedDateLocalized() const;
+    // The synchronisation status (31 to 40, 100 OK) of the item in its store.
+    uint32_t iCloudStatus();
+    static std::optional<std::string> icloudStatusImageNameWithStatus(uint32_t status);
+    static std::optional<std::string> icloudStatusIconImageNameWithStatus(uint32_t status);
+    static std::optional<std::string> iCloudStatusIconStringWithStatus(uint32_t status);
+    // The resource name of the card status picture for the device family.
+    static std::optional<std::string> iCloudStatusThumbnailWithStatus(uint32_t status);
+    std::optional<std::string> iCloudStatusIconString();
+    // Where the synchronisation layers answer an item's status: iCloud Drive
+    // stores by item identifier, the other connected stores by controller.
+    using SyncStatusSource = std::function<uint32_t(ItemInterationController&)>;
+    static void setICloudStatusSource(SyncStatusSource source);
+    static void setDropboxStatusSource(SyncStatusSource source);
+    bool canItemBeDeleted();
+    bool canItemBeMoved() const { return true; }
+    bool canItemBeUpdated() const { return true; }
+
+private:
+    struct Token {};
+
+public:
+    // Use the static operations; the token keeps construction to them.
+    explicit ItemInterationController(Token) {}
+
+private:
+    bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
+    void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
+
+    std::shared_ptr<ITEM> item_;
+    std::shared_ptr<ContextObject> context_;
+    std::optional<std::string> itemID_;
+    std::optional<std::string> itemDeviceID_;
+    bool deviceIDHasBeenCopyed_ = false;
+
+    bool hasBeenUpdated_ = false;
+    bool requiereThumbnailRegeneration_ = false;
+    bool requiereCategoryCountRegeneration_ = false;
+    bool requiereFavoriteCountChange_ = false;
+    bool itemIsNotYetInDB_ = false;
+    bool mustBeDeleted_ = false;
+    bool hasBeenDeleted_ = false;
+
+    std::shared_ptr<ITEM> defaultConfigItem_;
+    std::shared_ptr<ITEM> templateConfigItem_;
+    std::optional<std::vector<std::shared_ptr<FieldInteractionController>>> fieldInteractionControllers_;
+    std::vector<std::shared_ptr<FieldInteractionController>> webFieldInteractionControllers_;
+    int32_t cacheDocType_ = 0;
+
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
+};
+
+}  // namespace kestrin

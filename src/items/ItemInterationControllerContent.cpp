@@ -1,0 +1,420 @@
+// ItemInterationController: main login, password and address, content
+// dictionaries, tab and side, card background, document type and search matching.
+#include <filesystem>
+
+#include "items/CategoryInteractionController.h"
+#include "items/FieldInteractionController.h"
+#include "items/IconGlyphs.h"
+#include "items/ItemInterationController.h"
+#include "items/NSString+UTI.h"
+#include "items/TextFormat.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM.h"
+#include "ui/common/NSString+extensionUtil.h"
+#include "ui/common/NSString+util.h"
+#include "ui/common/SystemVersionManager.h"
+#include "ui/common/UnicodeText.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kFrontSide = "frontSide";
+constexpr const char* kBackSide = "backSide";
+constexpr const char* kTabNote = "tabNote";
+
+bool notEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+bool containsText(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+// ---- Main field names ----
+
+std::string ItemInterationController::mainCardLoginFieldNameForXIBName(const std::string& xibName) {
+    return xibName == "LoginAppleID" || xibName == "LoginAppleStore" ? "Login" : "Username";
+}
+std::string ItemInterationController::mainCardPasswordFieldNameForXIBName(const std::string&) { return "Password"; }
+std::string ItemInterationController::mainCardUrlFieldNameForXIBName(const std::string&) { return "Url"; }
+std::string ItemInterationController::mainCardWebsiteLoginFieldNameForXIBName(const std::string&) {
+    return "addWebsiteLogin";
+}
+std::string ItemInterationController::mainCardWebsitePasswordFieldNameForXIBName(const std::string&) {
+    return "addWebsitePassword";
+}
+std::string ItemInterationController::mainCardWebsiteUrlFieldNameForXIBName(const std::string&) {
+    return "addWebsiteUrl";
+}
+std::vector<std::string> ItemInterationController::possibleFieldNameForLogin() {
+    return {"Login", "Username", "addWebsiteLogin"};
+}
+
+// ---- Main information ----
+
+int ItemInterationController::mainPositionForFieldNameFieldName2(const std::string& fieldName,
+                                                                 const std::string& fieldName2) {
+    if (notEmpty(getValueForFieldName(fieldName))) return 1;
+    if (notEmpty(getValueForFieldName(fieldName2))) return 2;
+    return 0;
+}
+
+int ItemInterationController::mainPosition() {
+    const std::string xib = XIBName().value_or("");
+    int position = mainPositionForFieldNameFieldName2(mainCardPasswordFieldNameForXIBName(xib),
+                                                      mainCardWebsitePasswordFieldNameForXIBName(xib));
+    if (position) return position;
+    position = mainPositionForFieldNameFieldName2(mainCardLoginFieldNameForXIBName(xib),
+                                                  mainCardWebsiteLoginFieldNameForXIBName(xib));
+    if (position) return position;
+    return mainPositionForFieldNameFieldName2(mainCardUrlFieldNameForXIBName(xib),
+                                              mainCardWebsiteUrlFieldNameForXIBName(xib));
+}
+
+std::optional<std::string> ItemInterationController::mainLogin() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const std::string xib = XIBName().value_or("");
+    switch (mainPosition()) {
+        case 1:
+            return getValueForFieldName(mainCardLoginFieldNameForXIBName(xib));
+        case 2:
+            return getValueForFieldName(mainCardWebsiteLoginFieldNameForXIBName(xib));
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ItemInterationController::mainPassword() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const std::string xib = XIBName().value_or("");
+    switch (mainPosition()) {
+        case 1:
+            return getValueForFieldName(mainCardPasswordFieldNameForXIBName(xib));
+        case 2:
+            return getValueForFieldName(mainCardWebsitePasswordFieldNameForXIBName(xib));
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ItemInterationController::mainURL() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const std::string xib = XIBName().value_or("");
+    switch (mainPosition()) {
+        case 1:
+            return getValueForFieldName(mainCardUrlFieldNameForXIBName(xib));
+        case 2:
+            return getValueForFieldName(mainCardWebsiteUrlFieldNameForXIBName(xib));
+        default:
+            return std::nullopt;
+    }
+}
+
+bool ItemInterationController::isMainURLAvailable() { return notEmpty(mainURL()); }
+
+bool ItemInterationController::containAtLeastOnePasswordInformation() { return mainPassword().has_value(); }
+
+std::string ItemInterationController::mainPasswordFieldValue() { return getValueForFieldName("Password").value_or(""); }
+
+std::string ItemInterationController::mainUsernameFieldValue() { return getValueForFieldName("Username").value_or(""); }
+
+std::vector<std::string> ItemInterationController::passwords() {
+    std::vector<std::string> found;
+    const std::string xib = XIBName().value_or("");
+    for (const auto& name : {mainCardPasswordFieldNameForXIBName(xib), mainCardWebsitePasswordFieldNameForXIBName(xib)})
+        if (auto value = getValueForFieldName(name); notEmpty(value)) found.push_back(*value);
+    return found;
+}
+
+std::optional<std::string> ItemInterationController::mainLoginWithIconCopy() {
+    auto login = mainLogin();
+    if (!login) return std::nullopt;
+    return TextFormat::fillFormat("%@ %@", {*login, IconGlyphs::stringForIconName(IconGlyphs::kIconCopy)});
+}
+
+std::optional<std::string> ItemInterationController::mainPasswordWithIconCopy() {
+    if (!mainPassword()) return std::nullopt;
+    return IconGlyphs::stringForIconName(IconGlyphs::kIconCopy);
+}
+
+std::optional<std::string> ItemInterationController::mainPasswordWithIconEye() {
+    if (!mainPassword()) return std::nullopt;
+    return IconGlyphs::stringForIconName(IconGlyphs::kIconEyeOpen);
+}
+
+std::string ItemInterationController::mainLoginWithCopyTooltip() const {
+    return platform::NSLocalizedString("Copy the username to your clipboard");
+}
+std::string ItemInterationController::mainPasswordWithCopyTooltip() const {
+    return platform::NSLocalizedString("Copy the password to your clipboard");
+}
+std::string ItemInterationController::mainPasswordWithEyeTooltip() const {
+    return platform::NSLocalizedString("Show the password");
+}
+std::string ItemInterationController::mainURLTooltip() const { return platform::NSLocalizedString("Open the URL"); }
+
+void ItemInterationController::showPassword() {
+    platform::Value info = platform::Value::Dictionary{};
+    if (auto password = mainPassword()) info.set("text", *password);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
+}
+
+void ItemInterationController::setUrlButtonBinder() {
+    DDLogInfo("should open private browser with current mainURL ...");
+}
+
+// ---- Content dictionaries ----
+
+platform::Value ItemInterationController::dataFieldContentForMainCard() {
+    platform::Value content = platform::Value::Dictionary{};
+    for (const auto& field : FieldInteractionControllers())
+        if (field->tag() < 90)
+            if (auto name = field->name()) content.set(*name, field->toDictionary());
+    return content;
+}
+
+platform::Value ItemInterationController::additionnalContentForMainCard() {
+    // The icon entries come with the item's icon document, which the item
+    // files hold; an item without icon has none.
+    return platform::Value::Dictionary{};
+}
+
+platform::Value ItemInterationController::dataContentForMainCard() {
+    platform::Value content;
+    content.set("fieldInfo", dataFieldContentForMainCard());
+    content.set("additionnalInfo", additionnalContentForMainCard());
+    return content;
+}
+
+platform::Value ItemInterationController::dataFieldContentForNoteAndMore() {
+    platform::Value content = platform::Value::Dictionary{};
+    for (const auto& field : FieldInteractionControllers())
+        if (field->tag() >= 90)
+            if (auto name = field->name()) content.set(*name, field->toDictionary());
+    return content;
+}
+
+platform::Value ItemInterationController::additionnalContentNoteAndMore() {
+    platform::Value content;
+    content.set("tabSelected", tabSelected().value_or(kTabNote));
+    return content;
+}
+
+platform::Value ItemInterationController::dataContentForNoteAndMore() {
+    platform::Value content;
+    content.set("fieldInfo", dataFieldContentForNoteAndMore());
+    content.set("additionnalInfo", additionnalContentNoteAndMore());
+    return content;
+}
+
+bool ItemInterationController::setValueForDataContent(const platform::Value& content, platform::Error* error) {
+    bool ok = true;
+    if (const auto* fields = content["fieldInfo"].dictionary())
+        for (const auto& [name, entry] : *fields) {
+            auto field = getFieldInteractionControllerForFieldName(name);
+            if (!field) continue;
+            platform::Error fieldError;
+            if (field->setValueFromDictionary(entry, &fieldError))
+                changeOccuredAndIsVisibleInThumbnail(true, false);
+            else if (!fieldError.domain.empty() && ok)
+                ok = platform::fail(error, fieldError);
+        }
+    return ok;
+}
+
+bool ItemInterationController::setValueForNoteContent(const platform::Value& content, platform::Error* error) {
+    bool ok = true;
+    if (const auto* fields = content["fieldInfo"].dictionary())
+        for (const auto& [name, entry] : *fields) {
+            auto field = getFieldInteractionControllerForFieldName(name);
+            if (!field) continue;
+            platform::Error fieldError;
+            if (field->setValueFromDictionary(entry, &fieldError))
+                changeOccuredAndIsVisibleInThumbnail(false, false);
+            else if (!fieldError.domain.empty() && ok)
+                ok = platform::fail(error, fieldError);
+        }
+    // Content without a tab leaves the stored tab as it is.
+    if (const auto* tab = content["additionnalInfo"]["tabSelected"].string()) setTabSelected(*tab);
+    return ok;
+}
+
+int ItemInterationController::numberOfInformationInNoteContactAndWeb() {
+    int count = 0;
+    for (const auto& field : FieldInteractionControllers())
+        if (field->isFieldInNoteAddressOrWEBSection() && notEmpty(field->value())) ++count;
+    return count;
+}
+
+bool ItemInterationController::hasInfoFile() const {
+    return !informationIsNotAvailable() && notEmpty(item_->DESCRIPTION());
+}
+
+// ---- Tab and side ----
+
+std::optional<std::string> ItemInterationController::tabSelected() const {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const auto stored = item_->CURRENT_OPENED_TAB();
+    if (!stored) return std::nullopt;
+    return TextFormat::replaceAll(TextFormat::replaceAll(*stored, kBackSide, ""), kFrontSide, "");
+}
+
+void ItemInterationController::setTabSelected(const std::optional<std::string>& tab) {
+    if (informationIsNotAvailable() || tab == tabSelected()) return;
+    // "tabNote" is the tab shown by default: choosing it stores nothing new.
+    if (!item_->CURRENT_OPENED_TAB() && tab == kTabNote) return;
+    item_->setCURRENT_OPENED_TAB(tab.value_or("") + cardSide());
+    changeOccuredAndIsVisibleInThumbnail(SystemVersionManager::isIpad(), false);
+}
+
+std::string ItemInterationController::cardSide() const {
+    const auto stored = informationIsNotAvailable() ? std::nullopt : item_->CURRENT_OPENED_TAB();
+    return stored && containsText(*stored, kBackSide) ? kBackSide : kFrontSide;
+}
+
+void ItemInterationController::setCardSide(const std::string& side) {
+    if (informationIsNotAvailable() || side == cardSide()) return;
+    item_->setCURRENT_OPENED_TAB(tabSelected().value_or("") + side);
+    changeOccuredAndIsVisibleInThumbnail(true, false);
+}
+
+bool ItemInterationController::isFrontCardSide() const { return cardSide() != kBackSide; }
+
+// ---- Card appearance ----
+
+std::optional<std::string> ItemInterationController::getBackgroundImageFile() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    auto background = item_->BackgroundImage();
+    if (context_->name() == ContextManagement::kConfigContextName) {
+        if (!background) return std::nullopt;
+        return TextFormat::replaceAll(platform::NSLocalizedString(*background), "png", "jpg");
+    }
+    if (!background) {
+        if (hasFileDocument()) return std::nullopt;
+        if (auto templateItem = TemplateConfigItem()) {
+            background = templateItem->BackgroundImage();
+            item_->setBackgroundImage(background);
+            changeOccuredAndIsVisibleInThumbnail(false, false);
+        }
+    }
+    if (!background) return std::nullopt;
+    return TextFormat::replaceAll(*background, "png", "jpg");
+}
+
+void ItemInterationController::setCustomBackgoundImageFile(const std::optional<std::string>& name) {
+    if (!item_) return;
+    item_->setBackgroundImage(name);
+    changeOccuredAndIsVisibleInThumbnail(true, false);
+}
+
+void ItemInterationController::resetCustomBackground() {
+    auto templateItem = TemplateConfigItem();
+    setCustomBackgoundImageFile(templateItem ? templateItem->BackgroundImage() : std::nullopt);
+}
+
+bool ItemInterationController::hasCustomCardBackground() { return getBackgroundImageFile().has_value(); }
+
+bool ItemInterationController::canBackgroundCardBeModified() { return !hasFileDocument(); }
+
+bool ItemInterationController::needBackgroundField() {
+    auto background = getBackgroundImageFile();
+    return background && (containsText(*background, "_WTF_") || containsText(*background, "_BKF_"));
+}
+
+bool ItemInterationController::labelIsOnDarkBackground() {
+    auto background = getBackgroundImageFile();
+    if (!background) return false;
+    if (background->empty()) return true;
+    return (containsText(*background, "_WT_") || containsText(*background, "_WTF_")) &&
+           !containsText(*background, "transparent");
+}
+
+// ---- Document ----
+
+std::optional<std::string> ItemInterationController::fileName() const {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const auto name = item_->ENC_FILE_NAME();
+    if (!name) return std::nullopt;
+    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(name, item_->ENCRYPT_DEVICE());
+}
+
+DocumentType ItemInterationController::documentType() {
+    const auto name = fileName();
+    if (!notEmpty(name)) return DocumentType::documentOfType(DocumentType::kStandardCard);
+    return UTI::documentType(*name);
+}
+
+int32_t ItemInterationController::docType() {
+    if (cacheDocType_ == 0) cacheDocType_ = documentType().docType();
+    return cacheDocType_;
+}
+
+bool ItemInterationController::hasFileDocument() { return docType() != DocumentType::kStandardCard; }
+
+// ---- Search matching ----
+
+bool ItemInterationController::contains(const std::optional<std::string>& text) {
+    if (!text) return false;
+    if (extensionUtil::contain(title().value_or(""), text)) return true;
+    for (const auto& field : FieldInteractionControllers())
+        if (extensionUtil::contain(field->value().value_or(""), text)) return true;
+    return false;
+}
+
+size_t ItemInterationController::nbOccurrencesOfString(const std::string& text) {
+    size_t count = util::numberOfOccurrencesOfString(title().value_or(""), text);
+    for (const auto& field : FieldInteractionControllers())
+        count += util::numberOfOccurrencesOfString(field->value().value_or(""), text);
+    return count;
+}
+
+bool ItemInterationController::isMatchingFileType(const std::string& kind) {
+    const int32_t type = docType();
+    if (kind == "scancard") return type == DocumentType::kScanImage || type == DocumentType::kScanDoubleImage;
+    if (kind == "image" || kind == "picture" || kind == "photo") return type == DocumentType::kImage;
+    if (kind == "video") return type == DocumentType::kVideo;
+    const auto name = fileName();
+    if (!name) return false;
+    std::string extension = std::filesystem::path(*name).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    return extensionUtil::contain(unicode::lowercase(extension), unicode::lowercase(kind));
+}
+
+std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
+    std::map<std::string, int64_t> hits;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t space = text.find(' ', start);
+        std::string piece = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        start = space == std::string::npos ? text.size() + 1 : space + 1;
+        const size_t first = piece.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const std::string term = unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
+        const size_t length = unicode::utf16Length(term);
+
+        if (TextFormat::startsWith(term, "kind:") && length >= 6) {
+            if (isMatchingFileType(TextFormat::replaceAll(term, "kind:", ""))) hits[term] = 1;
+        } else if (TextFormat::startsWith(term, "favorite:") && length >= 10) {
+            const std::string answer = unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
+            if ((answer == "yes" && isFavorite()) || (answer == "no" && !isFavorite())) hits[term] = 1;
+        } else if (term == "*") {
+            hits[term] = 1;
+        } else if (TextFormat::startsWith(term, "cat:") && length >= 5) {
+            const std::string wanted = unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
+            auto category = categoryIC();
+            // The category's name is the user's own text: it is compared, never logged.
+            const std::string name = unicode::lowercase(
+                TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
+            if (extensionUtil::contain(name, wanted)) hits[term] = 1;
+        } else if (const size_t count = nbOccurrencesOfString(term); count >= 1) {
+            hits[term] = static_cast<int64_t>(count);
+        }
+    }
+    return hits;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,126 @@
+#include <unicode/coll.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "items/templates/ITEM+previewIC.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM.h"
+#include "store/TYPE.h"
+
+namespace kestrin::previewIC {
+
+namespace {
+
+// Primary strength: letters compare without case, accents or width.
+icu::RuleBasedCollator* searchCollator() {
+    thread_local std::unique_ptr<icu::RuleBasedCollator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::RuleBasedCollator> rules(dynamic_cast<icu::RuleBasedCollator*>(made.get()));
+        if (U_FAILURE(status) || !rules) return std::unique_ptr<icu::RuleBasedCollator>();
+        made.release();
+        rules->setStrength(icu::Collator::PRIMARY);
+        return rules;
+    }();
+    return collator.get();
+}
+
+}  // namespace
+
+bool isPreview(const ITEM& item) { return item.IS_DEFAULT() == "P"; }
+
+bool isAvailableForUser(const ITEM& item) {
+    const auto& retired = depreactedItemId();
+    const auto id = item.ITEM_ID();
+    if (id && std::find(retired.begin(), retired.end(), *id) != retired.end()) return false;
+    if ((static_cast<int32_t>(item.deviceAvailability().value_or(0)) & kDeviceAvailabilityiOS) == 0) return false;
+    if (searchCriteria(item) == 2) return false;
+    const auto packs = platform::NSUserDefaults::standardUserDefaults()->objectForKey(kLocalizationsKey);
+    const auto* list = packs.array();
+    const auto pack = item.CAT_NAME();
+    if (!list || !pack) return false;
+    return std::find(list->begin(), list->end(), platform::Value(*pack)) != list->end();
+}
+
+bool isAvailableForUserAllOverTheWorld(const ITEM& item) {
+    const auto rule = item.SEARCH_CRITERIA();
+    return rule != "NEVER" && rule != "PRIVATE_BROWSER_ONLY";
+}
+
+bool isAvailableForTest(const ITEM&) { return true; }
+
+bool isAlawaysAvailableInSearch(const ITEM& item) { return item.SEARCH_CRITERIA() == "ALWAYS"; }
+
+int searchCriteria(const ITEM& item) {
+    const auto rule = item.SEARCH_CRITERIA();
+    if (rule == "ALWAYS") return 1;
+    if (rule == "NEVER" || rule == "PRIVATE_BROWSER_ONLY") return 2;
+    return 0;
+}
+
+void setSearchCriteria(ITEM& item, int criteria) {
+    switch (criteria) {
+        case 0:
+            item.setSEARCH_CRITERIA(std::string());
+            break;
+        case 1:
+            item.setSEARCH_CRITERIA(std::string("ALWAYS"));
+            break;
+        case 2:
+            item.setSEARCH_CRITERIA(std::string("NEVER"));
+            break;
+        default:
+            break;
+    }
+}
+
+bool isOfType(const ITEM& item, const std::string& typeName) {
+    auto type = item.TYPE_REL();
+    return type && type->NAME() == typeName;
+}
+
+std::optional<std::string> masterType(const ITEM& item) { return item.CONFIG_TYPENAME(); }
+
+void setMasterType(ITEM& item, const std::optional<std::string>& typeName) { item.setCONFIG_TYPENAME(typeName); }
+
+bool contains(const ITEM& item, const std::string& term) {
+    if (term.empty()) return true;
+    const auto text = title(item);
+    if (!text) return false;
+    const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(term);
+    const icu::UnicodeString target = icu::UnicodeString::fromUTF8(*text);
+    if (pattern.length() > target.length()) return false;
+    auto* collator = searchCollator();
+    if (!collator) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::StringSearch search(pattern, target, collator, nullptr, status);
+    if (U_FAILURE(status)) return false;
+    for (int32_t at = search.first(status); U_SUCCESS(status) && at != USEARCH_DONE; at = search.next(status))
+        if (search.getMatchedLength() == pattern.length()) return true;
+    return false;
+}
+
+std::optional<std::string> englishTitle(const ITEM& item) {
+    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item.ENC_ITEM_NAME(), item.ENCRYPT_DEVICE());
+}
+
+std::optional<std::string> title(const ITEM& item) {
+    auto english = englishTitle(item);
+    return english ? std::optional<std::string>(platform::NSLocalizedString(*english)) : std::nullopt;
+}
+
+const std::vector<std::string>& depreactedItemId() {
+    static const std::vector<std::string> retired = {
+        "FABEBB2D-FD4D-48DA-B1A5-CFB2C0711DA2", "76C2367C-2C34-492F-B516-463F248124EB",
+        "81BAC812-917C-4DCC-AF02-26304064F76E", "CABB9EC1-F44D-4EBA-9B4F-125CCC8855B1",
+        "29CC5472-41D8-4FD6-9EAE-1501E9BE4216"};
+    return retired;
+}
+
+}  // namespace kestrin::previewIC

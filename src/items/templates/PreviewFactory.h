@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class ITEM;
+class ItemInterationController;
+class PREVIEW_SET;
+
+// The templates offered to the user (configuration-store ITEMs with
+// IS_DEFAULT "P" that are available for the user, by section descending then
+// order), fetched once per process and cached while not empty, and the
+// in-memory lookups of that list by template set, section, type, identifier
+// and search term. Main thread, like the configuration store.
+class PreviewFactory {
+public:
+    using Items = std::vector<std::shared_ptr<ITEM>>;
+    using ItemICs = std::vector<std::shared_ptr<ItemInterationController>>;
+
+    static std::shared_ptr<PreviewFactory> sharedInstance();
+    // For tests: forgets the cached list.
+    static void resetSharedInstance();
+
+    // The user's list: cached once it holds a template.
+    static Items previewAvailableForUser();
+    // Option 0: the templates whose localised title holds the term (all for an
+    // empty term). Option 1: those that do not and are always searchable. Any
+    // other option: none.
+    static Items previewICForSearch(const std::string& term, int option);
+    // Controllers of the option-0 matches, then of the option-1 matches.
+    static ItemICs previewItemICSearch(const std::string& term);
+    // The user's templates of the set, in list order.
+    static Items previewICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
+    // The set's distinct sections (none counted as ""), ascending.
+    static std::vector<std::string> previewSectionForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
+    // The set's templates whose section is exactly the given one ("" does not match none).
+    static Items previewForSection(const std::string& section, const std::shared_ptr<PREVIEW_SET>& set);
+    static ItemICs previewItemICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set);
+    static std::string localizedNameForSection(const std::string& section);
+    static const std::vector<std::string>& availablePreviewSection();
+    // The distinct sections of the whole list, ascending.
+    static std::vector<std::string> allPreviewSection();
+    // The list's templates of the section; none or "" matches both "" and none.
+    static Items allPreviewForSection(const std::optional<std::string>& section);
+    static Items allPreviewForType(const std::string& typeName);
+    static ItemICs previewWithIDs(const std::vector<std::string>& identifiers);
+    // Every template of the store that only the search rule keeps (not cached).
+    static Items previewAvailableAllOverTheWord();
+    // Every template of the store (not cached).
+    static Items previewAvailableForTest();
+    static ItemICs itemICFromItems(const Items& items);
+    // Logs "<title> - <search rule>" per item.
+    static void printITEMarray(const Items& items);
+
+private:
+    static Items templatesOfStore();
+
+    std::mutex mutex_;
+    Items previewAvailableForUser_;
+};
+
+}  // namespace kestrin
