@@ -74,10 +74,14 @@ std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem
 std::shared_ptr<ItemInterationController> ItemInterationController::initWithItemInContext(
     const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
     auto controller = std::make_shared<ItemInterationController>(Token{});
-    controller->item_ = item;
-    controller->context_ = store;
-    controller->registerNotification();
+    controller->adoptItem(item, store);
     return controller;
+}
+
+void ItemInterationController::adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
+    item_ = item;
+    context_ = store;
+    registerNotification();
 }
 
 std::shared_ptr<ItemInterationController> ItemInterationController::ItemInterationControllerWithItem(

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -221,6 +222,86 @@ public:
     // notifications follow once the store holds the change. NO with an error
     // when the store refuses (the changes stay pending).
     bool commitChangesWithChangeNotification(bool notify, platform::Error* error = nullptr);
+    bool commitChangesWithChangeNotificationFromContext(bool notify, const std::string& callerLabel,
+                                                        platform::Error* error = nullptr);
+    // The commit with its file writes on the default global queue. Call on
+    // the main queue; the completion (required) runs once on the main queue
+    // with (succeeded, item identifier), at once when the commit cannot start
+    // (nothing to commit, or a commit of this controller still running). A
+    // failed write leaves the changes pending, posts nothing and hands
+    // nothing to the store; a new item is removed again.
+    using CommitCompletion = std::function<void(bool, const std::string&)>;
+    void commitChangesWithChangeNotificationAsynch(bool notify, const CommitCompletion& completion);
+    bool isSavingOnDisk() const { return isSavingOnDisk_; }
+    // First step of the commit (main queue): ends the creation state, stamps
+    // the modification date, refreshes the pending item information. NO when
+    // there is nothing to commit.
+    bool firstMainThreadCommitOperation();
+    // Disk step: writes every pending document of the item (or deletes its
+    // files for a deletion). NO with an error at the first failed write; the
+    // failed slot and the ones after it stay pending.
+    bool saveChangeOnDisk(platform::Error* error = nullptr);
+    // Last step (main queue): hands the item (or its deletion) to its store,
+    // pushed for synchronisation unless too big for CloudKit. NO with an
+    // error when the store did not save; the change flags then stay set.
+    bool dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool notify, platform::Error* error = nullptr);
+    // {"catList": [category], "itemList": [item]}, each only when known.
+    platform::Value notifChangeInfo();
+
+    // ---- Item files and sizes ----
+    std::optional<std::filesystem::path> urlForFileType(int type);
+    std::optional<std::filesystem::path> urlForItemDir();
+    std::optional<std::filesystem::path> urlForItemCacheDir();
+    bool fileExistForType(int type);
+    // The item's form ("item-info.plist").
+    platform::Value fileInfo();
+    void updateCountInfo();
+    bool isBundleFileComplete();
+    bool needCoordination();
+    // Encrypts and stores the document name; marks no change.
+    bool setFileName(const std::optional<std::string>& name, platform::Error* error = nullptr);
+    // Names the document and records the file to bring in at the next commit;
+    // the file stays where it is until that commit has fully succeeded, then
+    // it is removed (the store keeps the only copy from then on).
+    bool setDocFileNamedAtURL(const std::string& name, const std::filesystem::path& url,
+                              platform::Error* error = nullptr);
+    const std::optional<std::filesystem::path>& cacheFileToImport() const { return cacheFileToImport_; }
+    bool cacheFileToImportToBeSaved() const { return cacheFileToImportToBeSaved_; }
+    bool cacheFileInfoToBeSaved() const { return cacheFileInfoToBeSaved_; }
+    bool hasFileDocument2();
+    bool hasIconFile() const;
+    // Commit steps; NO (with an error) when the write or move failed, the slot kept.
+    bool commitOnDiskFileInfo(platform::Error* error = nullptr);
+    bool commitOnDiskImportDoc(platform::Error* error = nullptr);
+    int64_t fileSizeForFileType(int type);
+    // Sizes of documents 1, 2 (with an icon file), 3 (with a document), 4 (second document).
+    int64_t fileSize();
+    std::string itemSize();
+    std::string groupedItemSize();
+    static std::string groupedItemSizeForSize(int64_t size);
+    // The size measured at the current commit (0 before any).
+    int64_t itemFileSize();
+    static constexpr int64_t kCloudKitItemSizeLimit = 262144000;
+    // A CloudKit store's item larger than the limit: saved locally, never pushed.
+    bool isItemFileTooBigForCloudKit();
+    // Deletes the item's folder and its cache folder.
+    void removeAllFile();
+    void removeCacheFile();
+
+    // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>") ----
+    std::optional<std::filesystem::path> temporaryDirectory();
+    // A decrypted copy of document 3 (or 4), made once under a name of its
+    // own and reused; the pending file while one is pending; none when the
+    // document cannot be read or the copy cannot be written.
+    std::optional<std::filesystem::path> fileNotEncryptedOnDisk(bool second);
+    void clearFileNotEncryptedOnDiskIfNecessary();
+    // Empties "TEMP_UNENCRYPTED" (start-up and lock).
+    static void clearAllFilesNotEncryptedOnDisk();
+
+    // ---- Extension web-login record ----
+    // The record the action extension reads: secret values as stored, never
+    // decrypted; reading creates no field-value row.
+    platform::Value shortWebDictionaryExtensionRepresentation();
 
     // ---- Notifications ----
     void sendItemChangedNotification();
@@ -404,8 +485,10 @@ public:
     bool canItemBeMoved() const { return true; }
     bool canItemBeUpdated() const { return true; }
 
-private:
+protected:
     struct Token {};
+    // Points a new controller at its item and store and starts observing.
+    void adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store);
 
 public:
     // Use the static operations; the token keeps construction to them.
@@ -413,6 +496,14 @@ public:
 
 private:
     bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
+    // What the disk step writes, taken on the main queue so that a worker
+    // never touches the controller or the records.
+    struct DiskSnapshot;
+    std::shared_ptr<DiskSnapshot> takeDiskSnapshot();
+    void applyDiskResult(const DiskSnapshot& snapshot);
+    static bool runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error);
+    bool commitFailed(const platform::Error& cause, platform::Error* error);
+    void removeImportedSources();
     void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
 
     std::shared_ptr<ITEM> item_;
@@ -434,6 +525,16 @@ private:
     std::optional<std::vector<std::shared_ptr<FieldInteractionController>>> fieldInteractionControllers_;
     std::vector<std::shared_ptr<FieldInteractionController>> webFieldInteractionControllers_;
     int32_t cacheDocType_ = 0;
+
+    // Pending slots of the commit.
+    std::optional<platform::Value> cacheFileInfo_;
+    bool cacheFileInfoToBeSaved_ = false;
+    std::optional<std::filesystem::path> cacheFileToImport_;
+    bool cacheFileToImportToBeSaved_ = false;
+    // Imported files that reached the store; removed once the commit succeeded.
+    std::vector<std::filesystem::path> importedSourcesToRemove_;
+    bool isSavingOnDisk_ = false;
+    int64_t myItemFileSize_ = 0;
 
     std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
 };

@@ -1,17 +1,32 @@
 // ItemInterationController: change flags, the commit of the record and the
 // notifications and property-change announcements.
+#include <atomic>
+#include <filesystem>
+
+#include "crypto/DataKeyFactory.h"
+#include "crypto/FileCipher.h"
+#include "crypto/SecureBytes.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/ContextObject+Keys.h"
 #include "store/EncFileManagement.h"
+#include "store/ErrorManagement.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
 #include "store/ITEM.h"
 #include "store/NSDate+file_Representation.h"
+
+namespace fs = std::filesystem;
 
 namespace kestrin {
 
@@ -31,28 +46,199 @@ void ItemInterationController::changeOccuredAndIsVisibleInThumbnailImpactCategor
 }
 
 bool ItemInterationController::commitChangesWithChangeNotification(bool notify, platform::Error* error) {
-    if (informationIsNotAvailable() || !shouldCommitDataChange()) return false;
-    auto moc = item_->managedObjectContext();
-    itemIsNotYetInDB_ = isItemInCreationState();
+    return commitChangesWithChangeNotificationFromContext(notify, std::string(), error);
+}
+
+bool ItemInterationController::firstMainThreadCommitOperation() {
+    if (informationIsNotAvailable()) return false;
+    if (!mustBeDeleted_ && isItemInCreationState()) {
+        setItemInNormalState();
+        itemIsNotYetInDB_ = true;
+    }
+    if (!hasBeenUpdated_) return false;
+    item_->setMODIFIED_DATE(file_Representation::timeStamp());
+    if (mustBeDeleted_) return true;
+    updateCountInfo();
+    return true;
+}
+
+struct ItemInterationController::DiskSnapshot {
+    std::shared_ptr<ContextObject> store;
+    bool mustDelete = false;
+    std::optional<fs::path> itemDir;
+    std::optional<fs::path> cacheDir;
+    std::optional<platform::Value> fileInfo;
+    std::optional<fs::path> infoURL;
+    std::optional<fs::path> importSource;
+    std::optional<fs::path> importURL;
+    std::optional<std::string> deviceID;
+    std::optional<SecureBytes> key;
+    // Results, read back on the main queue.
+    bool infoWritten = false;
+    bool importDone = false;
+};
+
+std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController::takeDiskSnapshot() {
+    auto snapshot = std::make_shared<DiskSnapshot>();
+    snapshot->store = context_;
+    snapshot->mustDelete = mustBeDeleted_;
+    snapshot->itemDir = urlForItemDir();
+    snapshot->cacheDir = urlForItemCacheDir();
+    if (mustBeDeleted_) return snapshot;
+    snapshot->deviceID = deviceID();
+    // The key record is database work: it stays on the main queue.
+    if (snapshot->deviceID) Keys::updateDataKeyForDeviceID(context_, *snapshot->deviceID);
+    if (cacheFileInfoToBeSaved_ && cacheFileInfo_) {
+        snapshot->fileInfo = cacheFileInfo_;
+        snapshot->infoURL = urlForFileType(FileTypeItemInfo);
+    }
+    if (cacheFileToImportToBeSaved_ && cacheFileToImport_) {
+        snapshot->importSource = cacheFileToImport_;
+        snapshot->importURL = urlForFileType(FileTypeFileDocument);
+        if (snapshot->deviceID) snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
+    }
+    return snapshot;
+}
+
+namespace {
+
+platform::Error diskError(const std::string& what) {
+    return platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, what);
+}
+
+// The incoming file, encrypted (or copied clear for an item without device)
+// into its place; the source is left where it is. The destination is
+// replaced atomically, so a failure keeps the previous document.
+bool importDocument(const fs::path& source, const fs::path& destination, const std::optional<std::string>& deviceID,
+                    const std::optional<SecureBytes>& key, platform::Error* error) {
+    if (!file_information::fileExist(source)) return platform::fail(error, diskError("the file to import is missing"));
+    if (file_information::isDirectory(source))
+        return platform::fail(error, diskError("document packages cannot be stored yet"));
+    file_structure::createParentDirIfNecessary(destination);
+    if (deviceID) {
+        if (!key) return platform::fail(error, diskError("the data key of the item's device is not loaded"));
+        return FileCipher::encryptFileAtPath(source, destination, key->span(), error);
+    }
+    static std::atomic<unsigned> counter{0};
+    const fs::path temporary =
+        destination.parent_path() / (".import-" + std::to_string(counter++) + "-" + destination.filename().string());
+    if (!platform::NSFileManager::copyItemAtPath(source, temporary, error)) return false;
+    if (!platform::NSFileManager::replaceItemAtPath(destination, temporary, error) &&
+        !platform::NSFileManager::moveItemAtPath(temporary, destination, error)) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error) {
+    auto& store = *snapshot.store;
+    if (snapshot.mustDelete) {
+        bool removed = true;
+        if (snapshot.itemDir && file_information::fileExist(*snapshot.itemDir))
+            store.removeFile(*snapshot.itemDir, [&removed](bool ok) { removed = ok; });
+        if (snapshot.cacheDir && file_information::fileExist(*snapshot.cacheDir))
+            file_structure::removeFile(*snapshot.cacheDir);
+        return removed ? true : platform::fail(error, diskError("the item's files could not be deleted"));
+    }
+    if (snapshot.fileInfo) {
+        if (!snapshot.infoURL) return platform::fail(error, diskError("the item has no folder"));
+        bool written = false;
+        store.writeDictionnary(*snapshot.fileInfo, *snapshot.infoURL, [&written](bool ok) { written = ok; });
+        if (!written) return platform::fail(error, diskError("the item information could not be written"));
+        snapshot.infoWritten = true;
+    }
+    if (snapshot.importSource) {
+        if (!snapshot.importURL) return platform::fail(error, diskError("the item has no folder"));
+        if (!importDocument(*snapshot.importSource, *snapshot.importURL, snapshot.deviceID, snapshot.key, error))
+            return false;
+        store.sendSyncModificationAtURL(*snapshot.importURL);
+        snapshot.importDone = true;
+    }
+    return true;
+}
+
+void ItemInterationController::applyDiskResult(const DiskSnapshot& snapshot) {
+    if (snapshot.infoWritten) {
+        cacheFileInfo_.reset();
+        cacheFileInfoToBeSaved_ = false;
+    }
+    if (snapshot.importDone) {
+        importedSourcesToRemove_.push_back(*snapshot.importSource);
+        cacheFileToImport_.reset();
+        cacheFileToImportToBeSaved_ = false;
+    }
+}
+
+bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
+    if (!cacheFileInfoToBeSaved_) return true;
+    auto snapshot = takeDiskSnapshot();
+    snapshot->importSource.reset();
+    const bool ok = runDiskSnapshot(*snapshot, error);
+    applyDiskResult(*snapshot);
+    return ok;
+}
+
+bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
+    if (!cacheFileToImportToBeSaved_) return true;
+    auto snapshot = takeDiskSnapshot();
+    snapshot->fileInfo.reset();
+    const bool ok = runDiskSnapshot(*snapshot, error);
+    applyDiskResult(*snapshot);
+    return ok;
+}
+
+bool ItemInterationController::saveChangeOnDisk(platform::Error* error) {
+    if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+    auto snapshot = takeDiskSnapshot();
+    const bool ok = runDiskSnapshot(*snapshot, error);
+    applyDiskResult(*snapshot);
+    return ok;
+}
+
+void ItemInterationController::removeImportedSources() {
+    // The store holds the document now and the record that names it is
+    // saved: only from here on is the incoming file no longer needed.
+    for (const auto& source : importedSourcesToRemove_) {
+        std::error_code ignored;
+        fs::remove_all(source, ignored);
+    }
+    importedSourcesToRemove_.clear();
+}
+
+bool ItemInterationController::commitFailed(const platform::Error& cause, platform::Error* error) {
+    DDLogError("item commit failed: %s", cause.localizedDescription().c_str());
+    ErrorManagement::displayCriticalError(cause, "commit item");
+    return platform::fail(error, cause);
+}
+
+bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool notify,
+                                                                                       platform::Error* error) {
+    if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     if (mustBeDeleted_) {
         const auto category = categoryID().value_or("");
         const auto id = itemID().value_or("");
+        auto moc = item_->managedObjectContext();
         moc->deleteObject(item_);
+        // The files are gone: a deletion is always pushed to synchronisation.
+        myItemFileSize_ = 0;
         // A refused save keeps the deletion pending in the context (the next
         // save retries it); other items' pending edits are left alone.
-        if (!EncFileManagement::sharedInstance()->saveDBInContext(moc)) {
-            return platform::fail(error, ItemErrors::saveFailed(platform::Error::withDescription(
-                                             platform::NSCocoaErrorDomain, 0, "the deletion was not saved")));
-        }
+        if (!context_->commitObject(item_))
+            return platform::fail(error, ItemErrors::saveFailed(diskError("the deletion was not saved")));
         hasBeenDeleted_ = true;
         if (notify && AuthenticationManagement::isAuthenticated())
             sendRefreshCategoryContentFromCatItemID(category, id);
     } else {
-        if (itemIsNotYetInDB_) item_->setSTATUS(kStatusNormal);
-        item_->setMODIFIED_DATE(file_Representation::timeStamp());
-        if (!context_->commitObject(item_))
-            return platform::fail(error, ItemErrors::saveFailed(platform::Error::withDescription(
-                                             platform::NSCocoaErrorDomain, 0, "the store did not save the item")));
+        // Measured at every commit, after this commit's files are written.
+        myItemFileSize_ = fileSize();
+        const bool saved = isItemFileTooBigForCloudKit()
+                               ? EncFileManagement::sharedInstance()->saveDBInContext(item_->managedObjectContext())
+                               : context_->commitObject(item_);
+        if (!saved) return platform::fail(error, ItemErrors::saveFailed(diskError("the store did not save the item")));
         // Announced once the record is in its store, never before.
         if (notify) sendNecessaryNotificationFromContext(std::string());
     }
@@ -61,7 +247,67 @@ bool ItemInterationController::commitChangesWithChangeNotification(bool notify, 
     requiereThumbnailRegeneration_ = false;
     requiereCategoryCountRegeneration_ = false;
     requiereFavoriteCountChange_ = false;
+    removeImportedSources();
     return true;
+}
+
+bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bool notify, const std::string&,
+                                                                            platform::Error* error) {
+    if (!firstMainThreadCommitOperation()) return false;
+    platform::Error cause;
+    if (!saveChangeOnDisk(&cause)) {
+        // The record stays as edited and unsaved: a later commit retries.
+        if (itemIsNotYetInDB_) item_->setSTATUS(kStatusInCreation);
+        return commitFailed(cause, error);
+    }
+    return dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, error);
+}
+
+void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool notify,
+                                                                        const CommitCompletion& completion) {
+    const std::string id = itemID().value_or("");
+    if (isSavingOnDisk_) return completion(false, id);
+    isSavingOnDisk_ = true;
+    if (!firstMainThreadCommitOperation()) {
+        isSavingOnDisk_ = false;
+        return completion(false, id);
+    }
+    auto snapshot = takeDiskSnapshot();
+    auto self = shared_from_this();
+    DDLogInfo("1-launch operation on queue");
+    platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([self, snapshot, notify, completion,
+                                                                                 id] {
+        DDLogInfo("2-start operation on queue");
+        auto cause = std::make_shared<platform::Error>();
+        const bool written = runDiskSnapshot(*snapshot, cause.get());
+        DDLogInfo("3-finish operation on queue");
+        platform::DispatchQueue::main()->async([self, snapshot, notify, completion, id, written, cause] {
+            DDLogInfo("4-update on main thread");
+            self->applyDiskResult(*snapshot);
+            bool ok = written;
+            if (written) {
+                ok = self->dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, cause.get());
+                if (!ok) self->commitFailed(*cause, nullptr);
+            } else {
+                self->commitFailed(*cause, nullptr);
+                // A new item whose files could not be written is removed again;
+                // its incoming file stays where it was.
+                if (self->itemIsNotYetInDB_) {
+                    self->DEPRECATED_undoCreation();
+                    self->itemIsNotYetInDB_ = false;
+                }
+            }
+            self->isSavingOnDisk_ = false;
+            completion(ok, id);
+        });
+    });
+}
+
+platform::Value ItemInterationController::notifChangeInfo() {
+    platform::Value info;
+    if (auto category = categoryID()) info.set("catList", platform::Value::Array{platform::Value(*category)});
+    if (auto id = itemID()) info.set("itemList", platform::Value::Array{platform::Value(*id)});
+    return info;
 }
 
 // ---- Notifications ----

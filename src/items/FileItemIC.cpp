@@ -1,0 +1,46 @@
+#include "items/FileItemIC.h"
+
+#include <system_error>
+
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_information.h"
+
+namespace kestrin {
+
+std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std::shared_ptr<ITEM>& item) {
+    if (!item) return nullptr;
+    std::shared_ptr<ContextObject> store;
+    if (auto moc = item->managedObjectContext())
+        store = ContextManagement::sharedInstance()->contextForManagedObjectContext(moc);
+    auto controller = std::make_shared<FileItemIC>(Token{});
+    controller->adoptItem(item, store);
+    return controller;
+}
+
+std::shared_ptr<ItemInterationController> FileItemIC::createNewFileItemICintoCatIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC, const std::string& name,
+    const std::filesystem::path& url) {
+    auto templateIC = ItemInterationController::initWithItem(getSpecificItemGenericPicture());
+    auto item = createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(categoryIC, templateIC,
+                                                                                   fileSizeInBitesAtPath(url));
+    if (!item) return nullptr;
+    if (!item->setDocFileNamedAtURL(name, url) || !item->setTitle(name)) {
+        item->DEPRECATED_undoCreation();
+        return nullptr;
+    }
+    if (file_information::isDirectory(url)) item->item()->setisPackageFile(true);
+    return item;
+}
+
+int64_t FileItemIC::fileSizeInBitesAtPath(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        DDLogError("Error getting file size :%s", error ? error.message().c_str() : "missing file");
+        return 0;
+    }
+    return file_information::sizeInBytes(path);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,234 @@
+// ItemInterationController: the item's documents in the store tree, the
+// pending document and information file, sizes and size classes, and the
+// decrypted working copies.
+#include <atomic>
+#include <cstdio>
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/FileCipher.h"
+#include "items/ItemErrors.h"
+#include "items/ItemInterationController.h"
+#include "items/TextFormat.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM+File_Representation.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin {
+
+namespace {
+
+constexpr int64_t kOneMB = 1048576;
+constexpr int64_t kFiveMB = 5242880;
+constexpr int64_t kTwentyMB = 20971520;
+
+std::string megabytes(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, platform::NSLocalizedString("%1.1f MB").c_str(), value);
+    return buffer;
+}
+
+// One safe path component made from a document name: separators and
+// parent references cannot lead the working copy out of its folder.
+std::string safeComponent(const std::string& name) {
+    std::string out;
+    for (char c : name) out += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
+    if (out.empty() || out == "." || out == "..") out = "document";
+    return out;
+}
+
+}  // namespace
+
+// ---- Documents of the item ----
+
+std::optional<fs::path> ItemInterationController::urlForFileType(int type) {
+    if (informationIsNotAvailable()) return std::nullopt;
+    auto id = itemID();
+    auto category = categoryID();
+    if (!id || !category) return std::nullopt;
+    return file_structure::URLForItem(*id, *category, type, *context_);
+}
+
+std::optional<fs::path> ItemInterationController::urlForItemDir() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    auto id = itemID();
+    auto category = categoryID();
+    if (!id || !category) return std::nullopt;
+    return file_structure::URLForItemParentDirectoryForItemID(*id, *category, *context_, false);
+}
+
+std::optional<fs::path> ItemInterationController::urlForItemCacheDir() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    auto id = itemID();
+    auto category = categoryID();
+    if (!id || !category) return std::nullopt;
+    return file_structure::URLForItemParentDirectoryForItemID(*id, *category, *context_, true);
+}
+
+bool ItemInterationController::fileExistForType(int type) {
+    auto url = urlForFileType(type);
+    return url && file_information::fileExist(*url);
+}
+
+platform::Value ItemInterationController::fileInfo() {
+    if (informationIsNotAvailable()) return platform::Value();
+    return File_Representation::toDictionary(*item_);
+}
+
+void ItemInterationController::updateCountInfo() {
+    cacheFileInfo_ = fileInfo();
+    cacheFileInfoToBeSaved_ = true;
+}
+
+bool ItemInterationController::needCoordination() { return context_ && context_->synchronized(); }
+
+bool ItemInterationController::hasIconFile() const {
+    if (informationIsNotAvailable()) return false;
+    return item_->HAS_CUSTOM_BACKGROUND().value_or(false);
+}
+
+bool ItemInterationController::hasFileDocument2() { return docType() == DocumentType::kScanDoubleImage; }
+
+bool ItemInterationController::isBundleFileComplete() {
+    if (context_ && context_->name() == ContextManagement::kConfigContextName) return true;
+    auto dir = urlForItemDir();
+    if (!dir || !file_information::fileExist(*dir)) return false;
+    if (!fileExistForType(FileTypeItemInfo)) return false;
+    if (hasIconFile() && !fileExistForType(FileTypeItemIcon)) return false;
+    if (hasFileDocument() && !fileExistForType(FileTypeFileDocument)) return false;
+    if (hasFileDocument2() && !fileExistForType(FileTypeFileDocument2)) return false;
+    return true;
+}
+
+// ---- Document and file name ----
+
+bool ItemInterationController::setFileName(const std::optional<std::string>& name, platform::Error* error) {
+    if (informationIsNotAvailable()) return false;
+    if (fileName() == name) return true;
+    if (!name) {
+        item_->setENC_FILE_NAME(std::nullopt);
+        return true;
+    }
+    auto encrypted = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(name, deviceID());
+    if (!encrypted)
+        return platform::fail(error, platform::Error::withDescription(platform::NSCocoaErrorDomain, 0,
+                                                                      "the document name could not be encrypted"));
+    item_->setENC_FILE_NAME(encrypted);
+    return true;
+}
+
+bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, const fs::path& url,
+                                                    platform::Error* error) {
+    if (!setFileName(name, error)) return false;
+    cacheFileToImport_ = url;
+    cacheFileToImportToBeSaved_ = true;
+    changeOccuredAndIsVisibleInThumbnail(true, false);
+    return true;
+}
+
+// ---- Sizes ----
+
+int64_t ItemInterationController::fileSizeForFileType(int type) {
+    auto url = urlForFileType(type);
+    if (!url || !file_information::fileExist(*url)) return 0;
+    return file_information::sizeInBytes(*url);
+}
+
+int64_t ItemInterationController::fileSize() {
+    int64_t size = fileSizeForFileType(FileTypeItemInfo);
+    if (hasIconFile()) size += fileSizeForFileType(FileTypeItemIcon);
+    if (hasFileDocument()) size += fileSizeForFileType(FileTypeFileDocument);
+    if (hasFileDocument2()) size += fileSizeForFileType(FileTypeFileDocument2);
+    return size;
+}
+
+std::string ItemInterationController::itemSize() { return file_information::formatSize(fileSize()); }
+
+std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
+    // Every limit is compared on the integer size: 20,971,519 bytes is
+    // still below 20 MB.
+    if (size < kOneMB) return TextFormat::fillFormat(platform::NSLocalizedString("Less than %@"), {megabytes(1.0)});
+    if (size < kFiveMB)
+        return TextFormat::fillFormat(platform::NSLocalizedString("Between %@ and %@"),
+                                      {megabytes(1.0), megabytes(5.0)});
+    if (size < kTwentyMB)
+        return TextFormat::fillFormat(platform::NSLocalizedString("Between %@ and %@"),
+                                      {megabytes(5.0), megabytes(20.0)});
+    return TextFormat::fillFormat(platform::NSLocalizedString("More than %@"), {megabytes(20.0)});
+}
+
+std::string ItemInterationController::groupedItemSize() { return groupedItemSizeForSize(fileSize()); }
+
+int64_t ItemInterationController::itemFileSize() { return myItemFileSize_; }
+
+bool ItemInterationController::isItemFileTooBigForCloudKit() {
+    return context_ && context_->isCloudKit() && itemFileSize() > kCloudKitItemSizeLimit;
+}
+
+// ---- Deletion of files ----
+
+void ItemInterationController::removeAllFile() {
+    if (auto dir = urlForItemDir(); dir && file_information::fileExist(*dir)) context_->removeFile(*dir, nullptr);
+    removeCacheFile();
+}
+
+void ItemInterationController::removeCacheFile() {
+    if (auto dir = urlForItemCacheDir(); dir && file_information::fileExist(*dir)) file_structure::removeFile(*dir);
+}
+
+// ---- Decrypted working copies ----
+
+std::optional<fs::path> ItemInterationController::temporaryDirectory() {
+    auto root = EncFileManagement::dirTempNotEncryptedFile();
+    auto id = itemID();
+    if (!root || !id) return std::nullopt;
+    return EncFileManagement::directoryWithCreationAtPath(*root / safeComponent(*id), true);
+}
+
+std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool second) {
+    if (cacheFileToImportToBeSaved_ && cacheFileToImport_) return cacheFileToImport_;
+    if (informationIsNotAvailable() || !hasFileDocument()) return std::nullopt;
+    auto source = urlForFileType(second && hasFileDocument2() ? FileTypeFileDocument2 : FileTypeFileDocument);
+    auto folder = temporaryDirectory();
+    if (!source || !folder || !file_information::fileExist(*source)) return std::nullopt;
+    // Each document gets a name of its own, so the two sides of a scan never
+    // share a copy.
+    std::string name = safeComponent(fileName().value_or("document"));
+    if (second) name = "2_" + name;
+    const fs::path destination = *folder / name;
+    if (file_information::fileExist(destination)) return destination;
+    // Clear items are copied too: a hard link would let the copy's removal or
+    // edits reach the stored document.
+    if (!file_structure::copyFileInClearAtURL(*source, destination, deviceID())) {
+        DDLogError("Error writting temporaryFile at path:%s", destination.string().c_str());
+        std::error_code ignored;
+        fs::remove(destination, ignored);
+        return std::nullopt;
+    }
+    return destination;
+}
+
+void ItemInterationController::clearFileNotEncryptedOnDiskIfNecessary() {
+    auto root = EncFileManagement::dirTempNotEncryptedFile();
+    auto id = itemID();
+    if (!root || !id) return;
+    const fs::path folder = *root / safeComponent(*id);
+    if (file_information::fileExist(folder)) file_structure::removeFile(folder);
+}
+
+void ItemInterationController::clearAllFilesNotEncryptedOnDisk() {
+    auto root = EncFileManagement::dirTempNotEncryptedFile();
+    if (root && file_information::fileExist(*root)) file_structure::removeFileContent(*root);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "tests/items/ItemCommitFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin::test {
+
+TEST_F(ItemCommitTest, EditedItemIsWrittenEncryptedAnnouncedAndSaved) {
+    auto item = newItem();
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->setTitle("My bank"));
+    ASSERT_TRUE(item->setValueForFieldName("alice", "Username"));
+    changes.clear();
+    platform::Error error;
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(true, &error)) << error.localizedDescription();
+
+    const auto id = *item->itemID();
+    const auto info = itemFolder(*local(), kCategoryID, id) / "item-info.plist";
+    ASSERT_TRUE(fs::exists(info));
+    auto form = platform::PropertyList::readFile(info);
+    ASSERT_TRUE(form);
+    // Secret attributes are stored encrypted: the title is no plain text.
+    ASSERT_TRUE((*form)["ENC_ITEM_NAME"].data());
+    EXPECT_NE(*(*form)["ENC_ITEM_NAME"].data(), bytes("My bank"));
+    EXPECT_EQ((*form)["ITEM_ID"].string() ? *(*form)["ITEM_ID"].string() : "", id);
+
+    ASSERT_EQ(changes.size(), 1u);
+    platform::Value expected;
+    expected.set("catList", platform::Value::Array{platform::Value(kCategoryID)});
+    expected.set("itemList", platform::Value::Array{platform::Value(id)});
+    expected.set("itemChangeType", "itemChangeUpdate");
+    EXPECT_EQ(changes[0], expected);
+
+    EXPECT_FALSE(local()->moc()->hasChanges());
+    EXPECT_FALSE(item->isItemInCreationState());
+    EXPECT_FALSE(item->cacheFileInfoToBeSaved());
+    // Nothing left to commit.
+    EXPECT_FALSE(item->commitChangesWithChangeNotification(true));
+}
+
+TEST_F(ItemCommitTest, ImportedDocumentIsEncryptedAndItsSourceRemovedOnlyAfterTheCommit) {
+    const std::string content(100000, 'p');
+    auto source = incomingFile("statement.pdf", content);
+    auto item = ItemICFactory::createNewItemICWithFileURL(source, "statement.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(fs::exists(source)) << "the file stays until the commit";
+    // While pending, the working copy is the incoming file itself.
+    EXPECT_EQ(item->fileNotEncryptedOnDisk(false), source);
+
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
+    EXPECT_FALSE(fs::exists(source));
+    const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
+    ASSERT_TRUE(fs::exists(stored));
+    EXPECT_NE(readFile(stored), bytes(content));
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes(content));
+    EXPECT_EQ(item->docType(), DocumentType::kPDF);
+    EXPECT_TRUE(item->isBundleFileComplete());
+}
+
+TEST_F(ItemCommitTest, FailedWriteIsReportedKeepsTheSourceAndTheChangesPending) {
+    auto source = incomingFile("scan.pdf", "document bytes");
+    auto item = ItemICFactory::createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    platform::NSFileManager::setFaultBeforeRename(
+        [](const fs::path& target) { return target.filename() == "item-info.plist" ? ENOSPC : 0; });
+    changes.clear();
+    platform::Error error;
+    EXPECT_FALSE(item->commitChangesWithChangeNotification(true, &error));
+    EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(fs::exists(source));
+    EXPECT_TRUE(item->cacheFileToImportToBeSaved());
+    EXPECT_TRUE(item->hasBeenUpdated());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(reportsWithContext("commit item"), 1u);
+
+    // Once the disk works again the same commit goes through.
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(ItemCommitTest, DiskStepsAnswerNoWhenTheirWriteFails) {
+    auto source = incomingFile("steps.pdf", "step bytes");
+    auto item = ItemICFactory::createNewItemICWithFileURL(source, "steps.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    item->updateCountInfo();
+    platform::NSFileManager::setFaultBeforeRename([](const fs::path&) { return EIO; });
+    EXPECT_FALSE(item->commitOnDiskFileInfo());
+    EXPECT_TRUE(item->cacheFileInfoToBeSaved());
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_TRUE(item->commitOnDiskFileInfo());
+    EXPECT_FALSE(item->cacheFileInfoToBeSaved());
+
+    fs::create_directories(itemFolder(*local(), kCategoryID, *item->itemID()) / "file" / "blocker");
+    EXPECT_FALSE(item->commitOnDiskImportDoc());
+    EXPECT_TRUE(item->cacheFileToImportToBeSaved());
+    EXPECT_TRUE(fs::exists(source));
+    fs::remove_all(itemFolder(*local(), kCategoryID, *item->itemID()) / "file");
+    EXPECT_TRUE(item->commitOnDiskImportDoc());
+    EXPECT_FALSE(item->cacheFileToImportToBeSaved());
+    EXPECT_TRUE(fs::exists(source)) << "removed only when the whole commit succeeded";
+}
+
+TEST_F(ItemCommitTest, FailedDocumentWriteLeavesThePreviousDocument) {
+    auto first = incomingFile("a.pdf", "first version");
+    auto item = ItemICFactory::createNewItemICWithFileURL(first, "a.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
+
+    auto second = incomingFile("b.pdf", "second version");
+    ASSERT_TRUE(item->setDocFileNamedAtURL("a.pdf", second));
+    // The item's data key is gone: the new document cannot be encrypted.
+    unlockWithKeys({});
+    EXPECT_FALSE(item->commitChangesWithChangeNotification(false));
+    EXPECT_TRUE(fs::exists(second));
+    unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
+    EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes("first version"));
+}
+
+TEST_F(ItemCommitTest, AsynchronousImportEndsOnTheMainQueueAndRefusesASecondCommit) {
+    auto source = incomingFile("movie.pdf", std::string(300000, 'v'));
+    auto item = ItemICFactory::createNewItemICWithFileURL(source, "movie.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    const auto mainThread = std::this_thread::get_id();
+    std::optional<bool> first, second;
+    std::thread::id firstThread;
+    item->commitChangesWithChangeNotificationAsynch(true, [&](bool ok, const std::string& id) {
+        first = ok;
+        firstThread = std::this_thread::get_id();
+        EXPECT_EQ(id, *item->itemID());
+    });
+    EXPECT_TRUE(item->isSavingOnDisk());
+    item->commitChangesWithChangeNotificationAsynch(true, [&](bool ok, const std::string&) { second = ok; });
+    EXPECT_EQ(second, false) << "refused at once";
+    ASSERT_TRUE(pumpUntil([&] { return first.has_value(); }));
+    EXPECT_EQ(first, true);
+    EXPECT_EQ(firstThread, mainThread);
+    EXPECT_FALSE(item->isSavingOnDisk());
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+TEST_F(ItemCommitTest, AsynchronousFailureRemovesTheNewItemAndKeepsTheSource) {
+    auto source = incomingFile("x.pdf", "bytes");
+    auto item = ItemICFactory::createNewItemICWithFileURL(source, "x.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    // A folder where the document goes: the encrypted file cannot take its place.
+    fs::create_directories(itemFolder(*local(), kCategoryID, *item->itemID()) / "file" / "blocker");
+    std::optional<bool> result;
+    item->commitChangesWithChangeNotificationAsynch(true, [&](bool ok, const std::string&) { result = ok; });
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result, false);
+    EXPECT_TRUE(fs::exists(source));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(log->calls.size(), 0u);
+    EXPECT_FALSE(ContextManagement::sharedInstance()->itemInContextWithItemID(*local(), *item->itemID()));
+}
+
+TEST_F(ItemCommitTest, DeletionRemovesTheFilesAndIsHandedToTheStore) {
+    auto store = openRecordingStore();
+    ASSERT_TRUE(store);
+    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("d.pdf", "doc"), "d.pdf",
+                                                          categoryIC("CK", store));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    const auto folder = itemFolder(*store, "CK", *item->itemID());
+    ASSERT_TRUE(fs::exists(folder));
+    log->calls.clear();
+    ASSERT_TRUE(item->deleteItem());
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(commitObjectCalls(), 1u);
+    EXPECT_TRUE(item->hasBeenDeleted());
+}
+
+TEST_F(ItemCommitTest, CloudKitSizeRuleIsMeasuredAtEachCommit) {
+    auto store = openRecordingStore();
+    ASSERT_TRUE(store);
+    store->cloudKit = true;
+    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("big.pdf", "doc"), "big.pdf",
+                                                          categoryIC("CK", store));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->setTitle("title x"));
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    EXPECT_GE(commitObjectCalls(), 1u);
+    const auto document = itemFolder(*store, "CK", *item->itemID()) / "file";
+    const int64_t others = item->fileSizeForFileType(FileTypeItemInfo);
+    ASSERT_GT(others, 0);
+    ASSERT_EQ(item->fileSize(), others + static_cast<int64_t>(fs::file_size(document)));
+
+    struct Case {
+        int64_t total;
+        bool pushed;
+    };
+    int round = 0;
+    for (const Case& c : {Case{ItemInterationController::kCloudKitItemSizeLimit, true},
+                          Case{ItemInterationController::kCloudKitItemSizeLimit + 1, false},
+                          Case{100000, true}}) {
+        // A sparse document of the size wanted; titles of one length keep the
+        // info file's size.
+        ASSERT_GT(c.total, others);
+        fs::resize_file(document, static_cast<uintmax_t>(c.total - others));
+        log->calls.clear();
+        ASSERT_TRUE(item->setTitle("title " + std::to_string(round++)));
+        ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+        EXPECT_EQ(item->itemFileSize(), c.total);
+        EXPECT_EQ(item->isItemFileTooBigForCloudKit(), !c.pushed) << c.total;
+        EXPECT_EQ(commitObjectCalls(), c.pushed ? 1u : 0u) << c.total;
+        EXPECT_FALSE(store->moc()->hasChanges()) << "saved locally either way";
+    }
+}
+
+TEST_F(ItemCommitTest, SizesAddTheDocumentsTheItemHas) {
+    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("s.pdf", std::string(5000, 's')), "s.pdf",
+                                                          categoryIC());
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    EXPECT_EQ(item->fileSize(),
+              item->fileSizeForFileType(FileTypeItemInfo) + item->fileSizeForFileType(FileTypeFileDocument));
+    EXPECT_GT(item->fileSizeForFileType(FileTypeFileDocument), 5000);
+    EXPECT_EQ(item->fileSizeForFileType(FileTypeItemIcon), 0);
+}
+
+TEST(ItemSizeClassTest, LimitsAreComparedOnTheIntegerSize) {
+    struct Case {
+        int64_t size;
+        std::string text;
+    };
+    for (const Case& c : {Case{0, "Less than 1.0 MB"}, Case{1048575, "Less than 1.0 MB"},
+                          Case{1048576, "Between 1.0 MB and 5.0 MB"}, Case{5242879, "Between 1.0 MB and 5.0 MB"},
+                          Case{5242880, "Between 5.0 MB and 20.0 MB"}, Case{20971519, "Between 5.0 MB and 20.0 MB"},
+                          Case{20971520, "More than 20.0 MB"}})
+        EXPECT_EQ(ItemInterationController::groupedItemSizeForSize(c.size), c.text) << c.size;
+}
+
+}  // namespace kestrin::test
