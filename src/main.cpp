@@ -23,7 +23,7 @@
 namespace {
 
 const char* kUsage =
-    "Usage: kestrin [--script FILE] [--version] [--help]\n"
+    "Usage: kestrin [--script FILE [--screenshots DIR]] [--version] [--help]\n"
     "\n"
     "Without arguments on a terminal, kestrin shows its screens as text and\n"
     "takes commands; elsewhere it starts and ends at once.\n"
@@ -31,12 +31,15 @@ const char* kUsage =
     "  --script FILE  run the commands of FILE, one a line, printing the screen\n"
     "                 after each; stops with FILE:LINE on the first one whose\n"
     "                 target is not on screen (exit status 1)\n"
+    "  --screenshots DIR  with --script, also write each printed screen as a\n"
+    "                 PNG picture in DIR (screen-001.png, screen-002.png, ...)\n"
     "  --version      print the version\n"
     "  --help         print this help\n"
     "\n"
     "Commands: tap TEXT|N, type TEXT, return, clear, back,\n"
     "          swipe left|right|up|down [TEXT], stroke X,Y X,Y ...,\n"
-    "          background, foreground, advance SECONDS, show, quit\n";
+    "          background, foreground, advance SECONDS, show,\n"
+    "          screenshot FILE, quit\n";
 
 std::shared_ptr<platform::UIApplicationDelegate> makeDelegate() {
     return std::make_shared<platform::DemoAppDelegate>();
@@ -49,10 +52,11 @@ std::shared_ptr<platform::NotificationObserver> afterLaunch(std::function<void()
         [work = std::move(work)](const platform::NSNotification&) { platform::MainRunLoop::enqueue(work); });
 }
 
-int runScript(int argc, char** argv, const std::string& path) {
+int runScript(int argc, char** argv, const std::string& path, const std::optional<std::string>& screenshots) {
     // Scripts run on the virtual clock so that their output is the same on every run.
     platform::Clock::useVirtual();
     platform::TerminalPresenter presenter(std::cout, std::cerr);
+    if (screenshots) presenter.setScreenshotDirectory(*screenshots);
     int status = 0;
     auto observer = afterLaunch([&] {
         status = presenter.runScript(path);
@@ -103,6 +107,7 @@ int runDetached(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::optional<std::string> script;
+    std::optional<std::string> screenshots;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("kestrin %s\n", KESTRIN_VERSION);
@@ -121,13 +126,27 @@ int main(int argc, char** argv) {
             script = argv[++i];
             continue;
         }
+        if (std::strcmp(argv[i], "--screenshots") == 0) {
+            if (i + 1 >= argc) {
+                std::fputs("kestrin: --screenshots needs a folder\n", stderr);
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            screenshots = argv[++i];
+            continue;
+        }
         std::fprintf(stderr, "kestrin: unknown option %s\n", argv[i]);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (screenshots && !script) {
+        std::fputs("kestrin: --screenshots goes with --script\n", stderr);
         std::fputs(kUsage, stderr);
         return 2;
     }
     // The file log always; the console only when no screen is drawn on it.
     auto fileLogger = kestrin::initLogging();
-    if (script) return runScript(argc, argv, *script);
+    if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/uikit/ViewRenderer.h"
+
 namespace platform {
 
 void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key) {
@@ -48,6 +50,14 @@ void CALayer::removeFromSuperlayer() {
     if (!parent) return;
     auto& list = parent->sublayers_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& l) { return l.get() == this; }), list.end());
+}
+
+void CALayer::renderInContext(CGContext& context) {
+    if (owner_) {
+        ViewRenderer::renderView(*owner_, context);
+    } else {
+        ViewRenderer::renderLayer(*this, context);
+    }
 }
 
 }  // namespace platform

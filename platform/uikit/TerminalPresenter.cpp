@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/uikit/NSRange.h"
 #include "platform/uikit/TouchSynthesizer.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UIDatePicker.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIPickerView.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewDataSource.h"
@@ -23,6 +28,7 @@
 #include "platform/uikit/UITableViewRowAction.h"
 #include "platform/uikit/UITextInputTraits.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewRenderer.h"
 
 namespace platform {
 
@@ -331,6 +337,14 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
             MainRunLoop::runUntil([] { return false; }, seconds);
         }
     } else if (command == "show") {
+    } else if (command == "screenshot") {
+        const std::string file = unquote(argument);
+        if (file.empty()) {
+            ok = false;
+            if (error) *error = "screenshot needs a file name";
+        } else {
+            ok = writeScreenshot(file, error);
+        }
     } else if (command == "quit" || command == "exit") {
         quit_ = true;
     } else {
@@ -342,17 +356,58 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
     return ok;
 }
 
+bool TerminalPresenter::writeScreenshot(const std::string& path, std::string* error) {
+    auto window = keyWindow();
+    if (!window) {
+        if (error) *error = "there is no window to picture";
+        return false;
+    }
+    window->layoutIfNeeded();
+    const auto image = ViewRenderer::imageOfView(*window, UIScreen::mainScreen()->scale(), true);
+    const auto png = UIImagePNGRepresentation(image);
+    if (!png) {
+        if (error) *error = "the window cannot be drawn";
+        return false;
+    }
+    // Screens can show a vault's contents: the picture is for its owner only.
+    Error failure;
+    if (!NSFileManager::writeAtomically(path, *png, NSFileManager::Protection::Complete, &failure)) {
+        if (error) *error = "cannot write " + path + ": " + failure.localizedDescription();
+        return false;
+    }
+    return true;
+}
+
+bool TerminalPresenter::printScreenAndPicture(std::string* error) {
+    printScreen();
+    if (screenshotDirectory_.empty()) return true;
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%03ld.png", ++screenshotCount_);
+    return writeScreenshot((std::filesystem::path(screenshotDirectory_) / name).string(), error);
+}
+
 int TerminalPresenter::runScript(const std::string& path) {
     std::ifstream file(path);
     if (!file) {
         err_ << "kestrin: cannot read the script " << path << "\n";
         return 2;
     }
+    if (!screenshotDirectory_.empty()) {
+        Error failure;
+        if (!NSFileManager::createDirectoryAtPath(screenshotDirectory_, &failure)) {
+            err_ << "kestrin: cannot make the folder " << screenshotDirectory_ << ": " << failure.localizedDescription() << "\n";
+            return 2;
+        }
+    }
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(file, line)) lines.push_back(line);
     settle();
-    printScreen();
+    std::string pictureError;
+    if (!printScreenAndPicture(&pictureError)) {
+        err_ << "kestrin: " << pictureError << "\n";
+        return 2;
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string command = trim(lines[i]);
         if (command.empty() || command.front() == '#') continue;
@@ -364,7 +419,10 @@ int TerminalPresenter::runScript(const std::string& path) {
             return 1;
         }
         if (quit_) return 0;
-        printScreen();
+        if (!printScreenAndPicture(&error)) {
+            err_ << path << ":" << (i + 1) << ": " << error << "\n";
+            return 1;
+        }
     }
     return 0;
 }

@@ -24,6 +24,7 @@ namespace platform {
 //   background | foreground
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)
 //   show                   draws the screen again
+//   screenshot FILE        writes the key window as a PNG picture (owner-only file)
 //   quit
 //
 // Main thread only: commands and drawing touch the views.
@@ -44,8 +45,15 @@ public:
     // and the screen after it. Blank lines and lines starting with '#' are
     // skipped. Stops at the first failing command with "FILE:LINE: message" on
     // the error stream. Answers the exit status (0, or 1 on a failure, 2 when
-    // the file cannot be read).
+    // the file cannot be read or the screenshot folder cannot be made).
     int runScript(const std::string& path);
+    // Makes runScript also write every screen it prints as a picture in the
+    // folder (made when missing): "screen-001.png", "screen-002.png", ...
+    void setScreenshotDirectory(std::string directory) { screenshotDirectory_ = std::move(directory); }
+    // Writes the key window, drawn at the screen's scale, as a PNG file
+    // readable by its owner only; false with a message when there is no
+    // window or the file cannot be written.
+    bool writeScreenshot(const std::string& path, std::string* error);
     // One line typed at the terminal: runs it and draws the screen.
     void handleInteractiveLine(const std::string& line);
 
@@ -59,7 +67,11 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
+    bool printScreenAndPicture(std::string* error);
+
     bool quit_ = false;
+    std::string screenshotDirectory_;
+    long screenshotCount_ = 0;
     std::optional<ScreenRenderer::RevealedActions> revealed_;
     bool keepRevealed_ = false;
 };

@@ -268,4 +268,10 @@ void UIApplication::windowVisibilityChanged(const std::shared_ptr<UIWindow>& win
 
 void UIApplication::setKeyWindow(const std::shared_ptr<UIWindow>& window) { keyWindow_ = window; }
 
+void UIApplication::setPreferredContentSizeCategory(const std::string& category) {
+    if (category == contentSizeCategory_) return;
+    contentSizeCategory_ = category;
+    post(UIContentSizeCategoryDidChangeNotification, this);
+}
+
 }  // namespace platform

@@ -125,6 +125,11 @@ public:
     // hear viewWillTransitionToSize).
     void setStatusBarOrientation(UIInterfaceOrientation orientation);
 
+    // The user's preferred text size (UIFont.h); Large until changed. Setting
+    // another one posts UIContentSizeCategoryDidChangeNotification.
+    const std::string& preferredContentSizeCategory() const { return contentSizeCategory_; }
+    void setPreferredContentSizeCategory(const std::string& category);
+
     // For windows: visibility and key status.
     void windowVisibilityChanged(const std::shared_ptr<UIWindow>& window, bool visible);
     void setKeyWindow(const std::shared_ptr<UIWindow>& window);
@@ -157,6 +162,7 @@ private:
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
     bool statusBarHidden_ = false;
     UIInterfaceOrientation orientation_ = UIInterfaceOrientation::Portrait;
+    std::string contentSizeCategory_ = "UICTContentSizeCategoryL";
 };
 
 }  // namespace platform

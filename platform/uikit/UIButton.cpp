@@ -119,6 +119,15 @@ void UIButton::setHighlighted(bool highlighted) {
     refreshContent();
 }
 
+bool UIButton::isContentView(const UIView& view) const {
+    return &view == static_cast<const UIView*>(titleLabel_.get()) || &view == static_cast<const UIView*>(imageView_.get());
+}
+
+UIFont UIButton::titleFont() const {
+    if (titleLabel_) return titleLabel_->font();
+    return UIFont::systemFontOfSize(type_ == UIButtonType::System ? 15 : 18);
+}
+
 CGSize UIButton::sizeThatFits(CGSize) const {
     const UIFont font = titleLabel_ ? titleLabel_->font() : UIFont::systemFontOfSize(15);
     CGSize size = UIStringDrawing::sizeWithFont(titleForState(state()).value_or(""), font);

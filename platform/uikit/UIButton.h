@@ -7,6 +7,7 @@
 
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 
 namespace platform {
@@ -41,6 +42,11 @@ public:
     // The label and image view that show the current title and image (made on first use).
     std::shared_ptr<UILabel> titleLabel();
     std::shared_ptr<UIImageView> imageView();
+    // Whether the view is the button's title label or image view (the
+    // renderer draws the button's face itself, without them).
+    bool isContentView(const UIView& view) const;
+    // The font of the title: the title label's when it was made, else the type's default.
+    UIFont titleFont() const;
 
     UIEdgeInsets titleEdgeInsets;
     UIEdgeInsets imageEdgeInsets;

@@ -1,52 +1,67 @@
 #include "platform/uikit/UIImage.h"
 
+#include <cairo.h>
+
+#include <cmath>
 #include <map>
 #include <mutex>
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/uikit/CGContext.h"
+#include "platform/uikit/CGImage.h"
+#include "platform/uikit/ImageDecoder.h"
+#include "platform/uikit/ImageEncoder.h"
+#include "platform/uikit/ImageSampling.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIGraphics.h"
 
 namespace platform {
 
+// Where the pixels come from: decoded from the image's bytes, a blank bitmap,
+// or given. Resolved once, on first use; shared by the copies of an image.
+struct UIImage::PixelSource {
+    std::mutex mutex;
+    bool resolved = false;
+    std::shared_ptr<CGImage> image;
+    size_t blankWidth = 0;
+    size_t blankHeight = 0;
+};
+
 namespace {
 
-enum class Format { None, Png, Jpeg, Gif };
-
-uint32_t be32(const Bytes& b, size_t i) {
-    return (uint32_t(b[i]) << 24) | (uint32_t(b[i + 1]) << 16) | (uint32_t(b[i + 2]) << 8) | b[i + 3];
+bool isTransposed(UIImageOrientation o) {
+    return o == UIImageOrientation::Left || o == UIImageOrientation::Right || o == UIImageOrientation::LeftMirrored ||
+           o == UIImageOrientation::RightMirrored;
 }
 
-// The pixel size from the header of an encoded image.
-Format readPixelSize(const Bytes& b, double& width, double& height) {
-    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (b.size() >= 24 && std::equal(png, png + 8, b.begin())) {
-        width = be32(b, 16);
-        height = be32(b, 20);
-        return Format::Png;
+UIImageOrientation orientationFromExif(int value) {
+    switch (value) {
+        case 2: return UIImageOrientation::UpMirrored;
+        case 3: return UIImageOrientation::Down;
+        case 4: return UIImageOrientation::DownMirrored;
+        case 5: return UIImageOrientation::LeftMirrored;
+        case 6: return UIImageOrientation::Right;
+        case 7: return UIImageOrientation::RightMirrored;
+        case 8: return UIImageOrientation::Left;
+        default: return UIImageOrientation::Up;
     }
-    if (b.size() >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
-        width = b[6] | (b[7] << 8);
-        height = b[8] | (b[9] << 8);
-        return Format::Gif;
+}
+
+// The transform from stored pixels (w x h) to the upright picture.
+cairo_matrix_t orientationMatrix(UIImageOrientation o, double w, double h) {
+    cairo_matrix_t m;
+    switch (o) {
+        case UIImageOrientation::Up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
+        case UIImageOrientation::Down: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
+        case UIImageOrientation::Left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;
+        case UIImageOrientation::Right: cairo_matrix_init(&m, 0, 1, -1, 0, h, 0); break;
+        case UIImageOrientation::UpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
+        case UIImageOrientation::DownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
+        case UIImageOrientation::LeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+        case UIImageOrientation::RightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, h, w); break;
     }
-    if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        // Walk the segments up to a start-of-frame marker.
-        size_t i = 2;
-        while (i + 9 < b.size()) {
-            if (b[i] != 0xFF) return Format::None;
-            const uint8_t marker = b[i + 1];
-            const size_t length = (size_t(b[i + 2]) << 8) | b[i + 3];
-            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) {
-                height = (b[i + 5] << 8) | b[i + 6];
-                width = (b[i + 7] << 8) | b[i + 8];
-                return Format::Jpeg;
-            }
-            if (length < 2) return Format::None;
-            i += 2 + length;
-        }
-    }
-    return Format::None;
+    return m;
 }
 
 struct NamedCache {
@@ -61,15 +76,147 @@ NamedCache& namedCache() {
 
 }  // namespace
 
-UIImage::UIImage(CGSize size, double scale) : size_(size), scale_(scale > 0 ? scale : 1) {}
+UIImage::UIImage(CGSize size, double scale)
+    : size_(size), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<PixelSource>()) {
+    const double w = std::ceil(size.width * scale_ - 1e-9), h = std::ceil(size.height * scale_ - 1e-9);
+    if (w >= 1 && h >= 1 && w <= double(kCGImageMaxSide) && h <= double(kCGImageMaxSide)) {
+        pixels_->blankWidth = size_t(w);
+        pixels_->blankHeight = size_t(h);
+    }
+}
 
 std::shared_ptr<UIImage> UIImage::imageWithData(const Bytes& data, double scale) {
-    double w = 0, h = 0;
-    if (readPixelSize(data, w, h) == Format::None) return nullptr;
-    if (scale <= 0) scale = 1;
+    const auto header = ImageDecoder::readHeader(data);
+    if (!header) return nullptr;
+    if (!(scale > 0)) scale = 1;
+    const UIImageOrientation orientation = orientationFromExif(header->exifOrientation);
+    double w = double(header->width), h = double(header->height);
+    if (isTransposed(orientation)) std::swap(w, h);
     auto image = std::make_shared<UIImage>(CGSize{w / scale, h / scale}, scale);
+    image->orientation_ = orientation;
     image->data_ = data;
+    image->pixels_ = std::make_shared<PixelSource>();
     return image;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithCGImage(std::shared_ptr<CGImage> cg, double scale,
+                                                   UIImageOrientation orientation) {
+    if (!cg) return nullptr;
+    if (!(scale > 0)) scale = 1;
+    double w = double(cg->width()), h = double(cg->height());
+    if (isTransposed(orientation)) std::swap(w, h);
+    auto image = std::make_shared<UIImage>(CGSize{w / scale, h / scale}, scale);
+    image->orientation_ = orientation;
+    image->pixels_ = std::make_shared<PixelSource>();
+    image->pixels_->resolved = true;
+    image->pixels_->image = std::move(cg);
+    return image;
+}
+
+std::shared_ptr<CGImage> UIImage::cgImage() const {
+    std::lock_guard lock(pixels_->mutex);
+    if (!pixels_->resolved) {
+        pixels_->resolved = true;
+        if (data_) {
+            pixels_->image = ImageDecoder::decode(*data_);
+        } else if (pixels_->blankWidth > 0) {
+            pixels_->image = CGImage::create(pixels_->blankWidth, pixels_->blankHeight);
+        }
+    }
+    return pixels_->image;
+}
+
+void UIImage::drawInContext(CGContext& context, const CGRect& rect, CGBlendMode mode, double alpha,
+                            const UIColor* tint) const {
+    const auto pixels = cgImage();
+    if (!pixels || rect.size.width == 0 || rect.size.height == 0) return;
+    double w = double(pixels->width()), h = double(pixels->height());
+    const double shownW = isTransposed(orientation_) ? h : w, shownH = isTransposed(orientation_) ? w : h;
+    const CGInterpolationQuality quality = context.interpolationQuality();
+    context.saveGState();
+    context.setBlendMode(mode);
+    context.setAlpha(context.alpha() * std::clamp(alpha, 0.0, 1.0));
+    context.paintNative([&](cairo_t* cr) {
+        // Draws `bitmap` (upright when `oriented`) stretched over `dest`.
+        const auto piece = [&](const CGRect& dest, const CGImage& bitmap, bool oriented) {
+            if (dest.size.width <= 0 || dest.size.height <= 0) return;
+            const CGRect source{{0, 0}, {oriented ? shownW : double(bitmap.width()), oriented ? shownH : double(bitmap.height())}};
+            cairo_save(cr);
+            cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
+            cairo_clip(cr);
+            cairo_translate(cr, dest.origin.x, dest.origin.y);
+            cairo_scale(cr, dest.size.width / source.size.width, dest.size.height / source.size.height);
+            cairo_translate(cr, -source.origin.x, -source.origin.y);
+            if (oriented) {
+                const cairo_matrix_t orient = orientationMatrix(orientation_, w, h);
+                cairo_transform(cr, &orient);
+            }
+            const ImageSampling sampling(cr, bitmap, quality);
+            if (tint) {
+                cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, tint->alpha);
+                cairo_mask(cr, sampling.pattern());
+            } else {
+                cairo_set_source(cr, sampling.pattern());
+                cairo_paint(cr);
+            }
+            cairo_restore(cr);
+        };
+        const UIEdgeInsets& caps = capInsets_;
+        const bool capped = caps.top > 0 || caps.left > 0 || caps.bottom > 0 || caps.right > 0;
+        if (!capped || orientation_ != UIImageOrientation::Up) {
+            piece(rect, *pixels, true);
+        } else {
+            // A resizable picture: the corners keep their size, the edges and
+            // the middle stretch; caps wider than the rectangle shrink alike.
+            // Each part is cut out first, so that filtering never reaches
+            // into its neighbours.
+            const auto cuts = [&](double low, double high, double pixels, double start, double length, double out[4],
+                                  double in[4]) {
+                const double k = low + high > length ? length / (low + high) : 1;
+                out[0] = start;
+                out[1] = start + low * k;
+                out[2] = start + length - high * k;
+                out[3] = start + length;
+                in[0] = 0;
+                in[1] = std::min(low * scale_, pixels);
+                in[2] = std::max(in[1], pixels - high * scale_);
+                in[3] = pixels;
+            };
+            double dx[4], sx[4], dy[4], sy[4];
+            cuts(caps.left, caps.right, w, rect.origin.x, rect.size.width, dx, sx);
+            cuts(caps.top, caps.bottom, h, rect.origin.y, rect.size.height, dy, sy);
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    auto part = CGImage::createWithImageInRect(pixels, {{sx[i], sy[j]}, {sx[i + 1] - sx[i], sy[j + 1] - sy[j]}});
+                    if (part) piece({{dx[i], dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}}, *part, false);
+                }
+            }
+        }
+        cairo_new_path(cr);
+    });
+    context.restoreGState();
+}
+
+void UIImage::drawInRect(const CGRect& rect, CGBlendMode mode, double alpha) const {
+    if (auto context = UIGraphicsGetCurrentContext()) drawInContext(*context, rect, mode, alpha);
+}
+
+void UIImage::drawInRect(const CGRect& rect) const { drawInRect(rect, CGBlendMode::Normal, 1); }
+
+void UIImage::drawAtPoint(CGPoint point) const { drawInRect({point, size_}); }
+
+std::shared_ptr<CGImage> UIImage::uprightCGImage() const {
+    auto pixels = cgImage();
+    if (!pixels || orientation_ == UIImageOrientation::Up) return pixels;
+    double w = double(pixels->width()), h = double(pixels->height());
+    if (isTransposed(orientation_)) std::swap(w, h);
+    auto context = CGContext::createImageContext({w, h}, !pixels->hasAlpha(), 1);
+    if (!context) return nullptr;
+    context->setInterpolationQuality(CGInterpolationQuality::None);
+    drawInContext(*context, {{0, 0}, {w, h}}, CGBlendMode::Copy, 1);
+    auto upright = context->makeImage();
+    if (upright && pixels->colorSpace() == CGColorSpaceModel::Gray) return CGImage::createGrayCopy(upright);
+    return upright;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
@@ -149,17 +296,15 @@ std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(long leftCap,
 }
 
 std::optional<Bytes> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
-    if (!image || !image->data()) return std::nullopt;
-    double w, h;
-    if (readPixelSize(*image->data(), w, h) != Format::Png) return std::nullopt;
-    return image->data();
+    const auto pixels = image ? image->uprightCGImage() : nullptr;
+    if (!pixels) return std::nullopt;
+    return ImageEncoder::png(*pixels);
 }
 
-std::optional<Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, double) {
-    if (!image || !image->data()) return std::nullopt;
-    double w, h;
-    if (readPixelSize(*image->data(), w, h) != Format::Jpeg) return std::nullopt;
-    return image->data();
+std::optional<Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, double quality) {
+    const auto pixels = image ? image->uprightCGImage() : nullptr;
+    if (!pixels) return std::nullopt;
+    return ImageEncoder::jpeg(*pixels, quality);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/NSTextAlignment.h"
+#include "platform/uikit/TextLayout.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIView.h"
 
@@ -22,9 +23,12 @@ public:
     const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
     void setAttributedText(std::optional<NSAttributedString> text);
     const UIFont& font() const { return font_; }
-    void setFont(const UIFont& font) { font_ = font; }
+    // A plain text takes the new font and colour at once.
+    void setFont(const UIFont& font);
     const UIColor& textColor() const { return textColor_; }
-    void setTextColor(const UIColor& color) { textColor_ = color; }
+    void setTextColor(const UIColor& color);
+    // The text as drawn: the attributed text, or the plain text in the label's font and colour.
+    std::optional<NSAttributedString> displayedText() const;
     NSTextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(NSTextAlignment alignment) { alignment_ = alignment; }
     long numberOfLines() const { return numberOfLines_; }
@@ -46,10 +50,13 @@ public:
 
     CGSize intrinsicContentSize() const override;
     CGSize sizeThatFits(CGSize size) const override;
+    // How the label lays its text out within a width (0: one line per paragraph).
+    TextLayout::Options layoutOptions(double width) const;
 
 private:
     std::optional<std::string> text_;
     std::optional<NSAttributedString> attributedText_;
+    bool attributed_ = false;
     UIFont font_ = UIFont::systemFontOfSize(17);
     UIColor textColor_ = UIColor::blackColor();
     NSTextAlignment alignment_ = NSTextAlignment::Natural;

@@ -6,10 +6,12 @@
 #include "platform/uikit/ConstraintResolver.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIMotionEffect.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewRenderer.h"
 
 namespace platform {
 
@@ -43,9 +45,23 @@ UIView::UIView(const CGRect& frame)
       bounds_{{0, 0}, frame.size},
       layer_(std::make_shared<CALayer>()) {
     layer_->frame = frame;
+    layer_->owner_ = this;
 }
 
-UIView::~UIView() = default;
+UIView::~UIView() { layer_->owner_ = nullptr; }
+
+bool UIView::drawViewHierarchyInRect(const CGRect& rect, bool afterScreenUpdates) {
+    auto context = UIGraphicsGetCurrentContext();
+    if (!context || bounds_.size.width <= 0 || bounds_.size.height <= 0) return false;
+    // Waiting for the screen's updates means laying out what is pending first.
+    if (afterScreenUpdates) layoutIfNeeded();
+    context->saveGState();
+    context->translateCTM(rect.origin.x, rect.origin.y);
+    context->scaleCTM(rect.size.width / bounds_.size.width, rect.size.height / bounds_.size.height);
+    ViewRenderer::renderView(*this, *context);
+    context->restoreGState();
+    return true;
+}
 
 CGRect UIView::frame() const {
     const CGRect local{{-bounds_.size.width / 2, -bounds_.size.height / 2}, bounds_.size};

@@ -129,6 +129,17 @@ public:
     // Called for views made from a nib, once their outlets are connected.
     virtual void awakeFromNib() {}
 
+    // Drawing. A subclass draws its own content in drawRect, in bounds
+    // coordinates, into UIGraphicsGetCurrentContext(), whenever the view is
+    // rendered (views are drawn afresh each time, so setNeedsDisplay has
+    // nothing to mark).
+    virtual void drawRect(const CGRect&) {}
+    void setNeedsDisplay() {}
+    void setNeedsDisplayInRect(const CGRect&) {}
+    // Renders the view and its subviews into the current UI context, its
+    // bounds scaled into the rectangle; false without a current context.
+    bool drawViewHierarchyInRect(const CGRect& rect, bool afterScreenUpdates);
+
     // Layout: layoutIfNeeded runs layoutSubviews where setNeedsLayout asked for
     // it, top-down. The default layoutSubviews applies the constraints.
     void setNeedsLayout();

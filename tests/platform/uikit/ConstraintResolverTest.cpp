@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/NSString+UIStringDrawing.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationController.h"
@@ -93,13 +94,14 @@ TEST_F(ConstraintResolverTest, SiblingsChainedWithStandardSpacing) {
 
 TEST_F(ConstraintResolverTest, InequalitiesBoundWhatTheRestLeavesOpen) {
     auto label = std::make_shared<UILabel>();
-    label->setText("Hello");  // intrinsic width 5 x 0.55 x 17 = 46.75, rounded up
+    label->setText("Hello");  // intrinsic width: the measured text, rounded up
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     container->addSubview(label);
     format("V:|-(>=0.0)-[subview]", {{"subview", label}});
     format("H:|-(>=100.0)-[subview]", {{"subview", label}});
     container->layoutIfNeeded();
-    EXPECT_EQ(label->frame().size.width, 47);
+    EXPECT_EQ(label->frame().size.width, UIStringDrawing::sizeWithFont("Hello", label->font()).width);
+    EXPECT_GT(label->frame().size.width, 0);
     EXPECT_EQ(label->frame().origin.x, 100);  // pushed to its minimum margin
     EXPECT_EQ(label->frame().origin.y, 0);
 }

@@ -1,0 +1,169 @@
+#include "platform/uikit/ViewRenderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/CGContext.h"
+#include "platform/uikit/ControlRenderer.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIView.h"
+
+namespace platform {
+
+namespace {
+
+bool isShown(const UIView& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+void fillRounded(CGContext& context, const CGRect& rect, double radius, const UIColor& color) {
+    context.saveGState();
+    context.setFillColor(color);
+    context.beginPath();
+    context.addRoundedRect(rect, radius);
+    context.fillPath();
+    context.restoreGState();
+}
+
+void strokeBorder(CGContext& context, const CGRect& rect, double radius, double width, const UIColor& color) {
+    if (width <= 0) return;
+    context.saveGState();
+    context.setStrokeColor(color);
+    context.setLineWidth(width);
+    context.beginPath();
+    // The border lies inside the bounds, as the platform draws it.
+    context.addRoundedRect(CGRectInset(rect, width / 2, width / 2), std::max(0.0, radius - width / 2));
+    context.strokePath();
+    context.restoreGState();
+}
+
+void clipRounded(CGContext& context, const CGRect& rect, double radius) {
+    context.beginPath();
+    context.addRoundedRect(rect, radius);
+    context.clip();
+}
+
+// Moves the context from a parent's bounds coordinates into the child's.
+void enterChild(CGContext& context, const CGPoint& center, const CGAffineTransform& transform, const CGRect& bounds) {
+    context.translateCTM(center.x, center.y);
+    context.concatCTM(transform);
+    context.translateCTM(-bounds.size.width / 2 - bounds.origin.x, -bounds.size.height / 2 - bounds.origin.y);
+}
+
+// Runs `draw` and then keeps only what the mask layer covers (its alpha).
+void withLayerMask(CGContext& context, const std::shared_ptr<CALayer>& mask, const std::function<void()>& draw) {
+    if (!mask) {
+        draw();
+        return;
+    }
+    cairo_t* cr = context.native();
+    cairo_push_group(cr);
+    draw();
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    context.saveGState();
+    context.translateCTM(mask->frame.origin.x, mask->frame.origin.y);
+    ViewRenderer::renderLayer(*mask, context);
+    context.restoreGState();
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    context.paintNative([&](cairo_t* native) {
+        cairo_set_source(native, content);
+        cairo_mask(native, coverage);
+    });
+    cairo_pattern_destroy(coverage);
+    cairo_pattern_destroy(content);
+}
+
+void drawSublayers(const CALayer& layer, CGContext& context) {
+    for (const auto& sub : layer.sublayers()) {
+        if (!sub || sub->owningView()) continue;
+        context.saveGState();
+        context.translateCTM(sub->frame.origin.x, sub->frame.origin.y);
+        ViewRenderer::renderLayer(*sub, context);
+        context.restoreGState();
+    }
+}
+
+}  // namespace
+
+void ViewRenderer::renderLayer(const CALayer& layer, CGContext& context) {
+    if (layer.hidden || layer.opacity <= 0.01) return;
+    const CGRect bounds{{0, 0}, layer.frame.size};
+    context.saveGState();
+    const bool group = layer.opacity < 1;
+    if (group) {
+        context.setAlpha(layer.opacity);
+        context.beginTransparencyLayer();
+    }
+    withLayerMask(context, layer.mask, [&] {
+        if (layer.backgroundColor) fillRounded(context, bounds, layer.cornerRadius, *layer.backgroundColor);
+        context.saveGState();
+        if (layer.masksToBounds) clipRounded(context, bounds, layer.cornerRadius);
+        if (layer.contents) layer.contents->drawInContext(context, bounds, CGBlendMode::Normal, 1);
+        layer.drawInContext(context);
+        drawSublayers(layer, context);
+        context.restoreGState();
+        strokeBorder(context, bounds, layer.cornerRadius, layer.borderWidth,
+                     layer.borderColor.value_or(UIColor::blackColor()));
+    });
+    if (group) context.endTransparencyLayer();
+    context.restoreGState();
+}
+
+void ViewRenderer::renderView(UIView& view, CGContext& context) {
+    if (!isShown(view)) return;
+    const CGRect bounds = view.bounds();
+    const CALayer& layer = *view.layer();
+    context.saveGState();
+    context.translateCTM(-bounds.origin.x, -bounds.origin.y);
+    const bool group = view.alpha() < 1;
+    if (group) {
+        context.setAlpha(view.alpha());
+        context.beginTransparencyLayer();
+    }
+    withLayerMask(context, layer.mask, [&] {
+        const double radius = layer.cornerRadius;
+        if (const auto& color = view.backgroundColor()) fillRounded(context, bounds, radius, *color);
+        context.saveGState();
+        if (layer.masksToBounds) clipRounded(context, bounds, radius);
+        if (layer.contents) layer.contents->drawInContext(context, bounds, CGBlendMode::Normal, 1);
+        ControlRenderer::drawContent(view, context);
+        {
+            // The view's own drawing finds this context as the current one.
+            UIGraphicsPushContext(std::shared_ptr<CGContext>(std::shared_ptr<CGContext>(), &context));
+            context.saveGState();
+            view.drawRect(bounds);
+            context.restoreGState();
+            UIGraphicsPopContext();
+        }
+        drawSublayers(layer, context);
+        for (const auto& sub : view.subviews()) {
+            if (!sub || !isShown(*sub) || ControlRenderer::drawsSubview(view, *sub)) continue;
+            context.saveGState();
+            enterChild(context, sub->center(), sub->transform(), sub->bounds());
+            renderView(*sub, context);
+            context.restoreGState();
+        }
+        context.restoreGState();
+        strokeBorder(context, bounds, radius, layer.borderWidth, layer.borderColor.value_or(UIColor::blackColor()));
+    });
+    if (group) context.endTransparencyLayer();
+    context.restoreGState();
+}
+
+std::shared_ptr<UIImage> ViewRenderer::imageOfView(UIView& view, double scale, bool opaque) {
+    if (scale <= 0) scale = UIScreen::mainScreen()->scale();
+    const CGRect bounds = view.bounds();
+    auto context = CGContext::createImageContext(bounds.size, opaque, scale);
+    if (!context) return nullptr;
+    if (opaque) {
+        context->setFillColor(UIColor::whiteColor());
+        context->fillRect({{0, 0}, bounds.size});
+    }
+    renderView(view, *context);
+    return UIImage::imageWithCGImage(context->makeImage(), scale);
+}
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include "ZMExtensions/WebImageCache.h"
+
+#include <cstdio>
+
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIImage.h"
+
+namespace zm {
+
+namespace {
+
+inline constexpr const char* kCacheFolderName = "ZMImageCache";
+// Memory copies kept at most; the oldest address goes first (by name order,
+// which is cheap and good enough for a picture cache).
+constexpr size_t kMemoryLimit = 200;
+
+// A file name for an address: 64-bit FNV-1a in hexadecimal. The property list
+// holds the address, so a collision reads as a miss, never as a wrong picture.
+std::string hashName(const std::string& url) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const unsigned char c : url) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(h));
+    return buffer;
+}
+
+platform::Value rulesValue(const std::string& url, const HTTPCacheRules& rules) {
+    platform::Value v;
+    v.set("url", url);
+    v.set("noCache", rules.noCache);
+    if (rules.freshUntil) v.set("freshUntil", *rules.freshUntil);
+    if (!rules.etag.empty()) v.set("etag", rules.etag);
+    if (!rules.lastModified.empty()) v.set("lastModified", rules.lastModified);
+    return v;
+}
+
+}  // namespace
+
+WebImageCache::WebImageCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path WebImageCache::folder() const {
+    return folder_.empty() ? platform::DeviceFolder::caches() / kCacheFolderName : folder_;
+}
+
+std::filesystem::path WebImageCache::fileStem(const std::string& url) const { return folder() / hashName(url); }
+
+bool WebImageCache::contains(const std::string& url) const {
+    {
+        std::lock_guard lock(mutex_);
+        if (memory_.count(url)) return true;
+    }
+    auto stem = fileStem(url);
+    const auto meta = platform::PropertyList::readFile(stem.replace_extension(".plist"));
+    return meta && (*meta)["url"].stringOr() == url &&
+           platform::NSFileManager::fileExistsAtPath(fileStem(url).replace_extension(".data"));
+}
+
+std::optional<WebImageCache::Entry> WebImageCache::memoryEntry(const std::string& url) const {
+    std::lock_guard lock(mutex_);
+    const auto it = memory_.find(url);
+    if (it == memory_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<WebImageCache::Entry> WebImageCache::diskEntry(const std::string& url) {
+    auto stem = fileStem(url);
+    const auto metaPath = std::filesystem::path(stem).replace_extension(".plist");
+    const auto dataPath = std::filesystem::path(stem).replace_extension(".data");
+    const auto meta = platform::PropertyList::readFile(metaPath);
+    if (!meta || (*meta)["url"].stringOr() != url) return std::nullopt;
+    auto data = platform::NSFileManager::contentsAtPath(dataPath);
+    if (!data) return std::nullopt;
+    Entry entry;
+    entry.image = platform::UIImage::imageWithData(*data);
+    if (!entry.image) {
+        DDLogWarn("A cached picture did not read back; it is dropped");
+        platform::NSFileManager::removeItemAtPath(dataPath);
+        platform::NSFileManager::removeItemAtPath(metaPath);
+        return std::nullopt;
+    }
+    entry.data = std::move(*data);
+    entry.rules.noCache = (*meta)["noCache"].boolOr();
+    if (const auto fresh = (*meta)["freshUntil"].real()) entry.rules.freshUntil = *fresh;
+    entry.rules.etag = (*meta)["etag"].stringOr();
+    entry.rules.lastModified = (*meta)["lastModified"].stringOr();
+    std::lock_guard lock(mutex_);
+    if (memory_.size() >= kMemoryLimit) memory_.erase(memory_.begin());
+    memory_[url] = entry;
+    return entry;
+}
+
+bool WebImageCache::writeMetadata(const std::string& url, const HTTPCacheRules& rules) const {
+    auto metaPath = fileStem(url).replace_extension(".plist");
+    platform::Error error;
+    if (!platform::PropertyList::writeFile(rulesValue(url, rules), metaPath, platform::PropertyList::Format::Binary,
+                                           &error)) {
+        DDLogWarn("A picture's cache rules were not written: {}", error.localizedDescription());
+        return false;
+    }
+    return true;
+}
+
+void WebImageCache::store(const std::string& url, const Entry& entry) {
+    if (entry.rules.noStore) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (memory_.size() >= kMemoryLimit && !memory_.count(url)) memory_.erase(memory_.begin());
+        memory_[url] = entry;
+    }
+    platform::Error error;
+    if (!platform::NSFileManager::createDirectoryAtPath(folder(), &error)) {
+        DDLogWarn("The picture cache folder could not be made: {}", error.localizedDescription());
+        return;
+    }
+    // The data first: a property list names a picture only once its bytes are in place.
+    if (!platform::NSFileManager::writeAtomically(fileStem(url).replace_extension(".data"), entry.data)) {
+        DDLogWarn("A picture was not written to the cache");
+        return;
+    }
+    writeMetadata(url, entry.rules);
+}
+
+void WebImageCache::updateRules(const std::string& url, const HTTPCacheRules& rules) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = memory_.find(url); it != memory_.end()) it->second.rules = rules;
+    }
+    writeMetadata(url, rules);
+}
+
+void WebImageCache::clearMemory() {
+    std::lock_guard lock(mutex_);
+    memory_.clear();
+}
+
+void WebImageCache::clearAll() {
+    clearMemory();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+}
+
+}  // namespace zm

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "ZMExtensions/HTTPCacheRules.h"
+#include "platform/foundation/Bytes.h"
+
+namespace platform {
+class UIImage;
+}
+
+namespace zm {
+
+// Where an image came from.
+enum class WebImageCacheType { None = 0, Disk, Memory };
+
+// The pictures fetched from the web, kept in memory (decoded) and on disk (as
+// received) with the server's cache rules, by address. The disk copy lives in
+// the device's caches folder, one data file and one property list per address,
+// each written atomically. Thread-safe.
+class WebImageCache {
+public:
+    // A kept picture: the bytes, the image and the rules it came with.
+    struct Entry {
+        platform::Bytes data;
+        std::shared_ptr<platform::UIImage> image;
+        HTTPCacheRules rules;
+    };
+
+    // Caches under `folder` (the device's "Library/Caches/ZMImageCache" when empty).
+    explicit WebImageCache(std::filesystem::path folder = {});
+
+    // True when memory or disk holds a picture for the address.
+    bool contains(const std::string& url) const;
+    // The picture kept in memory, or none.
+    std::optional<Entry> memoryEntry(const std::string& url) const;
+    // The picture kept on disk (decoded and put in memory), or none; a copy
+    // that does not read back as an image is removed.
+    std::optional<Entry> diskEntry(const std::string& url);
+    // Keeps the picture in memory and on disk; "no-store" keeps it nowhere.
+    void store(const std::string& url, const Entry& entry);
+    // New rules after the server answered "not modified".
+    void updateRules(const std::string& url, const HTTPCacheRules& rules);
+    // Forgets the memory copies (disk copies stay).
+    void clearMemory();
+    // Forgets everything, memory and disk.
+    void clearAll();
+
+    std::filesystem::path folder() const;
+
+private:
+    std::filesystem::path fileStem(const std::string& url) const;
+    bool writeMetadata(const std::string& url, const HTTPCacheRules& rules) const;
+
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> memory_;
+};
+
+}  // namespace zm
