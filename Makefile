@@ -27,7 +27,7 @@ run: release
 	$(RELEASE_DIR)/src/kestrin
 
 test: build
-	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(DEBUG_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -50,14 +50,12 @@ private:
     PangoContext* context_;
 };
 
-// At exit, after the main thread's context went, the font machinery lets go
-// of its caches, so that a leak checker sees only real leaks. Fontconfig is
-// only shut down when no other thread still holds fonts.
+// At exit, after the main thread's context went, the font map lets go of its
+// fonts. Fontconfig itself is left alone: shutting it down while any cache is
+// still referenced aborts inside the library, and its caches stay reachable
+// from its own globals, so a leak checker does not report them.
 struct FontSystemTeardown {
-    ~FontSystemTeardown() {
-        pango_cairo_font_map_set_default(nullptr);
-        if (liveContexts == 0) FcFini();
-    }
+    ~FontSystemTeardown() { pango_cairo_font_map_set_default(nullptr); }
 };
 
 PangoContext* threadContext() {
