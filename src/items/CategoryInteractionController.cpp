@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "crypto/CryptoHelper.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "store/CATEGORY.h"
@@ -21,8 +22,70 @@ std::shared_ptr<CategoryInteractionController> CategoryInteractionController::Ca
     return std::make_shared<CategoryInteractionController>(nullptr, kind);
 }
 
+std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerWithCatCatID(
+    const std::shared_ptr<CATEGORY>& category, const std::string& catID) {
+    if (category) return CategoryInteractionControllerWithCat(category);
+    return CategoryInteractionControllerSmartView(smartViewFromDescription(catID));
+}
+
+int32_t CategoryInteractionController::smartViewFromDescription(const std::string& identifier) {
+    if (identifier == "ALLCAT") return kAllCat;
+    if (identifier == "ALLCARDS") return kAllCards;
+    if (identifier == "FAVORITECAT") return kFavoriteCat;
+    if (identifier == "CONFLICTCAT") return kConflictCat;
+    if (identifier == "NOCATSELECTED") return kNoCatSelected;
+    return kCategory;
+}
+
+std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CatICNewinMoc(
+    const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order) {
+    if (!moc) return nullptr;
+    auto record = std::dynamic_pointer_cast<CATEGORY>(moc->insertNewObjectForEntityForName(CATEGORY::kEntityName));
+    if (!record) return nullptr;
+    record->setcategoryId(CryptoHelper::getUUID());
+    record->setCUSTOM_STANDARD(std::string("C"));
+    auto categoryIC = CategoryInteractionControllerWithCat(record);
+    categoryIC->setIcon("IconCategory_Box.png");
+    record->setIS_MASTER_CODE_PROTECTED(false);
+    categoryIC->setName(platform::NSLocalizedString("New Category"));
+    categoryIC->setBackgroundForiPad("Home_BK_Landscape_ItemsBg.png");
+    categoryIC->setBackgroundForiPhone("iPhone");
+    categoryIC->setLongDescriptionText("");
+    categoryIC->setDescription("");
+    categoryIC->setCatOrder(order);
+    categoryIC->changesOccuredImpactingCatContent(false);
+    return categoryIC;
+}
+
 CategoryInteractionController::CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind)
-    : cat_(std::move(category)), smartViewType_(cat_ ? kCategory : kind) {}
+    : cat_(std::move(category)), smartViewType_(cat_ ? kCategory : kind), lastItemCount_(cat_ ? -1 : 0) {
+    registerNotification();
+}
+
+void CategoryInteractionController::registerNotification() {
+    // The token lives and dies with this controller, so the block never
+    // outlives it; list cells showing counts refresh on each item change.
+    itemChangeToken_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        kChangeOnItem, nullptr, [this](const platform::NSNotification&) {
+            triggerChangeValueForKey("itemCountDescription");
+            triggerChangeValueForKey("itemCount");
+            triggerChangeValueForKey("isCategoryEmpty");
+        });
+}
+
+std::string CategoryInteractionController::smartViewDescription() const {
+    const int32_t kind = smartViewType();
+    return kind >= kAllCat && kind <= kNoCatSelected ? catID().value_or("") : "";
+}
+
+bool CategoryInteractionController::isConfigCategory() const {
+    auto store = context();
+    return store && store->name() == "FileContextConfig";
+}
+
+std::string CategoryInteractionController::description() const {
+    return "CatIC : " + localizedName().value_or("(null)") + " " + catID().value_or("(null)");
+}
 
 int32_t CategoryInteractionController::smartViewType() const {
     return cat_ ? static_cast<int32_t>(cat_->smartview_type().value_or(0)) : smartViewType_;

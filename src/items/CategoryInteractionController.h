@@ -1,20 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "items/PropertyObservable.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/coredata/NSSortDescriptor.h"
+
+namespace platform {
+class NSManagedObjectContext;
+}
 
 namespace kestrin {
 
 class CATEGORY;
 class ContextObject;
 class ITEM;
+class ItemInterationController;
+
+// Notification names posted by category controllers.
+inline constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
+inline constexpr const char* kChangedCurrentCategory = "changedCurrentCategory";
+inline constexpr const char* kChangeOnItem = "changeOnItem";
+inline constexpr const char* kCategoryUpdated = "categoryUpdated";
 
 // The business object of one category: a CATEGORY record of a user store (or
 // of the smart-views store), or a pseudo view known only by its kind (every
@@ -22,7 +37,8 @@ class ITEM;
 // category, the search over all categories). Its identity, the stores and
 // query of its items, and the order values items are placed by. Several
 // controllers may wrap the same record; compare them with isEqual. Main thread.
-class CategoryInteractionController : public PropertyObservable {
+class CategoryInteractionController : public PropertyObservable,
+                                      public std::enable_shared_from_this<CategoryInteractionController> {
 public:
     // The kind of a view (SmartViewType).
     enum SmartViewType : int32_t {
@@ -40,6 +56,18 @@ public:
         const std::shared_ptr<CATEGORY>& category);
     // A pseudo view of the kind.
     static std::shared_ptr<CategoryInteractionController> CategoryInteractionControllerSmartView(int32_t kind);
+
+    // With a record, the controller over it; without, the pseudo view of the
+    // kind that smartViewFromDescription gives for the identifier.
+    static std::shared_ptr<CategoryInteractionController> CategoryInteractionControllerWithCatCatID(
+        const std::shared_ptr<CATEGORY>& category, const std::string& catID);
+    // "ALLCAT" 1, "ALLCARDS" 2, "FAVORITECAT" 3, "CONFLICTCAT" 4, "NOCATSELECTED" 5, else 0.
+    static int32_t smartViewFromDescription(const std::string& identifier);
+    // A new category inserted in the context with a fresh identifier, the
+    // defaults of a new category and the given order; marked changed, not committed.
+    // Null when the context is null.
+    static std::shared_ptr<CategoryInteractionController> CatICNewinMoc(
+        const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order);
 
     explicit CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind = kCategory);
 
@@ -64,6 +92,27 @@ public:
     std::optional<std::string> localizedName() const;
     // IS_MASTER_CODE_PROTECTED as a boolean (NO when absent).
     bool isDoubleProtected() const;
+    // Kinds 1 to 5: the identifier; kinds 0 and 6: "".
+    std::string smartViewDescription() const;
+    // The record's store is the configuration store.
+    bool isConfigCategory() const;
+    // "CatIC : <name> <id>" (for debugging only: never logged, it holds user content).
+    std::string description() const;
+
+    // ---- Attributes (setters change nothing when the value is the same) ----
+    void setName(const std::string& name);
+    std::optional<std::string> localizedDescription() const;
+    void setDescription(const std::string& text);
+    void setLongDescriptionText(const std::string& text);
+    std::optional<std::string> iconName() const;
+    void setIcon(const std::string& name);
+    std::optional<std::string> backgroundForiPhone() const;
+    void setBackgroundForiPhone(const std::string& name);
+    // Smart views: the fixed background; otherwise BACKGROUND with ".png" read as ".jpg".
+    std::optional<std::string> backgroundForiPad() const;
+    void setBackgroundForiPad(const std::string& name);
+    // Sets the name and commits with notification; posts "categoryUpdated".
+    bool setCategoryNameOnTheFly(const std::string& name, platform::Error* error = nullptr);
 
     // ---- Item queries ----
     // The categoryId of every category of the store.
@@ -76,19 +125,113 @@ public:
     // The items, store after store, each store's in sort order.
     std::vector<std::shared_ptr<ITEM>> itemInCategory() const;
 
+    // ---- Counts ----
+    // 0 for a deleted record and for kind 1; otherwise the number of items the
+    // view's query matches over its stores (count requests, nothing fetched).
+    // A search view with a search text answers its last known count (-1 first)
+    // and starts one count of its own when none is running.
+    int64_t itemCount();
+    // None for a deleted record; "-" for 0, "..." while counting, else the count.
+    std::optional<std::string> itemCountDescription();
+    bool isCategoryEmpty() { return itemCount() == 0; }
+    int64_t lastItemCount() const { return lastItemCount_; }
+    bool itemsCountingInProgress() const { return itemsCountingInProgress_; }
+    // The item controllers of itemInCategory, in the same order.
+    std::vector<std::shared_ptr<ItemInterationController>> itemICInCategory() const;
+    // The items filtered and ranked by the record's search text; the
+    // completion is called on the calling thread with none when there is no
+    // search text. Updates lastItemCount when a list is found.
+    void itemICInCategoryWithCompletion(
+        const std::function<void(std::optional<std::vector<std::shared_ptr<ItemInterationController>>>)>& completion);
+
     // ---- Order values ----
     double catOrder() const;
+    // Stores the order when it differs and marks the controller changed.
+    void setCatOrder(double order);
+    // The highest order among the categories of every user-available store, from 0.0.
+    static double maxCategoryOrder();
+    // The midpoint between the neighbours' orders; no previous counts 0.0, no
+    // next counts maxCategoryOrder + 1.
+    void reorderWithPreviousItemICNextItem(const std::shared_ptr<CategoryInteractionController>& previous,
+                                           const std::shared_ptr<CategoryInteractionController>& next);
+    // Places the moved items, in their given order, between the item before
+    // `position` and the item at it in this view's list, committing each.
+    void moveItemICsAtPosition(const std::vector<std::shared_ptr<ItemInterationController>>& itemICs, size_t position);
+    // Index of the smallest ORDER (the last among equals); -1 for an empty list.
+    static int64_t indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items);
     // The highest ORDER, FAV_ORDER, ALL_ORDER of the view's items, fraction
     // dropped, starting from 0.
     int32_t maxOrder() const;
     int32_t maxFavoriteOrder() const;
     int32_t maxAllOrder() const;
 
+    // ---- Change tracking and commit ----
+    void changesOccuredImpactingCatContent(bool content);
+    bool shouldCommitDataChange() const { return catHasBeenUpdated_; }
+    bool needContentRefresh() const { return catContentHasBeenUpdated_; }
+    // Nothing to do when unchanged (YES). Otherwise writes the category file
+    // (and a pending icon), saves the record through its store and posts
+    // "changedCurrentCategory" (and, with notify on an unlocked vault,
+    // "RootControllerRefreshData"). A failed file write or store save answers
+    // NO with the error; the change stays pending so a later commit retries.
+    bool commitChangesWithChangeNotification(bool notify, platform::Error* error = nullptr);
+    // Writes the category file and, when pending, the icon file; NO with the
+    // error when a write failed (a failed icon stays pending).
+    bool saveCatFile(platform::Error* error = nullptr);
+    // The record's dictionary.
+    platform::Value catInfo() const;
+
+    // ---- Icon ----
+    // A picture's PNG bytes chosen as icon, written as the icon file by the next commit.
+    void setIconImage(std::optional<platform::Bytes> png);
+    const std::optional<platform::Bytes>& iconImage() const { return iconImage_; }
+    bool iconImageNeedToBeSaved() const { return iconImageNeedToBeSaved_; }
+    void setIconImageNeedToBeSaved(bool value) { iconImageNeedToBeSaved_ = value; }
+    // Writes the picture encrypted for every device of the store at the URL;
+    // on success the pending picture is dropped, on failure it stays pending.
+    bool saveIconAtURL(const platform::Bytes& png, const std::filesystem::path& url, platform::Error* error = nullptr);
+
+    // ---- Category operations ----
+    // Deletes the category with its items, the search views limited to it and
+    // its store and cache folders. Pseudo views and the "All" and "Favorites"
+    // records answer NO. With notify, the deletion is saved through the store
+    // and a failed save answers NO; without, the caller saves.
+    bool deleteCatWithDBCommitAndNotifyRemoteSynchSystem(bool withDBCommit, bool notify);
+    using MoveCompletion = std::function<void(bool, std::shared_ptr<CategoryInteractionController>)>;
+    // Moves the category with its items and their documents into the target
+    // store under a new identifier. The source goes only when every item and
+    // document arrived; otherwise the completion gets NO and this controller,
+    // and what had been moved stays readable in the target. The target store
+    // becomes the default synchronised one and the new category current.
+    // The completion is called before this returns.
+    void changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target, const MoveCompletion& completion);
+    // Copies (copyOption YES) or moves each item into this category, smallest
+    // ORDER first, keeping their relative order after this category's items.
+    // Answers YES only when every item and its documents arrived; the source
+    // of a move is removed only for an item that fully arrived.
+    bool importItemsCopyOption(const std::vector<std::shared_ptr<ITEM>>& items, bool copyOption);
+    // One copy or move; the new item controller, or null when it could not be made.
+    std::shared_ptr<ItemInterationController> importItemCopyOption(const std::shared_ptr<ITEM>& item, bool copyOption,
+                                                                   bool* complete = nullptr);
+    // NO for a smart view; otherwise whether every item may be deleted.
+    bool canBeDeleted() const;
+
+    void postNofiticationChange() const;
+    void sendNotificationForCountCategoryToBeRefresh() const;
+
 private:
     int32_t maxOf(const char* attribute) const;
+    void registerNotification();
 
     std::shared_ptr<CATEGORY> cat_;
     int32_t smartViewType_;
+    bool iconImageNeedToBeSaved_ = false;
+    bool catHasBeenUpdated_ = false;
+    bool catContentHasBeenUpdated_ = false;
+    bool itemsCountingInProgress_ = false;
+    std::optional<platform::Bytes> iconImage_;
+    int64_t lastItemCount_ = 0;
+    std::shared_ptr<platform::NotificationObserver> itemChangeToken_;
 };
 
 }  // namespace kestrin

@@ -1,0 +1,128 @@
+// The commit of a category: its file in the store tree, its record in the
+// store, and the notifications that refresh the lists.
+#include "crypto/DataKeyFactory.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "items/CategoryErrors.h"
+#include "items/CategoryInteractionController.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "store/AuthenticationManagement.h"
+#include "store/CATEGORY+File_Representation.h"
+#include "store/CATEGORY.h"
+#include "store/ContextObject.h"
+#include "store/NSURL+file_structure.h"
+
+namespace kestrin {
+
+namespace {
+void setError(platform::Error* error, platform::Error value) {
+    if (error) *error = std::move(value);
+}
+}  // namespace
+
+void CategoryInteractionController::changesOccuredImpactingCatContent(bool content) {
+    catHasBeenUpdated_ = true;
+    if (content) catContentHasBeenUpdated_ = true;
+}
+
+platform::Value CategoryInteractionController::catInfo() const {
+    return cat_ ? File_Representation::toDictionary(*cat_) : platform::Value();
+}
+
+void CategoryInteractionController::setIconImage(std::optional<platform::Bytes> png) {
+    iconImage_ = std::move(png);
+    iconImageNeedToBeSaved_ = iconImage_.has_value();
+    if (iconImage_) changesOccuredImpactingCatContent(true);
+}
+
+bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, const std::filesystem::path& url,
+                                                  platform::Error* error) {
+    auto store = context();
+    if (!store) {
+        setError(error, CategoryErrors::categoryNotAvailable());
+        return false;
+    }
+    // Sealed with the shared configuration key so that every device sharing
+    // the store can read the icon.
+    platform::Bytes sealed = png;
+    if (!Crypto::encrypWithDeviceIDIfNecessary(sealed, std::string(DataKeyFactory::kConfigurationDeviceID))) {
+        setError(error, CategoryErrors::fileNotWritten("category icon"));
+        return false;
+    }
+    bool written = false;
+    file_structure::createParentDirIfNecessary(url);
+    store->saveData(sealed, url, [&written](bool ok) { written = ok; });
+    if (!written) {
+        // The picture stays pending: the next commit tries again.
+        setError(error, CategoryErrors::fileNotWritten("category icon"));
+        return false;
+    }
+    iconImage_.reset();
+    iconImageNeedToBeSaved_ = false;
+    return true;
+}
+
+bool CategoryInteractionController::saveCatFile(platform::Error* error) {
+    auto store = context();
+    auto identifier = catID();
+    if (!cat_ || !store || !identifier) {
+        setError(error, CategoryErrors::categoryNotAvailable());
+        return false;
+    }
+    auto infoURL = file_structure::URLForCategoryInfo(*identifier, *store);
+    if (!infoURL) {
+        setError(error, CategoryErrors::fileNotWritten("category file"));
+        return false;
+    }
+    bool written = false;
+    store->writeDictionnary(catInfo(), *infoURL, [&written](bool ok) { written = ok; });
+    if (!written) {
+        setError(error, CategoryErrors::fileNotWritten("category file"));
+        return false;
+    }
+    if (iconImageNeedToBeSaved_ && iconImage_) {
+        auto iconURL = file_structure::URLForCategoryIcon(*identifier, *store);
+        if (!iconURL) {
+            setError(error, CategoryErrors::fileNotWritten("category icon"));
+            return false;
+        }
+        const platform::Bytes png = *iconImage_;
+        return saveIconAtURL(png, *iconURL, error);
+    }
+    return true;
+}
+
+bool CategoryInteractionController::commitChangesWithChangeNotification(bool notify, platform::Error* error) {
+    if (!catHasBeenUpdated_) return true;
+    if (informationIsNotAvailable() || !cat_) {
+        setError(error, CategoryErrors::categoryNotAvailable());
+        return false;
+    }
+    if (!saveCatFile(error)) return false;
+    auto store = context();
+    if (!store || !store->commitObject(cat_)) {
+        setError(error, CategoryErrors::storeNotSaved());
+        return false;
+    }
+    changesOccuredImpactingCatContent(true);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategory);
+    if (notify && AuthenticationManagement::isAuthenticated() && needContentRefresh()) postNofiticationChange();
+    return true;
+}
+
+void CategoryInteractionController::postNofiticationChange() const {
+    platform::Value::Dictionary info;
+    info["CATEGORY"] = catID() ? platform::Value(*catID()) : platform::Value();
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRootControllerRefreshData, nullptr,
+                                                                         platform::Value(info));
+}
+
+void CategoryInteractionController::sendNotificationForCountCategoryToBeRefresh() const {
+    platform::Value::Dictionary info;
+    platform::Value::Array list;
+    if (auto identifier = catID()) list.emplace_back(*identifier);
+    info["catList"] = platform::Value(list);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangeOnItem, nullptr,
+                                                                         platform::Value(info));
+}
+
+}  // namespace kestrin

@@ -1,0 +1,120 @@
+// Counts of a category's items and the order values categories and items are placed by.
+#include <algorithm>
+
+#include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "items/SearchManager.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/ITEM.h"
+
+namespace kestrin {
+
+std::vector<std::shared_ptr<ItemInterationController>> CategoryInteractionController::itemICInCategory() const {
+    std::vector<std::shared_ptr<ItemInterationController>> itemICs;
+    for (const auto& item : itemInCategory())
+        if (auto itemIC = ItemInterationController::ItemInterationControllerWithItem(item)) itemICs.push_back(itemIC);
+    return itemICs;
+}
+
+void CategoryInteractionController::itemICInCategoryWithCompletion(
+    const std::function<void(std::optional<std::vector<std::shared_ptr<ItemInterationController>>>)>& completion) {
+    std::optional<std::string> searchText = cat_ ? cat_->search_text() : std::nullopt;
+    std::weak_ptr<CategoryInteractionController> weakSelf = weak_from_this();
+    SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+        searchText, itemICInCategory(), this, [weakSelf, completion](auto result) {
+            platform::DispatchQueue::main()->async([weakSelf, completion, result] {
+                if (auto self = weakSelf.lock(); self && result) {
+                    self->lastItemCount_ = static_cast<int64_t>(result->size());
+                    self->triggerChangeValueForKey("itemCountDescription");
+                    self->triggerChangeValueForKey("itemCount");
+                    self->triggerChangeValueForKey("isCategoryEmpty");
+                }
+                if (completion) completion(result);
+            });
+        });
+}
+
+int64_t CategoryInteractionController::itemCount() {
+    if (informationIsNotAvailable()) return 0;
+    const int32_t kind = smartViewType();
+    if (kind == kAllCat) return 0;
+    if (kind == kSearchView && cat_ && cat_->search_text()) {
+        if (itemsCountingInProgress_) return lastItemCount_;
+        itemsCountingInProgress_ = true;
+        std::weak_ptr<CategoryInteractionController> weakSelf = weak_from_this();
+        itemICInCategoryWithCompletion([weakSelf](auto) {
+            if (auto self = weakSelf.lock()) self->itemsCountingInProgress_ = false;
+        });
+        return lastItemCount_;
+    }
+    int64_t count = 0;
+    auto registry = ContextManagement::sharedInstance();
+    for (const auto& store : listOfContext()) {
+        if (!store->moc()) continue;
+        count += static_cast<int64_t>(registry->itemCountInContext(*store, queryPredicateInContext(*store)));
+    }
+    return count;
+}
+
+std::optional<std::string> CategoryInteractionController::itemCountDescription() {
+    if (informationIsNotAvailable()) return std::nullopt;
+    const int64_t count = itemCount();
+    if (count == 0) return "-";
+    if (count < 0) return "...";
+    return std::to_string(count);
+}
+
+void CategoryInteractionController::setCatOrder(double order) {
+    if (!cat_ || cat_->ORDER() == order) return;
+    cat_->setORDER(order);
+    changesOccuredImpactingCatContent(false);
+}
+
+double CategoryInteractionController::maxCategoryOrder() {
+    double highest = 0.0;
+    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+        for (const auto& record : store->catICs()) highest = std::max(highest, record->ORDER().value_or(0.0));
+    return highest;
+}
+
+void CategoryInteractionController::reorderWithPreviousItemICNextItem(
+    const std::shared_ptr<CategoryInteractionController>& previous,
+    const std::shared_ptr<CategoryInteractionController>& next) {
+    const double before = previous ? previous->catOrder() : 0.0;
+    const double after = next ? next->catOrder() : maxCategoryOrder() + 1.0;
+    setCatOrder(before + (after - before) * 0.5);
+}
+
+void CategoryInteractionController::moveItemICsAtPosition(
+    const std::vector<std::shared_ptr<ItemInterationController>>& itemICs, size_t position) {
+    const auto current = itemICInCategory();
+    std::shared_ptr<ItemInterationController> previous = position > 0 && position <= current.size()
+                                                             ? current[position - 1]
+                                                             : nullptr;
+    std::shared_ptr<ItemInterationController> next = position < current.size() ? current[position] : nullptr;
+    for (const auto& moved : itemICs) {
+        if (!moved) continue;
+        moved->reorderWithPreviousItemICNextItemInCategoryIC(previous, next, *this);
+        (void)moved->commitChangesWithChangeNotification(false);
+        moved->triggerChangeValueForKey("order");
+        previous = moved;
+    }
+}
+
+int64_t CategoryInteractionController::indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items) {
+    int64_t candidate = -1;
+    double smallest = 0.0;
+    for (size_t index = 0; index < items.size(); ++index) {
+        const double order = items[index] ? items[index]->ORDER().value_or(0.0) : 0.0;
+        if (candidate < 0 || order <= smallest) {
+            candidate = static_cast<int64_t>(index);
+            smallest = order;
+        }
+    }
+    return candidate;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,52 @@
+// What a category controller does to a category as a whole: deletion with
+// its items, files and dependent search views.
+#include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+
+namespace kestrin {
+
+bool CategoryInteractionController::canBeDeleted() const {
+    if (isSmartView()) return false;
+    for (const auto& itemIC : itemICInCategory())
+        if (!itemIC->canItemBeDeleted()) return false;
+    return true;
+}
+
+bool CategoryInteractionController::deleteCatWithDBCommitAndNotifyRemoteSynchSystem(bool withDBCommit, bool notify) {
+    if (!cat_ || informationIsNotAvailable()) return false;
+    if (isSmartView() && smartViewType() != kSearchView) return false;
+    auto moc = cat_->managedObjectContext();
+    auto store = context();
+    if (!store) return false;
+    bool allDone = true;
+    if (!isSmartView()) {
+        for (const auto& itemIC : itemICInCategory()) {
+            itemIC->deleteItem();
+            allDone = itemIC->commitChangesWithChangeNotification(false) && allDone;
+        }
+        const auto identifier = catID();
+        for (const auto& view : ContextManagement::sharedInstance()->getAllSmartViews()) {
+            if (!identifier || view->catID_search() != identifier) continue;
+            auto viewIC = CategoryInteractionControllerWithCat(view);
+            allDone = viewIC->deleteCatWithDBCommitAndNotifyRemoteSynchSystem(withDBCommit, notify) && allDone;
+        }
+    }
+    if (auto identifier = catID()) {
+        auto storeDir = file_structure::URLForCategoryDir(*identifier, *store, false);
+        if (storeDir && file_information::fileExist(*storeDir)) store->removeFile(*storeDir, nullptr);
+        auto cacheDir = file_structure::URLForCategoryDir(*identifier, *store, true);
+        if (cacheDir && file_information::fileExist(*cacheDir)) file_structure::removeFile(*cacheDir);
+    }
+    auto record = cat_;
+    moc->deleteObject(record);
+    if (notify && !store->commitObject(record)) return false;
+    return allDone;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,176 @@
+#include "items/CurrentCategoryManager.h"
+
+#include <mutex>
+
+#include "items/CategoryInteractionController.h"
+#include "items/SectionCategoryInteractionController.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "store/AuthenticationManagement.h"
+#include "store/ContextManagement.h"
+
+namespace kestrin {
+
+namespace {
+std::mutex gSharedMutex;
+std::shared_ptr<CurrentCategoryManager> gShared;
+
+std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+
+bool isDecoy() { return ContextManagement::sharedInstance()->fakeSafeState(); }
+
+// The sections shown in the open vault, in list order.
+std::vector<std::shared_ptr<SectionCategoryInteractionController>> visibleSections() {
+    using Section = SectionCategoryInteractionController;
+    return {Section::SectionCategoryInteractionControllerWithSectionKey(isDecoy() ? Section::kFakeSectionKey
+                                                                                  : Section::kLocalSectionKey),
+            Section::SectionCategoryInteractionControllerWithSectionKey(Section::kSearchViewsSectionKey)};
+}
+}  // namespace
+
+std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance() {
+    std::lock_guard lock(gSharedMutex);
+    if (!gShared) gShared = std::make_shared<CurrentCategoryManager>();
+    return gShared;
+}
+
+void CurrentCategoryManager::resetSharedInstance() {
+    std::lock_guard lock(gSharedMutex);
+    gShared.reset();
+}
+
+std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::currentCategoryIC() {
+    return sharedInstance()->currentCategoryIC_;
+}
+
+std::shared_ptr<SectionCategoryInteractionController> CurrentCategoryManager::currentSectionIC() {
+    return sharedInstance()->currentSectionIC_;
+}
+
+std::string CurrentCategoryManager::vaultKey(const char* key) {
+    return isDecoy() ? std::string(key) + kFakeSuffix : std::string(key);
+}
+
+void CurrentCategoryManager::setCurrentCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    willChangeValueForKey("currentCategoryIC");
+    currentCategoryIC_ = categoryIC;
+    if (categoryIC) {
+        auto store = defaults();
+        if (auto identifier = categoryIC->catID())
+            store->setObject(platform::Value(*identifier), vaultKey(kCategoryIdLastOpen));
+        else
+            store->removeObjectForKey(vaultKey(kCategoryIdLastOpen));
+        if (auto background = categoryIC->backgroundForiPad())
+            store->setObject(platform::Value(*background), vaultKey(kBackgroundImageLastOpen));
+        store->synchronize();
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategory);
+    }
+    didChangeValueForKey("currentCategoryIC");
+}
+
+void CurrentCategoryManager::setSectionIC(const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
+    willChangeValueForKey("currentSectionIC");
+    currentSectionIC_ = sectionIC;
+    if (sectionIC) {
+        defaults()->setObject(platform::Value(sectionIC->sectionKey()), vaultKey(kCatSectionLastOpen));
+        defaults()->synchronize();
+    }
+    didChangeValueForKey("currentSectionIC");
+}
+
+void CurrentCategoryManager::setCurrentCategoryICInSectionIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC,
+    const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
+    using CIC = CategoryInteractionController;
+    using Section = SectionCategoryInteractionController;
+    auto manager = sharedInstance();
+    manager->setCurrentCategoryIC(categoryIC ? categoryIC : CIC::CategoryInteractionControllerSmartView(CIC::kNoCatSelected));
+    manager->setSectionIC(sectionIC ? sectionIC
+                                    : Section::SectionCategoryInteractionControllerWithSectionKey(Section::kNotFoundSectionKey));
+}
+
+void CurrentCategoryManager::setCurrentCategoryICWithoutSection(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    setCurrentCategoryICInSectionIC(categoryIC, nullptr);
+}
+
+void CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(
+    const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    if (!categoryIC) return;
+    if (auto background = categoryIC->backgroundForiPad())
+        defaults()->setObject(platform::Value(*background), vaultKey(kBackgroundImageLastOpen));
+    defaults()->synchronize();
+}
+
+std::string CurrentCategoryManager::currentCategoryBackgroundImageName() {
+    return defaults()->stringForKey(vaultKey(kBackgroundImageLastOpen)).value_or(kDefaultBackground);
+}
+
+std::optional<std::string> CurrentCategoryManager::getLastCategoryIDOpen() const {
+    return defaults()->stringForKey(vaultKey(kCategoryIdLastOpen));
+}
+
+std::optional<std::string> CurrentCategoryManager::getLasSectionOpen() const {
+    return defaults()->stringForKey(vaultKey(kCatSectionLastOpen));
+}
+
+std::string CurrentCategoryManager::defaultCatSection() const {
+    return isDecoy() ? SectionCategoryInteractionController::kFakeSectionKey
+                     : SectionCategoryInteractionController::kLocalSectionKey;
+}
+
+std::string CurrentCategoryManager::lastSectionOpenKey() const {
+    return getLasSectionOpen().value_or(defaultCatSection());
+}
+
+std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::getLastCurrentCategoryIC() const {
+    std::string identifier = getLastCategoryIDOpen().value_or("");
+    if (platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad && identifier == "ALLCAT")
+        identifier = "ALLCARDS";
+    if (!AuthenticationManagement::sharedInstance()->isLoggued()) return nullptr;
+    std::shared_ptr<CategoryInteractionController> first;
+    for (const auto& section : visibleSections()) {
+        auto categories = section->categorieICs();
+        if (!categories) continue;
+        for (const auto& category : *categories) {
+            if (!first) first = category;
+            if (category->catID() == identifier) return category;
+        }
+    }
+    return first;
+}
+
+std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::categoryInSectionWithIdWithDefaultCategory(
+    const SectionCategoryInteractionController& section, const std::string& identifier, bool withDefault) {
+    auto categories = section.categorieICs();
+    if (!categories || categories->empty()) return nullptr;
+    for (const auto& category : *categories)
+        if (category->catID() == identifier) return category;
+    return withDefault ? categories->front() : nullptr;
+}
+
+void CurrentCategoryManager::restoreLastCurrentState() {
+    using Section = SectionCategoryInteractionController;
+    const std::string identifier = getLastCategoryIDOpen().value_or("");
+    if (auto section = Section::SectionCategoryInteractionControllerWithSectionKey(lastSectionOpenKey()))
+        if (auto category = categoryInSectionWithIdWithDefaultCategory(*section, identifier, true)) {
+            setCurrentCategoryICInSectionIC(category, section);
+            return;
+        }
+    for (const auto& section : visibleSections())
+        if (auto category = categoryInSectionWithIdWithDefaultCategory(*section, identifier, true)) {
+            setCurrentCategoryICInSectionIC(category, section);
+            return;
+        }
+    setCurrentCategoryICInSectionIC(nullptr, nullptr);
+}
+
+void CurrentCategoryManager::resetCache() {
+    DDLogInfo("reset CuurentCat");
+    setCurrentCategoryIC(nullptr);
+    setSectionIC(nullptr);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "items/PropertyObservable.h"
+
+namespace kestrin {
+
+class CategoryInteractionController;
+class SectionCategoryInteractionController;
+
+// The category being browsed and the section it was chosen in, for the whole
+// app. The last opened category, section and background are remembered in the
+// standard defaults, under separate keys for the real and the decoy vault
+// (chosen by the decoy state at each access). Main thread.
+class CurrentCategoryManager : public PropertyObservable {
+public:
+    static constexpr const char* kCategoryIdLastOpen = "CategoryIdLastOpen";
+    static constexpr const char* kCatSectionLastOpen = "CatSectionLastOpen";
+    static constexpr const char* kBackgroundImageLastOpen = "BackgroundImageLastOpen";
+    static constexpr const char* kFakeSuffix = "Fake";
+    static constexpr const char* kDefaultBackground = "Tarsell_BKN_Landscape_ItemsBg.jpg";
+
+    static std::shared_ptr<CurrentCategoryManager> sharedInstance();
+    // Tests start without a current category.
+    static void resetSharedInstance();
+
+    static std::shared_ptr<CategoryInteractionController> currentCategoryIC();
+    static std::shared_ptr<SectionCategoryInteractionController> currentSectionIC();
+    const std::shared_ptr<CategoryInteractionController>& category() const { return currentCategoryIC_; }
+    const std::shared_ptr<SectionCategoryInteractionController>& section() const { return currentSectionIC_; }
+
+    // Makes the category current; with one, remembers its identifier and
+    // background for the open vault and posts "changedCurrentCategory".
+    void setCurrentCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
+    // Makes the section current; with one, remembers its key for the open vault.
+    void setSectionIC(const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
+    // None as category means "NOCATSELECTED"; none as section "CatSectionNotFound".
+    static void setCurrentCategoryICInSectionIC(const std::shared_ptr<CategoryInteractionController>& categoryIC,
+                                                const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);
+    static void setCurrentCategoryICWithoutSection(const std::shared_ptr<CategoryInteractionController>& categoryIC);
+
+    static void saveCurrentCatICBackgroundForCatIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
+    // The remembered background of the open vault, or the default one.
+    static std::string currentCategoryBackgroundImageName();
+    std::optional<std::string> getLastCategoryIDOpen() const;
+    std::optional<std::string> getLasSectionOpen() const;
+    std::string defaultCatSection() const;
+    std::string lastSectionOpenKey() const;
+    // The last opened category of the open vault (on a tablet "ALLCAT" is
+    // looked up as "ALLCARDS"), else the first shown category; none while locked.
+    std::shared_ptr<CategoryInteractionController> getLastCurrentCategoryIC() const;
+    // The section's category of that identifier; else, with the flag, its first category.
+    static std::shared_ptr<CategoryInteractionController> categoryInSectionWithIdWithDefaultCategory(
+        const SectionCategoryInteractionController& section, const std::string& identifier, bool withDefault);
+    // Makes the last opened category and section current again.
+    void restoreLastCurrentState();
+    void resetCache();
+
+private:
+    static std::string vaultKey(const char* key);
+
+    std::shared_ptr<CategoryInteractionController> currentCategoryIC_;
+    std::shared_ptr<SectionCategoryInteractionController> currentSectionIC_;
+};
+
+}  // namespace kestrin

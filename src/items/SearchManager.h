@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+class ItemInterationController;
+
+// Filters and ranks a given list of items against a search text: filter
+// words ("kind:pdf", "favorite:yes", "cat:name", "*") and plain words counted
+// in titles and field values. Items hit by more different words come first,
+// then those with more occurrences, then the list's order. Each caller has at
+// most one search running; a newer search of the same caller makes the older
+// one stop without reporting. The search runs on the calling thread.
+class SearchManager {
+public:
+    using ItemICs = std::vector<std::shared_ptr<ItemInterationController>>;
+    using RefreshUI = std::function<void(std::optional<ItemICs>)>;
+
+    static std::shared_ptr<SearchManager> sharedInstance();
+    // Tests start from an empty registry.
+    static void resetSharedInstance();
+
+    // Calls `refreshUI` before returning: with none for a missing or empty
+    // text, with the ranked matches otherwise (an empty list when nothing
+    // matched), and not at all when a newer search of `caller` replaced this
+    // one meanwhile. `caller` is only an identity; it is never dereferenced.
+    void newSearchWithTermInFullresultFromIdRefreshUI(const std::optional<std::string>& searchTerm,
+                                                      const ItemICs& fullResult, const void* caller,
+                                                      const RefreshUI& refreshUI);
+
+    // Callers with a search registered now (a search's entry goes when it ends).
+    size_t registeredSearchCount() const;
+
+private:
+    struct Entry {
+        std::string searchTerm;
+        std::string uuid;
+    };
+    using CallerKey = std::uintptr_t;
+
+    void searchInBackgroundFromMasterID(CallerKey caller, const std::string& searchTerm, const ItemICs& items,
+                                        const std::string& uuid, const RefreshUI& refreshUI);
+    bool isCurrent(CallerKey caller, const std::string& uuid) const;
+    void endSearch(CallerKey caller, const std::string& uuid);
+
+    mutable std::mutex mutex_;
+    // Keyed by the caller's full address, so two callers can never share an entry.
+    std::map<CallerKey, Entry> searchTermEndResultAssociatedWithMaster_;
+};
+
+}  // namespace kestrin

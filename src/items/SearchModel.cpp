@@ -1,0 +1,61 @@
+#include "items/SearchModel.h"
+
+#include <algorithm>
+
+#include "crypto/CryptoHelper.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/EncFileManagement.h"
+#include "store/NSURL+file_structure.h"
+#include "ui/common/UnicodeText.h"
+
+namespace kestrin {
+
+SearchModel::Searches SearchModel::defaultSearches() {
+    return {"kind:pdf", "kind:picture", "kind:scancard", "kind:video"};
+}
+
+std::optional<std::filesystem::path> SearchModel::searchFileURL() {
+    auto folder = EncFileManagement::dirPrivateDocument();
+    if (!folder) return std::nullopt;
+    // "F" while the real vault is open, "R" while the decoy vault is.
+    const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
+    return *folder / (decoy ? "search-R.data" : "search-F.data");
+}
+
+SearchModel::Searches SearchModel::lastSearches() const {
+    Searches searches;
+    if (auto url = searchFileURL())
+        if (auto stored = file_structure::arrayEncryptedWithDeviceID(*url, CryptoHelper::getDeviceID()))
+            for (const auto& entry : *stored)
+                if (const auto* text = entry.string()) searches.push_back(*text);
+    return searches.empty() ? defaultSearches() : searches;
+}
+
+SearchModel::Searches SearchModel::lastSearchesWithNewSearch(const std::string& term) const {
+    Searches searches = lastSearches();
+    if (unicode::utf16Length(term) <= 1) return searches;
+    std::erase(searches, term);
+    searches.insert(searches.begin(), term);
+    write(searches);
+    return searches;
+}
+
+SearchModel::Searches SearchModel::lastSearchesWithoutSearch(const std::string& term) const {
+    Searches searches = lastSearches();
+    std::erase(searches, term);
+    write(searches);
+    return searches;
+}
+
+bool SearchModel::write(const Searches& searches) {
+    auto url = searchFileURL();
+    if (!url) return false;
+    platform::Value::Array array(searches.begin(), searches.end());
+    if (file_structure::encryptAndWriteArray(*url, array, CryptoHelper::getDeviceID())) return true;
+    // The terms are the user's own text: only the failure is logged.
+    DDLogError("The recent searches could not be written.");
+    return false;
+}
+
+}  // namespace kestrin

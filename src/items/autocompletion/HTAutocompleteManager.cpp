@@ -1,0 +1,199 @@
+#include "items/autocompletion/HTAutocompleteManager.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "crypto/NSData+Encryption.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
+#include "items/ItemInterationController.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/log/DDLog.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/FIELD_VALUE.h"
+#include "store/ITEM.h"
+
+namespace kestrin {
+
+namespace {
+bool startsWith(const platform::Bytes& value, const std::string& prefix) {
+    return value.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), value.begin());
+}
+
+// Sorted by byte length, shortest first; equal lengths keep their order.
+std::vector<const platform::Bytes*> matching(const HTAutocompleteManager::Buffers& logins, const std::string& prefix) {
+    std::vector<const platform::Bytes*> found;
+    for (const auto& login : logins)
+        if (startsWith(login, prefix)) found.push_back(&login);
+    std::stable_sort(found.begin(), found.end(), [](auto a, auto b) { return a->size() < b->size(); });
+    return found;
+}
+}  // namespace
+
+std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
+    static std::once_flag once;
+    static std::shared_ptr<HTAutocompleteManager> shared;
+    std::call_once(once, [] { shared = std::make_shared<HTAutocompleteManager>(); });
+    return shared;
+}
+
+std::optional<std::vector<std::shared_ptr<FIELD_VALUE>>> HTAutocompleteManager::loginFieldValuesInContext(
+    const ContextObject& store) const {
+    std::vector<std::shared_ptr<FIELD_VALUE>> rows;
+    auto moc = store.moc();
+    if (!moc) return rows;
+    platform::Value::Array names;
+    for (const auto& name : ItemInterationController::possibleFieldNameForLogin()) names.emplace_back(name);
+    platform::NSFetchRequest request(FIELD_VALUE::kEntityName);
+    request.setPredicate(platform::NSPredicate::predicateWithFormat("FIELD_NAME IN %@", {platform::Value(names)}));
+    platform::Error error;
+    auto found = moc->executeFetchRequest(request, &error);
+    if (!found) {
+        DDLogError("Error retrieving FieldValue : {}", error.localizedDescription());
+        return std::nullopt;
+    }
+    for (const auto& object : *found)
+        if (auto row = std::dynamic_pointer_cast<FIELD_VALUE>(object)) rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const ContextObject& store) const {
+    std::vector<std::string> excluded;
+    auto current = CurrentCategoryManager::currentCategoryIC();
+    const auto currentID = current ? current->catID() : std::nullopt;
+    auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(
+        store.moc(), platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED == YES"));
+    if (!categories) return excluded;
+    for (const auto& category : *categories) {
+        auto id = category->categoryId();
+        if (id && id != currentID) excluded.push_back(*id);
+    }
+    return excluded;
+}
+
+template <typename Visit>
+void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&& visit) const {
+    const auto excluded = excludedCategiesInContext(store);
+    auto rows = loginFieldValuesInContext(store);
+    if (!rows) return;
+    for (const auto& row : *rows) {
+        auto item = row->ITEM();
+        if (!item) continue;
+        const auto category = item->CAT_NAME();
+        if (category && std::find(excluded.begin(), excluded.end(), *category) != excluded.end()) continue;
+        auto sealed = row->ENC_STRING_CONTENT();
+        if (!sealed || sealed->empty()) continue;
+        platform::Bytes value = std::move(*sealed);
+        auto device = item->ENCRYPT_DEVICE();
+        if (device && device->empty()) device.reset();
+        // A value whose device key is missing is left out of every list and count.
+        if (Crypto::decryptWithDeviceIDIfNecessary(value, device) && !value.empty()) visit(value);
+        Encryption::wipeMemory(value);
+    }
+}
+
+HTAutocompleteManager::Buffers HTAutocompleteManager::loginValueInContext(const ContextObject& store) const {
+    Buffers values;
+    forEachLoginValue(store, [&values](const platform::Bytes& value) {
+        if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    });
+    return values;
+}
+
+HTAutocompleteManager::Buffers HTAutocompleteManager::getLogins() const {
+    Buffers all;
+    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+        Buffers values = loginValueInContext(*store);
+        for (auto& value : values)
+            if (std::find(all.begin(), all.end(), value) == all.end()) all.push_back(value);
+        for (auto& value : values) Encryption::wipeMemory(value);
+    }
+    return all;
+}
+
+const std::map<std::string, int64_t>& HTAutocompleteManager::allLoginValues() {
+    if (allLogins_) return *allLogins_;
+    std::map<std::string, int64_t> counts;
+    for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
+        forEachLoginValue(*store, [&counts](const platform::Bytes& value) { ++counts[platform::toString(value)]; });
+    allLogins_ = std::move(counts);
+    return *allLogins_;
+}
+
+std::optional<std::string> HTAutocompleteManager::getMostUsedLogin() {
+    std::optional<std::string> best;
+    int64_t bestCount = 0;
+    for (const auto& [login, count] : allLoginValues())
+        if (count > bestCount) {
+            best = login;
+            bestCount = count;
+        }
+    return best;
+}
+
+std::vector<std::string> HTAutocompleteManager::getMostUsedLogins(size_t n) {
+    std::vector<std::pair<std::string, int64_t>> ranked;
+    for (const auto& [login, count] : allLoginValues()) {
+        auto at = std::find_if(ranked.begin(), ranked.end(), [&](const auto& entry) { return entry.second < count; });
+        ranked.insert(at, {login, count});
+    }
+    std::vector<std::string> out;
+    for (size_t i = 0; i < ranked.size() && i < n; ++i) out.push_back(ranked[i].first);
+    return out;
+}
+
+const HTAutocompleteManager::Buffers& HTAutocompleteManager::logins() {
+    if (!logins_) logins_ = getLogins();
+    return *logins_;
+}
+
+HTAutocompleteManager::Buffers HTAutocompleteManager::loginForPrefixIgnoreCaseWithLoginsCount(const std::string& prefix,
+                                                                                             bool, size_t n) {
+    Buffers out;
+    for (const auto* login : matching(logins(), prefix)) {
+        if (out.size() >= n) break;
+        if (login->size() > prefix.size()) out.push_back(*login);
+    }
+    return out;
+}
+
+std::optional<std::string> HTAutocompleteManager::chooseLogin(const std::string& prefix) {
+    const auto found = matching(logins(), prefix);
+    if (found.empty()) return std::nullopt;
+    const platform::Bytes* chosen = found.front();
+    // The typed text is itself a stored login: propose the next one.
+    if (chosen->size() == prefix.size()) {
+        if (found.size() < 2) return std::nullopt;
+        chosen = found[1];
+    }
+    return platform::toString(*chosen);
+}
+
+std::string HTAutocompleteManager::loginForPrefixIgnoreCase(const std::string& prefix, bool) {
+    return chooseLogin(prefix).value_or("");
+}
+
+std::string HTAutocompleteManager::completionForPrefixIgnoreCase(const std::string& prefix, bool) {
+    if (prefix.empty()) return "";
+    auto chosen = chooseLogin(prefix);
+    if (!chosen || chosen->size() <= prefix.size()) return "";
+    return chosen->substr(prefix.size());
+}
+
+void HTAutocompleteManager::reset() {
+    if (logins_)
+        for (auto& login : *logins_) Encryption::wipeMemory(login);
+    logins_.reset();
+    if (allLogins_) {
+        while (!allLogins_->empty()) {
+            auto node = allLogins_->extract(allLogins_->begin());
+            std::fill(node.key().begin(), node.key().end(), '\0');
+        }
+    }
+    allLogins_.reset();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,140 @@
+#include <filesystem>
+
+#include "items/ItemICFactory.h"
+#include "platform/foundation/NSFileManager.h"
+#include "store/NSURL+file_structure.h"
+#include <unistd.h>
+#include "tests/items/CategoryViewsFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using CIC = CategoryInteractionController;
+
+// A category of the local store with two cards and a document, moved to the Dropbox store.
+class CategoryMoveTest : public CategoryViewsTest {
+protected:
+    void SetUp() override {
+        CategoryViewsTest::SetUp();
+        addCategory(*local(), "MV", 4);
+        save(*local());
+        source = categoryIC("MV");
+        for (const char* title : {"First card", "Second card"}) {
+            auto card = ItemInterationController::createNewItemInterationControllerIntoCatIC(source,
+                                                                                            templateIC(kEmailTemplate));
+            ASSERT_TRUE(card && card->setTitle(std::string(title)));
+            ASSERT_TRUE(card->commitChangesWithChangeNotification(false));
+        }
+        const fs::path file = fs::temp_directory_path() / ("kestrin-move-" + std::to_string(::getpid()) + ".pdf");
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, document));
+        auto fileItem = ItemICFactory::createNewItemICWithFileURL(file, "report.pdf", source, true);
+        ASSERT_TRUE(fileItem);
+        ASSERT_TRUE(fileItem->commitChangesWithChangeNotification(false));
+        fs::remove(file);
+        ASSERT_EQ(source->itemCount(), 3);
+    }
+
+    std::vector<std::string> titles(const CIC& category) {
+        std::vector<std::string> out;
+        for (const auto& itemIC : category.itemICInCategory()) out.push_back(itemIC->title().value_or("?"));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    const platform::Bytes document = platform::toBytes("%PDF-1.4 the document's own bytes");
+    std::shared_ptr<CIC> source;
+};
+
+TEST_F(CategoryMoveTest, MovesItemsAndDocumentsThenRemovesTheSource) {
+    const auto before = titles(*source);
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("MV"), "webLoginCategoryID");
+    bool answered = false, ok = false;
+    std::shared_ptr<CIC> moved;
+    source->changeContextToWithCompletion(dropbox, [&](bool success, std::shared_ptr<CIC> result) {
+        answered = true;
+        ok = success;
+        moved = result;
+    });
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->context(), dropbox);
+    EXPECT_NE(moved->catID(), "MV");
+    EXPECT_EQ(moved->localizedName(), "Category MV");
+
+    // Everything readable in the target: titles and the document's bytes.
+    EXPECT_EQ(titles(*moved), before);
+    bool documentFound = false;
+    for (const auto& itemIC : moved->itemICInCategory()) {
+        if (auto clear = itemIC->fileNotEncryptedOnDisk(false)) {
+            EXPECT_EQ(platform::NSFileManager::contentsAtPath(*clear), document);
+            documentFound = true;
+        }
+    }
+    EXPECT_TRUE(documentFound);
+
+    // The source is gone, with its items.
+    EXPECT_FALSE(categoryIC("MV"));
+    EXPECT_EQ(registry->itemCountInContext(
+                  *local(), platform::NSPredicate::predicateWithFormat("CAT_NAME == %@", {platform::Value("MV")})),
+              0u);
+    EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey("webLoginCategoryID"), moved->catID());
+    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), moved->catID());
+}
+
+TEST_F(CategoryMoveTest, SameStoreMovesNothing) {
+    bool ok = true;
+    std::shared_ptr<CIC> answeredIC;
+    source->changeContextToWithCompletion(local(), [&](bool success, auto result) {
+        ok = success;
+        answeredIC = result;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(answeredIC, source);
+    EXPECT_EQ(source->itemCount(), 3);
+}
+
+TEST_F(CategoryMoveTest, SourceStaysWhenAnItemCouldNotMove) {
+    // A record whose folder is missing: its documents cannot be brought over.
+    addItem(*local(), "NO-FOLDER", "MV");
+    save(*local());
+    bool ok = true;
+    source->changeContextToWithCompletion(dropbox, [&](bool success, auto) { ok = success; });
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(categoryIC("MV"));
+    EXPECT_TRUE(registry->itemInContextWithItemID(*local(), "NO-FOLDER"));
+    // What arrived is readable in the target.
+    auto copies = registry->categoryInContextFile(
+        *dropbox, platform::NSPredicate::predicateWithFormat("NAME == %@", {platform::Value("Category MV")}));
+    ASSERT_TRUE(copies && copies->size() == 1);
+    auto arrived = CIC::CategoryInteractionControllerWithCat(copies->front());
+    EXPECT_EQ(titles(*arrived).size(), 4u);
+    EXPECT_EQ(titles(*source).size(), 1u);  // only the one that could not move
+}
+
+TEST_F(CategoryMoveTest, DeleteRemovesItemsFilesAndDependentSearchViews) {
+    auto smartViews = registry->availableSmartViews();
+    auto searchView = addCategory(*smartViews, "SV-MV", 1);
+    searchView->setis_smartview(true);
+    searchView->setsmartview_type(CIC::kSearchView);
+    searchView->setcatID_search(std::string("MV"));
+    save(*smartViews);
+    ASSERT_TRUE(source->commitChangesWithChangeNotification(false));
+    source->changesOccuredImpactingCatContent(false);
+    ASSERT_TRUE(source->commitChangesWithChangeNotification(false));
+    const auto folder = *file_structure::URLForCategoryDir("MV", *local(), false);
+    ASSERT_TRUE(fs::exists(folder));
+
+    EXPECT_FALSE(view(CIC::kAllCards)->deleteCatWithDBCommitAndNotifyRemoteSynchSystem(true, true));
+    ASSERT_TRUE(source->deleteCatWithDBCommitAndNotifyRemoteSynchSystem(true, true));
+    EXPECT_FALSE(categoryIC("MV"));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(categoryIC("SV-MV", smartViews));
+    EXPECT_EQ(registry->itemCountInContext(
+                  *local(), platform::NSPredicate::predicateWithFormat("CAT_NAME == %@", {platform::Value("MV")})),
+              0u);
+}
+
+}  // namespace
+}  // namespace kestrin::test

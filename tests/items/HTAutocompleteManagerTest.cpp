@@ -1,0 +1,95 @@
+#include "crypto/NSData+Encryption.h"
+#include "items/autocompletion/HTAutocompleteManager.h"
+#include "tests/items/CategoryViewsFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+using Buffers = HTAutocompleteManager::Buffers;
+
+class HTAutocompleteManagerTest : public CategoryViewsTest {
+protected:
+    void SetUp() override {
+        CategoryViewsTest::SetUp();
+        manager = std::make_shared<HTAutocompleteManager>();
+        addCategory(*dropbox, "D-P", 3, true, true);  // double-protected
+        save(*dropbox);
+        login(local(), kCategoryID, "bobcat");
+        login(dropbox, "D-A", "bobby");
+        login(local(), "L-A", "bob");
+        login(dropbox, "D-A", "bob");
+        login(dropbox, "D-P", "bobsecret");
+    }
+
+    void login(const std::shared_ptr<ContextObject>& store, const std::string& categoryID, const std::string& value) {
+        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+            categoryIC(categoryID, store), templateIC(kEmailTemplate));
+        ASSERT_TRUE(itemIC);
+        ASSERT_TRUE(itemIC->setValueForFieldName(value, "Username"));
+        ASSERT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+    }
+
+    static std::vector<std::string> texts(const Buffers& buffers) {
+        std::vector<std::string> out;
+        for (const auto& buffer : buffers) out.push_back(platform::toString(buffer));
+        return out;
+    }
+
+    std::shared_ptr<HTAutocompleteManager> manager;
+};
+
+TEST_F(HTAutocompleteManagerTest, PrefixAnswersShortestFirst) {
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("bob", true), "bobby");
+    EXPECT_EQ(manager->completionForPrefixIgnoreCase("bob", true), "by");
+    EXPECT_EQ(texts(manager->loginForPrefixIgnoreCaseWithLoginsCount("bob", true, 2)),
+              (std::vector<std::string>{"bobby", "bobcat"}));
+    EXPECT_EQ(texts(manager->loginForPrefixIgnoreCaseWithLoginsCount("bo", true, 5)),
+              (std::vector<std::string>{"bob", "bobby", "bobcat"}));
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("bobc", false), "bobcat");
+    EXPECT_EQ(manager->completionForPrefixIgnoreCase("bobc", false), "at");
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("bobcat", true), "");  // the only match is the text itself
+    EXPECT_EQ(manager->completionForPrefixIgnoreCase("bobcat", true), "");
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("Bob", true), "");  // case-sensitive whatever the flag
+    EXPECT_EQ(manager->completionForPrefixIgnoreCase("", true), "");
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("x", true), "");
+}
+
+TEST_F(HTAutocompleteManagerTest, MostUsedCountsEveryField) {
+    EXPECT_EQ(manager->getMostUsedLogin(), "bob");  // in two items
+    EXPECT_EQ(manager->getMostUsedLogins(2), (std::vector<std::string>{"bob", "bobby"}));
+    EXPECT_EQ(manager->getMostUsedLogins(9).size(), 3u);
+    EXPECT_EQ(manager->allLoginValues().at("bob"), 2);
+}
+
+TEST_F(HTAutocompleteManagerTest, DoubleProtectedCategoryOnlyWhenCurrent) {
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("bobs", true), "");
+    EXPECT_EQ(manager->allLoginValues().count("bobsecret"), 0u);
+
+    manager->reset();
+    CurrentCategoryManager::setCurrentCategoryICWithoutSection(categoryIC("D-P", dropbox));
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("bobs", true), "bobsecret");
+    EXPECT_EQ(manager->allLoginValues().count("bobsecret"), 1u);
+}
+
+TEST_F(HTAutocompleteManagerTest, CachesLastUntilResetWhichWipes) {
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("al", true), "");
+    login(local(), kCategoryID, "alice");
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("al", true), "");  // cached
+    manager->reset();
+    EXPECT_EQ(manager->loginForPrefixIgnoreCase("al", true), "alice");
+}
+
+TEST_F(HTAutocompleteManagerTest, ValuesWithoutTheirDeviceKeyAreLeftOut) {
+    // An item sealed for a device whose key is not loaded.
+    auto item = addItem(*local(), "FOREIGN", kCategoryID);
+    item->setENCRYPT_DEVICE(std::string("OTHER-DEVICE"));
+    auto row = std::dynamic_pointer_cast<FIELD_VALUE>(local()->moc()->insertNewObjectForEntityForName(FIELD_VALUE::kEntityName));
+    row->setFIELD_NAME(std::string("Login"));
+    row->setENC_STRING_CONTENT(platform::toBytes("0123456789abcdef"));
+    row->setITEM(item);
+    save(*local());
+    EXPECT_EQ(texts(manager->getLogins()), (std::vector<std::string>{"bobcat", "bob", "bobby"}));
+}
+
+}  // namespace
+}  // namespace kestrin::test

@@ -1,0 +1,134 @@
+#include "store/EncFileManagement.h"
+#include "tests/items/CategoryViewsFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+using CIC = CategoryInteractionController;
+using ItemICs = SearchManager::ItemICs;
+
+// Four titled items, two in each user store, searched by the manager.
+class SearchManagerTest : public CategoryViewsTest {
+protected:
+    void SetUp() override {
+        CategoryViewsTest::SetUp();
+        items = {make("A", local(), kCategoryID, "Bank account", true, "bank bank", false),
+                 make("B", dropbox, "D-A", "Bank card", false, "", true),
+                 make("C", local(), kCategoryID, "Travel", true, "", true),
+                 make("D", dropbox, "D-A", "Piggy bank", false, "", false)};
+    }
+
+    std::shared_ptr<ItemInterationController> make(const std::string& letter, const std::shared_ptr<ContextObject>& store,
+                                                   const std::string& categoryID, const std::string& title,
+                                                   bool favourite, const std::string& note, bool pdf) {
+        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+            categoryIC(categoryID, store), templateIC(kEmailTemplate));
+        EXPECT_TRUE(itemIC);
+        EXPECT_TRUE(itemIC->setTitle(title));
+        if (favourite) itemIC->setFavorite(true);
+        if (!note.empty()) {
+            EXPECT_TRUE(itemIC->setValueForFieldName(note, "addNote"));
+        }
+        if (pdf) {
+            itemIC->dbItem()->setENC_FILE_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(
+                std::string("File.pdf"), CryptoHelper::getDeviceID()));
+        }
+        letters[*itemIC->itemID()] = letter;
+        EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+        return itemIC;
+    }
+
+    std::optional<std::string> search(const std::optional<std::string>& text, const ItemICs& list) {
+        std::optional<std::string> ranked;
+        bool called = false;
+        SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+            text, list, this, [&](std::optional<ItemICs> result) {
+                called = true;
+                if (!result) return;
+                ranked = "";
+                for (const auto& itemIC : *result) {
+                    const auto id = itemIC->itemID().value_or("");
+                    *ranked += letters.count(id) ? letters[id] : "?";
+                }
+            });
+        EXPECT_TRUE(called) << text.value_or("(none)");
+        return ranked;
+    }
+
+    ItemICs items;
+    std::map<std::string, std::string> letters;  // item identifier -> letter
+};
+
+TEST_F(SearchManagerTest, SearchTextsGiveRankedLists) {
+    struct Case {
+        std::optional<std::string> text;
+        std::optional<std::string> ranked;  // none: the result is none
+    };
+    const std::vector<Case> cases = {
+        {"bank", "ABD"},                   // A: title and note (3), B and D once, in list order
+        {"BANK bank", "ABD"},              // the same word twice counts once
+        {"favorite:yes kind:pdf", "CAB"},  // both filters first, then one each in list order
+        {"kind:pdf bank", "BACD"},
+        {"bank travel", "ABCD"},
+        {" * ", "ABCD"},
+        {"favorite:no", "BD"},
+        {"cat:category", "ABCD"},  // every category is named "Category <id>"
+        {"cat:d-a", "BD"},
+        {"nothing", ""},  // words that hit nowhere: an empty list
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(search(c.text, items), c.ranked) << c.text.value_or("(none)");
+}
+
+TEST_F(SearchManagerTest, SearchesEveryUserAvailableStoreThroughTheAllView) {
+    // The 23 untitled items match only "*"; the titled ones are in both stores.
+    auto all = view(CIC::kAllCards)->itemICInCategory();
+    ASSERT_EQ(all.size(), 27u);
+    std::string found = *search("bank", all);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, "ABD");
+    EXPECT_EQ(search("*", all)->size(), 27u);
+
+    registry->setFakeSafeState(true);
+    EXPECT_EQ(search("*", view(CIC::kAllCards)->itemICInCategory())->size(), 4u);
+    EXPECT_EQ(search("bank", view(CIC::kAllCards)->itemICInCategory()), "");
+}
+
+TEST_F(SearchManagerTest, RegistryKeysCallersByFullIdentityAndDropsEndedSearches) {
+    auto manager = SearchManager::sharedInstance();
+    // Two callers whose addresses agree in their low 32 bits.
+    const void* first = reinterpret_cast<const void*>(uintptr_t{0x100000010});
+    const void* second = reinterpret_cast<const void*>(uintptr_t{0x200000010});
+    int reports = 0;
+    for (const void* caller : {first, second})
+        manager->newSearchWithTermInFullresultFromIdRefreshUI("bank", items, caller, [&](auto result) {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->size(), 3u);
+            ++reports;
+        });
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(manager->registeredSearchCount(), 0u);
+}
+
+TEST_F(SearchManagerTest, SearchViewCountsAsynchronously) {
+    auto smartViews = registry->availableSmartViews();
+    ASSERT_TRUE(smartViews);
+    auto record = addCategory(*smartViews, "SV-FAV", 1);
+    record->setis_smartview(true);
+    record->setsmartview_type(CIC::kSearchView);
+    record->setsearch_text(std::string("favorite:yes"));
+    save(*smartViews);
+    auto searchView = CIC::CategoryInteractionControllerWithCat(record);
+
+    EXPECT_EQ(searchView->itemCount(), -1);
+    EXPECT_TRUE(searchView->itemsCountingInProgress());
+    EXPECT_EQ(searchView->itemCountDescription(), "...");  // a second ask starts no second count
+    ASSERT_TRUE(pumpUntil([&] { return !searchView->itemsCountingInProgress(); }));
+    // 6 stored favourites (of 7 favourites, one in conflict) plus A and C.
+    EXPECT_EQ(searchView->lastItemCount(), 9);
+    EXPECT_EQ(searchView->itemCountDescription(), "9");  // the next count answers the last value at once
+}
+
+}  // namespace
+}  // namespace kestrin::test
