@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
@@ -30,45 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kestrin;
 
-long peakResidentKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using bench::peakResidentKiB;
 
-struct BenchDevice {
-    fs::path root;
-    std::shared_ptr<ContextObject> local;
-
-    BenchDevice() {
-        std::string pattern = (fs::temp_directory_path() / "kestrin-bench-commit-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        platform::DeviceFolder::setHome(root / "device");
-        platform::DeviceFolder::setCloud(root / "cloud");
-        platform::NSUserDefaults::resetSharedInstances();
-        platform::MainRunLoop::makeCurrentThreadMain();
-        ContextManagement::resetSharedInstance();
-        platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("FourDigitController"),
-                                                                    "PASSWORD_TYPE");
-        ContextManagement::sharedInstance()->startAllDB();
-        local = ContextManagement::sharedInstance()->availableDefaultContext();
-        local->loadContextMasterKeyInMemoryWithUserPassword(std::string("2468"));
-        auto keys = std::make_shared<DataKeyFactory::KeyMap>();
-        keys->emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789abcdef0123456789ABCDEF"));
-        DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
-        auto category =
-            std::dynamic_pointer_cast<CATEGORY>(local->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
-        category->setcategoryId("BENCH");
-        category->setORDER(1);
-        local->moc()->save();
+// A device with one empty category and a folder of files to import.
+struct BenchDevice : bench::BenchVaultDevice {
+    BenchDevice() : BenchVaultDevice("commit", {"BENCH"}) {
         fs::create_directories(root / "incoming");
-    }
-    ~BenchDevice() {
-        local.reset();
-        ContextManagement::resetSharedInstance();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
     std::shared_ptr<CategoryInteractionController> category() const {
         return CategoryInteractionController::CategoryInteractionControllerWithCat(local->catICs().front());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
@@ -30,89 +31,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kestrin;
+using bench::peakResidentKiB;
 
 constexpr int kItems = 10000;
 constexpr int kCategories = 20;
-constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
 
-std::string categoryID(int index) { return "CATEGORY-" + std::to_string(index); }
-
-long peakResidentKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// A fresh device: the stores open as at launch, the vault unlocked with this
-// device's data key, kCategories empty categories. Removed when dropped.
-struct BenchDevice {
-    fs::path root;
-    std::shared_ptr<ContextObject> local;
-
-    BenchDevice() {
-        std::string pattern = (fs::temp_directory_path() / "kestrin-bench-items-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        platform::DeviceFolder::setHome(root / "device");
-        platform::DeviceFolder::setCloud(root / "cloud");
-        platform::NSUserDefaults::resetSharedInstances();
-        platform::MainRunLoop::makeCurrentThreadMain();
-        ContextManagement::resetSharedInstance();
-        platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("FourDigitController"),
-                                                                    "PASSWORD_TYPE");
-        ContextManagement::sharedInstance()->startAllDB();
-        local = ContextManagement::sharedInstance()->availableDefaultContext();
-        local->loadContextMasterKeyInMemoryWithUserPassword(std::string("2468"));
-        auto keys = std::make_shared<DataKeyFactory::KeyMap>();
-        keys->emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789abcdef0123456789ABCDEF"));
-        DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
-        for (int c = 0; c < kCategories; ++c) {
-            auto category = std::dynamic_pointer_cast<CATEGORY>(
-                local->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
-            category->setcategoryId(categoryID(c));
-            category->setORDER(c);
-        }
-        local->moc()->save();
-    }
-    ~BenchDevice() {
-        local.reset();
-        ContextManagement::resetSharedInstance();
-        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    std::vector<std::shared_ptr<CategoryInteractionController>> categories() const {
-        std::vector<std::shared_ptr<CategoryInteractionController>> out;
-        for (const auto& record : local->catICs())
-            out.push_back(CategoryInteractionController::CategoryInteractionControllerWithCat(record));
-        return out;
-    }
-
-    // Makes and commits kItems items; answers how many commits succeeded.
-    int createItems() const {
-        auto templateIC =
-            ItemInterationController::initWithItem(ContextManagement::sharedInstance()->itemInContextWithItemID(
-                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
-        auto cats = categories();
-        int committed = 0;
-        for (int i = 0; i < kItems; ++i) {
-            const std::string n = std::to_string(i);
-            auto item =
-                ItemInterationController::createNewItemInterationControllerIntoCatIC(cats[i % kCategories], templateIC);
-            if (!item) continue;
-            item->setTitle("Account " + n);
-            item->setValueForFieldName("user" + n + "@example.org", "Username");
-            item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
-            item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
-            item->setValueForFieldName("Note of account " + n, "addNote");
-            for (int f = 1; f <= 4; ++f)
-                item->setValueForFieldName("custom value " + std::to_string(f) + " of " + n,
-                                           "custom_Field " + std::to_string(f));
-            committed += item->commitChangesWithChangeNotification(false);
-        }
-        return committed;
-    }
+// A device with kCategories empty categories.
+struct BenchDevice : bench::BenchVaultDevice {
+    BenchDevice() : BenchVaultDevice("items", bench::numberedCategories(kCategories)) {}
+    int createItems() const { return createWebLogins(kItems, 4); }
 };
+
+
 
 void BM_CreateAndCommitItems(benchmark::State& state) {
     int committed = 0;

@@ -1,0 +1,118 @@
+#pragma once
+
+// A fresh simulated device for the item benchmarks: the stores open as at
+// launch, the vault unlocked with this device's data key, and the categories
+// asked for. Everything is removed when the device is dropped.
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+
+namespace kestrin::bench {
+
+inline long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+class BenchVaultDevice {
+public:
+    // `name` tags the temporary folder; one empty category per identifier.
+    BenchVaultDevice(const std::string& name, const std::vector<std::string>& categoryIDs) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("kestrin-bench-" + name + "-XXXXXX")).string();
+        root = ::mkdtemp(pattern.data());
+        platform::DeviceFolder::setHome(root / "device");
+        platform::DeviceFolder::setCloud(root / "cloud");
+        platform::NSUserDefaults::resetSharedInstances();
+        platform::MainRunLoop::makeCurrentThreadMain();
+        ContextManagement::resetSharedInstance();
+        platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("FourDigitController"),
+                                                                    "PASSWORD_TYPE");
+        ContextManagement::sharedInstance()->startAllDB();
+        local = ContextManagement::sharedInstance()->availableDefaultContext();
+        local->loadContextMasterKeyInMemoryWithUserPassword(std::string("2468"));
+        auto keys = std::make_shared<DataKeyFactory::KeyMap>();
+        keys->emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString("0123456789abcdef0123456789ABCDEF"));
+        DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
+        for (size_t c = 0; c < categoryIDs.size(); ++c) {
+            auto category = std::dynamic_pointer_cast<CATEGORY>(
+                local->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
+            category->setcategoryId(categoryIDs[c]);
+            category->setORDER(static_cast<double>(c));
+        }
+        local->moc()->save();
+    }
+    ~BenchVaultDevice() {
+        local.reset();
+        ContextManagement::resetSharedInstance();
+        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    BenchVaultDevice(const BenchVaultDevice&) = delete;
+    BenchVaultDevice& operator=(const BenchVaultDevice&) = delete;
+
+    std::vector<std::shared_ptr<CategoryInteractionController>> categories() const {
+        std::vector<std::shared_ptr<CategoryInteractionController>> out;
+        for (const auto& record : local->catICs())
+            out.push_back(CategoryInteractionController::CategoryInteractionControllerWithCat(record));
+        return out;
+    }
+
+    // Makes and commits `count` web logins from their template, spread over
+    // the categories, each with username, password, address, note and
+    // `customFields` custom fields; answers how many commits succeeded.
+    int createWebLogins(int count, int customFields) const {
+        static constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
+        auto templateIC =
+            ItemInterationController::initWithItem(ContextManagement::sharedInstance()->itemInContextWithItemID(
+                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
+        auto cats = categories();
+        int committed = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+                cats[static_cast<size_t>(i) % cats.size()], templateIC);
+            if (!item) continue;
+            item->setTitle("Account " + n);
+            item->setValueForFieldName("user" + n + "@example.org", "Username");
+            item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
+            item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
+            item->setValueForFieldName("Note of account " + n, "addNote");
+            for (int f = 1; f <= customFields; ++f)
+                item->setValueForFieldName("custom value " + std::to_string(f) + " of " + n,
+                                           "custom_Field " + std::to_string(f));
+            committed += item->commitChangesWithChangeNotification(false);
+        }
+        return committed;
+    }
+
+    std::filesystem::path root;
+    std::shared_ptr<ContextObject> local;
+};
+
+// Identifiers "CATEGORY-0" .. "CATEGORY-<count-1>".
+inline std::vector<std::string> numberedCategories(int count) {
+    std::vector<std::string> ids;
+    for (int c = 0; c < count; ++c) ids.push_back("CATEGORY-" + std::to_string(c));
+    return ids;
+}
+
+}  // namespace kestrin::bench
