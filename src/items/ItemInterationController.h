@@ -324,6 +324,10 @@ public:
     static std::string mainCardWebsiteLoginFieldNameForXIBName(const std::string& xibName);
     static std::string mainCardWebsitePasswordFieldNameForXIBName(const std::string& xibName);
     static std::string mainCardWebsiteUrlFieldNameForXIBName(const std::string& xibName);
+    using FieldNameForXIBName = std::string (*)(const std::string& xibName);
+    // The value of the main card field (position 1) or of the website field
+    // (position 2), as mainPosition decides; nothing otherwise.
+    std::optional<std::string> mainValue(FieldNameForXIBName cardField, FieldNameForXIBName websiteField);
     static std::vector<std::string> possibleFieldNameForLogin();
 
     // ---- Main information ----

@@ -75,43 +75,30 @@ int ItemInterationController::mainPosition() {
                                               mainCardWebsiteUrlFieldNameForXIBName(xib));
 }
 
-std::optional<std::string> ItemInterationController::mainLogin() {
+std::optional<std::string> ItemInterationController::mainValue(FieldNameForXIBName cardField,
+                                                                FieldNameForXIBName websiteField) {
     if (informationIsNotAvailable()) return std::nullopt;
     const std::string xib = XIBName().value_or("");
     switch (mainPosition()) {
         case 1:
-            return getValueForFieldName(mainCardLoginFieldNameForXIBName(xib));
+            return getValueForFieldName(cardField(xib));
         case 2:
-            return getValueForFieldName(mainCardWebsiteLoginFieldNameForXIBName(xib));
+            return getValueForFieldName(websiteField(xib));
         default:
             return std::nullopt;
     }
+}
+
+std::optional<std::string> ItemInterationController::mainLogin() {
+    return mainValue(mainCardLoginFieldNameForXIBName, mainCardWebsiteLoginFieldNameForXIBName);
 }
 
 std::optional<std::string> ItemInterationController::mainPassword() {
-    if (informationIsNotAvailable()) return std::nullopt;
-    const std::string xib = XIBName().value_or("");
-    switch (mainPosition()) {
-        case 1:
-            return getValueForFieldName(mainCardPasswordFieldNameForXIBName(xib));
-        case 2:
-            return getValueForFieldName(mainCardWebsitePasswordFieldNameForXIBName(xib));
-        default:
-            return std::nullopt;
-    }
+    return mainValue(mainCardPasswordFieldNameForXIBName, mainCardWebsitePasswordFieldNameForXIBName);
 }
 
 std::optional<std::string> ItemInterationController::mainURL() {
-    if (informationIsNotAvailable()) return std::nullopt;
-    const std::string xib = XIBName().value_or("");
-    switch (mainPosition()) {
-        case 1:
-            return getValueForFieldName(mainCardUrlFieldNameForXIBName(xib));
-        case 2:
-            return getValueForFieldName(mainCardWebsiteUrlFieldNameForXIBName(xib));
-        default:
-            return std::nullopt;
-    }
+    return mainValue(mainCardUrlFieldNameForXIBName, mainCardWebsiteUrlFieldNameForXIBName);
 }
 
 bool ItemInterationController::isMainURLAvailable() { return notEmpty(mainURL()); }
