@@ -215,6 +215,56 @@ public:
                                                                    bool* complete = nullptr);
     // NO for a smart view; otherwise whether every item may be deleted.
     bool canBeDeleted() const;
+    // NO for a smart view; otherwise whether every item may be moved / updated.
+    bool canBeMoved() const;
+    bool canBeUpdated() const;
+    // Removes the category's folders of the store tree and of the cache tree
+    // when they exist (a deletion that arrived from synchronisation).
+    void deleteCategoryAssociatedFiles() const;
+    // The byte size of the documents of every item of the view.
+    int64_t fileSize() const;
+    // The categoryId of every category of the store that is not double-protected.
+    std::vector<std::string> notDoubleProtectedCategoryIds(const ContextObject& store) const;
+
+    // ---- File import ----
+    using ImportCompletion = std::function<void(bool success, std::optional<std::string> message)>;
+    // Makes one file item per accepted file, titled after the file name,
+    // places the new items at `position` of this view's list and posts one
+    // "changeOnItem" for the category. The caller's files are never touched:
+    // each item is made from a copy of its own, which its commit consumes.
+    // A file that is refused or whose item cannot be saved is skipped (its
+    // half-made item is undone). NO with a message for a smart view and when
+    // no item was made. The completion is called before this returns.
+    void importFilesAtIndexWithCompletion(const std::vector<std::filesystem::path>& urls, size_t position,
+                                          const ImportCompletion& completion);
+
+    // ---- Double protection (a password of the category's own) ----
+    // Stores the flag when it differs; turning protection off erases the
+    // password, its type, both questions and answers and the date. Marks the
+    // controller changed with content; permanent with the next commit.
+    void setDoubleProtected(bool value);
+    // A password type is stored.
+    bool isPasswordForDoubleProtectionSetup() const;
+    // The stored password digest opens and is not empty.
+    bool isPasswordSetup() const;
+    // The stored digest / second question opened for the device name, or none.
+    std::optional<std::string> getPasswordImageWithKey(const std::string& key) const;
+    std::optional<std::string> getSecondSecurityQuestionWithKey(const std::string& key) const;
+    // NO while the vault is locked; otherwise whether the password's digest is the stored one.
+    bool isPasswordGood(const std::optional<std::string>& password) const;
+    // Opens (or closes) this controller with the password and announces
+    // "isUserLoggued", "isItemCreationNotPossible" and "isItemActionNotPossible".
+    bool authenticatePassword(const std::optional<std::string>& password);
+    // Closes this controller again (no announcement). Another controller over
+    // the same category starts closed.
+    void logOut() { internalIsLoggued_ = false; }
+    // YES without double protection; otherwise whether this controller was opened.
+    bool isUserLoggued() const;
+    // Item actions wait: the vault is locked, or the category is protected and not opened.
+    bool isItemActionNotPossible() const;
+    // Item creation waits: as isItemActionNotPossible, and always for a smart view.
+    bool isItemCreationNotPossible() const { return isItemCreationNotPossible1(); }
+    bool isItemCreationNotPossible1() const;
 
     void postNofiticationChange() const;
     void sendNotificationForCountCategoryToBeRefresh() const;
@@ -232,6 +282,7 @@ private:
     std::optional<platform::Bytes> iconImage_;
     int64_t lastItemCount_ = 0;
     std::shared_ptr<platform::NotificationObserver> itemChangeToken_;
+    bool internalIsLoggued_ = false;
 };
 
 }  // namespace kestrin

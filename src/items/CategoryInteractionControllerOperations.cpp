@@ -18,6 +18,36 @@ bool CategoryInteractionController::canBeDeleted() const {
     return true;
 }
 
+bool CategoryInteractionController::canBeMoved() const {
+    if (isSmartView()) return false;
+    for (const auto& itemIC : itemICInCategory())
+        if (!itemIC->canItemBeMoved()) return false;
+    return true;
+}
+
+bool CategoryInteractionController::canBeUpdated() const {
+    if (isSmartView()) return false;
+    for (const auto& itemIC : itemICInCategory())
+        if (!itemIC->canItemBeUpdated()) return false;
+    return true;
+}
+
+int64_t CategoryInteractionController::fileSize() const {
+    int64_t total = 0;
+    for (const auto& itemIC : itemICInCategory()) total += itemIC->fileSize();
+    return total;
+}
+
+void CategoryInteractionController::deleteCategoryAssociatedFiles() const {
+    auto store = context();
+    auto identifier = catID();
+    if (!store || !identifier) return;
+    for (bool cacheOnly : {false, true}) {
+        auto dir = file_structure::URLForCategoryDir(*identifier, *store, cacheOnly);
+        if (dir && file_information::fileExist(*dir)) file_structure::removeFile(*dir);
+    }
+}
+
 bool CategoryInteractionController::deleteCatWithDBCommitAndNotifyRemoteSynchSystem(bool withDBCommit, bool notify) {
     if (!cat_ || informationIsNotAvailable()) return false;
     if (isSmartView() && smartViewType() != kSearchView) return false;

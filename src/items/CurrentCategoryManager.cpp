@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "items/CategoryInteractionController.h"
+#include "items/CategoryPasswordBridge.h"
 #include "items/SectionCategoryInteractionController.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -32,7 +33,11 @@ std::vector<std::shared_ptr<SectionCategoryInteractionController>> visibleSectio
 
 std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance() {
     std::lock_guard lock(gSharedMutex);
-    if (!gShared) gShared = std::make_shared<CurrentCategoryManager>();
+    if (!gShared) {
+        gShared = std::make_shared<CurrentCategoryManager>();
+        // The category password slot works on the category made current here.
+        CategoryPasswordBridge::install();
+    }
     return gShared;
 }
 

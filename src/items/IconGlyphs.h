@@ -19,5 +19,7 @@ inline constexpr const char* kIconArrowUp = "icon-arrow-up";
 inline constexpr const char* kIconWarningSign = "icon-warning-sign";
 inline constexpr const char* kIconUser = "icon-user";
 inline constexpr const char* kIconKey = "icon-key";
+inline constexpr const char* kIconDesktop = "icon-desktop";
+inline constexpr const char* kIconCog = "icon-cog";
 
 }  // namespace kestrin::IconGlyphs

@@ -68,6 +68,41 @@ public:
     std::shared_ptr<CategoryInteractionController> closestCategoryFromCategoryIC(
         const CategoryInteractionController& categoryIC) const;
 
+    // ---- Presentation ----
+    // "<n> categories,<m> cards" (localised) with categoryICCount and totalNumberOfCard.
+    std::string nbCategoryNbItem() const;
+    // "<title> (<nbCategoryNbItem>)".
+    std::string description() const;
+    // "<iconForIcoMoon>  <title>" (two blanks).
+    std::string titleWithIcon() const;
+    // icon with every ".png" read as "-dark.png".
+    std::string darkIcon() const;
+    // The local section's picture for the device idiom.
+    std::string iconLocal() const;
+    // The icon-font text of the section ("icon-desktop", "icon-cog"), else "".
+    std::string iconForIcoMoon() const;
+    // The byte size of the documents of the section's categories, and its text.
+    int64_t fileSize() const;
+    std::string localizedTotalSize() const;
+
+    // ---- Place among the visible sections ----
+    // This section is the first visible one (NO when none is visible).
+    bool isFirstSection() const;
+    // The first visible section holding a neighbour of the category; else the smart-view section.
+    static std::shared_ptr<SectionCategoryInteractionController> closestSectionContainingCategoryICorFavorite(
+        const CategoryInteractionController& categoryIC);
+    // The first neighbour of the category over the visible sections; else the favourites view.
+    static std::shared_ptr<CategoryInteractionController> closestCategoryFromCategoryICorFavorite(
+        const CategoryInteractionController& categoryIC);
+
+    // ---- Collapsed state, remembered per section in the standard defaults ----
+    static constexpr const char* kCollapsedKeyFormat = "isSectionCollasped-%@";
+    // "isSectionCollasped-<key>".
+    std::string collapsedPersistentKey() const;
+    // Absent means expanded.
+    bool isCollapsed() const;
+    void setCollapsed(bool collapsed) const;
+
     // Sorted by order ascending; zero orders are given an order before the
     // first non-zero one, ties are separated by midpoints (not saved here).
     static CategoryICs sortAndUpdateOrderOfCategoryArray(CategoryICs categories);
