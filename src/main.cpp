@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "items/images/ItemImageRendererUIKit.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -18,6 +19,7 @@
 #include "platform/uikit/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
+#include "shell/AppStartup.h"
 #include "shell/LoggingSetup.h"
 
 namespace {
@@ -146,6 +148,11 @@ int main(int argc, char** argv) {
     }
     // The file log always; the console only when no screen is drawn on it.
     auto fileLogger = kestrin::initLogging();
+    // Items draw their cards and previews through the app's views.
+    kestrin::registerItemImages();
+    // The stores open before the first screen, on the thread that runs the main queue.
+    platform::MainRunLoop::makeCurrentThreadMain();
+    kestrin::AppStartup::startKestrinComponents();
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);

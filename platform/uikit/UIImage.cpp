@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -256,6 +257,14 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name, const NSBu
     for (const char* suffix : {"@3x", "@2x", ""}) {
         for (const auto& ext : extensions) {
             auto path = b.pathForResource(base + suffix, ext);
+            // Artwork lives in the resources' "images" folder; the folder's
+            // root is searched first. A name never leaves that folder.
+            if (!path && base.find('/') == std::string::npos && base.find("..") == std::string::npos &&
+                ext.find('/') == std::string::npos) {
+                const auto inImages = b.resourcePath() / "images" / (base + suffix + "." + ext);
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(inImages, ec)) path = inImages;
+            }
             if (!path) continue;
             found = imageWithContentsOfFile(path->string());
             if (found) break;

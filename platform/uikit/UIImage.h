@@ -27,8 +27,9 @@ enum class UIImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 class UIImage {
 public:
     // The image of that name in the bundle's resources (main bundle when null),
-    // trying the "@3x" and "@2x" variants and the extensions png, jpg, jpeg and
-    // gif; nullptr when there is none. Equal names answer the same object.
+    // then in their "images" folder, trying the "@3x" and "@2x" variants and
+    // the extensions png, jpg, jpeg and gif; nullptr when there is none. Equal
+    // names answer the same object.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name, const NSBundle* bundle = nullptr);
     // An image of PNG, JPEG or GIF bytes; nullptr when the bytes are none of
     // these or declare a picture over the bitmap limits (see CGImage.h).

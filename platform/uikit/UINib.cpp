@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "platform/foundation/Error.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/NibLayout.h"
 #include "platform/uikit/UIView.h"
 
 namespace platform {
@@ -26,10 +29,18 @@ void UINib::unregisterNib(const std::string& name) { registry().erase(name); }
 
 void UINib::resetRegistry() { registry().clear(); }
 
-std::shared_ptr<UINib> UINib::nibWithNibName(const std::string& name, const NSBundle*) {
+std::shared_ptr<UINib> UINib::nibWithNibName(const std::string& name, const NSBundle* bundle) {
     auto it = registry().find(name);
-    if (it == registry().end()) return nullptr;
-    return std::make_shared<UINib>(name, it->second);
+    if (it != registry().end()) return std::make_shared<UINib>(name, it->second);
+    Error error;
+    auto layout = NibLayout::layoutNamed(name, bundle, &error);
+    if (!layout) {
+        DDLogError("No nib \"{}\": {}", name, error.localizedDescription());
+        return nullptr;
+    }
+    return std::make_shared<UINib>(name, [layout](const std::shared_ptr<UIResponder>&) {
+        return std::vector<std::shared_ptr<UIView>>{layout->instantiate()};
+    });
 }
 
 std::vector<std::shared_ptr<UIView>> UINib::instantiateWithOwner(const std::shared_ptr<UIResponder>& owner) const {

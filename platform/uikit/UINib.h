@@ -22,7 +22,10 @@ public:
     static void unregisterNib(const std::string& name);
     static void resetRegistry();
 
-    // The nib of that name, or null when none is registered.
+    // The nib of that name: the registered factory, else the layout file
+    // "layouts/<name>.json" of the bundle (main bundle when null, see
+    // NibLayout.h). Null when neither exists or the file is bad; the reason
+    // is logged.
     static std::shared_ptr<UINib> nibWithNibName(const std::string& name, const NSBundle* bundle = nullptr);
 
     const std::string& name() const { return name_; }

@@ -13,6 +13,7 @@
 namespace platform {
 
 class UITextFieldDelegate;
+class UIImage;
 
 inline constexpr const char* UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
 inline constexpr const char* UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
@@ -55,6 +56,12 @@ public:
     void setClearsOnBeginEditing(bool on) { clearsOnBeginEditing_ = on; }
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
     void setAdjustsFontSizeToFitWidth(bool on) { adjustsFontSize_ = on; }
+    // The smallest size the font shrinks to when it adjusts to the width.
+    double minimumFontSize() const { return minimumFontSize_; }
+    void setMinimumFontSize(double size) { minimumFontSize_ = size; }
+    // The field's background image; none by default.
+    const std::shared_ptr<UIImage>& background() const { return background_; }
+    void setBackground(std::shared_ptr<UIImage> image) { background_ = std::move(image); }
 
     // Input traits.
     bool isSecureTextEntry() const { return secure_; }
@@ -121,6 +128,8 @@ private:
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewMode::Never;
     bool clearsOnBeginEditing_ = false;
     bool adjustsFontSize_ = false;
+    double minimumFontSize_ = 0;
+    std::shared_ptr<UIImage> background_;
     bool secure_ = false;
     UIKeyboardType keyboardType_ = UIKeyboardType::Default;
     UIReturnKeyType returnKeyType_ = UIReturnKeyType::Default;

@@ -9,6 +9,7 @@
 #include "items/ItemInterationController.h"
 #include "items/NSString+UTI.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -41,6 +42,23 @@ bool isAcceptedPackage(const fs::path& url) {
     return extension == ".pages" || extension == ".numbers" || extension == ".key";
 }
 
+ItemICFactory::TooBigForCloudKitWarning& tooBigWarning() {
+    static ItemICFactory::TooBigForCloudKitWarning instance;
+    return instance;
+}
+
+void showTooBigForCloudKitWarning() {
+    ItemICFactory::TooBigForCloudKitWarning show;
+    {
+        std::lock_guard lock(presenterMutex);
+        show = tooBigWarning();
+    }
+    if (show)
+        show();
+    else
+        DDLogWarn("an item just created is too big to be synchronized with CloudKit");
+}
+
 void showUnsupportedWarning() {
     ItemICFactory::WarningPresenter show;
     {
@@ -60,6 +78,11 @@ void showUnsupportedWarning() {
 void ItemICFactory::setWarningPresenter(WarningPresenter value) {
     std::lock_guard lock(presenterMutex);
     presenter() = std::move(value);
+}
+
+void ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(TooBigForCloudKitWarning warning) {
+    std::lock_guard lock(presenterMutex);
+    tooBigWarning() = std::move(warning);
 }
 
 std::shared_ptr<ItemInterationController> ItemICFactory::ItemInterationControllerWithItem(
@@ -125,6 +148,10 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICFromItem
         auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*copy->deviceID());
         Keys::addKeyInContextWithDataKey(store, key, *copy->deviceID());
     }
+    // The copy's documents are not in place yet: the source's size tells.
+    if (auto store = copy->context(); store && store->isConnectedToRemoteServer() &&
+                                      source->isItemFileTooBigForCloudKit())
+        platform::DispatchQueue::main()->async([] { showTooBigForCloudKitWarning(); });
     return copy;
 }
 

@@ -45,6 +45,8 @@ public:
     // A new, uncommitted item of the destination category repeating the
     // source (same ENCRYPT_DEVICE, a new ITEM_ID); the destination store gets
     // the key record of the item's device. Documents are not copied here.
+    // When the destination store is connected to its service and the source
+    // is too big for CloudKit, the too-big warning follows on the main queue.
     static std::shared_ptr<ItemInterationController> createNewItemICFromItemIC(
         const std::shared_ptr<ItemInterationController>& source,
         const std::shared_ptr<CategoryInteractionController>& categoryIC, bool keepingCreationDate);
@@ -73,6 +75,10 @@ public:
     // an alert; without one the warning is logged.
     using WarningPresenter = std::function<void(const std::string& title, const std::string& message)>;
     static void setWarningPresenter(WarningPresenter presenter);
+    // Shows that items just created are too big for CloudKit; the app sets
+    // its CloudKit space warning. Without one the warning is logged.
+    using TooBigForCloudKitWarning = std::function<void()>;
+    static void setItemCreatedIsTooBigForCloudKitWarning(TooBigForCloudKitWarning warning);
 };
 
 }  // namespace kestrin

@@ -19,6 +19,7 @@
 
 namespace platform {
 class NSManagedObjectContext;
+class UIImage;
 }
 
 namespace kestrin {
@@ -279,7 +280,7 @@ public:
     std::string itemSize();
     std::string groupedItemSize();
     static std::string groupedItemSizeForSize(int64_t size);
-    // The size measured at the current commit (0 before any).
+    // The size measured on first use and again at each commit.
     int64_t itemFileSize();
     static constexpr int64_t kCloudKitItemSizeLimit = 262144000;
     // A CloudKit store's item larger than the limit: saved locally, never pushed.
@@ -291,8 +292,9 @@ public:
     // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>") ----
     std::optional<std::filesystem::path> temporaryDirectory();
     // A decrypted copy of document 3 (or 4), made once under a name of its
-    // own and reused; the pending file while one is pending; none when the
-    // document cannot be read or the copy cannot be written.
+    // own and reused (a package: the folder unpacked from its archive); the
+    // pending file while one is pending; none when the document cannot be
+    // read or the copy cannot be written.
     std::optional<std::filesystem::path> fileNotEncryptedOnDisk(bool second);
     void clearFileNotEncryptedOnDiskIfNecessary();
     // Empties "TEMP_UNENCRYPTED" (start-up and lock).
@@ -399,6 +401,11 @@ public:
     bool isMatchingFileType(const std::string& kind);
     // Matched term -> positive count; see the search syntax of the item lists.
     std::map<std::string, int64_t> fullTextSearchWithString(const std::string& text);
+    // Before one search of `text` over many items: reads what their plain-word
+    // matching needs (templates, field rows) in a few queries for all of them
+    // instead of several per item. Changes nothing stored; results are the same.
+    static void prepareItemsForSearchWithString(const std::vector<std::shared_ptr<ItemInterationController>>& items,
+                                                const std::string& text);
 
     // ---- Fields ----
     // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.
@@ -489,6 +496,155 @@ public:
     bool canItemBeMoved() const { return true; }
     bool canItemBeUpdated() const { return true; }
 
+    // ---- Pictures: pending image slots and their writers ----
+    // Images are shared and never change; null means none. The slots belong
+    // to the main thread; the commit writes them from a snapshot.
+    using ImagePtr = std::shared_ptr<platform::UIImage>;
+    using RegenerationCompletion = std::function<void(bool, const std::string&)>;
+    // The silent error of a failed rename to an outdated copy.
+    static constexpr const char* kDeprecateFileErrorContext = "deprecate File";
+    // The item's icon (document 2) waiting for the commit.
+    const ImagePtr& cacheIcon() const { return cacheIcon_; }
+    bool cacheIconToBeSaved() const { return cacheIconToBeSaved_; }
+    void setCacheIcon(const ImagePtr& image);
+    // The document images (documents 3 and 4) waiting for the commit.
+    const ImagePtr& cacheImageFileTypeDoc() const { return cacheImageFileTypeDoc_; }
+    bool cacheImageFileTypeDocToBeSaved() const { return cacheImageFileTypeDocToBeSaved_; }
+    const ImagePtr& cacheImageFileTypeDoc2() const { return cacheImageFileTypeDoc2_; }
+    bool cacheImageFileTypeDocToBeSaved2() const { return cacheImageFileTypeDocToBeSaved2_; }
+    const ImagePtr& cachePreviewDoc() const { return cachePreviewDoc_; }
+    bool cachePreviewDocToBeSaved() const { return cachePreviewDocToBeSaved_; }
+    const ImagePtr& cacheFullSizeCard() const { return cacheFullSizeCard_; }
+    const ImagePtr& cacheFullSizeCardTitle() const { return cacheFullSizeCardTitle_; }
+    bool cacheFulSizeCardToBeSaved() const { return cacheFulSizeCardToBeSaved_; }
+    // Replace the card or title slot and mark the cards pending.
+    void setCacheFullSizeCard(const ImagePtr& image);
+    void setCacheFullSizeCardTitle(const ImagePtr& image);
+    // Empties both card slots unless the cards are pending.
+    void resetCacheFullSizeCard();
+    // Drops every pending slot and flag (nothing is written).
+    void clearCacheInformation();
+    // Names the document and keeps its image (and the back of a two-sided
+    // scan, pending only when given) for the next commit.
+    bool setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,
+                                                const ImagePtr& secondImage, platform::Error* error = nullptr);
+    // 0 (PNG) for a "png"/"PNG" document name, else 1 (JPEG 0.7); caches use 1.
+    int compressionTypeForFile();
+    static int compressionForCache() { return 1; }
+    // Fits the image to the type's expected size, encodes it with the
+    // compression (0 PNG, 1 JPEG 0.7, 3 JPEG 0.5; any other: nothing) and
+    // writes it encrypted with the item's device key: cache types directly,
+    // documents through the store. The image as written, null on failure.
+    ImagePtr saveImageOnDisk(const ImagePtr& image, int compression, int type);
+    // Commit writers: YES at once when their slot is not pending; NO (with
+    // an error) when a write failed, the slot and its flag kept.
+    bool commitOnDiskIcon(platform::Error* error = nullptr);
+    bool commitOnDiskImageDocFile(platform::Error* error = nullptr);
+    bool commitOnDiskImageDocFile2(platform::Error* error = nullptr);
+    bool commitOnDiskDocumentPreview(platform::Error* error = nullptr);
+    bool commitOnDiskCacheFullSizeCard(platform::Error* error = nullptr);
+    // Writes the image as the icon cache (25, PNG); YES when written.
+    bool setIconCacheOnDisk(const ImagePtr& image);
+    // With an icon, writes it as the icon cache; always YES.
+    bool generateCacheIconIfNecessary();
+    // Images-only commit: the card images are written, a new item stays in
+    // creation and the store is not saved. The commit's result.
+    bool prepareThumbnailAndMiniatureWithoutSavingInDB();
+    bool isPreparingThumbnailAndMiniatureWithoutSavingInDB() const {
+        return prepareThumbnailAndMiniatureWithoutSavingInDB_;
+    }
+    bool isRefreshingCacheFileStatusInBackground() const { return isRefreshingCacheFileStatusInBackground_; }
+
+    // ---- Pictures: reading, status pictures and outdated copies ----
+    // The decrypted picture of the item's file of that type; null when missing or unreadable.
+    ImagePtr getImageForDocumentType(int type);
+    // The cache file holding the picture of a size class 0..4 (0: none).
+    int fileTypeForImageRatio(int ratio);
+    // The picture of the size class, else of the next larger one up to 3.
+    ImagePtr imageForRatio(int ratio);
+    ImagePtr thumbnailCard();
+    ImagePtr thumbnailListModeCard();
+    ImagePtr cardThumbnailForInListMode(bool listMode);
+    // 100: the stored thumbnail (null when missing); 61: the outdated copy
+    // when readable; otherwise the status picture.
+    ImagePtr cardThumbnailWithStatusListMode(uint32_t status, bool listMode);
+    // The resource name "<Icon->CardStatus<word>" of a status; none for 100
+    // and unknown codes.
+    std::optional<std::string> errorFileResourceForStatusInListMode(uint32_t status, bool listMode);
+    ImagePtr errorCardStatusInListMode(uint32_t status, bool listMode);
+    ImagePtr cardThumbnailExplainingErrorInCaseCannotBeRead();
+    std::optional<std::filesystem::path> urlCardThumbnailExplainingErrorInCaseCannotBeRead();
+    ImagePtr thumbnailListModeCardOrIconIfAvailable();
+    ImagePtr thumbnailListModeIcon();
+    bool hasDefaultIcon();
+    bool hasIcon();
+    ImagePtr getIcon();
+    // The web address the icon came from.
+    std::optional<std::string> iconURL();
+    ImagePtr getIconThumbnail();
+    std::optional<std::filesystem::path> urlForCacheIcon();
+    ImagePtr getCustomBackground();
+    ImagePtr getCustomBackgroundLowResolution();
+    ImagePtr getCacheFullSizeCard();
+    bool isAnimationOnCardWhite();
+    // Missing thumbnail: the status picture of 62 (incomplete files) or 2
+    // (no key); else queues the item 0.01 s later and answers the outdated
+    // copy or the status picture of 60.
+    ImagePtr errorThumbnailAndTriggerNecessaryActionInListMode(bool listMode);
+    // The same, regenerating on a low-priority queue instead of queueing;
+    // the completion runs (YES) only when the files are incomplete.
+    ImagePtr errorThumbnailInListModeWithCompletion(bool listMode, const std::function<void(bool)>& completion);
+    bool thumbnailNeedActivityInProgress();
+    // Reads the card (or title) picture off the main thread for a list
+    // cell; `continueBlock` (main queue) sets its flag to go on; the
+    // completion (main queue) gets the picture or the status picture.
+    void thumbnailCardTitleWithCompletionContinueBlock(bool title, const std::function<void(ImagePtr)>& completion,
+                                                       const std::function<void(bool&)>& continueBlock);
+    std::optional<std::filesystem::path> urlForDeprecateThumbnailImageForListMode(bool listMode);
+    std::optional<std::filesystem::path> urlForDeprecateThumbnailTitle();
+    ImagePtr deprecateImageForListMode(bool listMode);
+    ImagePtr deprecateImageForTitleListMode(bool listMode);
+    void removeDeprecatedImageIfNecessary();
+    // Moves the cache file aside to its "deprecated_" name (an older copy replaced).
+    void deprecateFileType(int type);
+    // Empties the icon slot, outdates 25, 20, 21 and 22, deletes 51.
+    void deprecateThumbnailInformation();
+    void removeItemPreviewCache();
+
+    // ---- Pictures: drawing and regeneration (drawing through ItemImageRenderer) ----
+    ImagePtr getImageForFileDoc();
+    ImagePtr getImage2ForFileDoc();
+    ImagePtr generateDocumentPreview();
+    ImagePtr generateDocumentPreview2();
+    ImagePtr loadDocumentPreview();
+    ImagePtr getVisibleDocumentPreview() { return loadDocumentPreview(); }
+    // Set by the card view when the item's document preview is not there;
+    // captures of the item's card give no picture while it is set.
+    bool errorDocumentPreviewIsMissing() const { return errorDocumentPreviewIsMissing_; }
+    void setErrorDocumentPreviewIsMissing(bool missing) { errorDocumentPreviewIsMissing_ = missing; }
+    ImagePtr getDocumentPreview();
+    void setDocumentPreview(const ImagePtr& image);
+    // Writes previews 26 and 27 when 26 does not exist yet.
+    void generateDocumentPreviews();
+    bool generateAndCommitOnDiskMiniaturePictureIfNecessary();
+    bool generateAndCommitOnDiskMiniatureForVideo() { return true; }
+    bool generateAndCommitOnDiskMiniatureForImage();
+    static bool needImageMiniatureForImageForImageType(const ImagePtr&, int) { return false; }
+    ImagePtr generateProtectedItemPreview();
+    ImagePtr generateCardFullSize();
+    ImagePtr generateCardFullSizeiOS();
+    ImagePtr generateProtectedCardFullSizeiOS();
+    ImagePtr generateCardTitleFullSize();
+    void generateMacThumbnail();
+    void generateThumbnailAndOtherCache();
+    void generateThumbnailAndOtherCacheFromItemController();
+    // Redraws the thumbnails now (main thread): nothing without the key.
+    void regenerateCacheInformation();
+    // Draws here, writes on the default global queue from a snapshot, and
+    // calls back on the main queue with (written, item identifier); NO at
+    // once (dispatched) for an item without key or still in creation.
+    void regenerateCacheInformationAsychWithCompletionBlock(const RegenerationCompletion& completion);
+
 protected:
     struct Token {};
     // Points a new controller at its item and store and starts observing.
@@ -539,6 +695,27 @@ private:
     std::vector<std::filesystem::path> importedSourcesToRemove_;
     bool isSavingOnDisk_ = false;
     int64_t myItemFileSize_ = 0;
+
+    // Pending image slots (see the pictures section).
+    struct ImageDiskSnapshot;
+    std::shared_ptr<ImageDiskSnapshot> takeImageDiskSnapshot();
+    static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
+    static bool runImageWritesAfterImport(ImageDiskSnapshot& images, platform::Error* error);
+    void applyImageDiskResult(const ImageDiskSnapshot& images);
+    ImagePtr cacheIcon_;
+    bool cacheIconToBeSaved_ = false;
+    ImagePtr cacheImageFileTypeDoc_;
+    bool cacheImageFileTypeDocToBeSaved_ = false;
+    ImagePtr cacheImageFileTypeDoc2_;
+    bool cacheImageFileTypeDocToBeSaved2_ = false;
+    ImagePtr cachePreviewDoc_;
+    bool cachePreviewDocToBeSaved_ = false;
+    ImagePtr cacheFullSizeCard_;
+    ImagePtr cacheFullSizeCardTitle_;
+    bool cacheFulSizeCardToBeSaved_ = false;
+    bool prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;
+    bool errorDocumentPreviewIsMissing_ = false;
+    bool isRefreshingCacheFileStatusInBackground_ = false;
 
     std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
 };

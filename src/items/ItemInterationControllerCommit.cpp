@@ -18,6 +18,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObject+Keys.h"
+#include "store/DocumentPackage.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
@@ -51,7 +52,7 @@ bool ItemInterationController::commitChangesWithChangeNotification(bool notify, 
 
 bool ItemInterationController::firstMainThreadCommitOperation() {
     if (informationIsNotAvailable()) return false;
-    if (!mustBeDeleted_ && isItemInCreationState()) {
+    if (!mustBeDeleted_ && isItemInCreationState() && !prepareThumbnailAndMiniatureWithoutSavingInDB_) {
         setItemInNormalState();
         itemIsNotYetInDB_ = true;
     }
@@ -59,6 +60,7 @@ bool ItemInterationController::firstMainThreadCommitOperation() {
     item_->setMODIFIED_DATE(file_Representation::timeStamp());
     if (mustBeDeleted_) return true;
     updateCountInfo();
+    if (requiereThumbnailRegeneration_) generateThumbnailAndOtherCache();
     return true;
 }
 
@@ -73,6 +75,8 @@ struct ItemInterationController::DiskSnapshot {
     std::optional<fs::path> importURL;
     std::optional<std::string> deviceID;
     std::optional<SecureBytes> key;
+    // The pending image slots (icon, document images, preview, cards).
+    std::shared_ptr<ImageDiskSnapshot> images;
     // Results, read back on the main queue.
     bool infoWritten = false;
     bool importDone = false;
@@ -88,6 +92,9 @@ std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController
     snapshot->deviceID = deviceID();
     // The key record is database work: it stays on the main queue.
     if (snapshot->deviceID) Keys::updateDataKeyForDeviceID(context_, *snapshot->deviceID);
+    snapshot->images = takeImageDiskSnapshot();
+    // A new item in the images-only mode writes its card images alone.
+    if (prepareThumbnailAndMiniatureWithoutSavingInDB_ && isItemInCreationState()) return snapshot;
     if (cacheFileInfoToBeSaved_ && cacheFileInfo_) {
         snapshot->fileInfo = cacheFileInfo_;
         snapshot->infoURL = urlForFileType(FileTypeItemInfo);
@@ -112,8 +119,14 @@ platform::Error diskError(const std::string& what) {
 bool importDocument(const fs::path& source, const fs::path& destination, const std::optional<std::string>& deviceID,
                     const std::optional<SecureBytes>& key, platform::Error* error) {
     if (!file_information::fileExist(source)) return platform::fail(error, diskError("the file to import is missing"));
-    if (file_information::isDirectory(source))
-        return platform::fail(error, diskError("document packages cannot be stored yet"));
+    if (file_information::isDirectory(source)) {
+        // A document package is stored as the encrypted zip archive of the folder.
+        if (deviceID && !key)
+            return platform::fail(error, diskError("the data key of the item's device is not loaded"));
+        file_structure::createParentDirIfNecessary(destination);
+        return DocumentPackage::storePackageAtPath(
+            source, destination, key ? std::optional<std::span<const uint8_t>>(key->span()) : std::nullopt, error);
+    }
     file_structure::createParentDirIfNecessary(destination);
     if (deviceID) {
         if (!key) return platform::fail(error, diskError("the data key of the item's device is not loaded"));
@@ -151,6 +164,7 @@ bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform:
         if (!written) return platform::fail(error, diskError("the item information could not be written"));
         snapshot.infoWritten = true;
     }
+    if (snapshot.images && !runImageWritesBeforeImport(*snapshot.images, error)) return false;
     if (snapshot.importSource) {
         if (!snapshot.importURL) return platform::fail(error, diskError("the item has no folder"));
         if (!importDocument(*snapshot.importSource, *snapshot.importURL, snapshot.deviceID, snapshot.key, error))
@@ -158,10 +172,12 @@ bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform:
         store.sendSyncModificationAtURL(*snapshot.importURL);
         snapshot.importDone = true;
     }
+    if (snapshot.images && !runImageWritesAfterImport(*snapshot.images, error)) return false;
     return true;
 }
 
 void ItemInterationController::applyDiskResult(const DiskSnapshot& snapshot) {
+    if (snapshot.images) applyImageDiskResult(*snapshot.images);
     if (snapshot.infoWritten) {
         cacheFileInfo_.reset();
         cacheFileInfoToBeSaved_ = false;
@@ -177,6 +193,7 @@ bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
     if (!cacheFileInfoToBeSaved_) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->importSource.reset();
+    snapshot->images.reset();
     const bool ok = runDiskSnapshot(*snapshot, error);
     applyDiskResult(*snapshot);
     return ok;
@@ -186,6 +203,7 @@ bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
     if (!cacheFileToImportToBeSaved_) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->fileInfo.reset();
+    snapshot->images.reset();
     const bool ok = runDiskSnapshot(*snapshot, error);
     applyDiskResult(*snapshot);
     return ok;
@@ -232,7 +250,8 @@ bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNoti
         hasBeenDeleted_ = true;
         if (notify && AuthenticationManagement::isAuthenticated())
             sendRefreshCategoryContentFromCatItemID(category, id);
-    } else {
+    } else if (!prepareThumbnailAndMiniatureWithoutSavingInDB_) {
+        // (The images-only mode writes pictures and leaves the store alone.)
         // Measured at every commit, after this commit's files are written.
         myItemFileSize_ = fileSize();
         const bool saved = isItemFileTooBigForCloudKit()

@@ -7,6 +7,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/FileCipher.h"
+#include "crypto/SecureBytes.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
@@ -15,6 +16,7 @@
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/DocumentPackage.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/ITEM.h"
@@ -45,6 +47,24 @@ std::string safeComponent(const std::string& name) {
     for (char c : name) out += (c == '/' || c == '\\' || c == '\0') ? '_' : c;
     if (out.empty() || out == "." || out == "..") out = "document";
     return out;
+}
+
+// A package comes back as a folder: its stored archive decrypted and
+// unpacked, in place only once whole.
+std::optional<fs::path> unpackedPackageCopy(const fs::path& stored, const fs::path& destination,
+                                            const std::optional<std::string>& deviceID) {
+    std::optional<SecureBytes> key;
+    if (deviceID) {
+        key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*deviceID);
+        if (!key) return std::nullopt;
+    }
+    platform::Error error;
+    if (!DocumentPackage::unpackStoredPackageAtPath(
+            stored, destination, key ? std::optional<std::span<const uint8_t>>(key->span()) : std::nullopt, &error)) {
+        DDLogError("Error writting temporaryFile at path:{} {}", destination.string(), error.localizedDescription());
+        return std::nullopt;
+    }
+    return destination;
 }
 
 }  // namespace
@@ -169,7 +189,11 @@ std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
 
 std::string ItemInterationController::groupedItemSize() { return groupedItemSizeForSize(fileSize()); }
 
-int64_t ItemInterationController::itemFileSize() { return myItemFileSize_; }
+int64_t ItemInterationController::itemFileSize() {
+    // 0 means not measured yet; each commit measures again once its files are written.
+    if (myItemFileSize_ == 0 && !informationIsNotAvailable()) myItemFileSize_ = fileSize();
+    return myItemFileSize_;
+}
 
 bool ItemInterationController::isItemFileTooBigForCloudKit() {
     return context_ && context_->isCloudKit() && itemFileSize() > kCloudKitItemSizeLimit;
@@ -207,6 +231,7 @@ std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool se
     if (second) name = "2_" + name;
     const fs::path destination = *folder / name;
     if (file_information::fileExist(destination)) return destination;
+    if (item_->isPackageFile().value_or(false)) return unpackedPackageCopy(*source, destination, deviceID());
     // Clear items are copied too: a hard link would let the copy's removal or
     // edits reach the stored document.
     if (!file_structure::copyFileInClearAtURL(*source, destination, deviceID())) {

@@ -1,6 +1,7 @@
 #include "items/ItemStatusManager.h"
 
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/ITEM.h"
 
@@ -77,7 +78,139 @@ void ItemStatusManager::resetItemInError() {
     itemsInError_.reset();
 }
 
-void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM&) {}
+// ---- Thumbnail queue ----
+
+std::vector<std::shared_ptr<ItemInterationController>> ItemStatusManager::serialTaskListItemIC() const {
+    std::lock_guard lock(mutex_);
+    return serialTaskListItemIC_.value_or(std::vector<std::shared_ptr<ItemInterationController>>{});
+}
+
+bool ItemStatusManager::isLocked() const {
+    std::lock_guard lock(mutex_);
+    return locked_;
+}
+
+bool ItemStatusManager::mustItemBeSkip(const ItemInterationController& itemIC) const {
+    // Two controllers of the same record are the same item.
+    const auto record = itemIC.dbItem();
+    std::lock_guard lock(mutex_);
+    if (!serialTaskListItemIC_ || !record) return false;
+    for (const auto& waiting : *serialTaskListItemIC_)
+        if (waiting->dbItem() == record) return true;
+    return false;
+}
+
+bool ItemStatusManager::canItemBeProcessed(ItemInterationController& itemIC) {
+    if (const auto id = itemIC.itemID(); id && isInError(*id)) return false;
+    if (itemIC.informationIsNotAvailable()) return false;
+    if (!itemIC.isEncryptionKeyAvailable()) return false;
+    return !mustItemBeSkip(itemIC);
+}
+
+void ItemStatusManager::queueItemForThumbnailGeneration(const std::shared_ptr<ItemInterationController>& itemIC) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!serialTaskListItemIC_) serialTaskListItemIC_.emplace();
+    }
+    if (!itemIC || !canItemBeProcessed(*itemIC)) return;
+    bool idle = false;
+    {
+        std::lock_guard lock(mutex_);
+        serialTaskListItemIC_->insert(serialTaskListItemIC_->begin(), itemIC);
+        idle = !generating_;
+    }
+    if (idle) startProcessingThumnailQueue();
+}
+
+void ItemStatusManager::lockItemForThumbnailGeneration(bool lockQueue) {
+    {
+        std::lock_guard lock(mutex_);
+        locked_ = lockQueue;
+    }
+    if (!lockQueue) startProcessingThumnailQueue();
+}
+
+void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM& item) {
+    std::lock_guard lock(mutex_);
+    if (!serialTaskListItemIC_) return;
+    std::erase_if(*serialTaskListItemIC_, [&item](const std::shared_ptr<ItemInterationController>& waiting) {
+        return waiting->dbItem().get() == &item;
+    });
+}
+
+void ItemStatusManager::resetQueueForItemThumbnailGeneration() {
+    std::lock_guard lock(mutex_);
+    generating_.reset();
+    itemsInError_.reset();
+    serialTaskListItemIC_.reset();
+}
+
+void ItemStatusManager::startProcessingThumnailQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        if (locked_ || generating_ || !serialTaskListItemIC_ || serialTaskListItemIC_->empty()) return;
+    }
+    launchNextThumbnailGeneration();
+}
+
+void ItemStatusManager::launchNextThumbnailGeneration() {
+    std::shared_ptr<ItemInterationController> next;
+    {
+        std::lock_guard lock(mutex_);
+        if (!serialTaskListItemIC_) return;
+        if (serialTaskListItemIC_->size() >= kFullRegenerationThreshold) {
+            // Too many: the bulk regeneration takes over; nothing leaves the list.
+            next = nullptr;
+        } else {
+            if (serialTaskListItemIC_->empty() || locked_ || generating_) return;
+            next = serialTaskListItemIC_->back();
+        }
+    }
+    if (!next) {
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(
+            kNeedThumbnailFullRegenerationNotification);
+        return;
+    }
+    if (!next->isEncryptionKeyAvailable()) {
+        // Its key went away while it waited: dropped without a word.
+        std::lock_guard lock(mutex_);
+        if (serialTaskListItemIC_ && !serialTaskListItemIC_->empty() && serialTaskListItemIC_->back() == next)
+            serialTaskListItemIC_->pop_back();
+        return;
+    }
+    setThumbnailItemICBeeingGenerated(next);
+    next->clearCacheInformation();
+    updateStatusOfItemID(CacheThumbnailGenerating, next->itemID());
+    {
+        std::lock_guard lock(mutex_);
+        if (serialTaskListItemIC_ && !serialTaskListItemIC_->empty() && serialTaskListItemIC_->back() == next)
+            serialTaskListItemIC_->pop_back();
+    }
+    std::weak_ptr<ItemStatusManager> weakSelf = weak_from_this();
+    platform::DispatchQueue::main()->after(kGenerationDelay, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->generateThumbnail();
+    });
+}
+
+void ItemStatusManager::generateThumbnail() {
+    auto item = thumbnailItemICBeeingGenerated();
+    if (!item) return;
+    std::weak_ptr<ItemStatusManager> weakSelf = weak_from_this();
+    item->regenerateCacheInformationAsychWithCompletionBlock([weakSelf](bool success, const std::string& itemID) {
+        if (auto self = weakSelf.lock()) self->generationEnded(success, itemID);
+    });
+}
+
+void ItemStatusManager::generationEnded(bool success, const std::string& itemID) {
+    auto item = thumbnailItemICBeeingGenerated();
+    if (!item || item->itemID().value_or("") != itemID) return;
+    setThumbnailItemICBeeingGenerated(nullptr);
+    registerInErrorItem(!success, itemID);
+    item->sendItemChangedNotification();
+    // A failed item keeps its outdated pictures on show.
+    if (success) item->removeDeprecatedImageIfNecessary();
+    launchNextThumbnailGeneration();
+}
 
 void ItemStatusManager::updateStatusOfItemID(uint32_t status, const std::optional<std::string>& itemID) const {
     if (!itemID) return;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -23,12 +24,21 @@ enum ItemStatus : uint32_t {
 };
 
 // The shared record of which item's thumbnail is being drawn and which items'
-// drawing failed: the two facts an item's status is computed from. The queue
-// that feeds the drawing one item at a time builds on this record. Main
-// thread, like the items it names.
-class ItemStatusManager {
+// drawing failed (the two facts an item's status is computed from), and the
+// queue that feeds the drawing one item at a time: items wait first in, first
+// out; each is announced as generating (61) and drawn 0.5 s later on the main
+// queue; the next follows when it is done. While locked (scrolling, typing)
+// nothing new starts; when 3 or more items wait the bulk regeneration is asked
+// for instead ("needThumbnailFullRegeneration"). Main thread, like the items
+// it names.
+class ItemStatusManager : public std::enable_shared_from_this<ItemStatusManager> {
 public:
     static constexpr const char* kStatusItemChangedNotification = "StatusItemChanged";
+    static constexpr const char* kNeedThumbnailFullRegenerationNotification = "needThumbnailFullRegeneration";
+    // From this many waiting items on, single-item generation stops.
+    static constexpr size_t kFullRegenerationThreshold = 3;
+    // The pause before each item is drawn, in seconds.
+    static constexpr double kGenerationDelay = 0.5;
 
     static std::shared_ptr<ItemStatusManager> sharedInstance();
     // For tests: forgets everything.
@@ -49,8 +59,18 @@ public:
     void registerInErrorItem(bool inError, const std::string& itemID);
     // Drops the whole outcome register.
     void resetItemInError();
-    // Takes the item out of the waiting list (nothing waits before the queue exists).
+    // Queues the item unless it failed before, is unavailable, has no key or
+    // already waits; starts processing when nothing is being drawn.
+    void queueItemForThumbnailGeneration(const std::shared_ptr<ItemInterationController>& itemIC);
+    // YES pauses the queue (nothing new starts); NO resumes it.
+    void lockItemForThumbnailGeneration(bool lock);
+    // Takes every waiting entry of that record out of the waiting list.
     void removeItemFromQueueForThumbnailGeneration(const ITEM& item);
+    // Forgets the item being drawn, the error register and the waiting list; posts nothing.
+    void resetQueueForItemThumbnailGeneration();
+    // The waiting items, the next one to be drawn last.
+    std::vector<std::shared_ptr<ItemInterationController>> serialTaskListItemIC() const;
+    bool isLocked() const;
     // Posts "StatusItemChanged" with the status as object and {"itemID": identifier}; nothing without identifier.
     void updateStatusOfItemID(uint32_t status, const std::optional<std::string>& itemID) const;
 
@@ -61,7 +81,17 @@ public:
     static uint32_t statusFromNotificationObject(const void* object);
 
 private:
+    void startProcessingThumnailQueue();
+    void launchNextThumbnailGeneration();
+    bool canItemBeProcessed(ItemInterationController& itemIC);
+    // Whether an entry of the same record already waits.
+    bool mustItemBeSkip(const ItemInterationController& itemIC) const;
+    void generateThumbnail();
+    void generationEnded(bool success, const std::string& itemID);
+
     mutable std::mutex mutex_;
+    std::optional<std::vector<std::shared_ptr<ItemInterationController>>> serialTaskListItemIC_;
+    bool locked_ = false;
     std::shared_ptr<ItemInterationController> generating_;
     std::optional<std::map<std::string, bool>> itemsInError_;
 };

@@ -17,6 +17,7 @@
 
 namespace platform {
 class NSManagedObjectContext;
+class UIImage;
 }
 
 namespace kestrin {
@@ -238,6 +239,15 @@ public:
     static double expectedCornerRadiusForDocType(int type);
     static double expectedBorderForDocType(int type);
     static double microRatio();
+    // Whether the image's pixel size differs from `size` in points at the main
+    // screen's scale (compared exactly); NO for the size (0, 0).
+    static bool needResizeForSize(const platform::UIImage& image, platform::CGSize size);
+    // The image fitted to the expected size of the type for this device: the
+    // image itself when no resize is needed (or for a null image); the icon
+    // cache (25) drawn aspect-fit on a clear canvas; every other type scaled to
+    // exactly that size. Safe on any thread.
+    static std::shared_ptr<platform::UIImage> resizeImageForDocumentType(
+        const std::shared_ptr<platform::UIImage>& image, int type);
 
     // ---- Legacy flat layout of item documents ----
     // The legacy path of an item's document in the store; with no item, the

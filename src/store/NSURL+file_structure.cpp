@@ -13,6 +13,7 @@
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/DocumentPackage.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/FileReencryption.h"
@@ -496,11 +497,23 @@ void moveAndEncryptFile(const fs::path& url, const fs::path& source, const Devic
     auto finish = [&](bool ok) {
         if (completion) completion(ok);
     };
-    if (file_information::isDirectory(source)) {
-        ErrorManagement::displayCriticalError(NSFileManager::posixError(EISDIR, source), "moveAndEncryptFile");
-        return finish(false);
-    }
     platform::Error error;
+    if (file_information::isDirectory(source)) {
+        // A document package goes in as the encrypted zip archive of the
+        // folder; the folder itself stays where it is.
+        std::optional<SecureBytes> key;
+        if (deviceID && !(key = dataKeyForDevice(deviceID))) {
+            DDLogError("Encrypt and write error: device might be loggued out while saving an item.");
+            return finish(false);
+        }
+        if (!DocumentPackage::storePackageAtPath(
+                source, url, key ? std::optional<std::span<const uint8_t>>(key->span()) : std::nullopt, &error)) {
+            ErrorManagement::displayCriticalError(error, "moveAndEncryptFile");
+            return finish(false);
+        }
+        applyStoreProtection(url);
+        return finish(true);
+    }
     if (deviceID) {
         auto key = dataKeyForDevice(deviceID);
         if (!key) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,9 @@
 
 namespace kestrin {
 class ContextObject;
+}
+namespace platform {
+class UIImage;
 }
 
 // The store file tree (one folder "c_<category id>" per category holding
@@ -152,7 +156,8 @@ std::optional<platform::Bytes> unecryptedDataWithDeviceID(const std::filesystem:
 // Receiver = destination: the source file is encrypted streaming into place
 // (no device: moved as it is) and removed once the destination is complete;
 // a failure keeps the source and the previous destination. A source folder (a
-// document package) is not supported yet and answers NO ("moveAndEncryptFile").
+// document package) goes in as the encrypted zip archive of the folder and
+// stays where it is; a failure to zip it shows "moveAndEncryptFile".
 void moveAndEncryptFile(const std::filesystem::path& url, const std::filesystem::path& source, const DeviceID& deviceID,
                         const Completion& completion);
 void coordonateMoveAndEncryptFile(const std::filesystem::path& url, const std::filesystem::path& source,
@@ -176,5 +181,26 @@ bool encryptAndWriteArray(const std::filesystem::path& url, const platform::Valu
                           const DeviceID& deviceID);
 std::optional<platform::Value::Array> arrayEncryptedWithDeviceID(const std::filesystem::path& url,
                                                                  const DeviceID& deviceID);
+
+// ---- Images ----
+// The image's file data for a compression kind: 0 PNG, 1 JPEG of quality
+// 0.7, 3 JPEG of quality 0.5; nothing for any other kind, for no image or for
+// an image without pixels (an undecodable picture).
+std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
+                                                         int compression);
+// Encodes the image, encrypts it with the device's key (no device: clear) and
+// writes it atomically, creating the parent folder; the image on success,
+// null for no image, an unknown compression, a missing key or a failed write.
+// Safe on any thread.
+std::shared_ptr<platform::UIImage> saveImage(const std::filesystem::path& url,
+                                             const std::shared_ptr<platform::UIImage>& image, int compression,
+                                             const DeviceID& deviceID);
+// The picture decrypted from the file, at the screen's scale; null when the
+// file is missing, cannot be decrypted or holds no picture.
+std::shared_ptr<platform::UIImage> imageEncryptedWithDeviceID(const std::filesystem::path& url,
+                                                              const DeviceID& deviceID);
+// The same under a coordinated read. GIF data gives its first frame.
+std::shared_ptr<platform::UIImage> coordonateImageEncryptedWithDeviceID(const std::filesystem::path& url,
+                                                                        const DeviceID& deviceID, bool isGIF);
 
 }  // namespace kestrin::file_structure

@@ -46,6 +46,9 @@ TEST_F(ItemICFactoryTest, IncomingFilesAreAcceptedOrRefusedByType) {
 TEST_F(ItemICFactoryTest, APackageThatCannotBeStoredKeepsItsOnlyCopy) {
     fs::create_directories(incoming / "Slides.key");
     incomingFile("Slides.key/slide1.xml", "<slide/>");
+    // A link out of the package cannot be stored: the commit fails.
+    incomingFile("elsewhere.txt", "not part of the package");
+    fs::create_symlink(incoming / "elsewhere.txt", incoming / "Slides.key" / "link.txt");
     auto item = ItemICFactory::createNewItemICWithFileURL(incoming / "Slides.key", "Slides.key", categoryIC());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->item()->isPackageFile(), true);

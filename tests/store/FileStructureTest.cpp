@@ -5,6 +5,7 @@
 
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/DocumentPackage.h"
 #include "store/NSURL+category_file_representation.h"
 #include "store/NSURL+context_file_representation.h"
 #include "store/NSURL+file_information.h"
@@ -186,12 +187,30 @@ TEST_F(FileStructureTest, MoveAndEncryptStreamsIntoPlaceAndKeepsTheSourceOnFailu
     fsx::moveAndEncryptFile(root() / "moved.txt", root() / "plain.txt", std::nullopt, nullptr);
     EXPECT_EQ(readFile(root() / "moved.txt"), "plain");
 
-    // A package folder is refused, not half-handled.
-    fs::create_directories(root() / "bundle.pages");
+    // A package folder goes in as the encrypted archive of the folder, and
+    // the folder stays where it is.
+    writeFile(root() / "bundle.pages" / "Data" / "index.xml", "<doc/>");
     result.reset();
     fsx::moveAndEncryptFile(root() / "dest", root() / "bundle.pages", std::string("DEV-A"),
                             [&](bool ok) { result = ok; });
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(readFile(root() / "bundle.pages" / "Data" / "index.xml"), "<doc/>");
+    EXPECT_NE(readFile(root() / "dest").substr(0, 2), "PK") << "never stored as a clear archive";
+    const Bytes keyA = platform::toBytes(kKeyA);
+    ASSERT_TRUE(DocumentPackage::unpackStoredPackageAtPath(root() / "dest", root() / "copy.pages",
+                                                           std::span<const uint8_t>(keyA)));
+    EXPECT_EQ(readFile(root() / "copy.pages" / "Data" / "index.xml"), "<doc/>");
+
+    // One that cannot be zipped (a link out of the folder) is reported and
+    // changes nothing.
+    writeFile(root() / "secret.txt", "not part of the package");
+    fs::create_symlink(root() / "secret.txt", root() / "bundle.pages" / "outside");
+    result.reset();
+    fsx::moveAndEncryptFile(root() / "dest2", root() / "bundle.pages", std::string("DEV-A"),
+                            [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
+    EXPECT_FALSE(fs::exists(root() / "dest2"));
+    EXPECT_TRUE(fs::exists(root() / "bundle.pages" / "Data" / "index.xml"));
     EXPECT_EQ(reportsWithContext("moveAndEncryptFile"), 1u);
 }
 

@@ -1,0 +1,35 @@
+#include "items/AppImageResources.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIImage.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr const char* kImagesFolder = "images";
+
+platform::NSBundle imagesBundle() {
+    const auto& main = platform::NSBundle::mainBundle();
+    return platform::NSBundle(main.resourcePath() / kImagesFolder);
+}
+
+}  // namespace
+
+std::shared_ptr<platform::UIImage> AppImageResources::imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (auto image = platform::UIImage::imageNamed(name)) return image;
+    const auto images = imagesBundle();
+    return platform::UIImage::imageNamed(name, &images);
+}
+
+std::optional<std::filesystem::path> AppImageResources::pathForImageNamed(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    const std::filesystem::path file(name);
+    const std::string extension = file.has_extension() ? file.extension().string().substr(1) : "png";
+    const std::string base = file.has_extension() ? file.stem().string() : name;
+    if (auto path = platform::NSBundle::mainBundle().pathForResource(base, extension)) return path;
+    return imagesBundle().pathForResource(base, extension);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,310 @@
+// ItemInterationController: the pending image slots of the commit and their
+// writers (icon, document images, document preview, card thumbnails).
+#include <filesystem>
+
+#include "crypto/NSData+Encryption.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "items/ItemErrors.h"
+#include "items/ItemInterationController.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIImage.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+#include "ui/common/SystemVersionManager.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin {
+
+namespace {
+
+platform::Error writeError(const std::string& what) {
+    return platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, what);
+}
+
+// The image writer on values only, so that it runs on any thread: fitted to
+// the type's size, encoded, encrypted for the device, then written directly
+// (cache types) or handed to the store (documents).
+ItemInterationController::ImagePtr writeImage(const ItemInterationController::ImagePtr& image, int compression,
+                                              int type, const std::optional<fs::path>& url,
+                                              const std::optional<std::string>& deviceID,
+                                              const std::shared_ptr<ContextObject>& store) {
+    if (!image || !url) return nullptr;
+    auto resized = EncFileManagement::resizeImageForDocumentType(image, type);
+    if (EncFileManagement::documentTypeIsCache(type))
+        return file_structure::saveImage(*url, resized, compression, deviceID);
+    auto data = file_structure::fileRepresentationOfImage(resized, compression);
+    if (!data || !store) return nullptr;
+    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID)) {
+        Encryption::wipeMemory(*data);
+        return nullptr;
+    }
+    // The store's answer is taken: a document that did not reach the disk
+    // must stay pending rather than be reported as written.
+    bool written = false;
+    store->saveData(*data, *url, [&written](bool ok) { written = ok; });
+    return written ? resized : nullptr;
+}
+
+}  // namespace
+
+// What the image writers of one commit need, copied on the main queue.
+struct ItemInterationController::ImageDiskSnapshot {
+    std::shared_ptr<ContextObject> store;
+    std::optional<std::string> deviceID;
+    // The disk step of an item still in creation (the images-only mode)
+    // writes its cards alone.
+    bool cardsOnly = false;
+
+    bool icon = false, hasIconFile = false;
+    ImagePtr iconImage;
+    std::optional<fs::path> iconURL, iconCacheURL;
+
+    bool doc2 = false, doc = false;
+    ImagePtr doc2Image, docImage;
+    int docCompression = 1;
+    std::optional<fs::path> doc2URL, docURL;
+
+    bool preview = false;
+    ImagePtr previewImage;
+    std::optional<fs::path> previewURL;
+
+    bool cards = false, withTitle = false;
+    ImagePtr cardImage, titleImage;
+    std::optional<fs::path> cardURL, listURL, titleURL;
+
+    // Results, read back on the main queue.
+    bool iconDone = false, doc2Done = false, docDone = false, previewDone = false, cardsDone = false;
+
+    // One writer of the commit run alone (on the calling thread) through the
+    // same path as the whole disk step.
+    using Pending = bool ImageDiskSnapshot::*;
+    static bool runAlone(ItemInterationController& item, Pending only, platform::Error* error) {
+        if (item.informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+        auto images = item.takeImageDiskSnapshot();
+        images->cardsOnly = false;
+        for (Pending writer : {&ImageDiskSnapshot::icon, &ImageDiskSnapshot::doc2, &ImageDiskSnapshot::doc,
+                               &ImageDiskSnapshot::preview, &ImageDiskSnapshot::cards})
+            if (writer != only) (*images).*writer = false;
+        const bool ok = runImageWritesBeforeImport(*images, error) && runImageWritesAfterImport(*images, error);
+        item.applyImageDiskResult(*images);
+        return ok;
+    }
+};
+
+std::shared_ptr<ItemInterationController::ImageDiskSnapshot> ItemInterationController::takeImageDiskSnapshot() {
+    auto images = std::make_shared<ImageDiskSnapshot>();
+    images->store = context_;
+    images->deviceID = deviceID();
+    images->cardsOnly = isItemInCreationState();
+    if (cacheIconToBeSaved_) {
+        images->icon = true;
+        images->hasIconFile = hasIconFile();
+        images->iconImage = cacheIcon_;
+        images->iconURL = urlForFileType(FileTypeItemIcon);
+        images->iconCacheURL = urlForFileType(FileTypeItemIconCache);
+    }
+    if (cacheImageFileTypeDocToBeSaved2_ || cacheImageFileTypeDocToBeSaved_)
+        images->docCompression = compressionTypeForFile();
+    if (cacheImageFileTypeDocToBeSaved2_) {
+        images->doc2 = true;
+        images->doc2Image = cacheImageFileTypeDoc2_;
+        images->doc2URL = urlForFileType(FileTypeFileDocument2);
+    }
+    if (cacheImageFileTypeDocToBeSaved_) {
+        images->doc = true;
+        images->docImage = cacheImageFileTypeDoc_;
+        images->docURL = urlForFileType(FileTypeFileDocument);
+    }
+    if (cachePreviewDocToBeSaved_) {
+        images->preview = true;
+        images->previewImage = cachePreviewDoc_;
+        images->previewURL = urlForFileType(FileTypePreviewFileDocument);
+    }
+    if (cacheFulSizeCardToBeSaved_) {
+        images->cards = true;
+        images->withTitle = SystemVersionManager::isIphone();
+        images->cardImage = cacheFullSizeCard_;
+        images->titleImage = cacheFullSizeCardTitle_;
+        images->cardURL = urlForFileType(FileTypeThumbnailCardSpringBoard);
+        images->listURL = urlForFileType(FileTypeThumbnailCardListMode);
+        images->titleURL = urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
+    }
+    return images;
+}
+
+bool ItemInterationController::runImageWritesBeforeImport(ImageDiskSnapshot& s, platform::Error* error) {
+    if (s.cardsOnly) return true;
+    if (s.icon) {
+        if (s.hasIconFile) {
+            if (!writeImage(s.iconImage, 0, FileTypeItemIcon, s.iconURL, s.deviceID, s.store))
+                return platform::fail(error, writeError("the item's icon could not be written"));
+            if (!writeImage(s.iconImage, 0, FileTypeItemIconCache, s.iconCacheURL, s.deviceID, s.store))
+                return platform::fail(error, writeError("the item's icon cache could not be written"));
+        } else {
+            if (s.iconURL && file_information::fileExist(*s.iconURL)) s.store->removeFile(*s.iconURL, nullptr);
+            if (s.iconCacheURL && file_information::fileExist(*s.iconCacheURL))
+                file_structure::removeFile(*s.iconCacheURL);
+        }
+        s.iconDone = true;
+    }
+    if (s.doc2) {
+        if (!writeImage(s.doc2Image, s.docCompression, FileTypeFileDocument2, s.doc2URL, s.deviceID, s.store))
+            return platform::fail(error, writeError("the second document image could not be written"));
+        s.doc2Done = true;
+    }
+    if (s.doc) {
+        if (!writeImage(s.docImage, s.docCompression, FileTypeFileDocument, s.docURL, s.deviceID, s.store))
+            return platform::fail(error, writeError("the document image could not be written"));
+        s.docDone = true;
+    }
+    return true;
+}
+
+bool ItemInterationController::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Error* error) {
+    if (s.preview && !s.cardsOnly) {
+        if (!writeImage(s.previewImage, compressionForCache(), FileTypePreviewFileDocument, s.previewURL, s.deviceID,
+                        s.store))
+            return platform::fail(error, writeError("the document preview could not be written"));
+        s.previewDone = true;
+    }
+    if (s.cards) {
+        auto card = writeImage(s.cardImage, compressionForCache(), FileTypeThumbnailCardSpringBoard, s.cardURL,
+                               s.deviceID, s.store);
+        // The list thumbnail is the card as written, made smaller, in PNG.
+        auto list = card ? writeImage(card, 0, FileTypeThumbnailCardListMode, s.listURL, s.deviceID, s.store) : nullptr;
+        bool title = true;
+        if (list && s.withTitle)
+            title = writeImage(s.titleImage, compressionForCache(), FileTypeThumbnailCardTitleSpringBoard, s.titleURL,
+                               s.deviceID, s.store) != nullptr;
+        if (!card || !list || !title)
+            return platform::fail(error, writeError("the card thumbnails could not be written"));
+        s.cardsDone = true;
+    }
+    return true;
+}
+
+void ItemInterationController::applyImageDiskResult(const ImageDiskSnapshot& s) {
+    // A slot replaced while the worker wrote stays pending with its new image.
+    if (s.iconDone && cacheIcon_ == s.iconImage) cacheIconToBeSaved_ = false;
+    if (s.doc2Done && cacheImageFileTypeDoc2_ == s.doc2Image) cacheImageFileTypeDocToBeSaved2_ = false;
+    if (s.docDone && cacheImageFileTypeDoc_ == s.docImage) cacheImageFileTypeDocToBeSaved_ = false;
+    if (s.previewDone && cachePreviewDoc_ == s.previewImage) cachePreviewDocToBeSaved_ = false;
+    if (s.cardsDone && cacheFullSizeCard_ == s.cardImage && cacheFullSizeCardTitle_ == s.titleImage) {
+        cacheFulSizeCardToBeSaved_ = false;
+        resetCacheFullSizeCard();
+    }
+}
+
+// ---- Slots ----
+
+void ItemInterationController::setCacheIcon(const ImagePtr& image) {
+    cacheIcon_ = image;
+    cacheIconToBeSaved_ = true;
+}
+
+void ItemInterationController::setCacheFullSizeCard(const ImagePtr& image) {
+    cacheFullSizeCard_ = image;
+    cacheFulSizeCardToBeSaved_ = true;
+}
+
+void ItemInterationController::setCacheFullSizeCardTitle(const ImagePtr& image) {
+    cacheFullSizeCardTitle_ = image;
+    cacheFulSizeCardToBeSaved_ = true;
+}
+
+void ItemInterationController::resetCacheFullSizeCard() {
+    if (cacheFulSizeCardToBeSaved_) return;
+    cacheFullSizeCard_.reset();
+    cacheFullSizeCardTitle_.reset();
+}
+
+void ItemInterationController::clearCacheInformation() {
+    cacheFulSizeCardToBeSaved_ = false;
+    resetCacheFullSizeCard();
+    cachePreviewDoc_.reset();
+    cachePreviewDocToBeSaved_ = false;
+    cacheImageFileTypeDoc_.reset();
+    cacheImageFileTypeDocToBeSaved_ = false;
+    cacheImageFileTypeDoc2_.reset();
+    cacheImageFileTypeDocToBeSaved2_ = false;
+    cacheIcon_.reset();
+    cacheIconToBeSaved_ = false;
+    cacheFileToImport_.reset();
+    cacheFileToImportToBeSaved_ = false;
+    cacheFileInfo_.reset();
+    cacheFileInfoToBeSaved_ = false;
+}
+
+bool ItemInterationController::setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,
+                                                                     const ImagePtr& secondImage,
+                                                                     platform::Error* error) {
+    if (!setFileName(name, error)) return false;
+    cacheDocType_ = 0;
+    cacheImageFileTypeDoc_ = image;
+    cacheImageFileTypeDocToBeSaved_ = true;
+    if (hasFileDocument2()) {
+        cacheImageFileTypeDoc2_ = secondImage;
+        if (secondImage) cacheImageFileTypeDocToBeSaved2_ = true;
+    }
+    changeOccuredAndIsVisibleInThumbnail(true, false);
+    return true;
+}
+
+int ItemInterationController::compressionTypeForFile() {
+    const auto name = fileName();
+    if (!name) return 1;
+    const std::string extension = fs::path(*name).extension().string();
+    return extension == ".png" || extension == ".PNG" ? 0 : 1;
+}
+
+// ---- Writers ----
+
+ItemInterationController::ImagePtr ItemInterationController::saveImageOnDisk(const ImagePtr& image, int compression,
+                                                                             int type) {
+    if (!image) return nullptr;
+    return writeImage(image, compression, type, urlForFileType(type), deviceID(), context_);
+}
+
+bool ItemInterationController::commitOnDiskIcon(platform::Error* error) {
+    return cacheIconToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::icon, error) : true;
+}
+
+bool ItemInterationController::commitOnDiskImageDocFile(platform::Error* error) {
+    return cacheImageFileTypeDocToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::doc, error) : true;
+}
+
+bool ItemInterationController::commitOnDiskImageDocFile2(platform::Error* error) {
+    return cacheImageFileTypeDocToBeSaved2_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::doc2, error)
+                                            : true;
+}
+
+bool ItemInterationController::commitOnDiskDocumentPreview(platform::Error* error) {
+    return cachePreviewDocToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::preview, error) : true;
+}
+
+bool ItemInterationController::commitOnDiskCacheFullSizeCard(platform::Error* error) {
+    return cacheFulSizeCardToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::cards, error) : true;
+}
+
+bool ItemInterationController::setIconCacheOnDisk(const ImagePtr& image) {
+    return saveImageOnDisk(image, 0, FileTypeItemIconCache) != nullptr;
+}
+
+bool ItemInterationController::generateCacheIconIfNecessary() {
+    if (hasIcon()) setIconCacheOnDisk(getIcon());
+    return true;
+}
+
+bool ItemInterationController::prepareThumbnailAndMiniatureWithoutSavingInDB() {
+    prepareThumbnailAndMiniatureWithoutSavingInDB_ = true;
+    const bool committed = commitChangesWithChangeNotification(false);
+    prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;
+    return committed;
+}
+
+}  // namespace kestrin

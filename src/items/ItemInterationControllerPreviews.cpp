@@ -1,0 +1,214 @@
+// ItemInterationController: document previews, card pictures drawn through the
+// registered renderer, and the regeneration of an item's thumbnails.
+#include <filesystem>
+
+#include "items/AppImageResources.h"
+#include "items/ItemImageRenderer.h"
+#include "items/ItemInterationController.h"
+#include "items/ItemStatusManager.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIImage.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+#include "ui/common/SystemVersionManager.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin {
+
+using ImagePtr = ItemInterationController::ImagePtr;
+
+// ---- Document images and previews ----
+
+ImagePtr ItemInterationController::getImageForFileDoc() {
+    if (cacheImageFileTypeDoc_) return cacheImageFileTypeDoc_;
+    const auto copy = fileNotEncryptedOnDisk(false);
+    if (!copy) return nullptr;
+    // A file that is no picture gives none; it never stops the caller.
+    cacheImageFileTypeDoc_ = platform::UIImage::imageWithContentsOfFile(copy->string());
+    clearFileNotEncryptedOnDiskIfNecessary();
+    return cacheImageFileTypeDoc_;
+}
+
+ImagePtr ItemInterationController::getImage2ForFileDoc() {
+    if (!cacheImageFileTypeDoc2_) cacheImageFileTypeDoc2_ = getImageForDocumentType(FileTypeFileDocument2);
+    return cacheImageFileTypeDoc2_;
+}
+
+ImagePtr ItemInterationController::generateDocumentPreview() {
+    auto renderer = ItemImageRenderer::shared();
+    return renderer ? renderer->generateDocumentPreviewiOS(*this) : nullptr;
+}
+
+ImagePtr ItemInterationController::generateDocumentPreview2() {
+    return docType() == DocumentType::kScanDoubleImage ? getImage2ForFileDoc() : nullptr;
+}
+
+ImagePtr ItemInterationController::loadDocumentPreview() {
+    switch (docType()) {
+        case DocumentType::kImage:
+        case DocumentType::kScanImage:
+        case DocumentType::kPDF:
+        case DocumentType::kVideo:
+            return getImageForDocumentType(FileTypePreviewFileDocument);
+        case DocumentType::kScanDoubleImage:
+            return getImageForDocumentType(isFrontCardSide() ? FileTypePreviewFileDocument
+                                                             : FileTypePreviewFileDocument2);
+        case DocumentType::kNotSupported:
+            return AppImageResources::imageNamed("Card_Not_Supported.png");
+        default:
+            return nullptr;
+    }
+}
+
+ImagePtr ItemInterationController::getDocumentPreview() {
+    if (cachePreviewDoc_) return cachePreviewDoc_;
+    cachePreviewDoc_ = loadDocumentPreview();
+    if (!cachePreviewDoc_) setDocumentPreview(generateDocumentPreview());
+    return cachePreviewDoc_;
+}
+
+void ItemInterationController::setDocumentPreview(const ImagePtr& image) {
+    cachePreviewDoc_ = image;
+    cachePreviewDocToBeSaved_ = image != nullptr;
+}
+
+void ItemInterationController::generateDocumentPreviews() {
+    if (fileExistForType(FileTypePreviewFileDocument)) return;
+    if (auto preview = generateDocumentPreview())
+        saveImageOnDisk(preview, compressionForCache(), FileTypePreviewFileDocument);
+    if (auto preview = generateDocumentPreview2())
+        saveImageOnDisk(preview, compressionForCache(), FileTypePreviewFileDocument2);
+}
+
+bool ItemInterationController::generateAndCommitOnDiskMiniaturePictureIfNecessary() {
+    switch (docType()) {
+        case DocumentType::kVideo:
+            return generateAndCommitOnDiskMiniatureForVideo();
+        case DocumentType::kImage:
+            return generateAndCommitOnDiskMiniatureForImage();
+        default:
+            return true;
+    }
+}
+
+bool ItemInterationController::generateAndCommitOnDiskMiniatureForImage() {
+    // No smaller copies are kept: readers fall back on the document itself.
+    getImageForFileDoc();
+    return true;
+}
+
+// ---- Card pictures ----
+
+ImagePtr ItemInterationController::generateProtectedItemPreview() {
+    if (docType() == DocumentType::kStandardCard) return generateProtectedCardFullSizeiOS();
+    auto renderer = ItemImageRenderer::shared();
+    return renderer ? renderer->generateProtectedDocumentPreview(*this) : nullptr;
+}
+
+ImagePtr ItemInterationController::generateCardFullSize() { return generateCardFullSizeiOS(); }
+
+ImagePtr ItemInterationController::generateCardFullSizeiOS() {
+    auto renderer = ItemImageRenderer::shared();
+    return renderer ? renderer->generateCardFullSizeiOSProtected(*this, false) : nullptr;
+}
+
+ImagePtr ItemInterationController::generateProtectedCardFullSizeiOS() {
+    auto renderer = ItemImageRenderer::shared();
+    return renderer ? renderer->generateCardFullSizeiOSProtected(*this, true) : nullptr;
+}
+
+ImagePtr ItemInterationController::generateCardTitleFullSize() {
+    auto renderer = ItemImageRenderer::shared();
+    return renderer ? renderer->generateCardTitleFullSize(*this) : nullptr;
+}
+
+void ItemInterationController::generateMacThumbnail() {
+    if (cacheFullSizeCard_) return;
+    if (auto card = generateCardFullSize()) setCacheFullSizeCard(card);
+}
+
+void ItemInterationController::generateThumbnailAndOtherCacheFromItemController() {
+    if (cacheFullSizeCard_) return;
+    auto card = generateCardFullSize();
+    // A card that could not be drawn is not made pending: a pending empty
+    // card would fail every later commit of the item. The thumbnail stays
+    // missing and the thumbnail queue reports the item instead.
+    if (!card) return;
+    const bool wasPending = cacheFulSizeCardToBeSaved_;
+    setCacheFullSizeCard(card);
+    if (SystemVersionManager::isIpad()) return;
+    if (auto title = generateCardTitleFullSize()) return setCacheFullSizeCardTitle(title);
+    cacheFullSizeCard_.reset();
+    cacheFulSizeCardToBeSaved_ = wasPending;
+}
+
+void ItemInterationController::generateThumbnailAndOtherCache() {
+    generateDocumentPreviews();
+    generateAndCommitOnDiskMiniaturePictureIfNecessary();
+    generateThumbnailAndOtherCacheFromItemController();
+    removeItemPreviewCache();
+}
+
+// ---- Regeneration ----
+
+void ItemInterationController::regenerateCacheInformation() {
+    if (!isEncryptionKeyAvailable() || informationIsNotAvailable()) return;
+    generateThumbnailAndOtherCache();
+    saveChangeOnDisk();
+    generateCacheIconIfNecessary();
+    removeDeprecatedImageIfNecessary();
+    clearCacheInformation();
+    if (auto record = dbItem()) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*record);
+}
+
+void ItemInterationController::regenerateCacheInformationAsychWithCompletionBlock(
+    const RegenerationCompletion& completion) {
+    const std::string id = itemID().value_or("");
+    auto refuse = [completion, id] {
+        platform::DispatchQueue::main()->async([completion, id] {
+            if (completion) completion(false, id);
+        });
+    };
+    const uint32_t current = status();
+    if (informationIsNotAvailable() || current == UnknownAsNotAuthenticated || current == MissingKey ||
+        isItemInCreationState())
+        return refuse();
+    generateThumbnailAndOtherCache();
+    // Without a card picture (no renderer, or one that could not draw this
+    // item) the regeneration has failed: nothing is written.
+    if (!cacheFullSizeCard_) {
+        DDLogWarn("thumbnail generation failed for item {}", id);
+        return refuse();
+    }
+    // Everything the worker writes is copied here; it never touches the
+    // controller or the records.
+    auto snapshot = takeDiskSnapshot();
+    const ImagePtr icon = hasIcon() ? getIcon() : nullptr;
+    const auto iconCacheURL = urlForFileType(FileTypeItemIconCache);
+    const auto device = deviceID();
+    isRefreshingCacheFileStatusInBackground_ = true;
+    // The controller travels in a holder emptied on the main queue, so that
+    // its last reference is never dropped on the worker.
+    auto holder = std::make_shared<std::shared_ptr<ItemInterationController>>(shared_from_this());
+    platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([=] {
+        platform::Error error;
+        const bool written = runDiskSnapshot(*snapshot, &error);
+        if (written && icon && iconCacheURL)
+            file_structure::saveImage(*iconCacheURL,
+                                      EncFileManagement::resizeImageForDocumentType(icon, FileTypeItemIconCache), 0,
+                                      device);
+        if (!written) DDLogWarn("thumbnail files not written: {}", error.localizedDescription());
+        platform::DispatchQueue::main()->async([=] {
+            auto self = std::move(*holder);
+            self->applyDiskResult(*snapshot);
+            self->isRefreshingCacheFileStatusInBackground_ = false;
+            if (completion) completion(written, id);
+        });
+    });
+}
+
+}  // namespace kestrin

@@ -1,0 +1,27 @@
+#include "items/images/ItemInterationController+ExportAsPDF.h"
+
+#include "items/ItemInterationController.h"
+#include "items/images/CardPDFWriter.h"
+#include "items/images/ItemInterationController+CardImage.h"
+#include "items/images/ItemInterationController+Export.h"
+#include "items/images/ItemInterationController+ShareText.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "store/EncFileManagement.h"
+
+namespace kestrin::ExportAsPDF {
+
+namespace {
+constexpr const char* kExportFolder = "CardExport";
+}
+
+std::optional<std::filesystem::path> exportAsPDF(ItemInterationController& item, platform::Error* error) {
+    const auto folder = platform::DeviceFolder::tmp() / kExportFolder /
+                        EncFileManagement::safePathComponent(item.itemID().value_or(""));
+    const auto path = folder / EncFileManagement::safePathComponent(Export::fileNameForCardExportInMail(item) + ".pdf");
+    if (!CardPDFWriter::writeCardPDF(path, CardImage::cardPictureForSharing(item), item.title().value_or(""),
+                                     ShareText::filledFieldTexts(item), error))
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace kestrin::ExportAsPDF

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Bytes.h"
+#include "platform/uikit/UIGeometry.h"
+
+namespace platform {
+class UIImage;
+class UIView;
+}  // namespace platform
+
+// The app's picture facade: named pictures of the app's resources, pictures
+// of bytes at the screen scale, picture bytes, resizing and view capture.
+// Stateless (the named lookup is cached by the platform); safe on any thread,
+// captureView for views that no other thread touches (a view on screen: main
+// thread only).
+class iOSMacImage {
+public:
+    // The app's picture of that name: first among the bundle's resources (the
+    // platform's named lookup, with its "@2x"/"@3x" variants and extensions),
+    // then in their "images" folder; nullptr when there is none or the name
+    // is empty or would leave the resources.
+    static std::shared_ptr<platform::UIImage> imageNamed(const std::string& name);
+    // A picture decoded from PNG, JPEG or GIF bytes with the main screen's
+    // scale; nullptr for bytes that are no picture or over the bitmap limits.
+    static std::shared_ptr<platform::UIImage> imageRetinaDisplayWithData(const platform::Bytes& data);
+    // The picture's PNG bytes, upright; nullopt for no picture or no pixels.
+    static std::optional<platform::Bytes> imagePNGRepresentation(const std::shared_ptr<platform::UIImage>& image);
+    // The picture's JPEG bytes at a quality from 0 to 1; nullopt as above.
+    static std::optional<platform::Bytes> imageJPGRepresentation(const std::shared_ptr<platform::UIImage>& image,
+                                                                 double compression);
+    // The picture stretched (aspect not kept) over `size` times its own scale
+    // in pixels, its orientation applied, as an upright picture of the main
+    // screen's scale (so `size` points when the scales agree); nullptr for no
+    // picture, an empty size or one over the bitmap limits.
+    static std::shared_ptr<platform::UIImage> resizeImage(const std::shared_ptr<platform::UIImage>& image,
+                                                          platform::CGSize size);
+    // The view drawn at the main screen's scale, keeping its transparency;
+    // nullptr for no view or an empty one.
+    static std::shared_ptr<platform::UIImage> captureView(const std::shared_ptr<platform::UIView>& view);
+};

@@ -1,0 +1,67 @@
+// NSURL(file_structure): pictures written and read encrypted for a device.
+#include "crypto/NSData+Encryption.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSFileCoordinator.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIImage.h"
+#include "store/NSURL+file_structure.h"
+
+namespace kestrin::file_structure {
+
+namespace fs = std::filesystem;
+
+std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
+                                                         int compression) {
+    if (!image) return std::nullopt;
+    switch (compression) {
+        case 0:
+            return platform::UIImagePNGRepresentation(image);
+        case 1:
+            return platform::UIImageJPEGRepresentation(image, 0.7);
+        case 3:
+            return platform::UIImageJPEGRepresentation(image, 0.5);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::shared_ptr<platform::UIImage> saveImage(const fs::path& url, const std::shared_ptr<platform::UIImage>& image,
+                                             int compression, const DeviceID& deviceID) {
+    auto data = fileRepresentationOfImage(image, compression);
+    if (!data) return nullptr;
+    if (!fs::exists(url.parent_path())) createDirIfNecessary(url.parent_path());
+    const bool written = encryptAndWrite(url, *data, deviceID);
+    // Clear picture bytes are not left in memory when the key was missing.
+    if (!written) Encryption::wipeMemory(*data);
+    return written ? image : nullptr;
+}
+
+namespace {
+
+std::shared_ptr<platform::UIImage> imageFromClearBytes(platform::Bytes& bytes) {
+    auto image = platform::UIImage::imageWithData(bytes, platform::DeviceProfile::current().scale);
+    Encryption::wipeMemory(bytes);
+    return image;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::UIImage> imageEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
+    auto bytes = unecryptedDataWithDeviceID(url, deviceID);
+    if (!bytes) return nullptr;
+    return imageFromClearBytes(*bytes);
+}
+
+std::shared_ptr<platform::UIImage> coordonateImageEncryptedWithDeviceID(const fs::path& url, const DeviceID& deviceID,
+                                                                        bool) {
+    std::shared_ptr<platform::UIImage> image;
+    platform::Error error;
+    const bool coordinated = platform::NSFileCoordinator::coordinateReadingItemAtURL(
+        url, [&](const fs::path& path) { image = imageEncryptedWithDeviceID(path, deviceID); }, &error);
+    if (!coordinated)
+        DDLogError("Coordinate image encrypted with device ID at url: {}, error: {}", url.string(),
+                   error.localizedDescription());
+    return image;
+}
+
+}  // namespace kestrin::file_structure
