@@ -36,7 +36,7 @@ void CategoryInteractionController::importFilesAtIndexWithCompletion(const std::
             !item->commitChangesWithChangeNotification(false, &error)) {
             // A half-made item would be saved later without its document:
             // it is undone, and the private copy goes with it.
-            DDLogError("File import failed: %s", error.localizedDescription().c_str());
+            DDLogError("File import failed: {}", error.localizedDescription().c_str());
             item->DEPRECATED_undoCreation();
             if (copy) {
                 std::error_code ignored;

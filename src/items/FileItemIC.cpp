@@ -37,7 +37,7 @@ std::shared_ptr<ItemInterationController> FileItemIC::createNewFileItemICintoCat
 int64_t FileItemIC::fileSizeInBitesAtPath(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        DDLogError("Error getting file size :%s", error ? error.message().c_str() : "missing file");
+        DDLogError("Error getting file size :{}", error ? error.message().c_str() : "missing file");
         return 0;
     }
     return file_information::sizeInBytes(path);

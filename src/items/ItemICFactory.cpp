@@ -70,7 +70,7 @@ void showUnsupportedWarning() {
     if (show)
         show(title, message);
     else
-        DDLogWarn("%s", message.c_str());
+        DDLogWarn("{}", message.c_str());
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICWithFile
         source = folder / (CryptoHelper::getUUID() + "-" + url->filename().string());
         platform::Error error;
         if (!platform::NSFileManager::copyItemAtPath(*url, source, &error)) {
-            DDLogError("import copy failed: %s", error.localizedDescription().c_str());
+            DDLogError("import copy failed: {}", error.localizedDescription().c_str());
             std::error_code ignored;
             fs::remove_all(source, ignored);
             return nullptr;

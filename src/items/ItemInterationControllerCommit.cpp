@@ -228,7 +228,7 @@ void ItemInterationController::removeImportedSources() {
 }
 
 bool ItemInterationController::commitFailed(const platform::Error& cause, platform::Error* error) {
-    DDLogError("item commit failed: %s", cause.localizedDescription().c_str());
+    DDLogError("item commit failed: {}", cause.localizedDescription().c_str());
     ErrorManagement::displayCriticalError(cause, "commit item");
     return platform::fail(error, cause);
 }

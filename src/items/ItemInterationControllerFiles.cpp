@@ -235,7 +235,7 @@ std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool se
     // Clear items are copied too: a hard link would let the copy's removal or
     // edits reach the stored document.
     if (!file_structure::copyFileInClearAtURL(*source, destination, deviceID())) {
-        DDLogError("Error writting temporaryFile at path:%s", destination.string().c_str());
+        DDLogError("Error writting temporaryFile at path:{}", destination.string().c_str());
         std::error_code ignored;
         fs::remove(destination, ignored);
         return std::nullopt;

@@ -249,7 +249,7 @@ void SectionCategoryDataSource::moveCategoryAtIndexPathToIndexPath(const IndexPa
             if (from.row >= 0 && to.row >= 0 &&
                 !section->moveCategoryICFromIndexToIndex(static_cast<size_t>(from.row), static_cast<size_t>(to.row),
                                                          &error))
-                DDLogError("The category could not be moved: %s", error.localizedDescription().c_str());
+                DDLogError("The category could not be moved: {}", error.localizedDescription().c_str());
         }
         source.reloadModelData();
         if (completion) completion();
@@ -290,7 +290,7 @@ void SectionCategoryDataSource::moveCategoryFromSectionToSection(const IndexPath
                                                           place < others.size() ? others[place] : nullptr);
             platform::Error error;
             if (!newCategory->commitChangesWithChangeNotification(false, &error))
-                DDLogError("The category's new place was not saved: %s", error.localizedDescription().c_str());
+                DDLogError("The category's new place was not saved: {}", error.localizedDescription().c_str());
         });
     done();
 }
