@@ -124,10 +124,12 @@ void arcs(CGContext& c, const UIColor& colour, double cx, double cy, int count, 
     c.fillEllipseInRect({cx - width, cy - width, width * 2, width * 2});
 }
 
+// A dark background carries "_WT_" in its name: the cards draw their field
+// values and captions in white on it, in black on the others.
 bool backgrounds(const std::filesystem::path& out) {
     const CGSize card{kW, kH};
     bool ok = true;
-    ok &= draw(out, "CardBackground_WebLogin@2x.jpg", card, true, [](CGContext& c) {
+    ok &= draw(out, "CardBackground_WT_WebLogin@2x.jpg", card, true, [](CGContext& c) {
         cardGround(c, 0x2F6FDE, 0x17347A);
         c.setStrokeColor(hex(0xFFFFFF, 0.12));
         c.setLineWidth(2);
@@ -135,7 +137,7 @@ bool backgrounds(const std::filesystem::path& out) {
         c.setFillColor(hex(0xFFFFFF, 0.10));
         c.fillRect({0, 0, kW, 64});
     });
-    ok &= draw(out, "CardBackground_EmailAccount@2x.jpg", card, true, [](CGContext& c) {
+    ok &= draw(out, "CardBackground_WT_EmailAccount@2x.jpg", card, true, [](CGContext& c) {
         cardGround(c, 0x13A3A0, 0x0B5E6B);
         c.setStrokeColor(hex(0xFFFFFF, 0.16));
         c.setLineWidth(6);
@@ -149,13 +151,13 @@ bool backgrounds(const std::filesystem::path& out) {
         c.setFillColor(hex(0xFFFFFF, 0.10));
         c.fillRect({0, 0, kW, 64});
     });
-    ok &= draw(out, "CardBackground_WiFi@2x.jpg", card, true, [](CGContext& c) {
+    ok &= draw(out, "CardBackground_WT_WiFi@2x.jpg", card, true, [](CGContext& c) {
         cardGround(c, 0x6B4FD8, 0x2E1F73);
         arcs(c, hex(0xFFFFFF, 0.16), 445, 290, 4, 38, 10);
         c.setFillColor(hex(0xFFFFFF, 0.10));
         c.fillRect({0, 0, kW, 64});
     });
-    ok &= draw(out, "CardBackground_SoftwareLicence@2x.jpg", card, true, [](CGContext& c) {
+    ok &= draw(out, "CardBackground_WT_SoftwareLicence@2x.jpg", card, true, [](CGContext& c) {
         cardGround(c, 0x3A4A5C, 0x1C242E);
         c.setStrokeColor(hex(0x7FD1FF, 0.10));
         c.setLineWidth(14);
@@ -168,7 +170,7 @@ bool backgrounds(const std::filesystem::path& out) {
         c.setFillColor(hex(0x7FD1FF, 0.25));
         c.fillRect({0, 0, 10, kH});
     });
-    ok &= draw(out, "CardBackground_CreditCard@2x.jpg", card, true, [](CGContext& c) {
+    ok &= draw(out, "CardBackground_WT_CreditCard@2x.jpg", card, true, [](CGContext& c) {
         cardGround(c, 0x23306B, 0x6A2C7A);
         waves(c, hex(0xFFFFFF, 0.07), 40, 18, 12, 24);
         chip(c, 44, 96);
@@ -176,7 +178,7 @@ bool backgrounds(const std::filesystem::path& out) {
         c.fillEllipseInRect({420, 34, 52, 52});
         c.fillEllipseInRect({448, 34, 52, 52});
     });
-    ok &= draw(out, "CardBackground_BankAccount@2x.jpg", card, true, [](CGContext& c) {
+    ok &= draw(out, "CardBackground_WT_BankAccount@2x.jpg", card, true, [](CGContext& c) {
         cardGround(c, 0x1F8A5B, 0x0F4A33);
         c.setFillColor(hex(0xFFFFFF, 0.10));
         // A bank front: pediment and columns.

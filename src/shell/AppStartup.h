@@ -5,8 +5,9 @@ namespace kestrin {
 // What the app starts before its first screen, on the main thread.
 class AppStartup {
 public:
-    // Empties the folder of decrypted working copies (copies a previous run
-    // left behind are never shown again), opens every store (the
+    // Empties the folder of decrypted working copies and the folder of cards
+    // exported as PDF (files a previous run left behind are never shown
+    // again), opens every store (the
     // configuration, local, decoy and smart-views stores are open when this
     // returns; the account stores follow kind after kind), and routes the item
     // model's too-big-for-CloudKit warning to the CloudKit space alerts.

@@ -189,13 +189,13 @@ TEST_F(ItemContentTest, CardBackgroundAndLabelColour) {
     EXPECT_EQ(item->getBackgroundImageFile(), "Wood.jpg");
     // No background: the template's is copied in.
     item->dbItem()->setBackgroundImage(std::nullopt);
-    EXPECT_EQ(item->getBackgroundImageFile(), "CardBackground_EmailAccount.jpg");
-    EXPECT_EQ(item->dbItem()->BackgroundImage(), "CardBackground_EmailAccount.png");
+    EXPECT_EQ(item->getBackgroundImageFile(), "CardBackground_WT_EmailAccount.jpg");
+    EXPECT_EQ(item->dbItem()->BackgroundImage(), "CardBackground_WT_EmailAccount.png");
     item->setCustomBackgoundImageFile(std::string("Other.png"));
     item->resetCustomBackground();
-    EXPECT_EQ(item->dbItem()->BackgroundImage(), "CardBackground_EmailAccount.png");
+    EXPECT_EQ(item->dbItem()->BackgroundImage(), "CardBackground_WT_EmailAccount.png");
     EXPECT_TRUE(item->canBackgroundCardBeModified());
-    EXPECT_EQ(templateIC(kEmailTemplate)->getBackgroundImageFile(), "CardBackground_EmailAccount.jpg");
+    EXPECT_EQ(templateIC(kEmailTemplate)->getBackgroundImageFile(), "CardBackground_WT_EmailAccount.jpg");
 }
 
 TEST_F(ItemContentTest, FullTextSearchTerms) {

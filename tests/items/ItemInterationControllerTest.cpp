@@ -105,7 +105,7 @@ TEST_F(ItemInterationControllerTest, CreationCopiesTheTemplateAndPlacesTheItemJu
     EXPECT_EQ(record->CAT_NAME(), kCategoryID);
     EXPECT_EQ(record->STATUS(), 0);
     EXPECT_TRUE(record->CREATED_DATE());
-    EXPECT_EQ(email->getBackgroundImageFile(), "CardBackground_EmailAccount.jpg");
+    EXPECT_EQ(email->getBackgroundImageFile(), "CardBackground_WT_EmailAccount.jpg");
     // A generic template ("0-GENERIC") leaves the title empty; its prefilled
     // values are copied, encrypted for this device.
     EXPECT_EQ(email->title().value_or(""), "");

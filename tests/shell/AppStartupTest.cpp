@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "items/ItemICFactory.h"
+#include "items/images/ItemInterationController+ExportAsPDF.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "tests/store/StoreRegistryFixture.h"
@@ -31,11 +33,24 @@ TEST_F(AppStartupTest, StaleWorkingCopiesAreGoneAndTheStoresAreOpen) {
 
     EXPECT_TRUE(fs::exists(temporary)) << "the folder stays, empty";
     EXPECT_TRUE(fs::is_empty(temporary));
+    EXPECT_FALSE(fs::exists(platform::DeviceFolder::tmp() / ExportAsPDF::kCardExportFolder))
+        << "no export folder is made";
     auto stores = ContextManagement::sharedInstance();
     EXPECT_TRUE(stores->availableConfigContext());
     EXPECT_TRUE(stores->availableDefaultContext());
     EXPECT_TRUE(stores->availableFakeContext());
     EXPECT_TRUE(stores->availableSmartViews());
+}
+
+TEST_F(AppStartupTest, CardsExportedAsPDFByAPreviousRunAreGone) {
+    const fs::path exports = platform::DeviceFolder::tmp() / ExportAsPDF::kCardExportFolder;
+    writeFile(exports / "ITEM-1" / "Bank.pdf", "%PDF-1.4 card with its values");
+    writeFile(exports / "ITEM-2" / "Mail.pdf", "%PDF-1.4 another card");
+
+    AppStartup::startKestrinComponents();
+
+    EXPECT_TRUE(fs::exists(exports)) << "the folder stays, empty";
+    EXPECT_TRUE(fs::is_empty(exports));
 }
 
 }  // namespace

@@ -10,12 +10,8 @@
 
 namespace kestrin::ExportAsPDF {
 
-namespace {
-constexpr const char* kExportFolder = "CardExport";
-}
-
 std::optional<std::filesystem::path> exportAsPDF(ItemInterationController& item, platform::Error* error) {
-    const auto folder = platform::DeviceFolder::tmp() / kExportFolder /
+    const auto folder = platform::DeviceFolder::tmp() / kCardExportFolder /
                         EncFileManagement::safePathComponent(item.itemID().value_or(""));
     const auto path = folder / EncFileManagement::safePathComponent(Export::fileNameForCardExportInMail(item) + ".pdf");
     if (!CardPDFWriter::writeCardPDF(path, CardImage::cardPictureForSharing(item), item.title().value_or(""),

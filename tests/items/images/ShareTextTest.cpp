@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 #include <regex>
 
 #include "crypto/CryptoHelper.h"
+#include "items/FieldInteractionController.h"
+#include "items/images/ItemActivityItemSource.h"
 #include "items/images/ItemInterationController+ShareText.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/StringsFile.h"
+#include "ui/common/UnicodeText.h"
 #include "tests/items/images/ItemImagesFixture.h"
 
 namespace kestrin::test {
@@ -102,6 +111,28 @@ TEST_F(ShareTextTest, WithoutACardPictureTheHTMLBodyKeepsItsFrame) {
     EXPECT_EQ(ShareText::itemHTMLString(*item),
               "<html><body><br /><center>Shop</center><br /><br /><center></center><br /><br />"
               "<b>username</b>: bob<br /></body></html>");
+}
+
+// The mail subject, the share sentence and the field labels of every seeded
+// template go through the string table: each has its entry, for translators.
+TEST_F(ShareTextTest, EverySharedTextHasItsLocalizableEntry) {
+    const auto& resources = platform::NSBundle::mainBundle().resourcePath();
+    const auto bytes = platform::NSFileManager::contentsAtPath(resources / "Localizable.strings");
+    ASSERT_TRUE(bytes);
+    const auto table = platform::StringsFile::parse(std::string(bytes->begin(), bytes->end()));
+
+    std::vector<std::string> keys{ItemActivityItemSource::kMailSubjectKey, ShareText::kShareMessageKey};
+    std::ifstream in(resources / "seed" / "templates.json");
+    const auto seed = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(seed.contains("templates"));
+    for (const auto& t : seed["templates"]) {
+        auto item = templateIC(t["ITEM_ID"].get<std::string>());
+        ASSERT_TRUE(item) << t["ITEM_ID"];
+        for (const auto& field : item->FieldInteractionControllers())
+            if (field && field->name()) keys.push_back(unicode::lowercase(*field->name()));
+    }
+    EXPECT_GT(keys.size(), 40u);
+    for (const auto& key : keys) EXPECT_TRUE(table.count(key)) << key;
 }
 
 TEST_F(ShareTextTest, HTMLEscapeTable) {

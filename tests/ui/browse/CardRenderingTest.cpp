@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/ImageDecoder.h"
@@ -59,6 +63,23 @@ protected:
             }
         if (!any) return std::nullopt;
         return CGRect{{minX / kScale, minY / kScale}, {(maxX - minX + 1) / kScale, (maxY - minY + 1) / kScale}};
+    }
+
+    // Mean luma of a picture from 0 (black) to 1 (white), sampled on a grid.
+    static double meanLuma(const CGImage& image) {
+        double sum = 0;
+        size_t count = 0;
+        for (size_t y = 0; y < image.height(); y += 4)
+            for (size_t x = 0; x < image.width(); x += 4) {
+                const auto p = image.pixelAt(x, y);
+                sum += 0.299 * p.red + 0.587 * p.green + 0.114 * p.blue;
+                ++count;
+            }
+        return count ? sum / count / 255 : 0;
+    }
+
+    static double luma(const UIColor& colour) {
+        return 0.299 * colour.red + 0.587 * colour.green + 0.114 * colour.blue;
     }
 
     // The rectangle lies inside the frame, give or take a point of antialiasing.
@@ -125,6 +146,45 @@ TEST_F(CardRenderingTest, AProtectedCaptureMasksTheLoginButKeepsTheTitle) {
     ASSERT_TRUE(changed);
     // Only the login changed: the title, captions and the (already bulleted) password did not.
     EXPECT_TRUE(inside(*changed, viewOf<UITextField>(*plain, 1)->frame()));
+}
+
+// The cards pick white texts by the background's name ("_WT_"): every seeded
+// background must be named for what it shows, or values and captions are
+// drawn black on a dark card.
+TEST_F(CardRenderingTest, FieldTextsAndCaptionsContrastWithEveryTemplateBackground) {
+    std::ifstream in(NSBundle::mainBundle().resourcePath() / "seed" / "templates.json");
+    const auto seed = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(seed.contains("templates"));
+    int darkCards = 0, lightCards = 0;
+    for (const auto& t : seed["templates"]) {
+        if (!t.contains("BackgroundImage")) continue;
+        auto item = newItem(t["ITEM_ID"].get<std::string>());
+        ASSERT_TRUE(item);
+        const auto name = item->getBackgroundImageFile();
+        ASSERT_TRUE(name);
+        SCOPED_TRACE(*name);
+        auto picture = UIImage::imageNamed(*name);
+        ASSERT_TRUE(picture && picture->cgImage());
+        const bool dark = meanLuma(*picture->cgImage()) < 0.5;
+        ++(dark ? darkCards : lightCards);
+        EXPECT_EQ(item->labelIsOnDarkBackground(), dark);
+        auto card = captureCard(item, false);
+        ASSERT_TRUE(card);
+        int texts = 0;
+        for (const auto& field : card->itemFieldViewControllers()) {
+            std::vector<UIColor> colours;
+            if (auto value = field->centralTextField()) colours.push_back(value->textColor());
+            if (auto text = field->centralTextView()) colours.push_back(text->textColor());
+            if (auto caption = field->associatedField()) colours.push_back(caption->textColor());
+            for (const auto& colour : colours) {
+                EXPECT_EQ(luma(colour) > 0.5, dark) << "field tag " << field->centralView()->tag();
+                ++texts;
+            }
+        }
+        EXPECT_GT(texts, 0);
+    }
+    EXPECT_GT(darkCards, 0);
+    EXPECT_GT(lightCards, 0);
 }
 
 // Pictures of a few cards for a reviewer: the login, a credit card, an

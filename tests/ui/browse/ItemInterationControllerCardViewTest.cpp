@@ -26,7 +26,7 @@ TEST_F(ItemCardViewTest, AStandardCardShowsItsTemplateBackground) {
         EXPECT_EQ(card->docType(), 1);
         EXPECT_EQ(card->fileType(), FileTypePreviewFileDocument);
         ASSERT_TRUE(card->image());
-        EXPECT_EQ(card->image()->name(), "CardBackground_WebLogin.jpg");
+        EXPECT_EQ(card->image()->name(), "CardBackground_WT_WebLogin.jpg");
         EXPECT_FALSE(card->favoriteView());
         EXPECT_DOUBLE_EQ(card->frame().size.width, CardView::ratioForFileType(FileTypePreviewFileDocument) * 540);
     }
