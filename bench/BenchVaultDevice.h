@@ -3,14 +3,13 @@
 // A fresh simulated device for the item benchmarks: the stores open as at
 // launch, the vault unlocked with this device's data key, and the categories
 // asked for. Everything is removed when the device is dropped.
-#include <stdlib.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDeviceFolder.h"
+#include "bench/BenchMemory.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
@@ -25,23 +24,11 @@
 
 namespace kestrin::bench {
 
-inline long peakResidentKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-class BenchVaultDevice {
+class BenchVaultDevice : public BenchDeviceFolder {
 public:
     // `name` tags the temporary folder; one empty category per identifier.
-    BenchVaultDevice(const std::string& name, const std::vector<std::string>& categoryIDs) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("kestrin-bench-" + name + "-XXXXXX")).string();
-        root = ::mkdtemp(pattern.data());
-        platform::DeviceFolder::setHome(root / "device");
-        platform::DeviceFolder::setCloud(root / "cloud");
-        platform::NSUserDefaults::resetSharedInstances();
-        platform::MainRunLoop::makeCurrentThreadMain();
+    BenchVaultDevice(const std::string& name, const std::vector<std::string>& categoryIDs)
+        : BenchDeviceFolder(name + "-") {
         ContextManagement::resetSharedInstance();
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value("FourDigitController"),
                                                                     "PASSWORD_TYPE");
@@ -63,8 +50,6 @@ public:
         local.reset();
         ContextManagement::resetSharedInstance();
         DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
     BenchVaultDevice(const BenchVaultDevice&) = delete;
     BenchVaultDevice& operator=(const BenchVaultDevice&) = delete;
@@ -104,7 +89,6 @@ public:
         return committed;
     }
 
-    std::filesystem::path root;
     std::shared_ptr<ContextObject> local;
 };
 

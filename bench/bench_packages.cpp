@@ -2,19 +2,15 @@
 // into place, then decrypted and unpacked into a working copy, with the peak
 // memory it costs (both stream: the peak stays near the copy buffers, not the
 // package's size).
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/foundation/DeviceFolder.h"
+#include "bench/BenchDeviceFolder.h"
+#include "bench/BenchMemory.h"
 #include "store/DocumentPackage.h"
 
 namespace {
@@ -24,46 +20,14 @@ using namespace kestrin;
 
 const std::vector<uint8_t> kKey(32, 0x42);
 
+using bench::currentResidentKiB;
+using bench::peakResidentSinceResetKiB;
+using bench::resetPeakResident;
+
 // A folder of its own for the device and the package, removed at the end.
-struct BenchFolder {
-    fs::path root;
-    BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kestrin-bench-packages-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        platform::DeviceFolder::setHome(root / "device");
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-BenchFolder& folder() {
-    static BenchFolder instance;
+bench::BenchDeviceFolder& folder() {
+    static bench::BenchDeviceFolder instance("packages-");
     return instance;
-}
-
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long currentResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-void resetPeakResident() {
-    int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    [[maybe_unused]] auto written = ::write(fd, "5", 1);
-    ::close(fd);
 }
 
 // `files` files of 1 MiB in nested folders, written chunk by chunk.
@@ -96,7 +60,7 @@ void BM_StoreAndUnpackPackage(benchmark::State& state) {
             state.SkipWithError("package round trip failed");
             break;
         }
-        peakGrowth = std::max(peakGrowth, peakResidentKiB() - before);
+        peakGrowth = std::max(peakGrowth, peakResidentSinceResetKiB() - before);
         state.PauseTiming();
         fs::remove_all(copy);
         state.ResumeTiming();

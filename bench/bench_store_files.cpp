@@ -2,26 +2,20 @@
 // decrypted out of it, with the peak memory it costs (measured first, before
 // other work leaves freed memory behind), and item info files written and
 // read back.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDeviceFolder.h"
+#include "bench/BenchMemory.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
 #include "platform/coredata/NSManagedObjectContext.h"
-#include "platform/dispatch/MainRunLoop.h"
-#include "platform/foundation/DeviceFolder.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -38,18 +32,15 @@ using namespace kestrin;
 constexpr const char* kDevice = "BENCH-DEVICE";
 constexpr const char* kDataKey = "Bench-data-key-0123456789abcdefg";
 
+using bench::currentResidentKiB;
+using bench::peakResidentSinceResetKiB;
+using bench::resetPeakResident;
+
 // A device folder of its own, removed when the program ends.
-struct BenchDevice {
-    fs::path root;
+struct BenchDevice : bench::BenchDeviceFolder {
     std::shared_ptr<ContextObject> store;
 
-    BenchDevice() {
-        std::string pattern = (fs::temp_directory_path() / "kestrin-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        platform::DeviceFolder::setHome(root / "device");
-        platform::DeviceFolder::setCloud(root / "cloud");
-        platform::NSUserDefaults::resetSharedInstances();
-        platform::MainRunLoop::makeCurrentThreadMain();
+    BenchDevice() : BenchDeviceFolder("") {
         auto keys = std::make_shared<DataKeyFactory::KeyMap>();
         keys->emplace(kDevice, SecureBytes::fromString(kDataKey));
         DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
@@ -60,41 +51,12 @@ struct BenchDevice {
     ~BenchDevice() {
         store.reset();
         ContextManagement::resetSharedInstance();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 };
 
 BenchDevice& device() {
     static BenchDevice instance;
     return instance;
-}
-
-// The peak resident memory since the last reset, in KiB. The kernel's peak is
-// reset first where it allows it; otherwise the process peak is used and the
-// caller works with the difference.
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long currentResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-bool resetPeakResident() {
-    int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, "5", 1) == 1;
-    ::close(fd);
-    return ok;
 }
 
 // A clear document of `size` bytes written chunk by chunk, never held whole.
@@ -146,7 +108,7 @@ void BM_LargeDocument(benchmark::State& state) {
         fs::remove(preview);
         const long before = currentResidentKiB();
         resettable = resetPeakResident();
-        const long peakBefore = peakResidentKiB();
+        const long peakBefore = peakResidentSinceResetKiB();
         state.ResumeTiming();
 
         bool moved = false;
@@ -154,7 +116,7 @@ void BM_LargeDocument(benchmark::State& state) {
         bool decrypted = file_structure::copyFileInClearAtURL(stored, preview, std::string(kDevice));
 
         state.PauseTiming();
-        const long peak = peakResidentKiB();
+        const long peak = peakResidentSinceResetKiB();
         peakGrowth = std::max(peakGrowth, peak - (resettable ? before : peakBefore));
         if (!moved || !decrypted || fs::file_size(preview) != size)
             state.SkipWithError("the document did not round-trip");

@@ -2,16 +2,12 @@
 // stack built and registered as at launch), "All items" sorted as the list
 // shows them, the item count of one category and the favourites.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchDeviceFolder.h"
 #include "platform/coredata/NSManagedObjectContext.h"
-#include "platform/dispatch/MainRunLoop.h"
-#include "platform/foundation/DeviceFolder.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -20,7 +16,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace kestrin;
 
 constexpr int kItems = 10000;
@@ -30,16 +25,8 @@ std::string categoryID(int index) { return "CATEGORY-" + std::to_string(index); 
 
 // A device whose local store holds kItems items in kCategories categories,
 // one in seven a favourite; removed when the program ends.
-struct BenchVault {
-    fs::path root;
-
-    BenchVault() {
-        std::string pattern = (fs::temp_directory_path() / "kestrin-bench-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        platform::DeviceFolder::setHome(root / "device");
-        platform::DeviceFolder::setCloud(root / "cloud");
-        platform::NSUserDefaults::resetSharedInstances();
-        platform::MainRunLoop::makeCurrentThreadMain();
+struct BenchVault : bench::BenchDeviceFolder {
+    BenchVault() : BenchDeviceFolder("") {
         std::shared_ptr<ContextObject> store;
         ContextObjectFactory::fileContextDefault([&](auto opened) { store = opened; });
         auto context = store->moc();
@@ -60,11 +47,7 @@ struct BenchVault {
         context->save();
         ContextManagement::resetSharedInstance();
     }
-    ~BenchVault() {
-        ContextManagement::resetSharedInstance();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    ~BenchVault() { ContextManagement::resetSharedInstance(); }
 };
 
 BenchVault& vault() {

@@ -27,6 +27,24 @@ CGImage::Surface newSurface(cairo_format_t format, size_t width, size_t height) 
     return s;
 }
 
+// An opaque surface of the image's grey levels (alpha is not looked at); null
+// when no surface can be made.
+CGImage::Surface greySurface(const CGImage& source) {
+    auto s = newSurface(CAIRO_FORMAT_RGB24, source.width(), source.height());
+    if (!s) return nullptr;
+    cairo_surface_flush(s.get());
+    for (size_t y = 0; y < source.height(); ++y) {
+        const uint32_t* in = row(source.surface(), y);
+        uint32_t* out = row(s.get(), y);
+        for (size_t x = 0; x < source.width(); ++x) {
+            const uint32_t l = luminance(in[x]);
+            out[x] = 0xFF000000u | (l << 16) | (l << 8) | l;
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
 // The four bytes of a pixel word in four 16-bit lanes, and back.
 inline uint64_t spread(uint32_t p) {
     uint64_t x = p;
@@ -222,36 +240,14 @@ std::shared_ptr<CGImage> CGImage::createWithMask(const std::shared_ptr<CGImage>&
 
 std::shared_ptr<CGImage> CGImage::createImageMask(const std::shared_ptr<CGImage>& source) {
     if (!source) return nullptr;
-    auto s = newSurface(CAIRO_FORMAT_RGB24, source->width_, source->height_);
-    if (!s) return nullptr;
-    cairo_surface_flush(s.get());
-    for (size_t y = 0; y < source->height_; ++y) {
-        const uint32_t* in = row(source->surface(), y);
-        uint32_t* out = row(s.get(), y);
-        for (size_t x = 0; x < source->width_; ++x) {
-            const uint32_t l = luminance(in[x]);
-            out[x] = 0xFF000000u | (l << 16) | (l << 8) | l;
-        }
-    }
-    cairo_surface_mark_dirty(s.get());
-    return adopt(std::move(s), false, true);
+    auto s = greySurface(*source);
+    return s ? adopt(std::move(s), false, true) : nullptr;
 }
 
 std::shared_ptr<CGImage> CGImage::createGrayCopy(const std::shared_ptr<CGImage>& source) {
     if (!source) return nullptr;
-    auto s = newSurface(CAIRO_FORMAT_RGB24, source->width_, source->height_);
-    if (!s) return nullptr;
-    cairo_surface_flush(s.get());
-    for (size_t y = 0; y < source->height_; ++y) {
-        const uint32_t* in = row(source->surface(), y);
-        uint32_t* out = row(s.get(), y);
-        for (size_t x = 0; x < source->width_; ++x) {
-            const uint32_t l = luminance(in[x]);
-            out[x] = 0xFF000000u | (l << 16) | (l << 8) | l;
-        }
-    }
-    cairo_surface_mark_dirty(s.get());
-    return adopt(std::move(s), true, false);
+    auto s = greySurface(*source);
+    return s ? adopt(std::move(s), true, false) : nullptr;
 }
 
 std::shared_ptr<CGImage> CGImage::createReduced(const CGImage& image, double minWidth, double minHeight) {

@@ -33,6 +33,21 @@ VC presentationHost(const VC& receiver, UIModalPresentationStyle style) {
     return c;
 }
 
+// Hands the transition to the animator, driven by the interaction controller
+// when there is one; false when there is no animator and the caller finishes
+// the transition itself.
+bool startAnimatedTransition(const std::shared_ptr<UIViewControllerAnimatedTransitioning>& animator,
+                             const std::shared_ptr<UIViewControllerInteractiveTransitioning>& interactive,
+                             const std::shared_ptr<UIViewControllerContextTransitioning>& context) {
+    if (!animator) return false;
+    if (interactive) {
+        interactive->startInteractiveTransition(context);
+    } else {
+        animator->animateTransition(context);
+    }
+    return true;
+}
+
 // The style in force on this device.
 UIModalPresentationStyle adaptedStyle(const VC& controller, const std::shared_ptr<UIPresentationController>& pc) {
     const bool pad = UI_USER_INTERFACE_IDIOM() == UIUserInterfaceIdiom::Pad;
@@ -173,14 +188,7 @@ void ModalPresentation::present(const VC& receiver, const VC& controller, bool a
         host->setTransitioning(false);
         if (animator) animator->animationEnded(false);
     });
-    if (animator) {
-        if (interactive) {
-            interactive->startInteractiveTransition(context);
-        } else {
-            animator->animateTransition(context);
-        }
-        return;
-    }
+    if (startAnimatedTransition(animator, interactive, context)) return;
     view->setFrame(finalFrame);
     window->addSubview(view);
     context->completeTransition(true);
@@ -262,14 +270,7 @@ void ModalPresentation::dismiss(const VC& receiver, bool animated, std::function
         host->setTransitioning(false);
         if (animator) animator->animationEnded(false);
     });
-    if (animator) {
-        if (interactive) {
-            interactive->startInteractiveTransition(context);
-        } else {
-            animator->animateTransition(context);
-        }
-        return;
-    }
+    if (startAnimatedTransition(animator, interactive, context)) return;
     context->completeTransition(true);
 }
 

@@ -49,45 +49,35 @@ void UICollectionView::setDelegate(const std::shared_ptr<UICollectionViewDelegat
 // MARK: registration and reuse
 
 void UICollectionView::registerClassForCell(CellFactory factory, const std::string& reuseIdentifier) {
-    cellFactories_[reuseIdentifier] = std::move(factory);
+    cells_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 void UICollectionView::registerNibForCell(const std::shared_ptr<UINib>& nib, const std::string& reuseIdentifier) {
     if (!nib) {
-        cellFactories_.erase(reuseIdentifier);
+        cells_.unregisterFactory(reuseIdentifier);
         return;
     }
-    cellFactories_[reuseIdentifier] = [nib](const std::string&) -> std::shared_ptr<UICollectionViewCell> {
+    cells_.registerFactory(reuseIdentifier, [nib](const std::string&) -> std::shared_ptr<UICollectionViewCell> {
         for (const auto& view : nib->instantiateWithOwner(nullptr)) {
             if (auto cell = std::dynamic_pointer_cast<UICollectionViewCell>(view)) return cell;
         }
         DDLogError("The nib '{}' holds no collection view cell", nib->name());
         return nullptr;
-    };
+    });
 }
 
 void UICollectionView::registerClassForSupplementaryViewOfKind(ViewFactory factory, const std::string& kind,
                                                                const std::string& reuseIdentifier) {
-    viewFactories_[kind + "|" + reuseIdentifier] = std::move(factory);
+    views_.registerFactory(kind + "|" + reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifierForIndexPath(
     const std::string& reuseIdentifier, const NSIndexPath& indexPath) {
-    auto& pool = cellPool_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = cellFactories_.find(reuseIdentifier);
-    if (it == cellFactories_.end()) {
+    auto cell = cells_.dequeue(reuseIdentifier, reuseIdentifier);
+    if (!cell && !cells_.isRegistered(reuseIdentifier)) {
         DDLogError("could not dequeue a cell with identifier {} for item {}: a nib or a class must be registered",
                    reuseIdentifier, indexPath.description());
-        return nullptr;
     }
-    auto cell = it->second(reuseIdentifier);
-    if (cell) cell->setReuseIdentifier(reuseIdentifier);
     return cell;
 }
 
@@ -95,21 +85,11 @@ std::shared_ptr<UICollectionReusableView>
 UICollectionView::dequeueReusableSupplementaryViewOfKindWithReuseIdentifierForIndexPath(
     const std::string& kind, const std::string& reuseIdentifier, const NSIndexPath& indexPath) {
     const std::string key = kind + "|" + reuseIdentifier;
-    auto& pool = viewPool_[key];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto it = viewFactories_.find(key);
-    if (it == viewFactories_.end()) {
+    auto view = views_.dequeue(key, reuseIdentifier);
+    if (!view && !views_.isRegistered(key)) {
         DDLogError("could not dequeue a view of kind {} with identifier {} for {}", kind, reuseIdentifier,
                    indexPath.description());
-        return nullptr;
     }
-    auto view = it->second(reuseIdentifier);
-    if (view) view->setReuseIdentifier(key);
     return view;
 }
 
@@ -133,14 +113,13 @@ void UICollectionView::reloadData() {
     auto keep = shared_from_this();
     loaded_ = true;
     auto d = delegate();
-    for (const auto& [ip, cell] : std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>>(visible_)) {
+    visible_.dropAll([&](const NSIndexPath& ip, const auto& cell) {
         if (d) d->collectionViewDidEndDisplayingCellForItemAtIndexPath(*this, *cell, ip);
         recycle(cell);
-    }
-    visible_.clear();
+    });
     for (const auto& [key, view] : visibleViews_) {
         view->removeFromSuperview();
-        if (view->reuseIdentifier()) viewPool_[*view->reuseIdentifier()].push_back(view);
+        views_.enqueue(view);
     }
     visibleViews_.clear();
     selected_.clear();
@@ -168,10 +147,7 @@ long UICollectionView::numberOfItemsInSection(long section) {
 void UICollectionView::recycle(const std::shared_ptr<UICollectionViewCell>& cell) {
     cell->removeFromSuperview();
     cell->setHighlighted(false);
-    if (cell->reuseIdentifier()) {
-        auto& pool = cellPool_[*cell->reuseIdentifier()];
-        if (std::find(pool.begin(), pool.end(), cell) == pool.end()) pool.push_back(cell);
-    }
+    cells_.enqueue(cell);
 }
 
 void UICollectionView::updateVisibleCells() {
@@ -196,16 +172,13 @@ void UICollectionView::updateVisibleCells() {
             }
         }
     }
-    for (const auto& [ip, cell] : std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>>(visible_)) {
-        if (wantedCells.count(ip)) continue;
-        visible_.erase(ip);
+    visible_.dropAllBut(wantedCells, [&](const NSIndexPath& ip, const auto& cell) {
         if (d) d->collectionViewDidEndDisplayingCellForItemAtIndexPath(*this, *cell, ip);
         recycle(cell);
-    }
+    });
     for (const auto& [ip, attributes] : wantedCells) {
-        auto it = visible_.find(ip);
-        if (it != visible_.end()) {
-            it->second->applyLayoutAttributes(attributes);
+        if (auto shown = visible_.at(ip)) {
+            shown->applyLayoutAttributes(attributes);
             continue;
         }
         auto cell = ds ? ds->collectionViewCellForItemAtIndexPath(*this, ip) : nullptr;
@@ -217,12 +190,12 @@ void UICollectionView::updateVisibleCells() {
         cell->setSelected(contains(selected_, ip));
         if (d) d->collectionViewWillDisplayCellForItemAtIndexPath(*this, *cell, ip);
         addSubview(cell);
-        visible_[ip] = cell;
+        visible_.set(ip, cell);
     }
     for (const auto& [key, view] : std::map<std::pair<std::string, NSIndexPath>, std::shared_ptr<UICollectionReusableView>>(visibleViews_)) {
         if (wantedViews.count(key)) continue;
         view->removeFromSuperview();
-        if (view->reuseIdentifier()) viewPool_[*view->reuseIdentifier()].push_back(view);
+        views_.enqueue(view);
         visibleViews_.erase(key);
     }
     for (const auto& [key, attributes] : wantedViews) {
@@ -244,29 +217,21 @@ void UICollectionView::updateVisibleCells() {
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(const NSIndexPath& indexPath) {
     ensureLoaded();
-    auto it = visible_.find(indexPath);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible_.at(indexPath);
 }
 
 std::vector<std::shared_ptr<UICollectionViewCell>> UICollectionView::visibleCells() {
     ensureLoaded();
-    std::vector<std::shared_ptr<UICollectionViewCell>> out;
-    for (const auto& entry : visible_) out.push_back(entry.second);
-    return out;
+    return visible_.cells();
 }
 
 std::vector<NSIndexPath> UICollectionView::indexPathsForVisibleItems() {
     ensureLoaded();
-    std::vector<NSIndexPath> out;
-    for (const auto& entry : visible_) out.push_back(entry.first);
-    return out;
+    return visible_.indexPaths();
 }
 
 std::optional<NSIndexPath> UICollectionView::indexPathForCell(const UICollectionViewCell* cell) {
-    for (const auto& [ip, c] : visible_) {
-        if (c.get() == cell) return ip;
-    }
-    return std::nullopt;
+    return visible_.indexPathOf(cell);
 }
 
 std::optional<NSIndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point) {
@@ -333,7 +298,7 @@ void UICollectionView::selectItemAtIndexPath(const std::optional<NSIndexPath>& i
 
 void UICollectionView::deselectItemAtIndexPath(const NSIndexPath& indexPath, bool) {
     selected_.erase(std::remove(selected_.begin(), selected_.end(), indexPath), selected_.end());
-    if (auto it = visible_.find(indexPath); it != visible_.end()) it->second->setSelected(false);
+    if (auto cell = visible_.at(indexPath)) cell->setSelected(false);
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::cellUnderTouch(const UITouchSet& touches) const {
@@ -341,11 +306,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::cellUnderTouch(const UIT
     auto v = touches.front()->view();
     while (v && v->superview().get() != this) v = v->superview();
     auto cell = std::dynamic_pointer_cast<UICollectionViewCell>(v);
-    if (!cell) return nullptr;
-    for (const auto& entry : visible_) {
-        if (entry.second == cell) return cell;
-    }
-    return nullptr;
+    return cell && visible_.contains(cell) ? cell : nullptr;
 }
 
 void UICollectionView::touchesBegan(const UITouchSet& touches, const UIEvent&) {
@@ -468,22 +429,11 @@ void UICollectionView::applyUpdates(const ListUpdate& update) {
     }
     lastUpdateConsistent_ = true;
     auto d = delegate();
-    std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> remapped;
-    for (const auto& [ip, cell] : visible_) {
-        auto it = moved.find(ip);
-        if (it != moved.end()) {
-            remapped[it->second] = cell;
-        } else {
-            if (d) d->collectionViewDidEndDisplayingCellForItemAtIndexPath(*this, *cell, ip);
-            recycle(cell);
-        }
-    }
-    std::vector<NSIndexPath> selection;
-    for (const auto& ip : selected_) {
-        if (auto it = moved.find(ip); it != moved.end()) selection.push_back(it->second);
-    }
-    visible_ = std::move(remapped);
-    selected_ = std::move(selection);
+    visible_.carryOver(moved, [&](const NSIndexPath& ip, const auto& cell) {
+        if (d) d->collectionViewDidEndDisplayingCellForItemAtIndexPath(*this, *cell, ip);
+        recycle(cell);
+    });
+    selected_ = visible_.carryPositions(selected_, moved);
     counts_ = newCounts;
     for (const auto& [key, view] : visibleViews_) view->removeFromSuperview();
     visibleViews_.clear();

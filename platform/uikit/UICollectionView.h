@@ -9,8 +9,10 @@
 
 #include "platform/uikit/ListUpdate.h"
 #include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/ReusableViewPool.h"
 #include "platform/uikit/UICollectionViewLayoutAttributes.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/VisibleCells.h"
 
 namespace platform {
 
@@ -128,14 +130,13 @@ private:
     std::shared_ptr<UICollectionViewLayout> layout_;
     std::weak_ptr<UICollectionViewDataSource> dataSource_;
     std::weak_ptr<UICollectionViewDelegate> delegate_;
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, ViewFactory> viewFactories_;  // by kind + "|" + identifier
-    std::map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> cellPool_;
-    std::map<std::string, std::vector<std::shared_ptr<UICollectionReusableView>>> viewPool_;
+    ReusableViewPool<UICollectionViewCell> cells_{ReusableViewPool<UICollectionViewCell>::Stamp::Always};
+    // Keyed by kind + "|" + identifier.
+    ReusableViewPool<UICollectionReusableView> views_{ReusableViewPool<UICollectionReusableView>::Stamp::Always};
 
     bool loaded_ = false;
     std::vector<long> counts_;
-    std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> visible_;
+    VisibleCells<UICollectionViewCell> visible_;
     std::map<std::pair<std::string, NSIndexPath>, std::shared_ptr<UICollectionReusableView>> visibleViews_;
     std::vector<NSIndexPath> selected_;
     std::weak_ptr<UICollectionViewCell> highlighted_;

@@ -73,15 +73,15 @@ void UITableView::setDelegate(const std::shared_ptr<UITableViewDelegate>& delega
 // MARK: registration and reuse
 
 void UITableView::registerClass(CellFactory factory, const std::string& reuseIdentifier) {
-    cellFactories_[reuseIdentifier] = std::move(factory);
+    cells_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 void UITableView::registerNib(const std::shared_ptr<UINib>& nib, const std::string& reuseIdentifier) {
     if (!nib) {
-        cellFactories_.erase(reuseIdentifier);
+        cells_.unregisterFactory(reuseIdentifier);
         return;
     }
-    cellFactories_[reuseIdentifier] = [nib](const std::string& id) -> std::shared_ptr<UITableViewCell> {
+    cells_.registerFactory(reuseIdentifier, [nib](const std::string& id) -> std::shared_ptr<UITableViewCell> {
         for (const auto& view : nib->instantiateWithOwner(nullptr)) {
             if (auto cell = std::dynamic_pointer_cast<UITableViewCell>(view)) {
                 cell->setReuseIdentifier(id);
@@ -90,26 +90,15 @@ void UITableView::registerNib(const std::shared_ptr<UINib>& nib, const std::stri
         }
         DDLogError("The nib '{}' holds no table view cell", nib->name());
         return nullptr;
-    };
+    });
 }
 
 void UITableView::registerHeaderFooterClass(HeaderFooterFactory factory, const std::string& reuseIdentifier) {
-    headerFactories_[reuseIdentifier] = std::move(factory);
+    headers_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& reuseIdentifier) {
-    auto& pool = cellPool_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = cellFactories_.find(reuseIdentifier);
-    if (it == cellFactories_.end()) return nullptr;
-    auto cell = it->second(reuseIdentifier);
-    if (cell && !cell->reuseIdentifier()) cell->setReuseIdentifier(reuseIdentifier);
-    return cell;
+    return cells_.dequeue(reuseIdentifier, reuseIdentifier);
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifierForIndexPath(
@@ -124,18 +113,7 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifierF
 
 std::shared_ptr<UITableViewHeaderFooterView> UITableView::dequeueReusableHeaderFooterViewWithIdentifier(
     const std::string& reuseIdentifier) {
-    auto& pool = headerPool_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto it = headerFactories_.find(reuseIdentifier);
-    if (it == headerFactories_.end()) return nullptr;
-    auto view = it->second(reuseIdentifier);
-    if (view && !view->reuseIdentifier()) view->setReuseIdentifier(reuseIdentifier);
-    return view;
+    return headers_.dequeue(reuseIdentifier, reuseIdentifier);
 }
 
 // MARK: loading and geometry
@@ -148,18 +126,14 @@ void UITableView::reloadData() {
     auto keep = shared_from_this();
     loaded_ = true;
     auto d = delegate();
-    for (const auto& [ip, cell] : std::map<NSIndexPath, std::shared_ptr<UITableViewCell>>(visible_)) {
+    visible_.dropAll([&](const NSIndexPath& ip, const auto& cell) {
         if (d) d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, ip);
         recycle(cell);
-    }
-    visible_.clear();
+    });
     for (auto* headers : {&visibleHeaders_, &visibleFooters_}) {
         for (const auto& [section, view] : *headers) {
             view->removeFromSuperview();
-            if (auto reusable = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(view);
-                reusable && reusable->reuseIdentifier()) {
-                headerPool_[*reusable->reuseIdentifier()].push_back(reusable);
-            }
+            headers_.enqueue(std::dynamic_pointer_cast<UITableViewHeaderFooterView>(view));
         }
         headers->clear();
     }
@@ -315,10 +289,7 @@ std::shared_ptr<UITableViewCell> UITableView::cellFromDataSource(const NSIndexPa
 void UITableView::recycle(const std::shared_ptr<UITableViewCell>& cell) {
     cell->removeFromSuperview();
     cell->setHighlighted(false, false);
-    if (cell->reuseIdentifier()) {
-        auto& pool = cellPool_[*cell->reuseIdentifier()];
-        if (std::find(pool.begin(), pool.end(), cell) == pool.end()) pool.push_back(cell);
-    }
+    cells_.enqueue(cell);
 }
 
 void UITableView::updateVisibleCells() {
@@ -352,16 +323,13 @@ void UITableView::updateVisibleCells() {
             }
         }
     }
-    for (const auto& [ip, cell] : std::map<NSIndexPath, std::shared_ptr<UITableViewCell>>(visible_)) {
-        if (wanted.count(ip)) continue;
-        visible_.erase(ip);
+    visible_.dropAllBut(wanted, [&](const NSIndexPath& ip, const auto& cell) {
         if (d) d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, ip);
         recycle(cell);
-    }
+    });
     for (const auto& [ip, frame] : wanted) {
-        auto it = visible_.find(ip);
-        if (it != visible_.end()) {
-            it->second->setFrame(frame);
+        if (auto shown = visible_.at(ip)) {
+            shown->setFrame(frame);
             continue;
         }
         auto cell = cellFromDataSource(ip);
@@ -371,17 +339,14 @@ void UITableView::updateVisibleCells() {
         if (d) cell->indentationLevel = d->tableViewIndentationLevelForRowAtIndexPath(*this, ip);
         if (d) d->tableViewWillDisplayCellForRowAtIndexPath(*this, *cell, ip);
         insertSubviewAtIndex(cell, backgroundView_ ? 1 : 0);
-        visible_[ip] = cell;
+        visible_.set(ip, cell);
     }
     auto syncHeaders = [&](std::map<long, std::shared_ptr<UIView>>& shown, const std::map<long, CGRect>& rects,
                            bool header) {
         for (const auto& [section, view] : std::map<long, std::shared_ptr<UIView>>(shown)) {
             if (rects.count(section)) continue;
             view->removeFromSuperview();
-            if (auto reusable = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(view);
-                reusable && reusable->reuseIdentifier()) {
-                headerPool_[*reusable->reuseIdentifier()].push_back(reusable);
-            }
+            headers_.enqueue(std::dynamic_pointer_cast<UITableViewHeaderFooterView>(view));
             shown.erase(section);
         }
         for (const auto& [section, rect] : rects) {
@@ -421,29 +386,21 @@ void UITableView::updateVisibleCells() {
 
 std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSIndexPath& indexPath) {
     ensureLoaded();
-    auto it = visible_.find(indexPath);
-    return it == visible_.end() ? nullptr : it->second;
+    return visible_.at(indexPath);
 }
 
 std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() {
     ensureLoaded();
-    std::vector<std::shared_ptr<UITableViewCell>> out;
-    for (const auto& entry : visible_) out.push_back(entry.second);
-    return out;
+    return visible_.cells();
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows() {
     ensureLoaded();
-    std::vector<NSIndexPath> out;
-    for (const auto& entry : visible_) out.push_back(entry.first);
-    return out;
+    return visible_.indexPaths();
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* cell) {
-    for (const auto& [ip, c] : visible_) {
-        if (c.get() == cell) return ip;
-    }
-    return std::nullopt;
+    return visible_.indexPathOf(cell);
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) {
@@ -551,8 +508,7 @@ void UITableView::selectRowAtIndexPath(const std::optional<NSIndexPath>& indexPa
 
 void UITableView::deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated) {
     selected_.erase(std::remove(selected_.begin(), selected_.end(), indexPath), selected_.end());
-    auto it = visible_.find(indexPath);
-    if (it != visible_.end()) it->second->setSelected(false, animated);
+    if (auto cell = visible_.at(indexPath)) cell->setSelected(false, animated);
 }
 
 std::shared_ptr<UITableViewCell> UITableView::cellUnderTouch(const UITouchSet& touches) const {
@@ -560,11 +516,7 @@ std::shared_ptr<UITableViewCell> UITableView::cellUnderTouch(const UITouchSet& t
     auto v = touches.front()->view();
     while (v && v->superview().get() != this) v = v->superview();
     auto cell = std::dynamic_pointer_cast<UITableViewCell>(v);
-    if (!cell) return nullptr;
-    for (const auto& entry : visible_) {
-        if (entry.second == cell) return cell;
-    }
-    return nullptr;
+    return cell && visible_.contains(cell) ? cell : nullptr;
 }
 
 void UITableView::touchesBegan(const UITouchSet& touches, const UIEvent&) {
@@ -646,7 +598,7 @@ void UITableView::accessoryButtonTappedForCell(const std::shared_ptr<UITableView
 
 void UITableView::setEditing(bool editing, bool animated) {
     editing_ = editing;
-    for (const auto& entry : visible_) entry.second->setEditing(editing, animated);
+    for (const auto& cell : visible_.cells()) cell->setEditing(editing, animated);
 }
 
 bool UITableView::simulateUserCommitEditingStyle(UITableViewCellEditingStyle style, const NSIndexPath& indexPath) {
@@ -784,23 +736,11 @@ void UITableView::applyUpdates(const Update& u) {
     }
     lastUpdateConsistent_ = true;
     auto d = delegate();
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> remapped;
-    for (const auto& [ip, cell] : visible_) {
-        auto it = moved.find(ip);
-        if (it != moved.end()) {
-            remapped[it->second] = cell;
-        } else {
-            if (d) d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, ip);
-            recycle(cell);
-        }
-    }
-    std::vector<NSIndexPath> selection;
-    for (const auto& ip : selected_) {
-        auto it = moved.find(ip);
-        if (it != moved.end()) selection.push_back(it->second);
-    }
-    visible_ = std::move(remapped);
-    selected_ = std::move(selection);
+    visible_.carryOver(moved, [&](const NSIndexPath& ip, const auto& cell) {
+        if (d) d->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, ip);
+        recycle(cell);
+    });
+    selected_ = visible_.carryPositions(selected_, moved);
     rowCounts_ = newCounts;
     for (auto* headers : {&visibleHeaders_, &visibleFooters_}) {
         for (const auto& entry : *headers) entry.second->removeFromSuperview();

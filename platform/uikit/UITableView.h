@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/ReusableViewPool.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/VisibleCells.h"
 
 namespace platform {
 
@@ -177,10 +179,8 @@ private:
     UITableViewStyle style_;
     std::weak_ptr<UITableViewDataSource> dataSource_;
     std::weak_ptr<UITableViewDelegate> delegate_;
-    std::map<std::string, CellFactory> cellFactories_;
-    std::map<std::string, HeaderFooterFactory> headerFactories_;
-    std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> cellPool_;
-    std::map<std::string, std::vector<std::shared_ptr<UITableViewHeaderFooterView>>> headerPool_;
+    ReusableViewPool<UITableViewCell> cells_{ReusableViewPool<UITableViewCell>::Stamp::WhenUnset};
+    ReusableViewPool<UITableViewHeaderFooterView> headers_{ReusableViewPool<UITableViewHeaderFooterView>::Stamp::WhenUnset};
 
     bool loaded_ = false;
     std::vector<long> rowCounts_;
@@ -188,7 +188,7 @@ private:
     std::vector<double> headerHeights_;
     std::vector<double> footerHeights_;
     std::vector<double> sectionTops_;
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
+    VisibleCells<UITableViewCell> visible_;
     std::map<long, std::shared_ptr<UIView>> visibleHeaders_;
     std::map<long, std::shared_ptr<UIView>> visibleFooters_;
     std::vector<NSIndexPath> selected_;

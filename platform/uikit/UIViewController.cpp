@@ -26,6 +26,28 @@
 
 namespace platform {
 
+namespace {
+
+// A layout guide along one edge of the controller's view; `length` is asked
+// each time and only while the controller lives (0 after).
+std::shared_ptr<UILayoutSupport> makeLayoutGuide(const std::shared_ptr<UIViewController>& controller,
+                                                 UILayoutSupport::Edge edge,
+                                                 std::function<double(UIViewController&)> length) {
+    std::weak_ptr<UIViewController> weak = controller;
+    return std::make_shared<UILayoutSupport>(
+        edge,
+        [weak]() -> std::shared_ptr<UIView> {
+            auto self = weak.lock();
+            return self ? self->view() : nullptr;
+        },
+        [weak, length = std::move(length)]() -> double {
+            auto self = weak.lock();
+            return self ? length(*self) : 0;
+        });
+}
+
+}  // namespace
+
 UIViewController::UIViewController() = default;
 
 UIViewController::~UIViewController() {
@@ -302,47 +324,34 @@ std::shared_ptr<UIBarButtonItem> UIViewController::editButtonItem() {
 
 std::shared_ptr<UILayoutSupport> UIViewController::topLayoutGuide() {
     if (!topLayoutGuide_) {
-        std::weak_ptr<UIViewController> weak = std::static_pointer_cast<UIViewController>(shared_from_this());
-        topLayoutGuide_ = std::make_shared<UILayoutSupport>(
-            UILayoutSupport::Edge::Top,
-            [weak]() -> std::shared_ptr<UIView> {
-                auto self = weak.lock();
-                return self ? self->view() : nullptr;
-            },
-            [weak]() -> double {
-                auto self = weak.lock();
-                if (!self) return 0;
-                double length = 20;  // the status bar
-                if (auto nav = self->navigationController(); nav && !nav->isNavigationBarHidden()) {
-                    length += nav->navigationBar()->bounds().size.height;
-                }
-                return length;
-            });
+        topLayoutGuide_ = makeLayoutGuide(std::static_pointer_cast<UIViewController>(shared_from_this()),
+                                          UILayoutSupport::Edge::Top, [](UIViewController& self) {
+                                              double length = 20;  // the status bar
+                                              if (auto nav = self.navigationController();
+                                                  nav && !nav->isNavigationBarHidden()) {
+                                                  length += nav->navigationBar()->bounds().size.height;
+                                              }
+                                              return length;
+                                          });
     }
     return topLayoutGuide_;
 }
 
 std::shared_ptr<UILayoutSupport> UIViewController::bottomLayoutGuide() {
     if (!bottomLayoutGuide_) {
-        std::weak_ptr<UIViewController> weak = std::static_pointer_cast<UIViewController>(shared_from_this());
-        bottomLayoutGuide_ = std::make_shared<UILayoutSupport>(
-            UILayoutSupport::Edge::Bottom,
-            [weak]() -> std::shared_ptr<UIView> {
-                auto self = weak.lock();
-                return self ? self->view() : nullptr;
-            },
-            [weak]() -> double {
-                auto self = weak.lock();
-                if (!self) return 0;
-                double length = 0;
-                if (auto nav = self->navigationController(); nav && !nav->isToolbarHidden()) {
-                    length += nav->toolbar()->bounds().size.height;
-                }
-                if (auto tabs = self->tabBarController(); tabs && !tabs->tabBar()->isHidden()) {
-                    length += tabs->tabBar()->bounds().size.height;
-                }
-                return length;
-            });
+        bottomLayoutGuide_ = makeLayoutGuide(std::static_pointer_cast<UIViewController>(shared_from_this()),
+                                             UILayoutSupport::Edge::Bottom, [](UIViewController& self) {
+                                                 double length = 0;
+                                                 if (auto nav = self.navigationController();
+                                                     nav && !nav->isToolbarHidden()) {
+                                                     length += nav->toolbar()->bounds().size.height;
+                                                 }
+                                                 if (auto tabs = self.tabBarController();
+                                                     tabs && !tabs->tabBar()->isHidden()) {
+                                                     length += tabs->tabBar()->bounds().size.height;
+                                                 }
+                                                 return length;
+                                             });
     }
     return bottomLayoutGuide_;
 }

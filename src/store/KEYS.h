@@ -1,41 +1,15 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "platform/coredata/NSManagedObject.h"
+#include "store/DeviceKeyRecord.h"
 
 namespace kestrin {
 
-// Per-device key record of the earlier store layout, read only by its upgrade. Values live in the store; this class
-// only names them.
-class KEYS : public platform::NSManagedObject {
+// Per-device key record of the earlier store layout, read only by its upgrade;
+// its values are those of every device key record. Values live in the store;
+// this class only names them.
+class KEYS : public DeviceKeyRecord {
 public:
     static constexpr const char* kEntityName = "KEYS";
-
-    // device identifier
-    std::optional<std::string> device_UUID() const { return stringValue("device_UUID"); }
-    void setdevice_UUID(const std::optional<std::string>& value) { setStringValue("device_UUID", value); }
-    // device type
-    std::optional<std::string> device_type() const { return stringValue("device_type"); }
-    void setdevice_type(const std::optional<std::string>& value) { setStringValue("device_type", value); }
-    // device name
-    std::optional<std::string> device_description() const { return stringValue("device_description"); }
-    void setdevice_description(const std::optional<std::string>& value) { setStringValue("device_description", value); }
-    // user-interface idiom
-    std::optional<std::string> device_userInterfaceIdiom() const { return stringValue("device_userInterfaceIdiom"); }
-    void setdevice_userInterfaceIdiom(const std::optional<std::string>& value) {
-        setStringValue("device_userInterfaceIdiom", value);
-    }
-    // encrypted data key
-    std::optional<platform::Bytes> enc_key() const { return dataValue("enc_key"); }
-    void setenc_key(const std::optional<platform::Bytes>& value) { setDataValue("enc_key", value); }
-    // last change
-    std::optional<platform::Date> lastUpdated() const { return dateValue("lastUpdated"); }
-    void setlastUpdated(std::optional<platform::Date> value) { setDateValue("lastUpdated", value); }
 };
 
 }  // namespace kestrin

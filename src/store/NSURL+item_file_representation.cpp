@@ -1,27 +1,18 @@
 #include "store/NSURL+item_file_representation.h"
 
 #include "store/NSURL+file_structure.h"
+#include "store/NSURL+prefixed_folder.h"
 
 namespace kestrin {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool hasFolderPrefix(const fs::path& url, const char* prefix) {
-    const std::string name = url.filename().string();
-    return name.size() >= 4 && name.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
-
 namespace item_file_representation {
 
-bool isItem(const fs::path& url) { return hasFolderPrefix(url, file_structure::kItemPrefix); }
+bool isItem(const fs::path& url) { return prefixed_folder::hasPrefix(url, file_structure::kItemPrefix); }
 
 std::optional<std::string> itemID(const fs::path& url) {
-    if (!isItem(url)) return std::nullopt;
-    return url.filename().string().substr(2);
+    return prefixed_folder::identifier(url, file_structure::kItemPrefix);
 }
 
 }  // namespace item_file_representation

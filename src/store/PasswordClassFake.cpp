@@ -13,6 +13,7 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/FirstKeyFile.h"
 #include "store/PasswordClassMain.h"
 
 namespace kestrin {
@@ -58,25 +59,8 @@ bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& 
 bool PasswordClassFake::setPasswordForTheFirstTime(const std::optional<std::string>& password,
                                                    const std::optional<std::string>& type, const std::string&,
                                                    const std::string&, const std::string&, const std::string&) {
-    const std::filesystem::path keyFile = EncFileManagement::fileAppFakeKeys();
-    // A second set-up would replace the decoy vault's only data key.
-    if (platform::NSFileManager::fileExistsAtPath(keyFile)) {
-        ErrorManagement::displayCriticalError(PasswordClassMain::errorKeyFileAlreadyExists(keyFile.string()),
-                                              kDecoySafeContext);
-        return false;
-    }
     const std::optional<std::string> codeType = type ? type : PasswordTypes::mainPasswordType();
-    std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, codeType);
-    if (!masterKey) return false;
-    auto dataKeys = DataKeyFactory::sharedInstance();
-    DataKeyFactory::KeyMap keys;
-    keys.emplace(CryptoHelper::getDeviceID(), dataKeys->generateRandomKey());
-    platform::Error error;
-    if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
-        ErrorManagement::displayCriticalError(error, kDecoySafeContext);
-        return false;
-    }
+    if (!createFirstKeyFile(EncFileManagement::fileAppFakeKeys(), password, codeType, kDecoySafeContext)) return false;
     ContextObjectFactory::fileContextFake([](const std::shared_ptr<ContextObject>& store) {
         if (store) store->initDefaultCategory();
     });

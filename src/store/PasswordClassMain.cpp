@@ -23,6 +23,7 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/FirstKeyFile.h"
 #include "store/PasswordClassFake.h"
 
 namespace kestrin {
@@ -163,23 +164,7 @@ std::optional<std::string> PasswordClassMain::getSecurityQuestionWithPreviousQue
 // ---- Steps ----
 
 bool PasswordClassMain::createFirstRandomKeyWithPassword(const std::optional<std::string>& password) {
-    const std::filesystem::path keyFile = EncFileManagement::fileAppKeys();
-    if (platform::NSFileManager::fileExistsAtPath(keyFile)) {
-        ErrorManagement::displayCriticalError(errorKeyFileAlreadyExists(keyFile.string()), kFirstInstallationContext);
-        return false;
-    }
-    std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, passwordType());
-    if (!masterKey) return false;
-    auto dataKeys = DataKeyFactory::sharedInstance();
-    DataKeyFactory::KeyMap keys;
-    keys.emplace(CryptoHelper::getDeviceID(), dataKeys->generateRandomKey());
-    platform::Error error;
-    if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
-        ErrorManagement::displayCriticalError(error, kFirstInstallationContext);
-        return false;
-    }
-    return true;
+    return createFirstKeyFile(EncFileManagement::fileAppKeys(), password, passwordType(), kFirstInstallationContext);
 }
 
 bool PasswordClassMain::changePassword(const std::optional<std::string>& currentPassword,

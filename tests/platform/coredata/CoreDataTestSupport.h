@@ -11,7 +11,8 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
 #include "platform/dispatch/MainRunLoop.h"
-#include "tests/support/TestDevice.h"
+#include "tests/support/StoreFolderTest.h"
+#include "tests/support/StoreStack.h"
 
 namespace kestrin::test {
 
@@ -87,37 +88,6 @@ inline std::shared_ptr<platform::NSManagedObjectModel> makeLibraryModel(bool wit
     return model;
 }
 
-// The options every store of the app is opened with.
-inline platform::Value storeOptions() {
-    platform::Value options;
-    options.set(platform::NSMigratePersistentStoresAutomaticallyOption, true);
-    options.set(platform::NSInferMappingModelAutomaticallyOption, true);
-    platform::Value pragmas;
-    pragmas.set("journal_mode", "DELETE");
-    options.set(platform::NSSQLitePragmasOption, pragmas);
-    return options;
-}
-
-struct Stack {
-    std::shared_ptr<platform::NSPersistentStoreCoordinator> coordinator;
-    std::shared_ptr<platform::NSManagedObjectContext> context;
-};
-
-// A coordinator with the SQLite store at `path` and a main-queue context on it.
-inline Stack openStack(const std::filesystem::path& path, std::shared_ptr<platform::NSManagedObjectModel> model,
-                       const platform::Value& options = storeOptions(), platform::Error* error = nullptr) {
-    Stack s;
-    s.coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(std::move(model));
-    platform::Error ignored;
-    EXPECT_TRUE(s.coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, options,
-                                                          error ? error : &ignored))
-        << (error ? error : &ignored)->localizedDescription();
-    s.context =
-        std::make_shared<platform::NSManagedObjectContext>(platform::NSManagedObjectContextConcurrencyType::MainQueue);
-    s.context->setPersistentStoreCoordinator(s.coordinator);
-    return s;
-}
-
 // Fetches the objects of an entity matching a format (all without one),
 // sorted by the given keys.
 inline std::vector<std::shared_ptr<platform::NSManagedObject>> fetch(
@@ -148,19 +118,10 @@ inline std::vector<std::string> names(const std::vector<std::shared_ptr<platform
 }
 
 // A fresh device folder, with this thread as the main thread.
-class CoreDataTest : public TestDevice {
+class CoreDataTest : public StoreFolderTest {
 protected:
-    void SetUp() override {
-        TestDevice::SetUp();
-        platform::MainRunLoop::makeCurrentThreadMain();
-        std::filesystem::create_directories(root() / "stores");
-    }
-    void TearDown() override {
-        platform::MainRunLoop::reset();
-        TestDevice::TearDown();
-    }
     std::filesystem::path storePath(const std::string& name = "Library.sqlite") const {
-        return root() / "stores" / name;
+        return storesFolder() / name;
     }
 };
 

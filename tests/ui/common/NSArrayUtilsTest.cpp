@@ -21,17 +21,31 @@ struct Trace {
     std::vector<bool> completions;
 };
 
-TEST(NSArrayUtilsTest, ConsecutiveStepsRunFromLastToFirst) {
-    Trace trace;
-    Utils::executeConsecutiveBlock<int>(
-        {1, 2, 3},
-        [&](const int& element, std::function<void()> next) {
-            trace.steps.push_back(element);
-            next();
-        },
-        [&](bool success) { trace.completions.push_back(success); });
-    EXPECT_EQ(trace.steps, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(trace.completions, (std::vector<bool>{true}));
+TEST(NSArrayUtilsTest, ConsecutiveStepsOverThreeElements) {
+    struct Case {
+        const char* what;
+        int (*nextCalls)(int element);  // how often the step of an element calls next
+        std::vector<int> steps;
+        std::vector<bool> completions;
+    };
+    const Case cases[] = {
+        {"steps run from last to first", [](int) { return 1; }, {3, 2, 1}, {true}},
+        {"a step that never calls next ends the run", [](int element) { return element == 2 ? 0 : 1; }, {3, 2}, {}},
+        {"calling next twice does not repeat steps", [](int) { return 2; }, {3, 2, 1}, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trace trace;
+        Utils::executeConsecutiveBlock<int>(
+            {1, 2, 3},
+            [&](const int& element, std::function<void()> next) {
+                trace.steps.push_back(element);
+                for (int i = c.nextCalls(element); i > 0; --i) next();
+            },
+            [&](bool success) { trace.completions.push_back(success); });
+        EXPECT_EQ(trace.steps, c.steps);
+        EXPECT_EQ(trace.completions, c.completions);
+    }
 }
 
 TEST(NSArrayUtilsTest, EmptyArrayOnlyCompletes) {
@@ -44,33 +58,6 @@ TEST(NSArrayUtilsTest, EmptyArrayOnlyCompletes) {
     // No completion given: nothing to call, nothing breaks.
     Utils::executeConsecutiveBlock<int>({}, [](const int&, std::function<void()> next) { next(); });
     Utils::executeConsecutiveBlock<int>({1, 2}, [](const int&, std::function<void()> next) { next(); });
-}
-
-TEST(NSArrayUtilsTest, StepThatNeverCallsNextEndsTheRun) {
-    Trace trace;
-    Utils::executeConsecutiveBlock<int>(
-        {1, 2, 3},
-        [&](const int& element, std::function<void()> next) {
-            trace.steps.push_back(element);
-            if (element != 2) next();
-        },
-        [&](bool success) { trace.completions.push_back(success); });
-    EXPECT_EQ(trace.steps, (std::vector<int>{3, 2}));
-    EXPECT_TRUE(trace.completions.empty());
-}
-
-TEST(NSArrayUtilsTest, CallingNextTwiceDoesNotRepeatSteps) {
-    Trace trace;
-    Utils::executeConsecutiveBlock<int>(
-        {1, 2, 3},
-        [&](const int& element, std::function<void()> next) {
-            trace.steps.push_back(element);
-            next();
-            next();
-        },
-        [&](bool success) { trace.completions.push_back(success); });
-    EXPECT_EQ(trace.steps, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(trace.completions.size(), 1u);
 }
 
 TEST(NSArrayUtilsTest, LongArraysDoNotDeepenTheStack) {

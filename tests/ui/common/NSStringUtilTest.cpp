@@ -15,12 +15,22 @@ using platform::CGRect;
 using platform::CGRectMake;
 using util::StringEncoding;
 
+// A text and what the function under test answers for it.
+template <class Expected>
+struct TextCase {
+    const char* text;
+    Expected expected;
+};
+
+// A text, an encoding and what a conversion answers (nothing: it fails).
+struct EncodingCase {
+    const char* text;
+    StringEncoding encoding;
+    std::optional<std::string> expected;
+};
+
 TEST(NSStringUtilTest, MakeUsableUrl) {
-    struct Case {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const TextCase<const char*> cases[] = {
         {"", ""},
         {"example.com", "http://example.com"},
         {"www.example.com/a?b=c", "http://www.example.com/a?b=c"},
@@ -35,7 +45,7 @@ TEST(NSStringUtilTest, MakeUsableUrl) {
         {" http://example.com", "http:// http://example.com"},
         {"httpbin.org", "http://httpbin.org"},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::makeUsableUrl(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::makeUsableUrl(c.text), c.expected) << c.text;
 }
 
 TEST(NSStringUtilTest, StringFromBOOLIsLocalised) {
@@ -48,11 +58,7 @@ TEST(NSStringUtilTest, RectanglesToTextAndBack) {
     EXPECT_EQ(util::stringFromCGRect(CGRectMake(1e12, -1e12, std::nan(""), 0)),
               "{{2147483647,-2147483648},{0,0}}");
 
-    struct Case {
-        const char* text;
-        CGRect expected;
-    };
-    const Case cases[] = {
+    const TextCase<CGRect> cases[] = {
         {"{{1,2},{3,4}}", CGRectMake(1, 2, 3, 4)},
         {"1,2,3,4", CGRectMake(1, 2, 3, 4)},
         {"{{-5, 6},{ +7,8px}}", CGRectMake(-5, 6, 7, 8)},
@@ -62,24 +68,20 @@ TEST(NSStringUtilTest, RectanglesToTextAndBack) {
         {"", platform::CGRectZero},
         {"{{99999999999,2},{3,4}}", CGRectMake(2147483647, 2, 3, 4)},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::CGRectFromString(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::CGRectFromString(c.text), c.expected) << c.text;
 
     const CGRect rect = CGRectMake(12, -34, 56, 78);
     EXPECT_EQ(util::CGRectFromString(util::stringFromCGRect(rect)), rect);
 }
 
 TEST(NSStringUtilTest, RectangleMovedToTheDesktopCard) {
-    struct Case {
-        const char* text;
-        CGRect expected;
-    };
-    const Case cases[] = {
+    const TextCase<CGRect> cases[] = {
         {"{{34,40},{68,100}}", CGRectMake(24, 145, 49, 72)},
         {"{{0,0},{340,340}}", CGRectMake(0, 0, 247, 247)},
         {"{{-10,300},{5,50}}", CGRectMake(-7, -7, 3, 36)},
         {"junk", CGRectMake(0, 247, 0, 0)},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::CGRectFromStringiOStoMacOS(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::CGRectFromStringiOStoMacOS(c.text), c.expected) << c.text;
 }
 
 TEST(NSStringUtilTest, StartWithAndEndWith) {
@@ -221,11 +223,7 @@ TEST(NSStringUtilTest, HexForms) {
 }
 
 TEST(NSStringUtilTest, HexToUnencodedString) {
-    struct Case {
-        std::string text;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
+    const TextCase<std::optional<std::string>> cases[] = {
         {"4142", "AB"},
         {"", ""},
         {"414", std::nullopt},
@@ -237,17 +235,12 @@ TEST(NSStringUtilTest, HexToUnencodedString) {
         {"00", std::string(1, '\0')},
         {"é1", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::hexToUnencodedString(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::hexToUnencodedString(c.text), c.expected) << c.text;
     EXPECT_EQ(util::hexToUnencodedString(util::stringToHexString("Hello, world")), "Hello, world");
 }
 
 TEST(NSStringUtilTest, Base64Encode) {
-    struct Case {
-        const char* text;
-        StringEncoding encoding;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
+    const EncodingCase cases[] = {
         {"", StringEncoding::UTF8, ""},
         {"f", StringEncoding::UTF8, "Zg=="},
         {"fo", StringEncoding::UTF8, "Zm8="},
@@ -259,7 +252,7 @@ TEST(NSStringUtilTest, Base64Encode) {
         {"€", StringEncoding::ISOLatin1, std::nullopt},
         {"A", StringEncoding::Unicode, "//5BAA=="},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::base64EncodeString(c.text, c.encoding), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::base64EncodeString(c.text, c.encoding), c.expected) << c.text;
 
     // Long texts stay on one line.
     const std::optional<std::string> encoded = util::base64EncodeString(std::string(300, 'x'));
@@ -269,12 +262,7 @@ TEST(NSStringUtilTest, Base64Encode) {
 }
 
 TEST(NSStringUtilTest, Base64Decode) {
-    struct Case {
-        const char* text;
-        StringEncoding encoding;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
+    const EncodingCase cases[] = {
         {"", StringEncoding::UTF8, ""},
         {"aGVsbG8=", StringEncoding::UTF8, "hello"},
         {"aGVsbG8", StringEncoding::UTF8, "hello"},
@@ -292,7 +280,7 @@ TEST(NSStringUtilTest, Base64Decode) {
         {"aG=sbG8=", StringEncoding::UTF8, std::nullopt},
         {"aGVsbG8*", StringEncoding::UTF8, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::base64DecodeString(c.text, c.encoding), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::base64DecodeString(c.text, c.encoding), c.expected) << c.text;
 
     for (const char* text : {"", "a", "ab", "abc", "Grüße, 世界 😀", "line\nbreak"}) {
         for (StringEncoding encoding : {StringEncoding::UTF8, StringEncoding::Unicode}) {
@@ -304,11 +292,7 @@ TEST(NSStringUtilTest, Base64Decode) {
 }
 
 TEST(NSStringUtilTest, IsValidEmail) {
-    struct Case {
-        const char* text;
-        bool expected;
-    };
-    const Case cases[] = {
+    const TextCase<bool> cases[] = {
         {"a@b.com", true},
         {"john.doe+tag@mail.example.org", true},
         {"x_y%z-1@a-b.c-d.info", true},
@@ -330,7 +314,7 @@ TEST(NSStringUtilTest, IsValidEmail) {
     };
     // The same language as the regular expression the rule is written in.
     const std::regex reference("[A-Z0-9a-z\\._%+-]+@([A-Za-z0-9-]+\\.)+[A-Za-z]{2,4}");
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(util::isValidEmail(c.text), c.expected) << c.text;
         EXPECT_EQ(util::isValidEmail(c.text), std::regex_match(std::string(c.text), reference)) << c.text;
     }
@@ -345,11 +329,7 @@ TEST(NSStringUtilTest, IsValidEmailSurvivesVeryLongTexts) {
 }
 
 TEST(NSStringUtilTest, IsValidUrl) {
-    struct Case {
-        const char* text;
-        bool expected;
-    };
-    const Case cases[] = {
+    const TextCase<bool> cases[] = {
         {"http://example.com", true},
         {"https://example.com/path?q=1#top", true},
         {"ftp://files.example.org/a.txt", true},
@@ -384,7 +364,7 @@ TEST(NSStringUtilTest, IsValidUrl) {
         {"mailto:nobody", false},
         {"line\nbreak.com", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(util::isValidUrl(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(util::isValidUrl(c.text), c.expected) << c.text;
 }
 
 }  // namespace

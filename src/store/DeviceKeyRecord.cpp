@@ -1,0 +1,3 @@
+#include "store/DeviceKeyRecord.h"
+
+namespace kestrin {}  // namespace kestrin
