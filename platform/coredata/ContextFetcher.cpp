@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/ManagedObjectAccess.h"
@@ -227,6 +229,83 @@ std::vector<std::shared_ptr<NSManagedObject>> ContextFetcher::loadReferencing(co
     Error error;
     if (!runObjects(entity, sql, {Value(static_cast<long long>(key))}, rows, &error))
         DDLogError("Could not read {}.{}: {}", entity.name(), r.name(), error.localizedDescription());
+    return rows;
+}
+
+std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher::loadReferencingMany(
+    const NSEntityDescription& entity, const NSRelationshipDescription& r, const std::vector<int64_t>& keys,
+    const NSAttributeDescription* attribute, const std::vector<Value>& values) {
+    std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> rows;
+    if (!store_ || keys.empty() || (attribute && values.empty())) return rows;
+    // The attribute filter, whose values are bound after the keys.
+    std::string filter;
+    if (attribute) {
+        filter = " AND t0." + SQLiteSchema::quote(attribute->name()) + " IN (";
+        for (size_t i = 0; i < values.size(); ++i) filter += i ? ",?" : "?";
+        filter += ")";
+    }
+    auto bindValues = [&](sqlite3_stmt* st, int first) {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (SQLiteValue::bind(st, first + static_cast<int>(i), values[i]) != SQLITE_OK) return false;
+        return true;
+    };
+    const auto& layout = store_->layout(entity.index());
+    const std::string column = "t0." + SQLiteSchema::quote(r.name());
+    // The owner's key comes last, after the columns materialize reads.
+    const std::string head = "SELECT " + layout.selectColumns + ", " + column + " FROM " + layout.table + " t0 WHERE ";
+    SQLiteConnection& c = store_->connection();
+    const std::unordered_set<int64_t> wanted(keys.begin(), keys.end());
+    // Runs one statement; `bind` binds its parameters. Rows of other owners are
+    // skipped before they become objects.
+    auto run = [&](const std::string& sql, const std::function<bool(sqlite3_stmt*)>& bind) {
+        Error error;
+        auto st = c.statement(sql, &error);
+        if (!st) {
+            DDLogError("Could not read {}.{}: {}", entity.name(), r.name(), error.localizedDescription());
+            return false;
+        }
+        SQLiteStatement::Use use(st);
+        const int ownerColumn = sqlite3_column_count(use.get()) - 1;
+        int rc = SQLITE_ERROR;
+        if (bind(use.get()))
+            while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+                const int64_t owner = sqlite3_column_int64(use.get(), ownerColumn);
+                if (wanted.count(owner)) rows.emplace_back(owner, materialize(entity, use.get()));
+            }
+        if (rc == SQLITE_DONE) return true;
+        DDLogError("Could not read {}.{}: {}", entity.name(), r.name(),
+                   c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()).localizedDescription());
+        return false;
+    };
+
+    // Many owners: one pass over the table in storage order reads far faster
+    // than looking each owner up through the index.
+    constexpr size_t kScanFrom = 1024;
+    if (keys.size() >= kScanFrom) {
+        run(head + column + " IS NOT NULL" + filter + " ORDER BY t0.Z_PK",
+            [&](sqlite3_stmt* st) { return bindValues(st, 1); });
+        return rows;
+    }
+    // Few owners: groups of keys, inside SQLite's parameter limit. A group's
+    // slots are a power of two, the last key repeated to fill them, so a few
+    // cached statements serve every list. Rows come owner by owner, each
+    // owner's in primary-key order, as the index gives them.
+    constexpr size_t kGroup = 512;
+    for (size_t first = 0; first < keys.size(); first += kGroup) {
+        const size_t count = std::min(kGroup, keys.size() - first);
+        size_t slots = 1;
+        while (slots < count) slots *= 2;
+        std::string sql = head + column + " IN (";
+        for (size_t i = 0; i < slots; ++i) sql += i ? ",?" : "?";
+        sql += ")" + filter + " ORDER BY " + column + ", t0.Z_PK";
+        const bool ok = run(sql, [&](sqlite3_stmt* st) {
+            for (size_t i = 0; i < slots; ++i)
+                if (sqlite3_bind_int64(st, static_cast<int>(i + 1), keys[first + std::min(i, count - 1)]) != SQLITE_OK)
+                    return false;
+            return bindValues(st, static_cast<int>(slots) + 1);
+        });
+        if (!ok) break;
+    }
     return rows;
 }
 

@@ -13,6 +13,7 @@ struct sqlite3_stmt;
 
 namespace platform {
 
+class NSAttributeDescription;
 class NSManagedObject;
 class NSManagedObjectContext;
 class SQLiteStore;
@@ -33,6 +34,15 @@ public:
     // The stored rows of `entity` whose to-one relationship `r` holds `key`.
     std::vector<std::shared_ptr<NSManagedObject>> loadReferencing(const NSEntityDescription& entity,
                                                                   const NSRelationshipDescription& r, int64_t key);
+    // For many keys at once: the stored rows of `entity` whose to-one
+    // relationship `r` holds one of `keys`, each with the key its row holds;
+    // the rows of one key come in primary-key order. A few queries whatever
+    // the number of keys.
+    // With `attribute`, only the rows whose attribute of that name equals one
+    // of `values` (compared as SQLite compares them: texts byte for byte).
+    std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> loadReferencingMany(
+        const NSEntityDescription& entity, const NSRelationshipDescription& r, const std::vector<int64_t>& keys,
+        const NSAttributeDescription* attribute = nullptr, const std::vector<Value>& values = {});
     // The stored members of the link-table relationship `r` of `source`.
     std::vector<std::shared_ptr<NSManagedObject>> loadLinked(const NSEntityDescription& source,
                                                              const NSRelationshipDescription& r, int64_t key);

@@ -1,5 +1,6 @@
 #include "platform/coredata/NSManagedObject.h"
 
+#include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 
 namespace platform {
@@ -93,25 +94,36 @@ bool NSManagedObject::removeObjectFromRelationship(const std::shared_ptr<NSManag
     return context->removeMember(*this, *r, object);
 }
 
+namespace {
+
+// The stored value of an attribute, read in place: the typed readers copy
+// only what they answer, not the whole value first.
+const Value& storedValue(const NSManagedObject& o, std::string_view key) {
+    static const Value none;
+    auto index = o.entity().attributeIndex(key);
+    return index ? ManagedObjectAccess::value(o, *index) : none;
+}
+
+}  // namespace
+
 std::optional<std::string> NSManagedObject::stringValue(const char* key) const {
-    Value v = valueForKey(key);
-    if (const auto* s = v.string()) return *s;
+    if (const auto* s = storedValue(*this, key).string()) return *s;
     return std::nullopt;
 }
 
-std::optional<int64_t> NSManagedObject::integerValue(const char* key) const { return valueForKey(key).integer(); }
-std::optional<double> NSManagedObject::doubleValue(const char* key) const { return valueForKey(key).real(); }
-std::optional<bool> NSManagedObject::boolValue(const char* key) const { return valueForKey(key).boolean(); }
+std::optional<int64_t> NSManagedObject::integerValue(const char* key) const {
+    return storedValue(*this, key).integer();
+}
+std::optional<double> NSManagedObject::doubleValue(const char* key) const { return storedValue(*this, key).real(); }
+std::optional<bool> NSManagedObject::boolValue(const char* key) const { return storedValue(*this, key).boolean(); }
 
 std::optional<Date> NSManagedObject::dateValue(const char* key) const {
-    Value v = valueForKey(key);
-    if (const auto* d = v.date()) return *d;
+    if (const auto* d = storedValue(*this, key).date()) return *d;
     return std::nullopt;
 }
 
 std::optional<Bytes> NSManagedObject::dataValue(const char* key) const {
-    Value v = valueForKey(key);
-    if (const auto* d = v.data()) return *d;
+    if (const auto* d = storedValue(*this, key).data()) return *d;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/coredata/ContextFetcher.h"
@@ -305,6 +306,60 @@ const std::vector<std::shared_ptr<NSManagedObject>>& NSManagedObjectContext::mem
     loaded.objects = std::move(found);
     loaded.loaded = true;
     return loaded.objects;
+}
+
+std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContext::membersMatching(
+    const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
+    const std::vector<Value>& values) {
+    std::vector<std::vector<std::shared_ptr<NSManagedObject>>> result(objects.size());
+    if (records_.empty() || values.empty()) return result;
+    auto matches = [&](const NSManagedObject& m, size_t index) {
+        const Value& v = ManagedObjectAccess::value(m, index);
+        return std::find(values.begin(), values.end(), v) != values.end();
+    };
+    struct Group {
+        const NSRelationshipDescription* relationship;
+        const NSAttributeDescription* attribute;
+        std::unordered_map<int64_t, std::vector<size_t>> positions;  // owner key -> places in `objects`
+        std::vector<int64_t> keys;
+    };
+    std::vector<Group> groups;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        if (!o || !owns(*o)) continue;
+        const auto* r = o->entity().relationshipNamed(name);
+        if (!r || !r->isToMany()) continue;
+        const NSEntityDescription& destination = *r->destinationEntity();
+        const auto* a = destination.attributeNamed(attribute);
+        if (!a) continue;
+        const auto& changes = records_[destination.index()];
+        const auto& slot = ManagedObjectAccess::slots(*o)[r->index()];
+        // Only clean stored members can be read past the relationship: with
+        // changes pending, or a relationship already in memory, it decides.
+        if (!r->inverseRelationship() || ManagedObjectAccess::state(*o) != State::Clean ||
+            changes.insertedCount + changes.updatedCount + changes.deletedCount > 0 ||
+            (slot.toMany && slot.toMany->loaded)) {
+            const size_t index = *destination.attributeIndex(attribute);
+            for (const auto& m : members(*o, *r))
+                if (matches(*m, index)) result[i].push_back(m);
+            continue;
+        }
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.relationship == r; });
+        if (group == groups.end()) group = groups.insert(groups.end(), Group{r, a, {}, {}});
+        auto& places = group->positions[ManagedObjectAccess::key(*o)];
+        if (places.empty()) group->keys.push_back(ManagedObjectAccess::key(*o));
+        places.push_back(i);
+    }
+    for (auto& group : groups) {
+        const NSRelationshipDescription& inverse = *group.relationship->inverseRelationship();
+        const NSEntityDescription& destination = *group.relationship->destinationEntity();
+        for (auto& [owner, m] :
+             ContextFetcher(*this).loadReferencingMany(destination, inverse, group.keys, group.attribute, values)) {
+            if (ManagedObjectAccess::toOneKey(*m, inverse.index()) != owner) continue;
+            for (size_t place : group.positions[owner]) result[place].push_back(m);
+        }
+    }
+    return result;
 }
 
 bool NSManagedObjectContext::setToOne(NSManagedObject& o, const NSRelationshipDescription& r,

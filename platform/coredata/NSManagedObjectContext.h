@@ -64,6 +64,16 @@ public:
     // The number of objects executeFetchRequest would answer, without making them.
     std::optional<size_t> countForFetchRequest(const NSFetchRequest& request, Error* error = nullptr);
 
+    // For each given object, the members of its to-many relationship `name`
+    // whose attribute `attribute` equals one of `values` (texts byte for byte),
+    // in the relationship's order: what filtering the relationship would give,
+    // read for all objects in a few queries that skip the other members, and
+    // without reading the whole relationship. An object of another context,
+    // or without such a relationship or attribute, gets an empty list.
+    std::vector<std::vector<std::shared_ptr<NSManagedObject>>> membersMatching(
+        const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name,
+        const std::string& attribute, const std::vector<Value>& values);
+
     bool hasChanges() const;
     std::vector<std::shared_ptr<NSManagedObject>> insertedObjects() const;
     std::vector<std::shared_ptr<NSManagedObject>> updatedObjects() const;

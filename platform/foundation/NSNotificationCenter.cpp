@@ -17,6 +17,8 @@ struct NSNotificationCenter::Entry : NotificationObserver {
     std::weak_ptr<const void> owner;
     const void* ownerIdentity = nullptr;
     std::atomic<bool> active{true};
+    // Its place in the center's list, for removal without a search.
+    std::list<std::shared_ptr<Entry>>::iterator position;
 
     bool matches(const NSNotification& n) const {
         return (name.empty() || name == n.name) && (!object || object == n.object);
@@ -57,14 +59,15 @@ std::shared_ptr<NotificationObserver> NSNotificationCenter::addObserverForName(c
     entry->block = std::move(block);
     {
         std::lock_guard lock(mutex_);
-        entries_.push_back(entry);
+        entry->position = entries_.insert(entries_.end(), entry);
     }
     std::weak_ptr<Entry> weakEntry = entry;
     return std::make_shared<ObserverToken>([this, weakEntry] {
         if (auto e = weakEntry.lock()) {
-            e->active = false;
             std::lock_guard lock(mutex_);
-            entries_.erase(std::remove(entries_.begin(), entries_.end(), e), entries_.end());
+            // Erased through its own place: ending many observations stays
+            // linear. `e` keeps the entry alive until after the lock.
+            if (e->active.exchange(false)) entries_.erase(e->position);
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,7 +55,7 @@ public:
 private:
     struct Entry;
     std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
+    std::list<std::shared_ptr<Entry>> entries_;
 };
 
 }  // namespace platform

@@ -121,6 +121,31 @@ template <class Engine>
     return true;
 }
 
+// The largest buffer decryptShortPrepared takes: field values, titles and
+// file names, which are deciphered by the thousand during a search.
+inline constexpr std::size_t kShortLimit = 4096;
+
+// Decrypts a buffer of at most kShortLimit bytes with an engine that already
+// holds the key (only restarted here, so the key schedule is not rebuilt);
+// the result equals cipherInPlace's. The clear bytes pass through one stack
+// buffer that is wiped before returning. Answers false and leaves the buffer
+// as it was when a step fails, the padding is bad or the buffer is too long.
+template <class Engine>
+[[nodiscard]] bool decryptShortPrepared(platform::Bytes& buffer, Engine& engine) {
+    const std::size_t length = buffer.size();
+    if (length == 0 || length % kBlockSize != 0 || length > kShortLimit) return false;
+    uint8_t plain[kShortLimit + kBlockSize];
+    std::size_t produced = 0, finished = 0;
+    const bool ok = engine.restart(nullptr, true) && engine.process(buffer.data(), length, plain, &produced) &&
+                    engine.finish(plain + produced, &finished);
+    if (ok) {
+        buffer.resize(produced + finished);
+        std::memcpy(buffer.data(), plain, produced + finished);
+    }
+    secureZero(plain, length + kBlockSize);
+    return ok;
+}
+
 // Streams `read` through the cipher into `write`, giving the same bytes as
 // cipherInPlace over the whole input. Memory: one chunk of input and one chunk
 // plus a block of output, wiped before they are released.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "crypto/ChunkedCipher.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyManagement.h"
@@ -58,12 +59,46 @@ DataKeyFactory::Keys DataKeyFactory::availableKeys() const {
 
 void DataKeyFactory::setAvailableKeys(Keys keys) {
     Keys previous;
+    std::map<std::string, std::unique_ptr<OpenSSLCipher>> prepared;
     {
+        // Both locks, in this order everywhere: no decryption can prepare a
+        // cipher from the old keys once the new ones are in.
+        std::lock_guard<std::mutex> preparedLock(preparedMutex_);
         std::lock_guard<std::mutex> lock(mutex_);
         previous = std::move(availableKeys_);
         availableKeys_ = std::move(keys);
+        prepared.swap(preparedDecryptors_);
     }
-    // `previous` is released here, outside the lock; its keys wipe themselves.
+    // `previous` and the prepared ciphers are released here, outside the
+    // locks; the keys wipe themselves and the library wipes its key schedules.
+}
+
+bool DataKeyFactory::decryptWithDataKeyForDevice(platform::Bytes& data, const std::string& deviceID) const {
+    // The configuration key is not kept prepared: it is the one key that does
+    // not come from the unlocked set.
+    if (deviceID == kConfigurationDeviceID || data.size() > chunked::kShortLimit) {
+        std::optional<SecureBytes> key = getDataKeyForDevice(deviceID);
+        return key && Crypto::decryptWithBinaryKey(data, key->span());
+    }
+    std::lock_guard<std::mutex> preparedLock(preparedMutex_);
+    auto found = preparedDecryptors_.find(deviceID);
+    if (found == preparedDecryptors_.end()) {
+        Keys keys;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            keys = availableKeys_;
+        }
+        if (!keys) return false;
+        auto key = keys->find(deviceID);
+        if (key == keys->end()) return false;
+        SecureBytes formed(OpenSSLCipher::kKeySize);
+        Crypto::formatDataKey(key->second.span(), std::span<uint8_t, 32>(formed.data(), 32));
+        auto cipher = std::make_unique<OpenSSLCipher>();
+        if (!cipher->init(CipherOperation::Decrypt, std::span<const uint8_t, 32>(formed.data(), 32), nullptr, true))
+            return false;
+        found = preparedDecryptors_.emplace(deviceID, std::move(cipher)).first;
+    }
+    return chunked::decryptShortPrepared(data, *found->second);
 }
 
 SecureBytes DataKeyFactory::generateRandomKey() const {

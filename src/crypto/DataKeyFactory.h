@@ -10,6 +10,7 @@
 #include <string>
 
 #include "crypto/KeyFile.h"
+#include "crypto/OpenSSLCipher.h"
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
@@ -46,6 +47,14 @@ public:
     // "RXDJ-CTH": the built-in configuration key, locked or not; otherwise the
     // unlocked key of the device, or nullopt.
     std::optional<SecureBytes> getDataKeyForDevice(const std::string& deviceID) const;
+
+    // Decrypts `data` in place (AES-256-CBC, zero IV, PKCS#7: what
+    // Crypto::decryptWithBinaryKey does) with the unlocked key of `deviceID`.
+    // Each device's cipher is prepared once and kept with the unlocked keys,
+    // and wiped when they are dropped or replaced, so that the many short
+    // values of a search cost no key set-up each. NO and the buffer unchanged
+    // when the device has no key or the data does not decrypt.
+    [[nodiscard]] bool decryptWithDataKeyForDevice(platform::Bytes& data, const std::string& deviceID) const;
 
     // The clear keys of a key file: nullopt without a master key or when any
     // key does not decrypt to valid UTF-8 under it (a wrong passcode: a NO,
@@ -138,6 +147,11 @@ public:
 private:
     mutable std::mutex mutex_;
     Keys availableKeys_;
+    // Ciphers keyed with an unlocked key, by device; only for the keys of
+    // availableKeys_, emptied whenever it is replaced. Their own lock, held
+    // while one of them runs.
+    mutable std::mutex preparedMutex_;
+    mutable std::map<std::string, std::unique_ptr<OpenSSLCipher>> preparedDecryptors_;
     KeyFile::Writer writer_ = KeyFile::atomicWriter();
 };
 

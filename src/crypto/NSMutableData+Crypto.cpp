@@ -54,7 +54,10 @@ bool encrypWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<st
 }
 
 bool decryptWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID) {
-    return cipherWithDevice(data, deviceID, CipherOperation::Decrypt);
+    if (!deviceID) return true;
+    // The key factory keeps each device's cipher prepared: stored values are
+    // decrypted by the thousand (titles and fields of a search).
+    return DataKeyFactory::sharedInstance()->decryptWithDataKeyForDevice(data, *deviceID);
 }
 
 bool DEPRECATED_doCipher(platform::Bytes& data, std::string_view key, CipherOperation operation) {

@@ -34,6 +34,9 @@ void formatDataKey(std::span<const uint8_t> key, std::span<uint8_t, 32> out);
 // With no device identifier: YES and the buffer is left clear. Otherwise the
 // data key of that device (DataKeyFactory; "RXDJ-CTH" is the built-in
 // configuration key); NO and the buffer unchanged when it has none.
+// Decryption of short values (up to 4 KiB) runs through the device's prepared
+// cipher (DataKeyFactory::decryptWithDataKeyForDevice) and a stack buffer
+// that is wiped before returning.
 [[nodiscard]] bool encrypWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID);
 [[nodiscard]] bool decryptWithDeviceIDIfNecessary(platform::Bytes& data, const std::optional<std::string>& deviceID);
 

@@ -41,8 +41,19 @@ bool OpenSSLCipher::init(CipherOperation operation, std::span<const uint8_t, kKe
     if (!context_ || !aes256cbc()) return false;
     static const uint8_t zeroIV[kBlockSize] = {};
     int enc = operation == CipherOperation::Encrypt ? 1 : 0;
+    keyed_ = false;
     if (EVP_CipherInit_ex2(ctx(context_), aes256cbc(), key.data(), iv ? iv : zeroIV, enc, nullptr) != 1)
         return false;
+    keyed_ = true;
+    return EVP_CIPHER_CTX_set_padding(ctx(context_), padding ? 1 : 0) == 1;
+}
+
+bool OpenSSLCipher::restart(const uint8_t* iv, bool padding) {
+    if (!context_ || !keyed_) return false;
+    static const uint8_t zeroIV[kBlockSize] = {};
+    // No cipher and no key: the context keeps both and takes only the new IV
+    // (-1 keeps the direction); the pass state starts afresh.
+    if (EVP_CipherInit_ex2(ctx(context_), nullptr, nullptr, iv ? iv : zeroIV, -1, nullptr) != 1) return false;
     return EVP_CIPHER_CTX_set_padding(ctx(context_), padding ? 1 : 0) == 1;
 }
 

@@ -29,6 +29,11 @@ public:
     // again to start a new pass on the same object.
     [[nodiscard]] bool init(CipherOperation operation, std::span<const uint8_t, kKeySize> key,
                             const uint8_t* iv, bool padding);
+    // Starts a new pass with the key and operation of the last successful
+    // init and a new initialisation vector (null: zeros), keeping the key
+    // schedule: many short passes under one key cost no key set-up each.
+    // Answers false when no key was set.
+    [[nodiscard]] bool restart(const uint8_t* iv, bool padding);
     // Feeds `length` bytes and writes what the pass can give so far to `out`,
     // which needs room for length + kBlockSize bytes. `in` and `out` may be the
     // same pointer but must not overlap otherwise.
@@ -42,6 +47,7 @@ public:
 
 private:
     void* context_;  // EVP_CIPHER_CTX, kept opaque so the header does not pull in the library
+    bool keyed_ = false;
 };
 
 // One-shot digests, random bytes and the SHA-1 block function, from the same library.

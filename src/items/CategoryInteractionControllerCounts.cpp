@@ -13,9 +13,12 @@
 namespace kestrin {
 
 std::vector<std::shared_ptr<ItemInterationController>> CategoryInteractionController::itemICInCategory() const {
+    const auto items = itemInCategory();
     std::vector<std::shared_ptr<ItemInterationController>> itemICs;
-    for (const auto& item : itemInCategory())
-        if (auto itemIC = ItemInterationController::ItemInterationControllerWithItem(item)) itemICs.push_back(itemIC);
+    itemICs.reserve(items.size());
+    for (const auto& item : items)
+        if (auto itemIC = ItemInterationController::ItemInterationControllerWithItem(item))
+            itemICs.push_back(std::move(itemIC));
     return itemICs;
 }
 

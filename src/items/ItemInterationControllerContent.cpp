@@ -1,6 +1,8 @@
 // ItemInterationController: main login, password and address, content
 // dictionaries, tab and side, card background, document type and search matching.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
@@ -8,13 +10,17 @@
 #include "items/ItemInterationController.h"
 #include "items/NSString+UTI.h"
 #include "items/TextFormat.h"
+#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
+#include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
+#include "store/ITEM_FIELD.h"
+#include "store/TYPE.h"
 #include "ui/common/NSString+extensionUtil.h"
 #include "ui/common/NSString+util.h"
 #include "ui/common/SystemVersionManager.h"
@@ -31,6 +37,51 @@ constexpr const char* kTabNote = "tabNote";
 bool notEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 bool containsText(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The document type a file name gives; a standard card without one.
+DocumentType documentTypeOfFileName(const std::optional<std::string>& name) {
+    if (!notEmpty(name)) return DocumentType::documentOfType(DocumentType::kStandardCard);
+    return UTI::documentType(*name);
+}
+
+// The terms of a search text: the pieces between single spaces, trimmed of
+// spaces and lower-cased; empty pieces are skipped. A term may come twice.
+std::vector<std::string> searchTermsOf(const std::string& text) {
+    std::vector<std::string> terms;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = text.find(' ', start);
+        const size_t end = space == std::string::npos ? text.size() : space;
+        const std::string_view piece(text.data() + start, end - start);
+        start = end + 1;
+        const size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos) continue;
+        terms.push_back(unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1)));
+    }
+    return terms;
+}
+
+enum class SearchTermKind { Kind, Favorite, Every, Category, Plain };
+
+// A filter prefix counts only with something after it; a bare "kind:" is a plain word.
+SearchTermKind searchTermKind(const std::string& term) {
+    const size_t length = unicode::utf16Length(term);
+    if (TextFormat::startsWith(term, "kind:") && length >= 6) return SearchTermKind::Kind;
+    if (TextFormat::startsWith(term, "favorite:") && length >= 10) return SearchTermKind::Favorite;
+    if (term == "*") return SearchTermKind::Every;
+    if (TextFormat::startsWith(term, "cat:") && length >= 5) return SearchTermKind::Category;
+    return SearchTermKind::Plain;
+}
+
+// Non-overlapping occurrences of a folded needle in a folded text (both as
+// extensionUtil::searchFoldedText gives them); none for an empty needle.
+size_t occurrencesOfFolded(const std::string& folded, const std::string& needle) {
+    if (needle.empty()) return 0;
+    size_t count = 0;
+    for (size_t pos = folded.find(needle); pos != std::string::npos; pos = folded.find(needle, pos + needle.size()))
+        ++count;
+    return count;
+}
 
 }  // namespace
 
@@ -329,11 +380,7 @@ std::optional<std::string> ItemInterationController::fileName() const {
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(name, item_->ENCRYPT_DEVICE());
 }
 
-DocumentType ItemInterationController::documentType() {
-    const auto name = fileName();
-    if (!notEmpty(name)) return DocumentType::documentOfType(DocumentType::kStandardCard);
-    return UTI::documentType(*name);
-}
+DocumentType ItemInterationController::documentType() { return documentTypeOfFileName(fileName()); }
 
 int32_t ItemInterationController::docType() {
     if (cacheDocType_ == 0) cacheDocType_ = documentType().docType();
@@ -360,48 +407,142 @@ size_t ItemInterationController::nbOccurrencesOfString(const std::string& text) 
 }
 
 bool ItemInterationController::isMatchingFileType(const std::string& kind) {
-    const int32_t type = docType();
+    // The file name is decrypted at most once here, also when the type is not cached yet.
+    std::optional<std::optional<std::string>> read;
+    auto name = [&]() -> const std::optional<std::string>& {
+        if (!read) read = fileName();
+        return *read;
+    };
+    if (cacheDocType_ == 0) cacheDocType_ = documentTypeOfFileName(name()).docType();
+    const int32_t type = cacheDocType_;
     if (kind == "scancard") return type == DocumentType::kScanImage || type == DocumentType::kScanDoubleImage;
     if (kind == "image" || kind == "picture" || kind == "photo") return type == DocumentType::kImage;
     if (kind == "video") return type == DocumentType::kVideo;
-    const auto name = fileName();
-    if (!name) return false;
-    std::string extension = std::filesystem::path(*name).extension().string();
+    if (!name()) return false;
+    std::string extension = std::filesystem::path(*name()).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     return extensionUtil::contain(unicode::lowercase(extension), unicode::lowercase(kind));
 }
 
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
     std::map<std::string, int64_t> hits;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t space = text.find(' ', start);
-        std::string piece = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        start = space == std::string::npos ? text.size() + 1 : space + 1;
-        const size_t first = piece.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
-        const std::string term = unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
-        const size_t length = unicode::utf16Length(term);
-
-        if (TextFormat::startsWith(term, "kind:") && length >= 6) {
-            if (isMatchingFileType(TextFormat::replaceAll(term, "kind:", ""))) hits[term] = 1;
-        } else if (TextFormat::startsWith(term, "favorite:") && length >= 10) {
-            const std::string answer = unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
-            if ((answer == "yes" && isFavorite()) || (answer == "no" && !isFavorite())) hits[term] = 1;
-        } else if (term == "*") {
-            hits[term] = 1;
-        } else if (TextFormat::startsWith(term, "cat:") && length >= 5) {
-            const std::string wanted = unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
-            auto category = categoryIC();
-            // The category's name is the user's own text: it is compared, never logged.
-            const std::string name = unicode::lowercase(
-                TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
-            if (extensionUtil::contain(name, wanted)) hits[term] = 1;
-        } else if (const size_t count = nbOccurrencesOfString(term); count >= 1) {
-            hits[term] = static_cast<int64_t>(count);
+    // The title and field values, decrypted and folded at the first plain
+    // word, serve every plain word of the text: one decryption per search.
+    std::optional<std::vector<std::string>> foldedTexts;
+    for (const std::string& term : searchTermsOf(text)) {
+        switch (searchTermKind(term)) {
+            case SearchTermKind::Kind:
+                if (isMatchingFileType(TextFormat::replaceAll(term, "kind:", ""))) hits[term] = 1;
+                break;
+            case SearchTermKind::Favorite: {
+                const std::string answer = unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
+                if ((answer == "yes" && isFavorite()) || (answer == "no" && !isFavorite())) hits[term] = 1;
+                break;
+            }
+            case SearchTermKind::Every:
+                hits[term] = 1;
+                break;
+            case SearchTermKind::Category: {
+                const std::string wanted = unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
+                auto category = categoryIC();
+                // The category's name is the user's own text: it is compared, never logged.
+                const std::string name = unicode::lowercase(
+                    TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
+                if (extensionUtil::contain(name, wanted)) hits[term] = 1;
+                break;
+            }
+            case SearchTermKind::Plain: {
+                if (!foldedTexts) {
+                    foldedTexts.emplace();
+                    foldedTexts->push_back(extensionUtil::searchFoldedText(title().value_or("")));
+                    for (const auto& field : FieldInteractionControllers())
+                        foldedTexts->push_back(extensionUtil::searchFoldedText(field->value().value_or("")));
+                }
+                const std::string needle = extensionUtil::searchFoldedText(term);
+                size_t count = 0;
+                for (const auto& folded : *foldedTexts) count += occurrencesOfFolded(folded, needle);
+                if (count >= 1) hits[term] = static_cast<int64_t>(count);
+                break;
+            }
         }
     }
     return hits;
+}
+
+void ItemInterationController::prepareItemsForSearchWithString(
+    const std::vector<std::shared_ptr<ItemInterationController>>& items, const std::string& text) {
+    const auto terms = searchTermsOf(text);
+    if (std::none_of(terms.begin(), terms.end(),
+                     [](const std::string& term) { return searchTermKind(term) == SearchTermKind::Plain; }))
+        return;  // filters read no field
+
+    // Items of one template share its default item: it is looked up once per
+    // template instead of once per item. Its lookup depends only on these two names.
+    using TemplateNames = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    std::map<TemplateNames, std::shared_ptr<ITEM>> defaults;
+    // Per context, the items whose field list is built here, with their records.
+    struct Fresh {
+        std::vector<ItemInterationController*> itemICs;
+        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+    };
+    std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Fresh>> contexts;
+    for (const auto& itemIC : items) {
+        if (!itemIC || itemIC->fieldInteractionControllers_ || itemIC->informationIsNotAvailable()) continue;
+        const auto& item = itemIC->item_;
+        if (!itemIC->defaultConfigItem_) {
+            const auto type = item->TYPE_REL();
+            TemplateNames key{item->CONFIG_TYPENAME(), type ? type->NAME() : std::nullopt};
+            auto found = defaults.find(key);
+            if (found == defaults.end())
+                defaults.emplace(std::move(key), itemIC->DefaultConfigItem());
+            else
+                itemIC->defaultConfigItem_ = found->second;
+        }
+        auto context = item->managedObjectContext();
+        auto group =
+            std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
+        if (group == contexts.end()) group = contexts.insert(contexts.end(), {context, {}});
+        group->second.itemICs.push_back(itemIC.get());
+        group->second.records.push_back(item);
+    }
+
+    // Each field finds its row among the item's rows, the first of its name.
+    // Reading only the rows of the templates' field names, for all items in a
+    // few queries, spares reading every row of every item one item at a time.
+    for (auto& [context, fresh] : contexts) {
+        std::vector<platform::Value> names;
+        std::vector<const ITEM_FIELD*> definitions;  // items of one template share theirs
+        for (ItemInterationController* itemIC : fresh.itemICs)
+            for (const auto& field : itemIC->FieldInteractionControllers()) {
+                const auto& definition = field->configField();
+                if (!definition ||
+                    std::find(definitions.begin(), definitions.end(), definition.get()) != definitions.end())
+                    continue;
+                definitions.push_back(definition.get());
+                if (auto name = definition->FIELD_NAME();
+                    name && std::find(names.begin(), names.end(), platform::Value(*name)) == names.end())
+                    names.emplace_back(*name);
+            }
+        if (names.empty()) continue;
+        const auto rows = context->membersMatching(fresh.records, "FIELD_VALUES", "FIELD_NAME", names);
+        for (size_t i = 0; i < fresh.itemICs.size(); ++i) {
+            ItemInterationController& itemIC = *fresh.itemICs[i];
+            if (!itemIC.fieldInteractionControllers_ || rows[i].empty()) continue;
+            std::vector<std::pair<std::optional<std::string>, std::shared_ptr<FIELD_VALUE>>> named;
+            for (const auto& row : rows[i])
+                if (auto value = std::dynamic_pointer_cast<FIELD_VALUE>(row))
+                    named.emplace_back(value->FIELD_NAME(), std::move(value));
+            for (auto& field : *itemIC.fieldInteractionControllers_) {
+                const auto& definition = field->configField();
+                const auto name = definition ? definition->FIELD_NAME() : std::nullopt;
+                if (!name) continue;
+                auto row =
+                    std::find_if(named.begin(), named.end(), [&](const auto& entry) { return entry.first == name; });
+                if (row != named.end())
+                    field = std::make_shared<FieldInteractionController>(definition, row->second, itemIC.item_);
+            }
+        }
+    }
 }
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
 #include "items/SearchManager.h"
 
+#include <algorithm>
+
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
 #include "items/SearchItem.h"
@@ -45,24 +47,28 @@ void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::opti
 void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::string& searchTerm,
                                                    const ItemICs& items, const std::string& uuid,
                                                    const RefreshUI& refreshUI) {
-    std::vector<std::shared_ptr<SearchItem>> ranked;
-    ItemICs results;
+    // Reading what the items' plain-word matching needs for all of them at once
+    // spares a few queries per item; the matching itself is unchanged.
+    ItemInterationController::prepareItemsForSearchWithString(items, searchTerm);
+    std::vector<SearchItem> hits;
     for (const auto& itemIC : items) {
         if (!isCurrent(caller, uuid)) return;  // replaced: the newer search reports
         if (!itemIC) continue;
-        const auto hits = itemIC->fullTextSearchWithString(searchTerm);
-        if (hits.empty()) continue;
+        const auto words = itemIC->fullTextSearchWithString(searchTerm);
+        if (words.empty()) continue;
         int64_t matching = 0;
-        for (const auto& [word, count] : hits) matching += count;
-        auto hit = SearchItem::initWithItemICFoundKeyWordsCountMatchingCount(itemIC, static_cast<int64_t>(hits.size()),
-                                                                            matching);
+        for (const auto& [word, count] : words) matching += count;
         if (!isCurrent(caller, uuid)) return;
-        size_t position = 0;
-        while (position < ranked.size() && !hit->beats(*ranked[position])) ++position;
-        ranked.insert(ranked.begin() + static_cast<std::ptrdiff_t>(position), hit);
-        results.insert(results.begin() + static_cast<std::ptrdiff_t>(position), itemIC);
+        hits.emplace_back(itemIC, static_cast<int64_t>(words.size()), matching);
     }
     if (!isCurrent(caller, uuid)) return;
+    // Inserting each hit before the first one it beats gives the same order as
+    // a stable sort: hits that tie keep the order of the searched list. The
+    // sort keeps a search of many hits from costing a scan per hit.
+    std::stable_sort(hits.begin(), hits.end(), [](const SearchItem& a, const SearchItem& b) { return a.beats(b); });
+    ItemICs results;
+    results.reserve(hits.size());
+    for (auto& hit : hits) results.push_back(hit.itemIC());
     endSearch(caller, uuid);
     refreshUI(std::move(results));
 }

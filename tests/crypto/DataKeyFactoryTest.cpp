@@ -370,6 +370,54 @@ TEST_F(DataKeyFactoryTest, KeysInMemoryAreSnapshots) {
     EXPECT_EQ(factory->availableKeys(), nullptr);
 }
 
+TEST_F(DataKeyFactoryTest, DecryptionWithADevicesKeyFollowsTheUnlockedKeys) {
+    // Values encrypted with each key, of lengths around the block size and
+    // past the short-value limit; each must read back as the one-shot
+    // decryption gives it.
+    auto sealed = [](const SecureBytes& key, std::size_t length) {
+        Bytes data = test::patternBytes(length, static_cast<uint32_t>(length));
+        EXPECT_TRUE(Crypto::encryptWithBinaryKey(data, key.span()));
+        return data;
+    };
+    auto opened = [&](Bytes data, const std::string& device) -> std::optional<Bytes> {
+        const Bytes before = data;
+        if (factory->decryptWithDataKeyForDevice(data, device)) return data;
+        EXPECT_EQ(data, before) << "a failed decryption leaves the buffer as it was";
+        return std::nullopt;
+    };
+    EXPECT_FALSE(opened(sealed(keyA, 10), kDeviceA));  // locked
+    factory->setAvailableKeys(std::make_shared<KeyMap>(twoKeys()));
+    for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 100u, 4079u, 4080u, 5000u}) {
+        for (int round = 0; round < 2; ++round) {  // the second round uses the prepared ciphers
+            EXPECT_EQ(opened(sealed(keyA, length), kDeviceA), test::patternBytes(length, static_cast<uint32_t>(length)))
+                << length;
+            EXPECT_EQ(opened(sealed(keyB, length), kDeviceB), test::patternBytes(length, static_cast<uint32_t>(length)))
+                << length;
+        }
+    }
+    EXPECT_FALSE(opened(sealed(keyB, 40), kDeviceC));  // no key for the device
+    EXPECT_FALSE(opened(Bytes(15, 1), kDeviceA));       // not whole blocks
+    EXPECT_FALSE(opened(Bytes(), kDeviceA));
+    // Data of another key almost never has valid padding under this one.
+    int wrongKeyRead = 0;
+    for (std::size_t length = 1; length <= 64; ++length) wrongKeyRead += opened(sealed(keyB, length), kDeviceA) ? 1 : 0;
+    EXPECT_LT(wrongKeyRead, 4);
+    EXPECT_EQ(opened(sealed(keyA, 50), kDeviceA), test::patternBytes(50, 50));  // a failure spoils nothing
+
+    // New keys replace the prepared ones at once; dropped keys decrypt nothing.
+    KeyMap swapped;
+    swapped.emplace(kDeviceA, keyC);
+    factory->setAvailableKeys(std::make_shared<KeyMap>(swapped));
+    EXPECT_EQ(opened(sealed(keyC, 33), kDeviceA), test::patternBytes(33, 33));
+    factory->removeDataKeyFromMemory();
+    EXPECT_FALSE(opened(sealed(keyC, 33), kDeviceA));
+
+    // The configuration key answers while locked, as it does for encryption.
+    const auto configuration = factory->getDataKeyForDevice(DataKeyFactory::kConfigurationDeviceID);
+    ASSERT_TRUE(configuration);
+    EXPECT_EQ(opened(sealed(*configuration, 20), DataKeyFactory::kConfigurationDeviceID), test::patternBytes(20, 20));
+}
+
 TEST_F(DataKeyFactoryTest, NewDataKeysArePrintableRandomText) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {

@@ -95,6 +95,22 @@ TEST_F(SearchManagerTest, SearchesEveryUserAvailableStoreThroughTheAllView) {
     EXPECT_EQ(search("bank", view(CIC::kAllCards)->itemICInCategory()), "");
 }
 
+TEST_F(SearchManagerTest, FreshControllersFindSavedAndUnsavedFieldValues) {
+    // Controllers just made read the field rows of the whole list together;
+    // the second search over the same controllers reads nothing again.
+    auto all = view(CIC::kAllCards)->itemICInCategory();
+    const std::string first = *search("bank", all);
+    EXPECT_EQ(first.substr(0, 1), "A");  // title and note: three occurrences
+    EXPECT_EQ(search("bank", all), first);
+    // A value not saved yet counts as well: the rows of a store with unsaved
+    // changes are read through each item.
+    ASSERT_TRUE(items[2]->setValueForFieldName("bank travel", "addNote"));
+    std::string found = *search("bank", view(CIC::kAllCards)->itemICInCategory());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, "ABCD");
+    EXPECT_EQ(search("travel", view(CIC::kAllCards)->itemICInCategory()), "C");  // title and note: one item
+}
+
 TEST_F(SearchManagerTest, RegistryKeysCallersByFullIdentityAndDropsEndedSearches) {
     auto manager = SearchManager::sharedInstance();
     // Two callers whose addresses agree in their low 32 bits.

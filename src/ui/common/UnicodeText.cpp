@@ -197,6 +197,12 @@ locale_t caseLocale() {
     return locale;
 }
 
+bool isASCII(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 char32_t simpleLower(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     locale_t locale = caseLocale();
@@ -309,6 +315,7 @@ std::string fromUTF16(std::u16string_view units) {
 }
 
 size_t utf16Length(std::string_view text) {
+    if (isASCII(text)) return text.size();
     size_t length = 0;
     for (char32_t c : decodeUTF8(text)) length += c >= 0x10000 ? 2 : 1;
     return length;
@@ -335,6 +342,13 @@ std::u32string uppercase(char32_t c) {
 }
 
 std::string lowercase(std::string_view text) {
+    // Plain ASCII, the usual case for search words and stored values, maps byte by byte.
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return out;
+    }
     std::string out;
     out.reserve(text.size());
     for (char32_t c : decodeUTF8(text)) {
@@ -344,6 +358,8 @@ std::string lowercase(std::string_view text) {
 }
 
 std::string foldDiacritics(std::string_view text) {
+    // ASCII holds no accented letter and no combining mark.
+    if (isASCII(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (char32_t c : decodeUTF8(text)) {

@@ -1,0 +1,112 @@
+// Reading some members of a to-many relationship for many objects at once
+// (membersMatching) must answer exactly what filtering each object's own
+// relationship answers, unsaved changes included.
+#include <functional>
+
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "tests/platform/coredata/CoreDataTestSupport.h"
+
+namespace kestrin::test {
+namespace {
+
+using platform::NSManagedObject;
+using platform::NSManagedObjectContext;
+using platform::Value;
+using Objects = std::vector<std::shared_ptr<NSManagedObject>>;
+
+class MembersMatchingTest : public CoreDataTest {
+protected:
+    // Saves `authors` authors "A0".. each with books "A<i>-0", "A<i>-1", "A<i>-2"
+    // (inserted in that order), and one author without books.
+    void seed(int authors) {
+        auto s = openStack(storePath(), makeLibraryModel());
+        for (int a = 0; a < authors; ++a) {
+            auto author = s.context->insertNewObjectForEntityForName("Author");
+            ASSERT_TRUE(author->setValue("A" + std::to_string(a), "name"));
+            for (int b = 0; b < 3; ++b) {
+                auto book = s.context->insertNewObjectForEntityForName("Book");
+                ASSERT_TRUE(book->setValue("A" + std::to_string(a) + "-" + std::to_string(b), "title"));
+                ASSERT_TRUE(book->setObjectForRelationship(author, "author"));
+            }
+        }
+        auto lonely = s.context->insertNewObjectForEntityForName("Author");
+        ASSERT_TRUE(lonely->setValue("Lonely", "name"));
+        ASSERT_TRUE(s.context->save());
+    }
+
+    // The same unsaved changes in any context: a book moves to another author,
+    // a new book is added, a stored book is deleted and another retitled.
+    static void change(NSManagedObjectContext& c) {
+        auto a0 = fetch(c, "Author", "name == 'A0'").at(0);
+        auto a1 = fetch(c, "Author", "name == 'A1'").at(0);
+        ASSERT_TRUE(fetch(c, "Book", "title == 'A1-0'").at(0)->setObjectForRelationship(a0, "author"));
+        auto fresh = c.insertNewObjectForEntityForName("Book");
+        ASSERT_TRUE(fresh->setValue("A1-new", "title"));
+        ASSERT_TRUE(fresh->setObjectForRelationship(a1, "author"));
+        c.deleteObject(fetch(c, "Book", "title == 'A0-1'").at(0));
+        ASSERT_TRUE(fetch(c, "Book", "title == 'A1-2'").at(0)->setValue("A1-0", "title"));
+    }
+
+    static Objects authors(NSManagedObjectContext& c) {
+        return fetch(c, "Author", {}, {}, {platform::NSSortDescriptor("name", true)});
+    }
+
+    // Each author's book titles as its own relationship gives them, in a stack
+    // of its own with the same changes.
+    std::vector<std::vector<std::string>> expected(bool withChanges,
+                                                   const std::function<bool(const NSManagedObject&)>& keep) {
+        auto s = openStack(storePath(), makeLibraryModel());
+        if (withChanges) change(*s.context);
+        std::vector<std::vector<std::string>> titles;
+        for (const auto& author : authors(*s.context)) {
+            Objects kept;
+            for (const auto& book : author->objectsForRelationship("books"))
+                if (keep(*book)) kept.push_back(book);
+            titles.push_back(names(kept, "title"));
+        }
+        return titles;
+    }
+};
+
+// Few owners are read by key groups, many by one pass over the table.
+const int kOwnerCounts[] = {3, 1100};
+
+TEST_F(MembersMatchingTest, MatchingMembersEqualTheFilteredRelationship) {
+    const std::vector<Value> titles = {Value("A0-0"), Value("A0-1"), Value("A1-0"), Value("A1-new"),
+                                       Value("A1099-2")};
+    auto keep = [&](const NSManagedObject& book) {
+        return std::find(titles.begin(), titles.end(), book.valueForKey("title")) != titles.end();
+    };
+    for (int count : kOwnerCounts) {
+        std::filesystem::remove(storePath());
+        seed(count);
+        for (bool withChanges : {false, true}) {
+            const auto want = expected(withChanges, keep);
+            auto s = openStack(storePath(), makeLibraryModel());
+            if (withChanges) change(*s.context);
+            auto owners = authors(*s.context);
+            // One owner has read its relationship already: its members decide.
+            owners.back()->objectsForRelationship("books");
+            Objects list = owners;
+            list.push_back(nullptr);
+            const auto found = s.context->membersMatching(list, "books", "title", titles);
+            ASSERT_EQ(found.size(), list.size());
+            std::vector<std::vector<std::string>> got;
+            for (size_t i = 0; i < owners.size(); ++i) got.push_back(names(found[i], "title"));
+            EXPECT_EQ(got, want) << count << " authors, changes " << withChanges;
+            EXPECT_TRUE(found.back().empty());
+            // Only the matching members were read: the whole relationship is
+            // still read in full (A0 keeps three books with or without the changes).
+            EXPECT_EQ(owners.front()->objectsForRelationship("books").size(), 3u);
+        }
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto owners = authors(*s.context);
+    for (const auto& none : {s.context->membersMatching(owners, "books", "no such attribute", titles),
+                             s.context->membersMatching(owners, "books", "title", {}),
+                             s.context->membersMatching(owners, "publisher", "title", titles)})
+        for (const auto& list : none) EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
+}  // namespace kestrin::test
