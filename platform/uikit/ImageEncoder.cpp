@@ -90,8 +90,9 @@ std::optional<Bytes> ImageEncoder::png(const CGImage& image) {
     info.width = png_uint_32(w);
     info.height = png_uint_32(h);
     info.format = gray ? PNG_FORMAT_GRAY : alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&info, nullptr, &size, 0, pixels.data(), 0, nullptr)) return std::nullopt;
+    // One pass into a buffer of the largest size the encoder can produce:
+    // asking for the size first would compress the picture twice.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(info);
     Bytes out(size);
     if (!png_image_write_to_memory(&info, out.data(), &size, 0, pixels.data(), 0, nullptr)) return std::nullopt;
     out.resize(size);

@@ -2,10 +2,14 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -75,6 +79,108 @@ NamedCache& namedCache() {
     return cache;
 }
 
+// Named artwork (card backgrounds, masks) is drawn again and again at the
+// same size and place, and its finer filtering dominates a card's drawing.
+// The filtered pixels of the last few such draws are kept: a hit paints
+// them 1:1, which gives exactly the pixels the filtered draw gives (same
+// bitmap, same transform, same sampling). Safe on any thread; bounded.
+struct ScaledArtwork {
+    std::weak_ptr<const CGImage> bitmap;
+    const CGImage* identity = nullptr;
+    cairo_matrix_t matrix{};
+    CGInterpolationQuality quality = CGInterpolationQuality::Default;
+    int x1 = 0, y1 = 0;
+    std::shared_ptr<cairo_surface_t> pixels;
+};
+
+struct ScaledArtworkCache {
+    static constexpr size_t kEntries = 4;
+    // Entries cover the device from its origin to the draw's far corner;
+    // larger draws are not kept (at most 6 MB an entry).
+    static constexpr double kMaxPixels = 1536.0 * 1024.0;
+    std::mutex mutex;
+    std::vector<ScaledArtwork> entries;  // most recently used last
+};
+
+ScaledArtworkCache& scaledArtworkCache() {
+    static ScaledArtworkCache cache;
+    return cache;
+}
+
+bool sameMatrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+// The rectangle in whole device pixels, when its corners lie on pixel edges.
+std::optional<std::array<int, 4>> wholeDeviceRect(cairo_t* cr, const CGRect& rect) {
+    double x0 = rect.origin.x, y0 = rect.origin.y;
+    double x1 = rect.origin.x + rect.size.width, y1 = rect.origin.y + rect.size.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    std::array<double, 4> edges{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    std::array<int, 4> whole{};
+    for (size_t i = 0; i < 4; ++i) {
+        const double r = std::round(edges[i]);
+        if (!(std::abs(edges[i] - r) < 1e-9) || std::abs(r) > 1e7) return std::nullopt;
+        whole[i] = int(r);
+    }
+    return whole;
+}
+
+// The bitmap as the current transform and quality filter it, over the device
+// from its origin to the clip rectangle's far corner; null when the draw is
+// not one that is worth keeping or cannot be kept exactly.
+std::shared_ptr<cairo_surface_t> scaledArtwork(cairo_t* cr, const std::shared_ptr<CGImage>& bitmap,
+                                               CGInterpolationQuality quality, const std::array<int, 4>& clip) {
+    if (quality == CGInterpolationQuality::None || quality == CGInterpolationQuality::Low) return nullptr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Only scaling (no rotation, no flip) of a picture that is not drawn 1:1.
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0) || (m.xx == 1 && m.yy == 1)) return nullptr;
+    if (clip[0] < 0 || clip[1] < 0 || clip[2] <= clip[0] || clip[3] <= clip[1]) return nullptr;
+    // Inside a group (alpha, layer masks) the target is shifted: its sampling
+    // could round apart from the kept pixels', so such draws are not kept.
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &offsetX, &offsetY);
+    if (offsetX != 0 || offsetY != 0) return nullptr;
+    if (double(clip[2]) * double(clip[3]) > ScaledArtworkCache::kMaxPixels) return nullptr;
+    auto& cache = scaledArtworkCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
+            if (it->identity != bitmap.get() || it->bitmap.lock() != bitmap || it->quality != quality ||
+                it->x1 != clip[2] || it->y1 != clip[3] || !sameMatrix(it->matrix, m))
+                continue;
+            auto hit = std::move(*it);
+            cache.entries.erase(it);
+            cache.entries.push_back(std::move(hit));
+            return cache.entries.back().pixels;
+        }
+    }
+    cairo_surface_t* raw = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, clip[2], clip[3]);
+    std::shared_ptr<cairo_surface_t> surface(raw, cairo_surface_destroy);
+    if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* draw = cairo_create(raw);
+    cairo_rectangle(draw, clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]);
+    cairo_clip(draw);
+    cairo_set_matrix(draw, &m);
+    {
+        const ImageSampling sampling(draw, *bitmap, quality);
+        cairo_set_source(draw, sampling.pattern());
+        cairo_paint(draw);
+    }
+    const bool ok = cairo_status(draw) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(draw);
+    if (!ok) return nullptr;
+    cairo_surface_flush(raw);
+    std::lock_guard lock(cache.mutex);
+    // Expired pictures free their place first.
+    std::erase_if(cache.entries, [](const ScaledArtwork& e) { return e.bitmap.expired(); });
+    if (cache.entries.size() >= ScaledArtworkCache::kEntries) cache.entries.erase(cache.entries.begin());
+    cache.entries.push_back(ScaledArtwork{bitmap, bitmap.get(), m, quality, clip[2], clip[3], surface});
+    return surface;
+}
+
 }  // namespace
 
 UIImage::UIImage(CGSize size, double scale)
@@ -139,10 +245,13 @@ void UIImage::drawInContext(CGContext& context, const CGRect& rect, CGBlendMode 
     context.setAlpha(context.alpha() * std::clamp(alpha, 0.0, 1.0));
     context.paintNative([&](cairo_t* cr) {
         // Draws `bitmap` (upright when `oriented`) stretched over `dest`.
-        const auto piece = [&](const CGRect& dest, const CGImage& bitmap, bool oriented) {
+        // `shared` is the bitmap when it is the named image's own pixels.
+        const auto piece = [&](const CGRect& dest, const CGImage& bitmap, bool oriented,
+                               const std::shared_ptr<CGImage>& shared) {
             if (dest.size.width <= 0 || dest.size.height <= 0) return;
             const CGRect source{{0, 0}, {oriented ? shownW : double(bitmap.width()), oriented ? shownH : double(bitmap.height())}};
             cairo_save(cr);
+            const auto clip = shared && !tint ? wholeDeviceRect(cr, dest) : std::nullopt;
             cairo_rectangle(cr, dest.origin.x, dest.origin.y, dest.size.width, dest.size.height);
             cairo_clip(cr);
             cairo_translate(cr, dest.origin.x, dest.origin.y);
@@ -151,6 +260,16 @@ void UIImage::drawInContext(CGContext& context, const CGRect& rect, CGBlendMode 
             if (oriented) {
                 const cairo_matrix_t orient = orientationMatrix(orientation_, w, h);
                 cairo_transform(cr, &orient);
+            }
+            if (clip) {
+                if (auto scaled = scaledArtwork(cr, shared, quality, *clip)) {
+                    cairo_identity_matrix(cr);
+                    cairo_set_source_surface(cr, scaled.get(), 0, 0);
+                    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                    cairo_paint(cr);
+                    cairo_restore(cr);
+                    return;
+                }
             }
             const ImageSampling sampling(cr, bitmap, quality);
             if (tint) {
@@ -165,7 +284,7 @@ void UIImage::drawInContext(CGContext& context, const CGRect& rect, CGBlendMode 
         const UIEdgeInsets& caps = capInsets_;
         const bool capped = caps.top > 0 || caps.left > 0 || caps.bottom > 0 || caps.right > 0;
         if (!capped || orientation_ != UIImageOrientation::Up) {
-            piece(rect, *pixels, true);
+            piece(rect, *pixels, true, name_.empty() ? nullptr : pixels);
         } else {
             // A resizable picture: the corners keep their size, the edges and
             // the middle stretch; caps wider than the rectangle shrink alike.
@@ -189,7 +308,7 @@ void UIImage::drawInContext(CGContext& context, const CGRect& rect, CGBlendMode 
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
                     auto part = CGImage::createWithImageInRect(pixels, {{sx[i], sy[j]}, {sx[i + 1] - sx[i], sy[j + 1] - sy[j]}});
-                    if (part) piece({{dx[i], dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}}, *part, false);
+                    if (part) piece({{dx[i], dy[j]}, {dx[i + 1] - dx[i], dy[j + 1] - dy[j]}}, *part, false, nullptr);
                 }
             }
         }

@@ -69,7 +69,9 @@ public:
     void drawInRect(const CGRect& rect, CGBlendMode mode, double alpha) const;
     void drawAtPoint(CGPoint point) const;
     // The same into a given context (y downward). With a tint, the image's
-    // shape is filled with the tint colour instead (template images).
+    // shape is filled with the tint colour instead (template images). A named
+    // image drawn scaled on whole pixels keeps its filtered pixels for the
+    // next draws at the same place (a few, any thread): same result, faster.
     void drawInContext(CGContext& context, const CGRect& rect, CGBlendMode mode, double alpha,
                        const UIColor* tint = nullptr) const;
     // The pixels turned upright: the stored pixels for orientation Up, else a

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/CGContext.h"
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/ImageDecoder.h"
 #include "platform/uikit/UIGraphics.h"
@@ -329,3 +336,76 @@ TEST(UIImageTest, CopiesShareTheirPixelsAndKeepTheirOwnMode) {
 }
 
 }  // namespace
+
+// Named artwork drawn scaled is painted from kept filtered pixels after its
+// first draw: every pixel must be the one the filtered draw itself gives.
+TEST(UIImageTest, NamedArtworkDrawsTheSamePixelsAsItsUnnamedCopy) {
+    // A busy picture, so that any filtering difference shows.
+    const size_t w = 216, h = 136;
+    std::vector<uint8_t> rgba(w * h * 4);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            uint8_t* o = &rgba[(y * w + x) * 4];
+            o[0] = uint8_t((x * 37 + y * 11) & 0xFF);
+            o[1] = uint8_t((x * y) & 0xFF);
+            o[2] = uint8_t(((x ^ y) * 5) & 0xFF);
+            o[3] = uint8_t(x % 7 == 0 ? 128 : 255);
+        }
+    auto art = CGImage::createWithRGBA(w, h, rgba.data());
+    const auto folder = std::filesystem::temp_directory_path() / ("uiimage-art-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        auto png = *UIImagePNGRepresentation(UIImage::imageWithCGImage(art));
+        std::ofstream(folder / "ArtForScaling@2x.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    const NSBundle bundle(folder);
+    auto named = UIImage::imageNamed("ArtForScaling", &bundle);
+    ASSERT_TRUE(named);
+    ASSERT_TRUE(named->cgImage());
+    auto unnamed = UIImage::imageWithCGImage(named->cgImage(), named->scale());
+    ASSERT_TRUE(unnamed->name().empty());
+
+    struct Case {
+        CGRect rect;
+        CGInterpolationQuality quality;
+        double radius;  // a rounded clip around the draw when > 0
+        double alpha;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {70, 44}}, CGInterpolationQuality::Default, 0, 1},     // finer filter
+        {{{5, 3}, {70, 44}}, CGInterpolationQuality::Default, 6, 1},     // moved, rounded clip
+        {{{0, 0}, {30, 19}}, CGInterpolationQuality::Default, 0, 1},     // reduced first
+        {{{1.5, 2}, {90, 57}}, CGInterpolationQuality::High, 0, 0.6},    // best filter, with alpha
+        {{{0.25, 0}, {70, 44}}, CGInterpolationQuality::Default, 0, 1},  // not on whole pixels
+    };
+    const auto draw = [&](const UIImage& image, const Case& c) {
+        auto context = CGContext::createImageContext({100, 64}, false, 2);
+        context->setFillColor(UIColor{0.2, 0.4, 0.6, 1});
+        context->fillRect({{0, 0}, {100, 64}});
+        context->setInterpolationQuality(c.quality);
+        if (c.radius > 0) {
+            context->beginPath();
+            context->addRoundedRect(c.rect, c.radius);
+            context->clip();
+        }
+        image.drawInContext(*context, c.rect, CGBlendMode::Normal, c.alpha);
+        return context->makeImage();
+    };
+    const auto same = [](const CGImage& a, const CGImage& b) {
+        if (a.width() != b.width() || a.height() != b.height()) return false;
+        for (size_t y = 0; y < a.height(); ++y)
+            for (size_t x = 0; x < a.width(); ++x)
+                if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width);
+        auto expected = draw(*unnamed, c);
+        EXPECT_TRUE(same(*draw(*named, c), *expected));  // first draw: pixels made and kept
+        EXPECT_TRUE(same(*draw(*named, c), *expected));  // then painted from the kept pixels
+    }
+    UIImage::clearNamedImageCache();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
