@@ -105,8 +105,14 @@ double NSUserDefaults::doubleForKey(const std::string& key) const {
 
 void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (value.isNull()) values_.erase(key);
-    else values_[key] = value;
+    if (value.isNull()) {
+        if (values_.erase(key) == 0 && !unsaved_) return;
+    } else {
+        auto it = values_.find(key);
+        // Setting the value a key already has changes nothing on disk.
+        if (it != values_.end() && it->second == value && !unsaved_) return;
+        values_[key] = value;
+    }
     writeLocked();
 }
 
@@ -122,6 +128,9 @@ void NSUserDefaults::registerDefaults(const Value::Dictionary& defaults) {
 
 bool NSUserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
+    // Every change is written when it is made: only a failed write, or a
+    // suite never written, is left to do.
+    if (!unsaved_ && NSFileManager::fileExistsAtPath(fileOfSuite(suiteName_))) return true;
     return writeLocked();
 }
 
@@ -142,8 +151,9 @@ void NSUserDefaults::removePersistentDomainForName(const std::string& suiteName)
 
 bool NSUserDefaults::writeLocked() {
     const auto file = fileOfSuite(suiteName_);
-    if (!NSFileManager::createDirectoryAtPath(file.parent_path())) return false;
-    return PropertyList::writeFile(Value(values_), file, PropertyList::Format::Binary);
+    unsaved_ = !NSFileManager::createDirectoryAtPath(file.parent_path()) ||
+               !PropertyList::writeFile(Value(values_), file, PropertyList::Format::Binary);
+    return !unsaved_;
 }
 
 }  // namespace platform

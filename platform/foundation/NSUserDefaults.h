@@ -62,6 +62,8 @@ private:
     std::string suiteName_;
     mutable std::mutex mutex_;
     Value::Dictionary values_;
+    // The last write failed: the next change or synchronize writes again.
+    bool unsaved_ = false;
     Value::Dictionary registered_;
 };
 

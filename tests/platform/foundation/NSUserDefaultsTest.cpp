@@ -121,3 +121,56 @@ TEST_F(NSUserDefaultsTest, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the atomic writes of the suite's file while alive; with `failures`
+// the first writes stop before their rename, as a full disk would.
+struct WriteCounter {
+    int writes = 0;
+    int failures = 0;
+    explicit WriteCounter(int failing = 0) : failures(failing) {
+        platform::NSFileManager::setFaultBeforeRename([this](const std::filesystem::path&) {
+            ++writes;
+            return failures-- > 0 ? ENOSPC : 0;
+        });
+    }
+    ~WriteCounter() { platform::NSFileManager::setFaultBeforeRename({}); }
+};
+
+TEST_F(NSUserDefaultsTest, SettingTheValueAKeyHasWritesNothing) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(Value("salt"), "k");
+    WriteCounter counter;
+    defaults->setObject(Value("salt"), "k");
+    defaults->setObject(Value(), "absent");
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(counter.writes, 0);
+    defaults->setObject(Value("other"), "k");
+    EXPECT_EQ(counter.writes, 1);
+}
+
+TEST_F(NSUserDefaultsTest, AFailedWriteIsMadeAgainBySynchronize) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    {
+        WriteCounter counter(1);
+        defaults->setObject(Value("kept"), "k");
+        EXPECT_EQ(counter.writes, 1);
+        // The same value again still writes: the disk does not hold it yet.
+        defaults->setObject(Value("kept"), "k");
+        EXPECT_EQ(counter.writes, 2);
+    }
+    relaunch();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "kept");
+
+    {
+        WriteCounter counter(1);
+        NSUserDefaults::standardUserDefaults()->setObject(Value("next"), "k");
+        EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->synchronize());
+        EXPECT_EQ(counter.writes, 2);
+    }
+    relaunch();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "next");
+}
+
+}  // namespace
