@@ -127,6 +127,9 @@ std::optional<Bytes> NSManagedObject::dataValue(const char* key) const {
     return std::nullopt;
 }
 
+const Bytes* NSManagedObject::dataPointer(const char* key) const { return storedValue(*this, key).data(); }
+const std::string* NSManagedObject::stringPointer(const char* key) const { return storedValue(*this, key).string(); }
+
 void NSManagedObject::setStringValue(const char* key, const std::optional<std::string>& value) {
     setValue(value ? Value(*value) : Value(), key);
 }

@@ -77,6 +77,11 @@ protected:
     std::optional<bool> boolValue(const char* key) const;
     std::optional<Date> dateValue(const char* key) const;
     std::optional<Bytes> dataValue(const char* key) const;
+    // The stored bytes of a data attribute, read in place; nullptr when it has
+    // none. Valid until the attribute is set again or the object goes.
+    const Bytes* dataPointer(const char* key) const;
+    // The same for a text attribute.
+    const std::string* stringPointer(const char* key) const;
     void setStringValue(const char* key, const std::optional<std::string>& value);
     void setIntegerValue(const char* key, std::optional<int64_t> value);
     void setDoubleValue(const char* key, std::optional<double> value);

@@ -353,11 +353,24 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
     for (auto& group : groups) {
         const NSRelationshipDescription& inverse = *group.relationship->inverseRelationship();
         const NSEntityDescription& destination = *group.relationship->destinationEntity();
-        for (auto& [owner, m] :
-             ContextFetcher(*this).loadReferencingMany(destination, inverse, group.keys, group.attribute, values)) {
+        auto rows = ContextFetcher(*this).loadReferencingMany(destination, inverse, group.keys, group.attribute, values);
+        // Each list is sized once before it is filled: a vault's worth of small
+        // lists would otherwise grow by reallocation, row by row.
+        std::vector<const std::vector<size_t>*> placesOfRow(rows.size(), nullptr);
+        std::vector<size_t> counts(objects.size(), 0);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const auto& [owner, m] = rows[k];
             if (ManagedObjectAccess::toOneKey(*m, inverse.index()) != owner) continue;
-            for (size_t place : group.positions[owner]) result[place].push_back(m);
+            auto found = group.positions.find(owner);
+            if (found == group.positions.end()) continue;
+            placesOfRow[k] = &found->second;
+            for (size_t place : found->second) ++counts[place];
         }
+        for (size_t place = 0; place < counts.size(); ++place)
+            if (counts[place]) result[place].reserve(result[place].size() + counts[place]);
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (placesOfRow[k])
+                for (size_t place : *placesOfRow[k]) result[place].push_back(rows[k].second);
     }
     return result;
 }

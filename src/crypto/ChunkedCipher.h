@@ -131,19 +131,30 @@ inline constexpr std::size_t kShortLimit = 4096;
 // buffer that is wiped before returning. Answers false and leaves the buffer
 // as it was when a step fails, the padding is bad or the buffer is too long.
 template <class Engine>
-[[nodiscard]] bool decryptShortPrepared(platform::Bytes& buffer, Engine& engine) {
-    const std::size_t length = buffer.size();
+[[nodiscard]] bool decryptShortPrepared(platform::Bytes& buffer, Engine& engine);
+
+// The same from `input` into `output` (bytes or text, resized to the clear
+// length), leaving the input as it is: a stored value is decrypted where it
+// lies. `output` is unchanged when this answers false.
+template <class Engine, class Output>
+[[nodiscard]] bool decryptShortPreparedInto(std::span<const uint8_t> input, Output& output, Engine& engine) {
+    const std::size_t length = input.size();
     if (length == 0 || length % kBlockSize != 0 || length > kShortLimit) return false;
     uint8_t plain[kShortLimit + kBlockSize];
     std::size_t produced = 0, finished = 0;
-    const bool ok = engine.restart(nullptr, true) && engine.process(buffer.data(), length, plain, &produced) &&
+    const bool ok = engine.restart(nullptr, true) && engine.process(input.data(), length, plain, &produced) &&
                     engine.finish(plain + produced, &finished);
     if (ok) {
-        buffer.resize(produced + finished);
-        std::memcpy(buffer.data(), plain, produced + finished);
+        output.resize(produced + finished);
+        std::memcpy(output.data(), plain, produced + finished);
     }
     secureZero(plain, length + kBlockSize);
     return ok;
+}
+
+template <class Engine>
+[[nodiscard]] bool decryptShortPrepared(platform::Bytes& buffer, Engine& engine) {
+    return decryptShortPreparedInto(std::span<const uint8_t>(buffer.data(), buffer.size()), buffer, engine);
 }
 
 // Streams `read` through the cipher into `write`, giving the same bytes as

@@ -81,24 +81,41 @@ bool DataKeyFactory::decryptWithDataKeyForDevice(platform::Bytes& data, const st
         return key && Crypto::decryptWithBinaryKey(data, key->span());
     }
     std::lock_guard<std::mutex> preparedLock(preparedMutex_);
-    auto found = preparedDecryptors_.find(deviceID);
-    if (found == preparedDecryptors_.end()) {
-        Keys keys;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            keys = availableKeys_;
-        }
-        if (!keys) return false;
-        auto key = keys->find(deviceID);
-        if (key == keys->end()) return false;
-        SecureBytes formed(OpenSSLCipher::kKeySize);
-        Crypto::formatDataKey(key->second.span(), std::span<uint8_t, 32>(formed.data(), 32));
-        auto cipher = std::make_unique<OpenSSLCipher>();
-        if (!cipher->init(CipherOperation::Decrypt, std::span<const uint8_t, 32>(formed.data(), 32), nullptr, true))
-            return false;
-        found = preparedDecryptors_.emplace(deviceID, std::move(cipher)).first;
+    OpenSSLCipher* cipher = preparedDecryptor(deviceID);
+    return cipher && chunked::decryptShortPrepared(data, *cipher);
+}
+
+bool DataKeyFactory::decryptTextWithDataKeyForDevice(std::span<const uint8_t> data, const std::string& deviceID,
+                                                     std::string& text) const {
+    if (deviceID == kConfigurationDeviceID || data.size() > chunked::kShortLimit) {
+        platform::Bytes buffer(data.begin(), data.end());
+        const bool ok = decryptWithDataKeyForDevice(buffer, deviceID);
+        if (ok) text.assign(buffer.begin(), buffer.end());
+        Encryption::wipeMemory(buffer);
+        return ok;
     }
-    return chunked::decryptShortPrepared(data, *found->second);
+    std::lock_guard<std::mutex> preparedLock(preparedMutex_);
+    OpenSSLCipher* cipher = preparedDecryptor(deviceID);
+    return cipher && chunked::decryptShortPreparedInto(data, text, *cipher);
+}
+
+OpenSSLCipher* DataKeyFactory::preparedDecryptor(const std::string& deviceID) const {
+    auto found = preparedDecryptors_.find(deviceID);
+    if (found != preparedDecryptors_.end()) return found->second.get();
+    Keys keys;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keys = availableKeys_;
+    }
+    if (!keys) return nullptr;
+    auto key = keys->find(deviceID);
+    if (key == keys->end()) return nullptr;
+    SecureBytes formed(OpenSSLCipher::kKeySize);
+    Crypto::formatDataKey(key->second.span(), std::span<uint8_t, 32>(formed.data(), 32));
+    auto cipher = std::make_unique<OpenSSLCipher>();
+    if (!cipher->init(CipherOperation::Decrypt, std::span<const uint8_t, 32>(formed.data(), 32), nullptr, true))
+        return nullptr;
+    return preparedDecryptors_.emplace(deviceID, std::move(cipher)).first->second.get();
 }
 
 SecureBytes DataKeyFactory::generateRandomKey() const {

@@ -55,6 +55,11 @@ public:
     // values of a search cost no key set-up each. NO and the buffer unchanged
     // when the device has no key or the data does not decrypt.
     [[nodiscard]] bool decryptWithDataKeyForDevice(platform::Bytes& data, const std::string& deviceID) const;
+    // The same from stored bytes into `text`, which the clear bytes replace;
+    // the stored bytes are read where they are, not copied first. NO and
+    // `text` unchanged when the device has no key or the data does not decrypt.
+    [[nodiscard]] bool decryptTextWithDataKeyForDevice(std::span<const uint8_t> data, const std::string& deviceID,
+                                                       std::string& text) const;
 
     // The clear keys of a key file: nullopt without a master key or when any
     // key does not decrypt to valid UTF-8 under it (a wrong passcode: a NO,
@@ -152,6 +157,9 @@ private:
     // while one of them runs.
     mutable std::mutex preparedMutex_;
     mutable std::map<std::string, std::unique_ptr<OpenSSLCipher>> preparedDecryptors_;
+    // The prepared cipher of the device, made on first use; nullptr without
+    // its key. The caller holds preparedMutex_.
+    OpenSSLCipher* preparedDecryptor(const std::string& deviceID) const;
     KeyFile::Writer writer_ = KeyFile::atomicWriter();
 };
 

@@ -178,16 +178,21 @@ std::optional<std::string> FieldInteractionController::decrypt(const std::option
 std::optional<std::string> FieldInteractionController::value() {
     auto row = fieldValue();
     if (!row) return std::nullopt;
-    auto text = decrypt(row->ENC_STRING_CONTENT());
-    if (isTemplateConfig()) return text ? std::optional(platform::NSLocalizedString(*text)) : std::nullopt;
-    if (isIconType()) return std::nullopt;
+    const bool templateConfig = isTemplateConfig();
+    if (!templateConfig && isIconType()) return std::nullopt;  // never shown: not decrypted
+    auto text = item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTPointer(),
+                                                                                        item_->ENCRYPT_DEVICEPointer())
+                      : std::nullopt;
+    if (templateConfig) return text ? std::optional(platform::NSLocalizedString(*text)) : std::nullopt;
     return text;
 }
 
 std::optional<std::string> FieldInteractionController::englishValue() {
     if (isIconType()) return std::nullopt;
     auto row = fieldValue();
-    return row ? decrypt(row->ENC_STRING_CONTENT()) : std::nullopt;
+    return row && item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTPointer(),
+                                                                                        item_->ENCRYPT_DEVICEPointer())
+                        : std::nullopt;
 }
 
 bool FieldInteractionController::setValue(const std::optional<std::string>& text, platform::Error* error) {

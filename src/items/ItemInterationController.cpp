@@ -338,7 +338,9 @@ std::optional<std::string> ItemInterationController::title() {
         auto type = item_->TYPE_REL();
         return type ? type->NAME() : std::nullopt;
     }
-    auto text = EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item_->ENC_ITEM_NAME(), deviceID());
+    const auto device = deviceID();  // may write the device back: read before the name is taken in place
+    auto text = EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_ITEM_NAMEPointer(),
+                                                                            device ? &*device : nullptr);
     if (text && isTemplateConfig()) return platform::NSLocalizedString(*text);
     return text;
 }

@@ -28,6 +28,7 @@ class CategoryInteractionController;
 class ContextObject;
 class FieldInteractionController;
 class ITEM;
+class ITEM_FIELD;
 
 // The business object over one item (ITEM) of one store: screens,
 // synchronisation, backup, sharing and the category operations create items
@@ -681,6 +682,8 @@ private:
     bool hasBeenDeleted_ = false;
 
     std::shared_ptr<ITEM> defaultConfigItem_;
+    // The field definitions of a default item, in their ORDER (ties keep stored order).
+    static std::vector<std::shared_ptr<ITEM_FIELD>> sortedFieldDefinitions(const ITEM& defaultItem);
     std::shared_ptr<ITEM> templateConfigItem_;
     std::optional<std::vector<std::shared_ptr<FieldInteractionController>>> fieldInteractionControllers_;
     std::vector<std::shared_ptr<FieldInteractionController>> webFieldInteractionControllers_;

@@ -509,12 +509,20 @@ void ItemInterationController::prepareItemsForSearchWithString(
     // Each field finds its row among the item's rows, the first of its name.
     // Reading only the rows of the templates' field names, for all items in a
     // few queries, spares reading every row of every item one item at a time.
+    // Items of one default item share its definitions, read and sorted once;
+    // each field is then made once, with its row.
+    std::map<const ITEM*, std::vector<std::shared_ptr<ITEM_FIELD>>> definitionsOf;
+    auto definitionsFor = [&](ItemInterationController& itemIC) -> const std::vector<std::shared_ptr<ITEM_FIELD>>& {
+        auto defaultItem = itemIC.DefaultConfigItem();
+        auto [entry, made] = definitionsOf.try_emplace(defaultItem.get());
+        if (made && defaultItem) entry->second = sortedFieldDefinitions(*defaultItem);
+        return entry->second;
+    };
     for (auto& [context, fresh] : contexts) {
         std::vector<platform::Value> names;
         std::vector<const ITEM_FIELD*> definitions;  // items of one template share theirs
         for (ItemInterationController* itemIC : fresh.itemICs)
-            for (const auto& field : itemIC->FieldInteractionControllers()) {
-                const auto& definition = field->configField();
+            for (const auto& definition : definitionsFor(*itemIC)) {
                 if (!definition ||
                     std::find(definitions.begin(), definitions.end(), definition.get()) != definitions.end())
                     continue;
@@ -523,24 +531,32 @@ void ItemInterationController::prepareItemsForSearchWithString(
                     name && std::find(names.begin(), names.end(), platform::Value(*name)) == names.end())
                     names.emplace_back(*name);
             }
-        if (names.empty()) continue;
-        const auto rows = context->membersMatching(fresh.records, "FIELD_VALUES", "FIELD_NAME", names);
+        std::vector<std::vector<std::shared_ptr<platform::NSManagedObject>>> rows;
+        if (!names.empty()) rows = context->membersMatching(fresh.records, "FIELD_VALUES", "FIELD_NAME", names);
+        rows.resize(fresh.itemICs.size());
         for (size_t i = 0; i < fresh.itemICs.size(); ++i) {
             ItemInterationController& itemIC = *fresh.itemICs[i];
-            if (!itemIC.fieldInteractionControllers_ || rows[i].empty()) continue;
-            std::vector<std::pair<std::optional<std::string>, std::shared_ptr<FIELD_VALUE>>> named;
+            // The names are read in place: the rows and definitions are held meanwhile.
+            std::vector<std::pair<const std::string*, std::shared_ptr<FIELD_VALUE>>> named;
+            named.reserve(rows[i].size());
             for (const auto& row : rows[i])
-                if (auto value = std::dynamic_pointer_cast<FIELD_VALUE>(row))
-                    named.emplace_back(value->FIELD_NAME(), std::move(value));
-            for (auto& field : *itemIC.fieldInteractionControllers_) {
-                const auto& definition = field->configField();
-                const auto name = definition ? definition->FIELD_NAME() : std::nullopt;
-                if (!name) continue;
-                auto row =
-                    std::find_if(named.begin(), named.end(), [&](const auto& entry) { return entry.first == name; });
-                if (row != named.end())
-                    field = std::make_shared<FieldInteractionController>(definition, row->second, itemIC.item_);
+                if (auto value = std::dynamic_pointer_cast<FIELD_VALUE>(row)) {
+                    const std::string* rowName = value->FIELD_NAMEPointer();
+                    named.emplace_back(rowName, std::move(value));
+                }
+            const auto& itemDefinitions = definitionsFor(itemIC);
+            std::vector<std::shared_ptr<FieldInteractionController>> fields;
+            fields.reserve(itemDefinitions.size());
+            for (const auto& definition : itemDefinitions) {
+                std::shared_ptr<FIELD_VALUE> value;
+                if (const std::string* name = definition ? definition->FIELD_NAMEPointer() : nullptr) {
+                    auto row = std::find_if(named.begin(), named.end(),
+                                            [&](const auto& entry) { return entry.first && *entry.first == *name; });
+                    if (row != named.end()) value = row->second;
+                }
+                fields.push_back(std::make_shared<FieldInteractionController>(definition, std::move(value), itemIC.item_));
             }
+            itemIC.fieldInteractionControllers_ = std::move(fields);
         }
     }
 }

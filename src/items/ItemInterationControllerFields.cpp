@@ -63,15 +63,18 @@ const FieldList& ItemInterationController::FieldInteractionControllers() {
     if (fieldInteractionControllers_) return *fieldInteractionControllers_;
     if (informationIsNotAvailable()) return none;
     FieldList fields;
-    if (auto defaultItem = DefaultConfigItem()) {
-        auto definitions = defaultItem->FIELD_REL();
-        std::stable_sort(definitions.begin(), definitions.end(),
-                         [](const auto& a, const auto& b) { return a->ORDER().value_or(0) < b->ORDER().value_or(0); });
-        for (const auto& definition : definitions)
+    if (auto defaultItem = DefaultConfigItem())
+        for (const auto& definition : sortedFieldDefinitions(*defaultItem))
             fields.push_back(FieldInteractionController::FieldInteractionControlleWithITEM_FIELD(definition, item_));
-    }
     fieldInteractionControllers_ = std::move(fields);
     return *fieldInteractionControllers_;
+}
+
+std::vector<std::shared_ptr<ITEM_FIELD>> ItemInterationController::sortedFieldDefinitions(const ITEM& defaultItem) {
+    auto definitions = defaultItem.FIELD_REL();
+    std::stable_sort(definitions.begin(), definitions.end(),
+                     [](const auto& a, const auto& b) { return a->ORDER().value_or(0) < b->ORDER().value_or(0); });
+    return definitions;
 }
 
 void ItemInterationController::reloadFieldInteractionControllersNextTime() { fieldInteractionControllers_.reset(); }

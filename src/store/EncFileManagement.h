@@ -203,6 +203,10 @@ public:
     // decryption, or bytes that are not UTF-8.
     std::optional<std::string> decryptDataWithDeviceRef(const std::optional<platform::Bytes>& data,
                                                         const std::optional<std::string>& deviceID) const;
+    // The same for stored bytes and device read where they are (nullptr reads
+    // as none): the value is not copied before it is decrypted.
+    std::optional<std::string> decryptBytesWithDeviceRef(const platform::Bytes* data,
+                                                         const std::string* deviceID) const;
 
     // ---- Encryption settings ----
     // The size from which new items stay unencrypted, in bytes: the user

@@ -7,6 +7,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "crypto/SecureBytes.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
@@ -143,12 +144,26 @@ std::optional<platform::Bytes> EncFileManagement::encryptStringForDeviceRef(
 
 std::optional<std::string> EncFileManagement::decryptDataWithDeviceRef(
     const std::optional<platform::Bytes>& data, const std::optional<std::string>& deviceID) const {
+    return decryptBytesWithDeviceRef(data ? &*data : nullptr, deviceID ? &*deviceID : nullptr);
+}
+
+std::optional<std::string> EncFileManagement::decryptBytesWithDeviceRef(const platform::Bytes* data,
+                                                                        const std::string* deviceID) const {
     if (!data || data->empty()) return std::nullopt;
-    platform::Bytes buffer = *data;
-    if (!Crypto::decryptWithDeviceIDIfNecessary(buffer, deviceID)) return std::nullopt;
-    std::optional<std::string> text;
-    if (DataKeyFactory::isDataConsistent(buffer)) text = platform::toString(buffer);
-    Encryption::wipeMemory(buffer);
+    // The clear text is made in the answer itself (one object, returned in
+    // place) so that no moved-from copy of it is left behind.
+    std::optional<std::string> text(std::in_place);
+    bool ok = true;
+    if (!deviceID)  // without a device the value is stored in the clear
+        text->assign(data->begin(), data->end());
+    else
+        ok = DataKeyFactory::sharedInstance()->decryptTextWithDataKeyForDevice(*data, *deviceID, *text);
+    if (ok && !DataKeyFactory::isDataConsistent(
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size()))) {
+        secureZero(text->data(), text->size());
+        ok = false;
+    }
+    if (!ok) text.reset();
     return text;
 }
 

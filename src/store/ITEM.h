@@ -31,6 +31,8 @@ public:
     void setitemIdAtCreation(const std::optional<std::string>& value) { setStringValue("itemIdAtCreation", value); }
     // title, encrypted
     std::optional<platform::Bytes> ENC_ITEM_NAME() const { return dataValue("ENC_ITEM_NAME"); }
+    // the same, read in place (nullptr for none); valid until the name is set again
+    const platform::Bytes* ENC_ITEM_NAMEPointer() const { return dataPointer("ENC_ITEM_NAME"); }
     void setENC_ITEM_NAME(const std::optional<platform::Bytes>& value) { setDataValue("ENC_ITEM_NAME", value); }
     // document file name, encrypted
     std::optional<platform::Bytes> ENC_FILE_NAME() const { return dataValue("ENC_FILE_NAME"); }
@@ -40,6 +42,8 @@ public:
     void setencIconURL(const std::optional<platform::Bytes>& value) { setDataValue("encIconURL", value); }
     // device whose data key encrypted the item
     std::optional<std::string> ENCRYPT_DEVICE() const { return stringValue("ENCRYPT_DEVICE"); }
+    // the same, read in place (nullptr for none); valid until the device is set again
+    const std::string* ENCRYPT_DEVICEPointer() const { return stringPointer("ENCRYPT_DEVICE"); }
     void setENCRYPT_DEVICE(const std::optional<std::string>& value) { setStringValue("ENCRYPT_DEVICE", value); }
     // categoryId of the holding category (user store) or localisation pack (configuration store)
     std::optional<std::string> CAT_NAME() const { return stringValue("CAT_NAME"); }

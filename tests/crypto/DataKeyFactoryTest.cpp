@@ -379,9 +379,20 @@ TEST_F(DataKeyFactoryTest, DecryptionWithADevicesKeyFollowsTheUnlockedKeys) {
         EXPECT_TRUE(Crypto::encryptWithBinaryKey(data, key.span()));
         return data;
     };
+    // The text form reads the stored bytes in place and must agree with the
+    // in-place form on every value, success or failure.
     auto opened = [&](Bytes data, const std::string& device) -> std::optional<Bytes> {
         const Bytes before = data;
-        if (factory->decryptWithDataKeyForDevice(data, device)) return data;
+        std::string text = "untouched";
+        const bool asText = factory->decryptTextWithDataKeyForDevice(data, device, text);
+        EXPECT_EQ(data, before) << "the text form leaves the stored bytes as they are";
+        if (factory->decryptWithDataKeyForDevice(data, device)) {
+            EXPECT_TRUE(asText);
+            EXPECT_EQ(Bytes(text.begin(), text.end()), data);
+            return data;
+        }
+        EXPECT_FALSE(asText);
+        EXPECT_EQ(text, "untouched") << "a failed decryption leaves the text as it was";
         EXPECT_EQ(data, before) << "a failed decryption leaves the buffer as it was";
         return std::nullopt;
     };
