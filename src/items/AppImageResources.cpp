@@ -17,10 +17,8 @@ platform::NSBundle imagesBundle() {
 }  // namespace
 
 std::shared_ptr<platform::UIImage> AppImageResources::imageNamed(const std::string& name) {
-    if (name.empty()) return nullptr;
-    if (auto image = platform::UIImage::imageNamed(name)) return image;
-    const auto images = imagesBundle();
-    return platform::UIImage::imageNamed(name, &images);
+    // The platform lookup covers the resources and their "images" folder.
+    return platform::UIImage::imageNamed(name);
 }
 
 std::optional<std::filesystem::path> AppImageResources::pathForImageNamed(const std::string& name) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "media/UIImage+Extras.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
@@ -11,13 +10,8 @@
 using platform::UIImage;
 
 std::shared_ptr<UIImage> iOSMacImage::imageNamed(const std::string& name) {
-    if (auto image = UIImage::imageNamed(name)) return image;
-    // The app's own pictures live in the "images" folder of the resources.
-    const auto& main = platform::NSBundle::mainBundle();
-    const auto generated = main.generatedResourcePath();
-    const platform::NSBundle images(main.resourcePath() / "images",
-                                    generated.empty() ? generated : generated / "images");
-    return UIImage::imageNamed(name, &images);
+    // The platform lookup covers the resources and their "images" folder.
+    return UIImage::imageNamed(name);
 }
 
 std::shared_ptr<UIImage> iOSMacImage::imageRetinaDisplayWithData(const platform::Bytes& data) {
