@@ -98,29 +98,46 @@ Value ContextFetcher::sortValue(const NSManagedObject& object, const std::vector
 void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
                                   const std::vector<NSSortDescriptor>& sorts) const {
     // Sort keys are read once per object, then compared like the SQL ORDER BY
-    // (ties by primary key).
-    struct Keyed {
-        std::vector<Value> keys;
-        std::shared_ptr<NSManagedObject> object;
-    };
+    // (ties by primary key). Attribute values are compared in place; other
+    // keys (to-one keys, values through relationships) are read into `held`.
+    const size_t count = objects.size(), width = sorts.size();
+    if (count < 2) return;
     std::vector<std::vector<std::string>> paths;
     for (const auto& s : sorts) paths.push_back(splitKeyPath(s.key()));
-    std::vector<Keyed> keyed;
-    keyed.reserve(objects.size());
-    for (auto& o : objects) {
-        Keyed k;
-        for (const auto& p : paths) k.keys.push_back(sortValue(*o, p));
-        k.object = std::move(o);
-        keyed.push_back(std::move(k));
-    }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        for (size_t i = 0; i < sorts.size(); ++i) {
-            int c = ValueComparison::sortOrder(a.keys[i], b.keys[i]);
-            if (c != 0) return sorts[i].ascending() ? c < 0 : c > 0;
+    std::vector<Value> held;
+    held.reserve(count * width);  // never reallocated: `keys` points into it
+    std::vector<const Value*> keys(count * width);
+    const NSEntityDescription* entity = nullptr;
+    std::vector<std::optional<size_t>> attributeOf(width);
+    for (size_t i = 0; i < count; ++i) {
+        const NSManagedObject& object = *objects[i];
+        if (&object.entity() != entity) {
+            entity = &object.entity();
+            for (size_t j = 0; j < width; ++j)
+                attributeOf[j] = paths[j].size() == 1 ? entity->attributeIndex(paths[j][0]) : std::nullopt;
         }
-        return ManagedObjectAccess::key(*a.object) < ManagedObjectAccess::key(*b.object);
+        for (size_t j = 0; j < width; ++j) {
+            if (attributeOf[j]) {
+                keys[i * width + j] = &ManagedObjectAccess::value(object, *attributeOf[j]);
+            } else {
+                held.push_back(sortValue(object, paths[j]));
+                keys[i * width + j] = &held.back();
+            }
+        }
+    }
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (size_t j = 0; j < width; ++j) {
+            int c = ValueComparison::sortOrder(*keys[a * width + j], *keys[b * width + j]);
+            if (c != 0) return sorts[j].ascending() ? c < 0 : c > 0;
+        }
+        return ManagedObjectAccess::key(*objects[a]) < ManagedObjectAccess::key(*objects[b]);
     });
-    for (size_t i = 0; i < keyed.size(); ++i) objects[i] = std::move(keyed[i].object);
+    std::vector<std::shared_ptr<NSManagedObject>> sorted;
+    sorted.reserve(count);
+    for (uint32_t i : order) sorted.push_back(std::move(objects[i]));
+    objects = std::move(sorted);
 }
 
 std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fetch(const NSFetchRequest& request,
@@ -140,13 +157,25 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     // a limited query reads that many more.
     const size_t sqlLimit = limit ? limit + changedStored : 0;
     const std::string& columns = store_ ? store_->layout(entity->index()).selectColumns : std::string();
-    auto query = FetchSQLBuilder::build(*entity, columns, predicate, request.sortDescriptors(),
-                                        FetchSQLBuilder::Mode::Objects, sqlLimit, error);
+    // Without a limit, rows read in storage order and sorted here come far
+    // faster than through SQLite's sorter, which copies every column of every
+    // row. Keys through relationships are left to SQL.
+    const auto& sorts = request.sortDescriptors();
+    const bool sortHere = limit == 0 && std::none_of(sorts.begin(), sorts.end(), [](const auto& s) {
+        return s.key().find('.') != std::string::npos;
+    });
+    auto query =
+        FetchSQLBuilder::build(*entity, columns, predicate, sorts,
+                               sortHere ? FetchSQLBuilder::Mode::UnsortedObjects : FetchSQLBuilder::Mode::Objects,
+                               sqlLimit, error);
     if (!query) return std::nullopt;
 
     std::vector<std::shared_ptr<NSManagedObject>> rows;
     if (store_ && !runObjects(*entity, query->sql, query->parameters, rows, error)) return std::nullopt;
-    if (!pending) return rows;
+    if (!pending) {
+        if (sortHere) sortInMemory(rows, sorts);
+        return rows;
+    }
 
     std::vector<std::shared_ptr<NSManagedObject>> result;
     result.reserve(rows.size());
@@ -156,7 +185,7 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     }
     for (NSManagedObject* o : context_.liveChanged(entity->index()))
         if (!predicate || PredicateEvaluator::evaluate(*predicate, *o)) result.push_back(o->shared_from_this());
-    sortInMemory(result, request.sortDescriptors());
+    sortInMemory(result, sorts);
     if (limit && result.size() > limit) result.resize(limit);
     return result;
 }
@@ -236,7 +265,17 @@ std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher
     const NSEntityDescription& entity, const NSRelationshipDescription& r, const std::vector<int64_t>& keys,
     const NSAttributeDescription* attribute, const std::vector<Value>& values) {
     std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> rows;
-    if (!store_ || keys.empty() || (attribute && values.empty())) return rows;
+    if (!store_) return rows;
+    visitReferencingMany(entity, r, keys, attribute, values, store_->layout(entity.index()).selectColumns,
+                         [&](int64_t owner, sqlite3_stmt* st) { rows.emplace_back(owner, materialize(entity, st)); });
+    return rows;
+}
+
+bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, const NSRelationshipDescription& r,
+                                          const std::vector<int64_t>& keys, const NSAttributeDescription* attribute,
+                                          const std::vector<Value>& values, const std::string& columns,
+                                          const std::function<void(int64_t, sqlite3_stmt*)>& onRow) {
+    if (!store_ || keys.empty() || (attribute && values.empty())) return true;
     // The attribute filter, whose values are bound after the keys.
     std::string filter;
     if (attribute) {
@@ -251,12 +290,12 @@ std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher
     };
     const auto& layout = store_->layout(entity.index());
     const std::string column = "t0." + SQLiteSchema::quote(r.name());
-    // The owner's key comes last, after the columns materialize reads.
-    const std::string head = "SELECT " + layout.selectColumns + ", " + column + " FROM " + layout.table + " t0 WHERE ";
+    // The owner's key comes last, after the asked columns.
+    const std::string head = "SELECT " + columns + ", " + column + " FROM " + layout.table + " t0 WHERE ";
     SQLiteConnection& c = store_->connection();
     const std::unordered_set<int64_t> wanted(keys.begin(), keys.end());
     // Runs one statement; `bind` binds its parameters. Rows of other owners are
-    // skipped before they become objects.
+    // skipped before they reach `onRow`.
     auto run = [&](const std::string& sql, const std::function<bool(sqlite3_stmt*)>& bind) {
         Error error;
         auto st = c.statement(sql, &error);
@@ -270,7 +309,7 @@ std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher
         if (bind(use.get()))
             while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
                 const int64_t owner = sqlite3_column_int64(use.get(), ownerColumn);
-                if (wanted.count(owner)) rows.emplace_back(owner, materialize(entity, use.get()));
+                if (wanted.count(owner)) onRow(owner, use.get());
             }
         if (rc == SQLITE_DONE) return true;
         DDLogError("Could not read {}.{}: {}", entity.name(), r.name(),
@@ -281,11 +320,9 @@ std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher
     // Many owners: one pass over the table in storage order reads far faster
     // than looking each owner up through the index.
     constexpr size_t kScanFrom = 1024;
-    if (keys.size() >= kScanFrom) {
-        run(head + column + " IS NOT NULL" + filter + " ORDER BY t0.Z_PK",
-            [&](sqlite3_stmt* st) { return bindValues(st, 1); });
-        return rows;
-    }
+    if (keys.size() >= kScanFrom)
+        return run(head + column + " IS NOT NULL" + filter + " ORDER BY t0.Z_PK",
+                   [&](sqlite3_stmt* st) { return bindValues(st, 1); });
     // Few owners: groups of keys, inside SQLite's parameter limit. A group's
     // slots are a power of two, the last key repeated to fill them, so a few
     // cached statements serve every list. Rows come owner by owner, each
@@ -304,9 +341,9 @@ std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher
                     return false;
             return bindValues(st, static_cast<int>(slots) + 1);
         });
-        if (!ok) break;
+        if (!ok) return false;
     }
-    return rows;
+    return true;
 }
 
 std::vector<std::shared_ptr<NSManagedObject>> ContextFetcher::loadLinked(const NSEntityDescription& source,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,14 @@ public:
     std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> loadReferencingMany(
         const NSEntityDescription& entity, const NSRelationshipDescription& r, const std::vector<int64_t>& keys,
         const NSAttributeDescription* attribute = nullptr, const std::vector<Value>& values = {});
+    // The rows loadReferencingMany reads, without making objects: `onRow`
+    // gets each row's owner and the statement positioned on the row, whose
+    // first columns are `columns` (an SQL list of t0's columns). False when a
+    // query failed (logged); rows visited before stay visited.
+    bool visitReferencingMany(const NSEntityDescription& entity, const NSRelationshipDescription& r,
+                              const std::vector<int64_t>& keys, const NSAttributeDescription* attribute,
+                              const std::vector<Value>& values, const std::string& columns,
+                              const std::function<void(int64_t, sqlite3_stmt*)>& onRow);
     // The stored members of the link-table relationship `r` of `source`.
     std::vector<std::shared_ptr<NSManagedObject>> loadLinked(const NSEntityDescription& source,
                                                              const NSRelationshipDescription& r, int64_t key);

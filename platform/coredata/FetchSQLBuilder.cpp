@@ -332,7 +332,8 @@ std::optional<FetchSQLBuilder::Query> FetchSQLBuilder::build(const NSEntityDescr
         return std::nullopt;
     }
     std::string order;
-    if (mode == Mode::Objects) {
+    const bool objects = mode == Mode::Objects || mode == Mode::UnsortedObjects;
+    if (objects) {
         for (const auto& sort : sorts) {
             Side s;
             if (sort.key().empty() || !b.keyPath(splitKeyPath(sort.key()), s)) {
@@ -349,6 +350,7 @@ std::optional<FetchSQLBuilder::Query> FetchSQLBuilder::build(const NSEntityDescr
     const std::string from = " FROM " + SQLiteSchema::tableName(entity) + " t0" + b.joins;
     switch (mode) {
         case Mode::Objects:
+        case Mode::UnsortedObjects:
             q.sql = "SELECT " + selectColumns + from;
             break;
         case Mode::Count:

@@ -20,7 +20,9 @@ namespace platform {
 // evaluation (two-valued logic, nil equal only to nil).
 class FetchSQLBuilder {
 public:
-    enum class Mode { Objects, Count, Keys };
+    // Objects: the rows in the sort order. UnsortedObjects: the same rows in
+    // storage order, for a caller that sorts them itself (no limit then).
+    enum class Mode { Objects, UnsortedObjects, Count, Keys };
     struct Query {
         std::string sql;
         std::vector<Value> parameters;

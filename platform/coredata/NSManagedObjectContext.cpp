@@ -8,6 +8,7 @@
 #include "platform/coredata/ContextFetcher.h"
 #include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/SQLiteSchema.h"
+#include "platform/coredata/SQLiteStore.h"
 #include "platform/coredata/SaveTransaction.h"
 #include "platform/dispatch/MainRunLoop.h"
 
@@ -308,22 +309,10 @@ const std::vector<std::shared_ptr<NSManagedObject>>& NSManagedObjectContext::mem
     return loaded.objects;
 }
 
-std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContext::membersMatching(
+std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::storedMembersOf(
     const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
-    const std::vector<Value>& values) {
-    std::vector<std::vector<std::shared_ptr<NSManagedObject>>> result(objects.size());
-    if (records_.empty() || values.empty()) return result;
-    auto matches = [&](const NSManagedObject& m, size_t index) {
-        const Value& v = ManagedObjectAccess::value(m, index);
-        return std::find(values.begin(), values.end(), v) != values.end();
-    };
-    struct Group {
-        const NSRelationshipDescription* relationship;
-        const NSAttributeDescription* attribute;
-        std::unordered_map<int64_t, std::vector<size_t>> positions;  // owner key -> places in `objects`
-        std::vector<int64_t> keys;
-    };
-    std::vector<Group> groups;
+    const std::function<void(size_t, NSManagedObject&, const NSRelationshipDescription&, size_t)>& inMemory) {
+    std::vector<StoredMembers> groups;
     for (size_t i = 0; i < objects.size(); ++i) {
         const auto& o = objects[i];
         if (!o || !owns(*o)) continue;
@@ -339,17 +328,32 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
         if (!r->inverseRelationship() || ManagedObjectAccess::state(*o) != State::Clean ||
             changes.insertedCount + changes.updatedCount + changes.deletedCount > 0 ||
             (slot.toMany && slot.toMany->loaded)) {
-            const size_t index = *destination.attributeIndex(attribute);
-            for (const auto& m : members(*o, *r))
-                if (matches(*m, index)) result[i].push_back(m);
+            inMemory(i, *o, *r, *destination.attributeIndex(attribute));
             continue;
         }
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.relationship == r; });
-        if (group == groups.end()) group = groups.insert(groups.end(), Group{r, a, {}, {}});
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const StoredMembers& g) { return g.relationship == r; });
+        if (group == groups.end()) group = groups.insert(groups.end(), StoredMembers{r, a, {}, {}});
         auto& places = group->positions[ManagedObjectAccess::key(*o)];
         if (places.empty()) group->keys.push_back(ManagedObjectAccess::key(*o));
         places.push_back(i);
     }
+    return groups;
+}
+
+std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContext::membersMatching(
+    const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
+    const std::vector<Value>& values) {
+    std::vector<std::vector<std::shared_ptr<NSManagedObject>>> result(objects.size());
+    if (records_.empty() || values.empty()) return result;
+    auto groups = storedMembersOf(objects, name, attribute,
+                                  [&](size_t place, NSManagedObject& o, const NSRelationshipDescription& r, size_t index) {
+                                      for (const auto& m : members(o, r)) {
+                                          const Value& v = ManagedObjectAccess::value(*m, index);
+                                          if (std::find(values.begin(), values.end(), v) != values.end())
+                                              result[place].push_back(m);
+                                      }
+                                  });
     for (auto& group : groups) {
         const NSRelationshipDescription& inverse = *group.relationship->inverseRelationship();
         const NSEntityDescription& destination = *group.relationship->destinationEntity();
@@ -373,6 +377,42 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
                 for (size_t place : *placesOfRow[k]) result[place].push_back(rows[k].second);
     }
     return result;
+}
+
+std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
+    const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
+    const std::vector<Value>& values, const std::vector<std::string>& columns, const StoredMemberVisitor& visit) {
+    std::vector<bool> visited(objects.size(), false);
+    if (records_.empty() || !coordinator_ || !coordinator_->store()) return visited;
+    auto groups = storedMembersOf(objects, name, attribute, [](size_t, NSManagedObject&, const NSRelationshipDescription&,
+                                                               size_t) {});
+    for (auto& group : groups) {
+        const NSRelationshipDescription& inverse = *group.relationship->inverseRelationship();
+        const NSEntityDescription& destination = *group.relationship->destinationEntity();
+        // Only the model's attribute names reach the SQL.
+        std::string selected;
+        bool known = true;
+        for (const auto& column : columns) {
+            const auto* a = destination.attributeNamed(column);
+            if (!a) {
+                known = false;
+                break;
+            }
+            selected += (selected.empty() ? "t0." : ", t0.") + SQLiteSchema::quote(a->name());
+        }
+        if (!known || selected.empty()) continue;
+        const bool read = ContextFetcher(*this).visitReferencingMany(
+            destination, inverse, group.keys, group.attribute, values, selected, [&](int64_t owner, sqlite3_stmt* st) {
+                auto found = group.positions.find(owner);
+                if (found == group.positions.end()) return;
+                const StoredRow row(st);
+                for (size_t place : found->second) visit(place, row);
+            });
+        if (!read) continue;  // a failed query leaves its objects to membersMatching
+        for (const auto& [owner, places] : group.positions)
+            for (size_t place : places) visited[place] = true;
+    }
+    return visited;
 }
 
 bool NSManagedObjectContext::setToOne(NSManagedObject& o, const NSRelationshipDescription& r,

@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
 #include "platform/coredata/ObjectRegistry.h"
+#include "platform/coredata/StoredRow.h"
 #include "platform/foundation/Error.h"
 
 namespace platform {
@@ -74,6 +76,21 @@ public:
         const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name,
         const std::string& attribute, const std::vector<Value>& values);
 
+    // membersMatching without making objects, for objects whose members can
+    // be read straight from the store (a clean stored object, no unsaved
+    // change among objects of the members' entity, the relationship not held
+    // in memory): `visit` gets the object's place and each matching member's
+    // `columns` (attribute names of the members' entity, in that order), in
+    // the relationship's order. Answers, by place, the objects read this way;
+    // the others (other contexts, changes pending, unknown names, a failed
+    // read) are not visited and are left to membersMatching.
+    using StoredMemberVisitor = std::function<void(size_t place, const StoredRow& row)>;
+    std::vector<bool> visitStoredMembersMatching(const std::vector<std::shared_ptr<NSManagedObject>>& objects,
+                                                 const std::string& name, const std::string& attribute,
+                                                 const std::vector<Value>& values,
+                                                 const std::vector<std::string>& columns,
+                                                 const StoredMemberVisitor& visit);
+
     bool hasChanges() const;
     std::vector<std::shared_ptr<NSManagedObject>> insertedObjects() const;
     std::vector<std::shared_ptr<NSManagedObject>> updatedObjects() const;
@@ -101,6 +118,21 @@ private:
         std::vector<std::shared_ptr<NSManagedObject>> inserted, updated, deleted;
         size_t insertedCount = 0, updatedCount = 0, deletedCount = 0;
     };
+
+    // Owners whose matching members are read from the store, by relationship.
+    struct StoredMembers {
+        const NSRelationshipDescription* relationship;
+        const NSAttributeDescription* attribute;
+        std::unordered_map<int64_t, std::vector<size_t>> positions;  // owner key -> places in the objects
+        std::vector<int64_t> keys;
+    };
+    // Groups the objects whose to-many `name` can be read from the store;
+    // `inMemory` gets the others that have it (place, object, relationship,
+    // index of `attribute`).
+    std::vector<StoredMembers> storedMembersOf(
+        const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name,
+        const std::string& attribute,
+        const std::function<void(size_t, NSManagedObject&, const NSRelationshipDescription&, size_t)>& inMemory);
 
     bool owns(const NSManagedObject& object) const;
     std::shared_ptr<NSManagedObject> registered(const NSEntityDescription& entity, int64_t key) const;

@@ -73,6 +73,18 @@ bool ValueComparison::equal(const Value& a, const Value& b) {
 }
 
 int ValueComparison::sortOrder(const Value& a, const Value& b) {
+    // Sorting compares the same key of many objects: mostly two values of one
+    // kind, decided here without the general path.
+    if (a.type() == b.type()) {
+        switch (a.type()) {
+            case Value::Type::Real:
+                return sign(*a.real() - *b.real());
+            case Value::Type::Null:
+                return 0;
+            default:
+                break;
+        }
+    }
     auto rank = [](Kind k) {
         switch (k) {
             case Kind::Null:

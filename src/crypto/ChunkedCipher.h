@@ -125,11 +125,13 @@ template <class Engine>
 // file names, which are deciphered by the thousand during a search.
 inline constexpr std::size_t kShortLimit = 4096;
 
-// Decrypts a buffer of at most kShortLimit bytes with an engine that already
-// holds the key (only restarted here, so the key schedule is not rebuilt);
-// the result equals cipherInPlace's. The clear bytes pass through one stack
-// buffer that is wiped before returning. Answers false and leaves the buffer
-// as it was when a step fails, the padding is bad or the buffer is too long.
+// Decrypts a buffer of at most kShortLimit bytes with an engine set up for
+// block-by-block decryption (initBlocks) under the key: the chaining from a
+// zero initialisation vector and the padding check are done here, so no pass
+// is restarted per value; the result equals cipherInPlace's. The clear bytes
+// pass through one stack buffer that is wiped before returning. Answers false
+// and leaves the buffer as it was when a step fails, the padding is bad or the
+// buffer is too long.
 template <class Engine>
 [[nodiscard]] bool decryptShortPrepared(platform::Bytes& buffer, Engine& engine);
 
@@ -141,14 +143,25 @@ template <class Engine, class Output>
     const std::size_t length = input.size();
     if (length == 0 || length % kBlockSize != 0 || length > kShortLimit) return false;
     uint8_t plain[kShortLimit + kBlockSize];
-    std::size_t produced = 0, finished = 0;
-    const bool ok = engine.restart(nullptr, true) && engine.process(input.data(), length, plain, &produced) &&
-                    engine.finish(plain + produced, &finished);
+    std::size_t produced = 0;
+    bool ok = engine.process(input.data(), length, plain, &produced) && produced == length;
+    std::size_t clear = 0;
     if (ok) {
-        output.resize(produced + finished);
-        std::memcpy(output.data(), plain, produced + finished);
+        // Each block's decryption is mixed with the cipher block before it.
+        for (std::size_t i = kBlockSize; i < length; ++i) plain[i] ^= input[i - kBlockSize];
+        // PKCS#7: the last byte says how many bytes of padding, each of that value.
+        const uint8_t pad = plain[length - 1];
+        uint8_t bad = static_cast<uint8_t>(pad == 0 || pad > kBlockSize);
+        for (std::size_t i = 0; i < kBlockSize; ++i)
+            bad |= static_cast<uint8_t>((i < pad) & (plain[length - 1 - i] != pad));
+        ok = !bad;
+        clear = length - pad;
     }
-    secureZero(plain, length + kBlockSize);
+    if (ok) {
+        output.resize(clear);
+        std::memcpy(output.data(), plain, clear);
+    }
+    secureZero(plain, length);
     return ok;
 }
 

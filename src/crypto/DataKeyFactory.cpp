@@ -113,8 +113,7 @@ OpenSSLCipher* DataKeyFactory::preparedDecryptor(const std::string& deviceID) co
     SecureBytes formed(OpenSSLCipher::kKeySize);
     Crypto::formatDataKey(key->second.span(), std::span<uint8_t, 32>(formed.data(), 32));
     auto cipher = std::make_unique<OpenSSLCipher>();
-    if (!cipher->init(CipherOperation::Decrypt, std::span<const uint8_t, 32>(formed.data(), 32), nullptr, true))
-        return nullptr;
+    if (!cipher->initBlocks(CipherOperation::Decrypt, std::span<const uint8_t, 32>(formed.data(), 32))) return nullptr;
     return preparedDecryptors_.emplace(deviceID, std::move(cipher)).first->second.get();
 }
 
@@ -142,6 +141,12 @@ std::optional<SecureBytes> DataKeyFactory::getDataKeyForDevice(const std::string
     auto found = keys->find(deviceID);
     if (found == keys->end()) return std::nullopt;
     return found->second;
+}
+
+bool DataKeyFactory::hasDataKeyForDevice(const std::string& deviceID) const {
+    if (deviceID == kConfigurationDeviceID) return true;
+    Keys keys = availableKeys();
+    return keys && keys->count(deviceID) > 0;
 }
 
 std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromFileAtPath(const std::filesystem::path& path,

@@ -47,6 +47,8 @@ public:
     // "RXDJ-CTH": the built-in configuration key, locked or not; otherwise the
     // unlocked key of the device, or nullopt.
     std::optional<SecureBytes> getDataKeyForDevice(const std::string& deviceID) const;
+    // Whether getDataKeyForDevice has a key, without copying it.
+    bool hasDataKeyForDevice(const std::string& deviceID) const;
 
     // Decrypts `data` in place (AES-256-CBC, zero IV, PKCS#7: what
     // Crypto::decryptWithBinaryKey does) with the unlocked key of `deviceID`.

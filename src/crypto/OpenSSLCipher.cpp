@@ -26,6 +26,11 @@ const EVP_CIPHER* aes256cbc() {
     return cipher;
 }
 
+const EVP_CIPHER* aes256ecb() {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+    return cipher;
+}
+
 const EVP_MD* fetchedDigest(const char* name) {
     return EVP_MD_fetch(nullptr, name, nullptr);
 }
@@ -48,13 +53,13 @@ bool OpenSSLCipher::init(CipherOperation operation, std::span<const uint8_t, kKe
     return EVP_CIPHER_CTX_set_padding(ctx(context_), padding ? 1 : 0) == 1;
 }
 
-bool OpenSSLCipher::restart(const uint8_t* iv, bool padding) {
-    if (!context_ || !keyed_) return false;
-    static const uint8_t zeroIV[kBlockSize] = {};
-    // No cipher and no key: the context keeps both and takes only the new IV
-    // (-1 keeps the direction); the pass state starts afresh.
-    if (EVP_CipherInit_ex2(ctx(context_), nullptr, nullptr, iv ? iv : zeroIV, -1, nullptr) != 1) return false;
-    return EVP_CIPHER_CTX_set_padding(ctx(context_), padding ? 1 : 0) == 1;
+bool OpenSSLCipher::initBlocks(CipherOperation operation, std::span<const uint8_t, kKeySize> key) {
+    if (!context_ || !aes256ecb()) return false;
+    keyed_ = false;
+    const int enc = operation == CipherOperation::Encrypt ? 1 : 0;
+    if (EVP_CipherInit_ex2(ctx(context_), aes256ecb(), key.data(), nullptr, enc, nullptr) != 1) return false;
+    keyed_ = true;
+    return EVP_CIPHER_CTX_set_padding(ctx(context_), 0) == 1;
 }
 
 bool OpenSSLCipher::process(const uint8_t* in, std::size_t length, uint8_t* out, std::size_t* outLength) {

@@ -29,11 +29,10 @@ public:
     // again to start a new pass on the same object.
     [[nodiscard]] bool init(CipherOperation operation, std::span<const uint8_t, kKeySize> key,
                             const uint8_t* iv, bool padding);
-    // Starts a new pass with the key and operation of the last successful
-    // init and a new initialisation vector (null: zeros), keeping the key
-    // schedule: many short passes under one key cost no key set-up each.
-    // Answers false when no key was set.
-    [[nodiscard]] bool restart(const uint8_t* iv, bool padding);
+    // Sets a 32-byte key for block-by-block use: AES-256 on whole 16-byte
+    // blocks, each on its own (no chaining, no padding), so that process needs
+    // no restart between inputs; chaining is then the caller's to do.
+    [[nodiscard]] bool initBlocks(CipherOperation operation, std::span<const uint8_t, kKeySize> key);
     // Feeds `length` bytes and writes what the pass can give so far to `out`,
     // which needs room for length + kBlockSize bytes. `in` and `out` may be the
     // same pointer but must not overlap otherwise.

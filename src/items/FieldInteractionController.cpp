@@ -175,8 +175,11 @@ std::optional<std::string> FieldInteractionController::decrypt(const std::option
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(data, item_->ENCRYPT_DEVICE());
 }
 
-std::optional<std::string> FieldInteractionController::value() {
-    auto row = fieldValue();
+std::optional<std::string> FieldInteractionController::value() { return valueOfRow(fieldValue()); }
+
+std::optional<std::string> FieldInteractionController::storedValue() { return valueOfRow(existingFieldValue()); }
+
+std::optional<std::string> FieldInteractionController::valueOfRow(const std::shared_ptr<FIELD_VALUE>& row) const {
     if (!row) return std::nullopt;
     const bool templateConfig = isTemplateConfig();
     if (!templateConfig && isIconType()) return std::nullopt;  // never shown: not decrypted

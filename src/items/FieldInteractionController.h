@@ -124,6 +124,9 @@ public:
     // key among them). In the configuration store the text is localised; in a
     // user store an "ImageButton" field carries no text.
     std::optional<std::string> value();
+    // The same for a field with a stored row; a field without one answers
+    // nothing and gets no row (a read that must change nothing).
+    std::optional<std::string> storedValue();
     // The same without localisation.
     std::optional<std::string> englishValue();
     // Stores the text encrypted for the item's device and answers YES; NO
@@ -222,6 +225,8 @@ public:
 
 private:
     bool isTemplateConfig() const;
+    // value() of a given row of this field.
+    std::optional<std::string> valueOfRow(const std::shared_ptr<FIELD_VALUE>& row) const;
     bool hasType(const char* typeName) const;
     std::optional<std::string> decrypt(const std::optional<std::vector<uint8_t>>& data) const;
     std::optional<std::string> itemXIBName() const;

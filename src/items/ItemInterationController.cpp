@@ -132,7 +132,7 @@ bool ItemInterationController::isProtectedByEncryption() { return deviceID().has
 
 bool ItemInterationController::isEncryptionKeyAvailable() {
     const auto device = deviceID();
-    return !device || DataKeyFactory::sharedInstance()->getDataKeyForDevice(*device).has_value();
+    return !device || DataKeyFactory::sharedInstance()->hasDataKeyForDevice(*device);
 }
 
 bool ItemInterationController::needUserToAuthenticate() {

@@ -7,11 +7,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "items/DocumentType.h"
 #include "items/PropertyObservable.h"
+#include "items/SearchTexts.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -402,11 +405,16 @@ public:
     bool isMatchingFileType(const std::string& kind);
     // Matched term -> positive count; see the search syntax of the item lists.
     std::map<std::string, int64_t> fullTextSearchWithString(const std::string& text);
+    // The same with the item's folded texts read beforehand (SearchTexts).
+    std::map<std::string, int64_t> fullTextSearchWithString(
+        const std::string& text, std::optional<std::span<const std::string_view>> foldedTexts);
     // Before one search of `text` over many items: reads what their plain-word
-    // matching needs (templates, field rows) in a few queries for all of them
-    // instead of several per item. Changes nothing stored; results are the same.
-    static void prepareItemsForSearchWithString(const std::vector<std::shared_ptr<ItemInterationController>>& items,
-                                                const std::string& text);
+    // matching needs (title and field values, decrypted and folded) for all of
+    // them in a few queries, without making field rows or field controllers.
+    // Items with changes pending are left to read their own. Changes nothing
+    // stored; results are the same.
+    static SearchTexts searchTextsOfItems(const std::vector<std::shared_ptr<ItemInterationController>>& items,
+                                          const std::string& text);
 
     // ---- Fields ----
     // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.

@@ -5,6 +5,7 @@
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
 #include "items/SearchItem.h"
+#include "items/SearchTexts.h"
 
 namespace kestrin {
 
@@ -47,14 +48,16 @@ void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::opti
 void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::string& searchTerm,
                                                    const ItemICs& items, const std::string& uuid,
                                                    const RefreshUI& refreshUI) {
-    // Reading what the items' plain-word matching needs for all of them at once
-    // spares a few queries per item; the matching itself is unchanged.
-    ItemInterationController::prepareItemsForSearchWithString(items, searchTerm);
+    // Reading the texts of plain-word matching for all items at once spares a
+    // few queries per item; the matching itself is unchanged.
+    const SearchTexts texts = ItemInterationController::searchTextsOfItems(items, searchTerm);
     std::vector<SearchItem> hits;
-    for (const auto& itemIC : items) {
+    for (size_t place = 0; place < items.size(); ++place) {
         if (!isCurrent(caller, uuid)) return;  // replaced: the newer search reports
+        const auto& itemIC = items[place];
         if (!itemIC) continue;
-        const auto words = itemIC->fullTextSearchWithString(searchTerm);
+        const auto words = texts.isRead(place) ? itemIC->fullTextSearchWithString(searchTerm, texts.textsAt(place))
+                                               : itemIC->fullTextSearchWithString(searchTerm);
         if (words.empty()) continue;
         int64_t matching = 0;
         for (const auto& [word, count] : words) matching += count;

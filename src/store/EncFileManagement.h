@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,10 @@ public:
     // as none): the value is not copied before it is decrypted.
     std::optional<std::string> decryptBytesWithDeviceRef(const platform::Bytes* data,
                                                          const std::string* deviceID) const;
+    // The same into `text` (replaced; wiped and emptied on failure), for many
+    // values decrypted through one buffer. False where the above answers nullopt.
+    bool decryptBytesWithDeviceRef(std::span<const uint8_t> data, const std::string* deviceID,
+                                   std::string& text) const;
 
     // ---- Encryption settings ----
     // The size from which new items stay unencrypted, in bytes: the user

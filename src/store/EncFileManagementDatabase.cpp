@@ -153,18 +153,30 @@ std::optional<std::string> EncFileManagement::decryptBytesWithDeviceRef(const pl
     // The clear text is made in the answer itself (one object, returned in
     // place) so that no moved-from copy of it is left behind.
     std::optional<std::string> text(std::in_place);
+    if (!decryptBytesWithDeviceRef(std::span<const uint8_t>(*data), deviceID, *text)) text.reset();
+    return text;
+}
+
+bool EncFileManagement::decryptBytesWithDeviceRef(std::span<const uint8_t> data, const std::string* deviceID,
+                                                  std::string& text) const {
+    if (data.empty()) {
+        secureZero(text.data(), text.size());
+        text.clear();
+        return false;
+    }
     bool ok = true;
     if (!deviceID)  // without a device the value is stored in the clear
-        text->assign(data->begin(), data->end());
+        text.assign(data.begin(), data.end());
     else
-        ok = DataKeyFactory::sharedInstance()->decryptTextWithDataKeyForDevice(*data, *deviceID, *text);
+        ok = DataKeyFactory::sharedInstance()->decryptTextWithDataKeyForDevice(data, *deviceID, text);
     if (ok && !DataKeyFactory::isDataConsistent(
-                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size()))) {
-        secureZero(text->data(), text->size());
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
         ok = false;
+    if (!ok) {
+        secureZero(text.data(), text.size());
+        text.clear();
     }
-    if (!ok) text.reset();
-    return text;
+    return ok;
 }
 
 // ---- Encryption settings ----

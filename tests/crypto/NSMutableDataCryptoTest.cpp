@@ -140,6 +140,48 @@ struct FailingCipher {
     }
 };
 
+// Short values are decrypted block by block, with the chaining and the padding
+// check done by hand: every ending of the last block is taken or refused as
+// the one-shot decryption takes or refuses it, with the same bytes.
+TEST(NSMutableDataCrypto, ShortDecryptionAgreesWithTheOneShotOnEveryPadding) {
+    std::array<uint8_t, 32> key{};
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(7 * i + 1);
+    OpenSSLCipher blocks;
+    ASSERT_TRUE(blocks.initBlocks(CipherOperation::Decrypt, key));
+    const std::vector<std::vector<uint8_t>> endings = {
+        {1},    {2, 2}, std::vector<uint8_t>(16, 16), {5, 5, 5, 5, 5}, {0},    {17},
+        {3, 2}, {2, 3}, {255},                        {4, 4, 9, 4},    {1, 0}, std::vector<uint8_t>(16, 17),
+    };
+    for (const auto& ending : endings) {
+        for (std::size_t length : {16u, 48u, 4096u}) {
+            Bytes plain = patternBytes(length, static_cast<uint32_t>(length));
+            std::copy(ending.begin(), ending.end(), plain.end() - static_cast<std::ptrdiff_t>(ending.size()));
+            // Sealed without padding, so that the last block says what it likes.
+            OpenSSLCipher sealer;
+            ASSERT_TRUE(sealer.init(CipherOperation::Encrypt, key, nullptr, false));
+            Bytes sealed(length + OpenSSLCipher::kBlockSize);
+            std::size_t produced = 0, finished = 0;
+            ASSERT_TRUE(sealer.process(plain.data(), length, sealed.data(), &produced));
+            ASSERT_TRUE(sealer.finish(sealed.data() + produced, &finished));
+            sealed.resize(produced + finished);
+
+            Bytes oneShot = sealed;
+            const bool takenOnce = chunked::cipherInPlace<OpenSSLCipher>(oneShot, key, CipherOperation::Decrypt);
+            std::string text = "untouched";
+            const bool taken = chunked::decryptShortPreparedInto(sealed, text, blocks);
+            const int last = ending.back();
+            ASSERT_EQ(taken, takenOnce) << "length " << length << ", last byte " << last;
+            if (taken)
+                EXPECT_EQ(Bytes(text.begin(), text.end()), oneShot) << "length " << length << ", last byte " << last;
+            else
+                EXPECT_EQ(text, "untouched");
+        }
+    }
+    std::string text;
+    EXPECT_FALSE(chunked::decryptShortPreparedInto(Bytes(4112, 1), text, blocks)) << "past the short limit";
+    EXPECT_FALSE(chunked::decryptShortPreparedInto(Bytes(20, 1), text, blocks)) << "not whole blocks";
+}
+
 TEST(NSMutableDataCrypto, FailingStepAnswersNoAndRestoresTheBuffer) {
     std::array<uint8_t, 32> key{};
     key.fill(0x42);

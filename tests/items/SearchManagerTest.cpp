@@ -1,4 +1,6 @@
 #include "store/EncFileManagement.h"
+#include "store/FIELD_VALUE.h"
+#include "store/ITEM.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -109,6 +111,34 @@ TEST_F(SearchManagerTest, FreshControllersFindSavedAndUnsavedFieldValues) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, "ABCD");
     EXPECT_EQ(search("travel", view(CIC::kAllCards)->itemICInCategory()), "C");  // title and note: one item
+}
+
+TEST_F(SearchManagerTest, StoredTextsAreReadAsTheFieldsShowThemAndNothingIsWritten) {
+    // A second stored row of a field's name is shown by no field: it is never searched.
+    auto itemA = items[0]->dbItem();
+    auto context = itemA->managedObjectContext();
+    auto hidden = std::dynamic_pointer_cast<FIELD_VALUE>(context->insertNewObjectForEntityForName(FIELD_VALUE::kEntityName));
+    ASSERT_TRUE(hidden);
+    hidden->setFIELD_NAME(std::string("addNote"));
+    hidden->setENC_STRING_CONTENT(
+        EncFileManagement::sharedInstance()->encryptStringForDeviceRef(std::string("travel travel"), itemA->ENCRYPT_DEVICE()));
+    itemA->addFIELD_VALUESObject(hidden);
+    ASSERT_TRUE(context->save());
+
+    // Fresh controllers read the stored texts for the whole list; controllers
+    // whose fields are in memory read their own: both give the same lists.
+    auto withFields = view(CIC::kAllCards)->itemICInCategory();
+    for (const auto& itemIC : withFields) itemIC->FieldInteractionControllers();
+    for (const char* text : {"travel", "bank", "bank travel", "BANK kind:pdf", "account piggy", "nothing"}) {
+        const auto fresh = search(text, view(CIC::kAllCards)->itemICInCategory());
+        EXPECT_EQ(fresh, search(text, withFields)) << text;
+        if (std::string(text) == "travel") {
+            EXPECT_EQ(fresh, "C");
+        }
+    }
+    // Searching makes no row for the fields that have none (the untitled items
+    // have no value at all), in any store.
+    for (const auto& store : {local(), dropbox}) EXPECT_FALSE(store->moc()->hasChanges());
 }
 
 TEST_F(SearchManagerTest, RegistryKeysCallersByFullIdentityAndDropsEndedSearches) {

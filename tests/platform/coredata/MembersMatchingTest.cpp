@@ -108,5 +108,55 @@ TEST_F(MembersMatchingTest, MatchingMembersEqualTheFilteredRelationship) {
         for (const auto& list : none) EXPECT_TRUE(list.empty());
 }
 
+// Reading the same members without making objects gives the same rows, in the
+// same order, for every owner it takes; owners whose members may differ from
+// the store (changes pending, a relationship in memory) are left out.
+TEST_F(MembersMatchingTest, StoredMembersAreVisitedAsMembersMatchingReadsThem) {
+    const std::vector<Value> titles = {Value("A0-0"), Value("A0-2"), Value("A1-1"), Value("A1099-2")};
+    for (int count : kOwnerCounts) {
+        std::filesystem::remove(storePath());
+        seed(count);
+        for (bool withChanges : {false, true}) {
+            auto s = openStack(storePath(), makeLibraryModel());
+            if (withChanges) change(*s.context);
+            auto owners = authors(*s.context);
+            owners.back()->objectsForRelationship("books");  // in memory now
+            Objects list = owners;
+            list.push_back(nullptr);
+            std::vector<std::vector<std::string>> visited(list.size());
+            const auto read = s.context->visitStoredMembersMatching(
+                list, "books", "title", titles, {"title", "title"}, [&](size_t place, const platform::StoredRow& row) {
+                    EXPECT_EQ(row.text(0), row.text(1));
+                    EXPECT_FALSE(row.isNull(0));
+                    visited.at(place).emplace_back(row.text(0));
+                });
+            ASSERT_EQ(read.size(), list.size());
+            EXPECT_FALSE(read.back());
+            EXPECT_FALSE(read[owners.size() - 1]) << "a relationship in memory decides";
+            const auto found = s.context->membersMatching(list, "books", "title", titles);
+            size_t taken = 0;
+            for (size_t i = 0; i < owners.size(); ++i) {
+                if (!read[i]) {
+                    EXPECT_TRUE(visited[i].empty());
+                    continue;
+                }
+                ++taken;
+                EXPECT_EQ(visited[i], names(found[i], "title")) << count << " authors, owner " << i;
+            }
+            // With changes pending among the books, no owner is read past its relationship.
+            EXPECT_EQ(taken, withChanges ? 0u : owners.size() - 1) << count << " authors";
+            EXPECT_FALSE(s.context->hasChanges() && !withChanges);
+        }
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto owners = authors(*s.context);
+    auto never = [](size_t, const platform::StoredRow&) { ADD_FAILURE() << "nothing to visit"; };
+    for (const auto& read : {s.context->visitStoredMembersMatching(owners, "books", "title", titles, {"no such"}, never),
+                             s.context->visitStoredMembersMatching(owners, "books", "title", titles, {}, never),
+                             s.context->visitStoredMembersMatching(owners, "publisher", "title", titles, {"title"},
+                                                                   never)})
+        for (bool one : read) EXPECT_FALSE(one);
+}
+
 }  // namespace
 }  // namespace kestrin::test

@@ -116,6 +116,45 @@ TEST_F(NSManagedObjectContextTest, SortsLimitsAndCounts) {
     EXPECT_EQ(s.context->countForFetchRequest(request), 4u);
 }
 
+// A fetch without a limit is sorted in memory, one with a limit by the store:
+// both give one order for every kind of key, nil and ties included.
+TEST_F(NSManagedObjectContextTest, SortingInMemoryGivesTheStoreOrder) {
+    auto s = openStack(storePath(), makeLibraryModel());
+    const std::vector<std::tuple<const char*, Value, Value, Value, Value>> rows = {
+        {"Cy", Value(2.0), Value(3LL), Value(true), Value(platform::Bytes{2, 1})},
+        {"Al", Value(), Value(-1LL), Value(false), Value()},
+        {"Bo", Value(-0.5), Value(3LL), Value(), Value(platform::Bytes{1})},
+        {"Di", Value(2.0), Value(), Value(true), Value(platform::Bytes{})},
+        {"al", Value(1e9), Value(0LL), Value(false), Value(platform::Bytes{1, 0})},
+        {"", Value(), Value(3LL), Value(true), Value(platform::Bytes{2})},
+    };
+    for (const auto& [name, rating, count, active, photo] : rows) {
+        auto a = s.context->insertNewObjectForEntityForName("Author");
+        ASSERT_TRUE(a->setValue(std::string(name), "name"));
+        a->setValue(Value(rating), "rating");
+        a->setValue(Value(count), "count");
+        a->setValue(Value(active), "active");
+        a->setValue(Value(photo), "photo");
+        a->setValue(platform::Date::fromTimeIntervalSinceReferenceDate(count.isNull() ? 0 : 7.5), "born");
+    }
+    ASSERT_TRUE(s.context->save());
+    const std::vector<std::vector<NSSortDescriptor>> orders = {
+        {},
+        {{"name", true}},
+        {{"rating", true}},
+        {{"rating", false}},
+        {{"count", true}, {"name", false}},
+        {{"active", false}, {"rating", true}},
+        {{"photo", true}},
+        {{"born", false}, {"count", true}},
+    };
+    for (const auto& order : orders) {
+        const auto inMemory = names(fetch(*s.context, "Author", {}, {}, order), "name");
+        const auto byStore = names(fetch(*s.context, "Author", {}, {}, order, rows.size()), "name");
+        EXPECT_EQ(inMemory, byStore) << (order.empty() ? std::string("no key") : order.front().key());
+    }
+}
+
 // Fetches and counts see unsaved work: new objects that match, changed
 // objects by their new values, never deleted ones; sorted all together.
 TEST_F(NSManagedObjectContextTest, FetchesIncludeUnsavedChanges) {

@@ -1,0 +1,258 @@
+// ItemInterationController: matching the terms of a search text, and reading
+// the searchable texts of many items at once.
+#include <algorithm>
+#include <map>
+
+#include "crypto/SecureBytes.h"
+#include "items/CategoryInteractionController.h"
+#include "items/FieldInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "items/SearchTexts.h"
+#include "items/TextFormat.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "store/EncFileManagement.h"
+#include "store/FIELD_VALUE.h"
+#include "store/ITEM.h"
+#include "store/ITEM_FIELD.h"
+#include "store/TYPE.h"
+#include "ui/common/NSString+extensionUtil.h"
+#include "ui/common/UnicodeText.h"
+
+namespace kestrin {
+
+namespace {
+
+// The terms of a search text: the pieces between single spaces, trimmed of
+// spaces and lower-cased; empty pieces are skipped. A term may come twice.
+std::vector<std::string> searchTermsOf(const std::string& text) {
+    std::vector<std::string> terms;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = text.find(' ', start);
+        const size_t end = space == std::string::npos ? text.size() : space;
+        const std::string_view piece(text.data() + start, end - start);
+        start = end + 1;
+        const size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos) continue;
+        terms.push_back(unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1)));
+    }
+    return terms;
+}
+
+enum class SearchTermKind { Kind, Favorite, Every, Category, Plain };
+
+// A filter prefix counts only with something after it; a bare "kind:" is a plain word.
+SearchTermKind searchTermKind(const std::string& term) {
+    const size_t length = unicode::utf16Length(term);
+    if (TextFormat::startsWith(term, "kind:") && length >= 6) return SearchTermKind::Kind;
+    if (TextFormat::startsWith(term, "favorite:") && length >= 10) return SearchTermKind::Favorite;
+    if (term == "*") return SearchTermKind::Every;
+    if (TextFormat::startsWith(term, "cat:") && length >= 5) return SearchTermKind::Category;
+    return SearchTermKind::Plain;
+}
+
+bool hasPlainTerm(const std::vector<std::string>& terms) {
+    return std::any_of(terms.begin(), terms.end(),
+                       [](const std::string& term) { return searchTermKind(term) == SearchTermKind::Plain; });
+}
+
+// Non-overlapping occurrences of a folded needle in a folded text (both as
+// extensionUtil::searchFoldedText gives them); none for an empty needle.
+size_t occurrencesOfFolded(std::string_view folded, std::string_view needle) {
+    if (needle.empty()) return 0;
+    size_t count = 0;
+    for (size_t pos = folded.find(needle); pos != std::string_view::npos; pos = folded.find(needle, pos + needle.size()))
+        ++count;
+    return count;
+}
+
+// The texts an item's own fields give, for an item not read through SearchTexts.
+class OwnTexts {
+public:
+    ~OwnTexts() {
+        for (auto& text : texts_) secureZero(text.data(), text.size());
+    }
+    void add(const std::optional<std::string>& clear) {
+        if (!clear || clear->empty()) return;
+        texts_.push_back(extensionUtil::searchFoldedText(*clear));
+        views_.emplace_back(texts_.back());
+    }
+    std::span<const std::string_view> views() const { return views_; }
+    void reserve(size_t count) {
+        texts_.reserve(count);
+        views_.reserve(count);
+    }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<std::string_view> views_;
+};
+
+}  // namespace
+
+std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
+    return fullTextSearchWithString(text, std::nullopt);
+}
+
+std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(
+    const std::string& text, std::optional<std::span<const std::string_view>> foldedTexts) {
+    std::map<std::string, int64_t> hits;
+    // Without texts read beforehand, the title and field values are decrypted
+    // and folded at the first plain word and serve every plain word of the
+    // text: one decryption per search.
+    OwnTexts own;
+    for (const std::string& term : searchTermsOf(text)) {
+        switch (searchTermKind(term)) {
+            case SearchTermKind::Kind:
+                if (isMatchingFileType(TextFormat::replaceAll(term, "kind:", ""))) hits[term] = 1;
+                break;
+            case SearchTermKind::Favorite: {
+                const std::string answer = unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
+                if ((answer == "yes" && isFavorite()) || (answer == "no" && !isFavorite())) hits[term] = 1;
+                break;
+            }
+            case SearchTermKind::Every:
+                hits[term] = 1;
+                break;
+            case SearchTermKind::Category: {
+                const std::string wanted = unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
+                auto category = categoryIC();
+                // The category's name is the user's own text: it is compared, never logged.
+                const std::string name = unicode::lowercase(
+                    TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
+                if (extensionUtil::contain(name, wanted)) hits[term] = 1;
+                break;
+            }
+            case SearchTermKind::Plain: {
+                if (!foldedTexts) {
+                    const auto& fields = FieldInteractionControllers();
+                    own.reserve(fields.size() + 1);
+                    own.add(title());
+                    // A field without a stored value has nothing to match: a search makes no row.
+                    for (const auto& field : fields) own.add(field->storedValue());
+                    foldedTexts = own.views();
+                }
+                const std::string needle = extensionUtil::searchFoldedText(term);
+                size_t count = 0;
+                for (std::string_view folded : *foldedTexts) count += occurrencesOfFolded(folded, needle);
+                if (count >= 1) hits[term] = static_cast<int64_t>(count);
+                break;
+            }
+        }
+    }
+    return hits;
+}
+
+SearchTexts ItemInterationController::searchTextsOfItems(
+    const std::vector<std::shared_ptr<ItemInterationController>>& items, const std::string& text) {
+    SearchTexts texts(items.size());
+    if (!hasPlainTerm(searchTermsOf(text))) {  // filters read no field
+        texts.finish();
+        return texts;
+    }
+
+    // Items of one template share its default item: it is looked up once per
+    // template instead of once per item. Its lookup depends only on these two names.
+    using TemplateNames = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    std::map<TemplateNames, std::shared_ptr<ITEM>> defaults;
+    // Per context, the items read here: their places in `items`, controllers and records.
+    struct Group {
+        std::vector<size_t> places;
+        std::vector<ItemInterationController*> itemICs;
+        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+    };
+    std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
+    for (size_t place = 0; place < items.size(); ++place) {
+        const auto& itemIC = items[place];
+        // Fields already in memory may hold changes: such an item reads its own.
+        // So do templates, whose values are shown translated.
+        if (!itemIC || itemIC->fieldInteractionControllers_ || itemIC->informationIsNotAvailable() ||
+            itemIC->isTemplateConfig())
+            continue;
+        const auto& item = itemIC->item_;
+        if (!itemIC->defaultConfigItem_) {
+            const auto type = item->TYPE_REL();
+            TemplateNames key{item->CONFIG_TYPENAME(), type ? type->NAME() : std::nullopt};
+            auto found = defaults.find(key);
+            if (found == defaults.end())
+                defaults.emplace(std::move(key), itemIC->DefaultConfigItem());
+            else
+                itemIC->defaultConfigItem_ = found->second;
+        }
+        auto context = item->managedObjectContext();
+        auto group =
+            std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
+        if (group == contexts.end()) group = contexts.insert(contexts.end(), {context, {}});
+        group->second.places.push_back(place);
+        group->second.itemICs.push_back(itemIC.get());
+        group->second.records.push_back(item);
+    }
+
+    // Per default item: each field name of its template with the number of its
+    // fields that show it (a field shows the first stored value of its name;
+    // icons are never searched), read once per template.
+    struct NameUse {
+        std::string name;
+        size_t times = 0;
+    };
+    std::map<const ITEM*, std::vector<NameUse>> usesOf;
+    auto usesFor = [&](ItemInterationController& itemIC) -> const std::vector<NameUse>& {
+        auto defaultItem = itemIC.DefaultConfigItem();
+        auto [entry, made] = usesOf.try_emplace(defaultItem.get());
+        if (!made || !defaultItem) return entry->second;
+        for (const auto& definition : sortedFieldDefinitions(*defaultItem)) {
+            const std::string* name = definition ? definition->FIELD_NAMEPointer() : nullptr;
+            if (!name) continue;
+            auto use = std::find_if(entry->second.begin(), entry->second.end(),
+                                    [&](const NameUse& known) { return known.name == *name; });
+            if (use == entry->second.end()) use = entry->second.insert(entry->second.end(), NameUse{*name, 0});
+            if (definition->FIELD_TYPE() != FieldInteractionController::kIconType) ++use->times;
+        }
+        return entry->second;
+    };
+
+    std::string clear;  // one buffer for every decrypted value, wiped at the end
+    auto* files = EncFileManagement::sharedInstance().get();
+    for (auto& [context, group] : contexts) {
+        const size_t count = group.itemICs.size();
+        std::vector<const std::vector<NameUse>*> uses(count);
+        std::vector<const std::string*> devices(count);  // read in place: the items do not change meanwhile
+        std::vector<platform::Value> names;
+        std::vector<size_t> seenFrom(count + 1, 0);  // each item's flags in `seen`, one per name
+        for (size_t i = 0; i < count; ++i) {
+            uses[i] = &usesFor(*group.itemICs[i]);
+            devices[i] = group.itemICs[i]->item_->ENCRYPT_DEVICEPointer();
+            seenFrom[i + 1] = seenFrom[i] + uses[i]->size();
+            for (const auto& use : *uses[i])
+                if (use.times && std::find(names.begin(), names.end(), platform::Value(use.name)) == names.end())
+                    names.emplace_back(use.name);
+        }
+        std::vector<char> seen(seenFrom[count], 0);
+        std::vector<bool> read(count, names.empty());
+        if (!names.empty())
+            read = context->visitStoredMembersMatching(
+                group.records, "FIELD_VALUES", "FIELD_NAME", names, {"FIELD_NAME", "ENC_STRING_CONTENT"},
+                [&](size_t i, const platform::StoredRow& row) {
+                    const std::string_view name = row.text(0);
+                    const auto& itemUses = *uses[i];
+                    auto use = std::find_if(itemUses.begin(), itemUses.end(),
+                                            [&](const NameUse& known) { return known.name == name; });
+                    if (use == itemUses.end()) return;
+                    char& done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
+                    if (done || !use->times) return;
+                    done = 1;  // later rows of the name are shown by no field
+                    if (files->decryptBytesWithDeviceRef(row.bytes(1), devices[i], clear))
+                        texts.addFolded(group.places[i], clear, use->times);
+                });
+        for (size_t i = 0; i < count; ++i) {
+            if (!read[i]) continue;  // changes pending: the item reads its own texts
+            texts.markRead(group.places[i]);
+            if (auto title = group.itemICs[i]->title()) texts.addFolded(group.places[i], *title);
+        }
+    }
+    secureZero(clear.data(), clear.size());
+    texts.finish();
+    return texts;
+}
+
+}  // namespace kestrin
