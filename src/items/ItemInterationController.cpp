@@ -81,8 +81,11 @@ std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem
 void ItemInterationController::adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
     item_ = item;
     context_ = store;
-    registerNotification();
 }
+
+// The item notifications only reach this controller's key observers: a list
+// of thousands of controllers nobody observes listens to nothing.
+void ItemInterationController::keysObservedForTheFirstTime() { registerNotification(); }
 
 std::shared_ptr<ItemInterationController> ItemInterationController::ItemInterationControllerWithItem(
     const std::shared_ptr<ITEM>& item) {

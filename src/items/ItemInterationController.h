@@ -320,6 +320,7 @@ public:
     void triggerKVosNotifications();
     void registerNotification();
     void removeNotification();
+    void keysObservedForTheFirstTime() override;
     void itemStatusChanged(const platform::NSNotification& notification);
     void triggerKVOOnItem(const platform::NSNotification& notification);
 

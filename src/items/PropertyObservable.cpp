@@ -1,5 +1,7 @@
 #include "items/PropertyObservable.h"
 
+#include <utility>
+
 namespace kestrin {
 
 namespace {
@@ -10,9 +12,11 @@ std::shared_ptr<platform::NotificationObserver> PropertyObservable::addObserverF
                                                                                       KeyObserver observer) {
     // The center treats an empty name as "every name": never hand it one.
     if (key.empty() || !observer) return std::make_shared<platform::NotificationObserver>();
-    return observers_.addObserverForName(key, nullptr, [observer = std::move(observer)](const auto& notification) {
+    auto token = observers_.addObserverForName(key, nullptr, [observer = std::move(observer)](const auto& notification) {
         observer(notification.name, notification.userInfo[kPriorKey].boolOr(false));
     });
+    if (!std::exchange(observed_, true)) keysObservedForTheFirstTime();
+    return token;
 }
 
 void PropertyObservable::willChangeValueForKey(const std::string& key) { announce(key, true); }

@@ -32,10 +32,17 @@ public:
     void didChangeValueForKey(const std::string& key);
     void triggerChangeValueForKey(const std::string& key);
 
+protected:
+    // Called once, when the first key observer is added: a subclass that
+    // relays outside notifications to its keys need listen only from then on,
+    // as nobody hears its announcements before.
+    virtual void keysObservedForTheFirstTime() {}
+
 private:
     void announce(const std::string& key, bool prior);
 
     platform::NSNotificationCenter observers_;
+    bool observed_ = false;
 };
 
 }  // namespace kestrin
