@@ -138,31 +138,38 @@ template <class Engine>
 // The same from `input` into `output` (bytes or text, resized to the clear
 // length), leaving the input as it is: a stored value is decrypted where it
 // lies. `output` is unchanged when this answers false.
+// The last step of a short decryption whose blocks were each deciphered on
+// their own into `plain` (as long as `sealed`): mixes in the chaining from a
+// zero initialisation vector and checks the PKCS#7 padding, in place. The
+// clear length (the first bytes of `plain`), or -1 for bad padding.
+inline std::ptrdiff_t unchainShortBlocks(std::span<const uint8_t> sealed, uint8_t* plain) {
+    const std::size_t length = sealed.size();
+    if (length == 0 || length % kBlockSize != 0) return -1;
+    // Each block's decryption is mixed with the cipher block before it.
+    for (std::size_t i = kBlockSize; i < length; ++i) plain[i] ^= sealed[i - kBlockSize];
+    // PKCS#7: the last byte says how many bytes of padding, each of that value.
+    const uint8_t pad = plain[length - 1];
+    uint8_t bad = static_cast<uint8_t>(pad == 0 || pad > kBlockSize);
+    for (std::size_t i = 0; i < kBlockSize; ++i)
+        bad |= static_cast<uint8_t>((i < pad) & (plain[length - 1 - i] != pad));
+    return bad ? -1 : static_cast<std::ptrdiff_t>(length - pad);
+}
+
 template <class Engine, class Output>
 [[nodiscard]] bool decryptShortPreparedInto(std::span<const uint8_t> input, Output& output, Engine& engine) {
     const std::size_t length = input.size();
     if (length == 0 || length % kBlockSize != 0 || length > kShortLimit) return false;
     uint8_t plain[kShortLimit + kBlockSize];
     std::size_t produced = 0;
-    bool ok = engine.process(input.data(), length, plain, &produced) && produced == length;
-    std::size_t clear = 0;
-    if (ok) {
-        // Each block's decryption is mixed with the cipher block before it.
-        for (std::size_t i = kBlockSize; i < length; ++i) plain[i] ^= input[i - kBlockSize];
-        // PKCS#7: the last byte says how many bytes of padding, each of that value.
-        const uint8_t pad = plain[length - 1];
-        uint8_t bad = static_cast<uint8_t>(pad == 0 || pad > kBlockSize);
-        for (std::size_t i = 0; i < kBlockSize; ++i)
-            bad |= static_cast<uint8_t>((i < pad) & (plain[length - 1 - i] != pad));
-        ok = !bad;
-        clear = length - pad;
-    }
-    if (ok) {
-        output.resize(clear);
-        std::memcpy(output.data(), plain, clear);
+    std::ptrdiff_t clear = -1;
+    if (engine.process(input.data(), length, plain, &produced) && produced == length)
+        clear = unchainShortBlocks(input, plain);
+    if (clear >= 0) {
+        output.resize(static_cast<std::size_t>(clear));
+        std::memcpy(output.data(), plain, static_cast<std::size_t>(clear));
     }
     secureZero(plain, length);
-    return ok;
+    return clear >= 0;
 }
 
 template <class Engine>

@@ -99,6 +99,15 @@ bool DataKeyFactory::decryptTextWithDataKeyForDevice(std::span<const uint8_t> da
     return cipher && chunked::decryptShortPreparedInto(data, text, *cipher);
 }
 
+bool DataKeyFactory::decipherBlocksWithDataKeyForDevice(std::span<const uint8_t> sealed, const std::string& deviceID,
+                                                        uint8_t* blocks) const {
+    if (deviceID == kConfigurationDeviceID || sealed.size() % OpenSSLCipher::kBlockSize != 0) return false;
+    std::lock_guard<std::mutex> preparedLock(preparedMutex_);
+    OpenSSLCipher* cipher = preparedDecryptor(deviceID);
+    std::size_t produced = 0;
+    return cipher && cipher->process(sealed.data(), sealed.size(), blocks, &produced) && produced == sealed.size();
+}
+
 OpenSSLCipher* DataKeyFactory::preparedDecryptor(const std::string& deviceID) const {
     auto found = preparedDecryptors_.find(deviceID);
     if (found != preparedDecryptors_.end()) return found->second.get();

@@ -63,6 +63,13 @@ public:
     [[nodiscard]] bool decryptTextWithDataKeyForDevice(std::span<const uint8_t> data, const std::string& deviceID,
                                                        std::string& text) const;
 
+    // The first step of decrypting many short values at once (ShortValueBatch):
+    // deciphers whole blocks `sealed` each on its own with the device's
+    // prepared key into `blocks` (as long as `sealed`). False without the
+    // device's unlocked key, for the configuration device, or when a step fails.
+    [[nodiscard]] bool decipherBlocksWithDataKeyForDevice(std::span<const uint8_t> sealed,
+                                                          const std::string& deviceID, uint8_t* blocks) const;
+
     // The clear keys of a key file: nullopt without a master key or when any
     // key does not decrypt to valid UTF-8 under it (a wrong passcode: a NO,
     // never an error); an empty map for a missing or unreadable file.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
+#include "crypto/ShortValueBatch.h"
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
@@ -211,17 +213,39 @@ SearchTexts ItemInterationController::searchTextsOfItems(
         return entry->second;
     };
 
-    std::string clear;  // one buffer for every decrypted value, wiped at the end
+    // Values sealed with a device key are deciphered per device in one pass
+    // once everything is read; values kept in the clear are taken at once.
+    struct Pending {
+        size_t place;
+        size_t times;
+        ShortValueBatch* batch;
+        size_t index;
+    };
+    std::map<std::string, ShortValueBatch> batches;
+    std::vector<Pending> pending;
     auto* files = EncFileManagement::sharedInstance().get();
+    std::string clear;  // values kept in the clear pass through here; wiped at the end
+    auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, ShortValueBatch* batch) {
+        if (sealed.empty()) return;
+        if (batch) {
+            pending.push_back({place, times, batch, batch->add(sealed)});
+        } else if (files->decryptBytesWithDeviceRef(sealed, nullptr, clear)) {
+            texts.addFolded(place, clear, times);
+        }
+    };
+    auto batchFor = [&](const std::string* device) -> ShortValueBatch* {
+        return device ? &batches.try_emplace(*device, *device).first->second : nullptr;
+    };
+
     for (auto& [context, group] : contexts) {
         const size_t count = group.itemICs.size();
         std::vector<const std::vector<NameUse>*> uses(count);
-        std::vector<const std::string*> devices(count);  // read in place: the items do not change meanwhile
+        std::vector<ShortValueBatch*> batchOf(count);
         std::vector<platform::Value> names;
         std::vector<size_t> seenFrom(count + 1, 0);  // each item's flags in `seen`, one per name
         for (size_t i = 0; i < count; ++i) {
             uses[i] = &usesFor(*group.itemICs[i]);
-            devices[i] = group.itemICs[i]->item_->ENCRYPT_DEVICEPointer();
+            batchOf[i] = batchFor(group.itemICs[i]->item_->ENCRYPT_DEVICEPointer());
             seenFrom[i + 1] = seenFrom[i] + uses[i]->size();
             for (const auto& use : *uses[i])
                 if (use.times && std::find(names.begin(), names.end(), platform::Value(use.name)) == names.end())
@@ -241,14 +265,31 @@ SearchTexts ItemInterationController::searchTextsOfItems(
                     char& done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
                     if (done || !use->times) return;
                     done = 1;  // later rows of the name are shown by no field
-                    if (files->decryptBytesWithDeviceRef(row.bytes(1), devices[i], clear))
-                        texts.addFolded(group.places[i], clear, use->times);
+                    take(group.places[i], use->times, row.bytes(1), batchOf[i]);
                 });
         for (size_t i = 0; i < count; ++i) {
             if (!read[i]) continue;  // changes pending: the item reads its own texts
-            texts.markRead(group.places[i]);
-            if (auto title = group.itemICs[i]->title()) texts.addFolded(group.places[i], *title);
+            const size_t place = group.places[i];
+            texts.markRead(place);
+            // The title as title() gives it.
+            ItemInterationController& itemIC = *group.itemICs[i];
+            if (!itemIC.isEncryptionKeyAvailable()) continue;  // an empty title
+            if (itemIC.isDefaultConfig()) {
+                const auto type = itemIC.item_->TYPE_REL();
+                if (auto name = type ? type->NAME() : std::nullopt) texts.addFolded(place, *name);
+                continue;
+            }
+            const auto device = itemIC.deviceID();
+            if (const platform::Bytes* sealed = itemIC.item_->ENC_ITEM_NAMEPointer())
+                take(place, 1, *sealed, batchFor(device ? &*device : nullptr));
         }
+    }
+    for (auto& [device, batch] : batches) batch.decrypt();
+    for (const Pending& value : pending) {
+        const auto text = value.batch->clearValue(value.index);
+        if (text && DataKeyFactory::isDataConsistent(
+                        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
+            texts.addFolded(value.place, *text, value.times);
     }
     secureZero(clear.data(), clear.size());
     texts.finish();

@@ -18,22 +18,22 @@ void SearchTexts::markRead(size_t place) {
 
 void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) {
     if (place >= read_.size() || clear.empty() || times == 0) return;
-    std::string folded = extensionUtil::searchFoldedText(std::string(clear));
-    if (!folded.empty() && arena_.size() + folded.size() <= std::numeric_limits<uint32_t>::max()) {
-        // The arena grows by doubling: what it leaves behind is wiped first.
-        if (arena_.size() + folded.size() > arena_.capacity()) {
-            std::string larger;
-            larger.reserve(std::max(arena_.capacity() * 2, arena_.size() + folded.size() + 4096));
-            larger.append(arena_);
-            secureZero(arena_.data(), arena_.size());
-            arena_ = std::move(larger);
-        }
-        const auto offset = static_cast<uint32_t>(arena_.size());
-        arena_.append(folded);
-        for (size_t i = 0; i < times; ++i)
-            pieces_.push_back({static_cast<uint32_t>(place), offset, static_cast<uint32_t>(folded.size())});
+    // Folding never makes a text more than three times longer (a letter's
+    // lower case takes at most three times its bytes); the arena grows by
+    // doubling, and what it leaves behind is wiped first.
+    const size_t room = 3 * clear.size();
+    if (arena_.size() + room > std::numeric_limits<uint32_t>::max()) return;
+    if (arena_.size() + room > arena_.capacity()) {
+        std::string larger;
+        larger.reserve(std::max(arena_.capacity() * 2, arena_.size() + room + 4096));
+        larger.append(arena_);
+        secureZero(arena_.data(), arena_.size());
+        arena_ = std::move(larger);
     }
-    secureZero(folded.data(), folded.size());
+    const auto offset = static_cast<uint32_t>(arena_.size());
+    const size_t length = extensionUtil::appendSearchFoldedText(clear, arena_);
+    if (length == 0) return;
+    for (size_t i = 0; i < times; ++i) pieces_.push_back({static_cast<uint32_t>(place), offset, static_cast<uint32_t>(length)});
 }
 
 void SearchTexts::finish() {

@@ -10,6 +10,7 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/ShortValueBatch.h"
 #include "crypto/DataKeyManagement.h"
 #include "crypto/KeyFile.h"
 #include "crypto/NSError+Encryption.h"
@@ -427,6 +428,52 @@ TEST_F(DataKeyFactoryTest, DecryptionWithADevicesKeyFollowsTheUnlockedKeys) {
     const auto configuration = factory->getDataKeyForDevice(DataKeyFactory::kConfigurationDeviceID);
     ASSERT_TRUE(configuration);
     EXPECT_EQ(opened(sealed(*configuration, 20), DataKeyFactory::kConfigurationDeviceID), test::patternBytes(20, 20));
+}
+
+// Values deciphered together read back as each one decrypted on its own
+// does, whatever their length, their key or their fault.
+TEST_F(DataKeyFactoryTest, ABatchOfValuesReadsAsEachValueAlone) {
+    auto sealed = [](const SecureBytes& key, std::size_t length) {
+        Bytes data = test::patternBytes(length, static_cast<uint32_t>(length) + 1);
+        EXPECT_TRUE(Crypto::encryptWithBinaryKey(data, key.span()));
+        return data;
+    };
+    Bytes badPadding = sealed(keyA, 40);
+    badPadding.back() ^= 0x5A;
+    const std::vector<Bytes> values = {sealed(keyA, 1),    sealed(keyA, 16),   sealed(keyA, 100), sealed(keyA, 5000),
+                                       sealed(keyB, 30),   badPadding,         Bytes(15, 3),      Bytes(),
+                                       sealed(keyA, 4079), sealed(keyA, 4080), sealed(keyA, 0)};
+    auto check = [&](const std::string& device, const char* when) -> size_t {
+        ShortValueBatch batch(device);
+        for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(batch.add(values[i]), i);
+        batch.decrypt();
+        size_t read = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            std::string alone;
+            const bool ok = factory->decryptTextWithDataKeyForDevice(values[i], device, alone);
+            const auto together = batch.clearValue(i);
+            EXPECT_EQ(together.has_value(), ok) << when << ", value " << i;
+            if (ok && together) {
+                EXPECT_EQ(*together, alone) << when << ", value " << i;
+                ++read;
+            }
+        }
+        EXPECT_FALSE(batch.clearValue(values.size()));
+        return read;
+    };
+    EXPECT_EQ(check(kDeviceA, "locked"), 0u);
+    factory->setAvailableKeys(std::make_shared<KeyMap>(twoKeys()));
+    EXPECT_GE(check(kDeviceA, "unlocked"), 7u);
+    check(kDeviceB, "another device");
+    check(kDeviceC, "a device without a key");
+    const auto configuration = factory->getDataKeyForDevice(DataKeyFactory::kConfigurationDeviceID);
+    ASSERT_TRUE(configuration);
+    ShortValueBatch batch(DataKeyFactory::kConfigurationDeviceID);
+    batch.add(sealed(*configuration, 20));
+    batch.decrypt();
+    ASSERT_TRUE(batch.clearValue(0));
+    const Bytes expected = test::patternBytes(20, 21);
+    EXPECT_EQ(*batch.clearValue(0), std::string(expected.begin(), expected.end()));
 }
 
 TEST_F(DataKeyFactoryTest, NewDataKeysArePrintableRandomText) {
