@@ -76,7 +76,7 @@ void BM_OpenAndSearch(benchmark::State& state) {
     state.counters["kind_hits"] = static_cast<double>(kind);
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
 }
-BENCHMARK(BM_OpenAndSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SearchPlainWordOnly(benchmark::State& state) {
     BenchDevice device;
@@ -86,7 +86,7 @@ void BM_SearchPlainWordOnly(benchmark::State& state) {
                    ->itemICInCategory();
     for (auto _ : state) benchmark::DoNotOptimize(search("example", all));
 }
-BENCHMARK(BM_SearchPlainWordOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchPlainWordOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -118,9 +118,14 @@ std::optional<std::string> ItemInterationController::itemID() {
 }
 
 std::optional<std::string> ItemInterationController::deviceID() {
-    // The first read writes the same device back through setDeviceID, so the
-    // controller keeps its copy even after the record goes away.
-    if (!deviceIDHasBeenCopyed_ && !informationIsNotAvailable()) setDeviceID(item_->ENCRYPT_DEVICE());
+    // The first read keeps a copy, so that the controller has it even after
+    // the record goes away, and counts as setDeviceID with the same device
+    // (whose write would change nothing stored).
+    if (!deviceIDHasBeenCopyed_ && !informationIsNotAvailable()) {
+        itemDeviceID_ = item_->ENCRYPT_DEVICE();
+        deviceIDHasBeenCopyed_ = true;
+        changeOccuredAndIsVisibleInThumbnail(false, false);
+    }
     return itemDeviceID_;
 }
 
