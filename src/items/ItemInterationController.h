@@ -14,6 +14,7 @@
 
 #include "items/DocumentType.h"
 #include "items/PropertyObservable.h"
+#include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
@@ -406,16 +407,17 @@ public:
     bool isMatchingFileType(const std::string& kind);
     // Matched term -> positive count; see the search syntax of the item lists.
     std::map<std::string, int64_t> fullTextSearchWithString(const std::string& text);
-    // The same with the item's folded texts read beforehand (SearchTexts).
+    // The same for a text read once for many items, with the item's folded
+    // texts read beforehand (SearchTexts) or, without them, read here.
     std::map<std::string, int64_t> fullTextSearchWithString(
-        const std::string& text, std::optional<std::span<const std::string_view>> foldedTexts);
+        const SearchQuery& query, std::optional<std::span<const std::string_view>> foldedTexts);
     // Before one search of `text` over many items: reads what their plain-word
     // matching needs (title and field values, decrypted and folded) for all of
     // them in a few queries, without making field rows or field controllers.
     // Items with changes pending are left to read their own. Changes nothing
     // stored; results are the same.
     static SearchTexts searchTextsOfItems(const std::vector<std::shared_ptr<ItemInterationController>>& items,
-                                          const std::string& text);
+                                          const SearchQuery& query);
 
     // ---- Fields ----
     // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.

@@ -9,6 +9,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -23,40 +24,6 @@
 namespace kestrin {
 
 namespace {
-
-// The terms of a search text: the pieces between single spaces, trimmed of
-// spaces and lower-cased; empty pieces are skipped. A term may come twice.
-std::vector<std::string> searchTermsOf(const std::string& text) {
-    std::vector<std::string> terms;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t space = text.find(' ', start);
-        const size_t end = space == std::string::npos ? text.size() : space;
-        const std::string_view piece(text.data() + start, end - start);
-        start = end + 1;
-        const size_t first = piece.find_first_not_of(' ');
-        if (first == std::string_view::npos) continue;
-        terms.push_back(unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1)));
-    }
-    return terms;
-}
-
-enum class SearchTermKind { Kind, Favorite, Every, Category, Plain };
-
-// A filter prefix counts only with something after it; a bare "kind:" is a plain word.
-SearchTermKind searchTermKind(const std::string& term) {
-    const size_t length = unicode::utf16Length(term);
-    if (TextFormat::startsWith(term, "kind:") && length >= 6) return SearchTermKind::Kind;
-    if (TextFormat::startsWith(term, "favorite:") && length >= 10) return SearchTermKind::Favorite;
-    if (term == "*") return SearchTermKind::Every;
-    if (TextFormat::startsWith(term, "cat:") && length >= 5) return SearchTermKind::Category;
-    return SearchTermKind::Plain;
-}
-
-bool hasPlainTerm(const std::vector<std::string>& terms) {
-    return std::any_of(terms.begin(), terms.end(),
-                       [](const std::string& term) { return searchTermKind(term) == SearchTermKind::Plain; });
-}
 
 // Non-overlapping occurrences of a folded needle in a folded text (both as
 // extensionUtil::searchFoldedText gives them); none for an empty needle.
@@ -93,39 +60,37 @@ private:
 }  // namespace
 
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
-    return fullTextSearchWithString(text, std::nullopt);
+    return fullTextSearchWithString(SearchQuery(text), std::nullopt);
 }
 
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(
-    const std::string& text, std::optional<std::span<const std::string_view>> foldedTexts) {
+    const SearchQuery& query, std::optional<std::span<const std::string_view>> foldedTexts) {
     std::map<std::string, int64_t> hits;
     // Without texts read beforehand, the title and field values are decrypted
     // and folded at the first plain word and serve every plain word of the
     // text: one decryption per search.
     OwnTexts own;
-    for (const std::string& term : searchTermsOf(text)) {
-        switch (searchTermKind(term)) {
-            case SearchTermKind::Kind:
-                if (isMatchingFileType(TextFormat::replaceAll(term, "kind:", ""))) hits[term] = 1;
+    for (const auto& term : query.terms()) {
+        switch (term.kind) {
+            case SearchQuery::Kind::Kind:
+                if (isMatchingFileType(term.argument)) hits[term.text] = 1;
                 break;
-            case SearchTermKind::Favorite: {
-                const std::string answer = unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
-                if ((answer == "yes" && isFavorite()) || (answer == "no" && !isFavorite())) hits[term] = 1;
+            case SearchQuery::Kind::Favorite:
+                if ((term.argument == "yes" && isFavorite()) || (term.argument == "no" && !isFavorite()))
+                    hits[term.text] = 1;
                 break;
-            }
-            case SearchTermKind::Every:
-                hits[term] = 1;
+            case SearchQuery::Kind::Every:
+                hits[term.text] = 1;
                 break;
-            case SearchTermKind::Category: {
-                const std::string wanted = unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
+            case SearchQuery::Kind::Category: {
                 auto category = categoryIC();
                 // The category's name is the user's own text: it is compared, never logged.
                 const std::string name = unicode::lowercase(
                     TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
-                if (extensionUtil::contain(name, wanted)) hits[term] = 1;
+                if (extensionUtil::contain(name, term.argument)) hits[term.text] = 1;
                 break;
             }
-            case SearchTermKind::Plain: {
+            case SearchQuery::Kind::Plain: {
                 if (!foldedTexts) {
                     const auto& fields = FieldInteractionControllers();
                     own.reserve(fields.size() + 1);
@@ -134,10 +99,9 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
                     for (const auto& field : fields) own.add(field->storedValue());
                     foldedTexts = own.views();
                 }
-                const std::string needle = extensionUtil::searchFoldedText(term);
                 size_t count = 0;
-                for (std::string_view folded : *foldedTexts) count += occurrencesOfFolded(folded, needle);
-                if (count >= 1) hits[term] = static_cast<int64_t>(count);
+                for (std::string_view folded : *foldedTexts) count += occurrencesOfFolded(folded, term.argument);
+                if (count >= 1) hits[term.text] = static_cast<int64_t>(count);
                 break;
             }
         }
@@ -146,9 +110,9 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
 }
 
 SearchTexts ItemInterationController::searchTextsOfItems(
-    const std::vector<std::shared_ptr<ItemInterationController>>& items, const std::string& text) {
+    const std::vector<std::shared_ptr<ItemInterationController>>& items, const SearchQuery& query) {
     SearchTexts texts(items.size());
-    if (!hasPlainTerm(searchTermsOf(text))) {  // filters read no field
+    if (!query.hasPlainTerm()) {  // filters read no field
         texts.finish();
         return texts;
     }

@@ -5,6 +5,7 @@
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
 #include "items/SearchItem.h"
+#include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
 
 namespace kestrin {
@@ -50,14 +51,16 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
                                                    const RefreshUI& refreshUI) {
     // Reading the texts of plain-word matching for all items at once spares a
     // few queries per item; the matching itself is unchanged.
-    const SearchTexts texts = ItemInterationController::searchTextsOfItems(items, searchTerm);
+    // The text is read once for every item.
+    const SearchQuery query(searchTerm);
+    const SearchTexts texts = ItemInterationController::searchTextsOfItems(items, query);
     std::vector<SearchItem> hits;
     for (size_t place = 0; place < items.size(); ++place) {
         if (!isCurrent(caller, uuid)) return;  // replaced: the newer search reports
         const auto& itemIC = items[place];
         if (!itemIC) continue;
-        const auto words = texts.isRead(place) ? itemIC->fullTextSearchWithString(searchTerm, texts.textsAt(place))
-                                               : itemIC->fullTextSearchWithString(searchTerm);
+        const auto words = itemIC->fullTextSearchWithString(
+            query, texts.isRead(place) ? std::optional(texts.textsAt(place)) : std::nullopt);
         if (words.empty()) continue;
         int64_t matching = 0;
         for (const auto& [word, count] : words) matching += count;
