@@ -28,8 +28,12 @@ SQLiteConnection::~SQLiteConnection() {
     cache_.clear();
     // Keeps the planner's statistics current for the queries this connection
     // ran (a scan for a filter that keeps most rows, an index for one that
-    // keeps few); bounded so that closing a large store stays quick.
-    if (!readOnly_) sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize;", nullptr, nullptr, nullptr);
+    // keeps few); bounded so that closing a large store stays quick, and
+    // skipped rather than waited for when another connection holds the file.
+    if (!readOnly_) {
+        sqlite3_busy_timeout(db_, 0);
+        sqlite3_exec(db_, "PRAGMA analysis_limit = 400; PRAGMA optimize;", nullptr, nullptr, nullptr);
+    }
     sqlite3_close_v2(db_);
 }
 

@@ -47,6 +47,27 @@ protected:
     }
 };
 
+// A store closed after queries that went through an index keeps the planner's
+// statistics of that table, so later opens choose between index and scan
+// knowing the table; a store held by another connection closes all the same.
+TEST_F(NSPersistentStoreCoordinatorTest, ClosingKeepsPlannerStatisticsWithoutWaiting) {
+    saveAuthors({"Ada", "Bo"});
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        EXPECT_EQ(fetch(*s.context, "Author", "name == 'Ada'").size(), 1u);
+    }
+    RawDatabase raw(storePath());
+    EXPECT_FALSE(raw.column("SELECT tbl FROM sqlite_stat1 WHERE tbl = 'Author'").empty());
+
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        EXPECT_EQ(fetch(*s.context, "Author", "name == 'Bo'").size(), 1u);
+        ASSERT_TRUE(raw.exec("BEGIN EXCLUSIVE"));
+    }
+    ASSERT_TRUE(raw.exec("ROLLBACK"));
+    EXPECT_EQ(storedAuthors(), (std::vector<std::string>{"Ada", "Bo"}));
+}
+
 TEST_F(NSPersistentStoreCoordinatorTest, CreatesTheSchemaWithForeignKeysAndRollbackJournal) {
     saveAuthors({"Ada"});
     EXPECT_FALSE(std::filesystem::exists(storePath().string() + "-wal"));
