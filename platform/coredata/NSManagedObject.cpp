@@ -27,6 +27,10 @@ std::shared_ptr<NSManagedObjectContext> NSManagedObject::managedObjectContext() 
     return context_.lock();
 }
 
+bool NSManagedObject::hasManagedObjectContext() const {
+    return state_ != State::Detached && state_ != State::Deleted && !context_.expired();
+}
+
 Value NSManagedObject::valueForKey(std::string_view key) const {
     auto index = entity_->attributeIndex(key);
     return index && *index < values_.size() ? values_[*index] : Value();

@@ -35,6 +35,8 @@ public:
     // The owning context; nullptr once the object is deleted (until a
     // rollback brings it back) or when the context is gone.
     std::shared_ptr<NSManagedObjectContext> managedObjectContext() const;
+    // Whether managedObjectContext() would answer one, without taking a hold on it.
+    bool hasManagedObjectContext() const;
 
     bool isInserted() const { return state_ == State::Inserted; }
     bool isUpdated() const { return state_ == State::Updated; }

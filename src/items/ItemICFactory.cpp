@@ -88,7 +88,7 @@ void ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(TooBigForCloudKitWa
 std::shared_ptr<ItemInterationController> ItemICFactory::ItemInterationControllerWithItem(
     const std::shared_ptr<ITEM>& item) {
     if (!item) return nullptr;
-    if (item->ENC_FILE_NAME()) return FileItemIC::fileItemWithItem(item);
+    if (item->ENC_FILE_NAMEPointer()) return FileItemIC::fileItemWithItem(item);
     return ItemInterationController::initWithItem(item);
 }
 

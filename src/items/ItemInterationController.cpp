@@ -97,11 +97,11 @@ ItemInterationController::~ItemInterationController() { removeNotification(); }
 // ---- Identity and availability ----
 
 std::shared_ptr<ITEM> ItemInterationController::dbItem() const {
-    return item_ && item_->managedObjectContext() ? item_ : nullptr;
+    return item_ && item_->hasManagedObjectContext() ? item_ : nullptr;
 }
 
 bool ItemInterationController::informationIsNotAvailable() const {
-    if (hasBeenDeleted_ || !item_ || !item_->managedObjectContext() || !context_) return true;
+    if (hasBeenDeleted_ || !item_ || !item_->hasManagedObjectContext() || !context_) return true;
     return !ContextManagement::sharedInstance()->isStartedForType(*context_);
 }
 

@@ -336,9 +336,9 @@ bool ItemInterationController::labelIsOnDarkBackground() {
 
 std::optional<std::string> ItemInterationController::fileName() const {
     if (informationIsNotAvailable()) return std::nullopt;
-    const auto name = item_->ENC_FILE_NAME();
-    if (!name) return std::nullopt;
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(name, item_->ENCRYPT_DEVICE());
+    // Both are read where they are stored: nothing is copied before decryption.
+    return EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_FILE_NAMEPointer(),
+                                                                        item_->ENCRYPT_DEVICEPointer());
 }
 
 DocumentType ItemInterationController::documentType() { return documentTypeOfFileName(fileName()); }

@@ -33,6 +33,7 @@ public:
     std::optional<platform::Bytes> ENC_ITEM_NAME() const { return dataValue("ENC_ITEM_NAME"); }
     // the same, read in place (nullptr for none); valid until the name is set again
     const platform::Bytes* ENC_ITEM_NAMEPointer() const { return dataPointer("ENC_ITEM_NAME"); }
+    const platform::Bytes* ENC_FILE_NAMEPointer() const { return dataPointer("ENC_FILE_NAME"); }
     void setENC_ITEM_NAME(const std::optional<platform::Bytes>& value) { setDataValue("ENC_ITEM_NAME", value); }
     // document file name, encrypted
     std::optional<platform::Bytes> ENC_FILE_NAME() const { return dataValue("ENC_FILE_NAME"); }
