@@ -118,9 +118,16 @@ SearchTexts ItemInterationController::searchTextsOfItems(
     }
 
     // Items of one template share its default item: it is looked up once per
-    // template instead of once per item. Its lookup depends only on these two names.
-    using TemplateNames = std::pair<std::optional<std::string>, std::optional<std::string>>;
-    std::map<TemplateNames, std::shared_ptr<ITEM>> defaults;
+    // template instead of once per item. Its lookup depends only on the item's
+    // configuration type name and its type (whose name the lookup reads): the
+    // name is read where it is stored (the items are held meanwhile), the type
+    // by its record, held here so that one record is one object.
+    struct Template {
+        const std::string* configTypeName;
+        std::shared_ptr<TYPE> type;
+        std::shared_ptr<ITEM> defaultItem;
+    };
+    std::vector<Template> defaults;
     // Per context, the items read here: their places in `items`, controllers and records.
     struct Group {
         std::vector<size_t> places;
@@ -138,12 +145,16 @@ SearchTexts ItemInterationController::searchTextsOfItems(
         const auto& item = itemIC->item_;
         if (!itemIC->defaultConfigItem_) {
             const auto type = item->TYPE_REL();
-            TemplateNames key{item->CONFIG_TYPENAME(), type ? type->NAME() : std::nullopt};
-            auto found = defaults.find(key);
+            const std::string* configTypeName = item->CONFIG_TYPENAMEPointer();
+            auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
+                return known.type == type && (known.configTypeName && configTypeName
+                                                        ? *known.configTypeName == *configTypeName
+                                                        : known.configTypeName == configTypeName);
+            });
             if (found == defaults.end())
-                defaults.emplace(std::move(key), itemIC->DefaultConfigItem());
+                defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
             else
-                itemIC->defaultConfigItem_ = found->second;
+                itemIC->defaultConfigItem_ = found->defaultItem;
         }
         auto context = item->managedObjectContext();
         auto group =

@@ -54,6 +54,7 @@ public:
     void setXIB_NAME(const std::optional<std::string>& value) { setStringValue("XIB_NAME", value); }
     // NAME of the TYPE of the item's template
     std::optional<std::string> CONFIG_TYPENAME() const { return stringValue("CONFIG_TYPENAME"); }
+    const std::string* CONFIG_TYPENAMEPointer() const { return stringPointer("CONFIG_TYPENAME"); }
     void setCONFIG_TYPENAME(const std::optional<std::string>& value) { setStringValue("CONFIG_TYPENAME", value); }
     // ITEM_ID of the template the item was made from
     std::optional<std::string> TEMPLATE_ITEMNAME() const { return stringValue("TEMPLATE_ITEMNAME"); }
