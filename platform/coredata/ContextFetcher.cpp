@@ -21,18 +21,6 @@ namespace {
 
 using State = ManagedObjectAccess::State;
 
-std::vector<std::string> splitKeyPath(const std::string& key) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t dot = key.find('.', start);
-        parts.push_back(key.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return parts;
-}
-
 bool bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
     for (size_t i = 0; i < params.size(); ++i)
         if (SQLiteValue::bind(st, static_cast<int>(i + 1), params[i]) != SQLITE_OK) return false;
@@ -103,7 +91,7 @@ void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>&
     const size_t count = objects.size(), width = sorts.size();
     if (count < 2) return;
     std::vector<std::vector<std::string>> paths;
-    for (const auto& s : sorts) paths.push_back(splitKeyPath(s.key()));
+    for (const auto& s : sorts) paths.push_back(FetchSQLBuilder::splitKeyPath(s.key()));
     std::vector<Value> held;
     held.reserve(count * width);  // never reallocated: `keys` points into it
     std::vector<const Value*> keys(count * width);

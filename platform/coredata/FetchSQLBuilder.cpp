@@ -306,7 +306,9 @@ private:
     std::map<std::string, std::string> aliases_;
 };
 
-std::vector<std::string> splitKeyPath(const std::string& key) {
+}  // namespace
+
+std::vector<std::string> FetchSQLBuilder::splitKeyPath(const std::string& key) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
@@ -317,8 +319,6 @@ std::vector<std::string> splitKeyPath(const std::string& key) {
     }
     return parts;
 }
-
-}  // namespace
 
 std::optional<FetchSQLBuilder::Query> FetchSQLBuilder::build(const NSEntityDescription& entity,
                                                              const std::string& selectColumns,
@@ -336,7 +336,7 @@ std::optional<FetchSQLBuilder::Query> FetchSQLBuilder::build(const NSEntityDescr
     if (objects) {
         for (const auto& sort : sorts) {
             Side s;
-            if (sort.key().empty() || !b.keyPath(splitKeyPath(sort.key()), s)) {
+            if (sort.key().empty() || !b.keyPath(FetchSQLBuilder::splitKeyPath(sort.key()), s)) {
                 fail(error, coreDataError(NSCoreDataError, "Invalid sort key " + sort.key() + " for " + entity.name() +
                                                                (b.message.empty() ? "" : ": " + b.message)));
                 return std::nullopt;

@@ -33,6 +33,8 @@ public:
     static std::optional<Query> build(const NSEntityDescription& entity, const std::string& selectColumns,
                                       const PredicateNode* predicate, const std::vector<NSSortDescriptor>& sorts,
                                       Mode mode, size_t limit, Error* error);
+    // The components of a key path ("a.b.c" -> a, b, c).
+    static std::vector<std::string> splitKeyPath(const std::string& key);
 };
 
 }  // namespace platform
