@@ -336,7 +336,7 @@ std::optional<FetchSQLBuilder::Query> FetchSQLBuilder::build(const NSEntityDescr
     if (objects) {
         for (const auto& sort : sorts) {
             Side s;
-            if (sort.key().empty() || !b.keyPath(FetchSQLBuilder::splitKeyPath(sort.key()), s)) {
+            if (sort.key().empty() || !b.keyPath(splitKeyPath(sort.key()), s)) {
                 fail(error, coreDataError(NSCoreDataError, "Invalid sort key " + sort.key() + " for " + entity.name() +
                                                                (b.message.empty() ? "" : ": " + b.message)));
                 return std::nullopt;

@@ -408,7 +408,7 @@ std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
                 const StoredRow row(st);
                 for (size_t place : found->second) visit(place, row);
             });
-        if (!read) continue;  // a failed query leaves its objects to membersMatching
+        if (!read) continue;  // a failed query leaves its objects to the caller's other path
         for (const auto& [owner, places] : group.positions)
             for (size_t place : places) visited[place] = true;
     }

@@ -83,7 +83,8 @@ public:
     // `columns` (attribute names of the members' entity, in that order), in
     // the relationship's order. Answers, by place, the objects read this way;
     // the others (other contexts, changes pending, unknown names, a failed
-    // read) are not visited and are left to membersMatching.
+    // read) are not visited: the caller reads them through their relationship
+    // (or membersMatching).
     using StoredMemberVisitor = std::function<void(size_t place, const StoredRow& row)>;
     std::vector<bool> visitStoredMembersMatching(const std::vector<std::shared_ptr<NSManagedObject>>& objects,
                                                  const std::string& name, const std::string& attribute,

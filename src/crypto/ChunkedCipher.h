@@ -135,9 +135,6 @@ inline constexpr std::size_t kShortLimit = 4096;
 template <class Engine>
 [[nodiscard]] bool decryptShortPrepared(platform::Bytes& buffer, Engine& engine);
 
-// The same from `input` into `output` (bytes or text, resized to the clear
-// length), leaving the input as it is: a stored value is decrypted where it
-// lies. `output` is unchanged when this answers false.
 // The last step of a short decryption whose blocks were each deciphered on
 // their own into `plain` (as long as `sealed`): mixes in the chaining from a
 // zero initialisation vector and checks the PKCS#7 padding, in place. The
@@ -155,6 +152,9 @@ inline std::ptrdiff_t unchainShortBlocks(std::span<const uint8_t> sealed, uint8_
     return bad ? -1 : static_cast<std::ptrdiff_t>(length - pad);
 }
 
+// The same from `input` into `output` (bytes or text, resized to the clear
+// length), leaving the input as it is: a stored value is decrypted where it
+// lies. `output` is unchanged when this answers false.
 template <class Engine, class Output>
 [[nodiscard]] bool decryptShortPreparedInto(std::span<const uint8_t> input, Output& output, Engine& engine) {
     const std::size_t length = input.size();

@@ -46,19 +46,15 @@ bool OpenSSLCipher::init(CipherOperation operation, std::span<const uint8_t, kKe
     if (!context_ || !aes256cbc()) return false;
     static const uint8_t zeroIV[kBlockSize] = {};
     int enc = operation == CipherOperation::Encrypt ? 1 : 0;
-    keyed_ = false;
     if (EVP_CipherInit_ex2(ctx(context_), aes256cbc(), key.data(), iv ? iv : zeroIV, enc, nullptr) != 1)
         return false;
-    keyed_ = true;
     return EVP_CIPHER_CTX_set_padding(ctx(context_), padding ? 1 : 0) == 1;
 }
 
 bool OpenSSLCipher::initBlocks(CipherOperation operation, std::span<const uint8_t, kKeySize> key) {
     if (!context_ || !aes256ecb()) return false;
-    keyed_ = false;
     const int enc = operation == CipherOperation::Encrypt ? 1 : 0;
     if (EVP_CipherInit_ex2(ctx(context_), aes256ecb(), key.data(), nullptr, enc, nullptr) != 1) return false;
-    keyed_ = true;
     return EVP_CIPHER_CTX_set_padding(ctx(context_), 0) == 1;
 }
 

@@ -46,7 +46,6 @@ public:
 
 private:
     void* context_;  // EVP_CIPHER_CTX, kept opaque so the header does not pull in the library
-    bool keyed_ = false;
 };
 
 // One-shot digests, random bytes and the SHA-1 block function, from the same library.

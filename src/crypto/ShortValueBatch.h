@@ -31,8 +31,6 @@ public:
     // Valid while the batch lives.
     std::optional<std::string_view> clearValue(size_t index) const;
 
-    size_t size() const { return values_.size(); }
-
 private:
     struct Entry {
         size_t offset = 0;  // into bulk_ and clear_, or sealed_ and then others_ when alone

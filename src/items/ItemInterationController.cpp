@@ -339,16 +339,23 @@ bool ItemInterationController::upgradeTemplateName() {
 
 // ---- Title ----
 
-std::optional<std::string> ItemInterationController::title() {
+std::variant<std::optional<std::string>, ItemInterationController::SealedTitle>
+ItemInterationController::titleSource() {
     if (informationIsNotAvailable()) return std::nullopt;
     if (!isEncryptionKeyAvailable()) return std::string();
     if (isDefaultConfig()) {
         auto type = item_->TYPE_REL();
         return type ? type->NAME() : std::nullopt;
     }
-    const auto device = deviceID();  // may write the device back: read before the name is taken in place
-    auto text = EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_ITEM_NAMEPointer(),
-                                                                            device ? &*device : nullptr);
+    return SealedTitle{item_->ENC_ITEM_NAMEPointer(), deviceID()};
+}
+
+std::optional<std::string> ItemInterationController::title() {
+    auto source = titleSource();
+    if (auto* text = std::get_if<std::optional<std::string>>(&source)) return std::move(*text);
+    const auto& sealed = std::get<SealedTitle>(source);
+    auto text = EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(
+        sealed.sealed, sealed.device ? &*sealed.device : nullptr);
     if (text && isTemplateConfig()) return platform::NSLocalizedString(*text);
     return text;
 }

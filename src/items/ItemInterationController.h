@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "items/DocumentType.h"
@@ -691,6 +692,15 @@ private:
     bool itemIsNotYetInDB_ = false;
     bool mustBeDeleted_ = false;
     bool hasBeenDeleted_ = false;
+
+    // What title() is made of: the text itself when nothing is sealed (none
+    // when unavailable, "" without the key, the type's name for a default
+    // item), or the sealed name and the device whose key opens it.
+    struct SealedTitle {
+        const platform::Bytes* sealed;
+        std::optional<std::string> device;
+    };
+    std::variant<std::optional<std::string>, SealedTitle> titleSource();
 
     std::shared_ptr<ITEM> defaultConfigItem_;
     // The field definitions of a default item, in their ORDER (ties keep stored order).

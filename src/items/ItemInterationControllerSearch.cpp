@@ -246,17 +246,13 @@ SearchTexts ItemInterationController::searchTextsOfItems(
             if (!read[i]) continue;  // changes pending: the item reads its own texts
             const size_t place = group.places[i];
             texts.markRead(place);
-            // The title as title() gives it.
-            ItemInterationController& itemIC = *group.itemICs[i];
-            if (!itemIC.isEncryptionKeyAvailable()) continue;  // an empty title
-            if (itemIC.isDefaultConfig()) {
-                const auto type = itemIC.item_->TYPE_REL();
-                if (auto name = type ? type->NAME() : std::nullopt) texts.addFolded(place, *name);
-                continue;
+            // The title as title() gives it, its sealed name deciphered with the others.
+            auto source = group.itemICs[i]->titleSource();
+            if (const auto* text = std::get_if<std::optional<std::string>>(&source)) {
+                if (*text) texts.addFolded(place, **text);
+            } else if (const auto& title = std::get<SealedTitle>(source); title.sealed) {
+                take(place, 1, *title.sealed, batchFor(title.device ? &*title.device : nullptr));
             }
-            const auto device = itemIC.deviceID();
-            if (const platform::Bytes* sealed = itemIC.item_->ENC_ITEM_NAMEPointer())
-                take(place, 1, *sealed, batchFor(device ? &*device : nullptr));
         }
     }
     for (auto& [device, batch] : batches) batch.decrypt();

@@ -49,9 +49,9 @@ void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::opti
 void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::string& searchTerm,
                                                    const ItemICs& items, const std::string& uuid,
                                                    const RefreshUI& refreshUI) {
-    // Reading the texts of plain-word matching for all items at once spares a
-    // few queries per item; the matching itself is unchanged.
-    // The text is read once for every item.
+    // The text is read once, and the texts of plain-word matching for all
+    // items at once, which spares a few queries per item; the matching itself
+    // is unchanged.
     const SearchQuery query(searchTerm);
     const SearchTexts texts = ItemInterationController::searchTextsOfItems(items, query);
     std::vector<SearchItem> hits;

@@ -33,7 +33,8 @@ void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) 
     const auto offset = static_cast<uint32_t>(arena_.size());
     const size_t length = extensionUtil::appendSearchFoldedText(clear, arena_);
     if (length == 0) return;
-    for (size_t i = 0; i < times; ++i) pieces_.push_back({static_cast<uint32_t>(place), offset, static_cast<uint32_t>(length)});
+    for (size_t i = 0; i < times; ++i)
+        pieces_.push_back({static_cast<uint32_t>(place), offset, static_cast<uint32_t>(length)});
 }
 
 void SearchTexts::finish() {
