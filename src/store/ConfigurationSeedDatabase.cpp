@@ -10,6 +10,7 @@
 #include "store/CATEGORY.h"
 #include "store/CATEGORY_TYPE_SECTION.h"
 #include "store/ConfigurationSeed.h"
+#include "store/ContextObject.h"
 #include "store/FIELD_SECTION.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -33,18 +34,6 @@ platform::Error seedError(long code, const std::string& message) {
 template <class T>
 std::shared_ptr<T> insert(Context& context) {
     return std::dynamic_pointer_cast<T>(context.insertNewObjectForEntityForName(T::kEntityName));
-}
-
-// The stores open their databases with these options; the seed is written the
-// same way so that the copy the app makes needs no migration and no journal.
-platform::Value storeOptions() {
-    platform::Value options;
-    options.set(platform::NSMigratePersistentStoresAutomaticallyOption, true);
-    options.set(platform::NSInferMappingModelAutomaticallyOption, true);
-    platform::Value pragmas;
-    pragmas.set("journal_mode", "DELETE");
-    options.set(platform::NSSQLitePragmasOption, pragmas);
-    return options;
 }
 
 void removeQuietly(const fs::path& path) {
@@ -222,7 +211,10 @@ private:
 bool fillDatabase(const ConfigurationSeed& seed, const fs::path& path, platform::Error* error) {
     auto coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(StoreDataModel::makeKestrinHD());
     platform::Error storeError;
-    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, storeOptions(), &storeError))
+    // Written as the stores open their databases, so that the copy the app
+    // makes needs no migration and no journal.
+    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, ContextObject::storeOptions(),
+                                                 &storeError))
         return platform::fail(
             error, seedError(ConfigurationSeed::kErrorDatabase,
                              path.string() + ": cannot be created (" + storeError.localizedDescription() + ")"));

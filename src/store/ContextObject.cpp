@@ -186,7 +186,7 @@ std::optional<std::string> ContextObject::iconCharacter() const {
     return isConnectedToRemoteServer_ ? iconCharacter_ : std::nullopt;
 }
 
-platform::Value ContextObject::storeOptions() const {
+platform::Value ContextObject::storeOptions() {
     platform::Value options;
     options.set(platform::NSMigratePersistentStoresAutomaticallyOption, platform::Value(true));
     options.set(platform::NSInferMappingModelAutomaticallyOption, platform::Value(true));

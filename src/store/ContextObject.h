@@ -137,7 +137,7 @@ public:
 
     // ---- Database ----
     // The SQLite options: automatic migration, inferred mapping, journal mode DELETE.
-    platform::Value storeOptions() const;
+    static platform::Value storeOptions();
     // NO: the registry opens no database stack for the store.
     bool shouldCreateManagedObject() const { return shouldCreateManagedObject_; }
     void setShouldCreateManagedObject(bool value) { shouldCreateManagedObject_ = value; }
