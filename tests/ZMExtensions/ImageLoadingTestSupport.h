@@ -7,19 +7,13 @@
 #include "platform/foundation/Bytes.h"
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/UIImage.h"
+#include "tests/support/PaintedImage.h"
 
 namespace zm::test {
 
 // A real PNG of one colour.
 inline std::string pngOfColor(size_t width, size_t height, platform::CGPixel pixel) {
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t i = 0; i < width * height; ++i) {
-        rgba[i * 4] = pixel.red;
-        rgba[i * 4 + 1] = pixel.green;
-        rgba[i * 4 + 2] = pixel.blue;
-        rgba[i * 4 + 3] = pixel.alpha;
-    }
-    auto image = platform::UIImage::imageWithCGImage(platform::CGImage::createWithRGBA(width, height, rgba.data()));
+    auto image = kestrin::test::paintedImage(width, height, [&](size_t, size_t) { return pixel; });
     const auto png = platform::UIImagePNGRepresentation(image);
     return png ? std::string(png->begin(), png->end()) : std::string();
 }

@@ -10,6 +10,7 @@
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIView.h"
+#include "tests/support/PaintedImage.h"
 
 namespace {
 
@@ -23,22 +24,7 @@ constexpr CGPixel kGreen{0, 255, 0, 255};
 constexpr CGPixel kBlue{0, 0, 255, 255};
 constexpr CGPixel kClear{0, 0, 0, 0};
 
-// An image of scale 1 whose pixel at (x, y) is paint(x, y).
-template <class Paint>
-std::shared_ptr<UIImage> paintedImage(size_t width, size_t height, Paint paint, double scale = 1.0) {
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t y = 0; y < height; ++y) {
-        for (size_t x = 0; x < width; ++x) {
-            const CGPixel p = paint(x, y);
-            uint8_t* out = &rgba[(y * width + x) * 4];
-            out[0] = p.red;
-            out[1] = p.green;
-            out[2] = p.blue;
-            out[3] = p.alpha;
-        }
-    }
-    return UIImage::imageWithCGImage(platform::CGImage::createWithRGBA(width, height, rgba.data()), scale);
-}
+using kestrin::test::paintedImage;
 
 std::shared_ptr<UIImage> solid(size_t width, size_t height, CGPixel pixel) {
     return paintedImage(width, height, [pixel](size_t, size_t) { return pixel; });

@@ -13,6 +13,7 @@
 #include "platform/uikit/UIImage.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/PaintedImage.h"
 
 namespace kestrin::test {
 
@@ -24,15 +25,11 @@ public:
     using ImagePtr = std::shared_ptr<platform::UIImage>;
 
     static ImagePtr solid(size_t width, size_t height, uint8_t red, uint8_t green, uint8_t blue) {
-        std::vector<uint8_t> rgba(width * height * 4);
-        for (size_t i = 0; i < width * height; ++i) {
-            // A light gradient, so that JPEG qualities give different sizes.
-            rgba[i * 4] = static_cast<uint8_t>(red + (i % width) % 32);
-            rgba[i * 4 + 1] = static_cast<uint8_t>(green + (i / width) % 32);
-            rgba[i * 4 + 2] = blue;
-            rgba[i * 4 + 3] = 255;
-        }
-        return platform::UIImage::imageWithCGImage(platform::CGImage::createWithRGBA(width, height, rgba.data()));
+        // A light gradient, so that JPEG qualities give different sizes.
+        return test::paintedImage(width, height, [&](size_t x, size_t y) {
+            return platform::CGPixel{static_cast<uint8_t>(red + x % 32), static_cast<uint8_t>(green + y % 32), blue,
+                                     255};
+        });
     }
 
     ImagePtr generateCardFullSizeiOSProtected(ItemInterationController& item, bool protectedCard) override {

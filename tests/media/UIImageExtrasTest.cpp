@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
+#include "tests/support/PaintedImage.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/ImageEncoder.h"
@@ -30,31 +31,15 @@ using platform::CGSize;
 using platform::UIColor;
 using platform::UIImage;
 
-// A picture of scale 1 whose pixel (x, y) is paint(x, y).
-template <class Paint>
-std::shared_ptr<UIImage> painted(size_t width, size_t height, Paint paint, double scale = 1,
-                                 platform::UIImageOrientation orientation = platform::UIImageOrientation::Up) {
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t y = 0; y < height; ++y) {
-        for (size_t x = 0; x < width; ++x) {
-            const CGPixel p = paint(x, y);
-            uint8_t* out = &rgba[(y * width + x) * 4];
-            out[0] = p.red;
-            out[1] = p.green;
-            out[2] = p.blue;
-            out[3] = p.alpha;
-        }
-    }
-    return UIImage::imageWithCGImage(platform::CGImage::createWithRGBA(width, height, rgba.data()), scale, orientation);
-}
+using kestrin::test::paintedImage;
 
 std::shared_ptr<UIImage> solid(size_t width, size_t height, CGPixel pixel) {
-    return painted(width, height, [pixel](size_t, size_t) { return pixel; });
+    return paintedImage(width, height, [pixel](size_t, size_t) { return pixel; });
 }
 
 // Left half one colour, right half another.
 std::shared_ptr<UIImage> halves(size_t width, size_t height, CGPixel left, CGPixel right) {
-    return painted(width, height, [=](size_t x, size_t) { return x < width / 2 ? left : right; });
+    return paintedImage(width, height, [=](size_t x, size_t) { return x < width / 2 ? left : right; });
 }
 
 CGPixel pixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) {
@@ -135,7 +120,7 @@ TEST_F(UIImageExtrasTest, TemplatesArePaintedInTheColour) {
 }
 
 TEST_F(UIImageExtrasTest, MasksShowWhereDarkAndHideWhereLight) {
-    auto picture = painted(10, 10, [](size_t, size_t) { return kRed; }, 2, platform::UIImageOrientation::Down);
+    auto picture = paintedImage(10, 10, [](size_t, size_t) { return kRed; }, 2, platform::UIImageOrientation::Down);
     // A mask of another size is stretched over the picture.
     auto mask = halves(4, 2, kBlack, kWhite);
     auto masked = Extras::maskImage(picture, mask);

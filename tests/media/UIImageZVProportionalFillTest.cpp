@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
+#include "tests/support/PaintedImage.h"
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/UIImage.h"
 
@@ -25,18 +26,12 @@ using platform::UIImageOrientation;
 // Four bands of equal size along the longer side: red, green, blue, black.
 std::shared_ptr<UIImage> bands(size_t width, size_t height, UIImageOrientation orientation = UIImageOrientation::Up) {
     static const CGPixel colours[] = {kRed, kGreen, kBlue, kBlack};
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t y = 0; y < height; ++y) {
-        for (size_t x = 0; x < width; ++x) {
-            const size_t band = width >= height ? x * 4 / width : y * 4 / height;
-            uint8_t* p = &rgba[(y * width + x) * 4];
-            p[0] = colours[band].red;
-            p[1] = colours[band].green;
-            p[2] = colours[band].blue;
-            p[3] = 255;
-        }
-    }
-    return UIImage::imageWithCGImage(platform::CGImage::createWithRGBA(width, height, rgba.data()), 1, orientation);
+    auto paint = [&](size_t x, size_t y) {
+        CGPixel pixel = colours[width >= height ? x * 4 / width : y * 4 / height];
+        pixel.alpha = 255;
+        return pixel;
+    };
+    return kestrin::test::paintedImage(width, height, paint, 1, orientation);
 }
 
 CGPixel pixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) { return image->cgImage()->pixelAt(x, y); }

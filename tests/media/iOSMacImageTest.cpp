@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
+#include "tests/support/PaintedImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/CGImage.h"
 #include "platform/uikit/ImageDecoder.h"
@@ -23,14 +24,7 @@ using platform::UIImage;
 
 std::shared_ptr<UIImage> solid(size_t width, size_t height, platform::CGPixel pixel, double scale = 1,
                                platform::UIImageOrientation orientation = platform::UIImageOrientation::Up) {
-    std::vector<uint8_t> rgba(width * height * 4);
-    for (size_t i = 0; i < width * height; ++i) {
-        rgba[i * 4] = pixel.red;
-        rgba[i * 4 + 1] = pixel.green;
-        rgba[i * 4 + 2] = pixel.blue;
-        rgba[i * 4 + 3] = pixel.alpha;
-    }
-    return UIImage::imageWithCGImage(platform::CGImage::createWithRGBA(width, height, rgba.data()), scale, orientation);
+    return kestrin::test::paintedImage(width, height, [&](size_t, size_t) { return pixel; }, scale, orientation);
 }
 
 class iOSMacImageTest : public media::test::MediaTestCase {
