@@ -41,7 +41,6 @@ function(kestrin_test)
   endif()
   add_executable(${K_NAME} ${sources})
   target_link_libraries(${K_NAME} PRIVATE ${K_DEPS} kestrin_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${K_NAME} PRIVATE KESTRIN_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${K_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "KESTRIN_RESOURCES=${KESTRIN_RESOURCE_DIR}")

@@ -1,6 +1,7 @@
 #include "tests/crypto/CryptoTestSupport.h"
 
 #include <openssl/evp.h>
+#include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
 
@@ -31,7 +32,7 @@ std::optional<platform::Bytes> referenceCipher(const platform::Bytes& input, std
     return out;
 }
 
-std::filesystem::path cryptoFixtures() { return std::filesystem::path(KESTRIN_TEST_FIXTURES) / "crypto"; }
+std::filesystem::path cryptoFixtures() { return kestrin::test::testFixturesFolder() / "crypto"; }
 
 platform::Bytes bytesOf(const std::string& text) { return platform::Bytes(text.begin(), text.end()); }
 

@@ -10,6 +10,7 @@
 #include "store/ConfigurationSeed.h"
 #include "store/ITEM.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
 namespace {
@@ -124,7 +125,7 @@ protected:
     Run runTool(const std::string& arguments) {
         const auto errFile = root() / "stderr.txt";
         std::string command =
-            std::string("'") + KESTRIN_SEED_TOOL + "' " + arguments + " > /dev/null 2> '" + errFile.string() + "'";
+            std::string("'") + kestrin::test::seedToolPath().string() + "' " + arguments + " > /dev/null 2> '" + errFile.string() + "'";
         int raw = std::system(command.c_str());
         Run run;
         run.exited = raw != -1 && WIFEXITED(raw);

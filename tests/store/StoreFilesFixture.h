@@ -18,6 +18,7 @@
 #include "store/ErrorManagement.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
 
@@ -92,7 +93,7 @@ protected:
         return count;
     }
 
-    static std::filesystem::path fixtures() { return std::filesystem::path(KESTRIN_TEST_FIXTURES) / "store"; }
+    static std::filesystem::path fixtures() { return kestrin::test::testFixturesFolder() / "store"; }
 
     static void writeFile(const std::filesystem::path& path, const std::string& content) {
         std::filesystem::create_directories(path.parent_path());

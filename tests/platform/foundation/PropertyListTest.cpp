@@ -4,6 +4,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestPaths.h"
 
 using platform::Bytes;
 using platform::Date;
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(XMLAndBinary, PropertyListFormats,
                          ::testing::Values(PropertyList::Format::XML, PropertyList::Format::Binary));
 
 TEST(PropertyList, FixturesWrittenByTheLibraryToolsReadBackEqual) {
-    const std::string folder = std::string(KESTRIN_TEST_FIXTURES) + "/plist/";
+    const std::string folder = kestrin::test::testFixturesFolder().string() + "/plist/";
     auto xml = PropertyList::readFile(folder + "all-types.xml.plist");
     auto bin = PropertyList::readFile(folder + "all-types.bin.plist");
     ASSERT_TRUE(xml);
@@ -78,7 +79,7 @@ TEST(PropertyList, FixturesWrittenByTheLibraryToolsReadBackEqual) {
 }
 
 TEST(PropertyList, WhatWeWriteInBinaryIsByteIdenticalToTheFixture) {
-    const std::string folder = std::string(KESTRIN_TEST_FIXTURES) + "/plist/";
+    const std::string folder = kestrin::test::testFixturesFolder().string() + "/plist/";
     auto xml = PropertyList::readFile(folder + "all-types.xml.plist");
     auto fixture = platform::NSFileManager::contentsAtPath(folder + "all-types.bin.plist");
     ASSERT_TRUE(xml && fixture);

@@ -14,6 +14,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIViewController.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
 namespace {
@@ -30,7 +31,7 @@ protected:
         UINib::resetRegistry();
         UIKitTestCase::TearDown();
     }
-    NSBundle fixtures{KESTRIN_TEST_FIXTURES};
+    NSBundle fixtures{kestrin::test::testFixturesFolder().string()};
 };
 
 TEST_F(NibLayoutTest, BuildsEveryClassAndPropertyOfTheFixture) {

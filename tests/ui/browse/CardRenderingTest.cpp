@@ -15,6 +15,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/ViewRenderer.h"
 #include "tests/ui/browse/XibControllerFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(CardRenderingTest, FieldTextsAndCaptionsContrastWithEveryTemplateBackgrou
 // Pictures of a few cards for a reviewer: the login, a credit card, an
 // identity card and a note, each plain and protected.
 TEST_F(CardRenderingTest, ScreenshotsOfCardsAreWritten) {
-    const std::filesystem::path folder = KESTRIN_CARD_SCREENSHOTS;
+    const std::filesystem::path folder = kestrin::test::cardScreenshotsFolder();
     std::filesystem::create_directories(folder);
     struct Sample {
         std::string name;
