@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: all setup build run test bench release clean
+.PHONY: all setup build run test bench release clean ci-time
 
 all: build
 
@@ -31,6 +31,13 @@ test: build
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# CI as it runs elsewhere: a fresh clone, `.ci/run` pinned to two cores; prints
+# the build and test times (CPUS=0-7 for eight cores, COLD=1 for an empty
+# compiler cache).
+CPUS ?= 0,1
+ci-time:
+	scripts/ci-time --cpus $(CPUS) $(if $(COLD),--cold,)
 
 clean:
 	rm -rf build

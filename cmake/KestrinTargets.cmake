@@ -2,6 +2,28 @@
 # Sources are collected from the folder (and from the extra folders named),
 # so adding a class never needs an edit here.
 
+# The standard headers nearly every source includes, and the formatting library
+# that the logging macros expand to, parsed once per target instead of once per
+# source (about 40% of a source's compile time). Only system headers go here: a
+# header of ours would make every source of the target rebuild when it changes.
+set(KESTRIN_PRECOMPILED_HEADERS
+  <algorithm> <any> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdlib> <cstring>
+  <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <span>
+  <string> <string_view> <thread> <utility> <vector>
+  <fmt/format.h>)
+option(KESTRIN_PRECOMPILE "Precompile the common standard headers of each target" ON)
+
+# kestrin_precompile(<target> [HEADERS <header>...])
+function(kestrin_precompile target)
+  cmake_parse_arguments(K "" "" "HEADERS" ${ARGN})
+  if(NOT KESTRIN_PRECOMPILE)
+    return()
+  endif()
+  set(headers ${KESTRIN_PRECOMPILED_HEADERS} ${K_HEADERS})
+  # Every source of ours is C++.
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # kestrin_library(NAME <target> DIRS <dir>... [DEPS <target>...] [SHARED])
 function(kestrin_library)
   cmake_parse_arguments(K "SHARED" "NAME" "DIRS;DEPS" ${ARGN})
@@ -24,6 +46,7 @@ function(kestrin_library)
   endif()
   target_include_directories(${K_NAME} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${K_NAME} PUBLIC ${K_DEPS})
+  kestrin_precompile(${K_NAME})
 endfunction()
 
 # kestrin_test(NAME <target> DIRS <dir>... DEPS <target>...)
@@ -41,9 +64,30 @@ function(kestrin_test)
   endif()
   add_executable(${K_NAME} ${sources})
   target_link_libraries(${K_NAME} PRIVATE ${K_DEPS} kestrin_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${K_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "KESTRIN_RESOURCES=${KESTRIN_RESOURCE_DIR}")
+  kestrin_precompile(${K_NAME} HEADERS <gtest/gtest.h>)
+  kestrin_discover_test_cases(${K_NAME} "KESTRIN_RESOURCES=${KESTRIN_RESOURCE_DIR}")
+endfunction()
+
+# Starting a sanitized test program costs about a second, more than most cases
+# take; the cases of a program run in blocks of this many per process, and CTest
+# still lists, runs and reports every case by name (tests/shard-runner).
+set(KESTRIN_CASES_PER_PROCESS 25 CACHE STRING "Test cases run in one test process")
+set(KESTRIN_SHARD_RUNNER ${CMAKE_SOURCE_DIR}/tests/shard-runner)
+
+# kestrin_discover_test_cases(<target> <environment>...)
+# After each build of the program, its cases are listed and the CTest file of
+# its shards and cases is written; CTest includes it when it runs.
+function(kestrin_discover_test_cases target)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_cases.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${KESTRIN_SHARD_RUNNER} discover $<TARGET_FILE:${target}> ${ctest_file}
+            ${CMAKE_CURRENT_BINARY_DIR}/test-results ${KESTRIN_CASES_PER_PROCESS} 900 ${ARGN}
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kestrin_bench(NAME <target> SOURCES <file>... DEPS <target>...)
@@ -51,4 +95,5 @@ function(kestrin_bench)
   cmake_parse_arguments(K "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${K_NAME} ${K_SOURCES})
   target_link_libraries(${K_NAME} PRIVATE ${K_DEPS} benchmark::benchmark)
+  kestrin_precompile(${K_NAME} HEADERS <benchmark/benchmark.h>)
 endfunction()

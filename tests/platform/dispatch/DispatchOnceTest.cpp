@@ -16,12 +16,17 @@ TEST(DispatchOnceTest, RunsOnceAndLateCallersSeeTheFinishedWork) {
     std::atomic<int> runs{0};
     std::atomic<bool> ready{false};
     std::atomic<int> sawUnready{0};
+    std::atomic<int> arrived{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 16; ++i)
         threads.emplace_back([&] {
+            ++arrived;
             once.perform([&] {
                 ++runs;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // The first run lasts until every caller has arrived (bounded),
+                // so that the others come while it is still going.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (arrived.load() < 16 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
                 ready = true;
             });
             if (!ready) ++sawUnready;

@@ -25,7 +25,7 @@ bool waitUntil(Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     return true;
 }
@@ -43,7 +43,8 @@ struct Recorder {
             int seen = most.load();
             while (now > seen && !most.compare_exchange_weak(seen, now)) {
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // Stay in flight a moment so that overlapping runs show.
+            for (int k = 0; k < 200; ++k) std::this_thread::yield();
             {
                 std::lock_guard lock(mutex);
                 order.push_back(i);

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSFileCoordinator.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,7 @@ TEST_F(NSFileCoordinatorTest, WritersExcludeEachOtherAndReaders) {
     std::atomic<bool> overlapped{false};
     auto access = [&](const std::filesystem::path&) {
         if (++inside > 1) overlapped = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int k = 0; k < 200; ++k) std::this_thread::yield();
         --inside;
     };
     std::vector<std::thread> threads;
@@ -45,8 +46,8 @@ TEST_F(NSFileCoordinatorTest, ReadersShareTheItem) {
                 int seen = most.load();
                 while (now > seen && !most.compare_exchange_weak(seen, now)) {}
                 // Wait for the others so that sharing shows, with a bound.
-                for (int i = 0; i < 200 && most.load() < 3; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (most.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
                 --inside;
             });
         });

@@ -1,6 +1,7 @@
 #include "platform/security/LAContext.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ TEST_F(LAContextTest, TheNextAnswerIsRepliedOffTheCallingThread) {
                                        replier = std::this_thread::get_id();
                                        done = true;
                                    });
-        for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         ASSERT_TRUE(done);
         EXPECT_NE(replier, caller);
         EXPECT_EQ(success, answer == 0);

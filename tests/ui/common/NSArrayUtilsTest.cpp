@@ -96,7 +96,7 @@ TEST(NSArrayUtilsTest, StepsContinueFromTheThreadThatCallsNext) {
             seen.push_back(element);
             // Finish later, on another thread, sometimes before this step returns.
             workers.emplace_back([next] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                for (int k = 0; k < 200; ++k) std::this_thread::yield();
                 next();
             });
         },
