@@ -46,8 +46,8 @@ fs::path markerPath(const fs::path& path) {
 std::string temporarySuffix() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string suffix = ".tmp-";
-    for (int i = 0; i < 12; ++i) suffix += kDigits[generator() % 16];
+    std::string suffix = NSFileManager::kAtomicWriteSuffix;
+    for (std::size_t i = 0; i < NSFileManager::kAtomicWriteSuffixDigits; ++i) suffix += kDigits[generator() % 16];
     return suffix;
 }
 

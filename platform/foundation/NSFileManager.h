@@ -19,6 +19,11 @@ class NSFileManager {
 public:
     enum class Protection { None, Complete };  // Complete: only the owner may read (mode 0600)
 
+    // The temporary file of writeAtomically is "<target>.tmp-" followed by this
+    // many lower-case hexadecimal digits.
+    static constexpr const char* kAtomicWriteSuffix = ".tmp-";
+    static constexpr std::size_t kAtomicWriteSuffixDigits = 12;
+
     // Writes the bytes atomically: a temporary file in the same folder, fsync,
     // then rename over the target. On any failure the previous content stays.
     static bool writeAtomically(const std::filesystem::path& path, const Bytes& bytes,
@@ -54,6 +59,21 @@ public:
     // Complete protection is mode 0600 for files, 0700 for folders.
     static bool setProtection(const std::filesystem::path& path, Protection protection,
                               Error* error = nullptr);
+
+    // Keeps a damaged file: moves it beside itself to "<path>.damaged", or
+    // "<path>.damaged-2", "-3", ... when that is taken; nothing is ever replaced.
+    // Answers where it went, or nullopt with an error (the file stays where it was).
+    static std::optional<std::filesystem::path> moveItemAsideAtPath(const std::filesystem::path& path,
+                                                                    Error* error = nullptr);
+
+    // Whether a file name is that of a temporary file of writeAtomically:
+    // a target name, then the suffix and its digits, nothing after.
+    static bool isAtomicWriteLeftoverName(const std::string& name);
+    // Removes the temporary files that writeAtomically leaves behind when the
+    // process is killed before its rename, in the folder and every folder
+    // below it (symbolic links are not followed; only regular files go).
+    // Call it only while nothing writes there. Answers the paths removed.
+    static std::vector<std::filesystem::path> removeAtomicWriteLeftoversAtPath(const std::filesystem::path& folder);
 
     // An error in NSPOSIXErrorDomain for an errno value and the path concerned.
     static Error posixError(int code, const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include <map>
+#include <vector>
 
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSBundle.h"
@@ -14,6 +15,48 @@ struct Suites {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<NSUserDefaults>> byName;
 };
+
+struct Damage {
+    std::mutex mutex;
+    NSUserDefaults::DamageHandler handler;
+    std::vector<Error> pending;  // found while no handler was set
+};
+
+Damage& damage() {
+    static Damage d;
+    return d;
+}
+
+// Damage is queued where it is found (often under a lock of a suite or of the
+// shared suites) and handed to the handler only at the end of a public call,
+// once those locks are released: the handler may read user defaults.
+void reportDamage(const Error& error) {
+    std::lock_guard lock(damage().mutex);
+    damage().pending.push_back(error);
+}
+
+void deliverDamage() {
+    NSUserDefaults::DamageHandler handler;
+    std::vector<Error> errors;
+    {
+        std::lock_guard lock(damage().mutex);
+        if (!damage().handler || damage().pending.empty()) return;
+        handler = damage().handler;
+        errors.swap(damage().pending);
+    }
+    for (const Error& error : errors) handler(error);
+}
+
+// Declared before a lock so that it runs after the lock is released.
+struct DeliverDamageOnExit {
+    DeliverDamageOnExit() = default;
+    DeliverDamageOnExit(const DeliverDamageOnExit&) = delete;
+    DeliverDamageOnExit& operator=(const DeliverDamageOnExit&) = delete;
+    ~DeliverDamageOnExit() { deliverDamage(); }
+};
+
+// NSFileReadCorruptFileError.
+constexpr long kDamagedFileCode = 259;
 
 Suites& suites() {
     static Suites s;
@@ -44,6 +87,7 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
 }
 
 std::shared_ptr<NSUserDefaults> NSUserDefaults::suite(const std::string& suiteName) {
+    DeliverDamageOnExit deliver;
     auto& s = suites();
     std::lock_guard lock(s.mutex);
     auto& slot = s.byName[suiteName];
@@ -52,15 +96,65 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::suite(const std::string& suiteNa
 }
 
 void NSUserDefaults::resetSharedInstances() {
-    auto& s = suites();
-    std::lock_guard lock(s.mutex);
-    s.byName.clear();
+    {
+        auto& s = suites();
+        std::lock_guard lock(s.mutex);
+        s.byName.clear();
+    }
+    std::lock_guard lock(damage().mutex);
+    damage().pending.clear();
+}
+
+void NSUserDefaults::setDamageHandler(DamageHandler handler) {
+    {
+        std::lock_guard lock(damage().mutex);
+        damage().handler = std::move(handler);
+    }
+    deliverDamage();
 }
 
 NSUserDefaults::NSUserDefaults(std::string suiteName) : suiteName_(std::move(suiteName)) {
-    // A missing or unreadable file is an empty suite; the next write replaces it.
-    if (auto stored = PropertyList::readFile(fileOfSuite(suiteName_)); stored && stored->dictionary())
+    // A missing file is an empty suite. A file that is there but cannot be
+    // read is kept, never written over: it may hold values nothing else has.
+    const auto file = fileOfSuite(suiteName_);
+    Error error;
+    auto stored = PropertyList::readFile(file, &error);
+    if (stored && stored->dictionary()) {
         values_ = *stored->dictionary();
+        return;
+    }
+    if (!NSFileManager::fileExistsAtPath(file)) return;
+    damagedFileInPlace_ = true;
+    keepDamagedFileAside(stored ? std::string("its top level is not a dictionary") : error.localizedDescription());
+}
+
+bool NSUserDefaults::keepDamagedFileAside(const std::string& why) {
+    const auto file = fileOfSuite(suiteName_);
+    Error moveError;
+    const auto aside = NSFileManager::moveItemAsideAtPath(file, &moveError);
+    if (!aside && NSFileManager::fileExistsAtPath(file)) {
+        // Reported once, when the suite is first read; later writes retry quietly.
+        if (!why.empty()) {
+            Value info;
+            info.set(NSLocalizedDescriptionKey, "The user defaults file " + file.string() + " could not be read (" +
+                                                    why + ") nor moved aside (" +
+                                                    moveError.localizedDescription() +
+                                                    "); it is left in place and nothing is written over it.");
+            info.set("NSFilePath", file.string());
+            reportDamage(Error(NSCocoaErrorDomain, kDamagedFileCode, std::move(info)));
+        }
+        return false;
+    }
+    damagedFileInPlace_ = false;
+    if (aside) {
+        Value info;
+        info.set(NSLocalizedDescriptionKey, "The user defaults file " + file.string() + " could not be read (" +
+                                                (why.empty() ? std::string("damaged") : why) +
+                                                "); it was kept as " + aside->string() + ".");
+        info.set("NSFilePath", aside->string());
+        reportDamage(Error(NSCocoaErrorDomain, kDamagedFileCode, std::move(info)));
+    }
+    return true;
 }
 
 Value NSUserDefaults::objectForKey(const std::string& key) const {
@@ -104,6 +198,7 @@ double NSUserDefaults::doubleForKey(const std::string& key) const {
 }
 
 void NSUserDefaults::setObject(const Value& value, const std::string& key) {
+    DeliverDamageOnExit deliver;
     std::lock_guard lock(mutex_);
     if (value.isNull()) {
         if (values_.erase(key) == 0 && !unsaved_) return;
@@ -117,6 +212,7 @@ void NSUserDefaults::setObject(const Value& value, const std::string& key) {
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
+    DeliverDamageOnExit deliver;
     std::lock_guard lock(mutex_);
     if (values_.erase(key) > 0) writeLocked();
 }
@@ -127,10 +223,11 @@ void NSUserDefaults::registerDefaults(const Value::Dictionary& defaults) {
 }
 
 bool NSUserDefaults::synchronize() {
+    DeliverDamageOnExit deliver;
     std::lock_guard lock(mutex_);
     // Every change is written when it is made: only a failed write, or a
     // suite never written, is left to do.
-    if (!unsaved_ && NSFileManager::fileExistsAtPath(fileOfSuite(suiteName_))) return true;
+    if (!unsaved_ && !damagedFileInPlace_ && NSFileManager::fileExistsAtPath(fileOfSuite(suiteName_))) return true;
     return writeLocked();
 }
 
@@ -140,6 +237,7 @@ Value::Dictionary NSUserDefaults::dictionaryRepresentation() const {
 }
 
 void NSUserDefaults::clear() {
+    DeliverDamageOnExit deliver;
     std::lock_guard lock(mutex_);
     values_.clear();
     writeLocked();
@@ -151,6 +249,10 @@ void NSUserDefaults::removePersistentDomainForName(const std::string& suiteName)
 
 bool NSUserDefaults::writeLocked() {
     const auto file = fileOfSuite(suiteName_);
+    if (damagedFileInPlace_ && !keepDamagedFileAside({})) {
+        unsaved_ = true;
+        return false;
+    }
     unsaved_ = !NSFileManager::createDirectoryAtPath(file.parent_path()) ||
                !PropertyList::writeFile(Value(values_), file, PropertyList::Format::Binary);
     return !unsaved_;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -22,8 +24,16 @@ public:
     // "group." is an application-group suite.
     static std::shared_ptr<NSUserDefaults> suite(const std::string& suiteName);
     // Forgets every cached suite so that the next call reads from disk again
-    // (tests, after a change of device folder).
+    // (tests, after a change of device folder), and damage not yet reported.
     static void resetSharedInstances();
+
+    // Told once of each damaged suite file: the error says why it could not be
+    // read and, under "NSFilePath", where it was kept. A file that cannot be
+    // moved aside stays in place and the suite writes nothing over it (each
+    // write tries the move again). Damage found while no handler is set is
+    // kept and handed to the next handler set. An empty handler removes it.
+    using DamageHandler = std::function<void(const Error&)>;
+    static void setDamageHandler(DamageHandler handler);
 
     // The stored value, else the registered default, else null.
     Value objectForKey(const std::string& key) const;
@@ -58,12 +68,16 @@ public:
 private:
     bool writeLocked();
     void clear();
+    // Moves a damaged suite file aside; false while it is still in the way.
+    bool keepDamagedFileAside(const std::string& why);
 
     std::string suiteName_;
     mutable std::mutex mutex_;
     Value::Dictionary values_;
     // The last write failed: the next change or synchronize writes again.
     bool unsaved_ = false;
+    // A damaged file still lies at the suite's path: nothing is written over it.
+    bool damagedFileInPlace_ = false;
     Value::Dictionary registered_;
 };
 

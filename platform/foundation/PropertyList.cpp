@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
 #include <plist/plist.h>
 
+#include "platform/foundation/BinaryPropertyListStrings.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -73,7 +75,9 @@ plist_t toPlist(const Value& value) {
     return nullptr;
 }
 
-Value fromPlist(plist_t node, int depth) {
+// Turns a parsed tree into values. `refused` is set when a text holds U+0000,
+// which no value of the app can carry.
+Value fromPlist(plist_t node, int depth, bool& refused) {
     // A hostile file could nest without end; a property list of the app never
     // goes near this depth.
     if (!node || depth > 512) return {};
@@ -86,13 +90,16 @@ Value fromPlist(plist_t node, int depth) {
             for (;;) {
                 char* key = nullptr;
                 plist_t item = nullptr;
+                // Keys have no pointer-and-length accessor, and the key accessor
+                // stops the process on a key holding U+0000: read() refuses such
+                // input before the tree is walked.
                 plist_dict_next_item(node, it, &key, &item);
                 if (!item) {
                     std::free(key);
                     break;
                 }
                 std::unique_ptr<char, FreeDeleter> owned(key);
-                Value child = fromPlist(item, depth + 1);
+                Value child = fromPlist(item, depth + 1, refused);
                 if (key && !child.isNull()) dict[key] = std::move(child);
             }
             std::free(it);
@@ -103,17 +110,22 @@ Value fromPlist(plist_t node, int depth) {
             const uint32_t count = plist_array_get_size(node);
             array.reserve(count);
             for (uint32_t i = 0; i < count; ++i) {
-                Value child = fromPlist(plist_array_get_item(node, i), depth + 1);
+                Value child = fromPlist(plist_array_get_item(node, i), depth + 1, refused);
                 if (!child.isNull()) array.push_back(std::move(child));
             }
             return Value(std::move(array));
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            std::unique_ptr<char, FreeDeleter> owned(text);
-            return text ? Value(std::string(text)) : Value(std::string());
+        case PLIST_STRING: {
+            // Read with its length: the copying accessor stops the process on
+            // a text holding U+0000.
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            if (!text) return Value(std::string());
+            if (std::memchr(text, 0, length)) {
+                refused = true;
+                return {};
+            }
+            return Value(std::string(text, length));
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -155,28 +167,56 @@ Error formatError(const std::string& why) {
     return Error::withDescription(NSCocoaErrorDomain, 3840, why);
 }
 
+constexpr const char* kWrongFormat =
+    "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format.";
+constexpr const char* kHoldsNul =
+    "The data couldn\xE2\x80\x99t be read because a text in it holds the character U+0000, "
+    "which a property list cannot carry.";
+
 }  // namespace
 
 std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
-        fail(error, formatError("The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."));
+        fail(error, formatError(kWrongFormat));
         return std::nullopt;
     }
     plist_t root = nullptr;
     const auto* text = reinterpret_cast<const char*>(bytes.data());
     const auto length = static_cast<uint32_t>(bytes.size());
     static constexpr char kBinaryMagic[] = "bplist00";
+    // U+0000 is refused before the library sees the bytes: its accessors stop
+    // the process on such a text. XML cannot carry that character at all.
     if (bytes.size() >= 8 && std::equal(kBinaryMagic, kBinaryMagic + 8, text)) {
+        switch (BinaryPropertyListStrings::scan(bytes)) {
+            case BinaryPropertyListStrings::Verdict::Clean:
+                break;
+            case BinaryPropertyListStrings::Verdict::HoldsNul:
+                fail(error, formatError(kHoldsNul));
+                return std::nullopt;
+            case BinaryPropertyListStrings::Verdict::Malformed:
+                fail(error, formatError(kWrongFormat));
+                return std::nullopt;
+        }
         plist_from_bin(text, length, &root);
     } else {
+        if (std::memchr(text, 0, length)) {
+            fail(error, formatError(kHoldsNul));
+            return std::nullopt;
+        }
         plist_from_xml(text, length, &root);
     }
     PlistPtr owned(root);
     if (!root) {
-        fail(error, formatError("The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."));
+        fail(error, formatError(kWrongFormat));
         return std::nullopt;
     }
-    return fromPlist(root, 0);
+    bool refused = false;
+    Value value = fromPlist(root, 0, refused);
+    if (refused) {
+        fail(error, formatError(kHoldsNul));
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<Value> PropertyList::readFile(const std::filesystem::path& path, Error* error) {

@@ -7,12 +7,12 @@
 
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/DeviceIdentifier.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/OpenSSLCipher.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "ui/common/UnicodeText.h"
 
 namespace kestrin {
@@ -160,12 +160,7 @@ std::string CryptoHelper::getDeviceID() {
     // Serialised so that two first callers cannot each store a different value.
     static std::mutex creation;
     std::lock_guard<std::mutex> lock(creation);
-    auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    if (auto stored = defaults->stringForKey(kDeviceUUIDKey); stored && !stored->empty()) return *stored;
-    std::string created = getUUID();
-    defaults->setObject(platform::Value(created), kDeviceUUIDKey);
-    defaults->synchronize();
-    return created;
+    return DeviceIdentifier::current();
 }
 
 void CryptoHelper::activateHardwareProtectionForFileAtPath(const std::filesystem::path& path) const {

@@ -41,7 +41,8 @@ public:
     static std::string getUUID();
     // The identifier of this installation: created once (under a lock, so two
     // threads asking at once get the same value), kept in the standard user
-    // defaults under "DEVICE_UUID" and the same on every later call.
+    // defaults under "DEVICE_UUID" and the same on every later call. While a
+    // key file exists it is recovered, never made anew (DeviceIdentifier).
     static std::string getDeviceID();
 
     // Limits the file to its owner (complete protection); a failure is ignored.

@@ -4,14 +4,36 @@
 #include "items/ItemInterationController.h"
 #include "items/images/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
+#include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
 
 namespace kestrin {
 
+namespace {
+
+// The folders of the vault that only this app writes into (the app-group
+// container is shared with the extension, which may be writing right now).
+void removeLeftoversOfInterruptedWrites() {
+    for (const auto& folder : {platform::DeviceFolder::library(), platform::DeviceFolder::documents()}) {
+        for (const auto& leftover : platform::NSFileManager::removeAtomicWriteLeftoversAtPath(folder))
+            DDLogInfo("Removed the temporary file of an interrupted write: {}", leftover.string());
+    }
+}
+
+}  // namespace
+
 void AppStartup::startKestrinComponents() {
+    // Damage found in user defaults, also before this point, is shown.
+    platform::NSUserDefaults::setDamageHandler([](const platform::Error& error) {
+        ErrorManagement::displayCriticalError(error, kDamagedUserDefaultsContext);
+    });
+    removeLeftoversOfInterruptedWrites();
     ItemInterationController::clearAllFilesNotEncryptedOnDisk();
     // Cards exported as PDF for the activity sheet hold the card's values in
     // clear; a run that ended before handing them on leaves them behind.

@@ -5,7 +5,14 @@ namespace kestrin {
 // What the app starts before its first screen, on the main thread.
 class AppStartup {
 public:
-    // Empties the folder of decrypted working copies and the folder of cards
+    // The context word of a damaged user-defaults file (kept aside) reported
+    // to ErrorManagement.
+    static constexpr const char* kDamagedUserDefaultsContext = "readUserDefaults";
+
+    // Routes damaged user-defaults files (found at any time, also before this
+    // call) to ErrorManagement; removes the temporary files that atomic writes
+    // killed before their rename left in Library and Documents; empties the
+    // folder of decrypted working copies and the folder of cards
     // exported as PDF (files a previous run left behind are never shown
     // again), opens every store (the
     // configuration, local, decoy and smart-views stores are open when this

@@ -2,8 +2,10 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/DeviceIdentifier.h"
 #include "crypto/MasterKeyManagement.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
 #include "store/PasswordClassMain.h"
 
@@ -19,9 +21,15 @@ bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optiona
         MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, passwordType);
     if (!masterKey) return false;
     auto dataKeys = DataKeyFactory::sharedInstance();
+    const std::string deviceID = CryptoHelper::getDeviceID();
     DataKeyFactory::KeyMap keys;
-    keys.emplace(CryptoHelper::getDeviceID(), dataKeys->generateRandomKey());
+    keys.emplace(deviceID, dataKeys->generateRandomKey());
     platform::Error error;
+    // The identifier salts the master key: a copy of it is kept before the key
+    // file exists, so that a lost user default can be recovered from it. A
+    // failure here is mended at a later launch (the key file names this device).
+    if (!DeviceIdentifier::keepCopy(deviceID, &error))
+        DDLogError("The device identifier could not be kept beside the key files: {}", error.localizedDescription());
     if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
         ErrorManagement::displayCriticalError(error, context);
         return false;

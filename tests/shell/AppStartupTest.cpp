@@ -1,10 +1,14 @@
 #include "shell/AppStartup.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "items/ItemICFactory.h"
 #include "items/images/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "tests/store/StoreRegistryFixture.h"
@@ -18,6 +22,8 @@ class AppStartupTest : public StoreRegistryTest {
 protected:
     void TearDown() override {
         ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(nullptr);
+        platform::NSFileManager::setFaultBeforeRename(nullptr);
+        platform::NSUserDefaults::setDamageHandler(nullptr);
         StoreRegistryTest::TearDown();
     }
 };
@@ -51,6 +57,45 @@ TEST_F(AppStartupTest, CardsExportedAsPDFByAPreviousRunAreGone) {
 
     EXPECT_TRUE(fs::exists(exports)) << "the folder stays, empty";
     EXPECT_TRUE(fs::is_empty(exports));
+}
+
+// Writes `path` atomically and stops before the rename, as a process killed
+// there would; answers the temporary file left beside it.
+fs::path interruptedWrite(const fs::path& path) {
+    platform::NSFileManager::createDirectoryAtPath(path.parent_path());
+    platform::NSFileManager::setFaultBeforeRename([](const fs::path&) { return EINTR; });
+    EXPECT_FALSE(platform::NSFileManager::writeAtomically(path, platform::toBytes("half written")));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(path.filename().string() + ".tmp-", 0) == 0) return entry.path();
+    ADD_FAILURE() << "no temporary file beside " << path;
+    return {};
+}
+
+TEST_F(AppStartupTest, TemporaryFilesOfKilledWritesAreRemovedAndLookAlikesKept) {
+    const fs::path privateDocuments = platform::DeviceFolder::library() / EncFileManagement::kPrivateDocumentsName;
+    const std::vector<fs::path> leftovers = {
+        interruptedWrite(EncFileManagement::fileAppKeys()),
+        interruptedWrite(privateDocuments / "UserContext" / "FileContextLocal" / "ITEM-1" / "document"),
+        interruptedWrite(platform::DeviceFolder::preferences() / "com.tarsell.qx.kestrin.plist"),
+        interruptedWrite(platform::DeviceFolder::documents() / "export.zip"),
+    };
+    const std::vector<fs::path> lookAlikes = {
+        privateDocuments / "UserContext" / "notes.tmp-2024",
+        privateDocuments / "UserContext" / "notes.tmp-0123456789ab.txt",
+        platform::DeviceFolder::documents() / "Report.TMP-0123456789AB",
+        platform::DeviceFolder::documents() / ".tmp-0123456789ab",
+    };
+    for (const auto& path : lookAlikes) writeFile(path, "somebody's file");
+    // The extension shares the app-group container and may be writing there.
+    const fs::path shared = interruptedWrite(*EncFileManagement::dirCache() / "thumbnail");
+
+    AppStartup::startKestrinComponents();
+
+    for (const auto& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : lookAlikes) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(shared));
+    EXPECT_TRUE(ContextManagement::sharedInstance()->availableDefaultContext());
 }
 
 }  // namespace

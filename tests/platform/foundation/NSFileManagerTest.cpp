@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TestDevice.h"
@@ -112,6 +116,65 @@ TEST_F(NSFileManagerTest, MoveCopyLinkReplaceAndRemove) {
     platform::Error error;
     ASSERT_TRUE(NSFileManager::removeItemAtPath(root() / "c"));
     EXPECT_FALSE(NSFileManager::removeItemAtPath(root() / "c", &error));
+    EXPECT_EQ(error.code, ENOENT);
+}
+
+TEST_F(NSFileManagerTest, OnlyTheTemporaryFilesOfInterruptedAtomicWritesAreLeftovers) {
+    // A real leftover: the write stops before its rename, as a killed process would.
+    const auto base = root() / "vault";
+    const auto folder = base / "store" / "ITEM-1";
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(folder));
+    NSFileManager::setFaultBeforeRename([](const std::filesystem::path&) { return EIO; });
+    ASSERT_FALSE(NSFileManager::writeAtomically(folder / "document", toBytes("half")));
+    ASSERT_FALSE(NSFileManager::writeAtomically(base / "keys", toBytes("half")));
+    NSFileManager::setFaultBeforeRename(nullptr);
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base))
+        if (entry.is_regular_file()) made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& path : made) EXPECT_TRUE(NSFileManager::isAtomicWriteLeftoverName(path.filename().string()));
+
+    // Names that only look alike are somebody's files.
+    const char* const lookAlikes[] = {
+        "notes.tmp-",                  // no digits
+        "notes.tmp-0123456789a",       // too few
+        "notes.tmp-0123456789abc",     // too many
+        "notes.tmp-0123456789AB",      // upper case: never written so
+        "notes.tmp-0123456789ag",      // not hexadecimal
+        "notes.tmp-0123456789ab.pdf",  // something after the digits
+        ".tmp-0123456789ab",           // no target name
+        "notes.tmp_0123456789ab",
+    };
+    for (const char* name : lookAlikes) {
+        EXPECT_FALSE(NSFileManager::isAtomicWriteLeftoverName(name)) << name;
+        ASSERT_TRUE(NSFileManager::writeAtomically(folder / name, toBytes("keep me")));
+    }
+    // A folder with a leftover's name is not a leftover.
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(folder / "album.tmp-0123456789ab"));
+
+    auto removed = NSFileManager::removeAtomicWriteLeftoversAtPath(base);
+    std::sort(removed.begin(), removed.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(removed, made);
+    for (const auto& path : made) EXPECT_FALSE(std::filesystem::exists(path));
+    for (const char* name : lookAlikes) EXPECT_EQ(NSFileManager::contentsAtPath(folder / name), toBytes("keep me"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "album.tmp-0123456789ab"));
+    EXPECT_TRUE(NSFileManager::removeAtomicWriteLeftoversAtPath(root() / "missing").empty());
+}
+
+TEST_F(NSFileManagerTest, AFileMovedAsideNeverReplacesAnother) {
+    const auto path = root() / "settings.plist";
+    for (const char* content : {"one", "two", "three"}) {
+        ASSERT_TRUE(NSFileManager::writeAtomically(path, toBytes(content)));
+        ASSERT_TRUE(NSFileManager::moveItemAsideAtPath(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "settings.plist.damaged"), toBytes("one"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "settings.plist.damaged-2"), toBytes("two"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "settings.plist.damaged-3"), toBytes("three"));
+
+    platform::Error error;
+    EXPECT_FALSE(NSFileManager::moveItemAsideAtPath(root() / "missing", &error));
     EXPECT_EQ(error.code, ENOENT);
 }
 

@@ -1,11 +1,14 @@
 #include "platform/foundation/NSUserDefaults.h"
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/support/TestDevice.h"
 
 using platform::NSUserDefaults;
@@ -171,6 +174,107 @@ TEST_F(NSUserDefaultsTest, AFailedWriteIsMadeAgainBySynchronize) {
     }
     relaunch();
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "next");
+}
+
+}  // namespace
+
+namespace {
+
+// Collects the damage reports of user-defaults files while alive.
+struct DamageReports {
+    std::vector<platform::Error> errors;
+    DamageReports() {
+        NSUserDefaults::setDamageHandler([this](const platform::Error& error) { errors.push_back(error); });
+    }
+    ~DamageReports() { NSUserDefaults::setDamageHandler({}); }
+};
+
+struct Damage {
+    const char* name;
+    std::function<platform::Bytes(platform::Bytes)> apply;
+};
+
+// The ways a file of user defaults is found damaged on disk.
+std::vector<Damage> damages() {
+    return {
+        {"one flipped byte", [](platform::Bytes b) { b[b.size() - 20] ^= 0x40; return b; }},
+        {"cut in half", [](platform::Bytes b) { b.resize(b.size() / 2); return b; }},
+        {"empty", [](platform::Bytes) { return platform::Bytes{}; }},
+        {"junk", [](platform::Bytes) { return platform::toBytes("\x7F" "ELF not a property list at all"); }},
+        {"a text holding U+0000",
+         [](platform::Bytes) {
+             Value root;
+             root.set("DEVICE_UUID", "\xC3\xA9");
+             platform::Bytes b = platform::PropertyList::write(root, platform::PropertyList::Format::Binary);
+             const platform::Bytes e{0x00, 0xE9};
+             std::fill_n(std::search(b.begin(), b.end(), e.begin(), e.end()), 2, 0);
+             return b;
+         }},
+        {"an array at the top",
+         [](platform::Bytes) {
+             return platform::PropertyList::write(Value(Value::Array{Value(1)}), platform::PropertyList::Format::Binary);
+         }},
+    };
+}
+
+class DamagedDefaultsFile : public NSUserDefaultsTest {
+protected:
+    static std::filesystem::path fileOf(const std::shared_ptr<NSUserDefaults>& defaults) {
+        return platform::DeviceFolder::preferences() / (defaults->suiteName() + ".plist");
+    }
+};
+
+TEST_F(DamagedDefaultsFile, IsKeptAsideUntouchedAndReportedOnce) {
+    for (const auto& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        NSUserDefaults::resetSharedInstances();
+        auto defaults = NSUserDefaults::standardUserDefaults();
+        const auto file = fileOf(defaults);
+        defaults->setObject(Value("6F1D1B8E-2C9A-4E3B-9D7F-0A1B2C3D4E5F"), "DEVICE_UUID");
+        const platform::Bytes damagedBytes = damage.apply(*platform::NSFileManager::contentsAtPath(file));
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, damagedBytes));
+        std::filesystem::remove(file.string() + ".damaged");
+
+        // Found before anyone listens: handed on when a handler is set.
+        relaunch();
+        auto reopened = NSUserDefaults::standardUserDefaults();
+        EXPECT_TRUE(reopened->dictionaryRepresentation().empty());
+        const std::filesystem::path aside = file.string() + ".damaged";
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(aside), damagedBytes);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        DamageReports reports;
+        ASSERT_EQ(reports.errors.size(), 1u);
+        EXPECT_EQ(reports.errors[0].userInfo["NSFilePath"], Value(aside.string()));
+        EXPECT_NE(reports.errors[0].localizedDescription().find(file.string()), std::string::npos);
+
+        // Later writes make a new file and leave the kept one as it was.
+        reopened->setObject(Value("after"), "k");
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(aside), damagedBytes);
+        relaunch();
+        EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "after");
+        EXPECT_EQ(reports.errors.size(), 1u) << "a sound file is not reported";
+    }
+}
+
+TEST_F(DamagedDefaultsFile, ASecondDamagedFileNeverReplacesTheFirst) {
+    DamageReports reports;
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    const auto file = fileOf(defaults);
+    for (const char* junk : {"first junk", "second junk"}) {
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, platform::toBytes(junk)));
+        relaunch();
+        NSUserDefaults::standardUserDefaults();
+    }
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(file.string() + ".damaged"), platform::toBytes("first junk"));
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(file.string() + ".damaged-2"), platform::toBytes("second junk"));
+    EXPECT_EQ(reports.errors.size(), 2u);
+}
+
+TEST_F(DamagedDefaultsFile, AMissingFileIsNoDamage) {
+    DamageReports reports;
+    relaunch();
+    EXPECT_TRUE(NSUserDefaults::suite("group.absent")->dictionaryRepresentation().empty());
+    EXPECT_TRUE(reports.errors.empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/foundation/PropertyList.h"
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSFileManager.h"
@@ -107,6 +110,79 @@ TEST(PropertyList, TruncatedBinaryNeverCrashes) {
     for (size_t length = 0; length < whole.size(); ++length) {
         Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
         (void)PropertyList::read(cut);  // any answer but a crash
+    }
+}
+
+// The bytes of `value` written in `format`, with the first `marker` in them
+// (the form the writer gives a placeholder character) replaced by zeros.
+Bytes withZeroedMarker(const Value& value, PropertyList::Format format, const Bytes& marker) {
+    Bytes bytes = PropertyList::write(value, format);
+    auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    EXPECT_NE(at, bytes.end()) << "the placeholder is in the written bytes";
+    if (at != bytes.end()) std::fill(at, at + static_cast<long>(marker.size()), 0);
+    return bytes;
+}
+
+Value dictionaryWith(const std::string& key, const Value& item) {
+    Value root;
+    root.set(key, item);
+    return root;
+}
+
+struct NulCase {
+    const char* name;
+    Value value;                  // holds the placeholder "#" where U+0000 goes
+    PropertyList::Format format;
+    Bytes marker;                 // how the writer encodes the placeholder
+};
+
+TEST(PropertyList, ATextHoldingUPlus0000IsRefusedWithoutStoppingTheProcess) {
+    using Format = PropertyList::Format;
+    const Bytes utf16{0x00, '#'};  // non-ASCII texts are written as UTF-16
+    const Bytes ascii{'#'};
+    const std::vector<NulCase> cases = {
+        {"binary UTF-16 value", dictionaryWith("k", Value("Ã©#b")), Format::Binary, utf16},
+        {"binary UTF-16 key", dictionaryWith("Ã©#b", Value("v")), Format::Binary, utf16},
+        {"binary UTF-16 value in an array", Value(Value::Array{Value(1), Value("Ã©#")}), Format::Binary, utf16},
+        {"binary UTF-16 key of a nested dictionary",
+         dictionaryWith("outer", dictionaryWith("Ã©#", Value(2))), Format::Binary, utf16},
+        // One-byte texts: the library would cut them short at U+0000.
+        {"binary ASCII value", dictionaryWith("k", Value("a#b")), Format::Binary, ascii},
+        {"binary ASCII key", dictionaryWith("a#b", Value("v")), Format::Binary, ascii},
+        {"XML value", dictionaryWith("k", Value("a#b")), Format::XML, ascii},
+        {"XML key", dictionaryWith("a#b", Value("v")), Format::XML, ascii},
+    };
+    for (const auto& c : cases) {
+        const Bytes bytes = withZeroedMarker(c.value, c.format, c.marker);
+        platform::Error error;
+        EXPECT_FALSE(PropertyList::read(bytes, &error)) << c.name;
+        EXPECT_EQ(error.domain, platform::NSCocoaErrorDomain) << c.name;
+        EXPECT_NE(error.localizedDescription().find("U+0000"), std::string::npos)
+            << c.name << ": " << error.localizedDescription();
+    }
+    // The same texts without the zero read back whole.
+    auto clean = PropertyList::read(PropertyList::write(dictionaryWith("Ã©#b", Value("a#b")), Format::Binary));
+    ASSERT_TRUE(clean);
+    EXPECT_EQ((*clean)["Ã©#b"], Value("a#b"));
+}
+
+TEST(PropertyList, DamagedBinaryBytesAreAnErrorOrAValueNeverAStop) {
+    // Bytes flipped all over a binary list whose texts sit next to data, dates,
+    // numbers and nested collections: whatever the library makes of it, the
+    // reader answers.
+    Value root = everyType();
+    root.set("unicode", "Ã©tÃ©");
+    root.set("Ã©key", Value::Array{Value("â¬"), Value("x")});
+    const Bytes whole = PropertyList::write(root, PropertyList::Format::Binary);
+    std::mt19937 random(21);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged = whole;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            const size_t at = 8 + random() % (damaged.size() - 8);
+            damaged[at] = round % 2 ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(damaged[at] ^ (1u << (random() % 8)));
+        }
+        (void)PropertyList::read(damaged);
     }
 }
 

@@ -1,0 +1,145 @@
+#include "crypto/DeviceIdentifier.h"
+
+#include <cctype>
+#include <memory>
+#include <optional>
+
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/KeyFile.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+
+namespace kestrin {
+namespace {
+
+using platform::NSFileManager;
+using platform::NSUserDefaults;
+
+// The copy is a UUID text; anything much longer is not one.
+constexpr std::size_t kCopyReadLimit = 64;
+
+// The last identifier answered and the defaults it was stored in: while the
+// defaults (a new device folder gets new ones) and their value are unchanged,
+// nothing on disk is looked at again.
+struct Answered {
+    std::weak_ptr<NSUserDefaults> defaults;
+    std::string deviceID;
+};
+
+Answered& answered() {
+    static Answered a;
+    return a;
+}
+
+std::optional<std::string> storedDefault(NSUserDefaults& defaults) {
+    auto stored = defaults.stringForKey(CryptoHelper::kDeviceUUIDKey);
+    if (stored && stored->empty()) return std::nullopt;
+    return stored;
+}
+
+std::optional<std::string> readCopy() {
+    const auto path = DeviceIdentifier::copyPath();
+    if (!NSFileManager::fileExistsAtPath(path)) return std::nullopt;
+    auto bytes = NSFileManager::contentsAtPath(path);
+    if (!bytes || bytes->size() > kCopyReadLimit) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!DeviceIdentifier::isWellFormed(text)) {
+        DDLogError("The kept copy of the device identifier is damaged: {}", path.string());
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool keyFileNames(const std::optional<platform::Value::Dictionary>& keys, const std::string& deviceID) {
+    return keys && keys->count(deviceID) > 0;
+}
+
+void storeDefault(NSUserDefaults& defaults, const std::string& deviceID) {
+    defaults.setObject(platform::Value(deviceID), CryptoHelper::kDeviceUUIDKey);
+    defaults.synchronize();
+}
+
+void mendCopy(const std::string& deviceID) {
+    platform::Error error;
+    if (!DeviceIdentifier::keepCopy(deviceID, &error))
+        DDLogError("The device identifier could not be kept beside the key files: {}", error.localizedDescription());
+}
+
+std::string resolve(NSUserDefaults& defaults, const std::optional<std::string>& stored) {
+    const auto keyFile = DataKeyFactory::mainKeyFilePath();
+    const std::optional<std::string> copy = readCopy();
+    if (!NSFileManager::fileExistsAtPath(keyFile)) {
+        if (stored) return *stored;
+        const std::string deviceID = copy ? *copy : CryptoHelper::getUUID();
+        storeDefault(defaults, deviceID);
+        return deviceID;
+    }
+    if (copy) {
+        if (stored == copy) return *copy;
+        if (stored) {
+            // A copy older than the key file in place is what is wrong.
+            const auto keys = KeyFile::readDictionary(keyFile);
+            if (keyFileNames(keys, *stored) && !keyFileNames(keys, *copy)) {
+                mendCopy(*stored);
+                return *stored;
+            }
+        }
+        DDLogWarn("The device identifier of the user defaults was {}: set back to the kept copy",
+                  stored ? "different" : "missing");
+        storeDefault(defaults, *copy);
+        return *copy;
+    }
+    const auto keys = KeyFile::readDictionary(keyFile);
+    if (stored) {
+        // Key files made before the copy existed get one once they name this device.
+        if (keyFileNames(keys, *stored)) mendCopy(*stored);
+        return *stored;
+    }
+    if (keys && keys->size() == 1 && DeviceIdentifier::isWellFormed(keys->begin()->first)) {
+        const std::string deviceID = keys->begin()->first;
+        DDLogWarn("The device identifier was missing: recovered from the key file");
+        mendCopy(deviceID);
+        storeDefault(defaults, deviceID);
+        return deviceID;
+    }
+    DDLogError("The device identifier is missing and cannot be recovered: the key file has {} entries",
+               keys ? keys->size() : 0);
+    return {};
+}
+
+}  // namespace
+
+std::string DeviceIdentifier::current() {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    const std::optional<std::string> stored = storedDefault(*defaults);
+    Answered& last = answered();
+    if (stored && last.defaults.lock() == defaults && last.deviceID == *stored) return *stored;
+    std::string deviceID = resolve(*defaults, stored);
+    last = {defaults, deviceID};
+    return deviceID;
+}
+
+bool DeviceIdentifier::keepCopy(const std::string& deviceID, platform::Error* error) {
+    const auto path = copyPath();
+    return NSFileManager::createDirectoryAtPath(path.parent_path(), error) &&
+           NSFileManager::writeAtomically(path, platform::Bytes(deviceID.begin(), deviceID.end()),
+                                          NSFileManager::Protection::Complete, error);
+}
+
+std::filesystem::path DeviceIdentifier::copyPath() {
+    return DataKeyFactory::mainKeyFilePath().parent_path() / CryptoHelper::kDeviceUUIDKey;
+}
+
+bool DeviceIdentifier::isWellFormed(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/Error.h"
+
+namespace kestrin {
+
+// Where the identifier of this installation comes from. It salts the master
+// key, so it must never change while a key file exists: a damaged or lost
+// user-defaults file must not bring a new one. It is kept in the standard user
+// default "DEVICE_UUID" and, from the creation of the key file on, in a copy
+// beside the key files ("Private Documents/UserKeys/DEVICE_UUID" in Library).
+// Not thread-safe on its own: CryptoHelper::getDeviceID serialises the calls.
+class DeviceIdentifier {
+public:
+    // The identifier, in this order:
+    // - no key file: the default, else the copy, else a new UUID (stored in
+    //   the defaults; the copy is written when the key file is created);
+    // - a key file and a copy: the copy, which the default is set back to when
+    //   it is missing or differs (unless the key file names the default and
+    //   not the copy: then the default, and the copy is mended);
+    // - a key file and no copy: the default (its copy is written when the key
+    //   file names it); without a default, the key file's only entry, stored
+    //   in both places. Nothing else is invented: with neither, the answer is
+    //   empty (the vault cannot be opened on this device as it is).
+    static std::string current();
+
+    // Writes the copy atomically, owner-only; called before the key file is
+    // created so that a key file never exists without it.
+    static bool keepCopy(const std::string& deviceID, platform::Error* error = nullptr);
+    static std::filesystem::path copyPath();
+
+    // A 36-character UUID text: hexadecimal digits in groups 8-4-4-4-12.
+    static bool isWellFormed(const std::string& text);
+};
+
+}  // namespace kestrin
