@@ -4,6 +4,7 @@
 #include "items/ItemInterationController.h"
 #include "items/images/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "shell/OwnerOnlyFiles.h"
 #include "store/ContextManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
@@ -12,6 +13,9 @@
 namespace kestrin {
 
 void AppStartup::startKestrinComponents() {
+    // Stores, journals, logs and folders of earlier runs become owner-only
+    // before anything opens them.
+    OwnerOnlyFiles::tightenFolder(platform::DeviceFolder::home());
     ItemInterationController::clearAllFilesNotEncryptedOnDisk();
     // Cards exported as PDF for the activity sheet hold the card's values in
     // clear; a run that ended before handing them on leaves them behind.

@@ -5,7 +5,8 @@ namespace kestrin {
 // What the app starts before its first screen, on the main thread.
 class AppStartup {
 public:
-    // Empties the folder of decrypted working copies and the folder of cards
+    // Narrows every file and folder of the device folder to its owner,
+    // empties the folder of decrypted working copies and the folder of cards
     // exported as PDF (files a previous run left behind are never shown
     // again), opens every store (the
     // configuration, local, decoy and smart-views stores are open when this
