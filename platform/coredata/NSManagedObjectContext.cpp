@@ -246,6 +246,118 @@ void NSManagedObjectContext::rollback() {
     }
 }
 
+// ---- changes set aside ----
+
+std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::changesBelongingTo(
+    const std::shared_ptr<NSManagedObject>& object) const {
+    std::vector<std::shared_ptr<NSManagedObject>> out;
+    if (!object || !coordinator_ || !owns(*object)) return out;
+    if (object->hasChanges()) out.push_back(object);
+    const int64_t key = ManagedObjectAccess::key(*object);
+    const auto& model = coordinator_->managedObjectModel();
+    for (const auto& entity : model->entities()) {
+        std::vector<size_t> pointing;
+        for (const auto& r : entity->relationships())
+            if (!r.isToMany() && r.destinationEntity() == &object->entity()) pointing.push_back(r.index());
+        if (pointing.empty() || entity->index() >= records_.size()) continue;
+        const auto& records = records_[entity->index()];
+        for (const auto* list : {&records.inserted, &records.updated, &records.deleted}) {
+            for (const auto& o : *list) {
+                if (!o->hasChanges() || o == object ||
+                    std::find(out.begin(), out.end(), o) != out.end())
+                    continue;
+                auto& snapshot = ManagedObjectAccess::snapshot(*o);
+                const bool points = std::any_of(pointing.begin(), pointing.end(), [&](size_t r) {
+                    return ManagedObjectAccess::toOneKey(*o, r) == key ||
+                           (snapshot && r < snapshot->toOne.size() && snapshot->toOne[r] == key);
+                });
+                if (points) out.push_back(o);
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void eraseFrom(std::vector<std::shared_ptr<NSManagedObject>>& list, const NSManagedObject* o) {
+    list.erase(std::remove_if(list.begin(), list.end(), [o](const auto& m) { return m.get() == o; }), list.end());
+}
+
+std::vector<int64_t> toOneKeys(NSManagedObject& o) {
+    std::vector<int64_t> keys;
+    for (const auto& slot : ManagedObjectAccess::slots(o)) keys.push_back(slot.toOne);
+    return keys;
+}
+
+}  // namespace
+
+NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
+    const std::vector<std::shared_ptr<NSManagedObject>>& objects) {
+    SetAsideChanges aside;
+    for (const auto& o : objects) {
+        if (!o || !owns(*o) || !o->hasChanges()) continue;
+        auto& records = records_[o->entity().index()];
+        SetAsideChanges::Entry entry;
+        entry.object = o;
+        const State state = ManagedObjectAccess::state(*o);
+        if (state == State::Inserted) {
+            entry.inserted = true;
+            forget(*o);
+            ManagedObjectAccess::setState(*o, State::Detached);
+            eraseFrom(records.inserted, o.get());
+            --records.insertedCount;
+        } else {
+            entry.deleted = state == State::Deleted;
+            entry.values = ManagedObjectAccess::values(*o);
+            entry.toOne = toOneKeys(*o);
+            restore(*o);
+            entry.savedValues = ManagedObjectAccess::values(*o);
+            entry.savedToOne = toOneKeys(*o);
+            ManagedObjectAccess::setState(*o, State::Clean);
+            eraseFrom(records.updated, o.get());
+            eraseFrom(records.deleted, o.get());
+            --(entry.deleted ? records.deletedCount : records.updatedCount);
+        }
+        aside.entries.push_back(std::move(entry));
+    }
+    if (!aside.empty()) dropRelationshipCaches();
+    return aside;
+}
+
+void NSManagedObjectContext::restoreChanges(SetAsideChanges changes) {
+    std::vector<std::shared_ptr<NSManagedObject>> toDelete;
+    for (auto& entry : changes.entries) {
+        NSManagedObject& o = *entry.object;
+        if (ManagedObjectAccess::owner(o).get() != this) continue;
+        auto& records = records_[o.entity().index()];
+        if (entry.inserted) {
+            if (ManagedObjectAccess::state(o) != State::Detached) continue;
+            records.registry.insert(ManagedObjectAccess::key(o), &o);
+            ManagedObjectAccess::setState(o, State::Inserted);
+            records.inserted.push_back(entry.object);
+            ++records.insertedCount;
+            continue;
+        }
+        const State state = ManagedObjectAccess::state(o);
+        if (state != State::Clean && state != State::Updated) continue;
+        if (entry.deleted) {
+            toDelete.push_back(entry.object);
+            continue;
+        }
+        // Only what nobody changed since it was set aside takes the set-aside value.
+        willChange(o);
+        auto& values = ManagedObjectAccess::values(o);
+        for (size_t i = 0; i < values.size() && i < entry.values.size(); ++i)
+            if (values[i] == entry.savedValues[i]) values[i] = std::move(entry.values[i]);
+        auto& slots = ManagedObjectAccess::slots(o);
+        for (size_t i = 0; i < slots.size() && i < entry.toOne.size(); ++i)
+            if (slots[i].toOne == entry.savedToOne[i]) slots[i].toOne = entry.toOne[i];
+    }
+    dropRelationshipCaches();
+    for (const auto& o : toDelete) deleteObject(o);
+}
+
 void NSManagedObjectContext::dropRelationshipCaches() {
     std::vector<std::shared_ptr<NSManagedObject>> alive;
     for (auto& records : records_)
@@ -254,9 +366,12 @@ void NSManagedObjectContext::dropRelationshipCaches() {
     // Dropping a cache may let objects go, which edits the registry: the
     // objects are collected first and their caches emptied afterwards.
     std::vector<std::unique_ptr<ToMany>> dropped;
-    for (auto& o : alive)
+    for (auto& o : alive) {
+        // An inserted object's sets are nowhere else: they are kept.
+        if (ManagedObjectAccess::state(*o) == State::Inserted) continue;
         for (auto& slot : ManagedObjectAccess::slots(*o))
             if (slot.toMany) dropped.push_back(std::move(slot.toMany));
+    }
 }
 
 // ---- relationships ----

@@ -107,6 +107,31 @@ public:
     // deleted ones get their saved values (and their context) back.
     void rollback();
 
+    // Unsaved changes taken out of a context by setAsideChanges; only
+    // restoreChanges on the same context puts them back.
+    struct SetAsideChanges {
+        struct Entry {
+            std::shared_ptr<NSManagedObject> object;
+            bool inserted = false, deleted = false;
+            std::vector<Value> values, savedValues;
+            std::vector<int64_t> toOne, savedToOne;
+        };
+        std::vector<Entry> entries;
+        bool empty() const { return entries.empty(); }
+    };
+    // The object, when it has unsaved changes, and the changed (inserted,
+    // updated or deleted) objects whose to-one relationships point at it now
+    // or as saved: the changes that belong to it.
+    std::vector<std::shared_ptr<NSManagedObject>> changesBelongingTo(const std::shared_ptr<NSManagedObject>& object) const;
+    // Takes the unsaved changes of the objects out of the context, so that no
+    // save writes them: inserted objects leave it (they answer no context),
+    // changed and deleted ones get their saved values back. Objects of other
+    // contexts or without changes are skipped.
+    SetAsideChanges setAsideChanges(const std::vector<std::shared_ptr<NSManagedObject>>& objects);
+    // Puts set-aside changes back as unsaved changes. A value changed again
+    // since keeps its newer value; an object deleted since stays deleted.
+    void restoreChanges(SetAsideChanges changes);
+
 private:
     friend class NSManagedObject;
     friend class ContextFetcher;
@@ -157,7 +182,8 @@ private:
     std::vector<NSManagedObject*> liveChanged(size_t entityIndex) const;
     // After a save: the changes are now the stored state.
     void didSave();
-    // Forgets every read to-many relationship so that it is read again.
+    // Forgets every read to-many relationship of stored objects so that it is
+    // read again (an inserted object's sets are its only record: kept).
     void dropRelationshipCaches();
 
     NSManagedObjectContextConcurrencyType type_;

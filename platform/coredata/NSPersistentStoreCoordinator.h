@@ -29,6 +29,10 @@ inline constexpr const char* NSInferMappingModelAutomaticallyOption = "NSInferMa
 inline constexpr const char* NSSQLitePragmasOption = "NSSQLitePragmasOption";
 // true: open the file read-only; every save then fails.
 inline constexpr const char* NSReadOnlyPersistentStoreOption = "NSReadOnlyPersistentStoreOption";
+// true: open an existing database only. The file is never created; a missing
+// file fails, and an empty, truncated or non-database file is refused with
+// NSFileReadCorruptFileError and left exactly as it is.
+inline constexpr const char* NSPersistentStoreExistingFileOnlyOption = "NSPersistentStoreExistingFileOnlyOption";
 // Seconds to wait for another connection's lock (5 when not given).
 inline constexpr const char* NSPersistentStoreTimeoutOption = "NSPersistentStoreTimeoutOption";
 

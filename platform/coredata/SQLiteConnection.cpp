@@ -1,6 +1,8 @@
 #include "platform/coredata/SQLiteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/SQLiteFunctions.h"
@@ -8,9 +10,17 @@
 namespace platform {
 
 std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::path& path, bool readOnly,
-                                                         Error* error) {
+                                                         Error* error, bool create) {
     sqlite3* db = nullptr;
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    create = create && !readOnly;
+    if (create) {
+        // SQLite would make the file with the umask's mode; made here first it
+        // is owner-only, and SQLite gives its journals the database's mode.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (create ? SQLITE_OPEN_CREATE : 0) |
+                SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

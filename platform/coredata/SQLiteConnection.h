@@ -16,9 +16,11 @@ namespace platform {
 // when destroyed. Not thread-safe; not copyable.
 class SQLiteConnection {
 public:
-    // Opens (creating when missing, unless read-only) the file. nullptr and an
+    // Opens the file; a missing file is created (owner-only, mode 0600, so its
+    // journals are too) unless read-only or `create` is false. nullptr and an
     // error (NSPersistentStoreOpenError) when SQLite cannot open it.
-    static std::unique_ptr<SQLiteConnection> open(const std::filesystem::path& path, bool readOnly, Error* error);
+    static std::unique_ptr<SQLiteConnection> open(const std::filesystem::path& path, bool readOnly, Error* error,
+                                                  bool create = true);
     ~SQLiteConnection();
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <optional>
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -35,6 +37,42 @@ bool pragmaValue(const Value& pragmas, const char* key, std::initializer_list<co
     return fail(error, coreDataError(NSPersistentStoreOpenError, std::string("Unsupported value for ") + key));
 }
 
+Error damagedStoreError(const std::filesystem::path& path, const std::string& why) {
+    Value info;
+    info.set(NSLocalizedDescriptionKey, path.string() + ": the database is damaged (" + why + ")");
+    info.set("NSFilePath", path.string());
+    return Error(NSCocoaErrorDomain, NSFileReadCorruptFileError, std::move(info));
+}
+
+uint32_t bigEndian(const unsigned char* p, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Why an existing database file that SQLite opened is not whole: no schema at
+// all (an empty file), or fewer bytes than its header announces (a cut).
+std::optional<std::string> damageOfExistingFile(SQLiteConnection& c, const std::filesystem::path& path) {
+    auto st = c.statement("SELECT count(*) FROM sqlite_master", nullptr);
+    if (!st) return "the schema cannot be read";
+    SQLiteStatement::Use use(st);
+    if (sqlite3_step(use.get()) != SQLITE_ROW || sqlite3_column_int64(use.get(), 0) == 0) return "no tables";
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[100] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return "the header is cut";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return ec.message();
+    uint64_t pageSize = bigEndian(header + 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    // The page count of the header holds only while its change counter
+    // matches the one it was written with (every writer since 2010).
+    const uint32_t pages = bigEndian(header + 28, 4);
+    if (pages && bigEndian(header + 24, 4) == bigEndian(header + 92, 4) && size < pageSize * pages)
+        return "the file is shorter than its pages";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path, const NSManagedObjectModel& model,
@@ -50,17 +88,32 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path
         !pragmaValue(pragmas, "synchronous", {"OFF", "NORMAL", "FULL", "EXTRA"}, synchronous, error))
         return nullptr;
 
+    const bool existingOnly = options[NSPersistentStoreExistingFileOnlyOption].boolOr(false);
     std::unique_ptr<SQLiteStore> store(new SQLiteStore());
     store->path_ = path;
-    store->connection_ = SQLiteConnection::open(path, readOnly, error);
+    store->connection_ = SQLiteConnection::open(path, readOnly, error, !existingOnly);
     if (!store->connection_) return nullptr;
     SQLiteConnection& c = *store->connection_;
     sqlite3_busy_timeout(c.handle(), static_cast<int>(std::clamp(timeout, 0.0, 3600.0) * 1000));
 
     // Reading the schema is the first access to the file: a file that is not
-    // a database fails here.
-    if (!c.execute("SELECT count(*) FROM sqlite_master", NSPersistentStoreOpenError, "open " + path.string(), error))
+    // a database fails here (and a journal left by a crash is played back).
+    Error readError;
+    if (!c.execute("SELECT count(*) FROM sqlite_master", NSPersistentStoreOpenError, "open " + path.string(),
+                   &readError)) {
+        const long code = readError.userInfo[NSSQLiteErrorDomain].integerOr(0) & 0xff;
+        const bool damaged = existingOnly && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
+        fail(error, damaged ? damagedStoreError(path, readError.localizedDescription()) : readError);
         return nullptr;
+    }
+    // Nothing below may write to an existing file that is not whole: an empty
+    // file would silently become a new, empty store.
+    if (existingOnly) {
+        if (auto damage = damageOfExistingFile(c, path)) {
+            fail(error, damagedStoreError(path, *damage));
+            return nullptr;
+        }
+    }
     if (!readOnly && !c.execute("PRAGMA journal_mode = " + journal, NSPersistentStoreOpenError, "journal mode", error))
         return nullptr;
     if (!synchronous.empty() &&

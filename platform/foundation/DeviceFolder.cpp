@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/foundation/NSFileManager.h"
+
 namespace platform {
 namespace {
 
@@ -30,8 +32,8 @@ std::filesystem::path fromEnvironment(const char* name, const char* fallbackLeaf
 }
 
 std::filesystem::path ensured(const std::filesystem::path& path) {
-    std::error_code ignored;  // a folder that cannot be made shows up at first use
-    std::filesystem::create_directories(path, ignored);
+    // Owner-only folders; one that cannot be made shows up at first use.
+    NSFileManager::createDirectoryAtPath(path);
     return path;
 }
 

@@ -37,5 +37,7 @@ inline bool fail(Error* out, Error error) {
 inline constexpr const char* NSPOSIXErrorDomain = "NSPOSIXErrorDomain";
 // The domain of errors of the foundation stand-ins (property lists, files).
 inline constexpr const char* NSCocoaErrorDomain = "NSCocoaErrorDomain";
+// NSCocoaErrorDomain: a file that exists but whose content is damaged.
+inline constexpr long NSFileReadCorruptFileError = 259;
 
 }  // namespace platform

@@ -76,6 +76,20 @@ bool fromErrorCode(const std::error_code& ec, const fs::path& path, Error* error
     return fail(error, NSFileManager::posixError(ec.value(), path));
 }
 
+// The one rename of a finished temporary item over its target, behind the
+// fault hook. `injected` tells whether the hook stopped it.
+bool renameWithFaultHook(const fs::path& temporary, const fs::path& target, Error* error, bool* injected) {
+    if (const int fault = injectedFault(target)) {
+        if (injected) *injected = true;
+        return fail(error, NSFileManager::posixError(fault, target));
+    }
+    // The rename is the commit point: before it the old content is untouched.
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail(error, NSFileManager::posixError(errno, target));
+    fsyncDirectory(target.parent_path());
+    return true;
+}
+
 }  // namespace
 
 void NSFileManager::setFaultBeforeRename(FaultHook hook) {
@@ -118,18 +132,18 @@ bool NSFileManager::writeAtomically(const fs::path& path, const Bytes& bytes, Pr
         ::unlink(temporary.c_str());
         return fail(error, posixError(code, path));
     }
-    if (const int injected = injectedFault(path)) {
-        // As after a crash, the finished temporary file is left behind.
-        return fail(error, posixError(injected, path));
+    bool injected = false;
+    if (!renameWithFaultHook(temporary, path, error, &injected)) {
+        // An injected fault stands for a crash: the finished temporary file
+        // is left behind as one would leave it.
+        if (!injected) ::unlink(temporary.c_str());
+        return false;
     }
-    // The rename is the commit point: before it the old content is untouched.
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return fail(error, posixError(code, path));
-    }
-    fsyncDirectory(path.parent_path());
     return true;
+}
+
+bool NSFileManager::renameIntoPlace(const fs::path& temporary, const fs::path& target, Error* error) {
+    return renameWithFaultHook(temporary, target, error, nullptr);
 }
 
 std::optional<Bytes> NSFileManager::contentsAtPath(const fs::path& path, Error* error) {
@@ -172,10 +186,16 @@ bool NSFileManager::fileExistsAtPath(const fs::path& path, bool* isDirectory) {
 }
 
 bool NSFileManager::createDirectoryAtPath(const fs::path& path, Error* error) {
+    // Each missing folder is made owner-only (0700) whatever the umask.
+    fs::path partial;
+    for (const auto& part : path.lexically_normal()) {
+        partial /= part;
+        if (part.empty() || part == partial.root_path()) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return fail(error, posixError(errno, partial));
+    }
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (!ec && !fs::is_directory(path, ec)) return fail(error, posixError(ENOTDIR, path));
-    return fromErrorCode(ec, path, error);
+    if (!fs::is_directory(path, ec)) return fail(error, posixError(ec ? ec.value() : ENOTDIR, path));
+    return true;
 }
 
 bool NSFileManager::removeItemAtPath(const fs::path& path, Error* error) {
@@ -214,8 +234,7 @@ bool NSFileManager::linkItemAtPath(const fs::path& from, const fs::path& to, Err
 
 bool NSFileManager::replaceItemAtPath(const fs::path& original, const fs::path& replacement, Error* error) {
     if (!fileExistsAtPath(replacement)) return fail(error, posixError(ENOENT, replacement));
-    if (::rename(replacement.c_str(), original.c_str()) != 0) return fail(error, posixError(errno, original));
-    return true;
+    return renameIntoPlace(replacement, original, error);
 }
 
 std::optional<std::vector<std::string>> NSFileManager::contentsOfDirectoryAtPath(const fs::path& path,

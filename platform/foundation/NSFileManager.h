@@ -31,7 +31,8 @@ public:
     static std::optional<Bytes> contentsAtPath(const std::filesystem::path& path, Error* error = nullptr);
 
     static bool fileExistsAtPath(const std::filesystem::path& path, bool* isDirectory = nullptr);
-    // Creates the folder and its parents; an existing folder is a success.
+    // Creates the folder and its parents, each new one owner-only (0700);
+    // an existing folder is a success and keeps its mode.
     static bool createDirectoryAtPath(const std::filesystem::path& path, Error* error = nullptr);
     // Removes a file or a whole folder; a missing item is an error (ENOENT).
     static bool removeItemAtPath(const std::filesystem::path& path, Error* error = nullptr);
@@ -41,9 +42,16 @@ public:
                                Error* error = nullptr);
     static bool linkItemAtPath(const std::filesystem::path& from, const std::filesystem::path& to,
                                Error* error = nullptr);
-    // Puts `replacement` in place of `original` with one atomic rename.
+    // Puts `replacement` in place of `original` with one atomic rename
+    // (renameIntoPlace).
     static bool replaceItemAtPath(const std::filesystem::path& original,
                                   const std::filesystem::path& replacement, Error* error = nullptr);
+    // The commit point of every atomic write: renames a finished temporary
+    // file or folder over `target` and flushes the folder. The fault hook runs
+    // first; on any failure the target keeps its previous content and the
+    // temporary item is left where it is (the caller removes it).
+    static bool renameIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                                Error* error = nullptr);
     // The names in a folder, sorted, without dot files.
     static std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(
         const std::filesystem::path& path, Error* error = nullptr);
@@ -78,9 +86,10 @@ public:
     // An error in NSPOSIXErrorDomain for an errno value and the path concerned.
     static Error posixError(int code, const std::filesystem::path& path);
 
-    // Fault injection for tests: called by writeAtomically after the temporary
-    // file is complete and before the rename; a non-zero errno answer stops the
-    // write there, as a crash or a full disk would. An empty hook removes it.
+    // Fault injection for tests: called by renameIntoPlace (so by every atomic
+    // write) after the temporary file is complete and before the rename; a
+    // non-zero errno answer stops the write there, as a crash or a full disk
+    // would. An empty hook removes it.
     using FaultHook = std::function<int(const std::filesystem::path& target)>;
     static void setFaultBeforeRename(FaultHook hook);
 };

@@ -1,5 +1,9 @@
 #include "platform/log/DDFileLogger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -11,6 +15,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace platform {
 
@@ -124,13 +129,23 @@ bool DDFileLogger::openLocked() {
     spdlog::file_event_handlers handlers;
     // Called on every (re)open of the current file, among them the rolls by
     // size inside the sink: a new file starts a new age.
-    handlers.after_open = [this](const spdlog::filename_t&, std::FILE*) {
+    // Log files are owner-only whatever the umask: a new file is made 0600
+    // before the sink opens it, and an older one is narrowed when opened.
+    handlers.before_open = [](const spdlog::filename_t& name) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    };
+    handlers.after_open = [this](const spdlog::filename_t&, std::FILE* file) {
+        if (file) ::fchmod(::fileno(file), 0600);
         openedAt_ = Clock::now();
     };
     const double previousAge = openedAt_;
     const std::size_t maximumSize = maximumFileSize_ == 0
                                         ? std::numeric_limits<std::size_t>::max()
                                         : static_cast<std::size_t>(maximumFileSize_);
+    // The log folder is made here, owner-only, before the sink would make it
+    // with the umask's mode.
+    NSFileManager::createDirectoryAtPath(logsDirectory_);
     try {
         sink_ = std::make_unique<Sink>(currentLogFilePath().string(), maximumSize,
                                        maximumNumberOfLogFiles_, roll, handlers);

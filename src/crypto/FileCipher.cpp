@@ -45,10 +45,13 @@ bool FileCipher::cipherFileAtPath(const std::filesystem::path& from, const std::
     if (!ok && failure == 0) failure = EBADMSG;  // the cipher refused: bad padding or a failing step
     if (ok && ::fsync(output.get()) != 0) ok = false, failure = errno;
     if (!output.close() && ok) ok = false, failure = errno;
-    if (ok && ::rename(temporary.c_str(), to.c_str()) != 0) ok = false, failure = errno;
     if (!ok) {
         ::unlink(temporary.c_str());
         return platform::fail(error, NSFileManager::posixError(failure, failure == EBADMSG ? from : to));
+    }
+    if (!NSFileManager::renameIntoPlace(temporary, to, error)) {
+        ::unlink(temporary.c_str());
+        return false;
     }
     return true;
 }

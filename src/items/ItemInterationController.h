@@ -34,6 +34,7 @@ class ContextObject;
 class FieldInteractionController;
 class ITEM;
 class ITEM_FIELD;
+class ItemSetAsideChanges;
 
 // The business object over one item (ITEM) of one store: screens,
 // synchronisation, backup, sharing and the category operations create items
@@ -676,6 +677,10 @@ private:
     void applyDiskResult(const DiskSnapshot& snapshot);
     static bool runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error);
     bool commitFailed(const platform::Error& cause, platform::Error* error);
+    // After a failed commit: the item's unsaved changes leave the shared
+    // context (so no other save writes them) until its own next commit.
+    void setAsideUncommittedChanges();
+    void restoreSetAsideChanges();
     void removeImportedSources();
     void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
 
@@ -690,6 +695,7 @@ private:
     bool requiereCategoryCountRegeneration_ = false;
     bool requiereFavoriteCountChange_ = false;
     bool itemIsNotYetInDB_ = false;
+    std::shared_ptr<ItemSetAsideChanges> setAsideChanges_;
     bool mustBeDeleted_ = false;
     bool hasBeenDeleted_ = false;
 

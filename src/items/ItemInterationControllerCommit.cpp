@@ -8,6 +8,7 @@
 #include "crypto/SecureBytes.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemSetAsideChanges.h"
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -50,7 +51,23 @@ bool ItemInterationController::commitChangesWithChangeNotification(bool notify, 
     return commitChangesWithChangeNotificationFromContext(notify, std::string(), error);
 }
 
+void ItemInterationController::setAsideUncommittedChanges() {
+    if (informationIsNotAvailable()) return;
+    // Every commit starts by taking back what an earlier one set aside, so
+    // one holder keeps them all.
+    restoreSetAsideChanges();
+    setAsideChanges_ = ItemSetAsideChanges::setAside(item_);
+}
+
+void ItemInterationController::restoreSetAsideChanges() {
+    if (!setAsideChanges_) return;
+    auto aside = std::move(setAsideChanges_);
+    aside->restore();
+}
+
 bool ItemInterationController::firstMainThreadCommitOperation() {
+    // Changes of a failed commit come back for this commit only.
+    restoreSetAsideChanges();
     if (informationIsNotAvailable()) return false;
     if (!mustBeDeleted_ && isItemInCreationState() && !prepareThumbnailAndMiniatureWithoutSavingInDB_) {
         setItemInNormalState();
@@ -275,8 +292,11 @@ bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bo
     if (!firstMainThreadCommitOperation()) return false;
     platform::Error cause;
     if (!saveChangeOnDisk(&cause)) {
-        // The record stays as edited and unsaved: a later commit retries.
+        // The record stays as edited, out of the shared context: no other
+        // item's save can write it (a new one would become an item without
+        // its document); this item's next commit brings it back and retries.
         if (itemIsNotYetInDB_) item_->setSTATUS(kStatusInCreation);
+        setAsideUncommittedChanges();
         return commitFailed(cause, error);
     }
     return dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, error);
@@ -314,6 +334,8 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
                 if (self->itemIsNotYetInDB_) {
                     self->DEPRECATED_undoCreation();
                     self->itemIsNotYetInDB_ = false;
+                } else {
+                    self->setAsideUncommittedChanges();
                 }
             }
             self->isSavingOnDisk_ = false;

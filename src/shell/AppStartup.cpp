@@ -7,6 +7,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
+#include "shell/OwnerOnlyFiles.h"
 #include "store/ContextManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
@@ -34,6 +35,9 @@ void AppStartup::startKestrinComponents() {
         ErrorManagement::displayCriticalError(error, kDamagedUserDefaultsContext);
     });
     removeLeftoversOfInterruptedWrites();
+    // Stores, journals, logs and folders of earlier runs become owner-only
+    // before anything opens them.
+    OwnerOnlyFiles::tightenFolder(platform::DeviceFolder::home());
     ItemInterationController::clearAllFilesNotEncryptedOnDisk();
     // Cards exported as PDF for the activity sheet hold the card's values in
     // clear; a run that ended before handing them on leaves them behind.

@@ -11,8 +11,9 @@ public:
 
     // Routes damaged user-defaults files (found at any time, also before this
     // call) to ErrorManagement; removes the temporary files that atomic writes
-    // killed before their rename left in Library and Documents; empties the
-    // folder of decrypted working copies and the folder of cards
+    // killed before their rename left in Library and Documents; narrows every
+    // file and folder of the device folder to its owner; empties the folder of
+    // decrypted working copies and the folder of cards
     // exported as PDF (files a previous run left behind are never shown
     // again), opens every store (the
     // configuration, local, decoy and smart-views stores are open when this

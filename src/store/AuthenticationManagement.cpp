@@ -1,14 +1,17 @@
 #include "store/AuthenticationManagement.h"
 
+#include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/coredata/NSPredicate.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
+#include "store/ErrorManagement.h"
 
 namespace kestrin {
 
@@ -27,6 +30,39 @@ void wipeLoadedKeys() {
     MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
     ContextManagement::sharedInstance()->unloadAllContextsMasterKey();
     DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+}
+
+platform::Error damageError(const std::string& message, const std::optional<std::filesystem::path>& path) {
+    platform::Value info;
+    info.set(platform::NSLocalizedDescriptionKey, message);
+    if (path) info.set("NSFilePath", path->string());
+    return platform::Error(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError, std::move(info));
+}
+
+// Whether a store of the current vault holds an item or a category sealed for the device.
+bool storesHoldValuesSealedFor(const std::string& deviceID) {
+    auto registry = ContextManagement::sharedInstance();
+    auto sealedFor = platform::NSPredicate::predicateWithFormat("ENCRYPT_DEVICE == %@", {platform::Value(deviceID)});
+    for (const auto& store : registry->userAvailableFileContext())
+        if (registry->itemCountInContext(*store, sealedFor) > 0 || registry->categoryCountInContext(*store, sealedFor) > 0)
+            return true;
+    return false;
+}
+
+// Why the vault that the passcode opened cannot be shown whole: its database
+// was found damaged when it was opened, or the key file lost this device's
+// entry although the vault holds values sealed with it. A device that joined
+// with another device's keys has no entry of its own and nothing sealed for it.
+std::optional<platform::Error> damageOfCurrentVault(const DataKeyFactory::KeyMap& keys) {
+    auto registry = ContextManagement::sharedInstance();
+    const std::string vault =
+        registry->fakeSafeState() ? ContextManagement::kFakeContextName : ContextManagement::kDefaultContextName;
+    if (registry->isDatabaseDamaged(vault))
+        return damageError(ContextManagement::kDamagedDatabaseMessage, std::nullopt);
+    const std::string device = CryptoHelper::getDeviceID();
+    if (!keys.count(device) && storesHoldValuesSealedFor(device))
+        return damageError(AuthenticationManagement::kDamagedKeyFileMessage, currentStateKeyFile());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,16 +84,19 @@ bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& st
     return opened && *opened == currentStateKeyFile();
 }
 
-bool AuthenticationManagement::authenticateWithMainPassword(const std::optional<std::string>& password) {
-    return authentificateForContext(ContextManagement::sharedInstance()->availableDefaultContext(), password);
+bool AuthenticationManagement::authenticateWithMainPassword(const std::optional<std::string>& password,
+                                                            platform::Error* error) {
+    return authentificateForContext(ContextManagement::sharedInstance()->availableDefaultContext(), password, error);
 }
 
-bool AuthenticationManagement::authenticateWithFakePassword(const std::optional<std::string>& password) {
-    return authentificateForContext(ContextManagement::sharedInstance()->availableFakeContext(), password);
+bool AuthenticationManagement::authenticateWithFakePassword(const std::optional<std::string>& password,
+                                                            platform::Error* error) {
+    return authentificateForContext(ContextManagement::sharedInstance()->availableFakeContext(), password, error);
 }
 
 bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<ContextObject>& store,
-                                                        const std::optional<std::string>& password) {
+                                                        const std::optional<std::string>& password,
+                                                        platform::Error* error) {
     if (!password || password->empty()) return false;
     auto instance = sharedInstance();
     // The store plays no part in the choice: the caller set the decoy state.
@@ -76,9 +115,16 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
 
     auto dataKeys = DataKeyFactory::sharedInstance();
     std::optional<DataKeyFactory::KeyMap> keys = dataKeys->getDataKeysFromFileAtPath(keyFile, masterKey->span());
-    const bool success = keys && !keys->empty();
+    bool success = keys && !keys->empty();
+    std::optional<platform::Error> damage;
     if (!success) {
         DDLogError("Error : DataKey cannot be loaded. User's authentification hasn't been done");
+    } else if ((damage = damageOfCurrentVault(*keys))) {
+        // The passcode is right, but the vault would open empty or unreadable.
+        success = false;
+        DDLogError("the vault cannot be opened: {}", damage->localizedDescription());
+        ErrorManagement::displayCriticalError(*damage, kLoginErrorContext);
+        platform::fail(error, *damage);
     } else {
         // Keys of an earlier login are wiped before anything replaces them.
         wipeLoadedKeys();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace kestrin {
@@ -26,6 +27,10 @@ public:
     static constexpr const char* kApplicationDidLockNotification = "applicationDidLock";
     // The key announced to observers after every login attempt and logout.
     static constexpr const char* kIsAuthenticatedKey = "isAuthenticated";
+    // Description of the login error of a key file that lost this device's entry.
+    static constexpr const char* kDamagedKeyFileMessage = "the key file is damaged";
+    // Context word of the reports of a login refused for damage.
+    static constexpr const char* kLoginErrorContext = "login";
 
     static std::shared_ptr<AuthenticationManagement> sharedInstance();
 
@@ -38,14 +43,23 @@ public:
 
     // The login with the local vault store / the decoy store (the caller sets
     // the decoy state first). Answers whether the passcode opened the key file.
-    static bool authenticateWithMainPassword(const std::optional<std::string>& password);
-    static bool authenticateWithFakePassword(const std::optional<std::string>& password);
+    static bool authenticateWithMainPassword(const std::optional<std::string>& password,
+                                             platform::Error* error = nullptr);
+    static bool authenticateWithFakePassword(const std::optional<std::string>& password,
+                                             platform::Error* error = nullptr);
     // The login. A missing or empty passcode answers NO at once and announces
     // nothing. A wrong passcode answers NO (never an error) and changes
     // nothing: keys loaded before stay loaded. On success the keys held before
     // are wiped before the new ones are installed.
+    // A vault that could not read its own items is never opened: when the
+    // right passcode meets a damaged database of the current vault
+    // (kDamagedDatabaseMessage), or a key file without this device's entry
+    // while the vault's stores hold values sealed for this device
+    // (kDamagedKeyFileMessage), the login answers NO with that error, reports
+    // it to ErrorManagement and changes nothing.
     static bool authentificateForContext(const std::shared_ptr<ContextObject>& store,
-                                         const std::optional<std::string>& password);
+                                         const std::optional<std::string>& password,
+                                         platform::Error* error = nullptr);
     // Locks the vault (see the class comment). Answers YES.
     static bool logOut();
 

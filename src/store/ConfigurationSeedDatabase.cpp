@@ -250,12 +250,11 @@ bool ConfigurationSeed::writeDatabase(const std::filesystem::path& databasePath,
         removeQuietly(journal);
         return false;
     }
-    std::error_code ec;
-    fs::rename(building, databasePath, ec);
-    if (ec) {
+    platform::Error renameError;
+    if (!platform::NSFileManager::renameIntoPlace(building, databasePath, &renameError)) {
         removeQuietly(building);
-        return platform::fail(
-            error, seedError(kErrorDatabase, databasePath.string() + ": cannot be replaced (" + ec.message() + ")"));
+        return platform::fail(error, seedError(kErrorDatabase, databasePath.string() + ": cannot be replaced (" +
+                                                                   renameError.localizedDescription() + ")"));
     }
     return true;
 }

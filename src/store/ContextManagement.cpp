@@ -25,6 +25,27 @@ using platform::NSFileManager;
 
 namespace {
 
+// The store's options, and for a database that exists already the demand to
+// open it as it is: an existing vault is never created again as an empty one.
+platform::Value existingStoreOptions(const ContextObject& store, const fs::path& path) {
+    platform::Value options = store.storeOptions();
+    if (file_information::fileExist(path)) options.set(platform::NSPersistentStoreExistingFileOnlyOption, true);
+    return options;
+}
+
+bool isDamagedDatabaseError(const platform::Error& error) {
+    return error.domain == platform::NSCocoaErrorDomain && error.code == platform::NSFileReadCorruptFileError;
+}
+
+// What the user reads about a damaged database; the file and the reason stay in the user info.
+platform::Error damagedDatabaseError(const platform::Error& cause, const fs::path& path) {
+    platform::Value info;
+    info.set(platform::NSLocalizedDescriptionKey, ContextManagement::kDamagedDatabaseMessage);
+    info.set("NSFilePath", path.string());
+    info.set("NSUnderlyingError", cause.localizedDescription());
+    return platform::Error(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError, std::move(info));
+}
+
 std::mutex& instanceMutex() {
     static std::mutex m;
     return m;
@@ -126,6 +147,11 @@ void ContextManagement::setFakeSafeState(bool state) {
     fakeSafeState_ = state;
 }
 
+bool ContextManagement::isDatabaseDamaged(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return damagedStores_.count(name) > 0;
+}
+
 bool ContextManagement::isVaultUnlocked() { return DataKeyFactory::sharedInstance()->availableKeys() != nullptr; }
 
 // ---- Opening stacks ----
@@ -143,14 +169,23 @@ void ContextManagement::managedObjectContextForType(const std::shared_ptr<Contex
     const fs::path path = store->dataBasePathWithDirectoryCreation();
     if (store->name() == kConfigContextName) initConfigStoreAtPath(path);
     platform::Error error;
-    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, store->storeOptions(),
+    if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, existingStoreOptions(*store, path),
                                                  &error)) {
         // A store without its database would look empty and take writes that
         // go nowhere: it stays out of the registry and the user is told.
         DDLogError("Could Not Start Peristent Store: {}, {}", error.localizedDescription(), error.domain);
         unregisterContext(*store);
-        ErrorManagement::displayCriticalError(error, kOpenDBErrorContext);
+        const bool damaged = isDamagedDatabaseError(error);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (damaged) damagedStores_.insert(store->name());
+        }
+        ErrorManagement::displayCriticalError(damaged ? damagedDatabaseError(error, path) : error, kOpenDBErrorContext);
         return finish(false, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        damagedStores_.erase(store->name());
     }
     auto context =
         std::make_shared<platform::NSManagedObjectContext>(platform::NSManagedObjectContextConcurrencyType::MainQueue);
@@ -220,7 +255,7 @@ void ContextManagement::executeTask(const ContextCompletion& task, const std::sh
     auto coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(model);
     platform::Error error;
     if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", store->dataBasePath(),
-                                                 store->storeOptions(), &error)) {
+                                                 existingStoreOptions(*store, store->dataBasePath()), &error)) {
         DDLogError("Could Not Start Peristent Store: {}, {}", error.localizedDescription(), error.domain);
         return task(false, nullptr);
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,6 +51,8 @@ public:
     static constexpr const char* kConfigDataBaseFileName = "KestrinHD.sqlite";
     // Context word of the report of a database that cannot be opened.
     static constexpr const char* kOpenDBErrorContext = "Could Not Start Peristent Store";
+    // Description of the report of an existing database that is not whole.
+    static constexpr const char* kDamagedDatabaseMessage = "the vault's database is damaged";
 
     using Completion = std::function<void(bool)>;
     using ContextCompletion = std::function<void(bool, std::shared_ptr<platform::NSManagedObjectContext>)>;
@@ -70,6 +73,8 @@ public:
     // Forgets the store's name everywhere.
     void unregisterContext(const ContextObject& store);
     bool isStartedForType(const ContextObject& store) const;
+    // Whether the last opening of the store of that name found its database damaged.
+    bool isDatabaseDamaged(const std::string& name) const;
     std::shared_ptr<ContextObject> availableContextWithName(const std::string& name) const;
     std::shared_ptr<ContextObject> contextForManagedObjectContext(
         const std::shared_ptr<platform::NSManagedObjectContext>& context) const;
@@ -92,6 +97,10 @@ public:
     // records from its record files. A store that asks for no stack answers
     // NO. A database that cannot be opened marks the store failed: nothing is
     // registered, the error goes to ErrorManagement and the block gets NO.
+    // An existing database is opened as it is, never created again: an empty,
+    // cut or foreign file is left untouched, the store is marked damaged and
+    // reported with kDamagedDatabaseMessage.
+
     void managedObjectContextForType(const std::shared_ptr<ContextObject>& store, const ContextCompletion& completion);
     // Copies the shipped configuration database to `path` on the first
     // launch, and again when the user default "DBVersion" differs from the
@@ -222,6 +231,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Entry> registry_;
+    std::set<std::string> damagedStores_;
     std::shared_ptr<platform::NSManagedObjectModel> userModel_;
     std::shared_ptr<platform::NSManagedObjectModel> configModel_;
     bool fakeSafeState_ = false;

@@ -102,9 +102,7 @@ bool DocumentPackage::unpackStoredPackageAtPath(const fs::path& stored, const fs
     // The copy stays readable by its owner only, as the other working copies.
     if (!platform::NSFileManager::setProtection(package, platform::NSFileManager::Protection::Complete, error))
         return false;
-    fs::rename(package, destination, ec);
-    if (ec) return platform::fail(error, posix(ec.value(), destination));
-    return true;
+    return platform::NSFileManager::renameIntoPlace(package, destination, error);
 }
 
 }  // namespace kestrin

@@ -129,10 +129,13 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
     if (!ok && failure == 0) failure = source.failure ? source.failure : EBADMSG;
     if (ok && ::fsync(output.get()) != 0) ok = false, failure = errno;
     if (!output.close() && ok) ok = false, failure = errno;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false, failure = errno;
     if (!ok) {
         ::unlink(temporary.c_str());
         return platform::fail(error, NSFileManager::posixError(failure, path));
+    }
+    if (!NSFileManager::renameIntoPlace(temporary, path, error)) {
+        ::unlink(temporary.c_str());
+        return false;
     }
     return true;
 }

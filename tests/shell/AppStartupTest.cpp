@@ -1,6 +1,7 @@
 #include "shell/AppStartup.h"
 
 #include <vector>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "shell/LoggingSetup.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "tests/store/StoreRegistryFixture.h"
@@ -96,6 +99,41 @@ TEST_F(AppStartupTest, TemporaryFilesOfKilledWritesAreRemovedAndLookAlikesKept) 
     for (const auto& path : lookAlikes) EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(shared));
     EXPECT_TRUE(ContextManagement::sharedInstance()->availableDefaultContext());
+TEST_F(AppStartupTest, EverythingUnderTheDeviceFolderIsOwnerOnlyAfterAStartUnderALooseUmask) {
+    // What an earlier run under a loose umask left: a readable file and folder.
+    const fs::path loose = platform::DeviceFolder::documents() / "earlier";
+    writeFile(loose / "notes.txt", "left by an earlier version");
+    fs::permissions(loose, fs::perms(0755));
+    fs::permissions(loose / "notes.txt", fs::perms(0644));
+    const mode_t previous = ::umask(022);
+    const auto fileLogger = initLogging();
+    DDLogWarn("started");
+    AppStartup::startKestrinComponents();
+    DDLogWarn("stores open");
+    ::umask(previous);
+    platform::DDLog::removeAllLoggers();
+
+    size_t stores = 0, logs = 0, folders = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(platform::DeviceFolder::home())) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        if (S_ISLNK(info.st_mode)) continue;
+        const std::string name = entry.path().filename().string();
+        if (S_ISDIR(info.st_mode)) {
+            ++folders;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << entry.path();
+            continue;
+        }
+        EXPECT_EQ(info.st_mode & 077, 0u) << entry.path();
+        stores += name.ends_with(".sqlite");
+        logs += entry.path() == fileLogger->currentLogFilePath();
+        if (name.ends_with(".sqlite") || entry.path() == fileLogger->currentLogFilePath()) {
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
+        }
+    }
+    EXPECT_GE(stores, 4u);
+    EXPECT_EQ(logs, 1u);
+    EXPECT_GT(folders, 5u);
 }
 
 }  // namespace

@@ -179,3 +179,42 @@ TEST_F(NSFileManagerTest, AFileMovedAsideNeverReplacesAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NSFileManagerTest, NewFoldersAreOwnerOnlyWhateverTheUmask) {
+    const mode_t previous = ::umask(022);
+    const bool made = NSFileManager::createDirectoryAtPath(root() / "a" / "b" / "c");
+    ::umask(previous);
+    ASSERT_TRUE(made);
+    for (const auto& folder : {root() / "a", root() / "a" / "b", root() / "a" / "b" / "c"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    // An existing folder is a success; a file in the way is not.
+    EXPECT_TRUE(NSFileManager::createDirectoryAtPath(root() / "a" / "b"));
+    ASSERT_TRUE(NSFileManager::writeAtomically(root() / "file", toBytes("x")));
+    platform::Error error;
+    EXPECT_FALSE(NSFileManager::createDirectoryAtPath(root() / "file" / "below", &error));
+    EXPECT_EQ(error.code, ENOTDIR);
+}
+
+TEST_F(NSFileManagerTest, EveryRenameIntoPlaceMeetsTheFaultHook) {
+    const auto target = root() / "document";
+    ASSERT_TRUE(NSFileManager::writeAtomically(target, toBytes("old")));
+    ASSERT_TRUE(NSFileManager::writeAtomically(root() / "staged", toBytes("new")));
+    NSFileManager::setFaultBeforeRename(
+        [&](const std::filesystem::path& path) { return path == target ? ENOSPC : 0; });
+    platform::Error error;
+    EXPECT_FALSE(NSFileManager::renameIntoPlace(root() / "staged", target, &error));
+    EXPECT_EQ(error.code, ENOSPC);
+    EXPECT_FALSE(NSFileManager::replaceItemAtPath(target, root() / "staged", &error));
+    EXPECT_EQ(NSFileManager::contentsAtPath(target), toBytes("old"));
+    EXPECT_TRUE(NSFileManager::fileExistsAtPath(root() / "staged")) << "the caller removes its temporary item";
+    NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_TRUE(NSFileManager::renameIntoPlace(root() / "staged", target, &error));
+    EXPECT_EQ(NSFileManager::contentsAtPath(target), toBytes("new"));
+}
+
+}  // namespace
