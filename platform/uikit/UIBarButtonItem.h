@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/uikit/TargetActionList.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIPopoverControllerDelegate.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace platform {
 

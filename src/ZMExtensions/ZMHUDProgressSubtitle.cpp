@@ -5,8 +5,8 @@
 
 #include "ZMExtensions/ProgressHUD.h"
 #include "platform/uikit/CABasicAnimation.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 
 namespace zm {
 

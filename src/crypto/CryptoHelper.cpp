@@ -13,7 +13,7 @@
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "ui/common/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -18,7 +18,7 @@
 #include "crypto/SecureBytes.h"
 #include "platform/log/DDLog.h"
 #include "platform/security/Keychain.h"
-#include "ui/common/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -21,9 +21,9 @@
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/NSDate+Formatter.h"
-#include "ui/common/NSDate+Utilities.h"
-#include "ui/common/UnicodeText.h"
+#include "common/NSDate+Formatter.h"
+#include "common/NSDate+Utilities.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -11,7 +11,7 @@
 #include "platform/log/DDLog.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

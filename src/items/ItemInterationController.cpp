@@ -23,7 +23,7 @@
 #include "store/ITEM.h"
 #include "store/NSDate+file_Representation.h"
 #include "store/TYPE.h"
-#include "ui/common/SystemVersionManager.h"
+#include "common/SystemVersionManager.h"
 
 namespace kestrin {
 

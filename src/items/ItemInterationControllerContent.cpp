@@ -21,10 +21,10 @@
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/TYPE.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/NSString+util.h"
-#include "ui/common/SystemVersionManager.h"
-#include "ui/common/UnicodeText.h"
+#include "common/NSString+extensionUtil.h"
+#include "common/NSString+util.h"
+#include "common/SystemVersionManager.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -13,8 +13,8 @@
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/SystemVersionManager.h"
+#include "common/NSString+extensionUtil.h"
+#include "common/SystemVersionManager.h"
 
 namespace kestrin {
 

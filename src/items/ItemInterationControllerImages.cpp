@@ -7,14 +7,14 @@
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
-#include "ui/common/SystemVersionManager.h"
+#include "common/SystemVersionManager.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
-#include "ui/common/SystemVersionManager.h"
+#include "common/SystemVersionManager.h"
 
 namespace kestrin {
 

@@ -18,8 +18,8 @@
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/TYPE.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/UnicodeText.h"
+#include "common/NSString+extensionUtil.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -7,7 +7,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
-#include "ui/common/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

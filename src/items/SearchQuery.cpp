@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "items/TextFormat.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/UnicodeText.h"
+#include "common/NSString+extensionUtil.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin {
 

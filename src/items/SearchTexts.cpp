@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "crypto/SecureBytes.h"
-#include "ui/common/NSString+extensionUtil.h"
+#include "common/NSString+extensionUtil.h"
 
 namespace kestrin {
 

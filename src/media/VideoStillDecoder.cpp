@@ -17,7 +17,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/log/DDLog.h"
-#include "platform/uikit/CGImage.h"
+#include "platform/graphics/CGImage.h"
 
 using platform::Error;
 

@@ -2,7 +2,7 @@
 
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
-#include "items/images/ItemInterationController+ExportAsPDF.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "store/ContextManagement.h"
 #include "store/NSURL+file_information.h"

@@ -17,8 +17,8 @@
 #include "store/EncFileManagement.h"
 #include "store/NSDate+file_Representation.h"
 #include "store/NSURL+file_structure.h"
-#include "ui/common/NSObject+Dispatch.h"
-#include "ui/common/iOSMacDevice.h"
+#include "common/NSObject+Dispatch.h"
+#include "common/iOSMacDevice.h"
 
 namespace kestrin::Keys {
 

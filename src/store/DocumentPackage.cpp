@@ -9,7 +9,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "store/EncFileManagement.h"
 #include "store/ZippingHelper.h"
-#include "ui/common/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/DeviceProfile.h"
 #include "store/EncFileManagement.h"
-#include "ui/common/SystemVersionManager.h"
+#include "common/SystemVersionManager.h"
 
 namespace kestrin {
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "store/NSURL+file_structure.h"
 
 namespace kestrin::file_structure {

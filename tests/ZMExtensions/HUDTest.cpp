@@ -16,8 +16,8 @@
 #include "ZMUITestCase.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 

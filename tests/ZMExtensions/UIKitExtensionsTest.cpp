@@ -10,7 +10,7 @@
 #include "ZMExtensions/UIWindow+Extensions.h"
 #include "ZMUITestCase.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"

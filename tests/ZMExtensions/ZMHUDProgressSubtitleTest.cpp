@@ -9,7 +9,7 @@
 #include "ZMExtensions/ProgressHUD.h"
 #include "ZMTestSupport.h"
 #include "platform/uikit/CABasicAnimation.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ZMExtensions/ZMAdjustableCellManager.h"
 #include "ZMExtensions/ZMRowObject.h"
 #include "platform/uikit/NSLayoutConstraint.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINib.h"

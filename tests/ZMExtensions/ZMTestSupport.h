@@ -11,7 +11,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace zm::test {
 

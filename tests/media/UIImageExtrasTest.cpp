@@ -10,9 +10,9 @@
 #include "MediaFixtures.h"
 #include "tests/support/PaintedImage.h"
 #include "platform/foundation/DeviceProfile.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/ImageEncoder.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIView.h"
 

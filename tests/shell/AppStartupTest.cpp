@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "items/ItemICFactory.h"
-#include "items/images/ItemInterationController+ExportAsPDF.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"

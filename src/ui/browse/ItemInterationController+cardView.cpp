@@ -3,7 +3,7 @@
 #include "items/ItemInterationController.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/CardView.h"
-#include "ui/common/SystemVersionManager.h"
+#include "common/SystemVersionManager.h"
 
 namespace kestrin::cardView {
 

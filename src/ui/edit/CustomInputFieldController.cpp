@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
@@ -12,7 +12,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
 #include "store/EncFileManagement.h"
-#include "ui/common/NSString+util.h"
+#include "common/NSString+util.h"
 
 namespace kestrin {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/NSString+UIStringDrawing.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 

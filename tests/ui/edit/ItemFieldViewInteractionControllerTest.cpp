@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/edit/CardFieldFixture.h"
-#include "ui/common/NSDate+Formatter.h"
-#include "ui/common/NSDate+Utilities.h"
+#include "common/NSDate+Formatter.h"
+#include "common/NSDate+Utilities.h"
 
 namespace kestrin::test {
 namespace {
