@@ -11,9 +11,9 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/vImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/graphics/vImage.h"
 
 namespace {
 

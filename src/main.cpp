@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "ui/cards/ItemImageRendererUIKit.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -21,6 +20,7 @@
 #include "platform/uikit/UIApplicationMain.h"
 #include "shell/AppStartup.h"
 #include "shell/LoggingSetup.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/CAAnimation.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGeometry.h"
+#include "platform/uikit/CAAnimation.h"
 
 namespace platform {
 

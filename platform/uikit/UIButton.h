@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/graphics/NSAttributedString.h"
-#include "platform/uikit/UIControl.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIControl.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/graphics/UIGeometry.h"
-#include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIPopoverControllerDelegate.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
 
 namespace platform {
 

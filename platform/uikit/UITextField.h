@@ -6,8 +6,8 @@
 
 #include "platform/graphics/NSAttributedString.h"
 #include "platform/graphics/NSTextAlignment.h"
-#include "platform/uikit/UIControl.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextInputTraits.h"
 
 namespace platform {

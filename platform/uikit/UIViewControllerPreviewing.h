@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/graphics/UIGeometry.h"
-#include "platform/uikit/UIViewControllerPreviewingDelegate.h"
 #include "platform/uikit/UIPreviewAction.h"
+#include "platform/uikit/UIViewControllerPreviewingDelegate.h"
 
 namespace platform {
 

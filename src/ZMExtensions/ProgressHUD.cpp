@@ -3,9 +3,9 @@
 #include <numbers>
 
 #include "platform/graphics/CGContext.h"
-#include "platform/uikit/UIApplication.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace zm {

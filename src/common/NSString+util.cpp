@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/foundation/NSBundle.h"
 #include "common/NSString+extensionUtil.h"
 #include "common/PublicSuffixList.h"
 #include "common/URLParts.h"
 #include "common/UnicodeText.h"
+#include "platform/foundation/NSBundle.h"
 
 namespace util {
 

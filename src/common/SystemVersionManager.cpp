@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/foundation/DeviceProfile.h"
 #include "common/DeviceUtil.h"
+#include "platform/foundation/DeviceProfile.h"
 
 namespace {
 

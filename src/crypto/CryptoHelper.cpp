@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
@@ -13,7 +14,6 @@
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "items/TextFormat.h"
 #include "common/NSString+extensionUtil.h"
 #include "common/UnicodeText.h"
+#include "items/TextFormat.h"
 
 namespace kestrin {
 

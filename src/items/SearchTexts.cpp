@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "crypto/SecureBytes.h"
 #include "common/NSString+extensionUtil.h"
+#include "crypto/SecureBytes.h"
 
 namespace kestrin {
 

@@ -16,8 +16,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "platform/log/DDLog.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/log/DDLog.h"
 
 using platform::Error;
 

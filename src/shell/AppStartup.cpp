@@ -2,12 +2,12 @@
 
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
-#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "store/ContextManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 namespace kestrin {
 

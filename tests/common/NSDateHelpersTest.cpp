@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Date.h"
 #include "common/NSDate+Formatter.h"
 #include "common/NSDate+Utilities.h"
+#include "platform/foundation/Date.h"
 
 namespace {
 

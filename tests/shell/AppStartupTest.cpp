@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "items/ItemICFactory.h"
-#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "tests/store/StoreRegistryFixture.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 namespace kestrin::test {
 namespace {

@@ -4,13 +4,13 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
-#include "ui/cards/ItemInterationController+ExportAsPDF.h"
-#include "ui/cards/ItemInterationController+ShareText.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/NSURLRequest.h"
 #include "platform/uikit/UIActivity.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIWebView.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
+#include "ui/cards/ItemInterationController+ShareText.h"
 
 namespace kestrin {
 

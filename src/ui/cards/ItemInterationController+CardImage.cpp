@@ -4,17 +4,17 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
-#include "ui/cards/ItemViewCapture.h"
 #include "media/iOSMacImage.h"
-#include "platform/uikit/UIButton.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/XibController.h"
+#include "ui/cards/ItemViewCapture.h"
 
 namespace kestrin::CardImage {
 

@@ -8,7 +8,6 @@
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
-#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/UIImage.h"
@@ -16,6 +15,7 @@
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 #include "items/ItemInterationController.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "store/EncFileManagement.h"
 #include "ui/cards/CardPDFWriter.h"
 #include "ui/cards/ItemInterationController+CardImage.h"
 #include "ui/cards/ItemInterationController+Export.h"
 #include "ui/cards/ItemInterationController+ShareText.h"
-#include "platform/foundation/DeviceFolder.h"
-#include "store/EncFileManagement.h"
 
 namespace kestrin::ExportAsPDF {
 

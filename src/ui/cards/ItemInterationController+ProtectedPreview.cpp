@@ -5,10 +5,10 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
-#include "ui/cards/ItemViewCapture.h"
 #include "media/iOSMacImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
+#include "ui/cards/ItemViewCapture.h"
 
 namespace kestrin::ProtectedPreview {
 

@@ -3,16 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
-#include "ui/cards/ItemInterationController+CardImage.h"
-#include "ui/cards/ItemViewCapture.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "common/UnicodeText.h"
+#include "ui/cards/ItemInterationController+CardImage.h"
+#include "ui/cards/ItemViewCapture.h"
 
 namespace kestrin::ShareText {
 

@@ -6,10 +6,10 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 

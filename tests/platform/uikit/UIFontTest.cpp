@@ -5,10 +5,10 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/NSString+UIStringDrawing.h"
-#include "platform/uikit/UIApplication.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 

@@ -14,8 +14,8 @@
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/ViewRenderer.h"
-#include "tests/ui/browse/XibControllerFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/ui/browse/XibControllerFixture.h"
 
 namespace kestrin::test {
 namespace {

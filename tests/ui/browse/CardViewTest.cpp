@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/CALayer.h"
 #include "platform/graphics/CGImage.h"
-#include "platform/uikit/NSLayoutConstraint.h"
-#include "platform/uikit/UIApplication.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"

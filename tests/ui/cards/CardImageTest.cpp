@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "ui/cards/ItemImageRendererUIKit.h"
-#include "ui/cards/ItemInterationController+CardImage.h"
 #include "media/iOSMacImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "store/EncFileManagement.h"
-#include "tests/ui/cards/ItemImagesFixture.h"
 #include "tests/media/MediaFixtures.h"
+#include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
+#include "ui/cards/ItemInterationController+CardImage.h"
 
 namespace kestrin::test {
 

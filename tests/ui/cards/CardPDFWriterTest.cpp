@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <poppler.h>
 
-#include "ui/cards/CardPDFWriter.h"
-#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "media/PDFPageRenderer.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/CardPDFWriter.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 namespace kestrin::test {
 

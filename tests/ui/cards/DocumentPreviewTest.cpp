@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "store/EncFileManagement.h"
+#include "tests/media/MediaFixtures.h"
+#include "tests/ui/cards/ItemImagesFixture.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/cards/ItemInterationController+DocumentPreview.h"
-#include "store/EncFileManagement.h"
-#include "tests/ui/cards/ItemImagesFixture.h"
-#include "tests/media/MediaFixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ui/cards/ItemActivityItemSource.h"
 #include "platform/uikit/UIActivity.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIWebView.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/ItemActivityItemSource.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ui/cards/ItemInterationController+Export.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/ItemInterationController+Export.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ui/cards/ItemInterationController+ProtectedPreview.h"
 #include "media/iOSMacImage.h"
-#include "tests/ui/cards/ItemImagesFixture.h"
 #include "tests/media/MediaFixtures.h"
+#include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/ItemInterationController+ProtectedPreview.h"
 
 namespace kestrin::test {
 

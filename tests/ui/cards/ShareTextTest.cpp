@@ -5,15 +5,15 @@
 #include <fstream>
 #include <regex>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "items/FieldInteractionController.h"
-#include "ui/cards/ItemActivityItemSource.h"
-#include "ui/cards/ItemInterationController+ShareText.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/StringsFile.h"
-#include "common/UnicodeText.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/ItemActivityItemSource.h"
+#include "ui/cards/ItemInterationController+ShareText.h"
 
 namespace kestrin::test {
 
