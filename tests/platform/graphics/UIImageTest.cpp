@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
@@ -273,6 +274,21 @@ TEST(UIImageTest, ScaleMakesPointsOfPixels) {
     auto fromPixels = UIImage::imageWithCGImage(CGImage::create(30, 60), 3, UIImageOrientation::Right);
     EXPECT_EQ(fromPixels->size(), (CGSize{20, 10}));
     EXPECT_EQ(UIImage::imageWithCGImage(nullptr), nullptr);
+}
+
+// Scale 0 stands for the main screen's, which is the device's.
+TEST(UIImageTest, ImageContextsOfScaleZeroTakeTheDevicesScale) {
+    DeviceProfile profile;
+    profile.scale = 3;
+    DeviceProfile::setCurrent(profile);
+    UIGraphicsBeginImageContextWithOptions({2, 1}, false, 0);
+    ASSERT_TRUE(UIGraphicsGetCurrentContext());
+    EXPECT_EQ(UIGraphicsGetCurrentContext()->scale(), 3);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cgImage()->width(), 6u);
+    DeviceProfile::setCurrent(DeviceProfile{});
 }
 
 TEST(UIImageTest, CropMaskAndGreyCopy) {

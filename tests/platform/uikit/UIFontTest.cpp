@@ -121,6 +121,22 @@ TEST_F(UIFontTest, TextStylesFollowTheContentSizeCategory) {
     NSNotificationCenter::defaultCenter().removeObserver(observer);
 }
 
+// Fonts follow the shared application's category only, and a new shared
+// application starts at the default size.
+TEST_F(UIFontTest, TextStylesFollowTheSharedApplicationOnly) {
+    UIApplication::sharedApplication()->setPreferredContentSizeCategory(UIContentSizeCategoryExtraSmall);
+    EXPECT_EQ(UIFont::preferredContentSizeCategory(), UIContentSizeCategoryExtraSmall);
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 14);
+    auto other = std::make_shared<UIApplication>();
+    other->setPreferredContentSizeCategory(UIContentSizeCategoryExtraExtraExtraLarge);
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 14);
+    UIApplication::setSharedApplication(other);
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 23);
+    UIApplication::resetSharedApplication();
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 17);
+    EXPECT_EQ(UIApplication::sharedApplication()->preferredContentSizeCategory(), UIContentSizeCategoryLarge);
+}
+
 TEST_F(UIFontTest, FontsAreFoundByTheirPlatformNames) {
     EXPECT_TRUE(UIFont::fontWithNameIfAvailable("HelveticaNeue-Bold", 12));
     EXPECT_TRUE(UIFont::fontWithNameIfAvailable("Helvetica Light", 12));
