@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/graphics/vImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/vImage.h"
 
 namespace {
 

@@ -25,8 +25,8 @@ extern "C" {
 #include "media/UIImage+Extras.h"
 #include "media/VideoStillDecoder.h"
 #include "platform/foundation/DeviceProfile.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "bench/BenchVaultDevice.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemImageRenderer.h"
-#include "items/images/ItemImageRendererUIKit.h"
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/ImageEncoder.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageEncoder.h"
 #include "store/ZMFileType.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
 

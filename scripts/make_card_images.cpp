@@ -17,10 +17,10 @@
 #include <numbers>
 #include <string>
 
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/CGGradient.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/ImageEncoder.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGGradient.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageEncoder.h"
 
 using namespace platform;
 

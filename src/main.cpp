@@ -11,16 +11,16 @@
 #include <string>
 #include <thread>
 
-#include "items/images/ItemImageRendererUIKit.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/DemoScreenTree.h"
-#include "platform/uikit/TerminalPresenter.h"
+#include "platform/terminal/DemoScreenTree.h"
+#include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
 #include "shell/AppStartup.h"
 #include "shell/LoggingSetup.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/uikit/CGContext.h"
+#include "platform/graphics/CGContext.h"
 
 namespace platform {
 

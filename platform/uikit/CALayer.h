@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/CAAnimation.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIGeometry.h"
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/NSRange.h"
-#include "platform/uikit/TextLayout.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/NSRange.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarItemView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIView.h"
 
 namespace platform {

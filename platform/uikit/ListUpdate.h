@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 
 namespace platform {
 

@@ -8,6 +8,7 @@
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIEvent.h"
@@ -53,12 +54,16 @@ std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
 }
 
 void UIApplication::setSharedApplication(std::shared_ptr<UIApplication> application) {
+    UIFont::setPreferredContentSizeCategory(application ? application->preferredContentSizeCategory()
+                                                        : UIContentSizeCategoryLarge);
     sharedSlot() = std::move(application);
 }
 
 void UIApplication::resetSharedApplication() {
     auto old = std::move(sharedSlot());
     sharedSlot().reset();
+    // The next application starts at the default text size.
+    UIFont::setPreferredContentSizeCategory(UIContentSizeCategoryLarge);
     if (!old) return;
     old->stopExpiryTimers();
     for (const auto& w : old->windows_) w->setRootViewController(nullptr);
@@ -271,6 +276,8 @@ void UIApplication::setKeyWindow(const std::shared_ptr<UIWindow>& window) { keyW
 void UIApplication::setPreferredContentSizeCategory(const std::string& category) {
     if (category == contentSizeCategory_) return;
     contentSizeCategory_ = category;
+    // Fonts of text styles follow the shared application's category.
+    if (sharedSlot().get() == this) UIFont::setPreferredContentSizeCategory(category);
     post(UIContentSizeCategoryDidChangeNotification, this);
 }
 

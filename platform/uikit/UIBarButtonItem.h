@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/TargetActionList.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIImage.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/uikit/UIButton.h"
 
-#include "platform/uikit/NSString+UIStringDrawing.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/NSAttributedString.h"
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIImage.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/ListUpdate.h"
-#include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/ReusableViewPool.h"
 #include "platform/uikit/UICollectionViewLayoutAttributes.h"
 #include "platform/uikit/UIScrollView.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/NSIndexPath.h"
-#include "platform/uikit/UIGeometry.h"
+#include "platform/foundation/NSIndexPath.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIScrollViewDelegate.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIDocumentInteractionControllerDelegate.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/TargetActionList.h"
 #include "platform/uikit/UIResponder.h"
 

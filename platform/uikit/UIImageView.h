@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIView.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/uikit/TextLayout.h"
+#include "platform/graphics/TextLayout.h"
 
 namespace platform {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/NSAttributedString.h"
-#include "platform/uikit/NSTextAlignment.h"
-#include "platform/uikit/TextLayout.h"
-#include "platform/uikit/UIFont.h"
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/NSTextAlignment.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIView.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIMenuItem.h"
 
 namespace platform {

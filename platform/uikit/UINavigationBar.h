@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/uikit/NSAttributedString.h"
+#include "platform/graphics/NSAttributedString.h"
 #include "platform/uikit/UIBarItemHost.h"
 #include "platform/uikit/UIView.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/uikit/UIGeometry.h"
-#include "platform/uikit/UIPopoverPresentationController.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIPopoverControllerDelegate.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIPresentationController.h"
 
 namespace platform {

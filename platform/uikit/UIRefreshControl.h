@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/uikit/NSAttributedString.h"
+#include "platform/graphics/NSAttributedString.h"
 #include "platform/uikit/UIControl.h"
 
 namespace platform {

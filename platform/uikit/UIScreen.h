@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 

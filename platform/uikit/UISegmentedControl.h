@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIImage.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UIScrollViewDelegate.h"
 #include "platform/uikit/UITableViewCell.h"
 

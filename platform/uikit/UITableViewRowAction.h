@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/NSIndexPath.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/foundation/NSIndexPath.h"
+#include "platform/graphics/UIColor.h"
 
 namespace platform {
 

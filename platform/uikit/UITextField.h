@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/NSAttributedString.h"
-#include "platform/uikit/NSTextAlignment.h"
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/NSTextAlignment.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UITextInputTraits.h"
 
 namespace platform {

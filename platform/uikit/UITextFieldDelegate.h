@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/uikit/NSRange.h"
+#include "platform/graphics/NSRange.h"
 
 namespace platform {
 

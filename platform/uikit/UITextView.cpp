@@ -1,7 +1,7 @@
 #include "platform/uikit/UITextView.h"
 
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/NSString+UIStringDrawing.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/UITextViewDelegate.h"
 
 namespace platform {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/NSAttributedString.h"
-#include "platform/uikit/NSTextAlignment.h"
-#include "platform/uikit/UIFont.h"
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/NSTextAlignment.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextInputTraits.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 

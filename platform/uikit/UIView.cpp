@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/ConstraintResolver.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UIGestureRecognizer.h"
-#include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIMotionEffect.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIViewController.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIInterfaceOrientation.h"
 #include "platform/uikit/UIModalPresentationStyle.h"
 #include "platform/uikit/UIResponder.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIModalPresentationStyle.h"
 
 namespace platform {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/UIGeometry.h"
-#include "platform/uikit/UIViewControllerPreviewingDelegate.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIPreviewAction.h"
+#include "platform/uikit/UIViewControllerPreviewingDelegate.h"
 
 namespace platform {
 

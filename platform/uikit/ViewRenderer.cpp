@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
-#include "platform/uikit/CGContext.h"
 #include "platform/uikit/ControlRenderer.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "ZMExtensions/LoadingView.h"
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINib.h"
 

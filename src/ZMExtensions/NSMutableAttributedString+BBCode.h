@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ZMExtensions/BBCodeTag.h"
-#include "platform/uikit/NSAttributedString.h"
+#include "platform/graphics/NSAttributedString.h"
 
 namespace zm {
 

@@ -2,10 +2,10 @@
 
 #include <numbers>
 
-#include "platform/uikit/CGContext.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace zm {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/NSRange.h"
+#include "platform/graphics/NSRange.h"
 
 // The scanning steps of the bold-markup reader.
 namespace zm {

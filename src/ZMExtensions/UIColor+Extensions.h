@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 
 // Colours from integer components and hexadecimal values, and back.
 namespace zm {

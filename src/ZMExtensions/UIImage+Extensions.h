@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 class UIImage;

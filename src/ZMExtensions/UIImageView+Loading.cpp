@@ -3,7 +3,7 @@
 #include "ZMExtensions/UIImage+Extensions.h"
 #include "ZMExtensions/UIImageView+WebCache.h"
 #include "ZMExtensions/URLEncoding.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 
 namespace zm {

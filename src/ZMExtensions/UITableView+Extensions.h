@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UITableView.h"
 
 namespace platform {

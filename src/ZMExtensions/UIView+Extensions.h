@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/NSLayoutConstraint.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIGeometry.h"
 #include "platform/uikit/UIView.h"
 
 // Layout and animation shortcuts of the library on any view. The app has

@@ -10,7 +10,7 @@
 #include "ZMExtensions/UIView+LoadingOverlay.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
 #include "platform/dispatch/NSTimer.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewController.h"
 

@@ -5,8 +5,8 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
 
 namespace zm {
 

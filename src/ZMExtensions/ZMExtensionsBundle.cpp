@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/StringsFile.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace zm {
 

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "ZMExtensions/ProgressHUD.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CABasicAnimation.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIImage.h"
 
 namespace zm {
 

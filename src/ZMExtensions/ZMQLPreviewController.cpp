@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIView.h"
 
 namespace zm {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace zm {
 

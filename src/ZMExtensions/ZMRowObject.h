@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UITableViewCell.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "ZMExtensions/ZMSectionObject.h"
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace zm {
 

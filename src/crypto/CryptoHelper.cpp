@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/DeviceIdentifier.h"
@@ -13,7 +14,6 @@
 #include "crypto/OpenSSLCipher.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
 #include "platform/foundation/NSFileManager.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

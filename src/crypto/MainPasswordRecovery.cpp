@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
@@ -18,7 +19,6 @@
 #include "crypto/SecureBytes.h"
 #include "platform/log/DDLog.h"
 #include "platform/security/Keychain.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -1,7 +1,7 @@
 #include "items/AppImageResources.h"
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace kestrin {
 

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/NSDate+Formatter.h"
+#include "common/NSDate+Utilities.h"
+#include "common/UnicodeText.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldValueRowSave.h"
 #include "items/IconGlyphs.h"
@@ -21,9 +24,6 @@
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/NSDate+Formatter.h"
-#include "ui/common/NSDate+Utilities.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -2,6 +2,7 @@
 // and the re-encryption of its stored value.
 #include <cstdlib>
 
+#include "common/UnicodeText.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
@@ -11,7 +12,6 @@
 #include "platform/log/DDLog.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "ui/common/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace kestrin::IconGlyphs {
 

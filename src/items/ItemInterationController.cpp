@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/SystemVersionManager.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSError+Encryption.h"
@@ -23,7 +24,6 @@
 #include "store/ITEM.h"
 #include "store/NSDate+file_Representation.h"
 #include "store/TYPE.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace kestrin {
 

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <map>
 
+#include "common/NSString+extensionUtil.h"
+#include "common/NSString+util.h"
+#include "common/SystemVersionManager.h"
+#include "common/UnicodeText.h"
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
@@ -21,10 +25,6 @@
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/TYPE.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/NSString+util.h"
-#include "ui/common/SystemVersionManager.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

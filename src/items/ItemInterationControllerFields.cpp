@@ -1,6 +1,8 @@
 // ItemInterationController: the item's fields, their values and its web-form fields.
 #include <algorithm>
 
+#include "common/NSString+extensionUtil.h"
+#include "common/SystemVersionManager.h"
 #include "items/FieldInteractionController.h"
 #include "items/FieldValueRowSave.h"
 #include "items/ItemErrors.h"
@@ -13,8 +15,6 @@
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace kestrin {
 

@@ -2,19 +2,19 @@
 // writers (icon, document images, document preview, card thumbnails).
 #include <filesystem>
 
+#include "common/SystemVersionManager.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace fs = std::filesystem;
 

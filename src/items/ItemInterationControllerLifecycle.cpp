@@ -1,6 +1,7 @@
 // ItemInterationController: dates, synchronisation status and permissions.
 #include <mutex>
 
+#include "common/SystemVersionManager.h"
 #include "items/IconGlyphs.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
@@ -9,7 +10,6 @@
 #include "platform/foundation/NSBundle.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace kestrin {
 

@@ -2,18 +2,18 @@
 // registered renderer, and the regeneration of an item's thumbnails.
 #include <filesystem>
 
+#include "common/SystemVersionManager.h"
 #include "items/AppImageResources.h"
 #include "items/ItemImageRenderer.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "common/NSString+extensionUtil.h"
+#include "common/UnicodeText.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
 #include "crypto/ShortValueBatch.h"
@@ -18,8 +20,6 @@
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/TYPE.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

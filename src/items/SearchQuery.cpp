@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/NSString+extensionUtil.h"
+#include "common/UnicodeText.h"
 #include "items/TextFormat.h"
-#include "ui/common/NSString+extensionUtil.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/NSString+extensionUtil.h"
 #include "crypto/SecureBytes.h"
-#include "ui/common/NSString+extensionUtil.h"
 
 namespace kestrin {
 

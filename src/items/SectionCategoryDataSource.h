@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/NSIndexPath.h"
+#include "platform/foundation/NSIndexPath.h"
 
 namespace kestrin {
 

@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 
 using platform::CGRect;

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 class CGContext;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/foundation/Bytes.h"
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 class UIImage;

@@ -4,10 +4,10 @@
 
 #include "media/UIImage+Extras.h"
 #include "media/iOSMacImage.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 

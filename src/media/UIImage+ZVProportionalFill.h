@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 class UIImage;

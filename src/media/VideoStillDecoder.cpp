@@ -16,8 +16,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/graphics/CGImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/CGImage.h"
 
 using platform::Error;
 

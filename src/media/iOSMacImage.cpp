@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "media/UIImage+Extras.h"
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 
 using platform::UIImage;

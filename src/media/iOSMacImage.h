@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/foundation/Bytes.h"
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 
 namespace platform {
 class UIImage;

@@ -2,7 +2,6 @@
 
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
-#include "items/images/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -13,6 +12,7 @@
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 namespace kestrin {
 

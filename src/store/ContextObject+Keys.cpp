@@ -1,5 +1,7 @@
 #include "store/ContextObject+Keys.h"
 
+#include "common/NSObject+Dispatch.h"
+#include "common/iOSMacDevice.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -17,8 +19,6 @@
 #include "store/EncFileManagement.h"
 #include "store/NSDate+file_Representation.h"
 #include "store/NSURL+file_structure.h"
-#include "ui/common/NSObject+Dispatch.h"
-#include "ui/common/iOSMacDevice.h"
 
 namespace kestrin::Keys {
 

@@ -4,12 +4,12 @@
 #include <system_error>
 #include <vector>
 
+#include "common/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/FileCipher.h"
 #include "platform/foundation/NSFileManager.h"
 #include "store/EncFileManagement.h"
 #include "store/ZippingHelper.h"
-#include "ui/common/UnicodeText.h"
 
 namespace fs = std::filesystem;
 

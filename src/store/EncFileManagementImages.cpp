@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "platform/foundation/DeviceProfile.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "store/ZMFileType.h"
 

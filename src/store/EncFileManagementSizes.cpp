@@ -2,9 +2,9 @@
 // previews for each device class.
 #include <array>
 
+#include "common/SystemVersionManager.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "store/EncFileManagement.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace kestrin {
 

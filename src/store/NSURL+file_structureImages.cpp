@@ -2,8 +2,8 @@
 #include "crypto/NSData+Encryption.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileCoordinator.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
 #include "store/NSURL+file_structure.h"
 
 namespace kestrin::file_structure {

@@ -14,10 +14,10 @@
 #include "ZMExtensions/UIView+Extensions.h"
 #include "ZMTestSupport.h"
 #include "ZMUITestCase.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 

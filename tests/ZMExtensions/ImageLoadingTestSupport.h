@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/support/PaintedImage.h"
 
 namespace zm::test {

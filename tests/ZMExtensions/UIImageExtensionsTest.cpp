@@ -7,8 +7,8 @@
 
 #include "ZMExtensions/UIColor+Extensions.h"
 #include "ZMUITestCase.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIView.h"
 #include "tests/support/PaintedImage.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/ZMExtensions/ZMTestSupport.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "ZMExtensions/ProgressHUD.h"
 #include "ZMTestSupport.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CABasicAnimation.h"
-#include "platform/uikit/UIImage.h"
 
 namespace {
 

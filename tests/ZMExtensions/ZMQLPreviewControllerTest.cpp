@@ -7,7 +7,7 @@
 
 #include "ZMUITestCase.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ZMExtensions/ZMSectionObject.h"
 #include "ZMExtensions/ZMTabSectionObject.h"
 #include "ZMExtensions/ZMTableViewPageTabInfo.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/ZMExtensions/ZMTestSupport.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImage.h"
 
 namespace zm::test {
 

@@ -9,8 +9,8 @@
 
 #include "items/ItemImageRenderer.h"
 #include "platform/foundation/Clock.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/PaintedImage.h"

@@ -19,8 +19,8 @@ extern "C" {
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/ImageEncoder.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
 
 namespace media::test {
 

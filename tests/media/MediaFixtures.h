@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Bytes.h"
-#include "platform/uikit/CGImage.h"
+#include "platform/graphics/CGImage.h"
 #include "tests/support/TestDevice.h"
 
 namespace media::test {

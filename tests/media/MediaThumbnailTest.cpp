@@ -12,8 +12,8 @@
 
 #include "MediaFixtures.h"
 #include "media/UIImage+Extras.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 

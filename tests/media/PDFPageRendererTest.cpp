@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace {
 

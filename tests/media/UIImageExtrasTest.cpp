@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
-#include "tests/support/PaintedImage.h"
 #include "platform/foundation/DeviceProfile.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/ImageEncoder.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIView.h"
+#include "tests/support/PaintedImage.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/support/PaintedImage.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
-#include "platform/uikit/CGImage.h"
+#include "platform/graphics/CGImage.h"
 
 namespace {
 

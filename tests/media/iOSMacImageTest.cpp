@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "MediaFixtures.h"
-#include "tests/support/PaintedImage.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/ImageDecoder.h"
-#include "platform/uikit/ImageEncoder.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIView.h"
+#include "tests/support/PaintedImage.h"
 
 namespace {
 

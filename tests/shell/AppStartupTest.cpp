@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "items/ItemICFactory.h"
-#include "items/images/ItemInterationController+ExportAsPDF.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -15,6 +14,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "tests/store/StoreRegistryFixture.h"
+#include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 namespace kestrin::test {
 namespace {

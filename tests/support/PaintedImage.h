@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 
 namespace kestrin::test {
 

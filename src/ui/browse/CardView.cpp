@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "media/UIImage+Extras.h"
+#include "media/iOSMacImage.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage+ImageEffects.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/NSLayoutConstraint.h"
-#include "platform/uikit/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIGestureRecognizer.h"
-#include "platform/uikit/UIImage+ImageEffects.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
-#include "media/UIImage+Extras.h"
-#include "media/iOSMacImage.h"
 #include "store/EncFileManagement.h"
 
 namespace kestrin {

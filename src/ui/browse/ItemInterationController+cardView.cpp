@@ -1,9 +1,9 @@
 #include "ui/browse/ItemInterationController+cardView.h"
 
+#include "common/SystemVersionManager.h"
 #include "items/ItemInterationController.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/CardView.h"
-#include "ui/common/SystemVersionManager.h"
 
 namespace kestrin::cardView {
 

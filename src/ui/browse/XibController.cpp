@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "media/iOSMacImage.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "media/iOSMacImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINib.h"

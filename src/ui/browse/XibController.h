@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace platform {

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/NSString+util.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
@@ -12,7 +13,6 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
 #include "store/EncFileManagement.h"
-#include "ui/common/NSString+util.h"
 
 namespace kestrin {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UITextFieldDelegate.h"
 
 namespace platform {

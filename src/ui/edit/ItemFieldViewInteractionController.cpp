@@ -1,18 +1,18 @@
 #include "ui/edit/ItemFieldViewInteractionController.h"
 
+#include "common/NSDate+Formatter.h"
+#include "common/NSDate+Utilities.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/CGImage.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
-#include "ui/common/NSDate+Formatter.h"
-#include "ui/common/NSDate+Utilities.h"
 
 namespace kestrin {
 

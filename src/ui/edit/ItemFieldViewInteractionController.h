@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/UIGeometry.h"
+#include "platform/graphics/UIGeometry.h"
 #include "ui/edit/CustomInputFieldController.h"
 
 namespace platform {

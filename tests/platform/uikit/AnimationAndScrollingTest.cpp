@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/uikit/TouchSynthesizer.h"
+#include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIScrollViewDelegate.h"
 #include "platform/uikit/UIView.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/NSLayoutConstraint.h"
-#include "platform/uikit/NSString+UIStringDrawing.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationController.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/uikit/TouchSynthesizer.h"
+#include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIBarItemView.h"
 #include "platform/uikit/UINavigationController.h"

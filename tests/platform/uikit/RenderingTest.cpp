@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAGradientLayer.h"
-#include "platform/uikit/CGContext.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/ViewRenderer.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIAppearance.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/TouchSynthesizer.h"
+#include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchBarDelegate.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/uikit/TouchSynthesizer.h"
+#include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UICollectionReusableView.h"
 #include "platform/uikit/UICollectionViewCell.h"
 #include "platform/uikit/UICollectionViewController.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/NSString+UIStringDrawing.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UIGraphics.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 
@@ -119,6 +119,22 @@ TEST_F(UIFontTest, TextStylesFollowTheContentSizeCategory) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 19);
     NSNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// Fonts follow the shared application's category only, and a new shared
+// application starts at the default size.
+TEST_F(UIFontTest, TextStylesFollowTheSharedApplicationOnly) {
+    UIApplication::sharedApplication()->setPreferredContentSizeCategory(UIContentSizeCategoryExtraSmall);
+    EXPECT_EQ(UIFont::preferredContentSizeCategory(), UIContentSizeCategoryExtraSmall);
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 14);
+    auto other = std::make_shared<UIApplication>();
+    other->setPreferredContentSizeCategory(UIContentSizeCategoryExtraExtraExtraLarge);
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 14);
+    UIApplication::setSharedApplication(other);
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 23);
+    UIApplication::resetSharedApplication();
+    EXPECT_EQ(UIFont::preferredFontForTextStyle(UIFontTextStyleBody).pointSize, 17);
+    EXPECT_EQ(UIApplication::sharedApplication()->preferredContentSizeCategory(), UIContentSizeCategoryLarge);
 }
 
 TEST_F(UIFontTest, FontsAreFoundByTheirPlatformNames) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/uikit/TouchSynthesizer.h"
+#include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIRefreshControl.h"
 #include "platform/uikit/UITableView.h"

@@ -10,10 +10,10 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/NibLayout.h"
-#include "platform/uikit/CGImage.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"

@@ -9,13 +9,13 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/uikit/CGImage.h"
-#include "platform/uikit/ImageDecoder.h"
-#include "platform/uikit/ImageEncoder.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/ViewRenderer.h"
-#include "tests/ui/browse/XibControllerFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/ui/browse/XibControllerFixture.h"
 
 namespace kestrin::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/uikit/UIImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "store/ZMFileType.h"
 #include "tests/items/ItemsFixture.h"

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "media/iOSMacImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/uikit/UIImage.h"
-#include "media/iOSMacImage.h"
+#include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/browse/XibControllerFixture.h"
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/NSTextAlignment.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIGeometry.h"
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace platform {
+
+class CGContext;
+
+// Attributed text laid out in lines with real fonts (Pango over fontconfig
+// and FreeType): measured in points, wrapped, truncated and drawn. Reads the
+// font, foreground and background colours, underline style and kern
+// attributes; text without a font or colour takes the layout's. Glyph
+// positions do not depend on the drawing scale, so a text measures the same
+// in every context. A layout belongs to the thread that made it.
+class TextLayout {
+public:
+    struct Options {
+        // Wrap width in points; 0 lays each paragraph out on one line.
+        double width = 0;
+        // At most this many lines (0: no limit); the last one is truncated
+        // by a truncating line-break mode, otherwise cut.
+        long numberOfLines = 0;
+        NSTextAlignment alignment = NSTextAlignment::Natural;
+        NSLineBreakMode lineBreakMode = NSLineBreakMode::ByWordWrapping;
+        UIFont font = UIFont::systemFontOfSize(12);
+        UIColor color = UIColor::blackColor();
+    };
+
+    struct FontMetrics {
+        double ascender = 0;        // above the baseline, positive
+        double descender = 0;       // below the baseline, negative
+        double lineHeight = 0;      // of one line of the font
+        double averageCharWidth = 0;
+    };
+
+    TextLayout(const NSAttributedString& text, const Options& options);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // The size the lines take (the shown lines only), in fractional points.
+    CGSize size() const;
+    // The number of lines shown (limited by numberOfLines).
+    long lineCount() const;
+    // Draws the lines in the rectangle of the context's user space (y
+    // downward): aligned by the options, centred vertically when
+    // `centerVertically`, cut at the rectangle's sides.
+    void drawInRect(CGContext& context, const CGRect& rect, bool centerVertically) const;
+
+    // The metrics of a font, as one line of it lays out.
+    static FontMetrics metricsOf(const UIFont& font);
+
+private:
+    double shownHeight() const;
+
+    PangoLayout* layout_ = nullptr;
+    Options options_;
+    bool pangoAligns_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,443 @@
+#include "platform/terminal/TerminalPresenter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/NSRange.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/terminal/TouchSynthesizer.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UICollectionView.h"
+#include "platform/uikit/UIDatePicker.h"
+#include "platform/uikit/UIPickerView.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewDataSource.h"
+#include "platform/uikit/UITableViewDelegate.h"
+#include "platform/uikit/UITableViewRowAction.h"
+#include "platform/uikit/UITextInputTraits.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewRenderer.h"
+
+namespace platform {
+
+namespace {
+
+const char* kRule = "+----------------------------------------";
+
+std::string trim(const std::string& s) {
+    const auto begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    const auto end = s.find_last_not_of(" \t\r\n");
+    return s.substr(begin, end - begin + 1);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// A target may be quoted when it has surrounding spaces.
+std::string unquote(const std::string& s) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+bool isNumber(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::shared_ptr<UIWindow> keyWindow() { return UIApplication::sharedApplication()->keyWindow(); }
+
+}  // namespace
+
+TerminalPresenter::TerminalPresenter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+Screen TerminalPresenter::currentScreen() const {
+    return ScreenRenderer::render(keyWindow(), revealed_ ? &*revealed_ : nullptr);
+}
+
+void TerminalPresenter::printScreen() {
+    const Screen screen = currentScreen();
+    out_ << kRule << "\n";
+    for (const auto& line : screen.lines) out_ << "| " << line << "\n";
+    out_ << kRule << "\n";
+    out_.flush();
+}
+
+void TerminalPresenter::settle() { MainRunLoop::advanceVirtualClock(0); }
+
+std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const std::string& target) const {
+    if (isNumber(target)) {
+        const long n = std::strtol(target.c_str(), nullptr, 10);
+        for (const auto& e : screen.elements) {
+            if ((e.kind == ScreenElement::Kind::Row || e.kind == ScreenElement::Kind::Item) && e.number == n) return e;
+        }
+        return std::nullopt;
+    }
+    // Exact texts first, then other names, then the same ignoring case.
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool ignoreCase = pass >= 2;
+        const bool aliases = pass % 2 == 1;
+        const std::string wanted = ignoreCase ? lower(target) : target;
+        for (const auto& e : screen.elements) {
+            auto matches = [&](const std::string& text) { return (ignoreCase ? lower(text) : text) == wanted; };
+            if (!aliases && matches(e.text)) return e;
+            if (aliases && std::any_of(e.aliases.begin(), e.aliases.end(), matches)) return e;
+        }
+    }
+    return std::nullopt;
+}
+
+bool TerminalPresenter::tap(const std::string& rawTarget, std::string* error) {
+    const std::string target = unquote(rawTarget);
+    const Screen screen = currentScreen();
+    auto element = find(screen, target);
+    if (!element) {
+        if (error) *error = "no \"" + target + "\" on screen";
+        return false;
+    }
+    if (!element->enabled) {
+        if (error) *error = "\"" + target + "\" is not enabled";
+        return false;
+    }
+    TouchSynthesizer touch;
+    switch (element->kind) {
+        case ScreenElement::Kind::RowEditControl: {
+            auto table = element->table.lock();
+            if (!table) return true;
+            if (element->segment == 1) {
+                table->simulateUserCommitEditingStyle(UITableViewCellEditingStyle::Insert, element->indexPath);
+                return true;
+            }
+            // The delete control asks for a confirmation, as a swipe does.
+            auto delegate = table->delegate();
+            auto confirm = delegate ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*table, element->indexPath)
+                                    : std::optional<std::string>("Delete");
+            revealed_ = ScreenRenderer::RevealedActions{table, element->indexPath, {confirm.value_or("Delete")}};
+            keepRevealed_ = true;
+            return true;
+        }
+        case ScreenElement::Kind::RowAction: {
+            auto table = element->table.lock();
+            revealed_.reset();
+            if (table) table->simulateUserRowAction(element->indexPath, element->text);
+            return true;
+        }
+        case ScreenElement::Kind::Segment: {
+            auto view = std::dynamic_pointer_cast<UISegmentedControl>(element->view.lock());
+            if (view) touch.tapViewAtPoint(view, view->centerOfSegment(element->segment));
+            return true;
+        }
+        case ScreenElement::Kind::AlertAction: {
+            auto view = element->view.lock();
+            if (view) {
+                touch.tapView(view);
+            } else if (auto alert = element->alert.lock()) {
+                alert->actionTapped(element->action.lock());
+            }
+            return true;
+        }
+        default: {
+            auto view = element->view.lock();
+            if (!view) {
+                if (error) *error = "\"" + target + "\" is gone";
+                return false;
+            }
+            touch.tapView(view);
+            return true;
+        }
+    }
+}
+
+bool TerminalPresenter::swipe(const std::string& arguments, std::string* error) {
+    std::istringstream in(arguments);
+    std::string direction;
+    in >> direction;
+    std::string rest;
+    std::getline(in, rest);
+    const std::string target = unquote(trim(rest));
+    double dx = 0, dy = 0;
+    if (direction == "left") dx = -150;
+    else if (direction == "right") dx = 150;
+    else if (direction == "up") dy = -150;
+    else if (direction == "down") dy = 150;
+    else {
+        if (error) *error = "swipe takes left, right, up or down";
+        return false;
+    }
+    auto window = keyWindow();
+    if (!window) {
+        if (error) *error = "there is no window";
+        return false;
+    }
+    std::shared_ptr<UIView> view;
+    if (!target.empty()) {
+        const Screen screen = currentScreen();
+        auto element = find(screen, target);
+        if (!element) {
+            if (error) *error = "no \"" + target + "\" on screen";
+            return false;
+        }
+        // Up and down on a picker turn its (first) wheel by one row.
+        if ((element->kind == ScreenElement::Kind::Picker || element->kind == ScreenElement::Kind::DatePicker) &&
+            (direction == "up" || direction == "down")) {
+            const long step = direction == "up" ? 1 : -1;
+            if (auto picker = std::dynamic_pointer_cast<UIPickerView>(element->view.lock())) {
+                const long row = picker->selectedRowInComponent(0) + step;
+                if (row >= 0 && row < picker->numberOfRowsInComponent(0)) picker->simulateUserSelectRow(row, 0);
+            } else if (auto date = std::dynamic_pointer_cast<UIDatePicker>(element->view.lock())) {
+                date->simulateUserStep(step);
+            }
+            return true;
+        }
+        // A swipe to the left on a row shows its actions.
+        if (element->kind == ScreenElement::Kind::Row && direction == "left") {
+            auto table = element->table.lock();
+            if (table) {
+                auto delegate = table->delegate();
+                auto dataSource = table->dataSource();
+                std::vector<std::string> titles;
+                if (delegate) {
+                    for (const auto& action : delegate->tableViewEditActionsForRowAtIndexPath(*table, element->indexPath)) {
+                        titles.push_back(action->title().value_or(""));
+                    }
+                }
+                if (titles.empty() && dataSource && dataSource->tableViewCanEditRowAtIndexPath(*table, element->indexPath)) {
+                    auto confirm = delegate ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*table, element->indexPath)
+                                            : std::optional<std::string>("Delete");
+                    if (confirm) titles.push_back(*confirm);
+                }
+                if (!titles.empty()) {
+                    revealed_ = ScreenRenderer::RevealedActions{table, element->indexPath, titles};
+                    return true;
+                }
+            }
+        }
+        view = element->view.lock();
+    }
+    const CGPoint center = view ? TouchSynthesizer::centerInWindow(*view)
+                                : CGPoint{window->bounds().size.width / 2, window->bounds().size.height / 2};
+    TouchSynthesizer().swipe({center.x - dx / 2, center.y - dy / 2}, {center.x + dx / 2, center.y + dy / 2}, 0.1, view);
+    return true;
+}
+
+bool TerminalPresenter::stroke(const std::string& arguments, std::string* error) {
+    std::istringstream in(arguments);
+    std::string pair;
+    std::vector<CGPoint> points;
+    while (in >> pair) {
+        const auto comma = pair.find(',');
+        char* end = nullptr;
+        const double x = std::strtod(pair.c_str(), &end);
+        if (comma == std::string::npos || end != pair.c_str() + comma) {
+            if (error) *error = "stroke takes points as X,Y";
+            return false;
+        }
+        const char* yText = pair.c_str() + comma + 1;
+        const double y = std::strtod(yText, &end);
+        if (end == yText || *end != '\0') {
+            if (error) *error = "stroke takes points as X,Y";
+            return false;
+        }
+        points.push_back({x, y});
+    }
+    if (points.empty()) {
+        if (error) *error = "stroke needs at least one point";
+        return false;
+    }
+    TouchSynthesizer().stroke(points, 0.05);
+    return true;
+}
+
+bool TerminalPresenter::type(const std::string& text, std::string* error) {
+    auto window = keyWindow();
+    auto responder = window ? window->firstResponder() : nullptr;
+    auto* input = dynamic_cast<UIKeyInput*>(responder.get());
+    if (!input) {
+        if (error) *error = "no field has the focus";
+        return false;
+    }
+    if (text == "\n") {
+        input->insertText("\n");
+        return true;
+    }
+    if (text == "\b") {
+        for (int i = 0; i < 10000 && input->hasText(); ++i) input->deleteBackward();
+        return true;
+    }
+    for (const auto& character : splitCodePoints(text)) input->insertText(character);
+    return true;
+}
+
+bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* error) {
+    const std::string line = trim(rawLine);
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    const std::string argument = trim(rest);
+    bool ok = true;
+    keepRevealed_ = command == "show";
+    if (command == "tap") {
+        if (argument.empty()) {
+            ok = false;
+            if (error) *error = "tap needs a text or a row number";
+        } else {
+            ok = tap(argument, error);
+        }
+    } else if (command == "type") {
+        ok = type(rest, error);
+    } else if (command == "return") {
+        ok = type("\n", error);
+    } else if (command == "clear") {
+        ok = type("\b", error);
+    } else if (command == "back") {
+        const Screen screen = currentScreen();
+        auto back = std::find_if(screen.elements.begin(), screen.elements.end(),
+                                 [](const ScreenElement& e) { return e.kind == ScreenElement::Kind::BackButton; });
+        if (back == screen.elements.end()) {
+            ok = false;
+            if (error) *error = "no back button on screen";
+        } else if (auto view = back->view.lock()) {
+            TouchSynthesizer().tapView(view);
+        }
+    } else if (command == "swipe") {
+        revealed_.reset();
+        ok = swipe(argument, error);
+        if (ok && revealed_) keepRevealed_ = true;
+    } else if (command == "stroke") {
+        ok = stroke(argument, error);
+    } else if (command == "background") {
+        UIApplication::sharedApplication()->enterBackground();
+    } else if (command == "foreground") {
+        UIApplication::sharedApplication()->enterForeground();
+    } else if (command == "advance" || command == "wait") {
+        char* end = nullptr;
+        const double seconds = std::strtod(argument.c_str(), &end);
+        if (argument.empty() || *end != '\0' || seconds < 0) {
+            ok = false;
+            if (error) *error = "advance takes a number of seconds";
+        } else if (Clock::isVirtual()) {
+            MainRunLoop::advanceVirtualClock(seconds);
+        } else {
+            MainRunLoop::runUntil([] { return false; }, seconds);
+        }
+    } else if (command == "show") {
+    } else if (command == "screenshot") {
+        const std::string file = unquote(argument);
+        if (file.empty()) {
+            ok = false;
+            if (error) *error = "screenshot needs a file name";
+        } else {
+            ok = writeScreenshot(file, error);
+        }
+    } else if (command == "quit" || command == "exit") {
+        quit_ = true;
+    } else {
+        ok = false;
+        if (error) *error = "unknown command \"" + command + "\"";
+    }
+    if (!keepRevealed_) revealed_.reset();
+    settle();
+    return ok;
+}
+
+bool TerminalPresenter::writeScreenshot(const std::string& path, std::string* error) {
+    auto window = keyWindow();
+    if (!window) {
+        if (error) *error = "there is no window to picture";
+        return false;
+    }
+    window->layoutIfNeeded();
+    const auto image = ViewRenderer::imageOfView(*window, UIScreen::mainScreen()->scale(), true);
+    const auto png = UIImagePNGRepresentation(image);
+    if (!png) {
+        if (error) *error = "the window cannot be drawn";
+        return false;
+    }
+    // Screens can show a vault's contents: the picture is for its owner only.
+    Error failure;
+    if (!NSFileManager::writeAtomically(path, *png, NSFileManager::Protection::Complete, &failure)) {
+        if (error) *error = "cannot write " + path + ": " + failure.localizedDescription();
+        return false;
+    }
+    return true;
+}
+
+bool TerminalPresenter::printScreenAndPicture(std::string* error) {
+    printScreen();
+    if (screenshotDirectory_.empty()) return true;
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%03ld.png", ++screenshotCount_);
+    return writeScreenshot((std::filesystem::path(screenshotDirectory_) / name).string(), error);
+}
+
+int TerminalPresenter::runScript(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        err_ << "kestrin: cannot read the script " << path << "\n";
+        return 2;
+    }
+    if (!screenshotDirectory_.empty()) {
+        Error failure;
+        if (!NSFileManager::createDirectoryAtPath(screenshotDirectory_, &failure)) {
+            err_ << "kestrin: cannot make the folder " << screenshotDirectory_ << ": " << failure.localizedDescription() << "\n";
+            return 2;
+        }
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line)) lines.push_back(line);
+    settle();
+    std::string pictureError;
+    if (!printScreenAndPicture(&pictureError)) {
+        err_ << "kestrin: " << pictureError << "\n";
+        return 2;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string command = trim(lines[i]);
+        if (command.empty() || command.front() == '#') continue;
+        out_ << "> " << command << "\n";
+        std::string error;
+        if (!runCommand(command, &error)) {
+            out_.flush();
+            err_ << path << ":" << (i + 1) << ": " << error << "\n";
+            return 1;
+        }
+        if (quit_) return 0;
+        if (!printScreenAndPicture(&error)) {
+            err_ << path << ":" << (i + 1) << ": " << error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void TerminalPresenter::handleInteractiveLine(const std::string& line) {
+    if (trim(line).empty()) {
+        printScreen();
+        return;
+    }
+    std::string error;
+    if (!runCommand(line, &error)) {
+        err_ << error << "\n";
+        err_.flush();
+    }
+    if (!quit_) printScreen();
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "common/NSURL+Utils.h"
+
+#include "common/UnicodeText.h"
+
+namespace Utils {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" escapes replaced by their bytes; nullopt for a broken escape or a
+// result that is not UTF-8. "+" is kept: it is not a space in a URL.
+std::optional<std::string> percentDecoded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (unicode::encodeUTF8(unicode::decodeUTF8(out)) != out) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> queryDictionary(const std::string& url) {
+    // A "?" inside the fragment does not start a query.
+    const size_t hash = url.find('#');
+    const size_t question = url.find('?');
+    if (question == std::string::npos || question > hash) return std::nullopt;
+    const std::string query =
+        url.substr(question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1);
+
+    std::map<std::string, std::string> parameters;
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos) {
+            const std::optional<std::string> name = percentDecoded(pair.substr(0, equals));
+            const std::optional<std::string> value = percentDecoded(pair.substr(equals + 1));
+            if (name && value) parameters[*name] = *value;
+        }
+        start = end + 1;
+    }
+    return parameters;
+}
+
+}  // namespace Utils

@@ -1,0 +1,16 @@
+#include "ui/cards/ItemViewCapture.h"
+
+#include "media/UIImage+Extras.h"
+#include "platform/uikit/UIView.h"
+
+namespace kestrin::ItemViewCapture {
+
+std::shared_ptr<platform::UIImage> captureView(const std::shared_ptr<platform::UIView>& view) {
+    if (!view) return nullptr;
+    // Views built off screen have never been laid out: cards place their
+    // parts in layoutSubviews.
+    view->layoutIfNeeded();
+    return Extras::captureView(view);
+}
+
+}  // namespace kestrin::ItemViewCapture

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/terminal/DemoScreenTree.h"
+#include "platform/terminal/TerminalPresenter.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDatePicker.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIPickerView.h"
+#include "platform/uikit/UIPickerViewDataSource.h"
+#include "platform/uikit/UIPickerViewDelegate.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITabBarItem.h"
+#include "platform/uikit/UITableViewController.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITouch.h"
+#include "tests/platform/uikit/UIKitTestCase.h"
+
+namespace kestrin::test {
+namespace {
+
+using namespace platform;
+using Lines = std::vector<std::string>;
+
+// A form screen with one of each control, and a pad that records raw touches.
+class FormController : public UIViewController, public UIPickerViewDataSource, public UIPickerViewDelegate {
+public:
+    std::vector<CGPoint> strokePoints;
+    std::shared_ptr<UISegmentedControl> segments;
+    std::shared_ptr<UISwitch> toggle;
+    std::shared_ptr<UIPickerView> picker;
+
+    FormController() { setTitle("Form"); }
+    void viewDidLoad() override {
+        auto root = view();
+        auto label = std::make_shared<UILabel>(CGRect{{20, 80}, {100, 30}});
+        label->setText("Secret");
+        root->addSubview(label);
+        auto field = std::make_shared<UITextField>(CGRect{{120, 80}, {200, 30}});
+        field->setSecureTextEntry(true);
+        field->setPlaceholder("Code");
+        root->addSubview(field);
+        auto caption = std::make_shared<UILabel>(CGRect{{20, 120}, {100, 30}});
+        caption->setText("Remember");
+        root->addSubview(caption);
+        toggle = std::make_shared<UISwitch>(CGRect{{120, 120}, {51, 31}});
+        root->addSubview(toggle);
+        segments = std::make_shared<UISegmentedControl>(std::vector<std::string>{"List", "Cards"});
+        segments->setSelectedSegmentIndex(0);
+        segments->setFrame({{20, 160}, {200, 30}});
+        root->addSubview(segments);
+        picker = std::make_shared<UIPickerView>(CGRect{{0, 200}, {320, 100}});
+        auto self = std::dynamic_pointer_cast<FormController>(shared_from_this());
+        picker->setDataSource(self);
+        picker->setDelegate(self);
+        root->addSubview(picker);
+        pad_ = std::make_shared<Pad>(this);
+        pad_->setFrame({{0, 400}, {375, 200}});
+        root->addSubview(pad_);
+    }
+    long numberOfComponentsInPickerView(UIPickerView&) override { return 1; }
+    long pickerViewNumberOfRowsInComponent(UIPickerView&, long) override { return 3; }
+    std::optional<std::string> pickerViewTitleForRowForComponent(UIPickerView&, long row, long) override {
+        return std::string("min ") + std::to_string((row + 1) * 5);
+    }
+
+private:
+    struct Pad : UIView {
+        explicit Pad(FormController* owner) : owner(owner) {}
+        void touchesMoved(const UITouchSet& t, const UIEvent&) override {
+            owner->strokePoints.push_back(t.front()->locationInView(this));
+        }
+        FormController* owner;
+    };
+    std::shared_ptr<Pad> pad_;
+};
+
+class TerminalPresenterTest : public UIKitTestCase {
+protected:
+    TerminalPresenter presenter{out, err};
+    std::ostringstream out;
+    std::ostringstream err;
+
+    Lines lines() { return presenter.currentScreen().lines; }
+    bool run(const std::string& command, std::string* error = nullptr) {
+        std::string ignored;
+        return presenter.runCommand(command, error ? error : &ignored);
+    }
+};
+
+TEST_F(TerminalPresenterTest, DrawsControlsAndActsOnThem) {
+    auto form = std::make_shared<FormController>();
+    showInWindow(std::make_shared<UINavigationController>(form));
+    EXPECT_EQ(lines(), (Lines{"== Form ==", "Secret [(Code)]", "Remember <off>", "{*List*|Cards}", "<picker min 5>"}));
+    EXPECT_TRUE(run("tap Code"));
+    EXPECT_TRUE(run("type 1234"));
+    EXPECT_TRUE(run("tap remember"));  // names match ignoring case
+    EXPECT_TRUE(run("tap Cards"));
+    EXPECT_TRUE(run("swipe up min 5"));
+    EXPECT_EQ(lines(), (Lines{"== Form ==", "Secret [****|]", "Remember <on>", "{List|*Cards*}", "<picker min 10>"}));
+    EXPECT_TRUE(form->toggle->isOn());
+    EXPECT_EQ(form->segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(form->picker->selectedRowInComponent(0), 1);
+    EXPECT_TRUE(run("stroke 10,450 60,450 60,500"));
+    ASSERT_EQ(form->strokePoints.size(), 2u);
+    EXPECT_EQ(form->strokePoints.back(), (CGPoint{60, 100}));
+}
+
+TEST_F(TerminalPresenterTest, CommandsThatCannotRunSayWhy) {
+    showInWindow(std::make_shared<UINavigationController>(std::make_shared<FormController>()));
+    std::string error;
+    EXPECT_FALSE(run("tap Nowhere", &error));
+    EXPECT_EQ(error, "no \"Nowhere\" on screen");
+    EXPECT_FALSE(run("type abc", &error));
+    EXPECT_EQ(error, "no field has the focus");
+    EXPECT_FALSE(run("back", &error));
+    EXPECT_EQ(error, "no back button on screen");
+    EXPECT_FALSE(run("stroke 10;20", &error));
+    EXPECT_EQ(error, "stroke takes points as X,Y");
+    EXPECT_FALSE(run("advance soon", &error));
+    EXPECT_FALSE(run("jump", &error));
+    EXPECT_EQ(error, "unknown command \"jump\"");
+    EXPECT_FALSE(run("tap 7", &error));  // there is no row 7
+}
+
+TEST_F(TerminalPresenterTest, OnlyThePresentedScreenCanBeActedOn) {
+    auto form = std::make_shared<FormController>();
+    showInWindow(std::make_shared<UINavigationController>(form));
+    auto alert = UIAlertController::alertControllerWithTitle("Sure?", std::nullopt, UIAlertControllerStyle::Alert);
+    int taps = 0;
+    alert->addAction(UIAlertAction::actionWithTitle("Yes", UIAlertActionStyle::Default, [&](UIAlertAction&) { ++taps; }));
+    form->presentViewController(alert, false);
+    const auto screen = lines();
+    EXPECT_EQ(screen.back(), "***");
+    EXPECT_EQ(screen[screen.size() - 3], "*** Sure? ***");
+    EXPECT_FALSE(run("tap Remember"));  // drawn, but under the alert
+    EXPECT_TRUE(run("tap Yes"));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(run("tap Remember"));
+}
+
+TEST_F(TerminalPresenterTest, AdvanceMovesTheVirtualClock) {
+    showInWindow(std::make_shared<FormController>());
+    bool fired = false;
+    DispatchQueue::main()->after(30, [&] { fired = true; });
+    EXPECT_TRUE(run("advance 29"));
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(run("advance 1"));
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(run("background"));
+    EXPECT_EQ(UIApplication::sharedApplication()->applicationState(), UIApplicationState::Background);
+    EXPECT_TRUE(run("foreground"));
+    EXPECT_EQ(UIApplication::sharedApplication()->applicationState(), UIApplicationState::Active);
+    EXPECT_TRUE(run("quit"));
+    EXPECT_TRUE(presenter.quitRequested());
+}
+
+TEST_F(TerminalPresenterTest, ScriptStopsAtTheFailingLineWithItsNumber) {
+    auto delegate = std::make_shared<DemoAppDelegate>();
+    UIApplication::sharedApplication()->setDelegate(delegate);
+    UIApplication::sharedApplication()->launchWithOptions();
+    const auto path = root() / "steps.script";
+    std::ofstream(path) << "# comment\n\ntap Mail\ntap Missing\ntap Save\n";
+    EXPECT_EQ(presenter.runScript(path.string()), 1);
+    EXPECT_EQ(err.str(), path.string() + ":4: no \"Missing\" on screen\n");
+    const std::string printed = out.str();
+    EXPECT_NE(printed.find("> tap Mail\n"), std::string::npos);
+    EXPECT_NE(printed.find("| [< Demo]  == Mail =="), std::string::npos);
+    EXPECT_EQ(printed.find("> tap Save"), std::string::npos);
+    EXPECT_EQ(presenter.runScript((root() / "absent.script").string()), 2);
+}
+
+TEST_F(TerminalPresenterTest, SwipeOnARowShowsItsActions) {
+    auto delegate = std::make_shared<DemoAppDelegate>();
+    UIApplication::sharedApplication()->setDelegate(delegate);
+    UIApplication::sharedApplication()->launchWithOptions();
+    EXPECT_TRUE(run("swipe left 3"));
+    EXPECT_EQ(lines()[5], "3. Shopping list  >  [Delete]");
+    EXPECT_TRUE(run("show"));
+    EXPECT_TRUE(run("tap Delete"));
+    EXPECT_EQ(lines(), (Lines{"== Demo ==  [Add]", "-- Logins --", "1. GitHub  >", "2. Mail  >", "-- Notes --"}));
+}
+
+}  // namespace
+}  // namespace kestrin::test
+
+namespace kestrin::test {
+namespace {
+
+// Rows that can be deleted or inserted in editing mode.
+class EditableList : public UITableViewController {
+public:
+    std::vector<std::string> rows{"one", "two"};
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return static_cast<long>(rows.size()) + 1; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& ip) override {
+        auto cell = std::make_shared<UITableViewCell>();
+        cell->textLabel()->setText(ip.row < static_cast<long>(rows.size()) ? rows[static_cast<size_t>(ip.row)] : "New row");
+        return cell;
+    }
+    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(UITableView&, const NSIndexPath& ip) override {
+        return ip.row < static_cast<long>(rows.size()) ? UITableViewCellEditingStyle::Delete
+                                                       : UITableViewCellEditingStyle::Insert;
+    }
+    void tableViewCommitEditingStyleForRowAtIndexPath(UITableView& table, UITableViewCellEditingStyle style,
+                                                      const NSIndexPath& ip) override {
+        if (style == UITableViewCellEditingStyle::Delete) {
+            rows.erase(rows.begin() + ip.row);
+            table.deleteRowsAtIndexPaths({ip}, UITableViewRowAnimation::Automatic);
+        } else {
+            rows.push_back("added");
+            table.insertRowsAtIndexPaths({{0, static_cast<long>(rows.size()) - 1}}, UITableViewRowAnimation::Automatic);
+        }
+    }
+};
+
+TEST_F(TerminalPresenterTest, EditingControlsDeleteAfterConfirmationAndInsert) {
+    auto list = std::make_shared<EditableList>();
+    showInWindow(list);
+    list->setEditing(true, false);
+    EXPECT_EQ(lines(), (Lines{"1. (-) one", "2. (-) two", "3. (+) New row"}));
+    EXPECT_TRUE(run("tap (+) 3"));
+    EXPECT_EQ(lines(), (Lines{"1. (-) one", "2. (-) two", "3. (-) added", "4. (+) New row"}));
+    EXPECT_TRUE(run("tap (-) 1"));
+    EXPECT_EQ(lines().front(), "1. (-) one  [Delete]");
+    EXPECT_TRUE(run("tap Delete"));
+    EXPECT_EQ(list->rows, (std::vector<std::string>{"two", "added"}));
+}
+
+TEST_F(TerminalPresenterTest, DrawsTabsAndDatePickers) {
+    auto form = std::make_shared<UIViewController>();
+    form->setTitle("When");
+    auto date = std::make_shared<UIDatePicker>();
+    date->datePickerMode = UIDatePickerMode::Date;
+    date->setDate(Date::fromTimeIntervalSince1970(1.0e9));
+    auto label = std::make_shared<UILabel>();
+    label->setText("Expires");
+    form->view()->addSubview(label);
+    form->view()->addSubview(date);
+    auto tabs = std::make_shared<UITabBarController>();
+    auto other = std::make_shared<UIViewController>();
+    other->setTabBarItem(std::make_shared<UITabBarItem>(UITabBarSystemItem::Favorites, 0));
+    tabs->setViewControllers({form, other});
+    showInWindow(tabs);
+    form->tabBarItem()->setBadgeValue("2");
+    EXPECT_EQ(lines(), (Lines{"Expires <date 2001-09-09>", "| *When (2)* | Favorites |"}));
+    EXPECT_TRUE(run("swipe up Expires"));
+    EXPECT_EQ(date->displayText(), "2001-09-10");
+    EXPECT_TRUE(run("tap Favorites"));
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+}  // namespace
+}  // namespace kestrin::test
