@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,31 +32,44 @@ constexpr bool kSanitized = false;
 // How often the running child's memory is measured.
 constexpr int kPollMilliseconds = 2;
 
-// Field `index` of /proc/<pid>/statm in bytes (0: address space, 1: resident);
-// 0 when unreadable. Reads with plain system calls: the child calls it too.
-std::size_t statmBytes(pid_t pid, int index) {
+// What /proc/<pid>/statm tells, in bytes. Reads with plain system calls:
+// the child calls it too.
+struct MemoryUse {
+    std::size_t addressSpace = 0;
+    // Resident anonymous memory (heap, stacks): what a swelling parser grows.
+    // Resident file pages (code of the libraries, faulted in again by a
+    // child) and the shared result memory do not count.
+    std::size_t anonymous = 0;
+};
+
+std::optional<MemoryUse> memoryUse(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return std::nullopt;
     char text[256];
     const ssize_t count = ::read(fd, text, sizeof text - 1);
     ::close(fd);
-    if (count <= 0) return 0;
+    if (count <= 0) return std::nullopt;
     text[count] = '\0';
-    unsigned long fields[2] = {0, 0};
-    if (std::sscanf(text, "%lu %lu", &fields[0], &fields[1]) != 2) return 0;
-    return fields[index] * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    unsigned long size = 0, resident = 0, shared = 0;
+    if (std::sscanf(text, "%lu %lu %lu", &size, &resident, &shared) != 3) return std::nullopt;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return MemoryUse{size * page, (resident > shared ? resident - shared : 0) * page};
 }
 
-// The child's address space may grow by the bound and no more. Sanitizers
-// reserve terabytes of address space up front, so their builds rely on the
-// measured resident memory alone.
+// Exit status of a child whose allocation failed.
+constexpr int kOutOfMemoryStatus = 3;
+
+// A backstop for a sudden allocation between two polls: the child's address
+// space may grow by twice the bound and no more (the polls stop steady growth
+// at the bound itself). Sanitizers reserve terabytes of address space up
+// front, so their builds rely on the measured resident memory alone.
 void capAddressSpace(std::size_t memoryBytes) {
     if (kSanitized) return;
-    const std::size_t now = statmBytes(::getpid(), 0);
-    if (now == 0) return;
-    const rlim_t cap = static_cast<rlim_t>(now + memoryBytes);
+    const auto now = memoryUse(::getpid());
+    if (!now) return;
+    const rlim_t cap = static_cast<rlim_t>(now->addressSpace + 2 * memoryBytes);
     const rlimit limit{cap, cap};
     ::setrlimit(RLIMIT_AS, &limit);
 }
@@ -64,6 +79,8 @@ void capAddressSpace(std::size_t memoryBytes) {
     bool finished = false;
     try {
         finished = work();
+    } catch (const std::bad_alloc&) {
+        ::_exit(kOutOfMemoryStatus);
     } catch (...) {
         finished = false;
     }
@@ -91,8 +108,10 @@ void waitBriefly(int handle) {
 }
 
 BoundedChildProcess::Outcome outcomeOfStatus(int status) {
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? BoundedChildProcess::Outcome::Finished
-                                                         : BoundedChildProcess::Outcome::Failed;
+    if (!WIFEXITED(status)) return BoundedChildProcess::Outcome::Failed;
+    if (WEXITSTATUS(status) == 0) return BoundedChildProcess::Outcome::Finished;
+    return WEXITSTATUS(status) == kOutOfMemoryStatus ? BoundedChildProcess::Outcome::OverMemory
+                                                     : BoundedChildProcess::Outcome::Failed;
 }
 
 }  // namespace
@@ -113,12 +132,15 @@ std::string BoundedChildProcess::Result::reason() const {
 BoundedChildProcess::Result BoundedChildProcess::run(const std::function<bool()>& work, const Limits& limits) {
     using Clock = std::chrono::steady_clock;
     Result result;
-    const std::size_t baseline = statmBytes(::getpid(), 1);
     const auto start = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) return result;
     if (pid == 0) runChild(work, limits.memoryBytes);
 
+    // The child starts with the anonymous memory this process has (copied at
+    // the fork); its growth from there is what is bounded.
+    const auto atStart = memoryUse(pid);
+    const std::size_t baseline = atStart ? atStart->anonymous : 0;
     const int handle = openProcessHandle(pid);
     result.outcome = Outcome::Failed;
     for (;;) {
@@ -129,7 +151,8 @@ BoundedChildProcess::Result BoundedChildProcess::run(const std::function<bool()>
             break;
         }
         if (ended < 0 && errno != EINTR) break;
-        const std::size_t resident = statmBytes(pid, 1);
+        const auto now = memoryUse(pid);
+        const std::size_t resident = now ? now->anonymous : 0;
         const std::size_t growth = resident > baseline ? resident - baseline : 0;
         result.peakMemoryBytes = std::max(result.peakMemoryBytes, growth);
         const bool overMemory = growth > limits.memoryBytes;

@@ -11,8 +11,8 @@
 // stall nor exhaust the app. The child hands its results back through memory
 // shared with it (SharedMemoryBuffer); the caller only learns how it ended.
 //
-// The memory bound is measured from outside (the child's resident memory,
-// polled while it runs) and so holds in sanitizer builds too; other builds
+// The memory bound is measured from outside (the child's resident anonymous
+// memory, polled while it runs) and so holds in sanitizer builds too; other builds
 // also cap the child's address space, which stops a sudden allocation between
 // two polls. The child has only the calling thread: the work must not wait
 // for a lock that another thread of the parent may hold, and a child stuck
@@ -21,7 +21,8 @@ class BoundedChildProcess {
 public:
     struct Limits {
         std::chrono::milliseconds time{5000};
-        // Growth of the child's resident memory over what it had at the fork.
+        // Growth of the child's resident anonymous memory (heap, stacks) over
+        // what it had at the fork; shared memory and library code do not count.
         std::size_t memoryBytes = std::size_t(256) * 1024 * 1024;
     };
     enum class Outcome {
@@ -34,7 +35,7 @@ public:
     struct Result {
         Outcome outcome = Outcome::NotStarted;
         std::chrono::milliseconds elapsed{0};
-        // The largest growth of the child's resident memory seen.
+        // The largest growth of the child's resident anonymous memory seen.
         std::size_t peakMemoryBytes = 0;
         // A sentence for the log: how the child ended.
         std::string reason() const;

@@ -105,9 +105,6 @@ RenderedPixels renderBounded(const DeviceBox& box, const cairo_matrix_t& toDevic
     cairo_matrix_init_scale(&oversample, box.oversampling, box.oversampling);
     cairo_matrix_multiply(&childMatrix, &childMatrix, &oversample);
 
-    auto limitsWithPixels = limits;
-    // The shared pixels count as the child's resident memory once drawn.
-    limitsWithPixels.memoryBytes += bytes;
     const auto result = BoundedChildProcess::run(
         [&] {
             SurfaceRef surface{cairo_image_surface_create_for_data(shared.data(), CAIRO_FORMAT_ARGB32, box.width,
@@ -120,7 +117,7 @@ RenderedPixels renderBounded(const DeviceBox& box, const cairo_matrix_t& toDevic
             cairo_surface_flush(surface.get());
             return ok;
         },
-        limitsWithPixels);
+        limits);
     if (result.outcome != BoundedChildProcess::Outcome::Finished) return {nullptr, result.reason()};
 
     // A copy the context may keep (a vector target holds its sources until
