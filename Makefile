@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: all setup build run test bench release clean ci-time
+.PHONY: all setup build run test bench release fuzz clean ci-time
 
 all: build
 
@@ -30,6 +30,13 @@ run: release
 test: build
 	scripts/check-layering
 	cd $(DEBUG_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# libFuzzer targets built with clang in build/fuzz, each run FUZZ_SECONDS
+# seconds (not part of `make test`: the clang build is a build of its own).
+FUZZ_SECONDS ?= 5
+fuzz:
+	@KESTRIN_SETUP_FUZZ=1 scripts/setup
+	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

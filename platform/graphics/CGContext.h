@@ -168,7 +168,7 @@ private:
     size_t height_;
     double scale_;
     CGColorSpaceModel space_;
-    CGImageAlphaInfo alphaInfo_;
+    [[maybe_unused]] CGImageAlphaInfo alphaInfo_;
     std::vector<State> states_;
     std::vector<State> layerStates_;
 };

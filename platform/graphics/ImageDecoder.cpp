@@ -197,7 +197,27 @@ bool jpegReadPixels(JpegDecode& d) {
     return true;
 }
 
-std::shared_ptr<CGImage> decodeJpeg(const Bytes& data, Error* error) {
+// The JPEG scale denominators libjpeg decodes at.
+constexpr unsigned kJpegScales[] = {1, 2, 4, 8};
+
+size_t scaledSide(size_t side, unsigned denominator) { return (side + denominator - 1) / denominator; }
+
+// The smallest reduction that brings the picture within the bound; 0 for none.
+unsigned jpegScaleWithin(size_t width, size_t height, size_t maxPixelCount) {
+    for (unsigned denominator : kJpegScales)
+        if (scaledSide(width, denominator) * scaledSide(height, denominator) <= maxPixelCount) return denominator;
+    return 0;
+}
+
+bool jpegSetScale(JpegDecode& d, unsigned denominator) {
+    if (setjmp(d.errors.jump)) return false;
+    d.info.scale_num = 1;
+    d.info.scale_denom = denominator;
+    jpeg_calc_output_dimensions(&d.info);
+    return true;
+}
+
+std::shared_ptr<CGImage> decodeJpeg(const Bytes& data, size_t maxPixelCount, Error* error) {
     auto d = std::make_unique<JpegDecode>();
     d->info.err = jpeg_std_error(&d->errors.base);
     d->errors.base.error_exit = jpegFail;
@@ -215,7 +235,16 @@ std::shared_ptr<CGImage> decodeJpeg(const Bytes& data, Error* error) {
         refuse(error, ImageDecoderError::TooLarge, "the JPEG is larger than allowed");
         return nullptr;
     }
-    d->surface = newSurface(false, d->info.image_width, d->info.image_height);
+    const unsigned denominator = jpegScaleWithin(d->info.image_width, d->info.image_height, maxPixelCount);
+    if (denominator == 0) {
+        refuse(error, ImageDecoderError::TooLarge, "the JPEG is larger than allowed here");
+        return nullptr;
+    }
+    if (!jpegSetScale(*d, denominator)) {
+        refuse(error, ImageDecoderError::Corrupt, std::string("unreadable JPEG: ") + d->errors.message);
+        return nullptr;
+    }
+    d->surface = newSurface(false, d->info.output_width, d->info.output_height);
     if (!d->surface) {
         refuse(error, ImageDecoderError::TooLarge, "no memory for the JPEG");
         return nullptr;
@@ -368,11 +397,25 @@ std::optional<ImageHeader> ImageDecoder::readHeader(const Bytes& b, Error* error
 }
 
 std::shared_ptr<CGImage> ImageDecoder::decode(const Bytes& data, Error* error) {
+    return decodeWithin(data, kCGImageMaxPixelCount, error);
+}
+
+bool ImageDecoder::fitsWithin(const ImageHeader& header, size_t maxPixelCount) {
+    if (header.format == ImageFormat::Jpeg) return jpegScaleWithin(header.width, header.height, maxPixelCount) != 0;
+    return header.width <= maxPixelCount && header.height <= maxPixelCount &&
+           header.width * header.height <= maxPixelCount;
+}
+
+std::shared_ptr<CGImage> ImageDecoder::decodeWithin(const Bytes& data, size_t maxPixelCount, Error* error) {
     const auto header = readHeader(data, error);
     if (!header) return nullptr;
+    if (!fitsWithin(*header, maxPixelCount)) {
+        refuse(error, ImageDecoderError::TooLarge, "the picture is larger than allowed here");
+        return nullptr;
+    }
     switch (header->format) {
         case ImageFormat::Png: return decodePng(data, error);
-        case ImageFormat::Jpeg: return decodeJpeg(data, error);
+        case ImageFormat::Jpeg: return decodeJpeg(data, maxPixelCount, error);
         case ImageFormat::Gif: return decodeGif(data, error);
     }
     return nullptr;

@@ -35,6 +35,13 @@ public:
     // The pixels of the first picture, as stored (the EXIF orientation is
     // not applied); nullptr with the reason for unknown, oversized or corrupt bytes.
     static std::shared_ptr<CGImage> decode(const Bytes& data, Error* error = nullptr);
+    // The same with at most `maxPixelCount` pixels: a larger JPEG is decoded
+    // at the first of 1/2, 1/4 and 1/8 of its size that fits (libjpeg scales
+    // while decoding, so the full size is never held); any other picture over
+    // the bound is refused with TooLarge before anything is allocated.
+    static std::shared_ptr<CGImage> decodeWithin(const Bytes& data, size_t maxPixelCount, Error* error = nullptr);
+    // Whether decodeWithin can decode a picture of that header within the bound.
+    static bool fitsWithin(const ImageHeader& header, size_t maxPixelCount);
 };
 
 }  // namespace platform

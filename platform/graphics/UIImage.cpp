@@ -13,6 +13,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -31,6 +32,8 @@ struct UIImage::PixelSource {
     std::shared_ptr<CGImage> image;
     size_t blankWidth = 0;
     size_t blankHeight = 0;
+    // The most pixels the encoded bytes are decoded to.
+    size_t maxPixelCount = kCGImageMaxPixelCount;
 };
 
 namespace {
@@ -206,6 +209,19 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const Bytes& data, double scale)
     return image;
 }
 
+std::shared_ptr<UIImage> UIImage::imageWithDataDecodedWithin(const Bytes& data, double scale, size_t maxPixelCount) {
+    Error error;
+    const auto header = ImageDecoder::readHeader(data, &error);
+    if (!header) return nullptr;
+    if (!ImageDecoder::fitsWithin(*header, maxPixelCount)) {
+        DDLogError("picture of {} x {} pixels refused: over {} pixels", header->width, header->height, maxPixelCount);
+        return nullptr;
+    }
+    auto image = imageWithData(data, scale);
+    if (image) image->pixels_->maxPixelCount = maxPixelCount;
+    return image;
+}
+
 std::shared_ptr<UIImage> UIImage::imageWithCGImage(std::shared_ptr<CGImage> cg, double scale,
                                                    UIImageOrientation orientation) {
     if (!cg) return nullptr;
@@ -225,7 +241,7 @@ std::shared_ptr<CGImage> UIImage::cgImage() const {
     if (!pixels_->resolved) {
         pixels_->resolved = true;
         if (data_) {
-            pixels_->image = ImageDecoder::decode(*data_);
+            pixels_->image = ImageDecoder::decodeWithin(*data_, pixels_->maxPixelCount);
         } else if (pixels_->blankWidth > 0) {
             pixels_->image = CGImage::create(pixels_->blankWidth, pixels_->blankHeight);
         }

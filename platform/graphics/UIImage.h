@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ public:
     // An image of PNG, JPEG or GIF bytes; nullptr when the bytes are none of
     // these or declare a picture over the bitmap limits (see CGImage.h).
     static std::shared_ptr<UIImage> imageWithData(const Bytes& data, double scale = 1.0);
+    // imageWithData whose pixels are decoded with at most `maxPixelCount` of
+    // them (a large JPEG at a reduced size, see ImageDecoder::decodeWithin):
+    // its size in points is the picture's, so it draws the same, from fewer
+    // pixels. nullptr also when the picture cannot be decoded within the bound.
+    static std::shared_ptr<UIImage> imageWithDataDecodedWithin(const Bytes& data, double scale,
+                                                               size_t maxPixelCount);
     // An image file read from disk; nullptr when unreadable or not an image.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     // A blank, transparent image of a size (drawing results, tests).

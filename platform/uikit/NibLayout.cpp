@@ -209,8 +209,8 @@ struct Parser {
         if (v.contains("frame")) {
             const auto& f = v["frame"];
             if (!f.is_array() || f.size() != 4) reject(where, "\"frame\" must be [x, y, width, height]");
-            node->frame = {number(f[0], where, "frame"), number(f[1], where, "frame"), number(f[2], where, "frame"),
-                           number(f[3], where, "frame")};
+            node->frame = {{number(f[0], where, "frame"), number(f[1], where, "frame")},
+                           {number(f[2], where, "frame"), number(f[3], where, "frame")}};
             if (node->frame.size.width < 0 || node->frame.size.height < 0)
                 reject(where, "\"frame\" has a negative size");
         }

@@ -140,9 +140,16 @@ std::shared_ptr<UIImage> generateCardImageFrom(const std::shared_ptr<UIImage>& i
     return card;
 }
 
+std::shared_ptr<UIImage> thumbnailSourceImage(const std::shared_ptr<UIImage>& image) {
+    if (!image || !image->data()) return image;
+    return UIImage::imageWithDataDecodedWithin(*image->data(), image->scale(), kThumbnailSourceMaxPixelCount);
+}
+
 std::shared_ptr<UIImage> generateThumbnailForPicture(const std::shared_ptr<UIImage>& image, CGSize size) {
     if (!drawable(size)) return nullptr;
-    return captureView(imageViewOf(image, {{0, 0}, size}, UIViewContentMode::ScaleAspectFill));
+    auto source = thumbnailSourceImage(image);
+    if (image && !source) return nullptr;
+    return captureView(imageViewOf(source, {{0, 0}, size}, UIViewContentMode::ScaleAspectFill));
 }
 
 std::shared_ptr<UIImage> generateStillImageForVideoFile(const std::filesystem::path& file, double seconds) {
@@ -196,7 +203,9 @@ std::shared_ptr<UIImage> prepareImageForCard(const std::shared_ptr<UIImage>& ima
     const double s = screenScale();
     const bool pad = platform::UI_USER_INTERFACE_IDIOM() == platform::UIUserInterfaceIdiom::Pad;
     const CGSize size = pad ? CGSize{191.1 * s, 132.3 * s} : CGSize{130 * s, 90 * s};
-    auto view = imageViewOf(image, {{0, 0}, size}, UIViewContentMode::ScaleAspectFit);
+    auto source = thumbnailSourceImage(image);
+    if (image && !source) return nullptr;
+    auto view = imageViewOf(source, {{0, 0}, size}, UIViewContentMode::ScaleAspectFit);
     view->setClipsToBounds(true);
     return captureView(view);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -65,8 +66,21 @@ std::shared_ptr<platform::UIImage> generateCardImageFrom(const std::shared_ptr<p
                                                          const std::string& mask,
                                                          const std::optional<std::string>& topLayerFile);
 
+// The most pixels a picture is decoded to for a thumbnail, a card picture or
+// a preview. The largest of these is a preview of 540 x 340 points at scale 3
+// (1.7 million pixels); an aspect-filled picture may need a few times more of
+// its own. Larger JPEGs are decoded at a reduced size; other larger pictures
+// give no thumbnail, so a small file declaring a huge picture cannot make the
+// app decode hundreds of MiB for one.
+inline constexpr std::size_t kThumbnailSourceMaxPixelCount = std::size_t(4096) * 4096;
+// The picture as a source for thumbnails, cards and previews: one made from
+// encoded bytes decodes within kThumbnailSourceMaxPixelCount (nullptr, logged,
+// when it cannot); any other is answered as it is; nullptr for no picture.
+std::shared_ptr<platform::UIImage> thumbnailSourceImage(const std::shared_ptr<platform::UIImage>& image);
+
 // The picture aspect-filled into `size` points at the screen's scale; a
-// blank, transparent picture of the size for no picture; nullptr for an empty size.
+// blank, transparent picture of the size for no picture; nullptr for an empty
+// size or a picture refused by thumbnailSourceImage.
 std::shared_ptr<platform::UIImage> generateThumbnailForPicture(const std::shared_ptr<platform::UIImage>& image,
                                                                platform::CGSize size);
 // The frame of the video file on screen at `seconds` (counted in 1/65 s,
@@ -90,7 +104,8 @@ std::shared_ptr<platform::UIImage> generateThumbnailForPDFFile(const std::filesy
 std::shared_ptr<platform::UIImage> imageRetinaDisplayWithData(const platform::Bytes& data);
 
 // The card picture: the picture aspect-fitted into 130 s x 90 s points on a
-// phone, 191.1 s x 132.3 s on a tablet (s the screen's scale), at scale s.
+// phone, 191.1 s x 132.3 s on a tablet (s the screen's scale), at scale s;
+// nullptr for a picture refused by thumbnailSourceImage.
 std::shared_ptr<platform::UIImage> prepareImageForCard(const std::shared_ptr<platform::UIImage>& image);
 // The category picture: the picture aspect-filled into a 32 s square with
 // corners rounded by 5 s, centred in a transparent 42 s square, at scale s.

@@ -250,10 +250,96 @@ std::optional<fs::path> safeRelativePath(std::string name, bool& isFolder) {
     return relative;
 }
 
+// Everything one unpacking made, removed again unless the unpacking is kept:
+// a refused archive leaves nothing behind.
+class UnpackedItems {
+public:
+    UnpackedItems() = default;
+    ~UnpackedItems() {
+        if (kept_) return;
+        std::error_code ignored;
+        for (const auto& file : files_) fs::remove(file, ignored);
+        // Deepest first; a folder something else wrote into meanwhile stays.
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) fs::remove(*folder, ignored);
+    }
+    UnpackedItems(const UnpackedItems&) = delete;
+    UnpackedItems& operator=(const UnpackedItems&) = delete;
+
+    void madeFolder(const fs::path& folder) { folders_.push_back(folder); }
+    void madeFile(const fs::path& file) { files_.push_back(file); }
+    void keep() { kept_ = true; }
+
+private:
+    std::vector<fs::path> folders_;
+    std::vector<fs::path> files_;
+    bool kept_ = false;
+};
+
+// Creates the folder and the missing ones above it, noting each one made.
+bool makeDestination(const fs::path& destination, UnpackedItems& made, platform::Error* error) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    fs::path folder = fs::absolute(destination, ec).lexically_normal();
+    if (ec) return platform::fail(error, platform::NSFileManager::posixError(ec.value(), destination));
+    if (!folder.has_filename()) folder = folder.parent_path();
+    for (; folder.has_relative_path(); folder = folder.parent_path()) {
+        std::error_code missingIsNoError;
+        if (fs::exists(fs::symlink_status(folder, missingIsNoError))) break;
+        missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (!fs::create_directory(*folder, ec) && ec)
+            return platform::fail(error, platform::NSFileManager::posixError(ec.value(), *folder));
+        made.madeFolder(*folder);
+    }
+    return true;
+}
+
+// The free space of the disk that holds (or will hold) the path.
+std::optional<uint64_t> availableSpace(const fs::path& path) {
+    std::error_code ec;
+    fs::path existing = fs::absolute(path, ec);
+    while (!ec && !existing.empty() && !fs::exists(existing, ec)) existing = existing.parent_path();
+    if (ec || existing.empty()) return std::nullopt;
+    const auto info = fs::space(existing, ec);
+    if (ec) return std::nullopt;
+    return info.available;
+}
+
+// Checks the whole directory of the archive before a byte is written: the
+// entry count, the declared sizes in all and against the free space, and each
+// entry's compression ratio.
+bool checkDeclaredSizes(unzFile zip, const fs::path& destination, const ZippingHelper::UnzipLimits& limits,
+                        platform::Error* error) {
+    uint64_t entries = 0;
+    uint64_t declared = 0;
+    for (int step = unzGoToFirstFile(zip); step != UNZ_END_OF_LIST_OF_FILE; step = unzGoToNextFile(zip)) {
+        if (step != UNZ_OK) return platform::fail(error, zipError(ZippingHelper::kErrorDamagedArchive, "unreadable entry"));
+        if (++entries > limits.maxEntries)
+            return platform::fail(error, zipError(ZippingHelper::kErrorTooLarge, "the archive holds too many entries"));
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return platform::fail(error, zipError(ZippingHelper::kErrorDamagedArchive, "unreadable entry"));
+        const uint64_t size = info.uncompressed_size;
+        if (size > limits.maxTotalBytes - std::min(declared, limits.maxTotalBytes))
+            return platform::fail(error, zipError(ZippingHelper::kErrorTooLarge, "the archive unpacks to too many bytes"));
+        declared += size;
+        const uint64_t packed = std::max<uint64_t>(info.compressed_size, 1);
+        if (size > limits.ratioFreeBytes && size / packed > limits.maxCompressionRatio)
+            return platform::fail(error, zipError(ZippingHelper::kErrorTooLarge,
+                                                  "an entry of the archive is packed beyond the allowed ratio"));
+    }
+    const auto available = availableSpace(destination);
+    if (!available) return platform::fail(error, platform::NSFileManager::posixError(EIO, destination));
+    if (*available < limits.keepFreeBytes || declared > *available - limits.keepFreeBytes)
+        return platform::fail(error, zipError(ZippingHelper::kErrorTooLarge, "the archive does not fit on the disk"));
+    return true;
+}
+
 // Creates the folders of an entry one by one below the root. A link met on
 // the way (already in the destination) is refused rather than followed, so
 // nothing is ever created or written outside the root.
-bool makeFolders(const fs::path& root, const fs::path& relative, platform::Error* error) {
+bool makeFolders(const fs::path& root, const fs::path& relative, UnpackedItems& made, platform::Error* error) {
     fs::path current = root;
     for (const auto& part : relative) {
         current /= part;
@@ -265,6 +351,7 @@ bool makeFolders(const fs::path& root, const fs::path& relative, platform::Error
         if (!fs::exists(status)) {
             if (!fs::create_directory(current, ec) && ec)
                 return platform::fail(error, platform::NSFileManager::posixError(ec.value(), current));
+            made.madeFolder(current);
         } else if (!fs::is_directory(status)) {
             return platform::fail(error, platform::NSFileManager::posixError(ENOTDIR, current));
         }
@@ -337,7 +424,10 @@ bool ZippingHelper::unzipFileWithLimits(const fs::path& zipFile, const fs::path&
     if (global.number_entry > limits.maxEntries)
         return platform::fail(error, zipError(kErrorTooLarge, "the archive holds too many entries"));
 
-    fs::create_directories(destination, ec);
+    if (!checkDeclaredSizes(zip.handle(), destination, limits, error)) return false;
+
+    UnpackedItems made;
+    if (!makeDestination(destination, made, error)) return false;
     const fs::path root = fs::canonical(destination, ec);
     if (ec) return platform::fail(error, platform::NSFileManager::posixError(ec.value(), destination));
 
@@ -361,7 +451,7 @@ bool ZippingHelper::unzipFileWithLimits(const fs::path& zipFile, const fs::path&
         if (!relative || isSymbolicLinkEntry(info))
             return platform::fail(error, zipError(kErrorRefusedEntry, "refused entry: " + entryName));
         const fs::path target = root / *relative;
-        if (!makeFolders(root, isFolder ? *relative : relative->parent_path(), error)) return false;
+        if (!makeFolders(root, isFolder ? *relative : relative->parent_path(), made, error)) return false;
         if (isFolder) continue;
         if (fs::is_symlink(fs::symlink_status(target, ec))) fs::remove(target, ec);
         if (info.uncompressed_size > limits.maxTotalBytes - std::min(written, limits.maxTotalBytes))
@@ -369,15 +459,22 @@ bool ZippingHelper::unzipFileWithLimits(const fs::path& zipFile, const fs::path&
 
         CurrentEntry entry(zip.handle());
         if (!entry.isOpen()) return platform::fail(error, zipError(kErrorDamagedArchive, "unreadable entry"));
+        if (!fs::exists(fs::symlink_status(target, ec))) made.madeFile(target);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         if (!out) return platform::fail(error, ioError(target));
+        uint64_t entryBytes = 0;
         for (;;) {
             const int count = unzReadCurrentFile(zip.handle(), buffer.data(), static_cast<unsigned>(buffer.size()));
             if (count < 0) return platform::fail(error, zipError(kErrorDamagedArchive, "damaged entry: " + entryName));
             if (count == 0) break;
             // The sizes in the headers are the archive's word: the bytes
-            // actually written are what is bounded.
+            // actually written are what is bounded, by the entry's declared
+            // size and by the bound on the whole.
             written += static_cast<uint64_t>(count);
+            entryBytes += static_cast<uint64_t>(count);
+            if (entryBytes > info.uncompressed_size)
+                return platform::fail(error, zipError(kErrorTooLarge, "an entry unpacks past its declared size: " +
+                                                                          entryName));
             if (written > limits.maxTotalBytes)
                 return platform::fail(error, zipError(kErrorTooLarge, "the archive unpacks to too many bytes"));
             if (!out.write(buffer.data(), count)) return platform::fail(error, ioError(target));
@@ -389,6 +486,7 @@ bool ZippingHelper::unzipFileWithLimits(const fs::path& zipFile, const fs::path&
         if (progress && global.number_entry > 0)
             progress(std::min(1.0, static_cast<double>(index) / static_cast<double>(global.number_entry)));
     }
+    made.keep();
     if (progress) progress(1.0);
     return true;
 }

@@ -19,8 +19,11 @@ namespace kestrin {
 // Everything streams through a small buffer, whatever the size of the files.
 // Archives are outside input: unpacking refuses entries with an absolute path,
 // a ".." component or a symbolic link, never writes outside the destination,
-// and stops at a bound on the entry count and on the bytes it writes. No
-// state; synchronous on the calling thread, which also receives the progress.
+// and is bounded before anything is written: by the entry count, by the sizes
+// the archive declares (in all, and against the free space of the disk) and
+// by a compression ratio; while writing, no entry may inflate past its
+// declared size. No state; synchronous on the calling thread, which also
+// receives the progress.
 class ZippingHelper {
 public:
     // Fractions from 0 to 1; an empty block reports nothing.
@@ -30,6 +33,12 @@ public:
     struct UnzipLimits {
         uint64_t maxEntries = 200000;
         uint64_t maxTotalBytes = uint64_t{16} << 30;
+        // Unpacked bytes per packed byte allowed for an entry that unpacks to
+        // more than ratioFreeBytes (deflate itself tops out near 1032).
+        uint64_t maxCompressionRatio = 200;
+        uint64_t ratioFreeBytes = uint64_t{1} << 20;
+        // Space the disk must keep free once everything is unpacked.
+        uint64_t keepFreeBytes = uint64_t{64} << 20;
     };
 
     // Extensions (exact comparison) of the files unpacking accepts.
@@ -50,8 +59,10 @@ public:
     // Unpacks every entry below `destination` (created when missing), making
     // folders as needed and overwriting files that are there. NO with an
     // error for a missing or damaged archive, a refused extension, a refused
-    // entry, or an archive past the limits; what was unpacked before the
-    // failure stays, so callers unpack into a folder of their own.
+    // entry, or an archive past the limits; then every file and folder this
+    // call made (the destination too, when it made it) is removed again. A
+    // file it had overwritten is not brought back, so callers unpack into a
+    // folder of their own.
     static bool unzipFile(const std::filesystem::path& zipFile, const std::filesystem::path& destination,
                           const Progress& progress, platform::Error* error = nullptr);
     static bool unzipFileWithLimits(const std::filesystem::path& zipFile, const std::filesystem::path& destination,
@@ -64,7 +75,7 @@ public:
         kErrorRefusedArchive = 1,  // extension not accepted
         kErrorDamagedArchive = 2,  // not a zip file, bad checksum, truncated data
         kErrorRefusedEntry = 3,    // absolute path, "..", symbolic link, out of the destination
-        kErrorTooLarge = 4,        // past the entry count or byte bound
+        kErrorTooLarge = 4,        // past the entry count, byte, ratio or free-space bound
         kErrorRefusedSource = 5,   // a link in a folder being zipped that cannot be stored
         kErrorZipLibrary = 6,      // the zip library refused to write
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "MediaFixtures.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -180,6 +181,57 @@ TEST_F(UIImageExtrasTest, PictureThumbnailsAreAspectFilled) {
     EXPECT_EQ(blank->size(), (CGSize{20, 10}));
     EXPECT_EQ(pixelAt(blank, 10, 10), kClear);
     EXPECT_FALSE(Extras::generateThumbnailForPicture(thumbnail, {0, 10}));
+}
+
+// A black PNG (grey, one bit a pixel) of that size, its rows deflated: a
+// picture of 8000 x 8000 pixels fits in a few kilobytes.
+platform::Bytes blackPng(uint32_t width, uint32_t height) {
+    const size_t rowBytes = 1 + (width + 7) / 8;
+    const std::string rows(rowBytes * height, '\0');
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    platform::Bytes packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                        static_cast<uLong>(rows.size()), 9),
+              Z_OK);
+    packed.resize(packedSize);
+    platform::Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto be32 = [](platform::Bytes& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    };
+    const auto chunk = [&](const char* type, const platform::Bytes& body) {
+        be32(png, static_cast<uint32_t>(body.size()));
+        platform::Bytes typed(type, type + 4);
+        typed.insert(typed.end(), body.begin(), body.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        be32(png, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    platform::Bytes header;
+    be32(header, width);
+    be32(header, height);
+    header.insert(header.end(), {1, 0, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST_F(UIImageExtrasTest, APictureDeclaringMorePixelsThanThumbnailsNeedGivesNone) {
+    // 64 million pixels (256 MiB decoded) in a few kilobytes.
+    const auto huge = blackPng(8000, 8000);
+    ASSERT_LT(huge.size(), 64u * 1024);
+    auto picture = UIImage::imageWithData(huge, 1);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(Extras::thumbnailSourceImage(picture));
+    EXPECT_FALSE(Extras::generateThumbnailForPicture(picture, {100, 100}));
+    EXPECT_FALSE(Extras::prepareImageForCard(picture));
+
+    // Within the bound the same kind of picture gives both.
+    auto small = UIImage::imageWithData(blackPng(400, 300), 1);
+    ASSERT_TRUE(small);
+    auto thumbnail = Extras::generateThumbnailForPicture(small, {20, 20});
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(pixelAt(thumbnail, 20, 20), kBlack);
+    EXPECT_TRUE(Extras::prepareImageForCard(small));
 }
 
 TEST_F(UIImageExtrasTest, CardPicturesHaveTheSizeOfTheIdiom) {

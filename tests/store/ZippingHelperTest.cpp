@@ -144,6 +144,77 @@ TEST_F(ZippingHelperTest, UnpackingStopsAtTheEntryAndByteBounds) {
     EXPECT_TRUE(ZippingHelper::unzipFileWithLimits(path("bomb.zip"), path("d4"), limits, nullptr));
 }
 
+// An entry whose header declares `declaredSize` bytes while its deflated data
+// holds `content`: a writer lying about the size.
+bool addLyingEntry(const fs::path& archive, const std::string& name, const std::string& content,
+                   uint64_t declaredSize) {
+    std::string packed(compressBound(static_cast<uLong>(content.size())) + 64, '\0');
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool deflated = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (!deflated) return false;
+    zipFile zip = zipOpen64(archive.c_str(), fs::exists(archive) ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    zip_fileinfo info{};
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+    const bool ok =
+        zipOpenNewFileInZip2_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1, 0) ==
+            ZIP_OK &&
+        zipWriteInFileInZip(zip, packed.data(), static_cast<unsigned>(packed.size())) == ZIP_OK &&
+        zipCloseFileInZipRaw64(zip, declaredSize, crc) == ZIP_OK;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+TEST_F(ZippingHelperTest, ABombIsRefusedBeforeAnythingIsWritten) {
+    // Three entries of 8 MiB of zeros in an archive of some 25 KB: each
+    // packed about a thousand to one.
+    const std::string zeros(8u << 20, '\0');
+    ASSERT_TRUE(writeRawZip(path("bomb.zip"), {{"a.bin", zeros}, {"b.bin", zeros}, {"c.bin", zeros}}));
+    ASSERT_LT(fs::file_size(path("bomb.zip")), 64u << 10);
+    platform::Error error;
+    EXPECT_FALSE(ZippingHelper::unzipFile(path("bomb.zip"), path("dest") / "inner", nullptr, &error));
+    EXPECT_EQ(error.code, ZippingHelper::kErrorTooLarge);
+    EXPECT_FALSE(fs::exists(path("dest")));
+
+    // The same archive within a ratio that allows it unpacks.
+    ZippingHelper::UnzipLimits generous;
+    generous.maxCompressionRatio = 2000;
+    EXPECT_TRUE(ZippingHelper::unzipFileWithLimits(path("bomb.zip"), path("allowed"), generous, nullptr));
+    EXPECT_EQ(fs::file_size(path("allowed") / "c.bin"), zeros.size());
+
+    // Declared sizes that do not fit on the disk (what must stay free made huge).
+    ZippingHelper::UnzipLimits noRoom;
+    noRoom.maxCompressionRatio = 2000;
+    noRoom.keepFreeBytes = uint64_t{1} << 62;
+    EXPECT_FALSE(ZippingHelper::unzipFileWithLimits(path("bomb.zip"), path("full"), noRoom, nullptr, &error));
+    EXPECT_EQ(error.code, ZippingHelper::kErrorTooLarge);
+    EXPECT_FALSE(fs::exists(path("full")));
+}
+
+TEST_F(ZippingHelperTest, AnEntryPastItsDeclaredSizeIsRefusedAndTheCallLeavesNothing) {
+    // A good entry in a folder, then one that declares 1000 bytes and holds 5 MB.
+    ASSERT_TRUE(writeRawZip(path("liar.zip"), {{"docs/first.txt", "kept only if all is well"}}));
+    ASSERT_TRUE(addLyingEntry(path("liar.zip"), "docs/second.bin", std::string(5u << 20, 'x'), 1000));
+    ASSERT_TRUE(addLyingEntry(path("liar.zip"), "docs/third.bin", "", 0));
+
+    // Into a new folder: the folder itself goes again.
+    platform::Error error;
+    EXPECT_FALSE(ZippingHelper::unzipFile(path("liar.zip"), path("new") / "dest", nullptr, &error));
+    EXPECT_EQ(error.domain, ZippingHelper::kErrorDomain);
+    EXPECT_FALSE(fs::exists(path("new")));
+
+    // Into a folder that holds files already: they stay, nothing else does.
+    writeTextFile(path("existing/mine.txt"), "mine");
+    EXPECT_FALSE(ZippingHelper::unzipFile(path("liar.zip"), path("existing"), nullptr, &error));
+    EXPECT_EQ(treeOf(path("existing")), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+}
+
 TEST_F(ZippingHelperTest, RefusedAndDamagedArchivesFail) {
     ASSERT_TRUE(writeRawZip(path("good.zip"), {{"data.bin", noiseOfSize(20000, 3)}}));
     struct Case {

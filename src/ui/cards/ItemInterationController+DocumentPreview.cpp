@@ -17,9 +17,11 @@ constexpr int kStillCompression = 1;
 platform::CGSize previewSize() { return EncFileManagement::expectedSizeForDocType(FileTypePreviewFileDocument); }
 
 // A document whose bytes do not decode gives a picture without pixels: it
-// has no preview (a blank one would pass for the real thing).
-std::shared_ptr<platform::UIImage> decodedOrNull(std::shared_ptr<platform::UIImage> picture) {
-    return picture && picture->cgImage() ? picture : nullptr;
+// has no preview (a blank one would pass for the real thing). Previews decode
+// within the thumbnail bound: a picture too large for it has none either.
+std::shared_ptr<platform::UIImage> decodedOrNull(const std::shared_ptr<platform::UIImage>& picture) {
+    auto source = Extras::thumbnailSourceImage(picture);
+    return source && source->cgImage() ? source : nullptr;
 }
 
 }  // namespace

@@ -225,6 +225,48 @@ TEST(UIImageTest, DecompressionBombsAreRefusedBeforeDecoding) {
     EXPECT_NE(UIImage::imageWithData(pngDeclaring(16, 16)), nullptr);
 }
 
+TEST(UIImageTest, DecodingWithinAPixelBoundReducesJpegsAndRefusesOtherPictures) {
+    const auto picture = UIImage::imageWithCGImage(quadrants(400, 200, kRed, kGreen, kBlue, kWhite));
+    const Bytes jpeg = *UIImageJPEGRepresentation(picture, 0.95);
+    const Bytes png = *UIImagePNGRepresentation(picture);
+    struct Case {
+        const char* name;
+        const Bytes& data;
+        size_t bound;
+        size_t width;  // 0: refused
+    };
+    const Case cases[] = {
+        {"JPEG within the bound", jpeg, 80000, 400},
+        {"JPEG at a half", jpeg, 79999, 200},
+        {"JPEG at a quarter", jpeg, 5000, 100},
+        {"JPEG at an eighth", jpeg, 1250, 50},
+        {"JPEG past an eighth", jpeg, 1249, 0},
+        {"PNG within the bound", png, 80000, 400},
+        {"PNG past the bound", png, 79999, 0},
+    };
+    for (const auto& c : cases) {
+        Error error;
+        const auto bitmap = ImageDecoder::decodeWithin(c.data, c.bound, &error);
+        const auto image = UIImage::imageWithDataDecodedWithin(c.data, 2, c.bound);
+        if (c.width == 0) {
+            EXPECT_EQ(bitmap, nullptr) << c.name;
+            EXPECT_EQ(error.code, long(ImageDecoderError::TooLarge)) << c.name;
+            EXPECT_EQ(image, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        EXPECT_EQ(bitmap->width(), c.width) << c.name;
+        EXPECT_EQ(bitmap->height(), c.width / 2) << c.name;
+        const size_t w = c.width, h = c.width / 2;
+        EXPECT_TRUE(near(bitmap->pixelAt(w / 4, h / 4), kRed, 40)) << c.name;
+        EXPECT_TRUE(near(bitmap->pixelAt(3 * w / 4, 3 * h / 4), kWhite, 40)) << c.name;
+        // The image keeps the picture's size in points; only its pixels are fewer.
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->size(), (CGSize{200, 100})) << c.name;
+        EXPECT_EQ(image->cgImage()->width(), c.width) << c.name;
+    }
+}
+
 TEST(UIImageTest, BytesThatAreNoPictureGiveNoImage) {
     for (const Bytes& data : {Bytes{}, toBytes("plain text, not a picture"), Bytes{0x89, 'P', 'N', 'G'},
                               pngDeclaring(0, 10)}) {
