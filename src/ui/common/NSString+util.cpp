@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSBundle.h"
 #include "ui/common/NSString+extensionUtil.h"
 #include "ui/common/PublicSuffixList.h"
@@ -76,72 +77,6 @@ std::string replaceFirstCodeUnit(const std::string& receiver, bool upper) {
     const std::u32string mapped = upper ? unicode::uppercase(first) : unicode::lowercase(first);
     codePoints.replace(0, 1, mapped);
     return unicode::encodeUTF8(codePoints);
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t n = (static_cast<uint8_t>(bytes[i]) << 16) |
-                           (static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i + 2]);
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += kBase64Alphabet[(n >> 6) & 63];
-        out += kBase64Alphabet[n & 63];
-    }
-    const size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        if (rest == 2) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<std::string> base64Decode(const std::string& text) {
-    size_t length = text.size();
-    size_t padding = 0;
-    while (length > 0 && text[length - 1] == '=' && padding < 2) {
-        --length;
-        ++padding;
-    }
-    // Padding, when present, must complete the last group of four.
-    if (padding > 0 && text.size() % 4 != 0) return std::nullopt;
-    if (length % 4 == 1) return std::nullopt;
-    std::string out;
-    out.reserve(length / 4 * 3 + 2);
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else return std::nullopt;
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    return out;
 }
 
 std::optional<std::string> encodeText(const std::string& text, StringEncoding encoding) {
@@ -368,14 +303,8 @@ size_t numberOfOccurrencesOfString(const std::string& receiver, const std::strin
 }
 
 std::string stringToHexString(const std::string& receiver) {
-    std::string out;
-    char buffer[3];
-    for (char c : receiver) {
-        if (c == '\0') break;
-        std::snprintf(buffer, sizeof buffer, "%02X", static_cast<unsigned char>(c));
-        out += buffer;
-    }
-    return out;
+    const std::string_view text(receiver.data(), std::min(receiver.find('\0'), receiver.size()));
+    return platform::ByteCodec::hexEncode(platform::toBytes(text), platform::ByteCodec::HexCase::Upper);
 }
 
 std::string stringToUTF16Hex(const std::string& receiver) {
@@ -389,27 +318,23 @@ std::string stringToUTF16Hex(const std::string& receiver) {
 }
 
 std::optional<std::string> hexToUnencodedString(const std::string& receiver) {
-    if (receiver.size() % 2 != 0) return std::nullopt;
+    const std::optional<platform::Bytes> bytes = platform::ByteCodec::hexDecode(receiver);
+    if (!bytes) return std::nullopt;
     std::string out;
-    for (size_t i = 0; i < receiver.size(); i += 2) {
-        const int high = hexValue(receiver[i]);
-        const int low = hexValue(receiver[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        unicode::appendUTF8(out, static_cast<char32_t>(high * 16 + low));
-    }
+    for (uint8_t byte : *bytes) unicode::appendUTF8(out, byte);
     return out;
 }
 
 std::optional<std::string> base64EncodeString(const std::string& receiver, StringEncoding encoding) {
     const std::optional<std::string> bytes = encodeText(receiver, encoding);
     if (!bytes) return std::nullopt;
-    return base64Encode(*bytes);
+    return platform::ByteCodec::base64Encode(platform::toBytes(*bytes));
 }
 
 std::optional<std::string> base64DecodeString(const std::string& receiver, StringEncoding encoding) {
-    const std::optional<std::string> bytes = base64Decode(receiver);
+    const std::optional<platform::Bytes> bytes = platform::ByteCodec::base64Decode(receiver);
     if (!bytes) return std::nullopt;
-    return decodeText(*bytes, encoding);
+    return decodeText(platform::toString(*bytes), encoding);
 }
 
 bool isValidEmail(const std::string& receiver) {
