@@ -14,7 +14,7 @@
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "ui/common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace kestrin {
 
@@ -44,7 +44,7 @@ std::shared_ptr<CryptoHelper> CryptoHelper::sharedInstance() {
 }
 
 SecureBytes CryptoHelper::hmaSH1Salt(const std::string& salt, int iterationNB, const std::string& userPassword) const {
-    std::size_t saltLength = std::min(unicode::utf16Length(salt), salt.size());
+    std::size_t saltLength = std::min(platform::unicode::utf16Length(salt), salt.size());
     SecureBytes out(32);
     kestrin::PKCS5_PBKDF2_HMAC_SHA1(userPassword.c_str(), -1, reinterpret_cast<const unsigned char*>(salt.data()),
                                     static_cast<int>(saltLength), iterationNB, 32, out.data());

@@ -13,6 +13,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -23,7 +24,6 @@
 #include "store/ITEM_FIELD.h"
 #include "ui/common/NSDate+Formatter.h"
 #include "ui/common/NSDate+Utilities.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 
@@ -361,7 +361,7 @@ std::optional<std::vector<std::string>> FieldInteractionController::possibleValu
 }
 
 std::string FieldInteractionController::removeFirstNoteFieldNamePart() {
-    std::string text = unicode::lowercase(name().value_or(""));
+    std::string text = platform::unicode::lowercase(name().value_or(""));
     text = replaceAll(std::move(text), "addcontact", "");
     text = replaceAll(std::move(text), "addwebsite", "");
     text = replaceAll(std::move(text), "licenceplate", "licenseplate");

@@ -8,10 +8,10 @@
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM_FIELD.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 
@@ -21,7 +21,7 @@ namespace {
 
 // The glyph of an icon: a one-character text is the glyph itself.
 std::string iconText(const std::string& icon) {
-    return unicode::decodeUTF8(icon).size() == 1 ? icon : IconGlyphs::stringForIconName(icon);
+    return platform::unicode::decodeUTF8(icon).size() == 1 ? icon : IconGlyphs::stringForIconName(icon);
 }
 
 }  // namespace

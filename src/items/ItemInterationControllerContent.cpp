@@ -13,6 +13,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -24,7 +25,6 @@
 #include "ui/common/NSString+extensionUtil.h"
 #include "ui/common/NSString+util.h"
 #include "ui/common/SystemVersionManager.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 
@@ -382,7 +382,7 @@ bool ItemInterationController::isMatchingFileType(const std::string& kind) {
     if (!name()) return false;
     std::string extension = std::filesystem::path(*name()).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    return extensionUtil::contain(unicode::lowercase(extension), unicode::lowercase(kind));
+    return extensionUtil::contain(platform::unicode::lowercase(extension), platform::unicode::lowercase(kind));
 }
 
 }  // namespace kestrin

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "crypto/CryptoHelper.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin {
 
@@ -34,7 +34,7 @@ SearchModel::Searches SearchModel::lastSearches() const {
 
 SearchModel::Searches SearchModel::lastSearchesWithNewSearch(const std::string& term) const {
     Searches searches = lastSearches();
-    if (unicode::utf16Length(term) <= 1) return searches;
+    if (platform::unicode::utf16Length(term) <= 1) return searches;
     std::erase(searches, term);
     searches.insert(searches.begin(), term);
     write(searches);

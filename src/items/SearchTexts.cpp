@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "crypto/SecureBytes.h"
-#include "ui/common/NSString+extensionUtil.h"
+#include "platform/foundation/TextFolding.h"
 
 namespace kestrin {
 
@@ -31,7 +31,7 @@ void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) 
         arena_ = std::move(larger);
     }
     const auto offset = static_cast<uint32_t>(arena_.size());
-    const size_t length = extensionUtil::appendSearchFoldedText(clear, arena_);
+    const size_t length = platform::TextFolding::appendFolded(clear, platform::TextFolding::kSearch, arena_);
     if (length == 0) return;
     for (size_t i = 0; i < times; ++i)
         pieces_.push_back({static_cast<uint32_t>(place), offset, static_cast<uint32_t>(length)});

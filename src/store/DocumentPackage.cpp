@@ -7,9 +7,9 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/FileCipher.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/TextFolding.h"
 #include "store/EncFileManagement.h"
 #include "store/ZippingHelper.h"
-#include "ui/common/UnicodeText.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +44,7 @@ platform::Error posix(int code, const fs::path& path) { return platform::NSFileM
 }  // namespace
 
 std::string DocumentPackage::archiveFolderName(const std::string& packageName) {
-    std::string name = unicode::foldDiacritics(packageName);
+    std::string name = platform::TextFolding::fold(packageName, platform::TextFolding::Diacritics);
     for (char& c : name)
         if (c == ' ') c = '_';
     return name;

@@ -10,9 +10,9 @@
 #include "items/images/ItemInterationController+CardImage.h"
 #include "items/images/ItemViewCapture.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "ui/common/UnicodeText.h"
 
 namespace kestrin::ShareText {
 
@@ -41,7 +41,7 @@ std::vector<FieldLine> filledFields(ItemInterationController& item) {
         if (!value || value->empty()) continue;
         const std::string name = field->name().value_or("");
         FieldLine line;
-        line.label = platform::NSLocalizedString(unicode::lowercase(name));
+        line.label = platform::NSLocalizedString(platform::unicode::lowercase(name));
         line.value = field->isSecureTextEntry() ? std::string(kMaskedValue) : *value;
         if (!separatorPlaced && TextFormat::startsWith(name, kNoteFieldPrefix)) {
             line.startsNotes = true;

@@ -11,10 +11,11 @@
 
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/TextFolding.h"
+#include "platform/foundation/UnicodeText.h"
 #include "ui/common/NSString+extensionUtil.h"
 #include "ui/common/PublicSuffixList.h"
 #include "ui/common/URLParts.h"
-#include "ui/common/UnicodeText.h"
 
 namespace util {
 
@@ -70,13 +71,13 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 std::string replaceFirstCodeUnit(const std::string& receiver, bool upper) {
     if (receiver.empty()) return receiver;
-    std::u32string codePoints = unicode::decodeUTF8(receiver);
+    std::u32string codePoints = platform::unicode::decodeUTF8(receiver);
     const char32_t first = codePoints.front();
     // Only a character of one UTF-16 unit changes; half a surrogate pair has no case.
     if (first >= 0x10000) return receiver;
-    const std::u32string mapped = upper ? unicode::uppercase(first) : unicode::lowercase(first);
+    const std::u32string mapped = upper ? platform::unicode::uppercase(first) : platform::unicode::lowercase(first);
     codePoints.replace(0, 1, mapped);
-    return unicode::encodeUTF8(codePoints);
+    return platform::unicode::encodeUTF8(codePoints);
 }
 
 std::optional<std::string> encodeText(const std::string& text, StringEncoding encoding) {
@@ -87,7 +88,7 @@ std::optional<std::string> encodeText(const std::string& text, StringEncoding en
         case StringEncoding::ISOLatin1: {
             const char32_t limit = encoding == StringEncoding::ASCII ? 0x7F : 0xFF;
             std::string out;
-            for (char32_t c : unicode::decodeUTF8(text)) {
+            for (char32_t c : platform::unicode::decodeUTF8(text)) {
                 if (c > limit) return std::nullopt;
                 out += static_cast<char>(c);
             }
@@ -95,7 +96,7 @@ std::optional<std::string> encodeText(const std::string& text, StringEncoding en
         }
         case StringEncoding::Unicode: {
             std::string out = "\xFF\xFE";
-            for (char16_t u : unicode::toUTF16(text)) {
+            for (char16_t u : platform::unicode::toUTF16(text)) {
                 out += static_cast<char>(u & 0xFF);
                 out += static_cast<char>(u >> 8);
             }
@@ -108,7 +109,7 @@ std::optional<std::string> encodeText(const std::string& text, StringEncoding en
 std::optional<std::string> decodeText(const std::string& bytes, StringEncoding encoding) {
     switch (encoding) {
         case StringEncoding::UTF8:
-            if (unicode::encodeUTF8(unicode::decodeUTF8(bytes)) != bytes) return std::nullopt;
+            if (platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(bytes)) != bytes) return std::nullopt;
             return bytes;
         case StringEncoding::ASCII:
         case StringEncoding::ISOLatin1: {
@@ -116,7 +117,7 @@ std::optional<std::string> decodeText(const std::string& bytes, StringEncoding e
             for (char byte : bytes) {
                 const auto c = static_cast<uint8_t>(byte);
                 if (encoding == StringEncoding::ASCII && c > 0x7F) return std::nullopt;
-                unicode::appendUTF8(out, c);
+                platform::unicode::appendUTF8(out, c);
             }
             return out;
         }
@@ -136,7 +137,7 @@ std::optional<std::string> decodeText(const std::string& bytes, StringEncoding e
                 const auto hi = static_cast<uint8_t>(bytes[bigEndian ? i : i + 1]);
                 units += static_cast<char16_t>((hi << 8) | lo);
             }
-            return unicode::fromUTF16(units);
+            return platform::unicode::fromUTF16(units);
         }
     }
     return std::nullopt;
@@ -165,7 +166,7 @@ bool isLinkHostName(const std::string& host) {
             if (!nonAscii && !isAsciiLetter(c) && !isAsciiDigit(c) && c != '-') return false;
         }
     }
-    return PublicSuffixList::isKnownTopLevelDomain(unicode::lowercase(labels.back()));
+    return PublicSuffixList::isKnownTopLevelDomain(platform::unicode::lowercase(labels.back()));
 }
 
 bool isIPv4Address(const std::string& host) {
@@ -256,17 +257,17 @@ std::string stringByAllowingOnlyCharactersInSet(const std::string& receiver,
                                                 const CharacterSet& characterSet) {
     std::string out;
     bool previousKept = false;
-    for (char32_t c : unicode::decodeUTF8(receiver)) {
+    for (char32_t c : platform::unicode::decodeUTF8(receiver)) {
         const bool keep = characterSet && characterSet(c) &&
-                          (previousKept || !unicode::isWhitespaceOrNewline(c));
-        if (keep) unicode::appendUTF8(out, c);
+                          (previousKept || !platform::unicode::isWhitespaceOrNewline(c));
+        if (keep) platform::unicode::appendUTF8(out, c);
         previousKept = keep;
     }
     return out;
 }
 
 std::string securedText(const std::string& receiver) {
-    const size_t length = unicode::utf16Length(receiver);
+    const size_t length = platform::unicode::utf16Length(receiver);
     std::string out;
     out.reserve(length * 3);
     for (size_t i = 0; i < length; ++i) out += "\u2022";
@@ -274,7 +275,7 @@ std::string securedText(const std::string& receiver) {
 }
 
 std::string truncateMiddleFromNbChar(const std::string& receiver, long n) {
-    const std::u16string units = unicode::toUTF16(receiver);
+    const std::u16string units = platform::unicode::toUTF16(receiver);
     const long length = static_cast<long>(units.size());
     if (length <= n + 3) return receiver;
     const long half = std::max(0L, (n + 3) / 2);
@@ -282,8 +283,8 @@ std::string truncateMiddleFromNbChar(const std::string& receiver, long n) {
     size_t tailStart = units.size() - static_cast<size_t>(half);
     if (headLength > 0 && units[headLength - 1] >= 0xD800 && units[headLength - 1] <= 0xDBFF) --headLength;
     if (tailStart < units.size() && units[tailStart] >= 0xDC00 && units[tailStart] <= 0xDFFF) ++tailStart;
-    return unicode::fromUTF16(units.substr(0, headLength)) + "..." +
-           unicode::fromUTF16(units.substr(tailStart));
+    return platform::unicode::fromUTF16(units.substr(0, headLength)) + "..." +
+           platform::unicode::fromUTF16(units.substr(tailStart));
 }
 
 std::string lowercaseFirstLetter(const std::string& receiver) { return replaceFirstCodeUnit(receiver, false); }
@@ -291,9 +292,9 @@ std::string lowercaseFirstLetter(const std::string& receiver) { return replaceFi
 std::string uppercaseFirstLetter(const std::string& receiver) { return replaceFirstCodeUnit(receiver, true); }
 
 size_t numberOfOccurrencesOfString(const std::string& receiver, const std::string& text) {
-    const std::string needle = extensionUtil::searchFoldedText(text);
+    const std::string needle = platform::TextFolding::fold(text, platform::TextFolding::kSearch);
     if (needle.empty()) return 0;
-    const std::string haystack = extensionUtil::searchFoldedText(receiver);
+    const std::string haystack = platform::TextFolding::fold(receiver, platform::TextFolding::kSearch);
     size_t count = 0;
     for (size_t pos = haystack.find(needle); pos != std::string::npos;
          pos = haystack.find(needle, pos + needle.size())) {
@@ -310,7 +311,7 @@ std::string stringToHexString(const std::string& receiver) {
 std::string stringToUTF16Hex(const std::string& receiver) {
     std::string out;
     char buffer[8];
-    for (char16_t unit : unicode::toUTF16(receiver)) {
+    for (char16_t unit : platform::unicode::toUTF16(receiver)) {
         std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned>(unit));
         out += buffer;
     }
@@ -321,7 +322,7 @@ std::optional<std::string> hexToUnencodedString(const std::string& receiver) {
     const std::optional<platform::Bytes> bytes = platform::ByteCodec::hexDecode(receiver);
     if (!bytes) return std::nullopt;
     std::string out;
-    for (uint8_t byte : *bytes) unicode::appendUTF8(out, byte);
+    for (uint8_t byte : *bytes) platform::unicode::appendUTF8(out, byte);
     return out;
 }
 
@@ -364,8 +365,8 @@ bool isValidEmail(const std::string& receiver) {
 
 bool isValidUrl(const std::string& receiver) {
     if (receiver.empty()) return false;
-    for (char32_t c : unicode::decodeUTF8(receiver)) {
-        if (c < 0x20 || c == 0x7F || c == 0xFFFD || unicode::isWhitespaceOrNewline(c)) return false;
+    for (char32_t c : platform::unicode::decodeUTF8(receiver)) {
+        if (c < 0x20 || c == 0x7F || c == 0xFFFD || platform::unicode::isWhitespaceOrNewline(c)) return false;
     }
     // A link never ends with the punctuation that closes a sentence, nor with a
     // closing parenthesis that opens nowhere in it.
