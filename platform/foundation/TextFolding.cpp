@@ -122,7 +122,19 @@ void dropNonSpacingMarks(const Buffer& in, Buffer& out) {
 void appendFoldedRun(std::string_view run, unsigned folds, std::string& out) {
     const UNormalizer2* nfd = instance(unorm2_getNFDInstance);
     Buffer current, next;
-    current.units = unicode::toUTF16(run);
+    // Read straight into the buffer: no copy of the text is left behind.
+    current.units.reserve(run.size());
+    for (size_t i = 0; i < run.size();) {
+        char32_t c = 0;
+        const size_t length = unicode::sequenceLength(run, i, &c);  // the run is well formed
+        i += length ? length : 1;
+        if (c >= 0x10000) {
+            current.units += static_cast<char16_t>(U16_LEAD(c));
+            current.units += static_cast<char16_t>(U16_TRAIL(c));
+        } else {
+            current.units += static_cast<char16_t>(c);
+        }
+    }
     // Each step writes `next` from `current`; a step that succeeds makes its
     // result the current text.
     auto step = [&](bool ok) {
@@ -142,9 +154,13 @@ void appendFoldedRun(std::string_view run, unsigned folds, std::string& out) {
         out.append(run);
         return;
     }
-    std::string folded = unicode::fromUTF16(current.units);
-    out.append(folded);
-    ::explicit_bzero(folded.data(), folded.size());
+    const auto* units = reinterpret_cast<const UChar*>(current.units.data());
+    const auto length = static_cast<int32_t>(current.units.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(units, i, length, c);
+        unicode::appendUTF8(out, static_cast<char32_t>(c));
+    }
 }
 
 void appendFoldedText(std::string_view text, unsigned folds, std::string& out) {

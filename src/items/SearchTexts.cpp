@@ -18,9 +18,9 @@ void SearchTexts::markRead(size_t place) {
 
 void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) {
     if (place >= read_.size() || clear.empty() || times == 0) return;
-    // Folding never makes a text more than three times longer (a letter's
-    // lower case takes at most three times its bytes); the arena grows by
-    // doubling, and what it leaves behind is wiped first.
+    // Folding never makes a text more than three times longer (no character
+    // folds to more than three times its bytes); the arena grows by doubling,
+    // and what it leaves behind is wiped first.
     const size_t room = 3 * clear.size();
     if (arena_.size() + room > std::numeric_limits<uint32_t>::max()) return;
     if (arena_.size() + room > arena_.capacity()) {
