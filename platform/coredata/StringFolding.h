@@ -10,9 +10,9 @@ namespace platform {
 // byte counts as one character of its own.
 class StringFolding {
 public:
-    // Folds a text for comparison: lower case when `caseInsensitive` (Latin,
-    // Greek and Cyrillic letters), accents removed when
-    // `diacriticInsensitive` (Latin letters, combining marks).
+    // Folds a text for comparison by the system's one rule (TextFolding):
+    // `caseInsensitive` ([c]) folds case and width, `diacriticInsensitive`
+    // ([d]) removes diacritics; [cd] folds as the item search does.
     static std::string fold(std::string_view text, bool caseInsensitive, bool diacriticInsensitive);
 
     // LIKE: `*` matches any run of characters, `?` exactly one, `\` makes the

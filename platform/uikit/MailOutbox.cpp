@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
@@ -12,27 +13,10 @@ namespace platform {
 
 namespace {
 
-const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const uint8_t* data, size_t size) {
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
-    for (size_t i = 0; i < size; i += 3) {
-        const uint32_t n = (uint32_t(data[i]) << 16) | (i + 1 < size ? uint32_t(data[i + 1]) << 8 : 0) |
-                           (i + 2 < size ? uint32_t(data[i + 2]) : 0);
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += i + 1 < size ? kBase64[(n >> 6) & 63] : '=';
-        out += i + 2 < size ? kBase64[n & 63] : '=';
-    }
-    return out;
-}
-
-// Base64 in lines of 76 characters, as MIME wants them.
+// Base64 in lines of 76 characters, each ended by CR LF, as MIME wants them.
 std::string base64Lines(const Bytes& data) {
-    const std::string all = base64(data.data(), data.size());
-    std::string out;
-    for (size_t i = 0; i < all.size(); i += 76) out += all.substr(i, 76) + "\r\n";
+    std::string out = ByteCodec::base64EncodeLines(data, 76);
+    if (!out.empty()) out += "\r\n";
     return out;
 }
 
@@ -56,7 +40,7 @@ bool isAscii(const std::string& s) {
 std::string encodedWord(const std::string& value) {
     const std::string safe = headerSafe(value);
     if (isAscii(safe)) return safe;
-    return "=?UTF-8?B?" + base64(reinterpret_cast<const uint8_t*>(safe.data()), safe.size()) + "?=";
+    return "=?UTF-8?B?" + ByteCodec::base64Encode(toBytes(safe)) + "?=";
 }
 
 std::string quotedParameter(const std::string& value) {

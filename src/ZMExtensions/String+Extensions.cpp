@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "ZMExtensions/ZMUnicode.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/TextFolding.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace zm {
 namespace {
@@ -30,7 +31,7 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 template <class Map>
 std::string mapFirstCharacter(const std::string& text, Map map) {
     if (text.empty()) return {};
-    const auto boundaries = unicode::characterBoundaries(text);
+    const auto boundaries = platform::unicode::characterBoundaries(text);
     const size_t firstEnd = boundaries.size() > 1 ? boundaries[1] : text.size();
     return map(std::string_view(text).substr(0, firstEnd)) + text.substr(firstEnd);
 }
@@ -44,7 +45,7 @@ std::string localized(const std::string& key) {
     return text;
 }
 
-size_t stringLength(const std::string& text) { return unicode::characterCount(text); }
+size_t stringLength(const std::string& text) { return platform::unicode::characterCount(text); }
 
 float floatValue(const std::string& text) {
     size_t p = 0;
@@ -79,22 +80,22 @@ float floatValue(const std::string& text) {
 
 std::string firstCharacter(const std::string& text) {
     if (text.empty()) return {};
-    const auto boundaries = unicode::characterBoundaries(text);
+    const auto boundaries = platform::unicode::characterBoundaries(text);
     return text.substr(0, boundaries.size() > 1 ? boundaries[1] : text.size());
 }
 
 std::string stringWithFirstLetterUppercased(const std::string& text) {
-    return mapFirstCharacter(text, [](std::string_view c) { return unicode::uppercase(c); });
+    return mapFirstCharacter(text, [](std::string_view c) { return platform::unicode::uppercase(c); });
 }
 
 std::string stringWithFirstLetterLowercased(const std::string& text) {
-    return mapFirstCharacter(text, [](std::string_view c) { return unicode::lowercase(c); });
+    return mapFirstCharacter(text, [](std::string_view c) { return platform::unicode::lowercase(c); });
 }
 
 bool contains(const std::string& text, const std::string& other) {
     if (other.empty()) return false;
-    const auto haystack = unicode::foldDiacritics(unicode::lowercase(text));
-    const auto needle = unicode::foldDiacritics(unicode::lowercase(other));
+    const auto haystack = platform::TextFolding::fold(text, platform::TextFolding::kSearch);
+    const auto needle = platform::TextFolding::fold(other, platform::TextFolding::kSearch);
     if (needle.empty()) return false;
     return haystack.find(needle) != std::string::npos;
 }
@@ -104,13 +105,13 @@ bool containsCaseSensitive(const std::string& text, const std::string& other) {
 }
 
 std::string substringFrom(const std::string& text, size_t n) {
-    const auto boundaries = unicode::characterBoundaries(text);
+    const auto boundaries = platform::unicode::characterBoundaries(text);
     const size_t count = boundaries.size() - 1;
     return text.substr(boundaries[n < count ? n : count]);
 }
 
 std::string substringTo(const std::string& text, size_t n) {
-    const auto boundaries = unicode::characterBoundaries(text);
+    const auto boundaries = platform::unicode::characterBoundaries(text);
     const size_t count = boundaries.size() - 1;
     return text.substr(0, boundaries[n < count ? n : count]);
 }
@@ -128,9 +129,9 @@ uint32_t convertHexStringToUInt32(const std::string& text) {
     size_t begin = 0, end = text.size();
     while (begin < end && isBlank(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && isBlank(static_cast<unsigned char>(text[end - 1]))) --end;
-    std::string hex = unicode::uppercase(std::string_view(text).substr(begin, end - begin));
+    std::string hex = platform::unicode::uppercase(std::string_view(text).substr(begin, end - begin));
     if (!hex.empty() && hex[0] == '#') hex.erase(0, 1);
-    if (unicode::characterCount(hex) != 6) return 0;
+    if (platform::unicode::characterCount(hex) != 6) return 0;
     size_t p = 0;
     // The platform's hexadecimal scanner accepts a "0X" in front of the digits.
     if (hex.compare(0, 2, "0X") == 0 && hex.size() > 2 && std::isxdigit(static_cast<unsigned char>(hex[2]))) p = 2;

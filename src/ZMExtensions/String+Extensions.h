@@ -29,8 +29,8 @@ std::string firstCharacter(const std::string& text);
 std::string stringWithFirstLetterUppercased(const std::string& text);
 std::string stringWithFirstLetterLowercased(const std::string& text);
 
-// True when the text holds `other` ignoring letter case and diacritics. An
-// empty `other` is never found.
+// True when the text holds `other` once both are folded as the search folds
+// them (case, diacritics and width ignored). An empty `other` is never found.
 bool contains(const std::string& text, const std::string& other);
 // True when the text holds `other` byte for byte. An empty `other` is never found.
 bool containsCaseSensitive(const std::string& text, const std::string& other);

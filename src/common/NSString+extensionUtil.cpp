@@ -1,11 +1,11 @@
 #include "common/NSString+extensionUtil.h"
 
 #include <arpa/inet.h>
-#include <string.h>
 
 #include "common/PublicSuffixList.h"
 #include "common/URLParts.h"
-#include "common/UnicodeText.h"
+#include "platform/foundation/TextFolding.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace extensionUtil {
 
@@ -25,34 +25,12 @@ bool isIPAddress(const std::string& host) {
 
 }  // namespace
 
-std::string searchFoldedText(const std::string& text) {
-    return unicode::foldDiacritics(unicode::lowercase(text));
-}
-
-size_t appendSearchFoldedText(std::string_view text, std::string& out) {
-    const size_t start = out.size();
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            // Not plain ASCII: folded whole, by the general rule. The
-            // intermediate texts may be secrets: they are wiped.
-            out.resize(start);
-            std::string lowered = unicode::lowercase(text);
-            std::string folded = unicode::foldDiacritics(lowered);
-            out.append(folded);
-            const size_t appended = folded.size();
-            ::explicit_bzero(lowered.data(), lowered.size());
-            ::explicit_bzero(folded.data(), folded.size());
-            return appended;
-        }
-        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return text.size();
-}
-
 bool contain(const std::string& receiver, const std::optional<std::string>& text) {
     if (!text) return false;
     if (text->empty()) return true;
-    return searchFoldedText(receiver).find(searchFoldedText(*text)) != std::string::npos;
+    using platform::TextFolding;
+    return TextFolding::fold(receiver, TextFolding::kSearch).find(TextFolding::fold(*text, TextFolding::kSearch)) !=
+           std::string::npos;
 }
 
 std::optional<std::string> getRootDomainFromURLString(const std::string& receiver) {

@@ -12,8 +12,10 @@
 #include "common/NSString+extensionUtil.h"
 #include "common/PublicSuffixList.h"
 #include "common/URLParts.h"
-#include "common/UnicodeText.h"
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/TextFolding.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace util {
 
@@ -69,79 +71,13 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 std::string replaceFirstCodeUnit(const std::string& receiver, bool upper) {
     if (receiver.empty()) return receiver;
-    std::u32string codePoints = unicode::decodeUTF8(receiver);
+    std::u32string codePoints = platform::unicode::decodeUTF8(receiver);
     const char32_t first = codePoints.front();
     // Only a character of one UTF-16 unit changes; half a surrogate pair has no case.
     if (first >= 0x10000) return receiver;
-    const std::u32string mapped = upper ? unicode::uppercase(first) : unicode::lowercase(first);
+    const std::u32string mapped = upper ? platform::unicode::uppercase(first) : platform::unicode::lowercase(first);
     codePoints.replace(0, 1, mapped);
-    return unicode::encodeUTF8(codePoints);
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t n = (static_cast<uint8_t>(bytes[i]) << 16) |
-                           (static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i + 2]);
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += kBase64Alphabet[(n >> 6) & 63];
-        out += kBase64Alphabet[n & 63];
-    }
-    const size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        if (rest == 2) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        out += kBase64Alphabet[(n >> 18) & 63];
-        out += kBase64Alphabet[(n >> 12) & 63];
-        out += rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<std::string> base64Decode(const std::string& text) {
-    size_t length = text.size();
-    size_t padding = 0;
-    while (length > 0 && text[length - 1] == '=' && padding < 2) {
-        --length;
-        ++padding;
-    }
-    // Padding, when present, must complete the last group of four.
-    if (padding > 0 && text.size() % 4 != 0) return std::nullopt;
-    if (length % 4 == 1) return std::nullopt;
-    std::string out;
-    out.reserve(length / 4 * 3 + 2);
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        int value;
-        if (c >= 'A' && c <= 'Z') value = c - 'A';
-        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') value = c - '0' + 52;
-        else if (c == '+') value = 62;
-        else if (c == '/') value = 63;
-        else return std::nullopt;
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    return out;
+    return platform::unicode::encodeUTF8(codePoints);
 }
 
 std::optional<std::string> encodeText(const std::string& text, StringEncoding encoding) {
@@ -152,7 +88,7 @@ std::optional<std::string> encodeText(const std::string& text, StringEncoding en
         case StringEncoding::ISOLatin1: {
             const char32_t limit = encoding == StringEncoding::ASCII ? 0x7F : 0xFF;
             std::string out;
-            for (char32_t c : unicode::decodeUTF8(text)) {
+            for (char32_t c : platform::unicode::decodeUTF8(text)) {
                 if (c > limit) return std::nullopt;
                 out += static_cast<char>(c);
             }
@@ -160,7 +96,7 @@ std::optional<std::string> encodeText(const std::string& text, StringEncoding en
         }
         case StringEncoding::Unicode: {
             std::string out = "\xFF\xFE";
-            for (char16_t u : unicode::toUTF16(text)) {
+            for (char16_t u : platform::unicode::toUTF16(text)) {
                 out += static_cast<char>(u & 0xFF);
                 out += static_cast<char>(u >> 8);
             }
@@ -173,7 +109,7 @@ std::optional<std::string> encodeText(const std::string& text, StringEncoding en
 std::optional<std::string> decodeText(const std::string& bytes, StringEncoding encoding) {
     switch (encoding) {
         case StringEncoding::UTF8:
-            if (unicode::encodeUTF8(unicode::decodeUTF8(bytes)) != bytes) return std::nullopt;
+            if (platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(bytes)) != bytes) return std::nullopt;
             return bytes;
         case StringEncoding::ASCII:
         case StringEncoding::ISOLatin1: {
@@ -181,7 +117,7 @@ std::optional<std::string> decodeText(const std::string& bytes, StringEncoding e
             for (char byte : bytes) {
                 const auto c = static_cast<uint8_t>(byte);
                 if (encoding == StringEncoding::ASCII && c > 0x7F) return std::nullopt;
-                unicode::appendUTF8(out, c);
+                platform::unicode::appendUTF8(out, c);
             }
             return out;
         }
@@ -201,7 +137,7 @@ std::optional<std::string> decodeText(const std::string& bytes, StringEncoding e
                 const auto hi = static_cast<uint8_t>(bytes[bigEndian ? i : i + 1]);
                 units += static_cast<char16_t>((hi << 8) | lo);
             }
-            return unicode::fromUTF16(units);
+            return platform::unicode::fromUTF16(units);
         }
     }
     return std::nullopt;
@@ -230,7 +166,7 @@ bool isLinkHostName(const std::string& host) {
             if (!nonAscii && !isAsciiLetter(c) && !isAsciiDigit(c) && c != '-') return false;
         }
     }
-    return PublicSuffixList::isKnownTopLevelDomain(unicode::lowercase(labels.back()));
+    return PublicSuffixList::isKnownTopLevelDomain(platform::unicode::lowercase(labels.back()));
 }
 
 bool isIPv4Address(const std::string& host) {
@@ -321,17 +257,17 @@ std::string stringByAllowingOnlyCharactersInSet(const std::string& receiver,
                                                 const CharacterSet& characterSet) {
     std::string out;
     bool previousKept = false;
-    for (char32_t c : unicode::decodeUTF8(receiver)) {
+    for (char32_t c : platform::unicode::decodeUTF8(receiver)) {
         const bool keep = characterSet && characterSet(c) &&
-                          (previousKept || !unicode::isWhitespaceOrNewline(c));
-        if (keep) unicode::appendUTF8(out, c);
+                          (previousKept || !platform::unicode::isWhitespaceOrNewline(c));
+        if (keep) platform::unicode::appendUTF8(out, c);
         previousKept = keep;
     }
     return out;
 }
 
 std::string securedText(const std::string& receiver) {
-    const size_t length = unicode::utf16Length(receiver);
+    const size_t length = platform::unicode::utf16Length(receiver);
     std::string out;
     out.reserve(length * 3);
     for (size_t i = 0; i < length; ++i) out += "\u2022";
@@ -339,7 +275,7 @@ std::string securedText(const std::string& receiver) {
 }
 
 std::string truncateMiddleFromNbChar(const std::string& receiver, long n) {
-    const std::u16string units = unicode::toUTF16(receiver);
+    const std::u16string units = platform::unicode::toUTF16(receiver);
     const long length = static_cast<long>(units.size());
     if (length <= n + 3) return receiver;
     const long half = std::max(0L, (n + 3) / 2);
@@ -347,8 +283,8 @@ std::string truncateMiddleFromNbChar(const std::string& receiver, long n) {
     size_t tailStart = units.size() - static_cast<size_t>(half);
     if (headLength > 0 && units[headLength - 1] >= 0xD800 && units[headLength - 1] <= 0xDBFF) --headLength;
     if (tailStart < units.size() && units[tailStart] >= 0xDC00 && units[tailStart] <= 0xDFFF) ++tailStart;
-    return unicode::fromUTF16(units.substr(0, headLength)) + "..." +
-           unicode::fromUTF16(units.substr(tailStart));
+    return platform::unicode::fromUTF16(units.substr(0, headLength)) + "..." +
+           platform::unicode::fromUTF16(units.substr(tailStart));
 }
 
 std::string lowercaseFirstLetter(const std::string& receiver) { return replaceFirstCodeUnit(receiver, false); }
@@ -356,9 +292,9 @@ std::string lowercaseFirstLetter(const std::string& receiver) { return replaceFi
 std::string uppercaseFirstLetter(const std::string& receiver) { return replaceFirstCodeUnit(receiver, true); }
 
 size_t numberOfOccurrencesOfString(const std::string& receiver, const std::string& text) {
-    const std::string needle = extensionUtil::searchFoldedText(text);
+    const std::string needle = platform::TextFolding::fold(text, platform::TextFolding::kSearch);
     if (needle.empty()) return 0;
-    const std::string haystack = extensionUtil::searchFoldedText(receiver);
+    const std::string haystack = platform::TextFolding::fold(receiver, platform::TextFolding::kSearch);
     size_t count = 0;
     for (size_t pos = haystack.find(needle); pos != std::string::npos;
          pos = haystack.find(needle, pos + needle.size())) {
@@ -368,20 +304,14 @@ size_t numberOfOccurrencesOfString(const std::string& receiver, const std::strin
 }
 
 std::string stringToHexString(const std::string& receiver) {
-    std::string out;
-    char buffer[3];
-    for (char c : receiver) {
-        if (c == '\0') break;
-        std::snprintf(buffer, sizeof buffer, "%02X", static_cast<unsigned char>(c));
-        out += buffer;
-    }
-    return out;
+    const std::string_view text(receiver.data(), std::min(receiver.find('\0'), receiver.size()));
+    return platform::ByteCodec::hexEncode(platform::toBytes(text), platform::ByteCodec::HexCase::Upper);
 }
 
 std::string stringToUTF16Hex(const std::string& receiver) {
     std::string out;
     char buffer[8];
-    for (char16_t unit : unicode::toUTF16(receiver)) {
+    for (char16_t unit : platform::unicode::toUTF16(receiver)) {
         std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned>(unit));
         out += buffer;
     }
@@ -389,27 +319,23 @@ std::string stringToUTF16Hex(const std::string& receiver) {
 }
 
 std::optional<std::string> hexToUnencodedString(const std::string& receiver) {
-    if (receiver.size() % 2 != 0) return std::nullopt;
+    const std::optional<platform::Bytes> bytes = platform::ByteCodec::hexDecode(receiver);
+    if (!bytes) return std::nullopt;
     std::string out;
-    for (size_t i = 0; i < receiver.size(); i += 2) {
-        const int high = hexValue(receiver[i]);
-        const int low = hexValue(receiver[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        unicode::appendUTF8(out, static_cast<char32_t>(high * 16 + low));
-    }
+    for (uint8_t byte : *bytes) platform::unicode::appendUTF8(out, byte);
     return out;
 }
 
 std::optional<std::string> base64EncodeString(const std::string& receiver, StringEncoding encoding) {
     const std::optional<std::string> bytes = encodeText(receiver, encoding);
     if (!bytes) return std::nullopt;
-    return base64Encode(*bytes);
+    return platform::ByteCodec::base64Encode(platform::toBytes(*bytes));
 }
 
 std::optional<std::string> base64DecodeString(const std::string& receiver, StringEncoding encoding) {
-    const std::optional<std::string> bytes = base64Decode(receiver);
+    const std::optional<platform::Bytes> bytes = platform::ByteCodec::base64Decode(receiver);
     if (!bytes) return std::nullopt;
-    return decodeText(*bytes, encoding);
+    return decodeText(platform::toString(*bytes), encoding);
 }
 
 bool isValidEmail(const std::string& receiver) {
@@ -439,8 +365,8 @@ bool isValidEmail(const std::string& receiver) {
 
 bool isValidUrl(const std::string& receiver) {
     if (receiver.empty()) return false;
-    for (char32_t c : unicode::decodeUTF8(receiver)) {
-        if (c < 0x20 || c == 0x7F || c == 0xFFFD || unicode::isWhitespaceOrNewline(c)) return false;
+    for (char32_t c : platform::unicode::decodeUTF8(receiver)) {
+        if (c < 0x20 || c == 0x7F || c == 0xFFFD || platform::unicode::isWhitespaceOrNewline(c)) return false;
     }
     // A link never ends with the punctuation that closes a sentence, nor with a
     // closing parenthesis that opens nowhere in it.

@@ -1,6 +1,6 @@
 #include "common/NSURL+Utils.h"
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace Utils {
 
@@ -30,7 +30,7 @@ std::optional<std::string> percentDecoded(const std::string& text) {
         out += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    if (unicode::encodeUTF8(unicode::decodeUTF8(out)) != out) return std::nullopt;
+    if (platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(out)) != out) return std::nullopt;
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/DeviceIdentifier.h"
@@ -13,88 +13,14 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/OpenSSLCipher.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace kestrin {
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-std::string base64Encode(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    std::size_t rest = bytes.size() - i;
-    if (rest) {
-        uint32_t v = uint32_t{bytes[i]} << 16;
-        if (rest == 2) v |= uint32_t{bytes[i + 1]} << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-// Decodes the 6-bit values collected from a text; a final group of a single
-// character carries no whole byte and is refused.
-std::optional<platform::Bytes> decodeValues(const std::vector<uint8_t>& values) {
-    if (values.size() % 4 == 1) return std::nullopt;
-    platform::Bytes out;
-    out.reserve(values.size() / 4 * 3 + 2);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (uint8_t v : values) {
-        acc = (acc << 6) | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>(acc >> bits));
-        }
-    }
-    return out;
-}
-
-// Decoding that skips every character outside the alphabet.
-std::optional<platform::Bytes> base64DecodeLenient(std::string_view text) {
-    std::vector<uint8_t> values;
-    values.reserve(text.size());
-    for (char c : text) {
-        int v = base64Value(static_cast<unsigned char>(c));
-        if (v >= 0) values.push_back(static_cast<uint8_t>(v));
-    }
-    return decodeValues(values);
-}
-
-std::string hex(std::span<const uint8_t> bytes, bool upper) {
-    static const char* lowerDigits = "0123456789abcdef";
-    static const char* upperDigits = "0123456789ABCDEF";
-    const char* digits = upper ? upperDigits : lowerDigits;
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 std::string_view upToFirstZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -120,7 +46,7 @@ std::shared_ptr<CryptoHelper> CryptoHelper::sharedInstance() {
 }
 
 SecureBytes CryptoHelper::hmaSH1Salt(const std::string& salt, int iterationNB, const std::string& userPassword) const {
-    std::size_t saltLength = std::min(unicode::utf16Length(salt), salt.size());
+    std::size_t saltLength = std::min(platform::unicode::utf16Length(salt), salt.size());
     SecureBytes out(32);
     kestrin::PKCS5_PBKDF2_HMAC_SHA1(userPassword.c_str(), -1, reinterpret_cast<const unsigned char*>(salt.data()),
                                     static_cast<int>(saltLength), iterationNB, 32, out.data());
@@ -130,7 +56,7 @@ SecureBytes CryptoHelper::hmaSH1Salt(const std::string& salt, int iterationNB, c
 std::string CryptoHelper::sha256(std::string_view text) const {
     std::string composed = std::string(text) + "-" + CryptoSettings::digestConstant();
     auto digest = openssl::sha256(bytesOf(upToFirstZero(composed)));
-    return hex(digest, false);
+    return platform::ByteCodec::hexEncode(digest);
 }
 
 platform::Bytes CryptoHelper::sha2(std::span<const uint8_t> bytes) {
@@ -140,7 +66,7 @@ platform::Bytes CryptoHelper::sha2(std::span<const uint8_t> bytes) {
 
 std::string CryptoHelper::md5(std::string_view text) const {
     auto digest = openssl::md5(bytesOf(upToFirstZero(text)));
-    return hex(digest, true);
+    return platform::ByteCodec::hexEncode(digest, platform::ByteCodec::HexCase::Upper);
 }
 
 std::string CryptoHelper::getUUID() {
@@ -151,7 +77,7 @@ std::string CryptoHelper::getUUID() {
     }
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    std::string digits = hex(bytes, true);
+    std::string digits = platform::ByteCodec::hexEncode(bytes, platform::ByteCodec::HexCase::Upper);
     return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" + digits.substr(12, 4) + "-" +
            digits.substr(16, 4) + "-" + digits.substr(20, 12);
 }
@@ -187,44 +113,29 @@ std::optional<std::string> CryptoHelper::decryptDataToString(const platform::Byt
 std::optional<std::string> CryptoHelper::encryptString(std::string_view text, std::string_view key) const {
     std::optional<platform::Bytes> data = encryptStringToData(text, key);
     if (!data) return std::nullopt;
-    std::string plain = base64Encode(*data);
-    std::string lines;
-    lines.reserve(plain.size() + plain.size() / 64 * 2);
-    for (std::size_t i = 0; i < plain.size(); i += 64) {
-        if (i) lines += "\r\n";
-        lines.append(plain, i, 64);
-    }
-    return lines;
+    return platform::ByteCodec::base64EncodeLines(*data, 64);
 }
 
 std::optional<std::string> CryptoHelper::DEPRECATED_decryptString(std::string_view base64, std::string_view key) const {
-    std::optional<platform::Bytes> data = base64DecodeLenient(base64);
+    std::optional<platform::Bytes> data = platform::ByteCodec::base64Decode(base64, platform::ByteCodec::Base64Input::SkipForeign);
     if (!data) return std::nullopt;
     return decryptDataToString(*data, key);
 }
 
 std::optional<std::string> CryptoHelper::decryptString(std::string_view base64, std::span<const uint8_t> key) const {
-    std::optional<platform::Bytes> data = base64DecodeLenient(base64);
+    std::optional<platform::Bytes> data = platform::ByteCodec::base64Decode(base64, platform::ByteCodec::Base64Input::SkipForeign);
     if (!data) return std::nullopt;
     if (!Crypto::decryptWithBinaryKey(*data, key)) return std::nullopt;
     return utf8Text(std::move(*data));
 }
 
-std::string CryptoHelper::DEPRECATED_base64EncodeData(std::span<const uint8_t> bytes) const { return base64Encode(bytes); }
+std::string CryptoHelper::DEPRECATED_base64EncodeData(std::span<const uint8_t> bytes) const {
+    return platform::ByteCodec::base64Encode(bytes);
+}
 
 std::optional<platform::Bytes> CryptoHelper::DEPRECATED_base64DecodeString(const std::optional<std::string>& text) const {
     if (!text) return std::nullopt;
-    std::vector<uint8_t> values;
-    values.reserve(text->size());
-    for (char c : *text) {
-        auto u = static_cast<unsigned char>(c);
-        if (u > 127) return std::nullopt;
-        if (u == '=' || u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\f' || u == '\v') continue;
-        int v = base64Value(u);
-        if (v < 0) return std::nullopt;
-        values.push_back(static_cast<uint8_t>(v));
-    }
-    return decodeValues(values);
+    return platform::ByteCodec::base64Decode(*text, platform::ByteCodec::Base64Input::SkipSpaces);
 }
 
 }  // namespace kestrin

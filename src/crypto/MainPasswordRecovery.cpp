@@ -5,7 +5,7 @@
 #include <charconv>
 #include <vector>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/DataKeyFactory.h"
@@ -17,6 +17,7 @@
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
 #include "crypto/PasswordTypes.h"
 #include "crypto/SecureBytes.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "platform/security/Keychain.h"
 
@@ -162,9 +163,9 @@ std::string MainPasswordRecovery::textKey(const std::string& answer, const std::
 }
 
 std::string MainPasswordRecovery::cutTextKey(const std::string& text) {
-    std::u16string units = unicode::toUTF16(text);
+    std::u16string units = platform::unicode::toUTF16(text);
     if (units.size() <= kTextKeyLimit) return text;
-    return unicode::fromUTF16(std::u16string_view(units).substr(0, kTextKeyLimit));
+    return platform::unicode::fromUTF16(std::u16string_view(units).substr(0, kTextKeyLimit));
 }
 
 bool MainPasswordRecovery::save(const std::string& value, const std::string& key, const std::string& index) {

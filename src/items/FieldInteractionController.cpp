@@ -6,7 +6,7 @@
 
 #include "common/NSDate+Formatter.h"
 #include "common/NSDate+Utilities.h"
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldValueRowSave.h"
 #include "items/IconGlyphs.h"
@@ -16,6 +16,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -24,6 +25,8 @@
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
+#include "common/NSDate+Formatter.h"
+#include "common/NSDate+Utilities.h"
 
 namespace kestrin {
 
@@ -361,7 +364,7 @@ std::optional<std::vector<std::string>> FieldInteractionController::possibleValu
 }
 
 std::string FieldInteractionController::removeFirstNoteFieldNamePart() {
-    std::string text = unicode::lowercase(name().value_or(""));
+    std::string text = platform::unicode::lowercase(name().value_or(""));
     text = replaceAll(std::move(text), "addcontact", "");
     text = replaceAll(std::move(text), "addwebsite", "");
     text = replaceAll(std::move(text), "licenceplate", "licenseplate");

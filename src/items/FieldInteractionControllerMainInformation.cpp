@@ -2,13 +2,14 @@
 // and the re-encryption of its stored value.
 #include <cstdlib>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM_FIELD.h"
@@ -21,7 +22,7 @@ namespace {
 
 // The glyph of an icon: a one-character text is the glyph itself.
 std::string iconText(const std::string& icon) {
-    return unicode::decodeUTF8(icon).size() == 1 ? icon : IconGlyphs::stringForIconName(icon);
+    return platform::unicode::decodeUTF8(icon).size() == 1 ? icon : IconGlyphs::stringForIconName(icon);
 }
 
 }  // namespace

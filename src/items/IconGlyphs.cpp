@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace kestrin::IconGlyphs {
 
@@ -17,7 +17,7 @@ std::string stringForIconName(const std::string& name) {
     auto it = glyphs.find(name);
     if (it == glyphs.end()) return {};
     std::string text;
-    unicode::appendUTF8(text, it->second);
+    platform::unicode::appendUTF8(text, it->second);
     return text;
 }
 

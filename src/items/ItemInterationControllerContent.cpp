@@ -7,7 +7,7 @@
 #include "common/NSString+extensionUtil.h"
 #include "common/NSString+util.h"
 #include "common/SystemVersionManager.h"
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
@@ -17,6 +17,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -25,6 +26,9 @@
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/TYPE.h"
+#include "common/NSString+extensionUtil.h"
+#include "common/NSString+util.h"
+#include "common/SystemVersionManager.h"
 
 namespace kestrin {
 
@@ -382,7 +386,7 @@ bool ItemInterationController::isMatchingFileType(const std::string& kind) {
     if (!name()) return false;
     std::string extension = std::filesystem::path(*name()).extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    return extensionUtil::contain(unicode::lowercase(extension), unicode::lowercase(kind));
+    return extensionUtil::contain(platform::unicode::lowercase(extension), platform::unicode::lowercase(kind));
 }
 
 }  // namespace kestrin

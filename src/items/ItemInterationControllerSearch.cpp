@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/NSString+extensionUtil.h"
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
 #include "crypto/ShortValueBatch.h"
@@ -15,18 +15,21 @@
 #include "items/SearchTexts.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/TextFolding.h"
+#include "platform/foundation/UnicodeText.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
 #include "store/TYPE.h"
+#include "common/NSString+extensionUtil.h"
 
 namespace kestrin {
 
 namespace {
 
 // Non-overlapping occurrences of a folded needle in a folded text (both as
-// extensionUtil::searchFoldedText gives them); none for an empty needle.
+// platform::TextFolding::kSearch gives them); none for an empty needle.
 size_t occurrencesOfFolded(std::string_view folded, std::string_view needle) {
     if (needle.empty()) return 0;
     size_t count = 0;
@@ -43,7 +46,7 @@ public:
     }
     void add(const std::optional<std::string>& clear) {
         if (!clear || clear->empty()) return;
-        texts_.push_back(extensionUtil::searchFoldedText(*clear));
+        texts_.push_back(platform::TextFolding::fold(*clear, platform::TextFolding::kSearch));
         views_.emplace_back(texts_.back());
     }
     std::span<const std::string_view> views() const { return views_; }
@@ -85,7 +88,7 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
             case SearchQuery::Kind::Category: {
                 auto category = categoryIC();
                 // The category's name is the user's own text: it is compared, never logged.
-                const std::string name = unicode::lowercase(
+                const std::string name = platform::unicode::lowercase(
                     TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
                 if (extensionUtil::contain(name, term.argument)) hits[term.text] = 1;
                 break;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
@@ -34,7 +35,7 @@ SearchModel::Searches SearchModel::lastSearches() const {
 
 SearchModel::Searches SearchModel::lastSearchesWithNewSearch(const std::string& term) const {
     Searches searches = lastSearches();
-    if (unicode::utf16Length(term) <= 1) return searches;
+    if (platform::unicode::utf16Length(term) <= 1) return searches;
     std::erase(searches, term);
     searches.insert(searches.begin(), term);
     write(searches);

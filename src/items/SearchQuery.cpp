@@ -4,15 +4,17 @@
 #include <string_view>
 
 #include "common/NSString+extensionUtil.h"
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "items/TextFormat.h"
+#include "platform/foundation/TextFolding.h"
+#include "platform/foundation/UnicodeText.h"
 
 namespace kestrin {
 
 namespace {
 
 SearchQuery::Kind kindOf(const std::string& term) {
-    const size_t length = unicode::utf16Length(term);
+    const size_t length = platform::unicode::utf16Length(term);
     if (TextFormat::startsWith(term, "kind:") && length >= 6) return SearchQuery::Kind::Kind;
     if (TextFormat::startsWith(term, "favorite:") && length >= 10) return SearchQuery::Kind::Favorite;
     if (term == "*") return SearchQuery::Kind::Every;
@@ -25,11 +27,11 @@ std::string argumentOf(const std::string& term, SearchQuery::Kind kind) {
         case SearchQuery::Kind::Kind:
             return TextFormat::replaceAll(term, "kind:", "");
         case SearchQuery::Kind::Favorite:
-            return unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
+            return platform::unicode::lowercase(TextFormat::replaceAll(term, "favorite:", ""));
         case SearchQuery::Kind::Category:
-            return unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
+            return platform::unicode::lowercase(TextFormat::replaceAll(term, "cat:", ""));
         case SearchQuery::Kind::Plain:
-            return extensionUtil::searchFoldedText(term);
+            return platform::TextFolding::fold(term, platform::TextFolding::kSearch);
         case SearchQuery::Kind::Every:
             break;
     }
@@ -48,7 +50,7 @@ SearchQuery::SearchQuery(const std::string& text) {
         const size_t first = piece.find_first_not_of(' ');
         if (first == std::string_view::npos) continue;
         Term term;
-        term.text = unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
+        term.text = platform::unicode::lowercase(piece.substr(first, piece.find_last_not_of(' ') - first + 1));
         term.kind = kindOf(term.text);
         term.argument = argumentOf(term.text, term.kind);
         terms_.push_back(std::move(term));

@@ -5,6 +5,7 @@
 
 #include "common/NSString+extensionUtil.h"
 #include "crypto/SecureBytes.h"
+#include "platform/foundation/TextFolding.h"
 
 namespace kestrin {
 
@@ -18,9 +19,9 @@ void SearchTexts::markRead(size_t place) {
 
 void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) {
     if (place >= read_.size() || clear.empty() || times == 0) return;
-    // Folding never makes a text more than three times longer (a letter's
-    // lower case takes at most three times its bytes); the arena grows by
-    // doubling, and what it leaves behind is wiped first.
+    // Folding never makes a text more than three times longer (no character
+    // folds to more than three times its bytes); the arena grows by doubling,
+    // and what it leaves behind is wiped first.
     const size_t room = 3 * clear.size();
     if (arena_.size() + room > std::numeric_limits<uint32_t>::max()) return;
     if (arena_.size() + room > arena_.capacity()) {
@@ -31,7 +32,7 @@ void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) 
         arena_ = std::move(larger);
     }
     const auto offset = static_cast<uint32_t>(arena_.size());
-    const size_t length = extensionUtil::appendSearchFoldedText(clear, arena_);
+    const size_t length = platform::TextFolding::appendFolded(clear, platform::TextFolding::kSearch, arena_);
     if (length == 0) return;
     for (size_t i = 0; i < times; ++i)
         pieces_.push_back({static_cast<uint32_t>(place), offset, static_cast<uint32_t>(length)});

@@ -4,10 +4,11 @@
 #include <system_error>
 #include <vector>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/FileCipher.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/TextFolding.h"
 #include "store/EncFileManagement.h"
 #include "store/ZippingHelper.h"
 
@@ -44,7 +45,7 @@ platform::Error posix(int code, const fs::path& path) { return platform::NSFileM
 }  // namespace
 
 std::string DocumentPackage::archiveFolderName(const std::string& packageName) {
-    std::string name = unicode::foldDiacritics(packageName);
+    std::string name = platform::TextFolding::fold(packageName, platform::TextFolding::Diacritics);
     for (char& c : name)
         if (c == ' ') c = '_';
     return name;

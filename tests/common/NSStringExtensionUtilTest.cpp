@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,24 +68,6 @@ TEST(NSStringExtensionUtilTest, RootDomain) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(extensionUtil::getRootDomainFromURLString(c.text), c.expected) << c.text;
-    }
-}
-
-// Appending folded text gives what searchFoldedText gives, whatever the
-// text, after what the buffer already held.
-TEST(NSStringExtensionUtilTest, AppendedFoldedTextEqualsTheFoldedText) {
-    std::string everyASCII;
-    for (int c = 1; c < 128; ++c) everyASCII.push_back(static_cast<char>(c));
-    const std::vector<std::string> texts = {
-        "", "Hello WORLD 42", everyASCII, "Crème BRÛLÉE", "ÀÉÎÕÜ àéîõü", "İstanbul", "ǅemal", "ΣΊΣΥΦΟΣ", "日本語 ABC",
-        "e\xCC\x81", "mixed ASCII then é",
-    };
-    for (const std::string& text : texts) {
-        std::string out = "held:";
-        const size_t appended = extensionUtil::appendSearchFoldedText(text, out);
-        const std::string folded = extensionUtil::searchFoldedText(text);
-        EXPECT_EQ(out, "held:" + folded) << text;
-        EXPECT_EQ(appended, folded.size()) << text;
     }
 }
 

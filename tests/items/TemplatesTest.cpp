@@ -1,5 +1,3 @@
-#include <unicode/unistr.h>
-
 #include "items/templates/ITEM+Type.h"
 #include "items/templates/PREVIEW_SET+IC.h"
 #include "items/templates/PreviewSetContext.h"
@@ -145,7 +143,7 @@ TEST_F(TemplatesTest, SearchIgnoresCaseDiacriticsAndWidth) {
         EXPECT_EQ(std::find(found.begin(), found.end(), "T-ECRAN") != found.end(), c.ecran) << c.term;
     }
     auto street = configItem("T-STRASSE");
-    EXPECT_TRUE(previewIC::contains(*street, "strasse") == false);  // "ß" matches as one character only
+    EXPECT_TRUE(previewIC::contains(*street, "strasse"));  // folded as the item search folds: "ß" is "ss"
     EXPECT_TRUE(previewIC::contains(*street, "STRAẞE"));
     EXPECT_TRUE(previewIC::contains(*street, ""));
     EXPECT_FALSE(previewIC::contains(*street, "Straße Straße"));

@@ -1,37 +1,14 @@
-#include <unicode/coll.h>
-#include <unicode/stsearch.h>
-#include <unicode/tblcoll.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "items/templates/ITEM+previewIC.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/TextFolding.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/TYPE.h"
 
 namespace kestrin::previewIC {
-
-namespace {
-
-// Primary strength: letters compare without case, accents or width.
-icu::RuleBasedCollator* searchCollator() {
-    thread_local std::unique_ptr<icu::RuleBasedCollator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        std::unique_ptr<icu::RuleBasedCollator> rules(dynamic_cast<icu::RuleBasedCollator*>(made.get()));
-        if (U_FAILURE(status) || !rules) return std::unique_ptr<icu::RuleBasedCollator>();
-        made.release();
-        rules->setStrength(icu::Collator::PRIMARY);
-        return rules;
-    }();
-    return collator.get();
-}
-
-}  // namespace
 
 bool isPreview(const ITEM& item) { return item.IS_DEFAULT() == "P"; }
 
@@ -93,17 +70,10 @@ bool contains(const ITEM& item, const std::string& term) {
     if (term.empty()) return true;
     const auto text = title(item);
     if (!text) return false;
-    const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(term);
-    const icu::UnicodeString target = icu::UnicodeString::fromUTF8(*text);
-    if (pattern.length() > target.length()) return false;
-    auto* collator = searchCollator();
-    if (!collator) return false;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::StringSearch search(pattern, target, collator, nullptr, status);
-    if (U_FAILURE(status)) return false;
-    for (int32_t at = search.first(status); U_SUCCESS(status) && at != USEARCH_DONE; at = search.next(status))
-        if (search.getMatchedLength() == pattern.length()) return true;
-    return false;
+    // Folded as the item search folds: case, accents and width are ignored.
+    using platform::TextFolding;
+    const std::string needle = TextFolding::fold(term, TextFolding::kSearch);
+    return !needle.empty() && TextFolding::fold(*text, TextFolding::kSearch).find(needle) != std::string::npos;
 }
 
 std::optional<std::string> englishTitle(const ITEM& item) {

@@ -37,8 +37,9 @@ bool isOfType(const ITEM& item, const std::string& typeName);
 std::optional<std::string> masterType(const ITEM& item);
 void setMasterType(ITEM& item, const std::optional<std::string>& typeName);
 // YES for an empty term; otherwise whether the localised title holds the
-// term, case, diacritics and character width ignored, as a match exactly as
-// long as the term.
+// term once both are folded as the item search folds them
+// (platform::TextFolding::kSearch: case, diacritics and width ignored). A
+// term that folds to nothing (marks alone) is found nowhere.
 bool contains(const ITEM& item, const std::string& term);
 // The English title, decrypted with the key the record names.
 std::optional<std::string> englishTitle(const ITEM& item);

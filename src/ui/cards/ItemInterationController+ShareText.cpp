@@ -3,12 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "ui/cards/ItemInterationController+CardImage.h"
@@ -41,7 +42,7 @@ std::vector<FieldLine> filledFields(ItemInterationController& item) {
         if (!value || value->empty()) continue;
         const std::string name = field->name().value_or("");
         FieldLine line;
-        line.label = platform::NSLocalizedString(unicode::lowercase(name));
+        line.label = platform::NSLocalizedString(platform::unicode::lowercase(name));
         line.value = field->isSecureTextEntry() ? std::string(kMaskedValue) : *value;
         if (!separatorPlaced && TextFormat::startsWith(name, kNoteFieldPrefix)) {
             line.startsNotes = true;

@@ -20,8 +20,11 @@ TEST(StringFoldingTest, FoldsCaseAndDiacritics) {
         {"Généric Picture", true, true, "generic picture"},
         {"ÀÉÎÕÜÇÑŸ", true, true, "aeioucny"},
         {"ÀÉÎÕÜÇÑŸ", true, false, "àéîõüçñÿ"},
-        {"ŁódŹ", true, true, "lodz"},
-        {"Straße Æon", true, true, "straße æon"},
+        {"ŁódŹ", true, true, "łodz"},  // a stroke is part of the letter, as in the search
+        {"Straße Æon", true, true, "strasse æon"},
+        {"Straße", false, true, "Straße"},
+        {"\uFF21\uFF42", true, false, "ab"},  // width goes with case
+        {"\uFF21\uFF42", false, true, "\uFF21\uFF42"},
         {"ΑΒΓ ДЖЁ", true, false, "αβγ джё"},
         {"e\xCC\x81", false, true, "e"},             // combining accent removed
         {"bad\xff\xc3", true, true, "bad\xff\xc3"},  // malformed bytes kept as they are

@@ -5,12 +5,13 @@
 #include <fstream>
 #include <regex>
 
-#include "common/UnicodeText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "items/FieldInteractionController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/StringsFile.h"
+#include "platform/foundation/UnicodeText.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "ui/cards/ItemActivityItemSource.h"
 #include "ui/cards/ItemInterationController+ShareText.h"
@@ -129,7 +130,7 @@ TEST_F(ShareTextTest, EverySharedTextHasItsLocalizableEntry) {
         auto item = templateIC(t["ITEM_ID"].get<std::string>());
         ASSERT_TRUE(item) << t["ITEM_ID"];
         for (const auto& field : item->FieldInteractionControllers())
-            if (field && field->name()) keys.push_back(unicode::lowercase(*field->name()));
+            if (field && field->name()) keys.push_back(platform::unicode::lowercase(*field->name()));
     }
     EXPECT_GT(keys.size(), 40u);
     for (const auto& key : keys) EXPECT_TRUE(table.count(key)) << key;
