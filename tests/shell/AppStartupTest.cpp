@@ -99,6 +99,8 @@ TEST_F(AppStartupTest, TemporaryFilesOfKilledWritesAreRemovedAndLookAlikesKept) 
     for (const auto& path : lookAlikes) EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(shared));
     EXPECT_TRUE(ContextManagement::sharedInstance()->availableDefaultContext());
+}
+
 TEST_F(AppStartupTest, EverythingUnderTheDeviceFolderIsOwnerOnlyAfterAStartUnderALooseUmask) {
     // What an earlier run under a loose umask left: a readable file and folder.
     const fs::path loose = platform::DeviceFolder::documents() / "earlier";
