@@ -21,7 +21,6 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 
-#include "media/BoundedChildProcess.h"
 #include "media/PDFPageRenderer.h"
 #include "media/UIImage+Extras.h"
 #include "media/VideoStillDecoder.h"
@@ -154,18 +153,7 @@ void BM_PDFFirstPageThumbnail(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PDFFirstPageThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The fixed cost of the bound around every page drawing: a child process
-// that does nothing, made and waited for.
-void BM_BoundedChildProcessNothing(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto result = BoundedChildProcess::run([] { return true; }, {});
-        if (result.outcome != BoundedChildProcess::Outcome::Finished) state.SkipWithError("the child failed");
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_BoundedChildProcessNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PDFFirstPageThumbnail)->Unit(benchmark::kMillisecond);
 
 void BM_PDFBookThumbnail(benchmark::State& state) {
     const auto& path = fixtures().document;
@@ -176,7 +164,7 @@ void BM_PDFBookThumbnail(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PDFBookThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PDFBookThumbnail)->Unit(benchmark::kMillisecond);
 
 // The argument is the time asked, in tenths of a second.
 void BM_VideoStill(benchmark::State& state) {

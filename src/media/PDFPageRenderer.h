@@ -1,12 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
-#include "media/BoundedChildProcess.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/UIGeometry.h"
@@ -17,24 +15,14 @@ class UIImage;
 }  // namespace platform
 
 inline constexpr const char* PDFPageRendererErrorDomain = "PDFPageRendererErrorDomain";
-enum class PDFPageRendererError {
-    Unreadable = 1,
-    TooLarge = 2,
-    NotPDF = 3,
-    NoSuchPage = 4,
-    BadPage = 5,
-    RenderStopped = 6,  // the drawing broke its time or memory bound, or crashed
-};
+enum class PDFPageRendererError { Unreadable = 1, TooLarge = 2, NotPDF = 3, NoSuchPage = 4, BadPage = 5 };
 
 // A PDF document opened for drawing its pages, read from a file of the vault
 // or of the user (outside bytes): the file, each page and each drawing are
 // bounded by the limits below, and a document that breaks them or does not
-// parse is refused with a logged reason, never drawn. Every page drawing runs
-// in a child process bounded in time and memory (see BoundedChildProcess):
-// a page that would keep the library busy or make it swell is stopped at the
-// bound and gives no drawing, with the reason logged. Documents are opened
-// and drawn one at a time across threads (the PDF library keeps global
-// state); an instance is used from one thread at a time.
+// parse is refused with a logged reason, never drawn. Documents are opened and
+// drawn one at a time across threads (the PDF library keeps global state);
+// an instance is used from one thread at a time.
 class PDFPageRenderer {
 public:
     // The largest file read.
@@ -43,10 +31,6 @@ public:
     static constexpr double kMaxPageSide = 14400;
     // The most pixels one page drawing may cover.
     static constexpr std::size_t kMaxRenderPixelCount = std::size_t(16) * 1024 * 1024;
-
-    // The bounds of one page drawing.
-    static constexpr std::chrono::milliseconds kRenderTimeLimit{5000};
-    static constexpr std::size_t kRenderMemoryLimit = std::size_t(256) * 1024 * 1024;
 
     ~PDFPageRenderer();
     PDFPageRenderer(const PDFPageRenderer&) = delete;
@@ -62,17 +46,10 @@ public:
     // The page's size in points, its rotation applied; {0, 0} for no such page.
     platform::CGSize pageSize(int index) const;
 
-    // The bounds of this document's drawings (the constants above unless set).
-    const BoundedChildProcess::Limits& renderLimits() const { return limits_; }
-    void setRenderLimits(const BoundedChildProcess::Limits& limits) { limits_ = limits; }
-
     // Draws the page (index from 0) over a white ground filling `rect` of the
     // context (y downward): scaled down to fit, never up, aspect kept, centred.
-    // The page is drawn in pixels of the context's device (a vector context,
-    // as for printing, gets them at four times its resolution, within the
-    // pixel limit). Answers false with the reason for no such page, a page
-    // over kMaxPageSide, a drawing over kMaxRenderPixelCount or one stopped
-    // at the render limits (RenderStopped); nothing is then drawn.
+    // Answers false with the reason for no such page, a page over kMaxPageSide
+    // or a drawing over kMaxRenderPixelCount; nothing is then drawn.
     bool drawPage(int index, platform::CGContext& context, const platform::CGRect& rect,
                   platform::Error* error = nullptr);
     // The page drawn as by drawPage into a new image of `size` points at
@@ -85,5 +62,4 @@ private:
     explicit PDFPageRenderer(std::unique_ptr<Document> document);
 
     std::unique_ptr<Document> document_;
-    BoundedChildProcess::Limits limits_{kRenderTimeLimit, kRenderMemoryLimit};
 };
