@@ -86,9 +86,10 @@ public:
     void addDataKey(const SecureBytes& key, const std::string& deviceID);
 
     // Writes `keys` encrypted under the master key as the key file at `path`.
-    // Code 6 without a master key, code 7 without keys; the file is written
-    // atomically and a failure keeps the previous file (code 8, or 9 when it
-    // could not be kept).
+    // ZMErrorDataKeyUserNotAuthenticated without a master key,
+    // ZMErrorDataKeyCannotSaveEmptyDataKey without keys; the file is written
+    // atomically and a failure keeps the previous file (ZMErrorSavingDataKey,
+    // or ZMErrorSavingDataKeyFatal when it could not be kept).
     bool saveDataKeys(const KeyMap& keys, std::span<const uint8_t> masterKey, const std::filesystem::path& path,
                       platform::Error* error) const;
     // Saves availableKeys.
@@ -96,21 +97,25 @@ public:
                                    platform::Error* error) const;
 
     // Re-encrypts a key file from one master key to another (passcode change).
-    // Code 11 without an old key; a file the old key cannot read gives code 7.
+    // ZMErrorDataKeyEncryptionChangeWithNoMasterKey without an old key; a file
+    // the old key cannot read gives ZMErrorDataKeyCannotSaveEmptyDataKey.
     bool changeDataKeyEncryptionAtPath(const std::filesystem::path& path, std::span<const uint8_t> oldMasterKey,
                                        std::span<const uint8_t> newMasterKey, platform::Error* error) const;
-    // The same from a legacy key file under a text master key (code 11 for an
-    // empty one) to the current form.
+    // The same from a legacy key file under a text master key
+    // (ZMErrorDataKeyEncryptionChangeWithNoMasterKey for an empty one) to the
+    // current form.
     bool changeDataKeyEncryptionAtPathFromOldStringMasterKeyToNewMasterKeyError(
         const std::filesystem::path& path, const std::string& oldStringMasterKey,
         std::span<const uint8_t> newMasterKey, platform::Error* error) const;
 
     // Merges incoming keys into the key file (a missing file counts as empty)
     // and saves it. NO without an error for no incoming keys and for a target
-    // file the master key cannot read (left untouched); code 6 without a master
-    // key; code 11 for an incoming device without a key (nothing saved).
-    // A device that already has a different key keeps it: the other keys are
-    // merged and saved, and the answer is NO with code 10 naming that device.
+    // file the master key cannot read (left untouched);
+    // ZMErrorDataKeyUserNotAuthenticated without a master key;
+    // ZMErrorKeyNotReadableForDevice for an incoming device without a key
+    // (nothing saved). A device that already has a different key keeps it: the
+    // other keys are merged and saved, and the answer is NO with
+    // ZMErrorKeyConflictingForDevice naming that device.
     bool mergeDataKeyAtPath(const std::filesystem::path& path, std::span<const uint8_t> masterKey,
                             const KeyMap& incoming, platform::Error* error) const;
     // Merges the keys of another key file read with its own master key.
@@ -123,9 +128,11 @@ public:
         const std::filesystem::path& path, std::span<const uint8_t> masterKey,
         const std::filesystem::path& otherPath, const std::string& otherStringKey, platform::Error* error) const;
 
-    // Adds one device's key to a key file. Code 12 for no key, 13 for no
-    // device, 20 when the file yields no keys under the master key, 10 when
-    // the device has a different key (the same key is accepted); then saves.
+    // Adds one device's key to a key file. ZMErrorAddKeyDataKeyEmpty for no
+    // key, ZMErrorAddKeyDeviceIDEmpty for no device,
+    // ZMErrorInsertingKeyInAnEmptyDataKeyStorage when the file yields no keys
+    // under the master key, ZMErrorKeyConflictingForDevice when the device has
+    // a different key (the same key is accepted); then saves.
     bool addDataKeyForDeviceAtFileWithMasterKeyError(const SecureBytes& key, const std::string& deviceID,
                                                      const std::filesystem::path& path,
                                                      std::span<const uint8_t> masterKey, platform::Error* error) const;

@@ -38,7 +38,7 @@ public:
     // The preview of the item's first document by document type (picture,
     // scan, PDF first page, video still framed); null for other types or
     // when the document cannot be read. A video also leaves its still as
-    // cache type 50 through the item's image writer.
+    // FileTypeVideoPreview through the item's image writer.
     virtual std::shared_ptr<platform::UIImage> generateDocumentPreviewiOS(ItemInterationController& item) = 0;
     // The placeholder shown instead of a document whose content is hidden;
     // null for document types without a placeholder.

@@ -557,7 +557,7 @@ public:
     bool commitOnDiskImageDocFile2(platform::Error* error = nullptr);
     bool commitOnDiskDocumentPreview(platform::Error* error = nullptr);
     bool commitOnDiskCacheFullSizeCard(platform::Error* error = nullptr);
-    // Writes the image as the icon cache (25, PNG); YES when written.
+    // Writes the image as the icon cache (FileTypeItemIconCache, PNG); YES when written.
     bool setIconCacheOnDisk(const ImagePtr& image);
     // With an icon, writes it as the icon cache; always YES.
     bool generateCacheIconIfNecessary();

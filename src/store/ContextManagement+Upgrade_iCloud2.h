@@ -33,7 +33,7 @@ bool upgradeAllAssociatedFileForItem(const ITEM& item, ContextObject& store, boo
 // moved or copied; NO when it is mandatory and not downloaded, or the move
 // or copy failed. A document already at its new place is never overwritten.
 bool upgradeDocumentType(int type, const ITEM& item, ContextObject& store, bool copyOption);
-// The item's document (type 3) is the only mandatory one.
+// The item's document (FileTypeFileDocument) is the only mandatory one.
 bool isFileTypeMandatory(int type);
 // Deletes the earlier folder of the type when it exists.
 void removeDocumentTypeFolder(int type, ContextObject& store);

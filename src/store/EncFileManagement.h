@@ -253,7 +253,7 @@ public:
     static bool needResizeForSize(const platform::UIImage& image, platform::CGSize size);
     // The image fitted to the expected size of the type for this device: the
     // image itself when no resize is needed (or for a null image); the icon
-    // cache (25) drawn aspect-fit on a clear canvas; every other type scaled to
+    // cache (FileTypeItemIconCache) drawn aspect-fit on a clear canvas; every other type scaled to
     // exactly that size. Safe on any thread.
     static std::shared_ptr<platform::UIImage> resizeImageForDocumentType(
         const std::shared_ptr<platform::UIImage>& image, int type);

@@ -12,7 +12,9 @@ namespace {
 
 using platform::CGSize;
 
-// Columns indexed by type - 20, for the types 20 to 26 (27 on the desktop).
+// Columns indexed by type - FileTypeThumbnailCardSpringBoard, for the types
+// FileTypeThumbnailCardSpringBoard to FileTypePreviewFileDocument
+// (FileTypePreviewFileDocument2 on the desktop).
 constexpr std::array<CGSize, 7> kTablet{
     {{200, 126}, {70, 44}, {200, 126}, {0, 0}, {0, 0}, {70, 44}, {400, 251.85185185185185}}};
 constexpr std::array<CGSize, 7> kPhone414{

@@ -31,7 +31,8 @@ enum ZMFileType : int {
 namespace ZMFileTypes {
 
 // The file name of the type in an item directory ("item-info.plist", "file",
-// "thumnailListMode" ...); nullopt for a type that names no file (0, 10 and
+// "thumnailListMode" ...); nullopt for a type that names no file
+// (FileTypeItemUnknown, FileTypeDataKeys and
 // every number outside the table).
 std::optional<std::string_view> fileName(int type);
 

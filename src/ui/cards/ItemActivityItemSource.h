@@ -13,8 +13,8 @@ namespace kestrin {
 
 class ItemInterationController;
 
-// What the activity sheet shares for one item. Cards (document types 1, 3
-// and 4) go out as the HTML body by mail, as the message text by message, and
+// What the activity sheet shares for one item. Cards (document types
+// kStandardCard, kScanImage and kScanDoubleImage) go out as the HTML body by mail, as the message text by message, and
 // as the card PDF to anything else (and to mail when emailAsPDF is set, as
 // when several items are shared at once). Other documents go out as their
 // decrypted copy, or, for printing (videos excepted), as a web view that

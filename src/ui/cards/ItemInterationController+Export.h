@@ -52,16 +52,16 @@ bool exportFileWithURL(ItemInterationController& item, const std::optional<std::
                        const std::filesystem::path& directoryPath,
                        std::optional<std::filesystem::path>* written = nullptr, platform::Error* error = nullptr);
 
-// The document image of a picture or scanned item (types 2 and 3); null for
+// The document image of a picture or scanned item (kImage, kScanImage); null for
 // other types or when it cannot be read.
 std::shared_ptr<platform::UIImage> exportImage(ItemInterationController& item);
-// Types 2 and 3: the document image; type 4: front then back (each only when
+// kImage and kScanImage: the document image; kScanDoubleImage: front then back (each only when
 // readable); nullopt for other types.
 std::optional<std::vector<std::shared_ptr<platform::UIImage>>> exportImages(ItemInterationController& item);
 
-// {"data", "mineType", "fileName"} for the item: cards (types 1, 3, 4) as a
-// one-page PDF named "<card name>.pdf"; pictures (type 2) and unsupported
-// documents (type 10) as JPEG ("image/jpeg", a ".jpg" name); other documents
+// {"data", "mineType", "fileName"} for the item: cards (kStandardCard,
+// kScanImage, kScanDoubleImage) as a one-page PDF named "<card name>.pdf";
+// pictures (kImage) and unsupported documents (kNotSupported) as JPEG ("image/jpeg", a ".jpg" name); other documents
 // as their decrypted bytes with the MIME type of their name. "data" is left
 // out when there is nothing to attach.
 platform::Value createAttachedFileForMail(ItemInterationController& item);

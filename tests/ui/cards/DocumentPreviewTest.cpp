@@ -47,7 +47,7 @@ TEST_F(DocumentPreviewTest, PDFItemGetsAPreviewOfTheExpectedSize) {
     EXPECT_EQ(preview->size().height, expected.height);
     EXPECT_TRUE(temporaryCopiesGone(*item)) << "the decrypted copy is removed after drawing";
 
-    // Through the item model: the preview is written as type 26 at that size.
+    // Through the item model: the preview is written as FileTypePreviewFileDocument at that size.
     registerItemImages();
     ASSERT_FALSE(item->fileExistForType(FileTypePreviewFileDocument));
     item->generateDocumentPreviews();
