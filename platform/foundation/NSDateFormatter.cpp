@@ -127,10 +127,7 @@ std::string gmtName(long offsetSeconds) {
     name += sign;
     name += std::to_string(magnitude / 3600);
     const long minutes = (magnitude % 3600) / 60;
-    if (minutes != 0) {
-        name += ':';
-        name += padded(minutes, 2);
-    }
+    if (minutes != 0) name += ":" + padded(minutes, 2);
     return name;
 }
 
