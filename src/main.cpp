@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -76,11 +77,12 @@ int runInteractive(int argc, char** argv) {
     auto observer = afterLaunch([presenter, prompt] {
         presenter->printScreen();
         prompt();
-        // The terminal is read on its own thread; each line runs on the main queue.
-        std::thread([presenter, prompt] {
+        // The terminal is read on its own thread; each line runs on the main
+        // queue. The reader's reference to the presenter is let go there too.
+        std::thread([reader = platform::MainQueueReleased<platform::TerminalPresenter>(presenter), prompt] {
             std::string line;
             while (std::getline(std::cin, line)) {
-                platform::MainRunLoop::enqueue([presenter, prompt, line] {
+                platform::MainRunLoop::enqueue([presenter = reader.get(), prompt, line] {
                     presenter->handleInteractiveLine(line);
                     if (presenter->quitRequested()) {
                         platform::UIApplication::sharedApplication()->terminate();

@@ -10,6 +10,7 @@
 #include "platform/coredata/SQLiteSchema.h"
 #include "platform/coredata/SQLiteStore.h"
 #include "platform/coredata/SaveTransaction.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 
 namespace platform {
@@ -38,6 +39,13 @@ void removeFromLoaded(NSManagedObject& owner, size_t relationship, const NSManag
     auto& list = slot.toMany->objects;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& m) { return m.get() == member; });
     if (it != list.end()) list.erase(it);
+}
+
+// A main-queue context is used on the main queue only (debug builds check
+// it); a confinement context belongs to whichever thread uses it.
+void assertOwnQueue(NSManagedObjectContextConcurrencyType type,
+                    const std::source_location& where = std::source_location::current()) {
+    if (type == NSManagedObjectContextConcurrencyType::MainQueue) assertMainQueue(where);
 }
 
 void restore(NSManagedObject& o) {
@@ -132,12 +140,14 @@ std::vector<NSManagedObject*> NSManagedObjectContext::liveChanged(size_t entityI
 }
 
 bool NSManagedObjectContext::hasChanges() const {
+    assertOwnQueue(type_);
     for (const auto& r : records_)
         if (r.insertedCount || r.updatedCount || r.deletedCount) return true;
     return false;
 }
 
 std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::insertedObjects() const {
+    assertOwnQueue(type_);
     std::vector<std::shared_ptr<NSManagedObject>> out;
     for (const auto& r : records_)
         for (const auto& o : r.inserted)
@@ -146,6 +156,7 @@ std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::insertedOb
 }
 
 std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::updatedObjects() const {
+    assertOwnQueue(type_);
     std::vector<std::shared_ptr<NSManagedObject>> out;
     for (const auto& r : records_)
         for (const auto& o : r.updated)
@@ -154,6 +165,7 @@ std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::updatedObj
 }
 
 std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::deletedObjects() const {
+    assertOwnQueue(type_);
     std::vector<std::shared_ptr<NSManagedObject>> out;
     for (const auto& r : records_)
         for (const auto& o : r.deleted)
@@ -164,6 +176,7 @@ std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::deletedObj
 // ---- insertion, fetching, saving ----
 
 std::shared_ptr<NSManagedObject> NSManagedObjectContext::insertNewObjectForEntityForName(const std::string& name) {
+    assertOwnQueue(type_);
     if (!coordinator_ || records_.empty()) return nullptr;
     const auto& model = coordinator_->managedObjectModel();
     const NSEntityDescription* entity = model->entityNamed(name);
@@ -184,14 +197,19 @@ std::shared_ptr<NSManagedObject> NSManagedObjectContext::insertNewObjectForEntit
 
 std::optional<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContext::executeFetchRequest(
     const NSFetchRequest& request, Error* error) {
+    assertOwnQueue(type_);
     return ContextFetcher(*this).fetch(request, error);
 }
 
 std::optional<size_t> NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& request, Error* error) {
+    assertOwnQueue(type_);
     return ContextFetcher(*this).count(request, error);
 }
 
-bool NSManagedObjectContext::save(Error* error) { return SaveTransaction(*this).run(error); }
+bool NSManagedObjectContext::save(Error* error) {
+    assertOwnQueue(type_);
+    return SaveTransaction(*this).run(error);
+}
 
 void NSManagedObjectContext::didSave() {
     for (auto& records : records_) {
@@ -220,6 +238,7 @@ void NSManagedObjectContext::didSave() {
 }
 
 void NSManagedObjectContext::rollback() {
+    assertOwnQueue(type_);
     for (auto& records : records_) {
         for (auto& o : records.inserted) {
             if (ManagedObjectAccess::state(*o) != State::Inserted) continue;
@@ -250,6 +269,7 @@ void NSManagedObjectContext::rollback() {
 
 std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::changesBelongingTo(
     const std::shared_ptr<NSManagedObject>& object) const {
+    assertOwnQueue(type_);
     std::vector<std::shared_ptr<NSManagedObject>> out;
     if (!object || !coordinator_ || !owns(*object)) return out;
     if (object->hasChanges()) out.push_back(object);
@@ -294,6 +314,7 @@ std::vector<int64_t> toOneKeys(NSManagedObject& o) {
 
 NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
     const std::vector<std::shared_ptr<NSManagedObject>>& objects) {
+    assertOwnQueue(type_);
     SetAsideChanges aside;
     for (const auto& o : objects) {
         if (!o || !owns(*o) || !o->hasChanges()) continue;
@@ -326,6 +347,7 @@ NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
 }
 
 void NSManagedObjectContext::restoreChanges(SetAsideChanges changes) {
+    assertOwnQueue(type_);
     std::vector<std::shared_ptr<NSManagedObject>> toDelete;
     for (auto& entry : changes.entries) {
         NSManagedObject& o = *entry.object;
@@ -459,6 +481,7 @@ std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::store
 std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContext::membersMatching(
     const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
     const std::vector<Value>& values) {
+    assertOwnQueue(type_);
     std::vector<std::vector<std::shared_ptr<NSManagedObject>>> result(objects.size());
     if (records_.empty() || values.empty()) return result;
     auto groups = storedMembersOf(objects, name, attribute,
@@ -497,6 +520,7 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
 std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
     const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name, const std::string& attribute,
     const std::vector<Value>& values, const std::vector<std::string>& columns, const StoredMemberVisitor& visit) {
+    assertOwnQueue(type_);
     std::vector<bool> visited(objects.size(), false);
     if (records_.empty() || !coordinator_ || !coordinator_->store()) return visited;
     auto groups = storedMembersOf(objects, name, attribute, [](size_t, NSManagedObject&, const NSRelationshipDescription&,
@@ -610,6 +634,7 @@ bool NSManagedObjectContext::removeMember(NSManagedObject& o, const NSRelationsh
 // ---- deletion ----
 
 void NSManagedObjectContext::deleteObject(const std::shared_ptr<NSManagedObject>& object) {
+    assertOwnQueue(type_);
     if (!object || !owns(*object) || ManagedObjectAccess::state(*object) == State::Deleted) return;
     std::vector<std::shared_ptr<NSManagedObject>> pending{object};
     while (!pending.empty()) {

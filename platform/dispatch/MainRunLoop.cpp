@@ -169,6 +169,8 @@ bool MainRunLoop::isMainThread() {
     return s.mainThread && *s.mainThread == std::this_thread::get_id();
 }
 
+bool MainRunLoop::isOrBecomesMainThread() { return claimMainThread(state()); }
+
 void MainRunLoop::enqueue(Work work) {
     if (!work) return;
     auto& s = state();

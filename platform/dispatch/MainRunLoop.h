@@ -20,6 +20,10 @@ public:
     static void makeCurrentThreadMain();
     // True on the main thread; false everywhere, before any thread is main.
     static bool isMainThread();
+    // The same, except that when no thread is main yet the calling thread
+    // becomes it (as with run()): the thread that first drains or checks the
+    // main queue is main.
+    static bool isOrBecomesMainThread();
 
     // Queues `work` on the main queue from any thread. It runs on the main
     // thread after everything queued before it, never inside this call.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationControllerDelegate.h"
@@ -158,6 +159,7 @@ void UINavigationController::showTop(const std::shared_ptr<UIViewController>& fr
 }
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {
+    assertMainQueue();
     installPendingRoot();
     if (!controller) return;
     if (std::find(stack_.begin(), stack_.end(), controller) != stack_.end() || controller->parentViewController()) {
@@ -175,6 +177,7 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
 }
 
 std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {
+    assertMainQueue();
     installPendingRoot();
     if (stack_.size() < 2) return nullptr;
     auto popped = stack_.back();

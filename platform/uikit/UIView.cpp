@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/ConstraintResolver.h"
 #include "platform/uikit/NSLayoutConstraint.h"
@@ -72,6 +73,7 @@ CGRect UIView::frame() const {
 }
 
 void UIView::setFrame(const CGRect& frame) {
+    assertMainQueue();
     const CGSize oldSize = bounds_.size;
     CGSize size = frame.size;
     if (!CGAffineTransformIsIdentity(transform_) && transform_.b == 0 && transform_.c == 0 && transform_.a != 0 &&
@@ -88,6 +90,7 @@ void UIView::setFrame(const CGRect& frame) {
 }
 
 void UIView::setBounds(const CGRect& bounds) {
+    assertMainQueue();
     const CGSize oldSize = bounds_.size;
     bounds_ = bounds;
     layer_->frame = frame();
@@ -98,11 +101,13 @@ void UIView::setBounds(const CGRect& bounds) {
 }
 
 void UIView::setCenter(CGPoint center) {
+    assertMainQueue();
     center_ = center;
     layer_->frame = frame();
 }
 
 void UIView::setTransform(const CGAffineTransform& transform) {
+    assertMainQueue();
     transform_ = transform;
     layer_->frame = frame();
 }
@@ -119,6 +124,7 @@ UIColor UIView::tintColor() const {
 // MARK: hierarchy
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+    assertMainQueue();
     if (!view) return;
     size_t index = subviews_.size();
     if (view->superview().get() == this) index = subviews_.size() - 1;
@@ -126,12 +132,14 @@ void UIView::addSubview(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, long index) {
+    assertMainQueue();
     if (!view) return;
     const long count = static_cast<long>(subviews_.size()) - (view->superview().get() == this ? 1 : 0);
     insertSubviewAt(view, static_cast<size_t>(std::clamp(index, 0L, count)));
 }
 
 void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
+    assertMainQueue();
     if (!view) return;
     if (view->superview().get() == this) {
         // Take it out first so that the sibling's index is its index without the view.
@@ -145,6 +153,7 @@ void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, cons
 }
 
 void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
+    assertMainQueue();
     if (!view) return;
     if (view->superview().get() == this) {
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
@@ -188,6 +197,7 @@ void UIView::detachFromSuperview() {
 }
 
 void UIView::removeFromSuperview() {
+    assertMainQueue();
     auto parent = superview();
     if (!parent) return;
     auto self = std::static_pointer_cast<UIView>(shared_from_this());  // keeps the view alive to the end
@@ -199,6 +209,7 @@ void UIView::removeFromSuperview() {
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
+    assertMainQueue();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     subviews_.erase(it);
@@ -206,6 +217,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
+    assertMainQueue();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     subviews_.erase(it);
@@ -276,6 +288,7 @@ void UIView::moveBetweenWindows(const std::shared_ptr<UIWindow>& before, const s
 // MARK: layout
 
 void UIView::setNeedsLayout() {
+    assertMainQueue();
     needsLayout_ = true;
     // Changes made while the window lays itself out wait for the next pass
     // that someone asks for, so that layout never feeds itself.
@@ -283,6 +296,7 @@ void UIView::setNeedsLayout() {
 }
 
 void UIView::layoutIfNeeded() {
+    assertMainQueue();
     auto* asWindow = dynamic_cast<UIWindow*>(this);
     const bool outermost = asWindow && !asWindow->layingOut_;
     if (outermost) asWindow->layingOut_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/ModalPresentation.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -91,6 +92,7 @@ void UIViewController::loadView() {
 }
 
 void UIViewController::setView(std::shared_ptr<UIView> view) {
+    assertMainQueue();
     if (view_ == view) return;
     if (view_) view_->viewController_.reset();
     view_ = std::move(view);
@@ -100,6 +102,7 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
 // MARK: appearance
 
 void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    assertMainQueue();
     if (isAppearing) {
         if (appearState_ == AppearState::Appearing || appearState_ == AppearState::Appeared) return;
     } else if (appearState_ == AppearState::Disappearing || appearState_ == AppearState::Disappeared) {
@@ -230,11 +233,13 @@ std::shared_ptr<UISplitViewController> UIViewController::splitViewController() c
 
 void UIViewController::presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
                                              std::function<void()> completion) {
+    assertMainQueue();
     ModalPresentation::present(std::static_pointer_cast<UIViewController>(shared_from_this()), controller, animated,
                                std::move(completion));
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    assertMainQueue();
     ModalPresentation::dismiss(std::static_pointer_cast<UIViewController>(shared_from_this()), animated,
                                std::move(completion));
 }

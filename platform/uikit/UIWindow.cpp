@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -36,6 +37,7 @@ UIWindow::UIWindow(const CGRect& frame) : UIView(frame) {
 UIWindow::~UIWindow() = default;
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
+    assertMainQueue();
     if (rootViewController_ == controller) return;
     auto old = std::move(rootViewController_);
     rootViewController_ = controller;
@@ -49,11 +51,13 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
 }
 
 void UIWindow::makeKeyAndVisible() {
+    assertMainQueue();
     setHidden(false);
     makeKeyWindow();
 }
 
 void UIWindow::makeKeyWindow() {
+    assertMainQueue();
     auto self = std::static_pointer_cast<UIWindow>(shared_from_this());
     UIApplication::sharedApplication()->setKeyWindow(self);
     NSNotificationCenter::defaultCenter().postNotificationName(UIWindowDidBecomeKeyNotification, this);

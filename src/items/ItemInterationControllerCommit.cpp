@@ -12,6 +12,7 @@
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueReleased.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -311,8 +312,10 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
         isSavingOnDisk_ = false;
         return completion(false, id);
     }
-    auto snapshot = takeDiskSnapshot();
-    auto self = shared_from_this();
+    // The worker's references to the controller and to the snapshot (which
+    // holds the store) are let go on the main queue, whichever goes last.
+    platform::MainQueueReleased<ItemInterationController> self(shared_from_this());
+    platform::MainQueueReleased<DiskSnapshot> snapshot(takeDiskSnapshot());
     DDLogInfo("1-launch operation on queue");
     platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([self, snapshot, notify, completion,
                                                                                  id] {
@@ -320,7 +323,8 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
         auto cause = std::make_shared<platform::Error>();
         const bool written = runDiskSnapshot(*snapshot, cause.get());
         DDLogInfo("3-finish operation on queue");
-        platform::DispatchQueue::main()->async([self, snapshot, notify, completion, id, written, cause] {
+        platform::DispatchQueue::main()->async([self = self.get(), snapshot = snapshot.get(), notify, completion, id,
+                                                written, cause] {
             DDLogInfo("4-update on main thread");
             self->applyDiskResult(*snapshot);
             bool ok = written;

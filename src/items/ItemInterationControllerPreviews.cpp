@@ -8,6 +8,7 @@
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueReleased.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "store/EncFileManagement.h"
@@ -186,14 +187,14 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
     }
     // Everything the worker writes is copied here; it never touches the
     // controller or the records.
-    auto snapshot = takeDiskSnapshot();
+    platform::MainQueueReleased<DiskSnapshot> snapshot(takeDiskSnapshot());
     const ImagePtr icon = hasIcon() ? getIcon() : nullptr;
     const auto iconCacheURL = urlForFileType(FileTypeItemIconCache);
     const auto device = deviceID();
     isRefreshingCacheFileStatusInBackground_ = true;
-    // The controller travels in a holder emptied on the main queue, so that
-    // its last reference is never dropped on the worker.
-    auto holder = std::make_shared<std::shared_ptr<ItemInterationController>>(shared_from_this());
+    // The worker's references to the controller and to the snapshot (which
+    // holds the store) are let go on the main queue.
+    platform::MainQueueReleased<ItemInterationController> self(shared_from_this());
     platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([=] {
         platform::Error error;
         const bool written = runDiskSnapshot(*snapshot, &error);
@@ -202,8 +203,7 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
                                       EncFileManagement::resizeImageForDocumentType(icon, FileTypeItemIconCache), 0,
                                       device);
         if (!written) DDLogWarn("thumbnail files not written: {}", error.localizedDescription());
-        platform::DispatchQueue::main()->async([=] {
-            auto self = std::move(*holder);
+        platform::DispatchQueue::main()->async([=, self = self.get(), snapshot = snapshot.get()] {
             self->applyDiskResult(*snapshot);
             self->isRefreshingCacheFileStatusInBackground_ = false;
             if (completion) completion(written, id);

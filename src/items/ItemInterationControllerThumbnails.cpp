@@ -8,6 +8,7 @@
 #include "items/ItemStatusManager.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueReleased.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
@@ -267,16 +268,22 @@ void ItemInterationController::thumbnailCardTitleWithCompletionContinueBlock(
     const auto device = deviceID();
     const ImagePtr fallback = errorCardStatusInListMode(current, false);
     auto queue = thumbnailReadQueue();
+    // The caller's blocks (holding its views, say) travel through the reader
+    // in holders that let them go on the main queue.
+    using Completion = std::function<void(ImagePtr)>;
+    using Continue = std::function<void(bool&)>;
+    const platform::MainQueueReleased<const Completion> done(std::make_shared<const Completion>(completion));
+    const platform::MainQueueReleased<const Continue> goOnBlock(std::make_shared<const Continue>(continueBlock));
     queue->async([=] {
         platform::DispatchQueue::main()->async([=] {
             bool goOn = false;
-            if (continueBlock) continueBlock(goOn);
+            if (*goOnBlock) (*goOnBlock)(goOn);
             if (!goOn) return;
             queue->async([=] {
                 auto image = imageAt(url, device);
                 platform::DispatchQueue::main()->async([=] {
                     DDLogInfo("dispatchAsyncMain");
-                    if (completion) completion(image ? image : fallback);
+                    if (*done) (*done)(image ? image : fallback);
                 });
             });
         });

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainRunLoop.h"
 #include "tests/items/ItemCommitFixture.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +149,63 @@ TEST_F(ItemCommitTest, AsynchronousImportEndsOnTheMainQueueAndRefusesASecondComm
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(changes.size(), 1u);
     EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+namespace {
+
+// The thread on which something was destroyed, read from any thread.
+struct DestroyedOn {
+    std::mutex mutex;
+    std::optional<std::thread::id> thread;
+    std::optional<std::thread::id> get() {
+        std::lock_guard lock(mutex);
+        return thread;
+    }
+};
+
+// Records in `record` the thread it is destroyed on.
+struct DestructionProbe {
+    std::shared_ptr<DestroyedOn> record;
+    ~DestructionProbe() {
+        std::lock_guard lock(record->mutex);
+        record->thread = std::this_thread::get_id();
+    }
+};
+
+// Travels in the commit's completion: a copy let go off the main thread (the
+// disk step's) waits until the main queue has run the completion and let go
+// of its own references, so that the disk step's references go last.
+struct HoldWorkerUntilReleased {
+    std::shared_ptr<std::atomic<bool>> released;
+    ~HoldWorkerUntilReleased() {
+        if (!released || platform::MainRunLoop::isMainThread()) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!released->load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
+};
+
+}  // namespace
+
+TEST_F(ItemCommitTest, ControllerLetGoDuringTheDiskStepIsDestroyedOnTheMainQueue) {
+    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("late.pdf", "late"), "late.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    auto destroyed = std::make_shared<DestroyedOn>();
+    // The observation's block lives inside the controller and dies with it.
+    const auto observation = item->addObserverForKey(
+        "probe", [probe = std::make_shared<DestructionProbe>(DestructionProbe{destroyed})](const std::string&, bool) {});
+    std::weak_ptr<ItemInterationController> watch = item;
+
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    bool completed = false;
+    item->commitChangesWithChangeNotificationAsynch(
+        false, [&completed, hold = HoldWorkerUntilReleased{released}](bool, const std::string&) { completed = true; });
+    item.reset();  // the last owner outside the commit lets go while the disk step runs
+    ASSERT_TRUE(pumpUntil([&] {
+        if (completed) *released = true;
+        return destroyed->get().has_value();
+    }));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(destroyed->get(), std::this_thread::get_id()) << "destroyed off the main queue";
 }
 
 TEST_F(ItemCommitTest, AsynchronousFailureRemovesTheNewItemAndKeepsTheSource) {

@@ -1,9 +1,11 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "platform/coredata/CoreDataErrors.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
 
 namespace kestrin::test {
@@ -331,6 +333,37 @@ TEST_F(NSManagedObjectContextTest, ConfinementContextRunsBlocksOnTheCaller) {
     auto s = openStack(storePath("Library.sqlite"), makeLibraryModel());
     EXPECT_EQ(fetch(*s.context, "Author").size(), 1u);
 }
+
+#ifndef NDEBUG
+TEST_F(NSManagedObjectContextTest, MainQueueContextUsedOffTheMainQueueIsCaughtAndAConfinementOneIsNot) {
+    std::mutex mutex;
+    std::vector<std::string> functions;
+    platform::setMainQueueViolationHandler([&](const platform::MainQueueViolation& v) {
+        std::lock_guard lock(mutex);
+        functions.push_back(v.function);
+    });
+    struct RestoreAbort {
+        ~RestoreAbort() { platform::setMainQueueViolationHandler(nullptr); }
+    } restoreAbort;
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto coordinator = std::make_shared<platform::NSPersistentStoreCoordinator>(makeLibraryModel());
+    ASSERT_TRUE(coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", storePath("Other.sqlite"),
+                                                        storeOptions()));
+    std::thread([&] {
+        auto confined = std::make_shared<platform::NSManagedObjectContext>(
+            platform::NSManagedObjectContextConcurrencyType::Confinement);
+        confined->setPersistentStoreCoordinator(coordinator);
+        author(*confined, "Tmp");
+        EXPECT_TRUE(confined->save());
+        EXPECT_FALSE(confined->hasChanges());
+    }).join();
+    EXPECT_TRUE(functions.empty()) << "a confinement context belongs to the thread that uses it";
+
+    std::thread([&] { EXPECT_FALSE(s.context->hasChanges()); }).join();
+    ASSERT_EQ(functions.size(), 1u);
+    EXPECT_NE(functions[0].find("hasChanges"), std::string::npos) << functions[0];
+}
+#endif
 
 }  // namespace
 }  // namespace kestrin::test
