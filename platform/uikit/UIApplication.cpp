@@ -8,10 +8,12 @@
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouch.h"
 #include "platform/uikit/UIViewController.h"
@@ -22,9 +24,10 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<UIApplication>& sharedSlot() {
-    static std::shared_ptr<UIApplication> shared;
-    return shared;
+Singleton<UIApplication>& shared() {
+    static Singleton<UIApplication> application(&UIKitSingletons::group(), nullptr,
+                                                [] { UIApplication::resetSharedApplication(); });
+    return application;
 }
 
 void post(const char* name, const UIApplication* app) {
@@ -47,21 +50,16 @@ UIApplication::UIApplication() {
 
 UIApplication::~UIApplication() = default;
 
-std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<UIApplication>();
-    return slot;
-}
+std::shared_ptr<UIApplication> UIApplication::sharedApplication() { return shared().get(); }
 
 void UIApplication::setSharedApplication(std::shared_ptr<UIApplication> application) {
     UIFont::setPreferredContentSizeCategory(application ? application->preferredContentSizeCategory()
                                                         : UIContentSizeCategoryLarge);
-    sharedSlot() = std::move(application);
+    shared().set(std::move(application));
 }
 
 void UIApplication::resetSharedApplication() {
-    auto old = std::move(sharedSlot());
-    sharedSlot().reset();
+    auto old = shared().take();
     // The next application starts at the default text size.
     UIFont::setPreferredContentSizeCategory(UIContentSizeCategoryLarge);
     if (!old) return;
@@ -277,7 +275,7 @@ void UIApplication::setPreferredContentSizeCategory(const std::string& category)
     if (category == contentSizeCategory_) return;
     contentSizeCategory_ = category;
     // Fonts of text styles follow the shared application's category.
-    if (sharedSlot().get() == this) UIFont::setPreferredContentSizeCategory(category);
+    if (shared().existing().get() == this) UIFont::setPreferredContentSizeCategory(category);
     post(UIContentSizeCategoryDidChangeNotification, this);
 }
 

@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "ZMExtensions/ZMExtensionsSingletons.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -12,8 +14,9 @@ namespace zm {
 
 namespace {
 
-std::shared_ptr<ProgressHUD>& shared() {
-    static std::shared_ptr<ProgressHUD> hud;
+platform::Singleton<ProgressHUD>& shared() {
+    static platform::Singleton<ProgressHUD> hud(&ZMExtensionsSingletons::group(), nullptr,
+                                                [] { ProgressHUD::resetSharedHUD(); });
     return hud;
 }
 
@@ -57,16 +60,10 @@ std::shared_ptr<platform::UIImage> builtInImage(Picture picture) {
 
 }  // namespace
 
-std::shared_ptr<ProgressHUD> ProgressHUD::sharedHUD() {
-    auto& hud = shared();
-    if (!hud) hud = std::make_shared<ProgressHUD>();
-    return hud;
-}
+std::shared_ptr<ProgressHUD> ProgressHUD::sharedHUD() { return shared().get(); }
 
 void ProgressHUD::resetSharedHUD() {
-    auto& hud = shared();
-    if (hud) hud->removeFromSuperview();
-    hud.reset();
+    if (auto hud = shared().take()) hud->removeFromSuperview();
 }
 
 std::shared_ptr<platform::UIImage> ProgressHUD::checkmarkImage() {

@@ -2,9 +2,11 @@
 
 #include "ZMExtensions/URLEncoding.h"
 #include "ZMExtensions/WebImageDownloader.h"
+#include "ZMExtensions/ZMExtensionsSingletons.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 
@@ -12,8 +14,8 @@ namespace zm {
 
 namespace {
 
-std::shared_ptr<WebImageManager>& shared() {
-    static std::shared_ptr<WebImageManager> manager;
+platform::Singleton<WebImageManager>& shared() {
+    static platform::Singleton<WebImageManager> manager(&ZMExtensionsSingletons::group());
     return manager;
 }
 
@@ -86,11 +88,7 @@ Result fetch(const std::shared_ptr<WebImageCache>& cache, const std::string& url
 
 }  // namespace
 
-std::shared_ptr<WebImageManager> WebImageManager::sharedManager() {
-    auto& manager = shared();
-    if (!manager) manager = std::make_shared<WebImageManager>();
-    return manager;
-}
+std::shared_ptr<WebImageManager> WebImageManager::sharedManager() { return shared().get(); }
 
 void WebImageManager::resetSharedManager() { shared().reset(); }
 

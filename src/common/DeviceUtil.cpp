@@ -3,14 +3,14 @@
 #include <charconv>
 #include <mutex>
 
+#include "common/CommonSingletons.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Singleton.h"
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<DeviceUtil> sharedDeviceUtil;
 
 std::string lowerAscii(std::string text) {
     for (char& c : text) {
@@ -61,16 +61,15 @@ DeviceUtil::DeviceUtil() {
     if (table && table->dictionary()) devicesDict_ = std::move(*table);
 }
 
-std::shared_ptr<DeviceUtil> DeviceUtil::sharedInstance() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    if (!sharedDeviceUtil) sharedDeviceUtil = std::shared_ptr<DeviceUtil>(new DeviceUtil());
-    return sharedDeviceUtil;
+platform::Singleton<DeviceUtil>& DeviceUtil::shared() {
+    static platform::Singleton<DeviceUtil> instance(&kestrin::CommonSingletons::group(),
+                                                    [] { return std::shared_ptr<DeviceUtil>(new DeviceUtil()); });
+    return instance;
 }
 
-void DeviceUtil::resetSharedInstance() {
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    sharedDeviceUtil.reset();
-}
+std::shared_ptr<DeviceUtil> DeviceUtil::sharedInstance() { return shared().get(); }
+
+void DeviceUtil::resetSharedInstance() { shared().reset(); }
 
 std::string DeviceUtil::getSysInfoByName(const char* name) {
     if (!name) return {};

@@ -5,6 +5,11 @@
 
 #include "platform/foundation/Value.h"
 
+namespace platform {
+template <class T>
+class Singleton;
+}
+
 // What the app needs to know about the hardware: the model identifier
 // ("iPhone7,2"), device classes derived from it, its readable name and camera
 // access. Answers come from the device profile (platform::DeviceProfile) and
@@ -53,6 +58,7 @@ public:
 
 private:
     DeviceUtil();
+    static ::platform::Singleton<DeviceUtil>& shared();
     // The entry of the current model in the table; null when absent.
     ::platform::Value currentModelEntry() const;
 

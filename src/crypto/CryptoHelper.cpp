@@ -16,6 +16,7 @@
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace kestrin {
@@ -41,8 +42,9 @@ std::optional<std::string> utf8Text(platform::Bytes&& bytes) {
 }  // namespace
 
 std::shared_ptr<CryptoHelper> CryptoHelper::sharedInstance() {
-    static std::shared_ptr<CryptoHelper> instance = std::make_shared<CryptoHelper>();
-    return instance;
+    // Lives as long as the process.
+    static platform::Singleton<CryptoHelper> shared;
+    return shared.get();
 }
 
 SecureBytes CryptoHelper::hmaSH1Salt(const std::string& salt, int iterationNB, const std::string& userPassword) const {

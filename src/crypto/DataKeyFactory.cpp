@@ -11,6 +11,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/OpenSSLCipher.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 
 namespace kestrin {
@@ -48,8 +49,9 @@ std::optional<platform::Bytes> encryptKey(const SecureBytes& clear, std::span<co
 }  // namespace
 
 std::shared_ptr<DataKeyFactory> DataKeyFactory::sharedInstance() {
-    static std::shared_ptr<DataKeyFactory> instance = std::make_shared<DataKeyFactory>();
-    return instance;
+    // Lives as long as the process.
+    static platform::Singleton<DataKeyFactory> shared;
+    return shared.get();
 }
 
 DataKeyFactory::Keys DataKeyFactory::availableKeys() const {

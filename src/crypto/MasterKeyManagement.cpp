@@ -4,6 +4,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/LegacyKeyText.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/foundation/Singleton.h"
 
 namespace kestrin {
 
@@ -21,8 +22,9 @@ void wipeInPlace(const std::shared_ptr<SecureBytes>& key) {
 }  // namespace
 
 std::shared_ptr<MasterKeyManagement> MasterKeyManagement::sharedInstance() {
-    static std::shared_ptr<MasterKeyManagement> instance = std::make_shared<MasterKeyManagement>();
-    return instance;
+    // Lives as long as the process.
+    static platform::Singleton<MasterKeyManagement> shared;
+    return shared.get();
 }
 
 MasterKeyManagement::Key MasterKeyManagement::masterKey() const {

@@ -6,12 +6,14 @@
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
+#include "platform/foundation/Singleton.h"
 
 namespace kestrin {
 
 std::shared_ptr<iCloudKeyManagement> iCloudKeyManagement::sharedInstance() {
-    static std::shared_ptr<iCloudKeyManagement> instance = std::make_shared<iCloudKeyManagement>();
-    return instance;
+    // Lives as long as the process.
+    static platform::Singleton<iCloudKeyManagement> shared;
+    return shared.get();
 }
 
 void iCloudKeyManagement::setICloudPath(const std::optional<std::string>& path, const platform::Value& ubiquityToken) {

@@ -2,12 +2,14 @@
 
 #include <mutex>
 
+#include "crypto/CoreSingletons.h"
 #include "items/CategoryInteractionController.h"
 #include "items/CategoryPasswordBridge.h"
 #include "items/SectionCategoryInteractionController.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
@@ -15,8 +17,15 @@
 namespace kestrin {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<CurrentCategoryManager> gShared;
+platform::Singleton<CurrentCategoryManager>& shared() {
+    static platform::Singleton<CurrentCategoryManager> manager(&CoreSingletons::group(), [] {
+        auto made = std::make_shared<CurrentCategoryManager>();
+        // The category password slot works on the category made current here.
+        CategoryPasswordBridge::install();
+        return made;
+    });
+    return manager;
+}
 
 std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
@@ -31,20 +40,9 @@ std::vector<std::shared_ptr<SectionCategoryInteractionController>> visibleSectio
 }
 }  // namespace
 
-std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance() {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = std::make_shared<CurrentCategoryManager>();
-        // The category password slot works on the category made current here.
-        CategoryPasswordBridge::install();
-    }
-    return gShared;
-}
+std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance() { return shared().get(); }
 
-void CurrentCategoryManager::resetSharedInstance() {
-    std::lock_guard lock(gSharedMutex);
-    gShared.reset();
-}
+void CurrentCategoryManager::resetSharedInstance() { shared().reset(); }
 
 std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::currentCategoryIC() {
     return sharedInstance()->currentCategoryIC_;

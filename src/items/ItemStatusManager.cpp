@@ -1,27 +1,24 @@
 #include "items/ItemStatusManager.h"
 
+#include "crypto/CoreSingletons.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Singleton.h"
 #include "store/ITEM.h"
 
 namespace kestrin {
 
 namespace {
-std::mutex instanceMutex;
-std::shared_ptr<ItemStatusManager> instance;
+platform::Singleton<ItemStatusManager>& shared() {
+    static platform::Singleton<ItemStatusManager> manager(&CoreSingletons::group());
+    return manager;
+}
 }  // namespace
 
-std::shared_ptr<ItemStatusManager> ItemStatusManager::sharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    if (!instance) instance = std::make_shared<ItemStatusManager>();
-    return instance;
-}
+std::shared_ptr<ItemStatusManager> ItemStatusManager::sharedInstance() { return shared().get(); }
 
-void ItemStatusManager::resetSharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    instance.reset();
-}
+void ItemStatusManager::resetSharedInstance() { shared().reset(); }
 
 std::string ItemStatusManager::descriptionForStatus(uint32_t status) {
     switch (status) {

@@ -2,29 +2,26 @@
 
 #include <algorithm>
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
 #include "items/SearchItem.h"
 #include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
+#include "platform/foundation/Singleton.h"
 
 namespace kestrin {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<SearchManager> gShared;
+platform::Singleton<SearchManager>& shared() {
+    static platform::Singleton<SearchManager> manager(&CoreSingletons::group());
+    return manager;
+}
 }  // namespace
 
-std::shared_ptr<SearchManager> SearchManager::sharedInstance() {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) gShared = std::make_shared<SearchManager>();
-    return gShared;
-}
+std::shared_ptr<SearchManager> SearchManager::sharedInstance() { return shared().get(); }
 
-void SearchManager::resetSharedInstance() {
-    std::lock_guard lock(gSharedMutex);
-    gShared.reset();
-}
+void SearchManager::resetSharedInstance() { shared().reset(); }
 
 void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::optional<std::string>& searchTerm,
                                                                  const ItemICs& fullResult, const void* caller,

@@ -6,6 +6,7 @@
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSPredicate.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -68,8 +69,9 @@ std::optional<platform::Error> damageOfCurrentVault(const DataKeyFactory::KeyMap
 }  // namespace
 
 std::shared_ptr<AuthenticationManagement> AuthenticationManagement::sharedInstance() {
-    static std::shared_ptr<AuthenticationManagement> instance = std::make_shared<AuthenticationManagement>();
-    return instance;
+    // Lives as long as the process.
+    static platform::Singleton<AuthenticationManagement> shared;
+    return shared.get();
 }
 
 bool AuthenticationManagement::isAuthenticated() {

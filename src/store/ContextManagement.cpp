@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/DataKeyFactory.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextObject.h"
@@ -46,14 +48,9 @@ platform::Error damagedDatabaseError(const platform::Error& cause, const fs::pat
     return platform::Error(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError, std::move(info));
 }
 
-std::mutex& instanceMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<ContextManagement>& instanceSlot() {
-    static std::shared_ptr<ContextManagement> instance;
-    return instance;
+platform::Singleton<ContextManagement>& shared() {
+    static platform::Singleton<ContextManagement> management(&CoreSingletons::group());
+    return management;
 }
 
 // The shipped database is copied beside the target under this name, then
@@ -63,17 +60,9 @@ constexpr const char* kSeedCopyName = "KestrinHD.seed-copy";
 
 }  // namespace
 
-std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    auto& slot = instanceSlot();
-    if (!slot) slot = std::make_shared<ContextManagement>();
-    return slot;
-}
+std::shared_ptr<ContextManagement> ContextManagement::sharedInstance() { return shared().get(); }
 
-void ContextManagement::resetSharedInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    instanceSlot().reset();
-}
+void ContextManagement::resetSharedInstance() { shared().reset(); }
 
 // ---- Registration ----
 

@@ -1,10 +1,12 @@
 #include "store/ContextObjectFactory.h"
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Singleton.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -16,14 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex& instanceMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<ContextObjectFactory>& instanceSlot() {
-    static std::shared_ptr<ContextObjectFactory> instance;
-    return instance;
+platform::Singleton<ContextObjectFactory>& shared() {
+    static platform::Singleton<ContextObjectFactory> factory(&CoreSingletons::group(), nullptr,
+                                                            [] { ContextObjectFactory::resetSharedInstance(); });
+    return factory;
 }
 
 std::mutex& kindsMutex() {
@@ -71,19 +69,10 @@ void configureCloudStore(ContextObject& store, const std::string& accountID, con
 
 }  // namespace
 
-std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    auto& slot = instanceSlot();
-    if (!slot) slot = std::make_shared<ContextObjectFactory>();
-    return slot;
-}
+std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { return shared().get(); }
 
 void ContextObjectFactory::resetSharedInstance() {
-    {
-        std::lock_guard<std::mutex> lock(instanceMutex());
-        if (instanceSlot()) instanceSlot()->removeAllTempMasterKeyAndSalt();
-        instanceSlot().reset();
-    }
+    if (auto factory = shared().take()) factory->removeAllTempMasterKeyAndSalt();
     std::lock_guard<std::mutex> lock(kindsMutex());
     kinds().clear();
 }

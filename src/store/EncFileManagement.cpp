@@ -9,6 +9,7 @@
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
@@ -61,8 +62,9 @@ std::optional<fs::path> underCacheRoot(const char* name, bool nilOnFailure) {
 }  // namespace
 
 std::shared_ptr<EncFileManagement> EncFileManagement::sharedInstance() {
-    static std::shared_ptr<EncFileManagement> instance = std::make_shared<EncFileManagement>();
-    return instance;
+    // Lives as long as the process.
+    static platform::Singleton<EncFileManagement> shared;
+    return shared.get();
 }
 
 // ---- Roots ----

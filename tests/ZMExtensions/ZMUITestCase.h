@@ -4,10 +4,12 @@
 
 #include "ZMExtensions/ProgressHUD.h"
 #include "ZMExtensions/WebImageManager.h"
+#include "ZMExtensions/ZMExtensionsSingletons.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UINib.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
@@ -28,18 +30,16 @@ protected:
         platform::MainRunLoop::makeCurrentThreadMain();
         platform::MainRunLoop::reset();
         platform::DeviceProfile::setCurrent(platform::DeviceProfile{});
-        platform::UIApplication::resetSharedApplication();
+        platform::UIKitSingletons::resetForTesting();
         platform::UIStoryboard::resetRegistry();
         platform::UINib::resetRegistry();
         platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
-        zm::ProgressHUD::resetSharedHUD();
-        zm::WebImageManager::resetSharedManager();
+        zm::ZMExtensionsSingletons::resetForTesting();
     }
 
     void TearDown() override {
-        zm::ProgressHUD::resetSharedHUD();
-        zm::WebImageManager::resetSharedManager();
-        platform::UIApplication::resetSharedApplication();
+        zm::ZMExtensionsSingletons::resetForTesting();
+        platform::UIKitSingletons::resetForTesting();
         platform::UIStoryboard::resetRegistry();
         platform::UINib::resetRegistry();
         platform::MainRunLoop::reset();

@@ -1,3 +1,4 @@
+#include "common/CommonSingletons.h"
 #include "common/DeviceUtil.h"
 
 #include <filesystem>
@@ -22,11 +23,11 @@ class DeviceUtilTest : public kestrin::test::TestDevice {
 protected:
     void SetUp() override {
         TestDevice::SetUp();
-        DeviceUtil::resetSharedInstance();
+        kestrin::CommonSingletons::resetForTesting();
     }
     void TearDown() override {
         platform::NSBundle::setResourcePath({});
-        DeviceUtil::resetSharedInstance();
+        kestrin::CommonSingletons::resetForTesting();
         TestDevice::TearDown();
     }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
@@ -57,8 +58,7 @@ protected:
     }
 
     static void resetState() {
-        ContextManagement::resetSharedInstance();
-        ContextObjectFactory::resetSharedInstance();
+        CoreSingletons::resetForTesting();
         MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
         DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
         AuthenticationManagement::sharedInstance()->setKeyFilePath(std::nullopt);

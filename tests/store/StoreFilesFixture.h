@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/iCloudKeyManagement.h"
@@ -42,7 +43,7 @@ protected:
     }
 
     static void resetStoreState() {
-        ContextManagement::resetSharedInstance();
+        CoreSingletons::resetForTesting();
         DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
         iCloudKeyManagement::sharedInstance()->setICloudPath(std::nullopt, {});
         ErrorManagement::setPresenter(nullptr);

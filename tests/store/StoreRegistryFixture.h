@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "crypto/CoreSingletons.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "store/CATEGORY.h"
 #include "store/ContextObjectFactory.h"
@@ -19,10 +20,10 @@ class StoreRegistryTest : public StoreFilesTest {
 protected:
     void SetUp() override {
         StoreFilesTest::SetUp();
-        ContextObjectFactory::resetSharedInstance();
+        CoreSingletons::resetForTesting();
     }
     void TearDown() override {
-        ContextObjectFactory::resetSharedInstance();
+        CoreSingletons::resetForTesting();
         StoreFilesTest::TearDown();
     }
 

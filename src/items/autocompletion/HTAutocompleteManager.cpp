@@ -9,6 +9,7 @@
 #include "items/CurrentCategoryManager.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -34,10 +35,9 @@ std::vector<const platform::Bytes*> matching(const HTAutocompleteManager::Buffer
 }  // namespace
 
 std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
-    static std::once_flag once;
-    static std::shared_ptr<HTAutocompleteManager> shared;
-    std::call_once(once, [] { shared = std::make_shared<HTAutocompleteManager>(); });
-    return shared;
+    // Lives as long as the process.
+    static platform::Singleton<HTAutocompleteManager> shared;
+    return shared.get();
 }
 
 std::optional<std::vector<std::shared_ptr<FIELD_VALUE>>> HTAutocompleteManager::loginFieldValuesInContext(

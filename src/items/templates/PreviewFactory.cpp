@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "crypto/CoreSingletons.h"
 #include "items/ItemInterationController.h"
 #include "items/templates/ITEM+previewIC.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -15,8 +17,10 @@ namespace kestrin {
 
 namespace {
 
-std::mutex instanceMutex;
-std::shared_ptr<PreviewFactory> instance;
+platform::Singleton<PreviewFactory>& shared() {
+    static platform::Singleton<PreviewFactory> factory(&CoreSingletons::group());
+    return factory;
+}
 
 template <class Keep>
 PreviewFactory::Items filtered(const PreviewFactory::Items& items, Keep keep) {
@@ -34,16 +38,9 @@ std::vector<std::string> distinctSections(const PreviewFactory::Items& items) {
 
 }  // namespace
 
-std::shared_ptr<PreviewFactory> PreviewFactory::sharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    if (!instance) instance = std::make_shared<PreviewFactory>();
-    return instance;
-}
+std::shared_ptr<PreviewFactory> PreviewFactory::sharedInstance() { return shared().get(); }
 
-void PreviewFactory::resetSharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    instance.reset();
-}
+void PreviewFactory::resetSharedInstance() { shared().reset(); }
 
 PreviewFactory::Items PreviewFactory::templatesOfStore() {
     auto config = ContextManagement::sharedInstance()->availableConfigContext();

@@ -4,32 +4,26 @@
 
 #include "ZMExtensions/UIWindow+Extensions.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "sync/cloudkit/SyncSingletons.h"
 
 namespace kestrin {
 
 namespace {
 
-std::mutex instanceMutex;
-std::shared_ptr<CloudKitAccountSpaceManager>& instance() {
-    static std::shared_ptr<CloudKitAccountSpaceManager> shared;
-    return shared;
+platform::Singleton<CloudKitAccountSpaceManager>& shared() {
+    static platform::Singleton<CloudKitAccountSpaceManager> manager(&SyncSingletons::group());
+    return manager;
 }
 
 }  // namespace
 
-std::shared_ptr<CloudKitAccountSpaceManager> CloudKitAccountSpaceManager::sharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    if (!instance()) instance() = std::make_shared<CloudKitAccountSpaceManager>();
-    return instance();
-}
+std::shared_ptr<CloudKitAccountSpaceManager> CloudKitAccountSpaceManager::sharedInstance() { return shared().get(); }
 
-void CloudKitAccountSpaceManager::resetSharedInstance() {
-    std::lock_guard lock(instanceMutex);
-    instance().reset();
-}
+void CloudKitAccountSpaceManager::resetSharedInstance() { shared().reset(); }
 
 void CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit() { sharedInstance()->showItemTooBigAlert(); }
 

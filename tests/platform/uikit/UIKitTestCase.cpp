@@ -5,6 +5,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UINib.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
@@ -17,14 +18,14 @@ void UIKitTestCase::SetUp() {
     platform::MainRunLoop::makeCurrentThreadMain();
     platform::MainRunLoop::reset();
     platform::DeviceProfile::setCurrent(platform::DeviceProfile{});
-    platform::UIApplication::resetSharedApplication();
+    platform::UIKitSingletons::resetForTesting();
     platform::UIStoryboard::resetRegistry();
     platform::UINib::resetRegistry();
     platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
 }
 
 void UIKitTestCase::TearDown() {
-    platform::UIApplication::resetSharedApplication();
+    platform::UIKitSingletons::resetForTesting();
     platform::UIStoryboard::resetRegistry();
     platform::UINib::resetRegistry();
     platform::MainRunLoop::reset();

@@ -6,6 +6,7 @@
 
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "sync/cloudkit/SyncSingletons.h"
 #include "tests/ZMExtensions/ZMUITestCase.h"
 
 namespace kestrin::test {
@@ -15,10 +16,10 @@ class CloudKitAccountSpaceManagerTest : public zm::test::ZMUITestCase {
 protected:
     void SetUp() override {
         ZMUITestCase::SetUp();
-        CloudKitAccountSpaceManager::resetSharedInstance();
+        SyncSingletons::resetForTesting();
     }
     void TearDown() override {
-        CloudKitAccountSpaceManager::resetSharedInstance();
+        SyncSingletons::resetForTesting();
         ZMUITestCase::TearDown();
     }
     static std::shared_ptr<platform::UIAlertController> shownAlert(const platform::UIViewController& root) {

@@ -9,6 +9,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -35,14 +36,14 @@ protected:
         platform::Clock::useVirtual();
         platform::MainRunLoop::makeCurrentThreadMain();
         platform::MainRunLoop::reset();
-        platform::UIApplication::resetSharedApplication();
+        platform::UIKitSingletons::resetForTesting();
         picker_ = std::make_shared<PreviewDeviceAvailabilityViewController>();
         delegate_ = std::make_shared<Recorder>();
         picker_->delegate = delegate_;
     }
     void TearDown() override {
         window_.reset();
-        platform::UIApplication::resetSharedApplication();
+        platform::UIKitSingletons::resetForTesting();
         platform::MainRunLoop::reset();
         platform::Clock::useReal();
         TestDevice::TearDown();

@@ -1,0 +1,22 @@
+#include "platform/foundation/SingletonGroup.h"
+
+#include <utility>
+
+namespace platform {
+
+void SingletonGroup::add(std::function<void()> reset) {
+    if (!reset) return;
+    std::lock_guard lock(mutex_);
+    resets_.push_back(std::move(reset));
+}
+
+void SingletonGroup::resetAll() const {
+    std::vector<std::function<void()>> resets;
+    {
+        std::lock_guard lock(mutex_);
+        resets = resets_;
+    }
+    for (const auto& reset : resets) reset();
+}
+
+}  // namespace platform
