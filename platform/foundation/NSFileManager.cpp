@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -210,8 +211,16 @@ bool NSFileManager::removeItemAtPath(const fs::path& path, Error* error) {
 
 bool NSFileManager::moveItemAtPath(const fs::path& from, const fs::path& to, Error* error) {
     if (fileExistsAtPath(to)) return fail(error, posixError(EEXIST, to));
-    std::error_code ec;
-    fs::rename(from, to, ec);
+    // The rename itself refuses an existing destination: an item that appears
+    // between the check above and the move is never replaced.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    std::error_code ec(errno, std::generic_category());
+    if (ec.value() == EEXIST) return fail(error, posixError(EEXIST, to));
+    // A file system that cannot refuse a replacement gets the plain rename.
+    if (ec.value() == EINVAL || ec.value() == ENOSYS) {
+        ec.clear();
+        fs::rename(from, to, ec);
+    }
     if (ec.value() == EXDEV) {
         // Another file system: copy, then remove the source.
         if (!copyItemAtPath(from, to, error)) return false;

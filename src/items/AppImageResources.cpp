@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIImage.h"
+#include "store/EncFileManagement.h"
 
 namespace kestrin {
 
@@ -19,6 +20,10 @@ platform::NSBundle imagesBundle() {
 std::shared_ptr<platform::UIImage> AppImageResources::imageNamed(const std::string& name) {
     // The platform lookup covers the resources and their "images" folder.
     return platform::UIImage::imageNamed(name);
+}
+
+bool AppImageResources::isResourceName(const std::string& name) {
+    return EncFileManagement::isSafePathComponent(name);
 }
 
 std::optional<std::filesystem::path> AppImageResources::pathForImageNamed(const std::string& name) {

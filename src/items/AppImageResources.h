@@ -22,6 +22,9 @@ public:
     // The file of that resource name; a name without extension is looked up
     // as a PNG. Empty when there is none.
     static std::optional<std::filesystem::path> pathForImageNamed(const std::string& name);
+    // Whether a name read from stored data can only name a file inside its
+    // folder: not empty, no "/" or "\\", no NUL, not "." and no "..".
+    static bool isResourceName(const std::string& name);
 };
 
 }  // namespace kestrin

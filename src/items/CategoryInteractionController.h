@@ -16,6 +16,8 @@
 
 namespace platform {
 class NSManagedObjectContext;
+class UIImage;
+struct UIColor;
 }
 
 namespace kestrin {
@@ -113,6 +115,81 @@ public:
     void setBackgroundForiPad(const std::string& name);
     // Sets the name and commits with notification; posts "categoryUpdated".
     bool setCategoryNameOnTheFly(const std::string& name, platform::Error* error = nullptr);
+
+    // ---- Presentation (texts, pictures and themes of the category lists) ----
+    // Resource names the presentation falls back to when a stored name is
+    // missing or is not a plain resource name (a "/" or "..", an absolute path).
+    static constexpr const char* kDefaultIconName = "IconCategory_Box.png";
+    static constexpr const char* kDefaultBackgroundName = "Home_BK_Landscape_ItemsBg.png";
+    static constexpr const char* kDefaultThemeName = "All_WT";
+    static constexpr const char* kSmartViewBackgroundName = "Tarsell_BKN_Landscape_ItemsBg.jpg";
+    // The prefix of the icon name of a picture of the user's ("IMG_UUID/<uuid>").
+    static constexpr const char* kImageIconPrefix = "IMG_UUID";
+    static constexpr const char* kIconNameAndImageMessage = "You cannot give an image and an iconName at the same Time";
+    // The side of the stored icon picture, in points.
+    static constexpr double kIconSide = 42.0;
+
+    // localizedName, "" when there is none.
+    std::string categoryNameOnTheFly() const;
+    // The help text of a category (localised, "This is my custom category"
+    // when empty), the fixed text of a pseudo view, or the criteria of a
+    // search view; "" for an unknown kind.
+    std::string longDescription() const;
+    // Stores the text as HELP_TEXT when it differs from longDescription.
+    void setLongDescription(const std::string& text);
+    // "Search" for a smart view, else "Search in \"All\" category" (localised).
+    std::string searchingPlaceholderText() const;
+    // The page-control picture name of the view's kind.
+    std::string pageControllerImage() const;
+    // Name only: the icon becomes that built-in name, a pending picture is
+    // dropped and the icon file is removed by the next commit. Picture only:
+    // the icon becomes a new "IMG_UUID/<uuid>" name and the picture, scaled to
+    // 42 x 42 points, is written by the next commit. Both: refused with a
+    // critical message, nothing changes. Neither: only marks a change.
+    void setIconWithNameOrImage(const std::optional<std::string>& name,
+                                const std::shared_ptr<platform::UIImage>& image);
+    bool isIconFile() const;
+    // "IMG_UUID/<one plain component>".
+    static bool isImageFile(const std::string& name);
+    // The category's icon file ("categoryIcon") in the store tree; none without store or identifier.
+    std::optional<std::filesystem::path> iconURL() const;
+    // The built-in category icons: "png" resources (any case) named with
+    // "IconCategory_" and without "@2x", in listing order.
+    static std::vector<std::string> catIconAvailable();
+    std::optional<std::string> backgroundName() const { return backgroundForiPad(); }
+    // BACKGROUND without extension and "_Landscape_ItemsBg"; the default theme
+    // when the background is missing or not a plain resource name.
+    std::string themeNameFromiPadCategoryName() const;
+    static std::string defaultThemeName() { return kDefaultThemeName; }
+    // The resource name of a theme element 0..10; none for another number.
+    // A theme name that is not a plain resource name reads as the default theme.
+    static std::optional<std::string> themeResourceNameForType(const std::string& theme, int element);
+    // The picture of that element (null when the resource is missing).
+    static std::shared_ptr<platform::UIImage> themeNamedForType(const std::string& theme, int element);
+    // The default theme's element for a pseudo view, the category's for a
+    // record (smart-view records included); null for another kind.
+    std::shared_ptr<platform::UIImage> themeImageForType(int element) const;
+    // The theme preview names: "<background>_SM.jpg" (tablet) and
+    // "<phone background>Theme-preview.png" (phone).
+    std::string getThemeIconiPad() const;
+    std::string getThemeIconiPhone() const;
+    // getThemeIconiPad on a tablet, getThemeIconiPhone on a phone.
+    std::string getIconThemeIconName() const;
+    bool themeBackgroundNeedShadow() const { return false; }
+    // Black on a missing background or one containing "_BKN_", white otherwise.
+    platform::UIColor themeTextColor() const;
+    // "" for an empty view; else the lock glyph for a double-protected
+    // category or the count; followed by a blank and the cloud glyph when the
+    // store is shared across devices.
+    std::string categoryBadgeIconMoon();
+    // The question asked before deleting a category that holds items; none
+    // for an empty category and for a smart view.
+    std::optional<std::string> shouldDeleteCategory();
+    // The title and the message asked before deleting the given items.
+    static std::string shouldDeleteTitleWarningForItemsIC(
+        const std::vector<std::shared_ptr<ItemInterationController>>& items);
+    static std::string shouldDeleteMessageWarningForItemsIC(
+        const std::vector<std::shared_ptr<ItemInterationController>>& items);
 
     // ---- Item queries ----
     // The categoryId of every category of the store.
@@ -283,6 +360,8 @@ private:
     int64_t lastItemCount_ = 0;
     std::shared_ptr<platform::NotificationObserver> itemChangeToken_;
     bool internalIsLoggued_ = false;
+    // A built-in icon replaced a picture: the commit removes the icon file.
+    bool iconFileToBeRemoved_ = false;
 };
 
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 // controller changed.
 #include "items/CategoryInteractionController.h"
 
+#include "items/AppImageResources.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -12,6 +13,13 @@ namespace kestrin {
 
 namespace {
 bool isPad() { return platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad; }
+
+// A stored picture name as a resource name: one that is empty or could leave
+// the resource folder reads as the fallback.
+std::optional<std::string> resourceNameOr(const std::optional<std::string>& stored, const char* fallback) {
+    if (!stored) return std::nullopt;
+    return AppImageResources::isResourceName(*stored) ? *stored : std::string(fallback);
+}
 
 }  // namespace
 
@@ -40,8 +48,12 @@ void CategoryInteractionController::setLongDescriptionText(const std::string& te
 std::optional<std::string> CategoryInteractionController::iconName() const {
     switch (smartViewType()) {
         case kCategory:
-        case kSearchView:
-            return cat_ ? cat_->ICON() : std::nullopt;
+        case kSearchView: {
+            const auto icon = cat_ ? cat_->ICON() : std::nullopt;
+            // A picture of the user's is read from the icon file, never by its name.
+            if (icon && isImageFile(*icon)) return icon;
+            return resourceNameOr(icon, kDefaultIconName);
+        }
         case kAllCat:
             return "IconCategory_Search.png";
         case kAllCards:
@@ -62,7 +74,7 @@ void CategoryInteractionController::setIcon(const std::string& name) {
 }
 
 std::optional<std::string> CategoryInteractionController::backgroundForiPhone() const {
-    return cat_ ? cat_->IPHONE_BACKGROUND() : std::nullopt;
+    return cat_ ? resourceNameOr(cat_->IPHONE_BACKGROUND(), "iPhone") : std::nullopt;
 }
 
 void CategoryInteractionController::setBackgroundForiPhone(const std::string& name) {
@@ -72,8 +84,8 @@ void CategoryInteractionController::setBackgroundForiPhone(const std::string& na
 }
 
 std::optional<std::string> CategoryInteractionController::backgroundForiPad() const {
-    if (isSmartView()) return "Tarsell_BKN_Landscape_ItemsBg.jpg";
-    auto background = cat_->BACKGROUND();
+    if (isSmartView()) return kSmartViewBackgroundName;
+    auto background = resourceNameOr(cat_->BACKGROUND(), kDefaultBackgroundName);
     if (!background) return std::nullopt;
     return TextFormat::replaceAll(*background, ".png", ".jpg");
 }

@@ -9,6 +9,7 @@
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
 #include "store/ContextObject.h"
+#include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 
 namespace kestrin {
@@ -79,6 +80,12 @@ bool CategoryInteractionController::saveCatFile(platform::Error* error) {
         setError(error, CategoryErrors::fileNotWritten("category file"));
         return false;
     }
+    if (iconFileToBeRemoved_ && !isIconFile()) {
+        // A built-in icon replaced the user's picture: its file goes now.
+        auto iconURL = file_structure::URLForCategoryIcon(*identifier, *store);
+        if (iconURL && file_information::fileExist(*iconURL)) store->removeFile(*iconURL, nullptr);
+    }
+    iconFileToBeRemoved_ = false;
     if (iconImageNeedToBeSaved_ && iconImage_) {
         auto iconURL = file_structure::URLForCategoryIcon(*identifier, *store);
         if (!iconURL) {

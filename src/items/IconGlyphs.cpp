@@ -13,6 +13,7 @@ std::string stringForIconName(const std::string& name) {
         {kIconArrowDown, U'\uF063'}, {kIconEyeOpen, U'\uF06E'},          {kIconWarningSign, U'\uF071'},
         {kIconKey, U'\uF084'},       {kIconCircleArrowRight, U'\uF0A9'}, {kIconCopy, U'\uF0C5'},
         {kIconCog, U'\uF013'},      {kIconDesktop, U'\uF108'},
+        {kIconLock, U'\uF023'},    {kIconCloud, U'\uF0C2'},
     };
     auto it = glyphs.find(name);
     if (it == glyphs.end()) return {};

@@ -21,5 +21,7 @@ inline constexpr const char* kIconUser = "icon-user";
 inline constexpr const char* kIconKey = "icon-key";
 inline constexpr const char* kIconDesktop = "icon-desktop";
 inline constexpr const char* kIconCog = "icon-cog";
+inline constexpr const char* kIconLock = "icon-lock";
+inline constexpr const char* kIconCloud = "icon-cloud";
 
 }  // namespace kestrin::IconGlyphs

@@ -43,6 +43,13 @@ public:
     // The placeholder shown instead of a document whose content is hidden;
     // null for document types without a placeholder.
     virtual std::shared_ptr<platform::UIImage> generateProtectedDocumentPreview(ItemInterationController& item) = 0;
+    // Both sides of a two-sided scan in one picture (front over back), for
+    // printing and previews; null when the front cannot be read. A renderer
+    // without it answers null.
+    virtual std::shared_ptr<platform::UIImage> compositeImageFor2SideCard(ItemInterationController& item) {
+        (void)item;
+        return nullptr;
+    }
 };
 
 }  // namespace kestrin

@@ -306,6 +306,50 @@ public:
     void clearFileNotEncryptedOnDiskIfNecessary();
     // Empties "TEMP_UNENCRYPTED" (start-up and lock).
     static void clearAllFilesNotEncryptedOnDisk();
+    // Where the clear copy for a preview goes: the working-copy folder with
+    // the document name, or with "<title>.png" for an item without document
+    // (names made one safe path component).
+    std::optional<std::filesystem::path> temporaryPath();
+    // The stored file a working copy is made from: document 4 (second) or 3,
+    // or the card thumbnail (20) for an item without document.
+    std::optional<std::filesystem::path> importPath(bool second);
+    // The clear file the preview screen shows: a two-sided scan's composite,
+    // the working copy of the document, or the full-size card drawn as
+    // "<title>.png" (drawn once). None when it cannot be made. Every clear
+    // file lives in the item's working-copy folder (owner-only) until
+    // clearFileNotEncryptedOnDiskIfNecessary, the next lock or the next start.
+    std::optional<std::filesystem::path> previewItemURL();
+    std::optional<std::string> previewItemTitle() { return title(); }
+    // The clear file to print: the composite of a two-sided scan, else the
+    // working copy of the document.
+    std::optional<std::filesystem::path> printableFile();
+    // Both sides drawn into one picture (through the registered renderer),
+    // written as "printable.png" in the working-copy folder; none when it
+    // cannot be drawn or written.
+    std::optional<std::filesystem::path> printableFileForDoubleScanCard();
+    // Writes the item's form ("item-info.plist") now through its store; NO
+    // when the item is unavailable or the write failed.
+    bool saveFileInfo();
+    // Places the clear documents (the second one too for a two-sided scan)
+    // in the Documents folder, never replacing a file there (see
+    // ItemDocumentExport); `written` gets the path of each. The working
+    // copies are gone afterwards. Main thread.
+    bool exportFileToDocumentDirectory(std::vector<std::filesystem::path>* written = nullptr,
+                                       platform::Error* error = nullptr);
+    // The same with the decryption and the placing on the low-priority
+    // global queue (from a snapshot taken here); the completion runs on the
+    // main queue with the result and the paths written.
+    using ExportCompletion = std::function<void(bool, const std::vector<std::filesystem::path>&)>;
+    void exportFileToDocumentDirectoryAsynchWithCompletionBlock(const ExportCompletion& completion);
+    // Keeps the file at the URL as it is on this device: its conflicting
+    // versions are marked resolved and removed. Nothing without conflicts.
+    void solveConflictInKeepingCurrentVersionForURL(const std::filesystem::path& url);
+
+    // ---- Template preview (items of the configuration store) ----
+    // The template's stored preview picture; null elsewhere or when none is stored.
+    std::shared_ptr<platform::UIImage> configPreview();
+    // Redraws and stores the template's preview; nothing elsewhere.
+    void generateConfigPreview();
 
     // ---- Extension web-login record ----
     // The record the action extension reads: secret values as stored, never

@@ -342,6 +342,11 @@ std::string EncFileManagement::fileTypeDescription(int type) {
     return "FileTypeUnknown(" + std::to_string(type) + ")";
 }
 
+bool EncFileManagement::isSafePathComponent(const std::string& name) {
+    return safePathComponent(name) == name && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
 std::string EncFileManagement::safePathComponent(const std::string& name) {
     std::string out;
     out.reserve(name.size());

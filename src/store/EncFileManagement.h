@@ -172,6 +172,10 @@ public:
     // "." and ".." become "_", an empty name becomes "_", and the result is cut
     // to at most 255 bytes on a character boundary.
     static std::string safePathComponent(const std::string& name);
+    // Whether a name read from stored data names a file of its folder as it
+    // stands: safePathComponent leaves it unchanged, and it holds no "\\" and
+    // no "..".
+    static bool isSafePathComponent(const std::string& name);
 
     // The text itself, then "1_<text>", "2_<text>" ... : one name per call,
     // unique within the process. The text is made a safe path component first.
@@ -180,6 +184,18 @@ public:
     // decrypted file name, or its decrypted title with "png" (or with the file
     // name's extension for "scan.jpg" and "image.jpg"), made unique.
     std::string fileNameForItem(const ITEM& item);
+
+    // ---- Template previews (clear PNG files named by template identifier) ----
+    // The template's stored preview at the main screen's scale; null when
+    // there is none, it cannot be decoded, or the identifier is not one plain
+    // file name (a name that could leave the preview folder is never read).
+    std::shared_ptr<platform::UIImage> getPreviewForItem(const std::optional<std::string>& itemID);
+    // Replaces the template's preview with the image as PNG, written
+    // atomically and owner-only. NO, nothing written, for a missing identifier
+    // or image, an identifier that is not one plain file name, a missing
+    // preview folder (logged) or a failed write.
+    bool createPreviewForItem(const std::optional<std::string>& itemID,
+                              const std::shared_ptr<platform::UIImage>& image);
 
     // ---- Database save ----
     // On the main thread: saves the context when it has changes and answers

@@ -24,6 +24,10 @@ std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateProtectedDocu
     return ProtectedPreview::generateProtectedDocumentPreview(item);
 }
 
+std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::compositeImageFor2SideCard(ItemInterationController& item) {
+    return CardImage::compositeImageFor2SideCard(item);
+}
+
 void registerItemImages() { ItemImageRenderer::setShared(std::make_shared<ItemImageRendererUIKit>()); }
 
 }  // namespace kestrin

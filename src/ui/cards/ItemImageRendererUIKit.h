@@ -16,6 +16,7 @@ public:
     std::shared_ptr<platform::UIImage> generateCardTitleFullSize(ItemInterationController& item) override;
     std::shared_ptr<platform::UIImage> generateDocumentPreviewiOS(ItemInterationController& item) override;
     std::shared_ptr<platform::UIImage> generateProtectedDocumentPreview(ItemInterationController& item) override;
+    std::shared_ptr<platform::UIImage> compositeImageFor2SideCard(ItemInterationController& item) override;
 };
 
 // Makes ItemImageRendererUIKit the renderer of every item controller; the app

@@ -1,18 +1,14 @@
 #include "ui/cards/ItemInterationController+Export.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <vector>
 
 #include "items/DocumentType.h"
+#include "items/ItemDocumentExport.h"
 #include "items/ItemInterationController.h"
-#include "items/TextFormat.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
-#include "store/ErrorManagement.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
@@ -26,25 +22,7 @@ namespace {
 constexpr double kMailJPEGQuality = 0.7;
 constexpr const char* kJPEGMimeType = "image/jpeg";
 constexpr const char* kPDFMimeType = "application/pdf";
-// Beyond this many numbered names the folder is treated as unusable.
-constexpr int kMaxNumberedNames = 1000;
 constexpr const char* kExportDomain = "ItemExport";
-
-bool sameContent(const fs::path& a, const fs::path& b) {
-    std::error_code ec1, ec2;
-    if (!fs::is_regular_file(a, ec1) || !fs::is_regular_file(b, ec2)) return false;
-    if (fs::file_size(a, ec1) != fs::file_size(b, ec2) || ec1 || ec2) return false;
-    std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
-    if (!left || !right) return false;
-    std::vector<char> bufferA(64 * 1024), bufferB(64 * 1024);
-    while (left && right) {
-        left.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
-        right.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
-        if (left.gcount() != right.gcount()) return false;
-        if (!std::equal(bufferA.begin(), bufferA.begin() + left.gcount(), bufferB.begin())) return false;
-    }
-    return left.eof() && right.eof();
-}
 
 platform::Error exportError(const std::string& description) {
     return platform::Error::withDescription(kExportDomain, 1, description);
@@ -83,46 +61,14 @@ bool exportFileWithURL(ItemInterationController& item, const std::optional<fs::p
                        const fs::path& directoryPath, std::optional<fs::path>* written, platform::Error* error) {
     if (written) written->reset();
     if (!url) return platform::fail(error, exportError("no document to export"));
-    const std::string name = EncFileManagement::safePathComponent(url->filename().string());
-    const std::string prefix = EncFileManagement::safePathComponent(item.itemID().value_or("")) + "-";
-    const fs::path stem = fs::path(name).stem();
-    const fs::path extension = fs::path(name).extension();
-
-    platform::Error moveError;
-    for (int attempt = 0; attempt <= kMaxNumberedNames; ++attempt) {
-        std::string candidate;
-        if (attempt == 0)
-            candidate = name;
-        else if (attempt == 1)
-            candidate = prefix + name;
-        else
-            candidate = prefix + stem.string() + "-" + std::to_string(attempt) + extension.string();
-        const fs::path destination = directoryPath / EncFileManagement::safePathComponent(candidate);
-        if (platform::NSFileManager::fileExistsAtPath(destination)) {
-            // The same document exported before: nothing to move.
-            if (sameContent(*url, destination)) {
-                if (written) *written = destination;
-                return true;
-            }
-            continue;
-        }
-        // A file still waiting to be brought into the store is its only copy:
-        // it is copied out, never moved.
-        const bool pendingImport = item.cacheFileToImportToBeSaved() && item.cacheFileToImport() == *url;
-        const bool placed = pendingImport ? platform::NSFileManager::copyItemAtPath(*url, destination, &moveError)
-                                          : platform::NSFileManager::moveItemAtPath(*url, destination, &moveError);
-        if (placed) {
-            if (written) *written = destination;
-            return true;
-        }
-        // Taken between the check and the move: try the next name.
-        if (moveError.domain == platform::NSPOSIXErrorDomain && moveError.code == EEXIST) continue;
-        break;
-    }
-    if (moveError.domain.empty()) moveError = exportError("no free file name in the folder");
-    ErrorManagement::displayCriticalErrorMessage(
-        TextFormat::fillFormat(kExportFailedFormat, {moveError.localizedDescription()}));
-    return platform::fail(error, moveError);
+    // A file still waiting to be brought into the store is its only copy:
+    // it is copied out, never moved.
+    const bool pendingImport = item.cacheFileToImportToBeSaved() && item.cacheFileToImport() == *url;
+    auto placed =
+        ItemDocumentExport::placeFileInDirectory(*url, directoryPath, item.itemID().value_or(""), pendingImport, error);
+    if (!placed) return false;
+    if (written) *written = *placed;
+    return true;
 }
 
 std::shared_ptr<platform::UIImage> exportImage(ItemInterationController& item) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "items/ItemDocumentExport.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
@@ -30,7 +31,7 @@ inline constexpr const char* kAttachmentFileNameKey = "fileName";
 // The picture attached for a document kind the app cannot show.
 inline constexpr const char* kNotSupportedCardImage = "Card_Not_Supported.png";
 // Shown (critical error) when a decrypted copy cannot be moved into the folder.
-inline constexpr const char* kExportFailedFormat = "unexpected Error exportingFile :%@";
+inline constexpr const char* kExportFailedFormat = ItemDocumentExport::kExportFailedFormat;
 // The name of a card attachment when the item has no title.
 inline constexpr const char* kDefaultCardFileName = "card";
 

@@ -1,0 +1,82 @@
+#include "platform/foundation/NSFileVersion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "platform/foundation/NSFileManager.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConflictSuffix = ".conflict";
+constexpr const char* kResolvedSuffix = ".resolved";
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The number a version name starts with; -1 for a name that is no version.
+long versionNumber(const std::string& name) {
+    const auto dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos) return -1;
+    const std::string digits = name.substr(0, dot);
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return -1;
+    return std::stol(digits);
+}
+
+}  // namespace
+
+fs::path NSFileVersion::versionsFolderOfItemAtURL(const fs::path& url) {
+    return url.parent_path() / ("." + url.filename().string() + ".versions");
+}
+
+std::vector<NSFileVersion> NSFileVersion::unresolvedConflictVersionsOfItemAtURL(const fs::path& url) {
+    std::vector<std::pair<long, fs::path>> found;
+    if (auto names = NSFileManager::contentsOfDirectoryAtPath(versionsFolderOfItemAtURL(url)))
+        for (const auto& name : *names)
+            if (endsWith(name, kConflictSuffix) && versionNumber(name) >= 0)
+                found.emplace_back(versionNumber(name), versionsFolderOfItemAtURL(url) / name);
+    std::sort(found.begin(), found.end());
+    std::vector<NSFileVersion> versions;
+    for (auto& [number, path] : found) versions.push_back(NSFileVersion(path));
+    return versions;
+}
+
+bool NSFileVersion::removeOtherVersionsOfItemAtURL(const fs::path& url, Error* error) {
+    const fs::path folder = versionsFolderOfItemAtURL(url);
+    if (!NSFileManager::fileExistsAtPath(folder)) return true;
+    return NSFileManager::removeItemAtPath(folder, error);
+}
+
+std::optional<NSFileVersion> NSFileVersion::addConflictVersionOfItemAtURL(const fs::path& url, const Bytes& contents,
+                                                                          Error* error) {
+    const fs::path folder = versionsFolderOfItemAtURL(url);
+    if (!NSFileManager::createDirectoryAtPath(folder, error)) return std::nullopt;
+    long next = 0;
+    if (auto names = NSFileManager::contentsOfDirectoryAtPath(folder))
+        for (const auto& name : *names) next = std::max(next, versionNumber(name) + 1);
+    const fs::path path = folder / (std::to_string(next) + kConflictSuffix);
+    if (!NSFileManager::writeAtomically(path, contents, NSFileManager::Protection::Complete, error))
+        return std::nullopt;
+    return NSFileVersion(path);
+}
+
+bool NSFileVersion::isResolved() const { return endsWith(url_.filename().string(), kResolvedSuffix); }
+
+bool NSFileVersion::setResolved(bool resolved, Error* error) {
+    if (isResolved() == resolved) return true;
+    std::string name = url_.filename().string();
+    name = name.substr(0, name.find('.')) + (resolved ? kResolvedSuffix : kConflictSuffix);
+    const fs::path target = url_.parent_path() / name;
+    if (!NSFileManager::moveItemAtPath(url_, target, error)) return false;
+    url_ = target;
+    return true;
+}
+
+}  // namespace platform

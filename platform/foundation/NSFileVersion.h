@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/Bytes.h"
+#include "platform/foundation/Error.h"
+
+namespace platform {
+
+// The other versions of a file that synchronisation keeps beside it when two
+// devices changed it at once; the file itself is the current version. The
+// versions of "<folder>/<name>" live in the hidden folder
+// "<folder>/.<name>.versions": "<n>.conflict" while unresolved,
+// "<n>.resolved" once resolved. Safe on any thread (files only).
+class NSFileVersion {
+public:
+    // The unresolved conflict versions of the file, oldest first; empty for none.
+    static std::vector<NSFileVersion> unresolvedConflictVersionsOfItemAtURL(const std::filesystem::path& url);
+    // Removes every version but the current file; YES when none is left.
+    static bool removeOtherVersionsOfItemAtURL(const std::filesystem::path& url, Error* error = nullptr);
+    // Records the bytes as a new unresolved conflict version of the file
+    // (written atomically, owner-only); none when it cannot be written.
+    static std::optional<NSFileVersion> addConflictVersionOfItemAtURL(const std::filesystem::path& url,
+                                                                      const Bytes& contents, Error* error = nullptr);
+    // The hidden folder of the file's versions (not created).
+    static std::filesystem::path versionsFolderOfItemAtURL(const std::filesystem::path& url);
+
+    // Where this version's content is.
+    const std::filesystem::path& URL() const { return url_; }
+    bool isResolved() const;
+    // Marks the version resolved (or not); NO when it could not be renamed.
+    bool setResolved(bool resolved, Error* error = nullptr);
+
+private:
+    explicit NSFileVersion(std::filesystem::path url) : url_(std::move(url)) {}
+    std::filesystem::path url_;
+};
+
+}  // namespace platform
