@@ -4,7 +4,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "store/NSURL+file_structure.h"
 #include <unistd.h>
-#include "tests/items/CategoryViewsFixture.h"
+#include "tests/items/CategoryCardsFixture.h"
 
 namespace kestrin::test {
 namespace {
@@ -13,33 +13,15 @@ namespace fs = std::filesystem;
 using CIC = CategoryInteractionController;
 
 // A category of the local store with two cards and a document, moved to the Dropbox store.
-class CategoryMoveTest : public CategoryViewsTest {
+class CategoryMoveTest : public CategoryCardsTest {
 protected:
     void SetUp() override {
-        CategoryViewsTest::SetUp();
+        CategoryCardsTest::SetUp();
         addCategory(*local(), "MV", 4);
         save(*local());
         source = categoryIC("MV");
-        for (const char* title : {"First card", "Second card"}) {
-            auto card = ItemInterationController::createNewItemInterationControllerIntoCatIC(source,
-                                                                                            templateIC(kEmailTemplate));
-            ASSERT_TRUE(card && card->setTitle(std::string(title)));
-            ASSERT_TRUE(card->commitChangesWithChangeNotification(false));
-        }
-        const fs::path file = fs::temp_directory_path() / ("kestrin-move-" + std::to_string(::getpid()) + ".pdf");
-        ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, document));
-        auto fileItem = ItemICFactory::createNewItemICWithFileURL(file, "report.pdf", source, true);
-        ASSERT_TRUE(fileItem);
-        ASSERT_TRUE(fileItem->commitChangesWithChangeNotification(false));
-        fs::remove(file);
+        addCardsAndDocument(source, document);
         ASSERT_EQ(source->itemCount(), 3);
-    }
-
-    std::vector<std::string> titles(const CIC& category) {
-        std::vector<std::string> out;
-        for (const auto& itemIC : category.itemICInCategory()) out.push_back(itemIC->title().value_or("?"));
-        std::sort(out.begin(), out.end());
-        return out;
     }
 
     const platform::Bytes document = platform::toBytes("%PDF-1.4 the document's own bytes");
