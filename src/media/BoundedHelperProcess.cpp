@@ -250,8 +250,10 @@ BoundedHelperProcess::Result BoundedHelperProcess::run(const std::filesystem::pa
                 result.peakMemoryBytes = std::max(result.peakMemoryBytes, use->anonymous);
                 if (use->anonymous > limits.memoryBytes) stopped = Outcome::OverMemory;
             }
-            if (Clock::now() - start > limits.time) stopped = Outcome::TimedOut;
         }
+        // Also once the helper has ended: a process it left behind may still
+        // hold the other end open.
+        if (!stopped && Clock::now() - start > limits.time) stopped = Outcome::TimedOut;
         if (stopped) {
             child.kill();
             result.outcome = *stopped;

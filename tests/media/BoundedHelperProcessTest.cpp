@@ -41,6 +41,7 @@ TEST_F(BoundedHelperProcessTest, TellsHowTheHelperEnded) {
         {"refused its input", script("refuse", "exit 4"), Outcome::Failed, 4},
         {"crashed", script("crash", "kill -SEGV $$"), Outcome::Failed, -1},
         {"never ended", script("hang", "exec sleep 30"), Outcome::TimedOut, -1},
+        {"left a process answering", script("leave", "sleep 5 &"), Outcome::TimedOut, -1},
         {"answered without end", script("flood", "exec cat /dev/zero"), Outcome::TooLong, -1},
         {"does not exist", file("missing"), Outcome::NotStarted, -1},
         {"named by a relative path", "bin/true", Outcome::NotStarted, -1},

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -264,21 +265,25 @@ TEST_F(PDFPageRendererBoundsTest, SeveralThreadsDrawAtOnce) {
                                              {200, 100, media::test::kGreen, media::test::kBlack}}));
     const auto descriptors = openDescriptorCount();
     for (int round = 0; round < 20; ++round) {
-        std::atomic<int> drawn{0};
+        std::mutex mutex;
+        std::vector<std::string> failures;
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&, t] {
-                if (t % 2 == 0) {
-                    if (Extras::generateThumbnailForPDFFile(path, {130, 90})) ++drawn;
-                    return;
+                // Half draw the open book's two pages, half one page each.
+                platform::Error error;
+                auto document = PDFPageRenderer::open(path, &error);
+                const auto images = !document      ? std::vector<std::shared_ptr<platform::UIImage>>{}
+                                    : t % 2 == 0 ? document->imagesOfPages({0, 1}, {65, 90}, 2, &error)
+                                                 : document->imagesOfPages({t % 4 == 1 ? 0 : 1}, {100, 50}, 2, &error);
+                if (images.empty() || !images.front()) {
+                    std::lock_guard lock(mutex);
+                    failures.push_back(error.localizedDescription());
                 }
-                auto document = PDFPageRenderer::open(path);
-                auto image = document ? document->imageOfPage(t % 2, {100, 50}, 2) : nullptr;
-                if (image) ++drawn;
             });
         }
         for (auto& thread : threads) thread.join();
-        EXPECT_EQ(drawn.load(), 4) << "round " << round;
+        EXPECT_TRUE(failures.empty()) << "round " << round << ": " << failures.front();
     }
     EXPECT_TRUE(noChildLeft());
     EXPECT_EQ(openDescriptorCount(), descriptors);

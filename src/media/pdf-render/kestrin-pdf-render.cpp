@@ -97,10 +97,11 @@ void drawPage(const PDFPagePainter& painter, const PDFRenderMessages::PageReques
     if (status != PDFPagePainter::Status::Drawn) return answer(std::uint32_t(status), page);
     cairo_surface_flush(target.surface);
     answer(0, page);
-    const int stride = cairo_image_surface_get_stride(target.surface);
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(target.surface));
+    const std::size_t row = std::size_t(page.width) * 4;
     const std::uint8_t* data = cairo_image_surface_get_data(target.surface);
-    for (std::uint32_t row = 0; row < page.height; ++row)
-        writeAll(data + std::size_t(row) * std::size_t(stride), std::size_t(page.width) * 4);
+    if (stride == row) return writeAll(data, row * page.height);
+    for (std::uint32_t y = 0; y < page.height; ++y) writeAll(data + std::size_t(y) * stride, row);
 }
 
 }  // namespace
