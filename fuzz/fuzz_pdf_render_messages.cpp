@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     if (const auto request = PDFRenderMessages::decodeRequest(bytes)) {
         // What decodes encodes back to the same bytes.
-        if (PDFRenderMessages::encodeRequest(*request) != std::vector<std::uint8_t>(data, data + size)) __builtin_trap();
+        if (PDFRenderMessages::encodeRequest(request->pages, request->document) != std::vector<std::uint8_t>(data, data + size)) __builtin_trap();
     }
     PDFRenderMessages::PageRequest one;
     one.width = 1;

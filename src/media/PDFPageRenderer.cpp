@@ -244,23 +244,20 @@ bool PDFPageRenderer::drawPage(int index, platform::CGContext& context, const CG
 }
 
 bool PDFPageRenderer::drawPages(const std::vector<Page>& pages, Error* error) {
-    PDFRenderMessages::Request request;
-    for (const auto& page : pages) request.pages.push_back(page.placement.request);
-    request.document = painter_->data();
-    const auto bytes = PDFRenderMessages::encodeRequest(request);
-    request.document.clear();
-    request.document.shrink_to_fit();
+    std::vector<PDFRenderMessages::PageRequest> requests;
+    for (const auto& page : pages) requests.push_back(page.placement.request);
+    const auto bytes = PDFRenderMessages::encodeRequest(requests, painter_->data());
     const std::string what = pages.size() == 1 ? "drawing " + pageName(pages[0].placement.request.index)
                                                : "drawing " + std::to_string(pages.size()) + " pages";
     if (bytes.empty()) return refuse(error, PDFPageRendererError::BadPage, what + ": no request for it");
     if (bounds_.helper.empty())
         return refuse(error, PDFPageRendererError::RenderStopped, what + ": no render helper was found");
 
-    const auto result = BoundedHelperProcess::run(bounds_.helper, bytes, PDFRenderMessages::maxReplySize(request.pages),
+    const auto result = BoundedHelperProcess::run(bounds_.helper, bytes, PDFRenderMessages::maxReplySize(requests),
                                                   bounds_.limits);
     if (result.outcome != BoundedHelperProcess::Outcome::Finished)
         return refuse(error, PDFPageRendererError::RenderStopped, what + ": the render helper " + result.reason());
-    const auto replies = PDFRenderMessages::decodeReply(result.output, request.pages);
+    const auto replies = PDFRenderMessages::decodeReply(result.output, requests);
     if (!replies)
         return refuse(error, PDFPageRendererError::RenderStopped, what + ": the render helper answered nonsense");
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -81,26 +81,26 @@ bool PDFRenderMessages::acceptable(const PageRequest& page) {
     return true;
 }
 
-std::vector<std::uint8_t> PDFRenderMessages::encodeRequest(const Request& request) {
-    if (request.pages.empty() || request.pages.size() > kMaxPages || request.document.size() > kMaxDocumentSize)
-        return {};
-    for (const auto& page : request.pages)
+std::vector<std::uint8_t> PDFRenderMessages::encodeRequest(const std::vector<PageRequest>& pages,
+                                                          std::span<const std::uint8_t> document) {
+    if (pages.empty() || pages.size() > kMaxPages || document.size() > kMaxDocumentSize) return {};
+    for (const auto& page : pages)
         if (!acceptable(page)) return {};
     std::vector<std::uint8_t> out;
-    out.reserve(kRequestHeaderSize + request.pages.size() * kPageRequestSize + request.document.size());
+    out.reserve(kRequestHeaderSize + pages.size() * kPageRequestSize + document.size());
     Writer writer(out);
     writer.bytes(kRequestMagic, 4);
     writer.u32(kVersion);
-    writer.u32(static_cast<std::uint32_t>(request.pages.size()));
-    writer.u64(request.document.size());
-    for (const auto& page : request.pages) {
+    writer.u32(static_cast<std::uint32_t>(pages.size()));
+    writer.u64(document.size());
+    for (const auto& page : pages) {
         writer.i32(page.index);
         writer.u32(page.width);
         writer.u32(page.height);
         for (double value : page.matrix) writer.f64(value);
         for (double value : page.rect) writer.f64(value);
     }
-    writer.bytes(request.document.data(), request.document.size());
+    writer.bytes(document.data(), document.size());
     return out;
 }
 

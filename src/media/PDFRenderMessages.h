@@ -59,7 +59,8 @@ public:
     static bool acceptable(const PageRequest& page);
 
     // The request's bytes; empty when it breaks a limit above.
-    static std::vector<std::uint8_t> encodeRequest(const Request& request);
+    static std::vector<std::uint8_t> encodeRequest(const std::vector<PageRequest>& pages,
+                                                   std::span<const std::uint8_t> document);
     // The request in `bytes`, nullopt unless it is whole, within the limits,
     // and followed by nothing.
     static std::optional<Request> decodeRequest(std::span<const std::uint8_t> bytes);

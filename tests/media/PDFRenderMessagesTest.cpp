@@ -38,7 +38,7 @@ Bytes reply(const std::vector<M::PageRequest>& pages, const std::vector<std::uin
 
 TEST(PDFRenderMessagesTest, ARequestComesBackAsSent) {
     const auto sent = twoPages();
-    const auto bytes = M::encodeRequest(sent);
+    const auto bytes = M::encodeRequest(sent.pages, sent.document);
     ASSERT_EQ(bytes.size(), M::kRequestHeaderSize + 2 * M::kPageRequestSize + sent.document.size());
     const auto received = M::decodeRequest(bytes);
     ASSERT_TRUE(received);
@@ -54,7 +54,8 @@ TEST(PDFRenderMessagesTest, ARequestComesBackAsSent) {
 }
 
 TEST(PDFRenderMessagesTest, DamagedOrOversizedRequestsAreRefused) {
-    const auto good = M::encodeRequest(twoPages());
+    const auto request = twoPages();
+    const auto good = M::encodeRequest(request.pages, request.document);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
@@ -101,7 +102,8 @@ TEST(PDFRenderMessagesTest, RequestsOverTheLimitsAreNotEncoded) {
     tooLarge.pages[0] = page(0, 8192, 4096);
     auto infinite = twoPages();
     infinite.pages[1].rect[2] = std::numeric_limits<double>::infinity();
-    for (const auto& request : {tooMany, noPage, tooLarge, infinite}) EXPECT_TRUE(M::encodeRequest(request).empty());
+    for (const auto& request : {tooMany, noPage, tooLarge, infinite})
+        EXPECT_TRUE(M::encodeRequest(request.pages, request.document).empty());
 }
 
 TEST(PDFRenderMessagesTest, RepliesAreTakenOnlyWhenTheyMatchTheRequest) {
