@@ -21,10 +21,13 @@ extern "C" {
 #include <stdexcept>
 #include <string>
 
+#include "media/PDFPagePainter.h"
 #include "media/PDFPageRenderer.h"
 #include "media/UIImage+Extras.h"
 #include "media/VideoStillDecoder.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 
@@ -143,6 +146,34 @@ const Fixtures& fixtures() {
     return f;
 }
 
+// The floor of the page below: the same page drawn by the PDF library in
+// this process, unbounded, as pages were drawn before the render helper.
+void BM_PDFFirstPageInProcessFloor(benchmark::State& state) {
+    const auto file = platform::NSFileManager::contentsAtPath(fixtures().document);
+    if (!file) {
+        state.SkipWithError("no document");
+        return;
+    }
+    const std::vector<std::uint8_t> bytes(file->begin(), file->end());
+    for (auto _ : state) {
+        auto painter = PDFPagePainter::open(bytes, nullptr);
+        auto context = platform::CGContext::createImageContext(kThumbnail, false, 2);
+        bool drawn = painter && context;
+        if (drawn) {
+            context->paintNative([&](cairo_t* cr) {
+                drawn = painter->paint(0, cr, 0, 0, kThumbnail.width, kThumbnail.height) == PDFPagePainter::Status::Drawn;
+            });
+        }
+        if (!drawn) state.SkipWithError("no page drawing");
+        auto image = context ? platform::UIImage::imageWithCGImage(context->makeImage(), 2) : nullptr;
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PDFFirstPageInProcessFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The page drawn within the bounds: the render helper started, fed the
+// document and waited for (wall-clock time, the helper's work included).
 void BM_PDFFirstPageThumbnail(benchmark::State& state) {
     const auto& path = fixtures().document;
     for (auto _ : state) {
@@ -153,8 +184,9 @@ void BM_PDFFirstPageThumbnail(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PDFFirstPageThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFFirstPageThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Both pages of the book drawn by one run of the helper.
 void BM_PDFBookThumbnail(benchmark::State& state) {
     const auto& path = fixtures().document;
     for (auto _ : state) {
@@ -164,7 +196,7 @@ void BM_PDFBookThumbnail(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PDFBookThumbnail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PDFBookThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The argument is the time asked, in tenths of a second.
 void BM_VideoStill(benchmark::State& state) {

@@ -1,14 +1,18 @@
 #include "media/PDFPageRenderer.h"
 
 #include <cairo.h>
-#include <poppler.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "media/PDFPagePainter.h"
+#include "media/PDFRenderMessages.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
@@ -19,43 +23,146 @@ using platform::CGRect;
 using platform::CGSize;
 using platform::Error;
 
-namespace {
+static_assert(PDFPageRenderer::kMaxPageSide == PDFPagePainter::kMaxPageSide);
+static_assert(PDFPageRenderer::kMaxRenderPixelCount == PDFRenderMessages::kMaxPixelCount);
+static_assert(PDFPageRenderer::kMaxFileSize == PDFRenderMessages::kMaxDocumentSize);
 
-// The PDF library keeps process-wide state that it does not guard for
-// concurrent documents, so every call into it goes through this lock.
-std::mutex& libraryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+namespace {
 
 bool refuse(Error* error, PDFPageRendererError code, const std::string& reason) {
     DDLogError("PDF refused: {}", reason);
     return platform::fail(error, Error::withDescription(PDFPageRendererErrorDomain, static_cast<long>(code), reason));
 }
 
-struct PageRef {
-    PopplerPage* page = nullptr;
-    ~PageRef() {
-        if (page) g_object_unref(page);
-    }
+std::string pageName(int index) { return "page " + std::to_string(index + 1); }
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
+using SurfaceRef = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// Vector targets (a PDF being printed) get the page at up to this many times
+// their resolution in each direction, within the pixel limit.
+constexpr double kVectorOversampling = 4;
+
+// The whole device pixels a drawing of `rect` covers in `cr`, and how many
+// pixels of the page drawing go to one of them.
+struct DeviceBox {
+    double x = 0, y = 0;
+    int width = 0, height = 0;
+    double oversampling = 1;
+};
+
+std::optional<DeviceBox> deviceBox(cairo_t* cr, const CGRect& rect) {
+    double xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
+    double ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
+    for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+    const double x0 = std::floor(*std::min_element(xs, xs + 4)), x1 = std::ceil(*std::max_element(xs, xs + 4));
+    const double y0 = std::floor(*std::min_element(ys, ys + 4)), y1 = std::ceil(*std::max_element(ys, ys + 4));
+    const double area = (x1 - x0) * (y1 - y0);
+    const double limit = static_cast<double>(PDFPageRenderer::kMaxRenderPixelCount);
+    if (!std::isfinite(area) || !(area > 0) || area > limit) return std::nullopt;
+    DeviceBox box{x0, y0, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), 1};
+    if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) {
+        const double oversampling = std::max(1.0, std::min(kVectorOversampling, std::sqrt(limit / area)));
+        const double width = std::ceil((x1 - x0) * oversampling), height = std::ceil((y1 - y0) * oversampling);
+        if (width * height <= limit) box = {x0, y0, static_cast<int>(width), static_cast<int>(height), oversampling};
+    }
+    return box;
+}
+
+// The request that draws `rect` of `cr`'s user space into the pixels of `box`.
+PDFRenderMessages::PageRequest pageRequest(int index, cairo_t* cr, const CGRect& rect, const DeviceBox& box) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    matrix.x0 -= box.x;
+    matrix.y0 -= box.y;
+    cairo_matrix_t oversample;
+    cairo_matrix_init_scale(&oversample, box.oversampling, box.oversampling);
+    cairo_matrix_multiply(&matrix, &matrix, &oversample);
+    PDFRenderMessages::PageRequest request;
+    request.index = index;
+    request.width = static_cast<std::uint32_t>(box.width);
+    request.height = static_cast<std::uint32_t>(box.height);
+    request.matrix = {matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0};
+    request.rect = {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+    return request;
+}
+
+// Where a page drawn into `rect` of the context lands, and the request that
+// draws it; nullopt when it covers no pixel or too many.
+struct Placement {
+    DeviceBox box;
+    PDFRenderMessages::PageRequest request;
+};
+
+std::optional<Placement> place(int index, platform::CGContext& context, const CGRect& rect) {
+    std::optional<Placement> placement;
+    context.paintNative([&](cairo_t* cr) {
+        if (const auto box = deviceBox(cr, rect)) placement = Placement{*box, pageRequest(index, cr, rect, *box)};
+    });
+    return placement;
+}
+
+// The helper's pixels in a surface of their own, which the context may keep
+// (a vector target holds its sources until its page ends).
+SurfaceRef surfaceOfPixels(const std::vector<std::uint8_t>& pixels, int width, int height) {
+    SurfaceRef surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    unsigned char* target = cairo_image_surface_get_data(surface.get());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(target + std::ptrdiff_t(y) * stride, pixels.data() + std::size_t(y) * row, row);
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+PDFPageRendererError errorOfStatus(std::uint32_t status) {
+    switch (static_cast<PDFPagePainter::Status>(status)) {
+        case PDFPagePainter::Status::NoSuchPage: return PDFPageRendererError::NoSuchPage;
+        case PDFPagePainter::Status::BadPage: return PDFPageRendererError::BadPage;
+        case PDFPagePainter::Status::NotPDF:
+        case PDFPagePainter::Status::Encrypted: return PDFPageRendererError::NotPDF;
+        default: return PDFPageRendererError::RenderStopped;
+    }
+}
+
+std::filesystem::path findRenderHelper() {
+    if (const char* named = std::getenv(PDFPageRenderer::kRenderHelperVariable); named && *named) {
+        const std::filesystem::path path(named);
+        if (path.is_absolute()) return path;
+        DDLogError("{} must name the PDF render helper by an absolute path", PDFPageRenderer::kRenderHelperVariable);
+        return {};
+    }
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = self.parent_path() / PDFPageRenderer::kRenderHelperName;
+        if (std::filesystem::is_regular_file(beside, ec) && ::access(beside.c_str(), X_OK) == 0) return beside;
+    }
+#ifdef KESTRIN_PDF_RENDER_HELPER
+    return KESTRIN_PDF_RENDER_HELPER;
+#else
+    return {};
+#endif
+}
 
 }  // namespace
 
-struct PDFPageRenderer::Document {
-    // The bytes stay here for as long as the document reads them.
-    platform::Bytes data;
-    GBytes* bytes = nullptr;
-    PopplerDocument* document = nullptr;
-
-    ~Document() {
-        std::lock_guard lock(libraryMutex());
-        if (document) g_object_unref(document);
-        if (bytes) g_bytes_unref(bytes);
-    }
+// A page to draw into a context, with the request that draws it.
+struct PDFPageRenderer::Page {
+    platform::CGContext* context = nullptr;
+    Placement placement;
 };
 
-PDFPageRenderer::PDFPageRenderer(std::unique_ptr<Document> document) : document_(std::move(document)) {}
+const std::filesystem::path& PDFPageRenderer::defaultRenderHelper() {
+    static const std::filesystem::path helper = findRenderHelper();
+    return helper;
+}
+
+PDFPageRenderer::PDFPageRenderer(std::unique_ptr<PDFPagePainter> painter) : painter_(std::move(painter)) {}
 
 PDFPageRenderer::~PDFPageRenderer() = default;
 
@@ -91,36 +198,32 @@ std::unique_ptr<PDFPageRenderer> PDFPageRenderer::openData(platform::Bytes data,
         refuse(error, PDFPageRendererError::NotPDF, "no PDF header");
         return nullptr;
     }
-    auto document = std::make_unique<Document>();
-    document->data = std::move(data);
-    std::lock_guard lock(libraryMutex());
-    document->bytes = g_bytes_new_static(document->data.data(), document->data.size());
-    GError* gerror = nullptr;
-    document->document = poppler_document_new_from_bytes(document->bytes, nullptr, &gerror);
-    if (!document->document) {
-        std::string reason = gerror && gerror->message ? gerror->message : "unparsable document";
-        if (gerror && gerror->domain == POPPLER_ERROR && gerror->code == POPPLER_ERROR_ENCRYPTED)
-            reason = "the document is encrypted";
-        if (gerror) g_error_free(gerror);
+    std::string reason;
+    auto painter = PDFPagePainter::open(std::move(data), nullptr, &reason);
+    if (!painter) {
         refuse(error, PDFPageRendererError::NotPDF, reason);
         return nullptr;
     }
-    return std::unique_ptr<PDFPageRenderer>(new PDFPageRenderer(std::move(document)));
+    return std::unique_ptr<PDFPageRenderer>(new PDFPageRenderer(std::move(painter)));
 }
 
-int PDFPageRenderer::pageCount() const {
-    std::lock_guard lock(libraryMutex());
-    return std::max(0, poppler_document_get_n_pages(document_->document));
-}
+int PDFPageRenderer::pageCount() const { return painter_->pageCount(); }
 
 CGSize PDFPageRenderer::pageSize(int index) const {
-    std::lock_guard lock(libraryMutex());
-    if (index < 0 || index >= poppler_document_get_n_pages(document_->document)) return {};
-    PageRef page{poppler_document_get_page(document_->document, index)};
-    if (!page.page) return {};
-    CGSize size;
-    poppler_page_get_size(page.page, &size.width, &size.height);
-    return size;
+    const auto size = painter_->pageSize(index);
+    return {size.width, size.height};
+}
+
+bool PDFPageRenderer::checkPage(int index, Error* error) const {
+    if (index < 0 || index >= painter_->pageCount())
+        return refuse(error, PDFPageRendererError::NoSuchPage, "no " + pageName(index));
+    const auto size = painter_->pageSize(index);
+    const auto usable = [](double side) { return std::isfinite(side) && side > 0 && side <= kMaxPageSide; };
+    if (!usable(size.width) || !usable(size.height))
+        return refuse(error, PDFPageRendererError::TooLarge,
+                      pageName(index) + " measures " + std::to_string(size.width) + " x " +
+                          std::to_string(size.height) + " points");
+    return true;
 }
 
 bool PDFPageRenderer::drawPage(int index, platform::CGContext& context, const CGRect& rect, Error* error) {
@@ -133,46 +236,92 @@ bool PDFPageRenderer::drawPage(int index, platform::CGContext& context, const CG
     const double pixelsPerArea = std::abs(ctm.a * ctm.d - ctm.b * ctm.c);
     if (!(w * h * pixelsPerArea <= static_cast<double>(kMaxRenderPixelCount)))
         return refuse(error, PDFPageRendererError::TooLarge, "page drawing over the pixel limit");
+    if (!checkPage(index, error)) return false;
 
-    std::lock_guard lock(libraryMutex());
-    if (index < 0 || index >= poppler_document_get_n_pages(document_->document))
-        return refuse(error, PDFPageRendererError::NoSuchPage, "no page " + std::to_string(index + 1));
-    PageRef page{poppler_document_get_page(document_->document, index)};
-    if (!page.page) return refuse(error, PDFPageRendererError::BadPage, "page " + std::to_string(index + 1) + " unreadable");
-    double pw = 0, ph = 0;
-    poppler_page_get_size(page.page, &pw, &ph);
-    if (!std::isfinite(pw) || !std::isfinite(ph) || pw <= 0 || ph <= 0 || pw > kMaxPageSide || ph > kMaxPageSide)
-        return refuse(error, PDFPageRendererError::TooLarge,
-                      "page " + std::to_string(index + 1) + " measures " + std::to_string(pw) + " x " +
-                          std::to_string(ph) + " points");
+    auto placement = place(index, context, rect);
+    if (!placement) return refuse(error, PDFPageRendererError::TooLarge, "page drawing over the pixel limit");
+    return drawPages({{&context, *placement}}, error);
+}
 
-    // Like the platform's page drawing transform: shrink to fit, never enlarge.
-    const double k = std::min({1.0, w / pw, h / ph});
-    context.paintNative([&](cairo_t* cr) {
-        cairo_save(cr);
-        cairo_rectangle(cr, rect.origin.x, rect.origin.y, w, h);
-        cairo_clip(cr);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_translate(cr, rect.origin.x + (w - pw * k) / 2, rect.origin.y + (h - ph * k) / 2);
-        cairo_scale(cr, k, k);
-        poppler_page_render(page.page, cr);
-        cairo_restore(cr);
-    });
+bool PDFPageRenderer::drawPages(const std::vector<Page>& pages, Error* error) {
+    std::vector<PDFRenderMessages::PageRequest> requests;
+    for (const auto& page : pages) requests.push_back(page.placement.request);
+    const auto bytes = PDFRenderMessages::encodeRequest(requests, painter_->data());
+    const std::string what = pages.size() == 1 ? "drawing " + pageName(pages[0].placement.request.index)
+                                               : "drawing " + std::to_string(pages.size()) + " pages";
+    if (bytes.empty()) return refuse(error, PDFPageRendererError::BadPage, what + ": no request for it");
+    if (bounds_.helper.empty())
+        return refuse(error, PDFPageRendererError::RenderStopped, what + ": no render helper was found");
+
+    const auto result = BoundedHelperProcess::run(bounds_.helper, bytes, PDFRenderMessages::maxReplySize(requests),
+                                                  bounds_.limits);
+    if (result.outcome != BoundedHelperProcess::Outcome::Finished)
+        return refuse(error, PDFPageRendererError::RenderStopped, what + ": the render helper " + result.reason());
+    const auto replies = PDFRenderMessages::decodeReply(result.output, requests);
+    if (!replies)
+        return refuse(error, PDFPageRendererError::RenderStopped, what + ": the render helper answered nonsense");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto status = (*replies)[i].status;
+        if (status != 0)
+            return refuse(error, errorOfStatus(status),
+                          pageName(pages[i].placement.request.index) + " not drawn (reason " + std::to_string(status) + ")");
+    }
+
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto& box = pages[i].placement.box;
+        const auto surface = surfaceOfPixels((*replies)[i].pixels, box.width, box.height);
+        if (!surface) return refuse(error, PDFPageRendererError::BadPage, "no memory for the page's pixels");
+        pages[i].context->paintNative([&](cairo_t* cr) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_translate(cr, box.x, box.y);
+            cairo_scale(cr, 1 / box.oversampling, 1 / box.oversampling);
+            cairo_set_source_surface(cr, surface.get(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        });
+    }
     return true;
 }
 
 std::shared_ptr<platform::UIImage> PDFPageRenderer::imageOfPage(int index, CGSize size, double scale, Error* error) {
+    auto images = imagesOfPages({index}, size, scale, error);
+    return images.empty() ? nullptr : images.front();
+}
+
+std::vector<std::shared_ptr<platform::UIImage>> PDFPageRenderer::imagesOfPages(const std::vector<int>& indices,
+                                                                               CGSize size, double scale,
+                                                                               Error* error) {
     if (scale <= 0) scale = platform::UIScreen::mainScreen()->scale();
     if (!std::isfinite(scale) || !(size.width * scale * size.height * scale <= double(kMaxRenderPixelCount))) {
         refuse(error, PDFPageRendererError::TooLarge, "page image over the pixel limit");
-        return nullptr;
+        return {};
     }
-    auto context = platform::CGContext::createImageContext(size, false, scale);
-    if (!context) {
-        refuse(error, PDFPageRendererError::BadPage, "no image of that size");
-        return nullptr;
+    if (indices.empty() || indices.size() > PDFRenderMessages::kMaxPages) {
+        refuse(error, PDFPageRendererError::BadPage, std::to_string(indices.size()) + " pages asked at once");
+        return {};
     }
-    if (!drawPage(index, *context, {{0, 0}, size}, error)) return nullptr;
-    return platform::UIImage::imageWithCGImage(context->makeImage(), scale);
+    std::vector<std::shared_ptr<platform::CGContext>> contexts;
+    std::vector<Page> pages;
+    const CGRect rect{{0, 0}, size};
+    for (int index : indices) {
+        if (!checkPage(index, error)) return {};
+        auto context = platform::CGContext::createImageContext(size, false, scale);
+        if (!context) {
+            refuse(error, PDFPageRendererError::BadPage, "no image of that size");
+            return {};
+        }
+        auto placement = place(index, *context, rect);
+        if (!placement) {
+            refuse(error, PDFPageRendererError::BadPage, "empty drawing rectangle");
+            return {};
+        }
+        pages.push_back({context.get(), *placement});
+        contexts.push_back(std::move(context));
+    }
+    if (!drawPages(pages, error)) return {};
+    std::vector<std::shared_ptr<platform::UIImage>> images;
+    for (const auto& context : contexts) images.push_back(platform::UIImage::imageWithCGImage(context->makeImage(), scale));
+    return images;
 }

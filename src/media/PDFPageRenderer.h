@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "media/BoundedHelperProcess.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/UIGeometry.h"
@@ -14,15 +17,31 @@ class CGContext;
 class UIImage;
 }  // namespace platform
 
+class PDFPagePainter;
+
 inline constexpr const char* PDFPageRendererErrorDomain = "PDFPageRendererErrorDomain";
-enum class PDFPageRendererError { Unreadable = 1, TooLarge = 2, NotPDF = 3, NoSuchPage = 4, BadPage = 5 };
+enum class PDFPageRendererError {
+    Unreadable = 1,
+    TooLarge = 2,
+    NotPDF = 3,
+    NoSuchPage = 4,
+    BadPage = 5,
+    RenderStopped = 6,  // the drawing broke its time or memory bound, crashed, or answered nonsense
+};
 
 // A PDF document opened for drawing its pages, read from a file of the vault
 // or of the user (outside bytes): the file, each page and each drawing are
 // bounded by the limits below, and a document that breaks them or does not
-// parse is refused with a logged reason, never drawn. Documents are opened and
-// drawn one at a time across threads (the PDF library keeps global state);
-// an instance is used from one thread at a time.
+// parse is refused with a logged reason, never drawn.
+//
+// Pages are drawn by the render helper program (kRenderHelperName) in a
+// process of its own, bounded in time and memory (see BoundedHelperProcess):
+// a page that would keep the PDF library busy or make it swell is stopped at
+// the bound and gives no drawing, with the reason logged. Every call that
+// draws starts the helper once, for all the pages it draws. The app checks
+// all the helper answers (its exit, the length and size of every bitmap).
+// Safe to use from several threads on different instances; an instance is
+// used from one thread at a time.
 class PDFPageRenderer {
 public:
     // The largest file read.
@@ -31,6 +50,24 @@ public:
     static constexpr double kMaxPageSide = 14400;
     // The most pixels one page drawing may cover.
     static constexpr std::size_t kMaxRenderPixelCount = std::size_t(16) * 1024 * 1024;
+
+    // The bounds of one call that draws: the helper is killed this long after
+    // its start, or when its resident memory grows past this.
+    static constexpr std::chrono::milliseconds kRenderTimeLimit{5000};
+    static constexpr std::size_t kRenderMemoryLimit = std::size_t(256) * 1024 * 1024;
+    // The helper program, looked for beside the running program.
+    static constexpr const char* kRenderHelperName = "kestrin-pdf-render";
+    // An absolute path naming the helper instead (a relative one is refused).
+    static constexpr const char* kRenderHelperVariable = "KESTRIN_PDF_RENDER";
+
+    struct RenderBounds {
+        BoundedHelperProcess::Limits limits{kRenderTimeLimit, kRenderMemoryLimit};
+        // Absolute; empty when no helper was found (nothing is then drawn).
+        std::filesystem::path helper = defaultRenderHelper();
+    };
+    // The helper: the one named by kRenderHelperVariable, else the one
+    // beside the running program, else the one of the build; looked up once.
+    static const std::filesystem::path& defaultRenderHelper();
 
     ~PDFPageRenderer();
     PDFPageRenderer(const PDFPageRenderer&) = delete;
@@ -46,20 +83,36 @@ public:
     // The page's size in points, its rotation applied; {0, 0} for no such page.
     platform::CGSize pageSize(int index) const;
 
+    // The bounds of this document's drawings (the defaults above unless set).
+    const RenderBounds& renderBounds() const { return bounds_; }
+    void setRenderBounds(RenderBounds bounds) { bounds_ = std::move(bounds); }
+
     // Draws the page (index from 0) over a white ground filling `rect` of the
     // context (y downward): scaled down to fit, never up, aspect kept, centred.
-    // Answers false with the reason for no such page, a page over kMaxPageSide
-    // or a drawing over kMaxRenderPixelCount; nothing is then drawn.
+    // The page is drawn in pixels of the context's device (a vector context,
+    // as for printing, gets them at up to four times its resolution, within
+    // the pixel limit). Answers false with the reason for no such page, a
+    // page over kMaxPageSide, a drawing over kMaxRenderPixelCount, or one
+    // stopped at the render bounds (RenderStopped); nothing is then drawn.
     bool drawPage(int index, platform::CGContext& context, const platform::CGRect& rect,
                   platform::Error* error = nullptr);
     // The page drawn as by drawPage into a new image of `size` points at
     // `scale` (0: the screen's); nullptr with the reason on failure.
     std::shared_ptr<platform::UIImage> imageOfPage(int index, platform::CGSize size, double scale,
                                                    platform::Error* error = nullptr);
+    // The pages drawn as by imageOfPage, by one run of the helper; empty with
+    // the reason when any of them fails.
+    std::vector<std::shared_ptr<platform::UIImage>> imagesOfPages(const std::vector<int>& indices,
+                                                                  platform::CGSize size, double scale,
+                                                                  platform::Error* error = nullptr);
 
 private:
-    struct Document;
-    explicit PDFPageRenderer(std::unique_ptr<Document> document);
+    struct Page;
+    explicit PDFPageRenderer(std::unique_ptr<PDFPagePainter> painter);
 
-    std::unique_ptr<Document> document_;
+    bool checkPage(int index, platform::Error* error) const;
+    bool drawPages(const std::vector<Page>& pages, platform::Error* error);
+
+    std::unique_ptr<PDFPagePainter> painter_;
+    RenderBounds bounds_;
 };

@@ -180,11 +180,14 @@ std::shared_ptr<UIImage> generateThumbnailForPDFFile(const std::filesystem::path
     const int pages = std::min(document->pageCount(), 2);
     std::shared_ptr<UIImage> left;
     std::shared_ptr<UIImage> right;
-    for (int index = 0; index < pages; ++index) {
-        auto page = document->imageOfPage(index, {half, size.height}, 0);
-        if (!page) return nullptr;
+    if (pages > 0) {
+        // Both pages in one drawing run.
+        auto images = document->imagesOfPages(pages == 2 ? std::vector<int>{0, 1} : std::vector<int>{0},
+                                              {half, size.height}, 0);
+        if (images.empty()) return nullptr;
         // A single page lies on the right, as the first page of an open book.
-        (index == 0 && pages == 2 ? left : right) = page;
+        if (pages == 2) left = images[0];
+        right = images.back();
     }
     document.reset();
 

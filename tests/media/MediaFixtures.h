@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,13 @@ bool near(const platform::CGPixel& pixel, const platform::CGPixel& colour, int t
 
 void writeBytes(const std::filesystem::path& path, const platform::Bytes& bytes);
 platform::Bytes readBytes(const std::filesystem::path& path);
+// Writes an owner-only shell script of `body`, to run as a helper program.
+void writeScript(const std::filesystem::path& path, const std::string& body);
+
+// The descriptors this process has open.
+size_t openDescriptorCount();
+// True when this process has no child process left, ended or not.
+bool noChildLeft();
 
 // A fresh device (a phone of scale 2) and a folder for the test's files.
 class MediaTestCase : public kestrin::test::TestDevice {
