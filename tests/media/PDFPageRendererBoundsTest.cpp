@@ -273,6 +273,13 @@ TEST_F(PDFPageRendererBoundsTest, SeveralThreadsDrawAtOnce) {
                 // Half draw the open book's two pages, half one page each.
                 platform::Error error;
                 auto document = PDFPageRenderer::open(path, &error);
+                if (document) {
+                    // This case is about threads, not the bound: a loaded machine may start
+                    // a sanitized helper slowly, so the time bound is generous here.
+                    auto bounds = document->renderBounds();
+                    bounds.limits.time = std::chrono::seconds(60);
+                    document->setRenderBounds(bounds);
+                }
                 const auto images = !document      ? std::vector<std::shared_ptr<platform::UIImage>>{}
                                     : t % 2 == 0 ? document->imagesOfPages({0, 1}, {65, 90}, 2, &error)
                                                  : document->imagesOfPages({t % 4 == 1 ? 0 : 1}, {100, 50}, 2, &error);
