@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "items/FileItemIC.h"
 #include "platform/foundation/NSFileVersion.h"
@@ -43,8 +44,10 @@ protected:
 
     // A committed two-sided scan.
     std::shared_ptr<ItemInterationController> scannedCard() {
-        auto ic = FileItemIC::createNewFileItemICintoCatIC(categoryIC(), "scanDoubleFace.jpg",
-                                                           incomingFile("front.jpg", "x"));
+        // The scanned front is a real picture: the commit brings it in as the document.
+        const auto front = *platform::UIImageJPEGRepresentation(SolidImageRenderer::solid(80, 50, 200, 0, 0), 0.7);
+        auto ic = FileItemIC::createNewFileItemICintoCatIC(
+            categoryIC(), "scanDoubleFace.jpg", incomingFile("front.jpg", std::string(front.begin(), front.end())));
         if (!ic || !ic->setImageNamedForFileTypeDocSecondImage("scanDoubleFace.jpg",
                                                                SolidImageRenderer::solid(80, 50, 200, 0, 0),
                                                                SolidImageRenderer::solid(80, 50, 0, 0, 200)))
@@ -105,11 +108,12 @@ TEST_F(ItemDocumentAccessTest, AsynchronousExportAnswersOnTheMainQueue) {
     ASSERT_EQ(results[0].size(), 1u);
     ASSERT_EQ(results[1].size(), 1u);
     EXPECT_NE(results[0][0], results[1][0]);
-    EXPECT_EQ(readFile(results[0][0]), bytes("one"));
-    EXPECT_EQ(readFile(results[1][0]), bytes("two"));
+    // The two workers may finish in either order; each document is whole under its own name.
+    std::set<platform::Bytes> contents = {readFile(results[0][0]), readFile(results[1][0])};
+    EXPECT_EQ(contents, (std::set<platform::Bytes>{bytes("one"), bytes("two")}));
     // The worker's clear copies are gone.
-    for (const auto& name : *platform::NSFileManager::contentsOfDirectoryAtPath(workRoot))
-        EXPECT_FALSE(name.starts_with("export-")) << name;
+    const auto left = platform::NSFileManager::contentsOfDirectoryAtPath(workRoot).value_or(std::vector<std::string>{});
+    for (const auto& name : left) EXPECT_FALSE(name.starts_with("export-")) << name;
 
     // An item without a document has nothing to export.
     auto card = committedItem();
