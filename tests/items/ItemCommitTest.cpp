@@ -165,6 +165,9 @@ struct DestroyedOn {
 
 // Records in `record` the thread it is destroyed on.
 struct DestructionProbe {
+    explicit DestructionProbe(std::shared_ptr<DestroyedOn> to) : record(std::move(to)) {}
+    DestructionProbe(const DestructionProbe&) = delete;
+    DestructionProbe& operator=(const DestructionProbe&) = delete;
     std::shared_ptr<DestroyedOn> record;
     ~DestructionProbe() {
         std::lock_guard lock(record->mutex);
@@ -192,7 +195,7 @@ TEST_F(ItemCommitTest, ControllerLetGoDuringTheDiskStepIsDestroyedOnTheMainQueue
     auto destroyed = std::make_shared<DestroyedOn>();
     // The observation's block lives inside the controller and dies with it.
     const auto observation = item->addObserverForKey(
-        "probe", [probe = std::make_shared<DestructionProbe>(DestructionProbe{destroyed})](const std::string&, bool) {});
+        "probe", [probe = std::make_shared<DestructionProbe>(destroyed)](const std::string&, bool) {});
     std::weak_ptr<ItemInterationController> watch = item;
 
     auto released = std::make_shared<std::atomic<bool>>(false);
