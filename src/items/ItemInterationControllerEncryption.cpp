@@ -1,6 +1,4 @@
 // ItemInterationController: moving the item from one data key to another.
-#include <array>
-
 #include "items/ItemInterationController.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
@@ -16,11 +14,7 @@ ItemReencryption::Outcome ItemInterationController::reencryptItemICWithOldKey(st
 bool ItemInterationController::reencryptItemICFilesWithOldKey(std::span<const uint8_t> oldKey,
                                                               std::span<const uint8_t> newKey) {
     bool all = true;
-    const std::array<std::pair<int, bool>, 3> documents = {{{FileTypeItemIcon, hasIconFile()},
-                                                            {FileTypeFileDocument, hasFileDocument()},
-                                                            {FileTypeFileDocument2, hasFileDocument2()}}};
-    for (const auto& [type, present] : documents) {
-        if (!present) continue;
+    for (int type : ItemReencryption::sealedDocumentTypes(*this)) {
         auto url = urlForFileType(type);
         if (!url || !file_information::fileExist(*url)) continue;
         all &= file_structure::reencryptFileWithOldKey(*url, oldKey, newKey, needCoordination());

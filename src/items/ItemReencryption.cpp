@@ -227,11 +227,7 @@ private:
         const fs::path& folder = stagingFolder(error);
         if (folder.empty()) return false;
         const std::string prefix = std::to_string(++staged_);
-        const std::array<std::pair<int, bool>, 3> documents = {{{FileTypeItemIcon, item.hasIconFile()},
-                                                                {FileTypeFileDocument, item.hasFileDocument()},
-                                                                {FileTypeFileDocument2, item.hasFileDocument2()}}};
-        for (const auto& [type, present] : documents) {
-            if (!present) continue;
+        for (int type : ItemReencryption::sealedDocumentTypes(item)) {
             auto url = item.urlForFileType(type);
             if (!url || file_information::sizeInBytes(*url) == 0 || file_information::isDirectory(*url)) continue;
             FileSwap file{*url, folder / (prefix + "-" + std::to_string(type)), {}, true};
@@ -292,6 +288,20 @@ private:
 };
 
 }  // namespace
+
+std::vector<int> ItemReencryption::sealedDocumentTypes(ItemInterationController& item) {
+    std::vector<int> types;
+    auto record = item.dbItem();
+    if (!record) return types;
+    if (item.hasIconFile()) types.push_back(FileTypeItemIcon);
+    // The document's kind comes from its name, which only the right key
+    // opens: a named document counts, and a second one when it is on disk.
+    if (record->ENC_FILE_NAMEPointer()) {
+        types.push_back(FileTypeFileDocument);
+        if (item.fileExistForType(FileTypeFileDocument2)) types.push_back(FileTypeFileDocument2);
+    }
+    return types;
+}
 
 ItemReencryption::Outcome ItemReencryption::reencryptItems(
     const std::vector<std::shared_ptr<ItemInterationController>>& items, std::span<const uint8_t> oldKey,

@@ -46,6 +46,11 @@ public:
     static Outcome reencryptItems(const std::vector<std::shared_ptr<ItemInterationController>>& items,
                                   std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
 
+    // The document kinds (icon, document, second document) the item has on
+    // disk, read from its record and its files only: nothing is decrypted, so
+    // the answer holds whichever key is in memory.
+    static std::vector<int> sealedDocumentTypes(ItemInterationController& item);
+
     // The folder, inside the store's folder, that holds the files of a run
     // until they are swapped in.
     static constexpr const char* kStagingFolderName = "reencryption.nosync";
