@@ -220,7 +220,9 @@ public:
 
     // ---- Re-encryption ----
     // Re-encrypts the value, the page-element path and the page URL from one
-    // data key to another; YES when at least one was re-encrypted. Not saved.
+    // data key to another (each as Encryption::reencryptObjectForKey: a part
+    // the old key does not open to text is left as it is); YES when at least
+    // one was re-encrypted. Not saved.
     bool reencryptFieldWithOldKeyAndNewKey(std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
 
 private:

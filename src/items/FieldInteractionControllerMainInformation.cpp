@@ -12,6 +12,7 @@
 #include "platform/foundation/UnicodeText.h"
 #include "platform/log/DDLog.h"
 #include "store/FIELD_VALUE.h"
+#include "store/NSManagedObject+Encryption.h"
 #include "store/ITEM_FIELD.h"
 
 namespace kestrin {
@@ -190,25 +191,11 @@ bool FieldInteractionController::reencryptFieldWithOldKeyAndNewKey(std::span<con
                                                                    std::span<const uint8_t> newKey) {
     auto row = fieldValue();
     if (!row) return false;
-    auto reencrypt = [&](std::optional<platform::Bytes> data) -> std::optional<platform::Bytes> {
-        if (!data || data->empty()) return std::nullopt;
-        if (!Crypto::decryptWithBinaryKey(*data, oldKey)) return std::nullopt;
-        if (!Crypto::encryptWithBinaryKey(*data, newKey)) return std::nullopt;
-        return data;
-    };
     bool any = false;
-    if (auto content = reencrypt(row->ENC_STRING_CONTENT())) {
-        row->setENC_STRING_CONTENT(content);
-        any = true;
-    }
-    if (auto path = reencrypt(row->ENC_JAVA_PATH())) {
-        row->setENC_JAVA_PATH(path);
-        any = true;
-    }
-    if (auto url = reencrypt(row->ENC_URL())) {
-        row->setENC_URL(url);
-        any = true;
-    }
+    // All three are always attempted: one left as it is does not stop the others.
+    for (const char* key : {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"})
+        any |= Encryption::reencryptObjectForKey(*row, key, oldKey, newKey) ==
+               Encryption::ObjectReencryption::Reencrypted;
     return any;
 }
 

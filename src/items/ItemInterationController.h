@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "items/DocumentType.h"
+#include "items/ItemReencryption.h"
 #include "items/PropertyObservable.h"
 #include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
@@ -295,6 +296,18 @@ public:
     // Deletes the item's folder and its cache folder.
     void removeAllFile();
     void removeCacheFile();
+
+    // ---- Re-encryption from one data key to another ----
+    // The item's values and files moved to the new key, all or nothing
+    // (ItemReencryption): on failure the item stays readable with the old key
+    // and the outcome says why; values the old key does not open are left and
+    // listed; an item with nothing under the old key is left untouched.
+    ItemReencryption::Outcome reencryptItemICWithOldKey(std::span<const uint8_t> oldKey,
+                                                        std::span<const uint8_t> newKey);
+    // The icon and document files alone, each re-encrypted in place (streamed)
+    // when the item has it, under coordination when the store needs it. NO
+    // when one of them failed; that one keeps its previous content.
+    bool reencryptItemICFilesWithOldKey(std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
 
     // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>") ----
     std::optional<std::filesystem::path> temporaryDirectory();

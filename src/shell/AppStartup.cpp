@@ -1,6 +1,8 @@
 #include "shell/AppStartup.h"
 
 #include "items/ItemICFactory.h"
+#include "items/ItemEncryptionUpgrade.h"
+#include "items/ItemThumbnailBridge.h"
 #include "items/ItemInterationController.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
@@ -43,7 +45,11 @@ void AppStartup::startKestrinComponents() {
     // clear; a run that ended before handing them on leaves them behind.
     const auto cardExports = platform::DeviceFolder::tmp() / ExportAsPDF::kCardExportFolder;
     if (file_information::fileExist(cardExports)) file_structure::removeFileContent(cardExports);
+    // Stores of earlier versions move their items to the current key form as they start.
+    ItemEncryptionUpgrade::install();
     ContextManagement::sharedInstance()->startAllDB();
+    // Items that synchronisation updates from their files get their thumbnails drawn again.
+    ItemThumbnailBridge::install();
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(
         [] { CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit(); });
 }

@@ -16,6 +16,7 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/StoreStartDelegate.h"
 #include "store/NSURL+file_information.h"
 #include "store/RemoteContextKind.h"
 #include "store/StoreDataModel.h"
@@ -232,6 +233,7 @@ bool ContextManagement::initConfigStoreAtPath(const fs::path& path) {
 void ContextManagement::finalOperationInContext(ContextObject& store) {
     if (store.name() == kConfigContextName) return;
     Keys::addMissingContextKeyFilesIntoDBWithCompletion(store, nullptr);
+    if (auto delegate = StoreStartDelegate::shared()) delegate->storeDidStart(store.shared_from_this());
 }
 
 void ContextManagement::executeTask(const ContextCompletion& task, const std::shared_ptr<ContextObject>& store) {

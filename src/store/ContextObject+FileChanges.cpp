@@ -16,6 +16,7 @@
 #include "store/ErrorManagement.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/ITEM.h"
+#include "store/ItemFileChangeDelegate.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
@@ -304,18 +305,26 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
 
     onContext(store, [store, form, itemID, categoryID] {
         if (!store->moc()) return;
-        if (auto item = itemFromDBWithID(*store, itemID)) {
+        auto item = itemFromDBWithID(*store, itemID);
+        if (item) {
             if (!File_Representation::updateFromDictionary(*item, form, categoryID, itemID)) return;
-        } else if (!File_Representation::createITEMFromDictionary(form, store->moc(), categoryID, itemID)) {
-            return;
+        } else {
+            item = File_Representation::createITEMFromDictionary(form, store->moc(), categoryID, itemID);
+            if (!item) return;
         }
         save(*store);
+        auto delegate = ItemFileChangeDelegate::shared();
+        // The pictures drawn from the previous content are outdated.
+        if (delegate && store->canDepreciateThumbnails()) delegate->deprecateThumbnails(store, item);
         if (!ContextManagement::isVaultUnlocked()) return;
-        if (!categoryID.empty() && store->isCategoryListRefreshAllowed())
-            postOnMain(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeUpdateiCloud));
-        Value info;
-        info.set(kItemID, Value(itemID));
-        postOnMain(kTriggerKVOOnItem, info);
+        platform::DispatchQueue::main()->async([store, item, itemID, categoryID, delegate] {
+            if (!categoryID.empty() && store->isCategoryListRefreshAllowed())
+                post(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeUpdateiCloud));
+            Value info;
+            info.set(kItemID, Value(itemID));
+            post(kTriggerKVOOnItem, info);
+            if (delegate) delegate->queueForThumbnailGeneration(store, item);
+        });
     });
 }
 

@@ -101,13 +101,35 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
                                            std::optional<std::span<const uint8_t>> oldKey,
                                            std::span<const uint8_t> newKey, platform::Error* error) {
     using platform::NSFileManager;
-    PosixFile input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (input.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
-
     std::string pattern = path.string() + ".reencrypt-XXXXXX";
     PosixFile output(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
     if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
     const std::filesystem::path temporary = pattern;
+    if (!reencryptInto(path, output, oldKey, newKey, error) ||
+        !NSFileManager::renameIntoPlace(temporary, path, error)) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileReencryption::reencryptFileToPath(const std::filesystem::path& path, const std::filesystem::path& destination,
+                                           std::optional<std::span<const uint8_t>> oldKey,
+                                           std::span<const uint8_t> newKey, platform::Error* error) {
+    using platform::NSFileManager;
+    PosixFile output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, destination));
+    if (reencryptInto(path, output, oldKey, newKey, error)) return true;
+    ::unlink(destination.c_str());
+    return false;
+}
+
+bool FileReencryption::reencryptInto(const std::filesystem::path& path, PosixFile& output,
+                                     std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
+                                     platform::Error* error) {
+    using platform::NSFileManager;
+    PosixFile input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (input.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
 
     std::optional<SecureBytes> oldFormed;
     if (oldKey) oldFormed = formed(*oldKey);
@@ -129,14 +151,7 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
     if (!ok && failure == 0) failure = source.failure ? source.failure : EBADMSG;
     if (ok && ::fsync(output.get()) != 0) ok = false, failure = errno;
     if (!output.close() && ok) ok = false, failure = errno;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return platform::fail(error, NSFileManager::posixError(failure, path));
-    }
-    if (!NSFileManager::renameIntoPlace(temporary, path, error)) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    if (!ok) return platform::fail(error, NSFileManager::posixError(failure, path));
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace kestrin {
 
+class PosixFile;
+
 // Moves an encrypted file from one data key to another without ever holding
 // or writing its clear content as a whole: each chunk is decrypted with the
 // old key and encrypted again with the new one on its way to a temporary
@@ -22,6 +24,18 @@ public:
     // key).
     static bool reencryptFileAtPath(const std::filesystem::path& path, std::optional<std::span<const uint8_t>> oldKey,
                                     std::span<const uint8_t> newKey, platform::Error* error);
+    // The same into a new file at `destination` (created owner-only; an
+    // existing one is an error, EEXIST); the original is left untouched. On
+    // failure nothing is left at the destination.
+    static bool reencryptFileToPath(const std::filesystem::path& path, const std::filesystem::path& destination,
+                                    std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
+                                    platform::Error* error);
+
+private:
+    // Streams the re-encrypted content of `path` into `output`, flushed and closed.
+    static bool reencryptInto(const std::filesystem::path& path, PosixFile& output,
+                              std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
+                              platform::Error* error);
 };
 
 }  // namespace kestrin

@@ -9,6 +9,7 @@
 #include "store/ErrorManagement.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/ITEM.h"
+#include "store/ItemFileChangeDelegate.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "store/NSURL+item_file_representation.h"
@@ -60,12 +61,16 @@ void ItemFileObject::updateOrCreateInDBWithNotification(bool notify) {
         return;
     }
     if (!moc()) return;
-    if (auto item = itemFromDBWithID(itemID_)) {
+    auto item = itemFromDBWithID(itemID_);
+    if (item) {
         if (!File_Representation::updateFromDictionary(*item, *form, catID_, itemID_)) return;
-    } else if (!File_Representation::createITEMFromDictionary(*form, moc(), catID_, itemID_)) {
-        return;
+    } else {
+        item = File_Representation::createITEMFromDictionary(*form, moc(), catID_, itemID_);
+        if (!item) return;
     }
     ContextManagement::saveDBForMOC(moc());
+    // Pictures drawn from an earlier content of the item are outdated.
+    if (auto delegate = ItemFileChangeDelegate::shared()) delegate->deprecateThumbnails(context(), item);
     if (!notify || !ContextManagement::isVaultUnlocked()) return;
     Value change;
     change.set(FileChanges::kCatList, Value(Value::Array{Value(catID_)}));

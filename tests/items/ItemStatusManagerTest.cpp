@@ -1,3 +1,5 @@
+#include "items/ItemThumbnailBridge.h"
+#include "store/ContextObject+FileChanges.h"
 #include "tests/items/ItemThumbnailsFixture.h"
 
 namespace kestrin::test {
@@ -207,6 +209,49 @@ TEST_F(ItemStatusManagerTest, RefusedItemsAndItemsWhoseKeyWentAway) {
     EXPECT_TRUE(statusChanges.empty());
     EXPECT_EQ(ItemStatusManager::descriptionForStatus(99), "");
     EXPECT_FALSE(ItemStatusManager::isInError("never-seen"));
+}
+
+TEST_F(ItemStatusManagerTest, AnItemUpdatedFromItsFilesIsDrawnAgain) {
+    ItemThumbnailBridge::install();
+    struct Case {
+        const char* what;
+        bool canDeprecate;
+    };
+    for (const Case& c : {Case{"thumbnails may be outdated", true}, Case{"thumbnails are kept", false}}) {
+        SCOPED_TRACE(c.what);
+        local()->setCanDepreciateThumbnails(c.canDeprecate);
+        auto ic = committedItem();
+        ASSERT_TRUE(ic);
+        const std::string id = *ic->itemID();
+        ASSERT_TRUE(exists(*ic, FileTypeThumbnailCardListMode));
+        // Another device moved the item: its information file changed.
+        const auto info = *ic->urlForFileType(FileTypeItemInfo);
+        auto form = platform::PropertyList::readFile(info);
+        ASSERT_TRUE(form);
+        form->set("ORDER", platform::Value(42.0));
+        ASSERT_TRUE(file_structure::writeDictToFile(info, *form));
+        statusChanges.clear();
+
+        FileChanges::itemDidUpdateAtUrl(local(), info.parent_path());
+        ASSERT_TRUE(pumpUntil([&] { return ic->order() == 42.0; }));
+        if (!c.canDeprecate) {
+            pumpUntil([] { return false; }, 0.05);
+            EXPECT_TRUE(exists(*ic, FileTypeThumbnailCardListMode));
+            EXPECT_FALSE(outdatedExists(*ic, FileTypeThumbnailCardListMode));
+            ASSERT_TRUE(drainQueue());
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !statusChanges.empty(); }));
+        EXPECT_EQ(statusChanges[0], std::make_pair(uint32_t(CacheThumbnailGenerating), id));
+        EXPECT_FALSE(exists(*ic, FileTypeThumbnailCardListMode));
+        EXPECT_TRUE(outdatedExists(*ic, FileTypeThumbnailCardListMode)) << "shown until the new one is drawn";
+
+        ASSERT_TRUE(drainQueue());
+        EXPECT_TRUE(exists(*ic, FileTypeThumbnailCardListMode));
+        EXPECT_FALSE(outdatedExists(*ic, FileTypeThumbnailCardListMode));
+        EXPECT_EQ(ic->status(), uint32_t(OK));
+    }
+    ItemFileChangeDelegate::setShared(nullptr);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
 #include "store/ITEM_FIELD.h"
+#include "store/ItemFileChangeDelegate.h"
 #include "tests/store/StoreRegistryFixture.h"
 
 namespace kestrin::test {
@@ -66,6 +67,7 @@ protected:
         PreviewFactory::resetSharedInstance();
         ItemInterationController::setICloudStatusSource(nullptr);
         ItemInterationController::setDropboxStatusSource(nullptr);
+        ItemFileChangeDelegate::setShared(nullptr);
     }
 
     static void offerPacks(const std::vector<std::string>& packs) {

@@ -1,0 +1,96 @@
+// Moving items to a new data key: 10,000 web logins with 10 fields each (no
+// documents) re-encrypted through the item model (values re-sealed in a
+// private context, rows stored in batches), beside its floor: the same values
+// decrypted and encrypted again with the bare cipher in one loop.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchVaultDevice.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "items/ItemReencryption.h"
+#include "store/FIELD_VALUE.h"
+#include "store/ITEM.h"
+
+namespace {
+
+using namespace kestrin;
+
+constexpr int kItems = 10000;
+// Username, password, address and note, and six custom fields.
+constexpr int kCustomFields = 6;
+
+std::span<const uint8_t> keySpan(const std::string& key) {
+    return {reinterpret_cast<const uint8_t*>(key.data()), key.size()};
+}
+
+const std::string kFirstKey = "0123456789abcdef0123456789ABCDEF";
+const std::string kSecondKey = "NEWKEYNEWKEYNEWKEYNEWKEYNEWKEY12";
+
+// One vault for both measures, made once.
+struct ReencryptionDevice : bench::BenchVaultDevice {
+    ReencryptionDevice() : BenchVaultDevice("reencrypt", bench::numberedCategories(10)) {
+        createWebLogins(kItems, kCustomFields);
+        for (const auto& category : categories())
+            for (const auto& item : category->itemICInCategory()) items.push_back(item);
+    }
+    std::vector<std::shared_ptr<ItemInterationController>> items;
+};
+
+ReencryptionDevice& device() {
+    static ReencryptionDevice shared;
+    return shared;
+}
+
+void BM_ReencryptItems(benchmark::State& state) {
+    auto& vault = device();
+    bool forward = true;
+    size_t moved = 0;
+    for (auto _ : state) {
+        const auto& from = forward ? kFirstKey : kSecondKey;
+        const auto& to = forward ? kSecondKey : kFirstKey;
+        auto outcome = ItemReencryption::reencryptItems(vault.items, keySpan(from), keySpan(to));
+        if (!outcome.succeeded()) state.SkipWithError("re-encryption failed");
+        moved = outcome.reencrypted;
+        forward = !forward;
+    }
+    state.counters["items"] = static_cast<double>(moved);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * moved));
+}
+BENCHMARK(BM_ReencryptItems)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The floor: every sealed value of the same items, opened and sealed again.
+void BM_ReencryptFloorBareCipher(benchmark::State& state) {
+    auto& vault = device();
+    std::vector<platform::Bytes> sealed;
+    for (const auto& item : vault.items) {
+        auto record = item->dbItem();
+        if (!record) continue;
+        if (auto name = record->ENC_ITEM_NAME()) sealed.push_back(*name);
+        for (const auto& row : record->FIELD_VALUES())
+            if (auto value = row->ENC_STRING_CONTENT()) sealed.push_back(*value);
+    }
+    // The item measure may have left the values under either key.
+    std::string from = kFirstKey, to = kSecondKey;
+    if (!sealed.empty()) {
+        platform::Bytes probe = sealed.front();
+        if (!Crypto::decryptWithBinaryKey(probe, keySpan(from))) std::swap(from, to);
+    }
+    for (auto _ : state) {
+        for (auto& value : sealed) {
+            platform::Bytes work = value;
+            if (!Crypto::decryptWithBinaryKey(work, keySpan(from)) || !Crypto::encryptWithBinaryKey(work, keySpan(to)))
+                state.SkipWithError("cipher failed");
+            benchmark::DoNotOptimize(work.data());
+        }
+    }
+    state.counters["values"] = static_cast<double>(sealed.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * sealed.size()));
+}
+BENCHMARK(BM_ReencryptFloorBareCipher)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+#include "items/ItemEncryptionUpgrade.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "crypto/DataKeyFactory.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "crypto/SecureBytes.h"
+#include "items/ItemICFactory.h"
+#include "items/ItemInterationController.h"
+#include "items/ItemReencryption.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+
+namespace kestrin {
+
+namespace {
+
+std::optional<platform::Value> contextProperties(const ContextObject& store) {
+    if (!file_information::fileExist(store.contextInfoPath())) return std::nullopt;
+    return file_structure::readDictCoordinated(store.contextInfoPath(), store.synchronized());
+}
+
+void setUpgradeDone(const ContextObject& store) {
+    platform::Value properties = contextProperties(store).value_or(platform::Value());
+    if (!properties.dictionary()) properties = platform::Value(platform::Value::Dictionary{});
+    properties.set(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, platform::Value(true));
+    if (store.synchronized())
+        file_structure::coordonateWriteDict(store.contextInfoPath(), properties, nullptr);
+    else
+        file_structure::writeDictToFile(store.contextInfoPath(), properties);
+}
+
+}  // namespace
+
+void ItemEncryptionUpgrade::install() { StoreStartDelegate::setShared(std::make_shared<ItemEncryptionUpgrade>()); }
+
+void ItemEncryptionUpgrade::storeDidStart(const std::shared_ptr<ContextObject>& store) {
+    if (!store || store->name() == ContextManagement::kConfigContextName) return;
+    if (!needUpgradeItemEncryptionToVersion3ForContext(*store)) return;
+    if (!ContextManagement::isVaultUnlocked()) {
+        // Locked: only a store without items can be marked done now.
+        auto items = ContextManagement::sharedInstance()->itemInContext(*store, nullptr,
+                                                                        std::vector<platform::NSSortDescriptor>{});
+        if (!items || !items->empty()) return;
+    }
+    upgradeItemEncryptionToVersion3ForContext(store);
+}
+
+bool ItemEncryptionUpgrade::needUpgradeItemEncryptionToVersion3ForContext(const ContextObject& store) {
+    auto properties = contextProperties(store);
+    if (!properties || !properties->dictionary() || !properties->contains(kCryptoV3UpgradeKey)) return false;
+    return !(*properties)[kCryptoV3UpgradeKey].boolOr(true);
+}
+
+bool ItemEncryptionUpgrade::upgradeItemEncryptionToVersion3ForContext(const std::shared_ptr<ContextObject>& store) {
+    auto records = ContextManagement::sharedInstance()->itemInContext(*store, nullptr,
+                                                                      std::vector<platform::NSSortDescriptor>{});
+    if (!records) return false;
+    // Items by device, only where the two forms of its key differ.
+    std::map<std::string, std::vector<std::shared_ptr<ItemInterationController>>> byDevice;
+    for (const auto& record : *records)
+        if (auto item = ItemICFactory::ItemInterationControllerWithItem(record))
+            if (auto device = item->deviceID()) byDevice[*device].push_back(item);
+    bool done = true;
+    for (const auto& [device, items] : byDevice) {
+        auto newForm = anewKeyForDeviceID(device);
+        auto oldForm = oldKeyForDeviceID(device);
+        if (!newForm || !oldForm) {
+            done = false;  // the key is not loaded: the next start tries again
+            continue;
+        }
+        if (*newForm == *oldForm) continue;
+        auto outcome = ItemReencryption::reencryptItems(items, *oldForm, *newForm);
+        secureZero(newForm->data(), newForm->size());
+        secureZero(oldForm->data(), oldForm->size());
+        if (!outcome.succeeded()) {
+            DDLogError("{} item(s) of {} keep the old key form: {}", outcome.failed.size(), store->name(),
+                       outcome.error.localizedDescription());
+            done = false;
+        }
+    }
+    if (done) setUpgradeDone(*store);
+    return done;
+}
+
+std::optional<ItemEncryptionUpgrade::KeyForm> ItemEncryptionUpgrade::anewKeyForDeviceID(const std::string& deviceID) {
+    auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(deviceID);
+    if (!key) return std::nullopt;
+    KeyForm form{};
+    Crypto::formatDataKey(key->span(), form);
+    return form;
+}
+
+std::optional<ItemEncryptionUpgrade::KeyForm> ItemEncryptionUpgrade::oldKeyForDeviceID(const std::string& deviceID) {
+    auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(deviceID);
+    if (!key) return std::nullopt;
+    KeyForm form{};
+    // The text up to its first zero byte, when it fits with its terminating
+    // zero into 33 bytes and is UTF-8; otherwise nothing is copied and the
+    // form stays zero (items sealed that way do not open with it and are left).
+    const auto bytes = key->span();
+    const size_t length =
+        static_cast<size_t>(std::find(bytes.begin(), bytes.end(), uint8_t{0}) - bytes.begin());
+    if (length + 1 <= 33 && DataKeyFactory::isDataConsistent(bytes.first(length)))
+        std::copy_n(bytes.begin(), std::min<size_t>(length, form.size()), form.begin());
+    return form;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,342 @@
+#include "items/ItemReencryption.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "crypto/CryptoHelper.h"
+#include "items/ItemInterationController.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/NSPredicate.h"
+#include "platform/foundation/NSFileCoordinator.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextObject.h"
+#include "store/FIELD_VALUE.h"
+#include "store/FileReencryption.h"
+#include "store/ITEM+File_Representation.h"
+#include "store/ITEM.h"
+#include "store/NSManagedObject+Encryption.h"
+#include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+
+namespace kestrin {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::NSFileManager;
+using platform::NSManagedObject;
+using platform::Value;
+using Context = platform::NSManagedObjectContext;
+using Outcome = ItemReencryption::Outcome;
+
+constexpr std::array<const char*, 3> kItemKeys = {"ENC_ITEM_NAME", "encIconURL", "ENC_FILE_NAME"};
+constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"};
+
+// One attribute re-sealed on a row of the private context, with its row in the
+// shared context and the value both held before.
+struct ValueChange {
+    std::shared_ptr<NSManagedObject> twin;
+    std::shared_ptr<NSManagedObject> shared;
+    const char* key;
+    Value before;
+};
+
+// One file of the item: its new content waits in the staging folder; once
+// swapped, the previous content is kept as a hard link until the run ends.
+struct FileSwap {
+    fs::path target;
+    fs::path staged;
+    fs::path backup;
+    bool hadOriginal = false;
+    bool swapped = false;
+};
+
+struct ItemWork {
+    std::shared_ptr<ItemInterationController> item;
+    std::string id;
+    std::vector<ValueChange> changes;
+    std::vector<FileSwap> files;
+};
+
+void revertValues(ItemWork& work) {
+    for (auto it = work.changes.rbegin(); it != work.changes.rend(); ++it) it->twin->setValue(it->before, it->key);
+}
+
+// Puts the previous files back. Plain renames: the way back must not depend
+// on what made the way forward fail.
+void undoSwaps(ItemWork& work) {
+    for (auto it = work.files.rbegin(); it != work.files.rend(); ++it) {
+        if (!it->swapped) continue;
+        std::error_code ec;
+        if (it->hadOriginal)
+            fs::rename(it->backup, it->target, ec);
+        else
+            fs::remove(it->target, ec);
+        if (ec) DDLogError("re-encryption could not put back {}: {}", it->target.string(), ec.message());
+        it->swapped = false;
+    }
+}
+
+void removeStaged(const ItemWork& work) {
+    std::error_code ignored;
+    for (const auto& file : work.files) fs::remove(file.staged, ignored);
+}
+
+// One run over the items of one store: a private context on the store's
+// coordinator, and a staging folder inside the store's folder (the same file
+// system as its tree, so that every swap is one rename).
+class StoreRun {
+public:
+    StoreRun(std::shared_ptr<ContextObject> store, std::shared_ptr<Context> shared, std::span<const uint8_t> oldKey,
+             std::span<const uint8_t> newKey, Outcome& outcome)
+        : store_(std::move(store)), shared_(std::move(shared)), oldKey_(oldKey), newKey_(newKey), outcome_(outcome) {}
+
+    ~StoreRun() {
+        std::error_code ignored;
+        if (!staging_.empty()) fs::remove_all(staging_, ignored);
+    }
+    StoreRun(const StoreRun&) = delete;
+    StoreRun& operator=(const StoreRun&) = delete;
+
+    void run(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+        for (size_t start = 0; start < items.size(); start += ItemReencryption::kItemsPerSave) {
+            const size_t end = std::min(items.size(), start + ItemReencryption::kItemsPerSave);
+            runBatch(std::vector<std::shared_ptr<ItemInterationController>>(items.begin() + static_cast<long>(start),
+                                                                            items.begin() + static_cast<long>(end)));
+        }
+    }
+
+private:
+    void fail(const std::string& id, const platform::Error& error) {
+        DDLogError("item {} stays under its previous key: {}", id, error.localizedDescription());
+        if (outcome_.failed.empty()) outcome_.error = error;
+        outcome_.failed.push_back(id);
+    }
+
+    void runBatch(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+        auto context = std::make_shared<Context>(platform::NSManagedObjectContextConcurrencyType::Confinement);
+        context->setPersistentStoreCoordinator(shared_->persistentStoreCoordinator());
+        std::map<int64_t, std::shared_ptr<ITEM>> twins;
+        std::vector<std::string> ids;
+        for (const auto& item : items)
+            if (auto id = item->itemID()) ids.push_back(*id);
+        platform::NSFetchRequest request(ITEM::kEntityName);
+        request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM_ID IN %@", {ids}));
+        platform::Error fetchError;
+        auto found = context->executeFetchRequest(request, &fetchError);
+        if (!found) {
+            for (const auto& id : ids) fail(id, fetchError);
+            return;
+        }
+        for (auto& row : *found)
+            if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
+
+        std::vector<ItemWork> ready;
+        for (const auto& item : items) {
+            auto shared = item->dbItem();
+            auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
+            if (twin == twins.end()) {
+                ++outcome_.untouched;  // never committed: nothing stored
+                continue;
+            }
+            ItemWork work{item, item->itemID().value_or(""), {}, {}};
+            if (!resealValues(work, *twin->second, *shared)) {
+                ++outcome_.untouched;
+                continue;
+            }
+            platform::Error error;
+            if (!stageFiles(work, *twin->second, &error) || !swapFiles(work, &error)) {
+                undoSwaps(work);
+                removeStaged(work);
+                revertValues(work);
+                fail(work.id, error);
+                continue;
+            }
+            ready.push_back(std::move(work));
+        }
+        if (ready.empty()) return;
+
+        platform::Error saveError;
+        if (!context->save(&saveError)) {
+            for (auto& work : ready) {
+                undoSwaps(work);
+                fail(work.id, saveError);
+            }
+            return;
+        }
+        for (auto& work : ready) finish(work);
+    }
+
+    // Re-seals every encrypted value of the item on its private rows; NO when
+    // none was under the old key (nothing changed).
+    bool resealValues(ItemWork& work, ITEM& twin, ITEM& shared) {
+        std::map<int64_t, std::shared_ptr<NSManagedObject>> sharedValues;
+        for (auto& row : shared.FIELD_VALUES()) sharedValues[row->objectID().primaryKey] = row;
+        std::vector<std::string> leftAsIs;
+        auto reseal = [&](const std::shared_ptr<NSManagedObject>& row, std::shared_ptr<NSManagedObject> sharedRow,
+                          const char* key) {
+            Value before = row->valueForKey(key);
+            switch (Encryption::reencryptObjectForKey(*row, key, oldKey_, newKey_)) {
+                case Encryption::ObjectReencryption::Reencrypted:
+                    work.changes.push_back({row, std::move(sharedRow), key, std::move(before)});
+                    break;
+                case Encryption::ObjectReencryption::LeftAsIs:
+                    leftAsIs.push_back(work.id + " " + key);
+                    break;
+                case Encryption::ObjectReencryption::Empty:
+                    break;
+            }
+        };
+        auto twinRow = twin.shared_from_this();
+        auto sharedRow = shared.shared_from_this();
+        for (const char* key : kItemKeys) reseal(twinRow, sharedRow, key);
+        for (auto& row : twin.FIELD_VALUES()) {
+            auto match = sharedValues.find(row->objectID().primaryKey);
+            auto sharedValue = match == sharedValues.end() ? nullptr : match->second;
+            for (const char* key : kValueKeys) reseal(row, sharedValue, key);
+        }
+        if (work.changes.empty()) {
+            DDLogInfo("item {}: nothing under the old key", work.id);
+            return false;
+        }
+        for (auto& entry : leftAsIs) {
+            DDLogWarn("re-encryption left a value the old key does not open: {}", entry);
+            outcome_.leftAsIs.push_back(std::move(entry));
+        }
+        return true;
+    }
+
+    const fs::path& stagingFolder(platform::Error* error) {
+        if (staging_.empty()) {
+            const fs::path folder = store_->directoryPath() / ItemReencryption::kStagingFolderName /
+                                    CryptoHelper::getUUID();
+            if (NSFileManager::createDirectoryAtPath(folder, error)) staging_ = folder;
+        }
+        return staging_;
+    }
+
+    // The item's documents and its information file, new content in the staging folder.
+    bool stageFiles(ItemWork& work, ITEM& twin, platform::Error* error) {
+        ItemInterationController& item = *work.item;
+        const fs::path& folder = stagingFolder(error);
+        if (folder.empty()) return false;
+        const std::string prefix = std::to_string(++staged_);
+        for (int type : ItemReencryption::sealedDocumentTypes(item)) {
+            auto url = item.urlForFileType(type);
+            if (!url || file_information::sizeInBytes(*url) == 0 || file_information::isDirectory(*url)) continue;
+            FileSwap file{*url, folder / (prefix + "-" + std::to_string(type)), {}, true};
+            file.backup = file.staged.string() + ".old";
+            work.files.push_back(file);
+            if (!FileReencryption::reencryptFileToPath(*url, file.staged, oldKey_, newKey_, error)) return false;
+        }
+        // The information file carries the sealed values too.
+        if (auto info = item.urlForFileType(FileTypeItemInfo); info && file_information::fileExist(*info)) {
+            FileSwap file{*info, folder / (prefix + "-info"), {}, true};
+            file.backup = file.staged.string() + ".old";
+            work.files.push_back(file);
+            if (!file_structure::writeDictToFile(file.staged, File_Representation::toDictionary(twin)))
+                return platform::fail(error, NSFileManager::posixError(EIO, file.staged));
+        }
+        return true;
+    }
+
+    bool swapFiles(ItemWork& work, platform::Error* error) {
+        if (work.files.empty()) return true;
+        auto swap = [&]() {
+            for (auto& file : work.files) {
+                if (file.hadOriginal && !NSFileManager::linkItemAtPath(file.target, file.backup, error)) return false;
+                if (!NSFileManager::renameIntoPlace(file.staged, file.target, error)) return false;
+                file.swapped = true;
+            }
+            return true;
+        };
+        if (!work.item->needCoordination()) return swap();
+        auto folder = work.item->urlForItemDir();
+        if (!folder) return swap();
+        bool swapped = false;
+        if (!platform::NSFileCoordinator::coordinateWritingItemAtURL(
+                *folder, [&](const fs::path&) { swapped = swap(); }, error))
+            return false;
+        return swapped;
+    }
+
+    // The rows are stored: the shared context takes the new values (a value
+    // edited there since is left to its own commit), the remote side hears of
+    // the new files, and the item's caches, sealed with the old key, go.
+    void finish(ItemWork& work) {
+        for (auto& change : work.changes)
+            if (change.shared && change.shared->valueForKey(change.key) == change.before)
+                change.shared->setValue(change.twin->valueForKey(change.key), change.key);
+        for (const auto& file : work.files) store_->sendSyncModificationAtURL(file.target);
+        work.item->removeCacheFile();
+        ++outcome_.reencrypted;
+    }
+
+    std::shared_ptr<ContextObject> store_;
+    std::shared_ptr<Context> shared_;
+    std::span<const uint8_t> oldKey_;
+    std::span<const uint8_t> newKey_;
+    Outcome& outcome_;
+    fs::path staging_;
+    size_t staged_ = 0;
+};
+
+}  // namespace
+
+std::vector<int> ItemReencryption::sealedDocumentTypes(ItemInterationController& item) {
+    std::vector<int> types;
+    auto record = item.dbItem();
+    if (!record) return types;
+    if (item.hasIconFile()) types.push_back(FileTypeItemIcon);
+    // The document's kind comes from its name, which only the right key
+    // opens: a named document counts, and a second one when it is on disk.
+    if (record->ENC_FILE_NAMEPointer()) {
+        types.push_back(FileTypeFileDocument);
+        if (item.fileExistForType(FileTypeFileDocument2)) types.push_back(FileTypeFileDocument2);
+    }
+    return types;
+}
+
+ItemReencryption::Outcome ItemReencryption::reencryptItems(
+    const std::vector<std::shared_ptr<ItemInterationController>>& items, std::span<const uint8_t> oldKey,
+    std::span<const uint8_t> newKey) {
+    Outcome outcome;
+    // Items by store, in the order given.
+    std::vector<std::pair<std::shared_ptr<ContextObject>, std::vector<std::shared_ptr<ItemInterationController>>>>
+        byStore;
+    for (const auto& item : items) {
+        if (!item || item->informationIsNotAvailable() || !item->context()) {
+            ++outcome.untouched;
+            continue;
+        }
+        auto it = std::find_if(byStore.begin(), byStore.end(),
+                               [&](const auto& entry) { return entry.first == item->context(); });
+        if (it == byStore.end()) {
+            byStore.push_back({item->context(), {}});
+            it = byStore.end() - 1;
+        }
+        it->second.push_back(item);
+    }
+    for (auto& [store, storeItems] : byStore) {
+        auto shared = store->moc();
+        if (!shared || !shared->persistentStoreCoordinator()) {
+            for (const auto& item : storeItems) {
+                const auto error = platform::Error::withDescription(platform::NSCocoaErrorDomain, 0,
+                                                                    "the item's store is not open");
+                if (outcome.failed.empty()) outcome.error = error;
+                outcome.failed.push_back(item->itemID().value_or(""));
+            }
+            continue;
+        }
+        StoreRun(store, shared, oldKey, newKey, outcome).run(storeItems);
+    }
+    return outcome;
+}
+
+}  // namespace kestrin

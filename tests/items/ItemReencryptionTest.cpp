@@ -1,0 +1,270 @@
+// Moving items from one data key to another: every value and document reads
+// back with the new key only, each item moves whole or not at all, and a run
+// can be repeated after a partial one without sealing anything twice.
+#include <gtest/gtest.h>
+
+#include "crypto/NSMutableData+Crypto.h"
+#include "items/ItemEncryptionUpgrade.h"
+#include "items/ItemReencryption.h"
+#include "store/ITEM+File_Representation.h"
+#include "store/NSManagedObject+Encryption.h"
+#include "store/StoreDataModel.h"
+#include "tests/items/ItemCommitFixture.h"
+#include "tests/support/StoreStack.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin::test {
+namespace {
+
+std::span<const uint8_t> keySpan(const std::string& key) {
+    return {reinterpret_cast<const uint8_t*>(key.data()), key.size()};
+}
+
+class ItemReencryptionTest : public ItemCommitTest {
+protected:
+    const std::string oldKey = kThisDeviceKey;
+    const std::string newKey = "NEWKEYNEWKEYNEWKEYNEWKEYNEWKEY12";
+    const std::string foreignKey = "FOREIGNFOREIGNFOREIGNFOREIGNFORE";
+
+    // An item as it was made, to compare with what it reads back.
+    struct Sample {
+        std::shared_ptr<ItemInterationController> ic;
+        std::string id;
+        std::string title;
+        std::optional<std::string> user;
+        std::optional<std::string> document;
+    };
+
+    static void useKey(const std::string& key) { unlockWithKeys({{CryptoHelper::getDeviceID(), key}}); }
+
+    // A committed item: a web login with a user name, or a document item.
+    Sample makeItem(size_t index, bool withDocument) {
+        Sample sample;
+        sample.title = "Item " + std::to_string(index);
+        if (withDocument) {
+            sample.document = "document " + std::to_string(index) + std::string(3000 + index, 'x');
+            auto source = incomingFile("doc" + std::to_string(index) + ".txt", *sample.document);
+            sample.ic = ItemICFactory::createNewItemICWithFileURL(source, "doc.txt", categoryIC());
+        } else {
+            sample.ic = newItem();
+            sample.user = "user" + std::to_string(index) + "@example.org";
+        }
+        EXPECT_TRUE(sample.ic);
+        if (!sample.ic) return sample;
+        EXPECT_TRUE(sample.ic->setTitle(sample.title));
+        if (sample.user) {
+            EXPECT_TRUE(sample.ic->getFieldInteractionControllerForFieldName("Username")->setValue(*sample.user));
+        }
+        EXPECT_TRUE(sample.ic->commitChangesWithChangeNotification(false));
+        sample.id = sample.ic->itemID().value_or("");
+        return sample;
+    }
+
+    std::vector<Sample> makeVault(size_t count, size_t documentEvery) {
+        std::vector<Sample> vault;
+        for (size_t i = 0; i < count; ++i) vault.push_back(makeItem(i, i % documentEvery == 0));
+        return vault;
+    }
+
+    static std::vector<std::shared_ptr<ItemInterationController>> controllers(const std::vector<Sample>& vault) {
+        std::vector<std::shared_ptr<ItemInterationController>> out;
+        for (const auto& sample : vault) out.push_back(sample.ic);
+        return out;
+    }
+
+    static std::optional<std::string> opened(std::optional<platform::Bytes> sealed, const std::string& key) {
+        if (!sealed || !Crypto::decryptWithBinaryKey(*sealed, keySpan(key))) return std::nullopt;
+        return std::string(sealed->begin(), sealed->end());
+    }
+
+    // Everything the item holds reads back with this key: in memory, in the
+    // store file the next launch opens, in its information file and its document.
+    ::testing::AssertionResult readsBackWith(const Sample& sample, const std::string& key) {
+        useKey(key);
+        if (sample.ic->title() != sample.title) return ::testing::AssertionFailure() << sample.id << ": title";
+        if (sample.user &&
+            sample.ic->getFieldInteractionControllerForFieldName("Username")->value() != sample.user)
+            return ::testing::AssertionFailure() << sample.id << ": user name";
+        auto stored = storedItem(sample.id);
+        if (!stored || opened(stored->ENC_ITEM_NAME(), key) != sample.title)
+            return ::testing::AssertionFailure() << sample.id << ": stored title";
+        auto info = platform::PropertyList::read(readFile(*sample.ic->urlForFileType(FileTypeItemInfo)));
+        const platform::Bytes* sealedName = info ? (*info)["ENC_ITEM_NAME"].data() : nullptr;
+        if (!sealedName || opened(*sealedName, key) != sample.title)
+            return ::testing::AssertionFailure() << sample.id << ": information file";
+        if (sample.document &&
+            opened(readFile(*sample.ic->urlForFileType(FileTypeFileDocument)), key) != sample.document)
+            return ::testing::AssertionFailure() << sample.id << ": document";
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult readsBackOnlyWith(const Sample& sample, const std::string& key,
+                                                 const std::string& otherKey) {
+        auto result = readsBackWith(sample, key);
+        if (!result) return result;
+        useKey(otherKey);
+        if (sample.ic->title() == sample.title)
+            return ::testing::AssertionFailure() << sample.id << ": the title still opens with the other key";
+        if (sample.document &&
+            opened(readFile(*sample.ic->urlForFileType(FileTypeFileDocument)), otherKey) == sample.document)
+            return ::testing::AssertionFailure() << sample.id << ": the document still opens with the other key";
+        return ::testing::AssertionSuccess();
+    }
+
+    static std::shared_ptr<ITEM> storedItem(const std::string& id) {
+        auto stack = openStack(local()->dataBasePath(), StoreDataModel::makeUserKestrin());
+        platform::NSFetchRequest request(ITEM::kEntityName);
+        request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM_ID == %@", {platform::Value(id)}));
+        auto rows = stack.context->executeFetchRequest(request);
+        if (!rows || rows->size() != 1) return nullptr;
+        return std::dynamic_pointer_cast<ITEM>(rows->front());
+    }
+
+    static bool stagingIsEmpty() {
+        const fs::path folder = local()->directoryPath() / ItemReencryption::kStagingFolderName;
+        return !fs::exists(folder) || fs::is_empty(folder);
+    }
+};
+
+TEST_F(ItemReencryptionTest, AVaultMovesToTheNewKeyWhole) {
+    const auto vault = makeVault(300, 5);
+    useKey(oldKey);
+    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    EXPECT_TRUE(outcome.succeeded()) << outcome.error.localizedDescription();
+    EXPECT_EQ(outcome.reencrypted, vault.size());
+    EXPECT_EQ(outcome.untouched, 0u);
+    EXPECT_TRUE(outcome.leftAsIs.empty());
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetryFinishes) {
+    const auto vault = makeVault(40, 2);
+    // The swap of the tenth document fails, as a full disk would.
+    int documentSwaps = 0;
+    platform::NSFileManager::setFaultBeforeRename([&](const fs::path& target) {
+        return target.filename() == "file" && ++documentSwaps == 10 ? ENOSPC : 0;
+    });
+    useKey(oldKey);
+    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    EXPECT_EQ(outcome.error.code, ENOSPC);
+    EXPECT_EQ(outcome.reencrypted, vault.size() - 1);
+    const std::string failed = outcome.failed.front();
+    for (const auto& sample : vault)
+        EXPECT_TRUE(readsBackOnlyWith(sample, sample.id == failed ? oldKey : newKey,
+                                      sample.id == failed ? newKey : oldKey));
+    EXPECT_TRUE(stagingIsEmpty());
+
+    // The caller runs again over the whole vault: only the failed item moves,
+    // the others are recognised as done and left alone.
+    useKey(oldKey);
+    const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    EXPECT_TRUE(retry.succeeded());
+    EXPECT_EQ(retry.reencrypted, 1u);
+    EXPECT_EQ(retry.untouched, vault.size() - 1);
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+}
+
+TEST_F(ItemReencryptionTest, ValuesTheOldKeyDoesNotOpenAreLeftAndReported) {
+    // One value of the item was sealed with another key.
+    auto mixed = makeItem(1, false);
+    useKey(foreignKey);
+    ASSERT_TRUE(mixed.ic->getFieldInteractionControllerForFieldName("Username")->setValue(std::string("other")));
+    mixed.ic->commitChangesWithChangeNotification(false);
+    const auto foreignValue = mixed.ic->getFieldInteractionControllerForFieldName("Username")->fieldValue();
+    const auto sealedForeign = foreignValue->ENC_STRING_CONTENT();
+    // Every value of this item was sealed with another key.
+    useKey(foreignKey);
+    auto foreign = makeItem(2, true);
+    const auto foreignInfo = readFile(*foreign.ic->urlForFileType(FileTypeItemInfo));
+    const auto foreignDocument = readFile(*foreign.ic->urlForFileType(FileTypeFileDocument));
+
+    useKey(oldKey);
+    const auto outcome = ItemReencryption::reencryptItems({mixed.ic, foreign.ic}, keySpan(oldKey), keySpan(newKey));
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_EQ(outcome.reencrypted, 1u);
+    EXPECT_EQ(outcome.untouched, 1u);
+    // The foreign value is listed (with any empty text the item holds); only the mixed item has entries.
+    EXPECT_NE(std::find(outcome.leftAsIs.begin(), outcome.leftAsIs.end(), mixed.id + " ENC_STRING_CONTENT"),
+              outcome.leftAsIs.end());
+    for (const auto& entry : outcome.leftAsIs) EXPECT_EQ(entry.rfind(mixed.id, 0), 0u) << entry;
+
+    useKey(newKey);
+    EXPECT_EQ(mixed.ic->title(), mixed.title);
+    EXPECT_EQ(foreignValue->ENC_STRING_CONTENT(), sealedForeign) << "never wrapped a second time";
+    EXPECT_EQ(opened(foreignValue->ENC_STRING_CONTENT(), foreignKey), "other");
+    EXPECT_EQ(readFile(*foreign.ic->urlForFileType(FileTypeItemInfo)), foreignInfo) << "nothing written";
+    EXPECT_EQ(readFile(*foreign.ic->urlForFileType(FileTypeFileDocument)), foreignDocument);
+    EXPECT_TRUE(readsBackWith(foreign, foreignKey));
+}
+
+TEST_F(ItemReencryptionTest, OneAttributeMovesOnlyWhenTheOldKeyOpensItToText) {
+    auto sample = makeItem(1, false);
+    auto row = sample.ic->getFieldInteractionControllerForFieldName("Username")->fieldValue();
+    ASSERT_TRUE(row);
+    auto sealed = [](platform::Bytes clear, const std::string& key) {
+        EXPECT_TRUE(Crypto::encryptWithBinaryKey(clear, keySpan(key)));
+        return clear;
+    };
+    using Result = Encryption::ObjectReencryption;
+    struct Case {
+        const char* what;
+        std::optional<platform::Bytes> stored;
+        Result expected;
+    };
+    const platform::Bytes text{'a', 'd', 'a'};
+    const std::vector<Case> cases = {
+        {"no value", std::nullopt, Result::Empty},
+        {"text under the old key", sealed(text, oldKey), Result::Reencrypted},
+        {"text under another key", sealed(text, foreignKey), Result::LeftAsIs},
+        {"bytes that are not text", sealed({0xff, 0xfe, 0x00, 0xc3}, oldKey), Result::LeftAsIs},
+        {"an empty text", sealed({}, oldKey), Result::LeftAsIs},
+        {"damaged", platform::Bytes{1, 2, 3, 4, 5}, Result::LeftAsIs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        row->setENC_STRING_CONTENT(c.stored);
+        EXPECT_EQ(Encryption::reencryptObjectForKey(*row, "ENC_STRING_CONTENT", keySpan(oldKey), keySpan(newKey)),
+                  c.expected);
+        if (c.expected == Result::Reencrypted)
+            EXPECT_EQ(opened(row->ENC_STRING_CONTENT(), newKey), "ada");
+        else
+            EXPECT_EQ(row->ENC_STRING_CONTENT(), c.stored);
+    }
+}
+
+
+TEST_F(ItemReencryptionTest, StoresOfEarlierVersionsMoveToTheCurrentKeyFormWhenTheyStart) {
+    // A key with a zero byte: the old form stops at it, the current one does not.
+    const std::string key = std::string("ABC") + '\0' + "DEFGHIJKLMNOPQRSTUVWXYZ01234";
+    ASSERT_EQ(key.size(), 32u);
+    const std::string oldForm = std::string("ABC") + std::string(29, '\0');
+    useKey(oldForm);
+    auto written = makeItem(1, true);  // sealed by an earlier version
+    unlockWithKeys({{CryptoHelper::getDeviceID(), key}});
+    const auto device = CryptoHelper::getDeviceID();
+    ASSERT_EQ(ItemEncryptionUpgrade::oldKeyForDeviceID(device),
+              std::optional<ItemEncryptionUpgrade::KeyForm>([&] {
+                  ItemEncryptionUpgrade::KeyForm form{};
+                  std::copy(oldForm.begin(), oldForm.end(), form.begin());
+                  return form;
+              }()));
+
+    // No flag: nothing to do.
+    EXPECT_FALSE(ItemEncryptionUpgrade::needUpgradeItemEncryptionToVersion3ForContext(*local()));
+    platform::Value properties(platform::Value::Dictionary{});
+    properties.set(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, platform::Value(false));
+    ASSERT_TRUE(file_structure::writeDictToFile(local()->contextInfoPath(), properties));
+    ASSERT_TRUE(ItemEncryptionUpgrade::needUpgradeItemEncryptionToVersion3ForContext(*local()));
+
+    ItemEncryptionUpgrade().storeDidStart(local());
+    EXPECT_FALSE(ItemEncryptionUpgrade::needUpgradeItemEncryptionToVersion3ForContext(*local()));
+    EXPECT_TRUE(readsBackOnlyWith(written, key, oldForm));
+}
+
+}  // namespace
+}  // namespace kestrin::test
