@@ -61,16 +61,19 @@ public:
         return out;
     }
 
-    // Makes and commits `count` web logins from their template, spread over
-    // the categories, each with username, password, address, note and
-    // `customFields` custom fields; answers how many commits succeeded.
-    int createWebLogins(int count, int customFields) const {
+    // Makes `count` web logins from their template, spread over the
+    // categories, each with username, password, address, note and
+    // `customFields` custom fields. With `commitEach` each is committed on its
+    // own right after it is made; otherwise nothing is committed.
+    std::vector<std::shared_ptr<ItemInterationController>> makeWebLogins(int count, int customFields,
+                                                                         bool commitEach = false,
+                                                                         int* committed = nullptr) const {
         static constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
         auto templateIC =
             ItemInterationController::initWithItem(ContextManagement::sharedInstance()->itemInContextWithItemID(
                 *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
         auto cats = categories();
-        int committed = 0;
+        std::vector<std::shared_ptr<ItemInterationController>> items;
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i);
             auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(
@@ -84,8 +87,21 @@ public:
             for (int f = 1; f <= customFields; ++f)
                 item->setValueForFieldName("custom value " + std::to_string(f) + " of " + n,
                                            "custom_Field " + std::to_string(f));
-            committed += item->commitChangesWithChangeNotification(false);
+            if (commitEach) {
+                const bool ok = item->commitChangesWithChangeNotification(false);
+                if (committed) *committed += ok;
+                continue;
+            }
+            items.push_back(item);
         }
+        return items;
+    }
+
+    // Makes and commits `count` web logins one by one (makeWebLogins);
+    // answers how many commits succeeded.
+    int createWebLogins(int count, int customFields) const {
+        int committed = 0;
+        makeWebLogins(count, customFields, true, &committed);
         return committed;
     }
 

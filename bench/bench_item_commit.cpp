@@ -2,10 +2,19 @@
 // imported as an item and committed (streamed through the cipher, so the
 // peak memory should grow by about a cipher chunk, not by the file), and
 // 1,000 small file items imported and committed one after another.
+// Then web logins made and committed: 10,000 in one batch commit, 1,000 one
+// by one (as imports did), and the floor they are measured against: the same
+// rows inserted in one transaction with the bare sqlite3 API and the values
+// sealed with the bare cipher. The floor runs first; the others print their
+// time per item as a multiple of it ("x_floor").
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +25,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -97,6 +107,155 @@ void BM_ImportAndCommitSmallItems(benchmark::State& state) {
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
 }
 BENCHMARK(BM_ImportAndCommitSmallItems)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Web logins: batch, one by one, and the floor ----
+
+double floorSecondsPerItem = 0.0;
+
+std::unique_ptr<bench::BenchVaultDevice> webLoginDevice(const std::string& tag) {
+    return std::make_unique<bench::BenchVaultDevice>(tag, std::vector<std::string>{"BENCH"});
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void reportAgainstFloor(benchmark::State& state, double seconds, int items) {
+    const double perItem = items > 0 ? seconds / items : 0.0;
+    state.counters["s_per_10k_items"] = perItem * 10000.0;
+    if (floorSecondsPerItem > 0.0) state.counters["x_floor"] = perItem / floorSecondsPerItem;
+}
+
+// AES-256-CBC with PKCS#7 padding and a random IV in front, as the vault seals a value.
+std::vector<unsigned char> seal(EVP_CIPHER_CTX* ctx, const unsigned char* key, const std::string& text) {
+    std::vector<unsigned char> out(16 + text.size() + 16);
+    RAND_bytes(out.data(), 16);
+    int n = 0;
+    int tail = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, out.data());
+    EVP_EncryptUpdate(ctx, out.data() + 16, &n, reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+    EVP_EncryptFinal_ex(ctx, out.data() + 16 + n, &tail);
+    out.resize(static_cast<size_t>(16 + n + tail));
+    return out;
+}
+
+void BM_FloorSQLiteOpenSSL(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::BenchDeviceFolder folder("commit-floor-");
+        const auto path = folder.root / "floor.sqlite";
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=DELETE;"
+                     "CREATE TABLE item(id INTEGER PRIMARY KEY, item_id TEXT, category TEXT, ord REAL, status INTEGER,"
+                     " name BLOB);"
+                     "CREATE TABLE field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, value BLOB);",
+                     nullptr, nullptr, nullptr);
+        unsigned char key[32];
+        RAND_bytes(key, sizeof key);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        sqlite3_stmt* item = nullptr;
+        sqlite3_stmt* field = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO item(item_id, category, ord, status, name) VALUES(?,?,?,1,?)", -1, &item,
+                           nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string id =
+                "00000000-0000-4000-8000-" + std::string(12 - std::min<size_t>(12, n.size()), '0') + n;
+            auto name = seal(ctx, key, "Account " + n);
+            sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 2, "BENCH", -1, SQLITE_STATIC);
+            sqlite3_bind_double(item, 3, i);
+            sqlite3_bind_blob(item, 4, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_step(item);
+            sqlite3_reset(item);
+            const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
+            const std::pair<const char*, std::string> values[] = {
+                {"Username", "user" + n + "@example.org"},
+                {"Password", "pw-" + n + "-Tr0ub4dor&3"},
+                {"Url", "https://site" + n + ".example.org/login"},
+                {"addNote", "Note of account " + n}};
+            for (const auto& [fieldName, text] : values) {
+                auto sealed = seal(ctx, key, text);
+                sqlite3_bind_int64(field, 1, row);
+                sqlite3_bind_text(field, 2, fieldName, -1, SQLITE_STATIC);
+                sqlite3_bind_blob(field, 3, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+                sqlite3_step(field);
+                sqlite3_reset(field);
+            }
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit failed");
+        sqlite3_finalize(item);
+        sqlite3_finalize(field);
+        EVP_CIPHER_CTX_free(ctx);
+        sqlite3_close(db);
+        seconds = secondsSince(start);
+    }
+    floorSecondsPerItem = seconds / count;
+    reportAgainstFloor(state, seconds, count);
+}
+BENCHMARK(BM_FloorSQLiteOpenSSL)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WebLoginsBatchCommit(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double makeSeconds = 0.0;
+    double commitSeconds = 0.0;
+    size_t committed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto device = webLoginDevice("batch");
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        auto items = device->makeWebLogins(count, 0);
+        makeSeconds = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        ItemBatchCommit::Result result;
+        if (!ItemBatchCommit::commitItems(items, true, &result)) state.SkipWithError("batch commit failed");
+        commitSeconds = secondsSince(start);
+        committed = result.committed.size();
+        state.PauseTiming();
+        items.clear();
+        result = {};
+        device.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = static_cast<double>(committed);
+    state.counters["make_s"] = makeSeconds;
+    state.counters["commit_s"] = commitSeconds;
+    reportAgainstFloor(state, makeSeconds + commitSeconds, count);
+    state.counters["commit_x_floor"] = floorSecondsPerItem > 0 ? commitSeconds / count / floorSecondsPerItem : 0.0;
+    state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+}
+BENCHMARK(BM_WebLoginsBatchCommit)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WebLoginsOneByOne(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    int committed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto device = webLoginDevice("onebyone");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        committed = 0;
+        device->makeWebLogins(count, 0, true, &committed);
+        seconds = secondsSince(start);
+        state.PauseTiming();
+        device.reset();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = committed;
+    reportAgainstFloor(state, seconds, count);
+}
+BENCHMARK(BM_WebLoginsOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

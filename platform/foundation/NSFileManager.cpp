@@ -12,6 +12,9 @@
 #include <mutex>
 #include <random>
 
+#include "platform/foundation/AtomicWriteBatch.h"
+#include "platform/foundation/FaultHookRename.h"
+
 namespace platform {
 namespace {
 
@@ -77,9 +80,12 @@ bool fromErrorCode(const std::error_code& ec, const fs::path& path, Error* error
     return fail(error, NSFileManager::posixError(ec.value(), path));
 }
 
-// The one rename of a finished temporary item over its target, behind the
-// fault hook. `injected` tells whether the hook stopped it.
-bool renameWithFaultHook(const fs::path& temporary, const fs::path& target, Error* error, bool* injected) {
+}  // namespace
+
+namespace detail {
+
+bool renameBehindFaultHook(const fs::path& temporary, const fs::path& target, Error* error, bool* injected,
+                           bool flushFolder) {
     if (const int fault = injectedFault(target)) {
         if (injected) *injected = true;
         return fail(error, NSFileManager::posixError(fault, target));
@@ -87,11 +93,11 @@ bool renameWithFaultHook(const fs::path& temporary, const fs::path& target, Erro
     // The rename is the commit point: before it the old content is untouched.
     if (::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(error, NSFileManager::posixError(errno, target));
-    fsyncDirectory(target.parent_path());
+    if (flushFolder) fsyncDirectory(target.parent_path());
     return true;
 }
 
-}  // namespace
+}  // namespace detail
 
 void NSFileManager::setFaultBeforeRename(FaultHook hook) {
     std::lock_guard lock(faultMutex());
@@ -127,14 +133,20 @@ bool NSFileManager::writeAtomically(const fs::path& path, const Bytes& bytes, Pr
         written += static_cast<size_t>(n);
     }
     if (::fchmod(fd.get(), mode) != 0) return abandon(errno);
-    if (::fsync(fd.get()) != 0) return abandon(errno);
+    // An open batch syncs all its temporary files in one pass at its commit.
+    AtomicWriteBatch* batch = AtomicWriteBatch::current();
+    if (!batch && ::fsync(fd.get()) != 0) return abandon(errno);
     if (::close(fd.release()) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         return fail(error, posixError(code, path));
     }
+    if (batch) {
+        batch->defer(temporary, path);
+        return true;
+    }
     bool injected = false;
-    if (!renameWithFaultHook(temporary, path, error, &injected)) {
+    if (!detail::renameBehindFaultHook(temporary, path, error, &injected, true)) {
         // An injected fault stands for a crash: the finished temporary file
         // is left behind as one would leave it.
         if (!injected) ::unlink(temporary.c_str());
@@ -144,7 +156,7 @@ bool NSFileManager::writeAtomically(const fs::path& path, const Bytes& bytes, Pr
 }
 
 bool NSFileManager::renameIntoPlace(const fs::path& temporary, const fs::path& target, Error* error) {
-    return renameWithFaultHook(temporary, target, error, nullptr);
+    return detail::renameBehindFaultHook(temporary, target, error, nullptr, true);
 }
 
 std::optional<Bytes> NSFileManager::contentsAtPath(const fs::path& path, Error* error) {

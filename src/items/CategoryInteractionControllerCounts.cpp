@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemInterationController.h"
 #include "items/SearchManager.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -98,13 +99,17 @@ void CategoryInteractionController::moveItemICsAtPosition(
                                                              ? current[position - 1]
                                                              : nullptr;
     std::shared_ptr<ItemInterationController> next = position < current.size() ? current[position] : nullptr;
+    std::vector<std::shared_ptr<ItemInterationController>> reordered;
     for (const auto& moved : itemICs) {
         if (!moved) continue;
         moved->reorderWithPreviousItemICNextItemInCategoryIC(previous, next, *this);
-        (void)moved->commitChangesWithChangeNotification(false);
-        moved->triggerChangeValueForKey("order");
+        reordered.push_back(moved);
         previous = moved;
     }
+    // The new orders are saved together (a smart view lists items of several
+    // stores); a failure is reported by the batch.
+    (void)ItemBatchCommit::commitItemsPerStore(reordered, false);
+    for (const auto& moved : reordered) moved->triggerChangeValueForKey("order");
 }
 
 int64_t CategoryInteractionController::indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items) {

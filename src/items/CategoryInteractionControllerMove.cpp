@@ -1,9 +1,11 @@
 // Moving a category with its items and documents into another store, and
 // bringing items into a category.
 #include <random>
+#include <set>
 
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/SectionCategoryInteractionController.h"
@@ -30,6 +32,23 @@ double randomHundredth() {
     static thread_local std::mt19937 generator{std::random_device{}()};
     return static_cast<double>(generator() % 100 + 1) / 100.0;
 }
+
+// After the copy's commit: copies or moves the source's documents to the
+// copy. YES when all of them arrived.
+bool bringDocumentsOfImportedItem(const std::shared_ptr<ItemInterationController>& source,
+                                  const std::shared_ptr<ItemInterationController>& newItem, bool copyOption) {
+    bool filesArrived = false;
+    const auto sourceID = source->itemID();
+    const auto sourceCategory = source->categoryID();
+    const auto newID = newItem->itemID();
+    const auto newCategory = newItem->categoryID();
+    if (sourceID && sourceCategory && newID && newCategory)
+        ItemICFactory::moveFileAssociatedWithItemID(*sourceID, *sourceCategory, source->DEPRECTATED_CONTEXT(), *newID,
+                                                    *newCategory, newItem->DEPRECTATED_CONTEXT(), newItem->fileInfo(),
+                                                    copyOption, [&filesArrived](bool ok) { filesArrived = ok; });
+    return filesArrived;
+}
+
 }  // namespace
 
 std::shared_ptr<ItemInterationController> CategoryInteractionController::importItemCopyOption(
@@ -42,19 +61,9 @@ std::shared_ptr<ItemInterationController> CategoryInteractionController::importI
     newItem->setOrder(static_cast<double>(maxOrder() + 1) + randomHundredth());
     if (copyOption && newItem->dbItem()) newItem->dbItem()->setMODIFIED_DATE(file_Representation::timeStamp());
     if (!newItem->commitChangesWithChangeNotification(false)) return nullptr;
-
-    bool filesArrived = false;
-    const auto sourceID = source->itemID();
-    const auto sourceCategory = source->categoryID();
-    const auto newID = newItem->itemID();
-    const auto newCategory = newItem->categoryID();
-    if (sourceID && sourceCategory && newID && newCategory)
-        ItemICFactory::moveFileAssociatedWithItemID(*sourceID, *sourceCategory, source->DEPRECTATED_CONTEXT(), *newID,
-                                                    *newCategory, newItem->DEPRECTATED_CONTEXT(), newItem->fileInfo(),
-                                                    copyOption, [&filesArrived](bool ok) { filesArrived = ok; });
-    bool done = filesArrived;
+    bool done = bringDocumentsOfImportedItem(source, newItem, copyOption);
     // The source of a move goes only once its documents have all arrived.
-    if (filesArrived && !copyOption) {
+    if (done && !copyOption) {
         source->deleteItem();
         done = source->commitChangesWithChangeNotification(false);
     }
@@ -66,13 +75,46 @@ bool CategoryInteractionController::importItemsCopyOption(const std::vector<std:
                                                           bool copyOption) {
     std::vector<std::shared_ptr<ITEM>> remaining = items;
     bool everyItem = true;
+    // The copies are made smallest order first, each after the one before,
+    // and committed together.
+    double order = static_cast<double>(maxOrder() + 1);
+    std::vector<std::shared_ptr<ItemInterationController>> sources;
+    std::vector<std::shared_ptr<ItemInterationController>> copies;
     while (!remaining.empty()) {
         const auto index = static_cast<size_t>(indexForSmallestOrderItem(remaining));
         auto next = remaining[index];
         remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
-        bool complete = false;
-        if (!importItemCopyOption(next, copyOption, &complete) || !complete) everyItem = false;
+        auto source = ItemICFactory::ItemInterationControllerWithItem(next);
+        auto newItem = source ? ItemICFactory::createNewItemICFromItemIC(source, shared_from_this(), !copyOption)
+                              : nullptr;
+        if (!newItem) {
+            everyItem = false;
+            continue;
+        }
+        newItem->setOrder(order + randomHundredth());
+        order += 1.0;
+        if (copyOption && newItem->dbItem()) newItem->dbItem()->setMODIFIED_DATE(file_Representation::timeStamp());
+        sources.push_back(source);
+        copies.push_back(newItem);
     }
+    ItemBatchCommit::Result result;
+    if (!ItemBatchCommit::commitItems(copies, false, &result)) everyItem = false;
+    std::set<const ItemInterationController*> committed;
+    for (const auto& item : result.committed) committed.insert(item.get());
+    // The source of a move goes only once its documents have all arrived;
+    // those sources are deleted together.
+    std::vector<std::shared_ptr<ItemInterationController>> arrived;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (!committed.count(copies[i].get()) || !bringDocumentsOfImportedItem(sources[i], copies[i], copyOption)) {
+            everyItem = false;
+            continue;
+        }
+        if (!copyOption) {
+            sources[i]->deleteItem();
+            arrived.push_back(sources[i]);
+        }
+    }
+    if (!ItemBatchCommit::commitItemsPerStore(arrived, false)) everyItem = false;
     DDLogInfo("Items import finished.");
     sendNotificationForCountCategoryToBeRefresh();
     return everyItem;

@@ -26,4 +26,14 @@ platform::Error saveFailed(const platform::Error& cause) {
                                             "The change could not be saved: " + cause.localizedDescription());
 }
 
+platform::Error batchMixesStores() {
+    return platform::Error::withDescription(kDomain, kBatchMixesStores,
+                                            "The items of one batch commit must belong to one store");
+}
+
+platform::Error batchFilesNotWritten(const platform::Error& cause) {
+    return platform::Error::withDescription(kDomain, kBatchFilesNotWritten,
+                                            "The items' files could not be written: " + cause.localizedDescription());
+}
+
 }  // namespace kestrin::ItemErrors

@@ -23,6 +23,10 @@ enum Code : long {
     kItemNotAvailable = 4,
     // The store refused to save the change.
     kSaveFailed = 5,
+    // A batch commit was given items of more than one store; nothing was committed.
+    kBatchMixesStores = 6,
+    // An item's files in a batch commit could not be written; the item was not committed.
+    kBatchFilesNotWritten = 7,
 };
 
 platform::Error valueNotEncrypted(const std::string& fieldName);
@@ -30,5 +34,7 @@ platform::Error noSuchField(const std::string& fieldName);
 platform::Error duplicateField(const std::string& fieldName);
 platform::Error itemNotAvailable();
 platform::Error saveFailed(const platform::Error& cause);
+platform::Error batchMixesStores();
+platform::Error batchFilesNotWritten(const platform::Error& cause);
 
 }  // namespace kestrin::ItemErrors

@@ -726,11 +726,14 @@ public:
     explicit ItemInterationController(Token) {}
 
 private:
+    // Runs the commit steps of many items together.
+    friend class ItemBatchCommit;
     bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
     // What the disk step writes, taken on the main queue so that a worker
-    // never touches the controller or the records.
+    // never touches the controller or the records. A batch refreshes the
+    // key records once for all its items and asks for no refresh here.
     struct DiskSnapshot;
-    std::shared_ptr<DiskSnapshot> takeDiskSnapshot();
+    std::shared_ptr<DiskSnapshot> takeDiskSnapshot(bool refreshKeyRecord = true);
     void applyDiskResult(const DiskSnapshot& snapshot);
     static bool runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error);
     bool commitFailed(const platform::Error& cause, platform::Error* error);

@@ -100,7 +100,8 @@ struct ItemInterationController::DiskSnapshot {
     bool importDone = false;
 };
 
-std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController::takeDiskSnapshot() {
+std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController::takeDiskSnapshot(
+    bool refreshKeyRecord) {
     auto snapshot = std::make_shared<DiskSnapshot>();
     snapshot->store = context_;
     snapshot->mustDelete = mustBeDeleted_;
@@ -109,7 +110,7 @@ std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController
     if (mustBeDeleted_) return snapshot;
     snapshot->deviceID = deviceID();
     // The key record is database work: it stays on the main queue.
-    if (snapshot->deviceID) Keys::updateDataKeyForDeviceID(context_, *snapshot->deviceID);
+    if (snapshot->deviceID && refreshKeyRecord) Keys::updateDataKeyForDeviceID(context_, *snapshot->deviceID);
     snapshot->images = takeImageDiskSnapshot();
     // A new item in the images-only mode writes its card images alone.
     if (prepareThumbnailAndMiniatureWithoutSavingInDB_ && isItemInCreationState()) return snapshot;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+
+namespace platform {
+
+// Makes many atomic writes durable together. While a batch is open on a
+// thread, every NSFileManager::writeAtomically made on that thread only
+// writes its temporary file and records it here, unsynced (other renames,
+// whose temporary items their callers own, stay immediate). commit() then
+// syncs the temporary files in one pass, renames each over its target
+// through the fault hook (each target still keeps its old content or gets
+// the whole new one) and syncs the folders once. Writes are tagged with the current group so that a caller
+// learns which of its units failed. One batch per thread at a time; not
+// copyable; a batch dropped before commit removes its temporary items.
+class AtomicWriteBatch {
+public:
+    AtomicWriteBatch();
+    ~AtomicWriteBatch();
+    AtomicWriteBatch(const AtomicWriteBatch&) = delete;
+    AtomicWriteBatch& operator=(const AtomicWriteBatch&) = delete;
+
+    // The batch open on the calling thread, or nullptr.
+    static AtomicWriteBatch* current();
+
+    // Writes recorded from now on belong to `group`.
+    void setGroup(std::size_t group) { group_ = group; }
+    // Removes the temporary items of a group, which will not be renamed.
+    void abandonGroup(std::size_t group);
+
+    // Called by writeAtomically while the batch is open: the batch owns the
+    // temporary file from now on.
+    void defer(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+    // Closes the batch (later writes on this thread are immediate again),
+    // syncs every temporary item, renames them in the order they were written
+    // and syncs the folders. False with an error when the sync of the
+    // temporary items failed: then nothing was renamed and every group is
+    // listed as failed. A group whose rename fails is listed in `failed` with
+    // its error and its remaining renames are skipped (their temporary items
+    // removed); the other groups go on.
+    bool commit(std::map<std::size_t, Error>& failed, Error* error = nullptr);
+
+    // The number of temporary items waiting for commit.
+    std::size_t pending() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::filesystem::path temporary;
+        std::filesystem::path target;
+        std::size_t group;
+    };
+    static bool syncTemporaryItems(const std::vector<Entry>& entries, Error* error);
+    void close();
+    void removeTemporaries(const std::vector<Entry>& entries) const;
+
+    std::vector<Entry> entries_;
+    std::size_t group_ = 0;
+    AtomicWriteBatch* previous_ = nullptr;
+    bool open_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,207 @@
+#include "items/ItemBatchCommit.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "items/ItemErrors.h"
+#include "items/ItemInterationController.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/AtomicWriteBatch.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
+#include "store/AuthenticationManagement.h"
+#include "store/ContextObject+Keys.h"
+#include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
+#include "store/ErrorManagement.h"
+#include "store/ITEM.h"
+
+namespace kestrin {
+
+namespace {
+
+using ItemIC = std::shared_ptr<ItemInterationController>;
+
+// Read before the records are saved (a deleted one answers nothing after).
+struct Identity {
+    std::string category;
+    std::string item;
+};
+
+// The items once each, in the order first given.
+std::vector<ItemIC> distinctItems(const std::vector<ItemIC>& items) {
+    std::set<const ItemInterationController*> seen;
+    std::vector<ItemIC> out;
+    for (const auto& item : items)
+        if (item && seen.insert(item.get()).second) out.push_back(item);
+    return out;
+}
+
+}  // namespace
+
+bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify, Result* result,
+                                  platform::Error* error) {
+    // Taken first: `given` may be a list of the result being reset.
+    const auto items = distinctItems(given);
+    Result local;
+    Result& out = result ? *result : local;
+    out = Result{};
+
+    // Checked before anything changes: one store.
+    std::shared_ptr<ContextObject> store;
+    for (const auto& item : items) {
+        if (item->informationIsNotAvailable()) continue;
+        if (store && item->context_ != store) return platform::fail(error, ItemErrors::batchMixesStores());
+        store = item->context_;
+    }
+
+    // First steps, as in each item's own commit.
+    std::vector<ItemIC> prepared;
+    for (const auto& item : items)
+        (item->firstMainThreadCommitOperation() ? prepared : out.unchanged).push_back(item);
+    if (prepared.empty()) return true;
+
+    // The key record of a device is refreshed once for the whole batch.
+    std::set<std::string> devices;
+    for (const auto& item : prepared)
+        if (auto device = item->deviceID()) devices.insert(*device);
+    for (const auto& device : devices) Keys::updateDataKeyForDeviceID(store, device);
+
+    // Every item writes its documents into temporary files; they become
+    // durable and reach their names together at the batch's commit.
+    std::map<std::size_t, platform::Error> failedFiles;
+    std::vector<std::shared_ptr<ItemInterationController::DiskSnapshot>> snapshots(prepared.size());
+    {
+        platform::AtomicWriteBatch files;
+        for (std::size_t i = 0; i < prepared.size(); ++i) {
+            files.setGroup(i);
+            snapshots[i] = prepared[i]->takeDiskSnapshot(false);
+            platform::Error cause;
+            if (!ItemInterationController::runDiskSnapshot(*snapshots[i], &cause)) {
+                files.abandonGroup(i);
+                failedFiles.emplace(i, cause);
+            }
+        }
+        platform::Error cause;
+        if (!files.commit(failedFiles, &cause))
+            DDLogError("batch commit: files not synced: {}", cause.localizedDescription());
+    }
+
+    std::vector<ItemIC> written;
+    auto failItem = [&out](const ItemIC& item, const platform::Error& cause) {
+        // As in a failed single commit: the record stays as edited, out of
+        // the shared context, until this item's next commit.
+        if (item->itemIsNotYetInDB_) item->item_->setSTATUS(ItemInterationController::kStatusInCreation);
+        item->setAsideUncommittedChanges();
+        DDLogError("item commit failed: {}", cause.localizedDescription());
+        out.failed.push_back({item, item->itemID().value_or(""), cause});
+    };
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        auto failure = failedFiles.find(i);
+        if (failure != failedFiles.end()) {
+            failItem(prepared[i], ItemErrors::batchFilesNotWritten(failure->second));
+            continue;
+        }
+        prepared[i]->applyDiskResult(*snapshots[i]);
+        // Measured after this commit's files are written.
+        prepared[i]->myItemFileSize_ = prepared[i]->mustBeDeleted_ ? 0 : prepared[i]->fileSize();
+        written.push_back(prepared[i]);
+    }
+
+    // One transaction for every record whose files are in place; the store
+    // is then told of each object (a synchronised store sends it on; the
+    // records are saved whatever it answers).
+    // A deletion is always handed on; a too big item is only saved.
+    const bool filesFailed = !out.failed.empty();
+    std::vector<Identity> identities;
+    for (const auto& item : written)
+        identities.push_back({item->categoryID().value_or(""), item->itemID().value_or("")});
+    if (!written.empty()) {
+        auto moc = store->moc();
+        for (const auto& item : written)
+            if (item->mustBeDeleted_) moc->deleteObject(item->item_);
+        if (!EncFileManagement::sharedInstance()->saveDBInContext(moc)) {
+            const auto cause = ItemErrors::saveFailed(
+                platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, "the store did not save the items"));
+            for (const auto& item : written) failItem(item, cause);
+            written.clear();
+            identities.clear();
+        }
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const auto& item = written[i];
+            if (item->mustBeDeleted_) item->hasBeenDeleted_ = true;
+            if ((item->mustBeDeleted_ || !item->isItemFileTooBigForCloudKit()) && !store->commitObject(item->item_))
+                DDLogError("batch commit: the store did not take item {}", identities[i].item);
+        }
+    }
+    if (filesFailed) ErrorManagement::displayCriticalError(out.failed.front().error, "commit items");
+
+    // Announced once the records are in their store, never before.
+    if (notify && AuthenticationManagement::isAuthenticated()) {
+        platform::Value::Array categories;
+        platform::Value::Array itemList;
+        std::set<std::string> seenCategories;
+        std::vector<ItemIC> announced;
+        bool favorites = false;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const auto& item = written[i];
+            if (!item->mustBeDeleted_) {
+                favorites = favorites || item->requiereFavoriteCountChange_;
+                if (!item->hasBeenUpdated_ && !item->requiereCategoryCountRegeneration_) continue;
+            }
+            announced.push_back(item);
+            if (seenCategories.insert(identities[i].category).second) categories.emplace_back(identities[i].category);
+            itemList.emplace_back(identities[i].item);
+        }
+        if (!itemList.empty()) {
+            platform::Value info;
+            info.set("catList", std::move(categories));
+            info.set("itemList", std::move(itemList));
+            info.set("itemChangeType", ItemInterationController::kItemChangeUpdate);
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(
+                ItemInterationController::kChangeOnItemNotification, nullptr, info);
+            for (const auto& item : announced) item->triggerKVosNotifications();
+        }
+        if (favorites)
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(
+                ItemInterationController::kCategoryFavoriteNeedToRefreshNotification);
+    }
+
+    for (const auto& item : written) {
+        item->itemIsNotYetInDB_ = false;
+        item->hasBeenUpdated_ = false;
+        item->requiereThumbnailRegeneration_ = false;
+        item->requiereCategoryCountRegeneration_ = false;
+        item->requiereFavoriteCountChange_ = false;
+        item->removeImportedSources();
+    }
+    out.committed = std::move(written);
+    return out.failed.empty();
+}
+
+bool ItemBatchCommit::commitItemsPerStore(const std::vector<ItemIC>& items, bool notify, Result* result) {
+    std::vector<std::vector<ItemIC>> perStore;
+    for (const auto& item : items) {
+        if (!item) continue;
+        auto group = std::find_if(perStore.begin(), perStore.end(),
+                                  [&item](const auto& g) { return g.front()->context() == item->context(); });
+        if (group == perStore.end())
+            perStore.push_back({item});
+        else
+            group->push_back(item);
+    }
+    Result merged;
+    bool all = true;
+    for (const auto& group : perStore) {
+        Result part;
+        all = commitItems(group, notify, &part) && all;
+        for (auto list : {&Result::committed, &Result::unchanged})
+            (merged.*list).insert((merged.*list).end(), (part.*list).begin(), (part.*list).end());
+        merged.failed.insert(merged.failed.end(), part.failed.begin(), part.failed.end());
+    }
+    if (result) *result = std::move(merged);
+    return all;
+}
+
+}  // namespace kestrin

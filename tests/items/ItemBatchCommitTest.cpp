@@ -1,0 +1,255 @@
+// Many items committed together: one store transaction, the documents made
+// durable together, one announcement listing every item, and a failure that
+// leaves each item whole, old or new.
+#include "items/ItemBatchCommit.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+
+#include "items/ItemErrors.h"
+#include "store/StoreDataModel.h"
+#include "tests/items/ItemCommitFixture.h"
+#include "tests/support/StoreStack.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrin::test {
+namespace {
+
+using ItemIC = std::shared_ptr<ItemInterationController>;
+
+class ItemBatchCommitTest : public ItemCommitTest {
+protected:
+    // The item of the local store as the next launch reads it from its file.
+    static std::shared_ptr<ITEM> storedItem(const std::string& id) {
+        auto stack = openStack(local()->dataBasePath(), StoreDataModel::makeUserKestrin());
+        auto rows = stack.context->executeFetchRequest(platform::NSFetchRequest(ITEM::kEntityName));
+        if (rows)
+            for (auto& row : *rows)
+                if (auto item = std::dynamic_pointer_cast<ITEM>(row); item && item->ITEM_ID() == id) return item;
+        return nullptr;
+    }
+
+    fs::path infoFile(const ItemIC& item) {
+        return itemFolder(*local(), kCategoryID, *item->itemID()) / "item-info.plist";
+    }
+
+    // Committed web logins "Old <n>", then all retitled "New <n>" (not
+    // committed: a single commit saves whatever the context holds).
+    static std::vector<ItemIC> changedItems(int count) {
+        std::vector<ItemIC> items;
+        for (int n = 0; n < count; ++n) {
+            auto item = newItem();
+            EXPECT_TRUE(item && item->setTitle("Old " + std::to_string(n)));
+            EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
+            items.push_back(item);
+        }
+        for (int n = 0; n < count; ++n) EXPECT_TRUE(items[n]->setTitle("New " + std::to_string(n)));
+        return items;
+    }
+
+    static std::vector<ItemIC> newItems(int count) {
+        std::vector<ItemIC> items;
+        for (int n = 0; n < count; ++n) {
+            auto item = newItem();
+            EXPECT_TRUE(item && item->setTitle("Added " + std::to_string(n)));
+            EXPECT_TRUE(item->setValueForFieldName("user" + std::to_string(n), "Username"));
+            items.push_back(item);
+        }
+        return items;
+    }
+
+    static std::vector<std::string> listed(const platform::Value& info, const std::string& key) {
+        std::vector<std::string> out;
+        if (const auto* list = info[key].array())
+            for (const auto& element : *list) out.push_back(element.string() ? *element.string() : "");
+        return out;
+    }
+};
+
+TEST_F(ItemBatchCommitTest, ChangedNewAndDeletedItemsAreSavedAndAnnouncedOnceWithEveryItem) {
+    auto doomed = changedItems(1).front();
+    const std::string doomedID = *doomed->itemID();
+    const fs::path doomedFolder = infoFile(doomed).parent_path();
+    ASSERT_TRUE(fs::exists(doomedFolder));
+    doomed->deleteItem();
+    auto items = changedItems(2);
+    std::map<std::string, platform::Bytes> oldTitles;
+    for (const auto& item : items) oldTitles[*item->itemID()] = *storedItem(*item->itemID())->ENC_ITEM_NAME();
+    for (auto& item : newItems(3)) items.push_back(item);
+    items.push_back(items.front());  // given twice, committed once
+    items.push_back(doomed);
+    changes.clear();
+
+    ItemBatchCommit::Result result;
+    platform::Error error;
+    ASSERT_TRUE(ItemBatchCommit::commitItems(items, true, &result, &error)) << error.localizedDescription();
+    ASSERT_EQ(result.committed.size(), 6u);
+    EXPECT_EQ(result.committed.back(), doomed);
+    result.committed.pop_back();
+    EXPECT_FALSE(storedItem(doomedID));
+    EXPECT_FALSE(fs::exists(doomedFolder));
+    EXPECT_TRUE(doomed->hasBeenDeleted());
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_FALSE(local()->moc()->hasChanges());
+
+    std::set<std::string> ids;
+    for (const auto& item : result.committed) {
+        const std::string id = *item->itemID();
+        ids.insert(id);
+        auto stored = storedItem(id);
+        ASSERT_TRUE(stored) << id;
+        EXPECT_EQ(stored->STATUS(), 1);
+        EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
+        if (oldTitles.count(id)) {
+            EXPECT_NE(stored->ENC_ITEM_NAME(), oldTitles[id]);
+        }
+        EXPECT_FALSE(item->hasBeenUpdated());
+        auto info = platform::PropertyList::readFile(infoFile(item));
+        ASSERT_TRUE(info) << id;
+        EXPECT_EQ((*info)["ITEM_ID"].string() ? *(*info)["ITEM_ID"].string() : "", id);
+    }
+    EXPECT_EQ(ids.size(), 5u);
+
+    ASSERT_EQ(changes.size(), 1u) << "one announcement for the batch";
+    const auto listedItems = listed(changes[0], "itemList");
+    EXPECT_EQ(listedItems.size(), 6u);
+    ids.insert(doomedID);
+    EXPECT_EQ(std::set<std::string>(listedItems.begin(), listedItems.end()), ids) << "every item, once";
+    ids.erase(doomedID);
+    EXPECT_EQ(listed(changes[0], "catList"), std::vector<std::string>{kCategoryID});
+    EXPECT_EQ(changes[0]["itemChangeType"].string() ? *changes[0]["itemChangeType"].string() : "",
+              ItemInterationController::kItemChangeUpdate);
+
+    // Committed again with nothing changed: nothing to do, nothing announced.
+    changes.clear();
+    ASSERT_TRUE(ItemBatchCommit::commitItems(result.committed, true, &result));
+    EXPECT_TRUE(result.committed.empty());
+    EXPECT_EQ(result.unchanged.size(), 5u);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ItemBatchCommitTest, AnEmptyBatchDoesNothing) {
+    ItemBatchCommit::Result result;
+    platform::Error error;
+    EXPECT_TRUE(ItemBatchCommit::commitItems({}, true, &result, &error));
+    EXPECT_TRUE(result.committed.empty() && result.failed.empty() && result.unchanged.empty());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(error.code, 0);
+}
+
+TEST_F(ItemBatchCommitTest, ABatchMixingStoresIsRefusedWhole) {
+    auto remote = openRecordingStore();
+    ASSERT_TRUE(remote);
+    auto remoteItem = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+        categoryIC("CK", remote), templateIC());
+    ASSERT_TRUE(remoteItem && remoteItem->setTitle("Remote"));
+    auto fresh = newItems(1).front();
+    const size_t handedOn = commitObjectCalls();
+
+    ItemBatchCommit::Result result;
+    platform::Error error;
+    EXPECT_FALSE(ItemBatchCommit::commitItems({fresh, remoteItem}, true, &result, &error));
+    EXPECT_EQ(error.domain, ItemErrors::kDomain);
+    EXPECT_EQ(error.code, ItemErrors::kBatchMixesStores);
+    EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(result.committed.empty() && result.failed.empty());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(commitObjectCalls(), handedOn);
+    EXPECT_FALSE(storedItem(*fresh->itemID())) << "nothing of a refused batch is saved";
+    EXPECT_TRUE(fresh->hasBeenUpdated() && remoteItem->hasBeenUpdated());
+
+    // Split by store, each part commits.
+    EXPECT_TRUE(ItemBatchCommit::commitItems({fresh}, false));
+    EXPECT_TRUE(ItemBatchCommit::commitItems({remoteItem}, false));
+    EXPECT_TRUE(storedItem(*fresh->itemID()));
+    EXPECT_EQ(commitObjectCalls(), handedOn + 1) << "the remote store is handed its item";
+}
+
+TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNew) {
+    auto changed = changedItems(3);
+    std::map<std::string, platform::Bytes> oldTitles;
+    std::map<std::string, platform::Bytes> oldInfo;
+    for (const auto& item : changed) {
+        oldTitles[*item->itemID()] = *storedItem(*item->itemID())->ENC_ITEM_NAME();
+        oldInfo[*item->itemID()] = readFile(infoFile(item));
+    }
+    auto added = newItems(3);
+    // Changed and new items interleaved; the disk stops at the fourth rename
+    // and fails every one after it, as a crash there would.
+    std::vector<ItemIC> batch{changed[0], added[0], changed[1], added[1], changed[2], added[2]};
+    int renames = 0;
+    platform::NSFileManager::setFaultBeforeRename([&renames](const fs::path&) { return ++renames >= 4 ? EIO : 0; });
+    ItemBatchCommit::Result result;
+    EXPECT_FALSE(ItemBatchCommit::commitItems(batch, true, &result));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_FALSE(result.committed.empty());
+    ASSERT_FALSE(result.failed.empty());
+    EXPECT_EQ(result.committed.size() + result.failed.size(), batch.size());
+    std::set<std::string> failedIDs;
+    for (const auto& failure : result.failed) {
+        failedIDs.insert(failure.itemID);
+        EXPECT_EQ(failure.error.code, ItemErrors::kBatchFilesNotWritten);
+    }
+    // The announcement names the committed items only.
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(listed(changes[0], "itemList").size(), result.committed.size());
+
+    // Another item's save writes nothing of the failed ones.
+    auto other = newItems(1).front();
+    ASSERT_TRUE(other->commitChangesWithChangeNotification(false));
+
+    // As the next launch reads them: each item with its record and its form
+    // both old (or absent for a new item), or both new.
+    for (const auto& item : batch) {
+        const std::string id = *item->itemID();
+        SCOPED_TRACE(id);
+        const bool isNew = !oldTitles.count(id);
+        auto stored = storedItem(id);
+        const auto info = readFile(infoFile(item));
+        if (failedIDs.count(id)) {
+            if (isNew) {
+                EXPECT_FALSE(stored);
+                EXPECT_TRUE(info.empty());
+            } else {
+                ASSERT_TRUE(stored);
+                EXPECT_EQ(stored->ENC_ITEM_NAME(), oldTitles[id]);
+                EXPECT_EQ(info, oldInfo[id]);
+            }
+        } else {
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->STATUS(), 1);
+            EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
+            if (!isNew) {
+                EXPECT_NE(stored->ENC_ITEM_NAME(), oldTitles[id]);
+                EXPECT_NE(info, oldInfo[id]);
+            }
+            auto form = platform::PropertyList::read(info);
+            ASSERT_TRUE(form);
+            EXPECT_EQ((*form)["ENC_ITEM_NAME"].data() ? *(*form)["ENC_ITEM_NAME"].data() : platform::Bytes{},
+                      *stored->ENC_ITEM_NAME());
+        }
+    }
+    for (const auto& file : fs::recursive_directory_iterator(infoFile(batch[0]).parent_path().parent_path()))
+        EXPECT_FALSE(platform::NSFileManager::isAtomicWriteLeftoverName(file.path().filename().string()))
+            << file.path();
+
+    // Once the disk works, the failed items' next batch stores them whole.
+    std::vector<ItemIC> retry;
+    for (const auto& failure : result.failed) retry.push_back(failure.item);
+    ASSERT_TRUE(ItemBatchCommit::commitItems(retry, false, &result));
+    EXPECT_EQ(result.committed.size(), retry.size());
+    for (const auto& item : retry) {
+        auto stored = storedItem(*item->itemID());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
+        const auto title = item->title().value_or("");
+        EXPECT_TRUE(title.rfind("New ", 0) == 0 || title.rfind("Added ", 0) == 0) << title;
+    }
+    EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+}  // namespace
+}  // namespace kestrin::test

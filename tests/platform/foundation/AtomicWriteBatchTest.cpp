@@ -1,0 +1,151 @@
+#include "platform/foundation/AtomicWriteBatch.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NSFileManager.h"
+#include "tests/support/TestDevice.h"
+
+using platform::AtomicWriteBatch;
+using platform::Bytes;
+using platform::NSFileManager;
+using platform::toBytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicWriteBatchTest : public kestrin::test::TestDevice {
+protected:
+    void TearDown() override {
+        NSFileManager::setFaultBeforeRename(nullptr);
+        TestDevice::TearDown();
+    }
+
+    // Names in a folder and below it that are temporary files of a write.
+    static std::vector<std::string> leftovers(const fs::path& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (NSFileManager::isAtomicWriteLeftoverName(entry.path().filename().string()))
+                found.push_back(entry.path().string());
+        return found;
+    }
+
+    // Three groups of two files each, "g<group>-<n>", written over "old".
+    std::vector<fs::path> writeGroups(AtomicWriteBatch& batch) {
+        std::vector<fs::path> paths;
+        for (std::size_t group = 0; group < 3; ++group) {
+            batch.setGroup(group);
+            for (int n = 0; n < 2; ++n) {
+                const auto path = root() / ("g" + std::to_string(group) + "-" + std::to_string(n));
+                paths.push_back(path);
+                EXPECT_TRUE(NSFileManager::writeAtomically(path, toBytes("new " + path.filename().string())));
+            }
+        }
+        return paths;
+    }
+
+    void writeOld(const std::vector<std::string>& names) {
+        for (const auto& name : names) ASSERT_TRUE(NSFileManager::writeAtomically(root() / name, toBytes("old")));
+    }
+};
+
+TEST_F(AtomicWriteBatchTest, WritesReachTheirNamesOnlyAtCommitAndWritesAreImmediateAfterwards) {
+    writeOld({"g0-0", "g1-1"});
+    std::map<std::size_t, platform::Error> failed;
+    {
+        AtomicWriteBatch batch;
+        EXPECT_EQ(AtomicWriteBatch::current(), &batch);
+        const auto paths = writeGroups(batch);
+        EXPECT_EQ(batch.pending(), paths.size());
+        // Before the commit the old content stays and new files do not exist.
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("old"));
+        EXPECT_FALSE(fs::exists(root() / "g2-0"));
+        ASSERT_TRUE(batch.commit(failed));
+        EXPECT_EQ(AtomicWriteBatch::current(), nullptr);
+        for (const auto& path : paths)
+            EXPECT_EQ(NSFileManager::contentsAtPath(path), toBytes("new " + path.filename().string()));
+        ASSERT_TRUE(NSFileManager::writeAtomically(root() / "after", toBytes("now")));
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / "after"), toBytes("now"));
+    }
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(AtomicWriteBatchTest, ABatchDroppedOrAbandonedLeavesTheOldContentAndNoTemporaryFile) {
+    writeOld({"g0-0", "g1-0"});
+    {
+        AtomicWriteBatch batch;
+        writeGroups(batch);
+    }
+    EXPECT_EQ(AtomicWriteBatch::current(), nullptr);
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("old"));
+    EXPECT_FALSE(fs::exists(root() / "g2-1"));
+    EXPECT_TRUE(leftovers(root()).empty());
+
+    AtomicWriteBatch batch;
+    writeGroups(batch);
+    batch.abandonGroup(1);
+    std::map<std::size_t, platform::Error> failed;
+    ASSERT_TRUE(batch.commit(failed));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-0"), toBytes("old")) << "an abandoned group is not renamed";
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("new g0-0"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g2-1"), toBytes("new g2-1"));
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(AtomicWriteBatchTest, AFailedRenameFailsItsGroupOnlyAndEveryFileIsWholeOldOrWholeNew) {
+    // The fault stops the second file of group 1 (its first is already in
+    // place), or every rename from there on, as a crash would.
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "every rename from the fault on" : "one rename");
+        writeOld({"g0-0", "g0-1", "g1-0", "g1-1", "g2-0", "g2-1"});
+        bool reached = false;
+        NSFileManager::setFaultBeforeRename([&reached, crash](const fs::path& target) {
+            reached = reached || target.filename() == "g1-1";
+            return (crash ? reached : target.filename() == "g1-1") ? EIO : 0;
+        });
+        std::map<std::size_t, platform::Error> failed;
+        AtomicWriteBatch batch;
+        writeGroups(batch);
+        ASSERT_TRUE(batch.commit(failed));
+        NSFileManager::setFaultBeforeRename(nullptr);
+
+        EXPECT_EQ(failed.count(0), 0u);
+        ASSERT_EQ(failed.count(1), 1u);
+        EXPECT_EQ(failed.at(1).code, EIO);
+        EXPECT_EQ(failed.count(2), crash ? 1u : 0u);
+        for (const char* name : {"g0-0", "g0-1", "g1-0", "g1-1", "g2-0", "g2-1"}) {
+            const auto content = NSFileManager::contentsAtPath(root() / name);
+            EXPECT_TRUE(content == toBytes("old") || content == toBytes(std::string("new ") + name)) << name;
+        }
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-1"), toBytes("new g0-1"));
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-1"), toBytes("old"));
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g2-0"), crash ? toBytes("old") : toBytes("new g2-0"));
+        EXPECT_TRUE(leftovers(root()).empty());
+    }
+}
+
+TEST_F(AtomicWriteBatchTest, ManyFilesAreSyncedThroughTheirFileSystemAndAllArrive) {
+    // Above the one-by-one limit the batch syncs the file system once.
+    std::map<std::size_t, platform::Error> failed;
+    AtomicWriteBatch batch;
+    for (std::size_t i = 0; i < 100; ++i) {
+        batch.setGroup(i);
+        const auto folder = root() / ("i_" + std::to_string(i));
+        ASSERT_TRUE(NSFileManager::createDirectoryAtPath(folder));
+        ASSERT_TRUE(NSFileManager::writeAtomically(folder / "item-info.plist", toBytes(std::to_string(i))));
+    }
+    ASSERT_TRUE(batch.commit(failed));
+    EXPECT_TRUE(failed.empty());
+    for (std::size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / ("i_" + std::to_string(i)) / "item-info.plist"),
+                  toBytes(std::to_string(i)));
+}
+
+}  // namespace
