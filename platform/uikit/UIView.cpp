@@ -14,6 +14,19 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRenderer.h"
 
+// Views a window holds belong to the main queue. A tree of views that no
+// window holds (an off-screen drawing, such as a thumbnail composed on a
+// worker) belongs to the thread that made it and is not checked.
+#ifdef NDEBUG
+#define KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN() ((void)0)
+#else
+#define KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN()                                      \
+    do {                                                                          \
+        if (!window_.expired() || dynamic_cast<const UIWindow*>(this) != nullptr) \
+            assertMainQueue();                                                    \
+    } while (0)
+#endif
+
 namespace platform {
 
 namespace {
@@ -73,7 +86,7 @@ CGRect UIView::frame() const {
 }
 
 void UIView::setFrame(const CGRect& frame) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     const CGSize oldSize = bounds_.size;
     CGSize size = frame.size;
     if (!CGAffineTransformIsIdentity(transform_) && transform_.b == 0 && transform_.c == 0 && transform_.a != 0 &&
@@ -90,7 +103,7 @@ void UIView::setFrame(const CGRect& frame) {
 }
 
 void UIView::setBounds(const CGRect& bounds) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     const CGSize oldSize = bounds_.size;
     bounds_ = bounds;
     layer_->frame = frame();
@@ -101,13 +114,13 @@ void UIView::setBounds(const CGRect& bounds) {
 }
 
 void UIView::setCenter(CGPoint center) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     center_ = center;
     layer_->frame = frame();
 }
 
 void UIView::setTransform(const CGAffineTransform& transform) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     transform_ = transform;
     layer_->frame = frame();
 }
@@ -124,7 +137,7 @@ UIColor UIView::tintColor() const {
 // MARK: hierarchy
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     if (!view) return;
     size_t index = subviews_.size();
     if (view->superview().get() == this) index = subviews_.size() - 1;
@@ -132,14 +145,14 @@ void UIView::addSubview(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, long index) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     if (!view) return;
     const long count = static_cast<long>(subviews_.size()) - (view->superview().get() == this ? 1 : 0);
     insertSubviewAt(view, static_cast<size_t>(std::clamp(index, 0L, count)));
 }
 
 void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     if (!view) return;
     if (view->superview().get() == this) {
         // Take it out first so that the sibling's index is its index without the view.
@@ -153,7 +166,7 @@ void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, cons
 }
 
 void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     if (!view) return;
     if (view->superview().get() == this) {
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
@@ -197,7 +210,7 @@ void UIView::detachFromSuperview() {
 }
 
 void UIView::removeFromSuperview() {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     auto parent = superview();
     if (!parent) return;
     auto self = std::static_pointer_cast<UIView>(shared_from_this());  // keeps the view alive to the end
@@ -209,7 +222,7 @@ void UIView::removeFromSuperview() {
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     subviews_.erase(it);
@@ -217,7 +230,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     subviews_.erase(it);
@@ -288,7 +301,7 @@ void UIView::moveBetweenWindows(const std::shared_ptr<UIWindow>& before, const s
 // MARK: layout
 
 void UIView::setNeedsLayout() {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     needsLayout_ = true;
     // Changes made while the window lays itself out wait for the next pass
     // that someone asks for, so that layout never feeds itself.
@@ -296,7 +309,7 @@ void UIView::setNeedsLayout() {
 }
 
 void UIView::layoutIfNeeded() {
-    assertMainQueue();
+    KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
     auto* asWindow = dynamic_cast<UIWindow*>(this);
     const bool outermost = asWindow && !asWindow->layingOut_;
     if (outermost) asWindow->layingOut_ = true;
