@@ -1,17 +1,24 @@
-// Opening a vault and searching it: 10,000 web-login items with 10 encrypted
-// fields each (username, password, address, note and six custom fields) are
-// made once; each iteration then opens the vault as after a launch (stores,
-// key file, master-key derivation, data key) and searches every item of the
-// "All" view for a plain word over titles and field values, then with a
-// "kind:" filter.
+// Opening a vault and searching it: web-login items with 10 encrypted fields
+// each (username, password, address, note and six custom fields) are made
+// once per size; each iteration then opens the vault as after a launch
+// (stores, key file, master-key derivation, data key) and searches every item
+// of the "All" view for a plain word over titles and field values, then with
+// a "kind:" filter. Beside it, the floor: the same item and field rows read
+// with the bare SQLite API and their sealed values decrypted with bare
+// AES-256-CBC, the plain word matched in the clear bytes.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
@@ -35,16 +42,114 @@ namespace fs = std::filesystem;
 using namespace kestrin;
 using bench::peakResidentKiB;
 
-constexpr int kItems = 10000;
 constexpr int kCategories = 20;
+// Items made through the item model and committed one by one; beyond this
+// many, the rows of the made items are copied in SQL (a commit per item would
+// take many minutes), which gives the same rows to read.
+constexpr int kCommittedAtMost = 10000;
 
-// A device with kCategories empty categories.
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+Statement prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return nullptr;
+    return Statement(st);
+}
+
+// The columns of a table other than its key, quoted.
+std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
+    std::vector<std::string> out;
+    auto st = prepare(db, "PRAGMA table_info(\"" + table + "\")");
+    while (st && sqlite3_step(st.get()) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+        if (name != "Z_PK") out.push_back("\"" + name + "\"");
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& names, const std::string& replaced, const std::string& by) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + (n == replaced ? by : n);
+    return out;
+}
+
+// Copies the first `made` items (with their field values, field definitions
+// and sections) until the vault holds `wanted` items; copies get an item
+// identifier of their own. False when a statement failed.
+bool copyItems(const fs::path& database, int made, int wanted) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(database.c_str(), &raw) != SQLITE_OK) return false;
+    Database db(raw);
+    const auto itemColumns = columnsOf(db.get(), "ITEM");
+    const std::vector<std::pair<std::string, std::string>> owned = {
+        {"FIELD_VALUE", "\"ITEM\""}, {"ITEM_FIELD", "\"ITEM_REL\""}, {"FIELD_SECTION", "\"ITEM\""}};
+    std::vector<Statement> copyOwned;
+    for (const auto& [table, column] : owned) {
+        const auto columns = columnsOf(db.get(), table);
+        copyOwned.push_back(prepare(db.get(), "INSERT INTO \"" + table + "\" (" + joined(columns, "", "") +
+                                                  ") SELECT " + joined(columns, column, "?1") + " FROM \"" +
+                                                  table + "\" WHERE " + column + " = ?2 ORDER BY Z_PK"));
+        if (!copyOwned.back()) return false;
+    }
+    auto copyItem = prepare(db.get(), "INSERT INTO \"ITEM\" (" + joined(itemColumns, "", "") + ") SELECT " +
+                                          joined(itemColumns, "\"ITEM_ID\"", "\"ITEM_ID\" || '-' || ?2") +
+                                          " FROM \"ITEM\" WHERE Z_PK = ?1");
+    auto sources = prepare(db.get(), "SELECT Z_PK FROM \"ITEM\" WHERE \"CAT_NAME\" IS NOT NULL ORDER BY Z_PK");
+    if (!copyItem || !sources) return false;
+    std::vector<int64_t> keys;
+    while (sqlite3_step(sources.get()) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(sources.get(), 0));
+    if (static_cast<int>(keys.size()) < made || keys.empty()) return false;
+    sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+    for (int n = made; n < wanted; ++n) {
+        const int64_t source = keys[static_cast<size_t>(n % made)];
+        sqlite3_reset(copyItem.get());
+        sqlite3_bind_int64(copyItem.get(), 1, source);
+        sqlite3_bind_int(copyItem.get(), 2, n);
+        if (sqlite3_step(copyItem.get()) != SQLITE_DONE) return false;
+        const int64_t copy = sqlite3_last_insert_rowid(db.get());
+        for (auto& st : copyOwned) {
+            sqlite3_reset(st.get());
+            sqlite3_bind_int64(st.get(), 1, copy);
+            sqlite3_bind_int64(st.get(), 2, source);
+            if (sqlite3_step(st.get()) != SQLITE_DONE) return false;
+        }
+    }
+    return sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A device with kCategories categories and `items` web logins.
 struct BenchDevice : bench::BenchVaultDevice {
-    BenchDevice() : BenchVaultDevice("search", bench::numberedCategories(kCategories)) {}
-    int createItems() const { return createWebLogins(kItems, 6); }
+    explicit BenchDevice(int items)
+        : BenchVaultDevice("search", bench::numberedCategories(kCategories)), items(items) {
+        const int committed = createWebLogins(std::min(items, kCommittedAtMost), 6);
+        ok = committed == std::min(items, kCommittedAtMost) &&
+             (items <= committed || copyItems(local->dataBasePath(), committed, items));
+    }
+    int items;
+    bool ok = false;
 };
 
-
+// One device at a time (a device is the process's home folder): the
+// benchmarks of one size share it.
+std::unique_ptr<BenchDevice>& sharedDevice() {
+    static std::unique_ptr<BenchDevice> device;
+    return device;
+}
+BenchDevice& deviceWith(int items) {
+    auto& device = sharedDevice();
+    if (!device || device->items != items) {
+        device.reset();
+        device = std::make_unique<BenchDevice>(items);
+    }
+    return *device;
+}
 
 size_t search(const std::string& text, const SearchManager::ItemICs& items) {
     size_t found = 0;
@@ -55,9 +160,12 @@ size_t search(const std::string& text, const SearchManager::ItemICs& items) {
 }
 
 void BM_OpenAndSearch(benchmark::State& state) {
-    BenchDevice device;
-    if (device.createItems() != kItems) state.SkipWithError("not every item was committed");
+    const int items = static_cast<int>(state.range(0));
+    BenchDevice& device = deviceWith(items);
+    if (!device.ok) state.SkipWithError("not every item was made");
     size_t plain = 0, kind = 0;
+    bench::resetPeakResident();
+    const long before = bench::peakResidentSinceResetKiB();
     for (auto _ : state) {
         // Open as after a launch: the stores, the key file and the key derivation.
         ContextManagement::resetSharedInstance();
@@ -70,24 +178,157 @@ void BM_OpenAndSearch(benchmark::State& state) {
         plain = search("example", all);
         kind = search("kind:pdf", all);
     }
-    if (plain != static_cast<size_t>(kItems)) state.SkipWithError("the plain word did not find every item");
-    state.counters["items"] = static_cast<double>(kItems);
+    if (plain != static_cast<size_t>(items)) state.SkipWithError("the plain word did not find every item");
+    state.counters["items"] = static_cast<double>(items);
     state.counters["plain_hits"] = static_cast<double>(plain);
     state.counters["kind_hits"] = static_cast<double>(kind);
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+    // The peak while the iterations ran, making the items excluded.
+    state.counters["loop_peak_RSS_MiB"] = static_cast<double>(bench::peakResidentSinceResetKiB()) / 1024.0;
+    state.counters["loop_peak_growth_MiB"] =
+        static_cast<double>(bench::peakResidentSinceResetKiB() - before) / 1024.0;
 }
-BENCHMARK(BM_OpenAndSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// AES-256-CBC with a zero IV and PKCS#7, the key set up once.
+class BareDecryptor {
+public:
+    explicit BareDecryptor(const SecureBytes& key) : context_(EVP_CIPHER_CTX_new()) {
+        ok_ = context_ && key.size() == 32 &&
+              EVP_DecryptInit_ex(context_, EVP_aes_256_cbc(), nullptr, key.data(), nullptr) == 1;
+    }
+    ~BareDecryptor() { EVP_CIPHER_CTX_free(context_); }
+    BareDecryptor(const BareDecryptor&) = delete;
+    BareDecryptor& operator=(const BareDecryptor&) = delete;
+    bool ok() const { return ok_; }
+    // The clear bytes of `sealed` into `clear`; false when it does not decrypt.
+    bool decrypt(const uint8_t* sealed, int length, std::vector<uint8_t>& clear) {
+        static const uint8_t zero[16] = {};
+        clear.resize(static_cast<size_t>(length) + 16);
+        int n = 0, last = 0;
+        if (EVP_DecryptInit_ex(context_, nullptr, nullptr, nullptr, zero) != 1 ||
+            EVP_DecryptUpdate(context_, clear.data(), &n, sealed, length) != 1 ||
+            EVP_DecryptFinal_ex(context_, clear.data() + n, &last) != 1)
+            return false;
+        clear.resize(static_cast<size_t>(n + last));
+        return true;
+    }
+
+private:
+    EVP_CIPHER_CTX* context_;
+    bool ok_ = false;
+};
+
+bool contains(const std::vector<uint8_t>& clear, const char* word) {
+    return memmem(clear.data(), clear.size(), word, std::strlen(word)) != nullptr;
+}
+
+// Reads every column of every row of a statement, as its stored type.
+size_t touchRow(sqlite3_stmt* st) {
+    size_t bytes = 0;
+    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                bytes += static_cast<size_t>(sqlite3_column_int64(st, c) & 1);
+                break;
+            case SQLITE_FLOAT:
+                bytes += sqlite3_column_double(st, c) > 0 ? 1 : 0;
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
+                break;
+            default:
+                break;
+        }
+    }
+    return bytes;
+}
+
+void BM_RawSQLiteFloor(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    BenchDevice& device = deviceWith(items);
+    if (!device.ok) state.SkipWithError("not every item was made");
+    const fs::path database = device.local->dataBasePath();
+    auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID());
+    if (!key) state.SkipWithError("no data key");
+    BareDecryptor cipher(key ? *key : SecureBytes());
+    if (!cipher.ok()) state.SkipWithError("no cipher");
+    size_t hits = 0, kinds = 0, touched = 0;
+    std::vector<uint8_t> clear;
+    for (auto _ : state) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        Database db(raw);
+        std::unordered_set<int64_t> found;
+        kinds = 0;
+        // The item rows, every column; the title decrypted and matched; the
+        // file kind read from the file name column.
+        auto rows = prepare(db.get(),
+                            "SELECT *, \"ENC_ITEM_NAME\", \"ENC_FILE_NAME\", Z_PK FROM \"ITEM\" WHERE \"CAT_NAME\" "
+                            "IS NOT NULL ORDER BY \"ORDER\"");
+        const int last = rows ? sqlite3_column_count(rows.get()) - 1 : 0;
+        while (rows && sqlite3_step(rows.get()) == SQLITE_ROW) {
+            touched += touchRow(rows.get());
+            const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(rows.get(), last - 2));
+            const int length = sqlite3_column_bytes(rows.get(), last - 2);
+            if (sealed && cipher.decrypt(sealed, length, clear) && contains(clear, "example"))
+                found.insert(sqlite3_column_int64(rows.get(), last));
+            if (sqlite3_column_type(rows.get(), last - 1) != SQLITE_NULL) ++kinds;
+        }
+        // The field value rows, decrypted and matched.
+        auto fields = prepare(db.get(), "SELECT \"ENC_STRING_CONTENT\", \"ITEM\" FROM \"FIELD_VALUE\" ORDER BY Z_PK");
+        while (fields && sqlite3_step(fields.get()) == SQLITE_ROW) {
+            const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(fields.get(), 0));
+            const int length = sqlite3_column_bytes(fields.get(), 0);
+            if (sealed && cipher.decrypt(sealed, length, clear) && contains(clear, "example"))
+                found.insert(sqlite3_column_int64(fields.get(), 1));
+        }
+        hits = found.size();
+        benchmark::DoNotOptimize(touched);
+    }
+    if (hits != static_cast<size_t>(items)) state.SkipWithError("the plain word did not find every item");
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["plain_hits"] = static_cast<double>(hits);
+    state.counters["kind_hits"] = static_cast<double>(kinds);
+}
 
 void BM_SearchPlainWordOnly(benchmark::State& state) {
-    BenchDevice device;
-    if (device.createItems() != kItems) state.SkipWithError("not every item was committed");
+    const int items = static_cast<int>(state.range(0));
+    BenchDevice& device = deviceWith(items);
+    if (!device.ok) state.SkipWithError("not every item was made");
     auto all = CategoryInteractionController::CategoryInteractionControllerSmartView(
                    CategoryInteractionController::kAllCards)
                    ->itemICInCategory();
     for (auto _ : state) benchmark::DoNotOptimize(search("example", all));
 }
-BENCHMARK(BM_SearchPlainWordOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Sizes in ascending order, each size's benchmarks together: a device is
+    // made once per size, and the process's peak grows with the size.
+    for (int items : {1000, 10000, 100000}) {
+        benchmark::RegisterBenchmark("BM_OpenAndSearch", BM_OpenAndSearch)
+            ->Arg(items)
+            ->ArgName("items")
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark("BM_RawSQLiteFloor", BM_RawSQLiteFloor)
+            ->Arg(items)
+            ->ArgName("items")
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        if (items == 10000)
+            benchmark::RegisterBenchmark("BM_SearchPlainWordOnly", BM_SearchPlainWordOnly)
+                ->Arg(items)
+                ->ArgName("items")
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(10);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    sharedDevice().reset();
+    benchmark::Shutdown();
+    return 0;
+}

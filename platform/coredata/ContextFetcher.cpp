@@ -6,7 +6,9 @@
 #include <functional>
 #include <unordered_set>
 
+#include "platform/coredata/CompactRow.h"
 #include "platform/coredata/CoreDataErrors.h"
+#include "platform/coredata/FaultBatch.h"
 #include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/PredicateEvaluator.h"
@@ -35,25 +37,83 @@ ContextFetcher::ContextFetcher(NSManagedObjectContext& context)
 std::shared_ptr<NSManagedObject> ContextFetcher::materialize(const NSEntityDescription& entity, sqlite3_stmt* st) {
     const int64_t key = sqlite3_column_int64(st, 0);
     if (auto existing = context_.registered(entity, key)) return existing;
+    auto object = makeStored(entity, key);
+    setRow(*object, entity, st);
+    return object;
+}
+
+std::shared_ptr<NSManagedObject> ContextFetcher::makeStored(const NSEntityDescription& entity, int64_t key) {
     auto object = entity.makeInstance();
     ManagedObjectAccess::attach(
         *object, std::shared_ptr<const NSEntityDescription>(context_.coordinator_->managedObjectModel(), &entity),
         context_.weak_from_this(), key, State::Clean);
-    auto& values = ManagedObjectAccess::values(*object);
-    const auto& attributes = entity.attributes();
-    for (size_t i = 0; i < attributes.size(); ++i)
-        values[i] = SQLiteValue::read(st, static_cast<int>(i + 1), attributes[i].attributeType());
-    auto& slots = ManagedObjectAccess::slots(*object);
-    const auto& toOne = store_->layout(entity.index()).toOne;
-    for (size_t j = 0; j < toOne.size(); ++j)
-        slots[toOne[j]].toOne = sqlite3_column_int64(st, static_cast<int>(1 + attributes.size() + j));
     context_.records_[entity.index()].registry.insert(key, object.get());
     return object;
 }
 
-bool ContextFetcher::runObjects(const NSEntityDescription& entity, const std::string& sql,
-                                const std::vector<Value>& params, std::vector<std::shared_ptr<NSManagedObject>>& out,
-                                Error* error) {
+void ContextFetcher::setRow(NSManagedObject& object, const NSEntityDescription& entity, sqlite3_stmt* st) {
+    const auto& attributes = entity.attributes();
+    const auto& toOne = store_->layout(entity.index()).toOne;
+    constexpr size_t kInline = 16;
+    int64_t inlineKeys[kInline];
+    std::vector<int64_t> manyKeys(toOne.size() > kInline ? toOne.size() : 0);
+    int64_t* keys = toOne.size() > kInline ? manyKeys.data() : inlineKeys;
+    for (size_t j = 0; j < toOne.size(); ++j)
+        keys[j] = sqlite3_column_int64(st, static_cast<int>(1 + attributes.size() + j));
+    ManagedObjectAccess::setRow(object, CompactRow::read(st, 1, attributes), toOne, keys);
+}
+
+std::shared_ptr<NSManagedObject> ContextFetcher::makeFault(const NSEntityDescription& entity, int64_t key,
+                                                           const std::shared_ptr<FaultBatch>& batch) {
+    if (auto existing = context_.registered(entity, key)) return existing;
+    auto object = makeStored(entity, key);
+    ManagedObjectAccess::setFault(*object, batch);
+    batch->keys.push_back(key);
+    return object;
+}
+
+void ContextFetcher::fillFaults(const NSEntityDescription& entity, FaultBatch& batch) {
+    if (batch.filled) return;
+    batch.filled = true;
+    if (!store_ || batch.keys.empty()) return;
+    const auto& layout = store_->layout(entity.index());
+    const auto& registry = context_.records_[entity.index()].registry;
+    SQLiteConnection& c = store_->connection();
+    // Groups of keys inside SQLite's parameter limit; a group's slots are a
+    // power of two, the last key repeated, so a few cached statements serve
+    // every batch.
+    constexpr size_t kGroup = 512;
+    const auto& keys = batch.keys;
+    for (size_t first = 0; first < keys.size(); first += kGroup) {
+        const size_t count = std::min(kGroup, keys.size() - first);
+        size_t slots = 1;
+        while (slots < count) slots *= 2;
+        std::string sql = "SELECT " + layout.selectColumns + " FROM " + layout.table + " t0 WHERE t0.Z_PK IN (";
+        for (size_t i = 0; i < slots; ++i) sql += i ? ",?" : "?";
+        sql += ")";
+        Error error;
+        auto st = c.statement(sql, &error);
+        if (!st) {
+            DDLogError("Could not fill {} faults: {}", entity.name(), error.localizedDescription());
+            return;
+        }
+        SQLiteStatement::Use use(st);
+        for (size_t i = 0; i < slots; ++i)
+            sqlite3_bind_int64(use.get(), static_cast<int>(i + 1), keys[first + std::min(i, count - 1)]);
+        int rc;
+        while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+            NSManagedObject* o = registry.find(sqlite3_column_int64(use.get(), 0));
+            if (o && ManagedObjectAccess::isFault(*o)) setRow(*o, entity, use.get());
+        }
+        if (rc != SQLITE_DONE)
+            DDLogError("Could not fill {} faults: {}", entity.name(),
+                       c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()).localizedDescription());
+    }
+}
+
+bool ContextFetcher::runRows(const NSEntityDescription& entity, const std::string& sql,
+                             const std::vector<Value>& params, const std::function<void(sqlite3_stmt*)>& onRow,
+                             Error* error) {
     SQLiteConnection& c = store_->connection();
     auto st = c.statement(sql, error);
     if (!st) return false;
@@ -61,9 +121,29 @@ bool ContextFetcher::runObjects(const NSEntityDescription& entity, const std::st
     if (!bindAll(use.get(), params))
         return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()));
     int rc;
-    while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) out.push_back(materialize(entity, use.get()));
+    while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) onRow(use.get());
     if (rc != SQLITE_DONE) return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()));
     return true;
+}
+
+bool ContextFetcher::runObjects(const NSEntityDescription& entity, const std::string& sql,
+                                const std::vector<Value>& params, std::vector<std::shared_ptr<NSManagedObject>>& out,
+                                Error* error) {
+    return runRows(
+        entity, sql, params, [&](sqlite3_stmt* st) { out.push_back(materialize(entity, st)); }, error);
+}
+
+bool ContextFetcher::runFaults(const NSEntityDescription& entity, const std::string& sql,
+                               const std::vector<Value>& params, size_t batchSize,
+                               std::vector<std::shared_ptr<NSManagedObject>>& out, Error* error) {
+    std::shared_ptr<FaultBatch> batch;
+    return runRows(
+        entity, sql, params,
+        [&](sqlite3_stmt* st) {
+            if (!batch || (batchSize && batch->keys.size() >= batchSize)) batch = std::make_shared<FaultBatch>();
+            out.push_back(makeFault(entity, sqlite3_column_int64(st, 0), batch));
+        },
+        error);
 }
 
 Value ContextFetcher::sortValue(const NSManagedObject& object, const std::vector<std::string>& path) {
@@ -86,8 +166,9 @@ Value ContextFetcher::sortValue(const NSManagedObject& object, const std::vector
 void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
                                   const std::vector<NSSortDescriptor>& sorts) const {
     // Sort keys are read once per object, then compared like the SQL ORDER BY
-    // (ties by primary key). Attribute values are compared in place; other
-    // keys (to-one keys, values through relationships) are read into `held`.
+    // (ties by primary key). Attribute values of objects with one value per
+    // attribute are compared in place; other keys (of compact objects, to-one
+    // keys, values through relationships) are read into `held`.
     const size_t count = objects.size(), width = sorts.size();
     if (count < 2) return;
     std::vector<std::vector<std::string>> paths;
@@ -105,8 +186,11 @@ void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>&
                 attributeOf[j] = paths[j].size() == 1 ? entity->attributeIndex(paths[j][0]) : std::nullopt;
         }
         for (size_t j = 0; j < width; ++j) {
-            if (attributeOf[j]) {
+            if (attributeOf[j] && !ManagedObjectAccess::isCompact(object)) {
                 keys[i * width + j] = &ManagedObjectAccess::value(object, *attributeOf[j]);
+            } else if (attributeOf[j]) {
+                held.push_back(ManagedObjectAccess::valueCopy(object, *attributeOf[j]));
+                keys[i * width + j] = &held.back();
             } else {
                 held.push_back(sortValue(object, paths[j]));
                 keys[i * width + j] = &held.back();
@@ -144,12 +228,16 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     // With unsaved changes, up to `changedStored` stored rows may drop out, so
     // a limited query reads that many more.
     const size_t sqlLimit = limit ? limit + changedStored : 0;
-    const std::string& columns = store_ ? store_->layout(entity->index()).selectColumns : std::string();
+    // Faults read only their keys now, in the order SQL gives.
+    const bool faults = request.returnsObjectsAsFaults() || request.fetchBatchSize() > 0;
+    static const std::string keyColumn = "t0.Z_PK";
+    const std::string& columns =
+        faults ? keyColumn : store_ ? store_->layout(entity->index()).selectColumns : std::string();
     // Without a limit, rows read in storage order and sorted here come far
     // faster than through SQLite's sorter, which copies every column of every
     // row. Keys through relationships are left to SQL.
     const auto& sorts = request.sortDescriptors();
-    const bool sortHere = limit == 0 && std::none_of(sorts.begin(), sorts.end(), [](const auto& s) {
+    const bool sortHere = !faults && limit == 0 && std::none_of(sorts.begin(), sorts.end(), [](const auto& s) {
         return s.key().find('.') != std::string::npos;
     });
     auto query =
@@ -159,7 +247,9 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     if (!query) return std::nullopt;
 
     std::vector<std::shared_ptr<NSManagedObject>> rows;
-    if (store_ && !runObjects(*entity, query->sql, query->parameters, rows, error)) return std::nullopt;
+    if (store_ && !(faults ? runFaults(*entity, query->sql, query->parameters, request.fetchBatchSize(), rows, error)
+                           : runObjects(*entity, query->sql, query->parameters, rows, error)))
+        return std::nullopt;
     if (!pending) {
         if (sortHere) sortInMemory(rows, sorts);
         return rows;

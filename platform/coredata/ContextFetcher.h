@@ -18,6 +18,7 @@ class NSAttributeDescription;
 class NSManagedObject;
 class NSManagedObjectContext;
 class SQLiteStore;
+struct FaultBatch;
 
 // Reads rows for one context: fetch requests (merged with the context's
 // unsaved changes), counts, single rows by key and the rows behind a
@@ -52,6 +53,10 @@ public:
                               const std::vector<int64_t>& keys, const NSAttributeDescription* attribute,
                               const std::vector<Value>& values, const std::string& columns,
                               const std::function<void(int64_t, sqlite3_stmt*)>& onRow);
+    // Fills the faults of `batch` still registered in the context (one query
+    // per 512 keys); a batch is filled once. Rows gone from the store leave
+    // their faults unfilled (logged).
+    void fillFaults(const NSEntityDescription& entity, FaultBatch& batch);
     // The stored members of the link-table relationship `r` of `source`.
     std::vector<std::shared_ptr<NSManagedObject>> loadLinked(const NSEntityDescription& source,
                                                              const NSRelationshipDescription& r, int64_t key);
@@ -61,9 +66,22 @@ public:
     static Value sortValue(const NSManagedObject& object, const std::vector<std::string>& keyPath);
 
 private:
+    // Runs a query, `onRow` getting the statement on each row.
+    bool runRows(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,
+                 const std::function<void(sqlite3_stmt*)>& onRow, Error* error);
     bool runObjects(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,
                     std::vector<std::shared_ptr<NSManagedObject>>& out, Error* error);
     std::shared_ptr<NSManagedObject> materialize(const NSEntityDescription& entity, sqlite3_stmt* statement);
+    // Gives an object the row the statement stands on (its key first).
+    void setRow(NSManagedObject& object, const NSEntityDescription& entity, sqlite3_stmt* statement);
+    // Keys only: registered objects as they are, others as faults in batches
+    // of `batchSize` (0: one batch).
+    bool runFaults(const NSEntityDescription& entity, const std::string& sql, const std::vector<Value>& params,
+                   size_t batchSize, std::vector<std::shared_ptr<NSManagedObject>>& out, Error* error);
+    // A new clean object of `entity` with key `key`, registered, without values yet.
+    std::shared_ptr<NSManagedObject> makeStored(const NSEntityDescription& entity, int64_t key);
+    std::shared_ptr<NSManagedObject> makeFault(const NSEntityDescription& entity, int64_t key,
+                                               const std::shared_ptr<FaultBatch>& batch);
     void sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
                       const std::vector<NSSortDescriptor>& sorts) const;
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/coredata/FaultBatch.h"
 #include "platform/coredata/NSManagedObject.h"
 
 namespace platform {
@@ -16,19 +17,55 @@ public:
     using ToMany = NSManagedObject::ToMany;
     using Slot = NSManagedObject::Slot;
     using Snapshot = NSManagedObject::Snapshot;
+    using Storage = NSManagedObject::Storage;
 
     static State state(const NSManagedObject& o) { return o.state_; }
     static void setState(NSManagedObject& o, State s) { o.state_ = s; }
     static int64_t key(const NSManagedObject& o) { return o.pk_; }
 
-    static std::vector<Value>& values(NSManagedObject& o) { return o.values_; }
+    // One value per attribute, for changing them: a compact object or a
+    // fault becomes an object of general values first.
+    static std::vector<Value>& values(NSManagedObject& o) {
+        o.expand();
+        return o.values_;
+    }
+    // An attribute read in place (a fault is filled first).
     static const Value& value(const NSManagedObject& o, size_t index) {
         static const Value null;
-        return index < o.values_.size() ? o.values_[index] : null;
+        return index < o.entity_->attributes().size() ? o.heldValue(index) : null;
     }
-    static std::vector<Slot>& slots(NSManagedObject& o) { return o.slots_; }
+    // An attribute as a new value, without keeping one in the object.
+    static Value valueCopy(const NSManagedObject& o, size_t index) {
+        return index < o.entity_->attributes().size() ? o.readValue(index) : Value();
+    }
+    // Whether the object answers its attributes from its stored row.
+    static bool isCompact(const NSManagedObject& o) { return o.storage_ != Storage::Values; }
+    static bool isFault(const NSManagedObject& o) { return o.storage_ == Storage::Fault; }
+    static std::vector<Slot>& slots(NSManagedObject& o) {
+        o.fill();
+        return o.slots_;
+    }
     static int64_t toOneKey(const NSManagedObject& o, size_t relationship) {
+        o.fill();
         return relationship < o.slots_.size() ? o.slots_[relationship].toOne : 0;
+    }
+    // Gives a fault or a new stored object its row: the attribute values and
+    // the to-one keys (relationship index, key).
+    static void setRow(NSManagedObject& o, CompactRow row, const std::vector<size_t>& toOne, const int64_t* keys) {
+        o.row_ = std::move(row);
+        o.held_.clear();
+        o.values_.clear();
+        o.faultBatch_.reset();
+        o.storage_ = Storage::Compact;
+        for (size_t j = 0; j < toOne.size(); ++j) o.slots_[toOne[j]].toOne = keys[j];
+    }
+    // Makes a stored object a fault of `batch`.
+    static void setFault(NSManagedObject& o, std::shared_ptr<FaultBatch> batch) {
+        o.values_.clear();
+        o.row_ = CompactRow();
+        o.held_.clear();
+        o.faultBatch_ = std::move(batch);
+        o.storage_ = Storage::Fault;
     }
     static std::unique_ptr<Snapshot>& snapshot(NSManagedObject& o) { return o.snapshot_; }
 
@@ -36,14 +73,15 @@ public:
     static std::shared_ptr<NSManagedObjectContext> owner(const NSManagedObject& o) { return o.context_.lock(); }
 
     // Binds a new object to its entity, context and primary key, with empty
-    // values and relationships.
+    // relationships, and empty values unless it is stored (Clean), which gets
+    // its row or becomes a fault next.
     static void attach(NSManagedObject& o, std::shared_ptr<const NSEntityDescription> entity,
                        std::weak_ptr<NSManagedObjectContext> context, int64_t key, State state) {
         o.entity_ = std::move(entity);
         o.context_ = std::move(context);
         o.pk_ = key;
         o.state_ = state;
-        o.values_.resize(o.entity_->attributes().size());
+        if (state != State::Clean) o.values_.resize(o.entity_->attributes().size());
         o.slots_.resize(o.entity_->relationships().size());
     }
 };

@@ -14,6 +14,10 @@ namespace platform {
 // none), in the order of the sort descriptors (store order when none), at
 // most `fetchLimit` of them (0: no limit). The same request counts with
 // NSManagedObjectContext::countForFetchRequest.
+// With `returnsObjectsAsFaults` or a `fetchBatchSize`, objects not yet in the
+// context come as faults holding only their key; touching one fills every
+// fault of its batch (`fetchBatchSize` objects in result order, 0: the whole
+// result) in one query. Both are off by default: rows come filled.
 class NSFetchRequest {
 public:
     explicit NSFetchRequest(std::string entityName) : entityName_(std::move(entityName)) {}
@@ -32,11 +36,18 @@ public:
     size_t fetchLimit() const { return fetchLimit_; }
     void setFetchLimit(size_t limit) { fetchLimit_ = limit; }
 
+    bool returnsObjectsAsFaults() const { return returnsObjectsAsFaults_; }
+    void setReturnsObjectsAsFaults(bool faults) { returnsObjectsAsFaults_ = faults; }
+    size_t fetchBatchSize() const { return fetchBatchSize_; }
+    void setFetchBatchSize(size_t size) { fetchBatchSize_ = size; }
+
 private:
     std::string entityName_;
     std::shared_ptr<const NSPredicate> predicate_;
     std::vector<NSSortDescriptor> sortDescriptors_;
     size_t fetchLimit_ = 0;
+    bool returnsObjectsAsFaults_ = false;
+    size_t fetchBatchSize_ = 0;
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/coredata/NSManagedObject.h"
 
+#include "platform/coredata/ContextFetcher.h"
+#include "platform/coredata/FaultBatch.h"
 #include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/log/DDLog.h"
 
 namespace platform {
 
@@ -31,9 +34,50 @@ bool NSManagedObject::hasManagedObjectContext() const {
     return state_ != State::Detached && state_ != State::Deleted && !context_.expired();
 }
 
+void NSManagedObject::fill() const {
+    if (storage_ != Storage::Fault) return;
+    // Filling changes how the values are held, not what they are: an object
+    // is never made const, so the cast is sound.
+    auto& self = const_cast<NSManagedObject&>(*this);
+    auto batch = self.faultBatch_;
+    if (auto context = context_.lock(); context && batch) ContextFetcher(*context).fillFaults(*entity_, *batch);
+    if (storage_ != Storage::Fault) return;
+    DDLogError("The stored row of {} {} is gone; it reads without values", entity_->name(), pk_);
+    self.faultBatch_.reset();
+    self.values_.resize(entity_->attributes().size());
+    self.storage_ = Storage::Values;
+}
+
+void NSManagedObject::expand() {
+    fill();
+    if (storage_ != Storage::Compact) return;
+    const auto& attributes = entity_->attributes();
+    values_.resize(attributes.size());
+    for (size_t i = 0; i < attributes.size(); ++i) values_[i] = row_.value(i, attributes[i].attributeType());
+    row_ = CompactRow();
+    held_.clear();
+    storage_ = Storage::Values;
+}
+
+Value NSManagedObject::readValue(size_t index) const {
+    fill();
+    if (storage_ == Storage::Compact) return row_.value(index, entity_->attributes()[index].attributeType());
+    return index < values_.size() ? values_[index] : Value();
+}
+
+const Value& NSManagedObject::heldValue(size_t index) const {
+    static const Value none;
+    fill();
+    if (storage_ != Storage::Compact) return index < values_.size() ? values_[index] : none;
+    for (const auto& [place, value] : held_)
+        if (place == index) return value;
+    held_.emplace_front(index, row_.value(index, entity_->attributes()[index].attributeType()));
+    return held_.front().second;
+}
+
 Value NSManagedObject::valueForKey(std::string_view key) const {
     auto index = entity_->attributeIndex(key);
-    return index && *index < values_.size() ? values_[*index] : Value();
+    return index ? readValue(*index) : Value();
 }
 
 bool NSManagedObject::setValue(Value&& value, std::string_view key) {
@@ -42,7 +86,8 @@ bool NSManagedObject::setValue(Value&& value, std::string_view key) {
     if (!index) return false;
     Value converted = std::move(value);
     if (!entity_->attributes()[*index].coerce(converted)) return false;
-    if (values_[*index] == converted) return true;
+    if (readValue(*index) == converted) return true;
+    expand();
     // Only a clean object has a saved state to keep before its first change.
     if (state_ == State::Clean) {
         auto context = context_.lock();
@@ -100,8 +145,7 @@ bool NSManagedObject::removeObjectFromRelationship(const std::shared_ptr<NSManag
 
 namespace {
 
-// The stored value of an attribute, read in place: the typed readers copy
-// only what they answer, not the whole value first.
+// The stored value of an attribute, read in place.
 const Value& storedValue(const NSManagedObject& o, std::string_view key) {
     static const Value none;
     auto index = o.entity().attributeIndex(key);
@@ -110,24 +154,53 @@ const Value& storedValue(const NSManagedObject& o, std::string_view key) {
 
 }  // namespace
 
+// Numbers, dates and booleans are read as values (no allocation); a compact
+// object answers texts and bytes straight from its row, copied once.
 std::optional<std::string> NSManagedObject::stringValue(const char* key) const {
-    if (const auto* s = storedValue(*this, key).string()) return *s;
+    auto index = entity_->attributeIndex(key);
+    if (!index) return std::nullopt;
+    fill();
+    if (storage_ == Storage::Compact) {
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::String || row_.isNull(*index))
+            return std::nullopt;
+        return std::string(row_.text(*index));
+    }
+    if (const auto* s = values_[*index].string()) return *s;
     return std::nullopt;
 }
 
 std::optional<int64_t> NSManagedObject::integerValue(const char* key) const {
-    return storedValue(*this, key).integer();
+    auto index = entity_->attributeIndex(key);
+    return index ? readValue(*index).integer() : std::nullopt;
 }
-std::optional<double> NSManagedObject::doubleValue(const char* key) const { return storedValue(*this, key).real(); }
-std::optional<bool> NSManagedObject::boolValue(const char* key) const { return storedValue(*this, key).boolean(); }
+std::optional<double> NSManagedObject::doubleValue(const char* key) const {
+    auto index = entity_->attributeIndex(key);
+    return index ? readValue(*index).real() : std::nullopt;
+}
+std::optional<bool> NSManagedObject::boolValue(const char* key) const {
+    auto index = entity_->attributeIndex(key);
+    return index ? readValue(*index).boolean() : std::nullopt;
+}
 
 std::optional<Date> NSManagedObject::dateValue(const char* key) const {
-    if (const auto* d = storedValue(*this, key).date()) return *d;
+    auto index = entity_->attributeIndex(key);
+    if (!index) return std::nullopt;
+    const Value v = readValue(*index);
+    if (const auto* d = v.date()) return *d;
     return std::nullopt;
 }
 
 std::optional<Bytes> NSManagedObject::dataValue(const char* key) const {
-    if (const auto* d = storedValue(*this, key).data()) return *d;
+    auto index = entity_->attributeIndex(key);
+    if (!index) return std::nullopt;
+    fill();
+    if (storage_ == Storage::Compact) {
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row_.isNull(*index))
+            return std::nullopt;
+        auto b = row_.bytes(*index);
+        return Bytes(b.begin(), b.end());
+    }
+    if (const auto* d = values_[*index].data()) return *d;
     return std::nullopt;
 }
 

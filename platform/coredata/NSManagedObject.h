@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <forward_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/coredata/CompactRow.h"
 #include "platform/coredata/NSEntityDescription.h"
 #include "platform/coredata/NSManagedObjectID.h"
 #include "platform/foundation/Bytes.h"
@@ -16,11 +18,16 @@
 namespace platform {
 
 class NSManagedObjectContext;
+struct FaultBatch;
 
 // One stored record. Objects are made by their context (insertion, fetch,
 // relationship traversal) and a context has at most one object per row.
 // Attribute values are platform::Values of the attribute's kind;
-// relationships hold objects. Changes are tracked by the context until it
+// relationships hold objects. A fetched object keeps its stored row as one
+// compact record and makes a value only when an attribute is asked for; its
+// first change turns it into one value per attribute. A fault holds only its
+// key and is filled from the store on first access, together with the faults
+// fetched in the same batch. Changes are tracked by the context until it
 // saves or rolls back. Not thread-safe: use an object on its context's thread.
 class NSManagedObject : public std::enable_shared_from_this<NSManagedObject> {
 public:
@@ -43,6 +50,8 @@ public:
     // Deleted in its context and not yet saved.
     bool isDeleted() const { return state_ == State::Deleted; }
     bool hasChanges() const { return isInserted() || isUpdated() || isDeleted(); }
+    // Whether the object holds only its key so far (it fills on first access).
+    bool isFault() const { return storage_ == Storage::Fault; }
 
     // The value of an attribute; null when it has none or the entity has no
     // attribute of that name.
@@ -80,7 +89,7 @@ protected:
     std::optional<Date> dateValue(const char* key) const;
     std::optional<Bytes> dataValue(const char* key) const;
     // The stored bytes of a data attribute, read in place; nullptr when it has
-    // none. Valid until the attribute is set again or the object goes.
+    // none. Valid until an attribute of the object is set or the object goes.
     const Bytes* dataPointer(const char* key) const;
     // The same for a text attribute.
     const std::string* stringPointer(const char* key) const;
@@ -107,6 +116,9 @@ private:
     friend class ManagedObjectAccess;
 
     enum class State : uint8_t { Detached, Clean, Inserted, Updated, Deleted };
+    // Where the attribute values are: one general value per attribute, the
+    // stored row as fetched, or not read yet (a fault).
+    enum class Storage : uint8_t { Values, Compact, Fault };
     // A to-many relationship once read: its objects, and whether a link-table
     // relationship has unsaved changes.
     struct ToMany {
@@ -124,11 +136,26 @@ private:
         std::vector<int64_t> toOne;
     };
 
+    // Reads a fault's row (with the rest of its batch); a fault whose row is
+    // gone reads as an object without values.
+    void fill() const;
+    // Turns a compact object into one value per attribute, before a change.
+    void expand();
+    // Attribute `index` (< attribute count) as a new value.
+    Value readValue(size_t index) const;
+    // Attribute `index` (< attribute count) read in place: a compact object
+    // makes the value once and keeps it in held_.
+    const Value& heldValue(size_t index) const;
+
     std::shared_ptr<const NSEntityDescription> entity_;
     std::weak_ptr<NSManagedObjectContext> context_;
     int64_t pk_ = 0;
     State state_ = State::Detached;
-    std::vector<Value> values_;
+    Storage storage_ = Storage::Values;
+    std::vector<Value> values_;  // one per attribute while storage_ is Values
+    CompactRow row_;             // while storage_ is Compact
+    mutable std::forward_list<std::pair<size_t, Value>> held_;
+    std::shared_ptr<FaultBatch> faultBatch_;  // while storage_ is Fault
     std::vector<Slot> slots_;
     std::unique_ptr<Snapshot> snapshot_;
 };

@@ -36,7 +36,7 @@ Operand resolveKeyPath(const NSManagedObject& object, const std::vector<std::str
     const std::string& last = path.back();
     const NSEntityDescription& entity = current->entity();
     if (auto index = entity.attributeIndex(last)) {
-        out.value = ManagedObjectAccess::value(*current, *index);
+        out.value = ManagedObjectAccess::valueCopy(*current, *index);
         return out;
     }
     if (const auto* rel = entity.relationshipNamed(last); rel && !rel->isToMany()) {

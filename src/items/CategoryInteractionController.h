@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "items/ItemICList.h"
 #include "items/PropertyObservable.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
@@ -213,8 +214,9 @@ public:
     bool isCategoryEmpty() { return itemCount() == 0; }
     int64_t lastItemCount() const { return lastItemCount_; }
     bool itemsCountingInProgress() const { return itemsCountingInProgress_; }
-    // The item controllers of itemInCategory, in the same order.
-    std::vector<std::shared_ptr<ItemInterationController>> itemICInCategory() const;
+    // The items of itemInCategory, in the same order, each item's controller
+    // made when it is first asked for.
+    ItemICList itemICInCategory() const;
     // The items filtered and ranked by the record's search text; the
     // completion is called on the calling thread with none when there is no
     // search text. Updates lastItemCount when a list is found.

@@ -13,15 +13,7 @@
 
 namespace kestrin {
 
-std::vector<std::shared_ptr<ItemInterationController>> CategoryInteractionController::itemICInCategory() const {
-    const auto items = itemInCategory();
-    std::vector<std::shared_ptr<ItemInterationController>> itemICs;
-    itemICs.reserve(items.size());
-    for (const auto& item : items)
-        if (auto itemIC = ItemInterationController::ItemInterationControllerWithItem(item))
-            itemICs.push_back(std::move(itemIC));
-    return itemICs;
-}
+ItemICList CategoryInteractionController::itemICInCategory() const { return ItemICList::withItems(itemInCategory()); }
 
 void CategoryInteractionController::itemICInCategoryWithCompletion(
     const std::function<void(std::optional<std::vector<std::shared_ptr<ItemInterationController>>>)>& completion) {

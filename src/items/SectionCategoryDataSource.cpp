@@ -30,7 +30,7 @@ public:
 
 private:
     std::shared_ptr<CategoryInteractionController> category_;
-    std::vector<std::shared_ptr<ItemInterationController>> items_;
+    ItemICList items_;  // controllers made when the items are first asked for
 };
 
 std::mutex& builderMutex() {

@@ -1,0 +1,69 @@
+#include "items/ItemICList.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/items/ItemCommitFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+// A category of three saved cards, listed without their controllers.
+class ItemICListTest : public ItemCommitTest {
+protected:
+    void SetUp() override {
+        ItemCommitTest::SetUp();
+        for (const char* title : {"Card A", "Card B", "Card C"}) {
+            auto card = newItem(kEmailTemplate);
+            ASSERT_TRUE(card && card->setTitle(std::string(title)));
+            ASSERT_TRUE(card->commitChangesWithChangeNotification(false));
+        }
+    }
+};
+
+TEST_F(ItemICListTest, ControllersAreMadeWhenFirstAskedForAndKept) {
+    const ItemICList list = categoryIC()->itemICInCategory();
+    ASSERT_EQ(list.size(), 3u);
+    for (size_t place = 0; place < list.size(); ++place) {
+        EXPECT_FALSE(list.isMade(place)) << place;
+        EXPECT_TRUE(list.item(place)) << place;
+    }
+
+    const auto second = list[1];
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->item(), list.item(1));
+    EXPECT_EQ(second->title(), "Card B");
+    EXPECT_TRUE(list.isMade(1));
+    EXPECT_FALSE(list.isMade(0));
+    EXPECT_EQ(list[1], second);  // the same controller every time
+
+    // A copy shares what is made, either way.
+    const ItemICList copy = list;
+    EXPECT_EQ(copy[1], second);
+    const auto first = copy[0];
+    EXPECT_TRUE(list.isMade(0));
+    EXPECT_EQ(list[0], first);
+
+    std::vector<std::string> titles;
+    for (const auto& itemIC : list) titles.push_back(itemIC->title().value_or("?"));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Card A", "Card B", "Card C"}));
+    const std::vector<std::shared_ptr<ItemInterationController>> all = list;
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], first);
+    EXPECT_EQ(all[1], second);
+}
+
+TEST_F(ItemICListTest, AListOfControllersKeepsThem) {
+    const auto made = categoryIC()->itemICInCategory().controllers();
+    const ItemICList list(made);
+    ASSERT_EQ(list.size(), made.size());
+    for (size_t place = 0; place < list.size(); ++place) {
+        EXPECT_TRUE(list.isMade(place));
+        EXPECT_EQ(list[place], made[place]);
+        EXPECT_EQ(list.item(place), made[place]->item());
+    }
+    EXPECT_TRUE(ItemICList().empty());
+    EXPECT_EQ(ItemICList().begin(), ItemICList().end());
+}
+
+}  // namespace
+}  // namespace kestrin::test

@@ -1,0 +1,204 @@
+#include "platform/coredata/NSManagedObject.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/coredata/SQLiteStore.h"
+#include "tests/platform/coredata/CoreDataTestSupport.h"
+
+namespace kestrin::test {
+namespace {
+
+using platform::Bytes;
+using platform::Date;
+using platform::Value;
+
+// Counts the statements a connection starts while it lives.
+class StatementCounter {
+public:
+    explicit StatementCounter(sqlite3* db) : db_(db) {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementCounter::onStatement, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    int count() const { return count_; }
+
+private:
+    static int onStatement(unsigned, void* self, void*, void*) {
+        ++static_cast<StatementCounter*>(self)->count_;
+        return 0;
+    }
+    sqlite3* db_;
+    int count_ = 0;
+};
+
+class NSManagedObjectTest : public CoreDataTest {
+protected:
+    // Every attribute of Author, set or left without a value.
+    struct Row {
+        std::string name;
+        Value born, rating, active, count, photo;
+    };
+    const std::vector<Row>& rows() const {
+        static const std::vector<Row> table = {
+            {"full", Value(Date::fromTimeIntervalSinceReferenceDate(-1234.5)), Value(4.25), Value(true), Value(42),
+             Value(Bytes{0, 1, 2, 255})},
+            {"nulls", Value(), Value(), Value(), Value(), Value()},
+            {"zeros", Value(Date::fromTimeIntervalSinceReferenceDate(0)), Value(0.0), Value(false), Value(0),
+             Value(Bytes{})},
+            {"", Value(Date::fromTimeIntervalSinceReferenceDate(1e9)), Value(-1e300), Value(true),
+             Value(static_cast<long long>(INT64_MIN)), Value(Bytes(70000, 7))},
+        };
+        return table;
+    }
+    static void expectRow(const platform::NSManagedObject& a, const Row& row) {
+        EXPECT_EQ(a.valueForKey("name"), Value(row.name));
+        EXPECT_EQ(a.valueForKey("born"), row.born) << row.name;
+        EXPECT_EQ(a.valueForKey("rating"), row.rating) << row.name;
+        EXPECT_EQ(a.valueForKey("active"), row.active) << row.name;
+        EXPECT_EQ(a.valueForKey("count"), row.count) << row.name;
+        EXPECT_EQ(a.valueForKey("photo"), row.photo) << row.name;
+        EXPECT_TRUE(a.valueForKey("missing").isNull());
+    }
+    // Saves one Author per row, in order.
+    void saveRows() {
+        auto s = openStack(storePath(), makeLibraryModel());
+        for (const auto& row : rows()) {
+            auto a = s.context->insertNewObjectForEntityForName("Author");
+            ASSERT_TRUE(a->setValue(row.name, "name"));
+            for (const auto& [key, value] : {std::pair<const char*, const Value*>{"born", &row.born},
+                                             {"rating", &row.rating},
+                                             {"active", &row.active},
+                                             {"count", &row.count},
+                                             {"photo", &row.photo}})
+                ASSERT_TRUE(a->setValue(*value, key)) << key;
+        }
+        platform::Error error;
+        ASSERT_TRUE(s.context->save(&error)) << error.localizedDescription();
+    }
+    static std::vector<std::shared_ptr<platform::NSManagedObject>> fetchAuthors(platform::NSManagedObjectContext& c,
+                                                                                  bool faults, size_t batch = 0) {
+        platform::NSFetchRequest request("Author");
+        request.setReturnsObjectsAsFaults(faults);
+        request.setFetchBatchSize(batch);
+        auto result = c.executeFetchRequest(request);
+        EXPECT_TRUE(result);
+        return result ? *result : std::vector<std::shared_ptr<platform::NSManagedObject>>{};
+    }
+    static sqlite3* handle(const Stack& s) { return s.coordinator->store()->connection().handle(); }
+};
+
+TEST_F(NSManagedObjectTest, FetchedObjectsAnswerEveryKindAsTheSavedValues) {
+    saveRows();
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto fetched = fetchAuthors(*s.context, false);
+    ASSERT_EQ(fetched.size(), rows().size());
+    for (size_t i = 0; i < rows().size(); ++i) {
+        EXPECT_FALSE(fetched[i]->isFault());
+        expectRow(*fetched[i], rows()[i]);
+        // Key paths, sorting and predicates read the same values.
+        EXPECT_EQ(fetched[i]->valueForKeyPath("rating"), rows()[i].rating);
+    }
+    EXPECT_EQ(names(fetch(*s.context, "Author", "count == %@", {Value(42)}), "name"), std::vector<std::string>{"full"});
+    EXPECT_EQ(names(fetch(*s.context, "Author", {}, {}, {{"rating", true}}), "name"),
+              (std::vector<std::string>{"nulls", "", "zeros", "full"}));
+}
+
+TEST_F(NSManagedObjectTest, ChangesToAFetchedObjectAreSavedAndRolledBack) {
+    saveRows();
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        auto full = fetchAuthors(*s.context, false)[0];
+        // Setting the value it already has changes nothing.
+        ASSERT_TRUE(full->setValue(4.25, "rating"));
+        EXPECT_FALSE(full->hasChanges());
+
+        ASSERT_TRUE(full->setValue(1.5, "rating"));
+        EXPECT_TRUE(full->isUpdated());
+        s.context->rollback();
+        EXPECT_FALSE(full->hasChanges());
+        expectRow(*full, rows()[0]);
+
+        ASSERT_TRUE(full->setValue(std::string("renamed"), "name"));
+        ASSERT_TRUE(full->setValue(Value(), "photo"));
+        platform::Error error;
+        ASSERT_TRUE(s.context->save(&error)) << error.localizedDescription();
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto full = fetchAuthors(*s.context, false)[0];
+    Row expected = rows()[0];
+    expected.name = "renamed";
+    expected.photo = Value();
+    expectRow(*full, expected);  // the attributes not set kept their stored values
+    expectRow(*fetchAuthors(*s.context, false)[1], rows()[1]);
+}
+
+TEST_F(NSManagedObjectTest, AFaultFillsOnFirstAccess) {
+    saveRows();
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto authors = fetchAuthors(*s.context, true);
+    ASSERT_EQ(authors.size(), rows().size());
+    for (const auto& a : authors) EXPECT_TRUE(a->isFault());
+    expectRow(*authors[1], rows()[1]);
+    expectRow(*authors[3], rows()[3]);
+    EXPECT_FALSE(authors[1]->isFault());
+    // An object the context already holds comes back as itself, not as a fault.
+    auto again = fetchAuthors(*s.context, true);
+    EXPECT_EQ(again[1], authors[1]);
+    // A fault can be changed and saved like any object.
+    ASSERT_TRUE(authors[2]->setValue(3, "count"));
+    ASSERT_TRUE(s.context->save());
+    EXPECT_EQ(fetch(*s.context, "Author", "count == 3").size(), 1u);
+}
+
+TEST_F(NSManagedObjectTest, ABatchOfFaultsFillsInOneQuery) {
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        auto author = s.context->insertNewObjectForEntityForName("Author");
+        author->setValue("Ada", "name");
+        for (int i = 0; i < 10; ++i) {
+            auto book = s.context->insertNewObjectForEntityForName("Book");
+            book->setValue(static_cast<double>(i), "order");
+            book->setObjectForRelationship(author, "author");
+        }
+        ASSERT_TRUE(s.context->save());
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    platform::NSFetchRequest request("Book");
+    request.setSortDescriptors({{"order", false}});
+    request.setFetchBatchSize(4);
+    auto books = s.context->executeFetchRequest(request);
+    ASSERT_TRUE(books);
+    ASSERT_EQ(books->size(), 10u);
+
+    StatementCounter counter(handle(s));
+    EXPECT_EQ((*books)[1]->valueForKey("order"), Value(8.0));
+    EXPECT_EQ(counter.count(), 1);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE((*books)[i]->isFault()) << i;
+        EXPECT_EQ((*books)[i]->valueForKey("order"), Value(9.0 - static_cast<double>(i)));
+    }
+    EXPECT_EQ(counter.count(), 1);
+    EXPECT_TRUE((*books)[4]->isFault());
+    // A fault's to-one relationship is read with its row.
+    auto author = (*books)[9]->objectForRelationship("author");
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->valueForKey("name"), Value("Ada"));
+    EXPECT_TRUE((*books)[4]->isFault());  // the second batch is untouched
+    EXPECT_FALSE((*books)[8]->isFault());
+}
+
+TEST_F(NSManagedObjectTest, AFaultWhoseRowIsGoneReadsWithoutValues) {
+    saveRows();
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto authors = fetchAuthors(*s.context, true);
+    ASSERT_EQ(authors.size(), rows().size());
+    ASSERT_EQ(sqlite3_exec(handle(s), "DELETE FROM \"Author\"", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(authors[0]->valueForKey("name").isNull());
+    EXPECT_FALSE(authors[0]->isFault());
+    EXPECT_TRUE(authors[1]->valueForKey("count").isNull());
+}
+
+}  // namespace
+}  // namespace kestrin::test
