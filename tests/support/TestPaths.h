@@ -14,6 +14,10 @@ std::filesystem::path testFixturesFolder();
 // Where rendered card pictures are written for a reviewer (in the build folder).
 std::filesystem::path cardScreenshotsFolder();
 
+// Where pictures of screens are written for a reviewer (the build folder's
+// "screenshots"; each suite writes into a folder of its own under it).
+std::filesystem::path screenshotsFolder();
+
 // The configuration seed tool built beside the tests.
 std::filesystem::path seedToolPath();
 
