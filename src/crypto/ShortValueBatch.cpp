@@ -16,9 +16,16 @@ bool takenInBulk(size_t length) {
 
 ShortValueBatch::ShortValueBatch(std::string deviceID) : deviceID_(std::move(deviceID)) {}
 
-ShortValueBatch::~ShortValueBatch() {
+ShortValueBatch::~ShortValueBatch() { clear(); }
+
+void ShortValueBatch::clear() {
     secureZero(clear_.data(), clear_.size());
     for (auto& text : others_) secureZero(text.data(), text.size());
+    clear_.clear();
+    others_.clear();
+    bulk_.clear();
+    sealed_.clear();
+    values_.clear();
 }
 
 size_t ShortValueBatch::add(std::span<const uint8_t> sealed) {
@@ -57,10 +64,9 @@ void ShortValueBatch::decrypt() {
                                 ? static_cast<std::ptrdiff_t>(text.size())
                                 : -1;
     }
+    // The sealed copies are done with; their room stays for the next values.
     bulk_.clear();
-    bulk_.shrink_to_fit();
     sealed_.clear();
-    sealed_.shrink_to_fit();
 }
 
 std::optional<std::string_view> ShortValueBatch::clearValue(size_t index) const {

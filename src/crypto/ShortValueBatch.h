@@ -15,7 +15,9 @@ namespace kestrin {
 // cipher in one pass, and each value reads back as
 // DataKeyFactory::decryptTextWithDataKeyForDevice gives it. Values it cannot
 // take in bulk (long ones, the configuration device) are decrypted one by one.
-// The clear bytes are wiped when the batch goes. Not copyable.
+// The clear bytes are wiped when the batch goes or is cleared; a cleared
+// batch keeps its room, so a reader that deciphers many values pass after
+// pass reuses the same memory. Not copyable.
 class ShortValueBatch {
 public:
     explicit ShortValueBatch(std::string deviceID);
@@ -27,6 +29,10 @@ public:
     size_t add(std::span<const uint8_t> sealed);
     // Decrypts every value added.
     void decrypt();
+    // Values added since the batch was made or cleared.
+    size_t count() const { return values_.size(); }
+    // Forgets every value, its clear bytes wiped; indexes start again at 0.
+    void clear();
     // After decrypt: value i's clear bytes, or nullopt when it did not decrypt.
     // Valid while the batch lives.
     std::optional<std::string_view> clearValue(size_t index) const;

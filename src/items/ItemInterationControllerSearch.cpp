@@ -191,8 +191,12 @@ SearchTexts ItemInterationController::searchTextsOfItems(
         return entry->second;
     };
 
-    // Values sealed with a device key are deciphered per device in one pass
-    // once everything is read; values kept in the clear are taken at once.
+    // Values sealed with a device key are deciphered per device, a pass of
+    // each device's prepared cipher over every kPassValues values read: the
+    // sealed copies and clear bytes of one pass stay small and are reused by
+    // the next, whatever the number of items. Values kept in the clear are
+    // taken at once.
+    constexpr size_t kPassValues = 4096;
     struct Pending {
         size_t place;
         size_t times;
@@ -201,12 +205,26 @@ SearchTexts ItemInterationController::searchTextsOfItems(
     };
     std::map<std::string, ShortValueBatch> batches;
     std::vector<Pending> pending;
+    pending.reserve(kPassValues);
+    auto decipherPending = [&] {
+        for (auto& [device, batch] : batches)
+            if (batch.count()) batch.decrypt();
+        for (const Pending& value : pending) {
+            const auto text = value.batch->clearValue(value.index);
+            if (text && DataKeyFactory::isDataConsistent(
+                            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
+                texts.addFolded(value.place, *text, value.times);
+        }
+        pending.clear();
+        for (auto& [device, batch] : batches) batch.clear();
+    };
     auto* files = EncFileManagement::sharedInstance().get();
     std::string clear;  // values kept in the clear pass through here; wiped at the end
     auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, ShortValueBatch* batch) {
         if (sealed.empty()) return;
         if (batch) {
             pending.push_back({place, times, batch, batch->add(sealed)});
+            if (pending.size() >= kPassValues) decipherPending();
         } else if (files->decryptBytesWithDeviceRef(sealed, nullptr, clear)) {
             texts.addFolded(place, clear, times);
         }
@@ -258,13 +276,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(
             }
         }
     }
-    for (auto& [device, batch] : batches) batch.decrypt();
-    for (const Pending& value : pending) {
-        const auto text = value.batch->clearValue(value.index);
-        if (text && DataKeyFactory::isDataConsistent(
-                        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
-            texts.addFolded(value.place, *text, value.times);
-    }
+    decipherPending();
     secureZero(clear.data(), clear.size());
     texts.finish();
     return texts;
