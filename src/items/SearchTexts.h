@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,12 +37,23 @@ public:
 
 private:
     struct Piece {
+        const char* text;  // in a block, which never moves
         uint32_t place;
-        uint32_t offset;  // into arena_
         uint32_t length;
     };
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t used = 0;
+        size_t size = 0;
+    };
+    // Room for `length` more bytes in the last block, a new block if needed.
+    char* roomFor(size_t length);
+
     std::vector<bool> read_;
-    std::string arena_;
+    // Folded texts are copied into blocks of fixed size: the texts already
+    // kept are never moved or copied again as more arrive.
+    std::vector<Block> blocks_;
+    std::string folding_;  // one text being folded; wiped at the end
     std::vector<Piece> pieces_;
     std::vector<std::string_view> texts_;  // by place, after finish
     std::vector<uint32_t> first_;           // place -> first of its texts; one more at the end
