@@ -12,6 +12,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -302,12 +305,40 @@ void BM_SearchPlainWordOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(search("example", all));
 }
 
+// Item counts given before the benchmark's own flags ("bench_search 1000
+// 100000 --benchmark_filter=..."); without any, 1,000, 10,000 and 100,000.
+// Answers an empty list when a count is not a whole number from 1 to 10,000,000.
+std::vector<int> itemCounts(int& argc, char** argv) {
+    std::vector<int> counts;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.empty() || arg[0] == '-') {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        char* end = nullptr;
+        const long count = std::strtol(arg.c_str(), &end, 10);
+        if (*end != '\0' || count < 1 || count > 10000000) return {};
+        counts.push_back(static_cast<int>(count));
+    }
+    argc = kept;
+    if (counts.empty()) counts = {1000, 10000, 100000};
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<int> counts = itemCounts(argc, argv);
+    if (counts.empty()) {
+        std::fprintf(stderr, "usage: bench_search [item count ...] [benchmark flags]\n");
+        return 1;
+    }
     // Sizes in ascending order, each size's benchmarks together: a device is
     // made once per size, and the process's peak grows with the size.
-    for (int items : {1000, 10000, 100000}) {
+    for (int items : counts) {
         benchmark::RegisterBenchmark("BM_OpenAndSearch", BM_OpenAndSearch)
             ->Arg(items)
             ->ArgName("items")

@@ -476,6 +476,37 @@ TEST_F(DataKeyFactoryTest, ABatchOfValuesReadsAsEachValueAlone) {
     EXPECT_EQ(*batch.clearValue(0), std::string(expected.begin(), expected.end()));
 }
 
+// A cleared batch forgets its values and reads new ones from index 0 as a
+// fresh batch does, values deciphered in bulk, alone and faulty alike.
+TEST_F(DataKeyFactoryTest, AClearedBatchReadsNewValuesAsAFreshOne) {
+    factory->setAvailableKeys(std::make_shared<KeyMap>(twoKeys()));
+    auto sealed = [](const SecureBytes& key, std::size_t length) {
+        Bytes data = test::patternBytes(length, static_cast<uint32_t>(length) + 7);
+        EXPECT_TRUE(Crypto::encryptWithBinaryKey(data, key.span()));
+        return data;
+    };
+    ShortValueBatch batch(kDeviceA);
+    for (std::size_t round = 0; round < 3; ++round) {
+        const std::vector<Bytes> values = {sealed(keyA, 1 + round), sealed(keyA, 16), sealed(keyA, 100 + round),
+                                           sealed(keyA, 5000), sealed(keyB, 30), Bytes(15, 3)};
+        for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(batch.add(values[i]), i);
+        EXPECT_EQ(batch.count(), values.size());
+        batch.decrypt();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::string alone;
+            const bool ok = factory->decryptTextWithDataKeyForDevice(values[i], kDeviceA, alone);
+            const auto together = batch.clearValue(i);
+            ASSERT_EQ(together.has_value(), ok) << "round " << round << ", value " << i;
+            if (ok) {
+                EXPECT_EQ(*together, alone) << "round " << round << ", value " << i;
+            }
+        }
+        batch.clear();
+        EXPECT_EQ(batch.count(), 0u);
+        EXPECT_FALSE(batch.clearValue(0));
+    }
+}
+
 TEST_F(DataKeyFactoryTest, NewDataKeysArePrintableRandomText) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
