@@ -37,6 +37,10 @@ void SearchTexts::addFolded(size_t place, std::string_view clear, size_t times) 
     if (place >= read_.size() || place > std::numeric_limits<uint32_t>::max() || clear.empty() || times == 0) return;
     secureZero(folding_.data(), folding_.size());
     folding_.clear();
+    // Folding never makes a text more than three times longer (no character
+    // folds to more than three times its bytes): with that room the folded
+    // text is never moved, so no clear copy is left behind.
+    folding_.reserve(3 * clear.size());
     const size_t length = platform::TextFolding::appendFolded(clear, platform::TextFolding::kSearch, folding_);
     if (length == 0 || length > std::numeric_limits<uint32_t>::max()) return;
     char* text = roomFor(length);

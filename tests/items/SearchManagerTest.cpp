@@ -1,3 +1,4 @@
+#include "items/ItemBatchCommit.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -174,6 +175,60 @@ TEST_F(SearchManagerTest, SearchViewCountsAsynchronously) {
     // 6 stored favourites (of 7 favourites, one in conflict) plus A and C.
     EXPECT_EQ(searchView->lastItemCount(), 9);
     EXPECT_EQ(searchView->itemCountDescription(), "9");  // the next count answers the last value at once
+}
+
+TEST_F(SearchManagerTest, ManyItemsReadTogetherAnswerAsEachItemReadingItsOwn) {
+    // Enough web logins that their sealed titles and values take more than one
+    // deciphering pass; accented texts, repeated words and kinds included.
+    constexpr int kCount = 840;  // 5 sealed texts each
+    std::vector<std::shared_ptr<ItemInterationController>> made;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string n = std::to_string(i);
+        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+            categoryIC(kCategoryID, local()), templateIC(kWebLoginTemplate));
+        ASSERT_TRUE(itemIC);
+        ASSERT_TRUE(itemIC->setTitle(i % 7 == 0 ? "Café Élan " + n : "Account " + n));
+        itemIC->setValueForFieldName("user" + n + "@example.org", "Username");
+        itemIC->setValueForFieldName("pw-" + n, "Password");
+        itemIC->setValueForFieldName("https://site" + n + ".example.org", "Url");
+        itemIC->setValueForFieldName(i % 3 == 0 ? "ÉLAN élan elan" : "note " + n, "addNote");
+        if (i % 11 == 0)
+            itemIC->dbItem()->setENC_FILE_NAME(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(
+                std::string("File.pdf"), CryptoHelper::getDeviceID()));
+        made.push_back(itemIC);
+    }
+    ASSERT_TRUE(ItemBatchCommit::commitItemsPerStore(made, false));
+
+    auto idsOf = [&](const std::string& text, const ItemICs& list) {
+        std::vector<std::string> ids;
+        SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+            text, list, this, [&](std::optional<ItemICs> result) {
+                for (const auto& itemIC : result.value_or(ItemICs())) ids.push_back(itemIC->itemID().value_or(""));
+            });
+        return ids;
+    };
+    auto withFields = view(CIC::kAllCards)->itemICInCategory();
+    for (const auto& itemIC : withFields) itemIC->FieldInteractionControllers();
+    struct Case {
+        const char* text;
+        size_t atLeast;  // hits among the items made here
+    };
+    const std::vector<Case> cases = {
+        {"elan", 120 + 280 - 40},  // titles of every 7th, notes of every 3rd
+        {"ÉLAN", 360},
+        {"café élan", 360},
+        {"example", kCount},
+        {"kind:pdf", 77},
+        {"kind:pdf elan", 360},
+        {"pw-419 site2", 1 + 111},
+        {"favorite:yes elan", 360},
+        {"nothing", 0},
+    };
+    for (const auto& c : cases) {
+        const auto fresh = idsOf(c.text, view(CIC::kAllCards)->itemICInCategory());
+        EXPECT_EQ(fresh, idsOf(c.text, withFields)) << c.text;
+        EXPECT_GE(fresh.size(), c.atLeast) << c.text;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "items/SearchTexts.h"
 
 namespace kestrin::test {
@@ -40,6 +43,27 @@ TEST(SearchTexts, KeepsEachItemsFoldedTextsInTheOrderAddedWhateverTheOrderOfArri
     none.finish();
     EXPECT_FALSE(none.isRead(0));
     EXPECT_TRUE(textsOf(none, 0).empty());
+}
+
+TEST(SearchTexts, KeepsManyTextsAndLongOnesWhateverTheirNumber) {
+    // More texts than one block holds, arriving in reverse order of place,
+    // and one text longer than a block.
+    constexpr size_t kPlaces = 3000;
+    SearchTexts texts(kPlaces);
+    for (size_t place = 0; place < kPlaces; ++place) texts.markRead(place);
+    for (size_t round = 0; round < 3; ++round)
+        for (size_t place = kPlaces; place-- > 0;)
+            texts.addFolded(place, "Note É " + std::to_string(round) + "-" + std::to_string(place));
+    texts.addFolded(7, std::string(100000, 'Z'));
+    texts.finish();
+    for (size_t place = 0; place < kPlaces; ++place) {
+        std::vector<std::string> expected;
+        for (size_t round = 0; round < 3; ++round)
+            expected.push_back("note e " + std::to_string(round) + "-" + std::to_string(place));
+        if (place == 7) expected.emplace_back(100000, 'z');
+        const auto span = texts.textsAt(place);
+        ASSERT_EQ(std::vector<std::string>(span.begin(), span.end()), expected) << place;
+    }
 }
 
 }  // namespace
