@@ -12,8 +12,8 @@ namespace {
 std::shared_ptr<platform::UIView> plainBlurView(const std::shared_ptr<platform::UIView>&,
                                                 const platform::CGRect& frame, bool dark) {
     auto view = std::make_shared<platform::UIView>(frame);
-    view->setBackgroundColor(dark ? platform::UIColor::colorWithWhite(0.08, 0.9)
-                                  : platform::UIColor::colorWithWhite(0.45, 0.85));
+    view->setBackgroundColor(dark ? platform::UIColor::colorWithWhite(0.08, 0.96)
+                                  : platform::UIColor::colorWithWhite(0.4, 0.96));
     view->setOpaque(false);
     view->setUserInteractionEnabled(false);
     return view;

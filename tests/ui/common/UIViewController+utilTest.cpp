@@ -152,6 +152,11 @@ TEST_F(HUDTest, QuickTextHidesItselfAfterItsDuration) {
 }
 
 TEST_F(HUDTest, QuickTextWithAPictureAlwaysAddsAHUD) {
+    util::displayQuicklyTextWithImageName("Saved", "FavoriteButton", 1.0);
+    screenshot("hud-custom-view");
+    settle(1.1);
+    EXPECT_EQ(hudCount(), 0u);
+
     auto working = util::displayHUDIndicatorOnView(util::topView(), "Working");
     util::displayQuicklyTextWithImageName("Saved", "FavoriteButton", 1.0);
     ASSERT_EQ(hudCount(), 2u);
@@ -160,7 +165,6 @@ TEST_F(HUDTest, QuickTextWithAPictureAlwaysAddsAHUD) {
     auto picture = std::dynamic_pointer_cast<platform::UIImageView>(pictured->customView());
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->image());
-    screenshot("hud-custom-view");
     // The front-most HUD is the one hidden after the duration.
     settle(1.1);
     ASSERT_EQ(hudCount(), 1u);
