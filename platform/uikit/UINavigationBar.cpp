@@ -111,6 +111,7 @@ void UINavigationBar::rebuild() {
             auto bar = weak.lock();
             if (bar && bar->backAction_) bar->backAction_();
         });
+        back->setEnabled(top->isBackButtonEnabled());
         back->setFrame({{left, 0}, {kItemWidth, kBarHeight}});
         left += kItemWidth + kMargin;
         addSubview(back);

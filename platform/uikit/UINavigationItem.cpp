@@ -67,6 +67,12 @@ void UINavigationItem::setHidesBackButton(bool hides, bool) {
     changed();
 }
 
+void UINavigationItem::setBackButtonEnabled(bool enabled) {
+    if (backButtonEnabled_ == enabled) return;
+    backButtonEnabled_ = enabled;
+    changed();
+}
+
 void UINavigationItem::setLeftItemsSupplementBackButton(bool on) {
     supplementBack_ = on;
     changed();

@@ -36,6 +36,10 @@ public:
     void setBackBarButtonItem(std::shared_ptr<UIBarButtonItem> item);
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides, bool animated = false);
+    // Whether the back button shown with this item answers taps (it is drawn
+    // dimmed when not); a screen busy with work turns it off for a while.
+    bool isBackButtonEnabled() const { return backButtonEnabled_; }
+    void setBackButtonEnabled(bool enabled);
     bool leftItemsSupplementBackButton() const { return supplementBack_; }
     void setLeftItemsSupplementBackButton(bool on);
 
@@ -52,6 +56,7 @@ private:
     std::vector<std::shared_ptr<UIBarButtonItem>> right_;
     std::shared_ptr<UIBarButtonItem> back_;
     bool hidesBackButton_ = false;
+    bool backButtonEnabled_ = true;
     bool supplementBack_ = false;
     std::weak_ptr<UIView> ownerBar_;
 };

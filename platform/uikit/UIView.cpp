@@ -245,8 +245,11 @@ void UIView::exchangeSubviewAtIndex(long index1, long index2) {
 
 std::shared_ptr<UIWindow> UIView::window() const {
     if (auto w = window_.lock()) return w;
-    // A window is its own window.
-    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(shared_from_this()));
+    // A window is its own window. A view still being made (not yet held by a
+    // shared pointer, as when its constructor sets its frame) has none.
+    if (!dynamic_cast<const UIWindow*>(this)) return nullptr;
+    auto self = weak_from_this().lock();
+    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(self));
 }
 
 bool UIView::isDescendantOfView(const UIView* view) const {
