@@ -16,7 +16,6 @@ from make_status_images import Canvas, circle, minus, polygon, rect, ring, union
 
 WHITE = (255, 255, 255, 255)
 GREY = (150, 150, 150, 255)
-DIM_WHITE = (255, 255, 255, 110)
 BLUE = (0, 115, 240, 255)
 PANEL = (40, 40, 44, 235)
 CELL = (70, 70, 76, 255)
@@ -65,7 +64,7 @@ def main(folder):
     os.makedirs(folder, exist_ok=True)
     pictures = {}
     for name, shape in PICTOGRAMS.items():
-        pictures[name] = draw(32, 32, [(shape, DIM_WHITE if name == "PageControlDot" else GREY)])
+        pictures[name] = draw(32, 32, [(shape, GREY)])
         pictures[name + "Highlighted"] = draw(32, 32, [(shape, WHITE)])
         pictures[name + "Highlighted_list"] = draw(32, 32, [(shape, BLUE)])
     pictures["PageControlSeparator"] = draw(14, 32, [(rect(0.47, 0.2, 0.53, 0.8), GREY)])

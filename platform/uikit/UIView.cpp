@@ -245,8 +245,9 @@ void UIView::exchangeSubviewAtIndex(long index1, long index2) {
 
 std::shared_ptr<UIWindow> UIView::window() const {
     if (auto w = window_.lock()) return w;
-    // A window is its own window.
-    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(shared_from_this()));
+    // A window is its own window. A view still being made (a constructor that
+    // sets its frame) is not yet shared and has no window.
+    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(weak_from_this().lock()));
 }
 
 bool UIView::isDescendantOfView(const UIView* view) const {

@@ -39,6 +39,15 @@ std::shared_ptr<UIView> CustomPresentationController::makeDimmingView(const plat
     return view;
 }
 
+platform::CGRect CustomPresentationController::frameOfPresentedViewInContainerView() {
+    auto container = containerView();
+    if (!container) return {{0, 0}, kPresentedSize};
+    const auto bounds = container->bounds();
+    return {{bounds.origin.x + (bounds.size.width - kPresentedSize.width) / 2,
+             bounds.origin.y + (bounds.size.height - kPresentedSize.height) / 2},
+            kPresentedSize};
+}
+
 void CustomPresentationController::presentationTransitionWillBegin() {
     auto container = containerView();
     if (!container) return;

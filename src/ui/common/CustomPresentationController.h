@@ -19,6 +19,8 @@ public:
 
     const std::shared_ptr<platform::UIView>& dimmingView() const { return dimmingView_; }
 
+    // The fixed size, centred in the container.
+    platform::CGRect frameOfPresentedViewInContainerView() override;
     void presentationTransitionWillBegin() override;
     void presentationTransitionDidEnd(bool completed) override;
     void dismissalTransitionWillBegin() override;

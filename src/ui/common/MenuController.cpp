@@ -53,8 +53,12 @@ void MenuController::loadView() {
         platform::UIViewController::loadView();
         return;
     }
-    // The template cell is only copied, never shown.
+    // The template cell is only copied, never shown; its parts follow the
+    // cell's width, so that a wide cell is wide inside too.
     buttonView_->setHidden(true);
+    for (const auto& part : buttonView_->subviews()) {
+        part->setAutoresizingMask(part->autoresizingMask() | platform::UIViewAutoresizingFlexibleWidth);
+    }
     // The background follows the panel's size and the lower arrow its bottom.
     backgroundPanel_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
                                           platform::UIViewAutoresizingFlexibleHeight);

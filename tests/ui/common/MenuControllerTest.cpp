@@ -66,6 +66,10 @@ protected:
         view->setFrame(screen->view()->bounds());
         screen->view()->addSubview(view);
         menu->setActionButton(anchor);
+        if (!menu->associatedView()) {
+            // Where the finger touched the anchor: its middle.
+            menu->setTouchPoint({anchor->bounds().size.width / 2, anchor->bounds().size.height / 2});
+        }
         for (const auto& title : titles) {
             menu->createButtonWithIcon(pictogram(icons.at(title)), title, std::weak_ptr<void>(), title,
                                        [this, title](UIControl&) { tapped.push_back(title); });

@@ -115,9 +115,9 @@ TEST_F(TransitionsTest, APullUpDismissesPastHalfWayAndRollsBackBefore) {
         bool dismissed;
     };
     const Case cases[] = {
-        {"300 points up", "stroke 384,900 384,880 384,600", 300.0 / 568, true},
-        {"200 points up", "stroke 384,900 384,880 384,700", 200.0 / 568, false},
-        {"further than the full drag", "stroke 384,1000 384,980 384,10", 0.99, true},
+        {"300 points up", "stroke 384,800 384,780 384,500", 300.0 / 568, true},
+        {"200 points up", "stroke 384,800 384,780 384,600", 200.0 / 568, false},
+        {"further than the full drag", "stroke 384,850 384,830 384,170", 0.99, true},
         {"down instead of up", "stroke 384,300 384,320 384,600", 0, false},
     };
     for (const auto& c : cases) {
@@ -164,7 +164,7 @@ public:
     }
 };
 
-TEST_F(TransitionsTest, APinchInDrivesTheZoomAndAnOutwardPinchStaysAboveMinusHalf) {
+TEST_F(TransitionsTest, APinchInDrivesTheZoomAndAnOutwardPinchNeverGoesBelowTheStart) {
     auto list = std::make_shared<UIViewController>();
     auto navigation = std::make_shared<UINavigationController>(list);
     showInWindow(navigation);
@@ -180,7 +180,7 @@ TEST_F(TransitionsTest, APinchInDrivesTheZoomAndAnOutwardPinchStaysAboveMinusHal
     EXPECT_NEAR(zoom->percentComplete(), 0.6, 1e-9);
     pinch->move(UIGestureRecognizerState::Changed, 2.5);
     zoom->handlePinch(*pinch);
-    EXPECT_EQ(zoom->percentComplete(), -0.5);
+    EXPECT_EQ(zoom->percentComplete(), 0) << "a fraction below the start is reported as none";
     pinch->move(UIGestureRecognizerState::Ended, 2.5);
     zoom->handlePinch(*pinch);
     EXPECT_FALSE(zoom->interactive());
