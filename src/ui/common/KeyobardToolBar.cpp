@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include <fmt/format.h>
+
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIToolbar.h"

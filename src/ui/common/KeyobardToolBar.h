@@ -54,9 +54,18 @@ public:
     void refreshCreationMode();
 
     // Outlets (made with the view).
-    std::shared_ptr<platform::UIButton> previousButton() { return loadedView(), previousButton_; }
-    std::shared_ptr<platform::UIButton> nextButton() { return loadedView(), nextButton_; }
-    std::shared_ptr<platform::UIBarButtonItem> OKButton() { return loadedView(), OKButton_; }
+    std::shared_ptr<platform::UIButton> previousButton() {
+        view();
+        return previousButton_;
+    }
+    std::shared_ptr<platform::UIButton> nextButton() {
+        view();
+        return nextButton_;
+    }
+    std::shared_ptr<platform::UIBarButtonItem> OKButton() {
+        view();
+        return OKButton_;
+    }
     size_t currentResponderIndex() const { return currentResponderIndex_; }
 
     void loadView() override;
@@ -65,7 +74,6 @@ public:
     static constexpr const char* kInvalidResponderMessage = "Invalid current Responder %@";
 
 private:
-    void loadedView() { view(); }
     void askToMoveTo(size_t index);
 
     std::weak_ptr<KeyobardToolBarDelegate> delegate_;

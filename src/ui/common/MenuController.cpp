@@ -75,9 +75,7 @@ void MenuController::viewDidLoad() {
 
 void MenuController::viewDidUnload() { isXibLoaded_ = false; }
 
-std::shared_ptr<UIView> MenuController::parentView() const {
-    return isViewLoaded() ? const_cast<MenuController*>(this)->view()->superview() : nullptr;
-}
+std::shared_ptr<UIView> MenuController::parentView() { return isViewLoaded() ? view()->superview() : nullptr; }
 
 void MenuController::createButtonWithIcon(std::shared_ptr<platform::UIImage> icon, const std::string& title,
                                           const std::weak_ptr<void>& target, const std::string& selector,
@@ -171,13 +169,13 @@ bool MenuController::placedByTouch() const {
            std::dynamic_pointer_cast<platform::UITextView>(associatedView_) != nullptr;
 }
 
-bool MenuController::isAbove() const {
+bool MenuController::isAbove() {
     auto parent = parentView();
     if (!actionButton_ || !parent) return false;
     const CGRect bounds = actionButton_->bounds();
     const CGPoint centre = actionButton_->convertPointToView(
         {bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2}, parent.get());
-    return centre.y > const_cast<MenuController*>(this)->view()->bounds().size.height / 2;
+    return centre.y > view()->bounds().size.height / 2;
 }
 
 void MenuController::refreshlayout() {

@@ -64,13 +64,14 @@ public:
     // and shows the arrow that points at the anchor.
     void refreshlayout();
     // Whether the anchor's centre lies in the lower half of the controller's view.
-    bool isAbove() const;
+    bool isAbove();
     // Fades the panel out over 0.3 s, then tells the delegate.
     void dismiss();
     void actionDelete() {}
 
     bool isXibLoaded() const { return isXibLoaded_; }
-    std::shared_ptr<platform::UIView> parentView() const;
+    // The superview of the controller's view; null before the view is shown.
+    std::shared_ptr<platform::UIView> parentView();
     const std::vector<std::shared_ptr<platform::UIView>>& buttonList() const { return buttonList_; }
 
     // Outlets, once the view has loaded.
