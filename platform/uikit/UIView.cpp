@@ -245,11 +245,9 @@ void UIView::exchangeSubviewAtIndex(long index1, long index2) {
 
 std::shared_ptr<UIWindow> UIView::window() const {
     if (auto w = window_.lock()) return w;
-    // A window is its own window. A view still being made (not yet held by a
-    // shared pointer, as when its constructor sets its frame) has none.
-    if (!dynamic_cast<const UIWindow*>(this)) return nullptr;
-    auto self = weak_from_this().lock();
-    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(self));
+    // A window is its own window. A view still being made (a constructor that
+    // sets its frame) is not yet shared and has no window.
+    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(weak_from_this().lock()));
 }
 
 bool UIView::isDescendantOfView(const UIView* view) const {
