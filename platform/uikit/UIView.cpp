@@ -245,8 +245,11 @@ void UIView::exchangeSubviewAtIndex(long index1, long index2) {
 
 std::shared_ptr<UIWindow> UIView::window() const {
     if (auto w = window_.lock()) return w;
-    // A window is its own window.
-    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(shared_from_this()));
+    // A window is its own window. A view still being made (a subclass's
+    // constructor setting its frame) has no owner yet, and no window.
+    auto self = weak_from_this().lock();
+    if (!self) return nullptr;
+    return std::const_pointer_cast<UIWindow>(std::dynamic_pointer_cast<const UIWindow>(self));
 }
 
 bool UIView::isDescendantOfView(const UIView* view) const {
