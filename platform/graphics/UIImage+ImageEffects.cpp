@@ -25,7 +25,7 @@ void boxBlur(vImageBuffer& buffer, uint32_t side) {
     buffer = std::move(other);
 }
 
-void saturate(vImageBuffer& buffer, double s) {
+void saturationMatrix(double s, int16_t matrix[16]) {
     // Rows are source channels, columns destination channels, in memory
     // order (blue, green, red, alpha); weights are the luminance of each.
     const double m[16] = {
@@ -34,10 +34,14 @@ void saturate(vImageBuffer& buffer, double s) {
         0.2126 - 0.2126 * s, 0.2126 - 0.2126 * s, 0.2126 + 0.7873 * s, 0,
         0,                   0,                   0,                   1,
     };
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<int16_t>(std::clamp(std::lround(m[i] * 256), -32768L, 32767L));
+}
+
+void saturate(vImageBuffer& buffer, double s) {
     constexpr int32_t divisor = 256;
     int16_t matrix[16];
-    for (int i = 0; i < 16; ++i)
-        matrix[i] = static_cast<int16_t>(std::clamp(std::lround(m[i] * divisor), -32768L, 32767L));
+    saturationMatrix(s, matrix);
     vImageBuffer out(buffer.width(), buffer.height());
     vImageMatrixMultiply_ARGB8888(buffer, out, matrix, divisor, kvImageNoFlags);
     // Premultiplied colour never exceeds its alpha.

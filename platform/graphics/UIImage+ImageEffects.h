@@ -30,6 +30,10 @@ std::shared_ptr<UIImage> applyBlurWithRadius(const std::shared_ptr<UIImage>& ima
 uint32_t boxSideForRadius(double radiusPixels);
 // Three box passes of the side over the buffer, edge pixels extended.
 void boxBlur(vImageBuffer& buffer, uint32_t side);
+// The saturation matrix of the factor for the buffers' channel order (rows
+// source channels, columns destination channels), in steps of 1/256,
+// each entry rounded to the nearest whole number, halves away from zero.
+void saturationMatrix(double saturationDeltaFactor, int16_t matrix[16]);
 // The saturation of every pixel multiplied by the factor (luminance kept;
 // the matrix in 1/256 steps), premultiplied colour kept within alpha.
 void saturate(vImageBuffer& buffer, double saturationDeltaFactor);

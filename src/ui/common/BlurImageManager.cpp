@@ -1,6 +1,7 @@
 #include "ui/common/BlurImageManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -83,6 +84,7 @@ std::optional<fs::path> BlurImageManager::cacheFileForKey(const std::string& key
 }
 
 std::shared_ptr<UIImage> BlurImageManager::imageNamedForBlurStyle(const std::string& name, int blurStyle) {
+    platform::assertMainQueue();
     const auto key = keyForImageName(name, blurStyle);
     if (!key) return nullptr;
     if (auto it = cacheImage_.find(*key); it != cacheImage_.end()) return it->second;

@@ -1,6 +1,7 @@
 #include "ui/common/MMBlurView.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -63,6 +64,7 @@ void MMBlurView::blurWithColorUpdateInterval(const std::shared_ptr<MMBlurCompone
 }
 
 void MMBlurView::blurBackground() {
+    platform::assertMainQueue();
     if (backgroundImageView_->image()) return;
     auto parentView = parent_.lock();
     if (!parentView || !colorComponents_) return;

@@ -42,20 +42,55 @@ double screenScale() {
     return scale > 0 ? scale : 1;
 }
 
-// `top` laid over `bottom` (premultiplied source over), into `top`.
-void layOver(vImageBuffer& top, const vImageBuffer& bottom) {
-    uint32_t* t = top.data();
-    const uint32_t* b = bottom.data();
-    for (size_t i = 0, n = top.width() * top.height(); i < n; ++i) {
-        const uint32_t alpha = t[i] >> 24;
-        if (alpha == 255) continue;
-        const uint32_t keep = 255 - alpha;
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t channel = ((t[i] >> shift) & 0xff) + (((b[i] >> shift) & 0xff) * keep + 127) / 255;
-            out |= std::min<uint32_t>(channel, 255) << shift;
+// What follows the blur of a preset, in one pass over the blurred pixels:
+// the saturation matrix (steps of 1/256, rounded halves away from zero, as
+// the image effects apply it), colour kept within alpha, the blurred pixel
+// laid over the unblurred one (premultiplied source over) and the tint laid
+// over the result. One pass instead of four keeps the preset close to the
+// cost of its blur on screen-sized backgrounds.
+void finishPreset(vImageBuffer& blurred, const platform::CGImage& unblurred, double saturation, const UIColor& tint) {
+    int16_t matrix[16];
+    platform::ImageEffects::saturationMatrix(saturation, matrix);
+    const double ta = std::clamp(tint.alpha, 0.0, 1.0);
+    const auto keepUnderTint = uint32_t(std::lround((1 - ta) * 255));
+    const uint32_t tintChannel[4] = {uint32_t(std::lround(std::clamp(tint.blue, 0.0, 1.0) * ta * 255)),
+                                     uint32_t(std::lround(std::clamp(tint.green, 0.0, 1.0) * ta * 255)),
+                                     uint32_t(std::lround(std::clamp(tint.red, 0.0, 1.0) * ta * 255)),
+                                     uint32_t(std::lround(ta * 255))};
+    // A channel under the tint, by its value: one look-up instead of a division.
+    uint32_t underTint[256];
+    for (uint32_t v = 0; v < 256; ++v) underTint[v] = (v * keepUnderTint + 127) / 255;
+    const int32_t m00 = matrix[0], m01 = matrix[1], m02 = matrix[2], m10 = matrix[4], m11 = matrix[5],
+                  m12 = matrix[6], m20 = matrix[8], m21 = matrix[9], m22 = matrix[10];
+    auto channel = [](int32_t total, uint32_t alpha) {
+        // Negative totals come out as 0 whichever way they round.
+        return total <= 0 ? 0u : std::min(uint32_t(total + 128) >> 8, alpha);
+    };
+    const size_t width = blurred.width();
+    for (size_t y = 0; y < blurred.height(); ++y) {
+        uint32_t* row = blurred.data() + y * width;
+        const auto* under = reinterpret_cast<const uint32_t*>(unblurred.data() + y * unblurred.bytesPerRow());
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t in = row[x];
+            // The matrix keeps alpha as it is (its alpha column is 0, 0, 0, 1).
+            uint32_t a = in >> 24;
+            const int32_t b = in & 0xff, g = (in >> 8) & 0xff, r = (in >> 16) & 0xff;
+            uint32_t c0 = channel(b * m00 + g * m10 + r * m20, a);
+            uint32_t c1 = channel(b * m01 + g * m11 + r * m21, a);
+            uint32_t c2 = channel(b * m02 + g * m12 + r * m22, a);
+            if (a < 255) {
+                const uint32_t keep = 255 - a, below = under[x];
+                c0 = std::min(255u, c0 + ((below & 0xff) * keep + 127) / 255);
+                c1 = std::min(255u, c1 + (((below >> 8) & 0xff) * keep + 127) / 255);
+                c2 = std::min(255u, c2 + (((below >> 16) & 0xff) * keep + 127) / 255);
+                a = std::min(255u, a + ((below >> 24) * keep + 127) / 255);
+            }
+            const uint32_t alpha = std::min(255u, tintChannel[3] + underTint[a]);
+            c0 = std::min(alpha, tintChannel[0] + underTint[c0]);
+            c1 = std::min(alpha, tintChannel[1] + underTint[c1]);
+            c2 = std::min(alpha, tintChannel[2] + underTint[c2]);
+            row[x] = (alpha << 24) | (c2 << 16) | (c1 << 8) | c0;
         }
-        t[i] = out;
     }
 }
 
@@ -139,12 +174,9 @@ std::shared_ptr<UIImage> applyBlurStyle(const std::shared_ptr<UIImage>& image, B
     const auto pixels = image->uprightCGImage();
     if (!pixels) return nullptr;
     const Preset preset = presetFor(style);
-    const auto original = vImageBuffer::fromImage(*pixels);
-    auto effect = original;
+    auto effect = vImageBuffer::fromImage(*pixels);
     platform::ImageEffects::boxBlur(effect, boxSizeForRadius(preset.radius * screenScale()));
-    platform::ImageEffects::saturate(effect, preset.saturation);
-    layOver(effect, original);
-    platform::ImageEffects::tint(effect, preset.tint);
+    finishPreset(effect, *pixels, preset.saturation, preset.tint);
     auto result = effect.makeImage(pixels->hasAlpha());
     if (!result) return nullptr;
     return UIImage::imageWithCGImage(result, image->scale());
