@@ -47,6 +47,8 @@ struct BundleState {
     std::optional<std::filesystem::path> overrideGeneratedPath;
     std::map<std::string, std::string> strings;
     bool stringsLoaded = false;
+    // Other tables, by file path.
+    std::map<std::filesystem::path, std::map<std::string, std::string>> tables;
 };
 
 BundleState& state() {
@@ -80,6 +82,7 @@ void NSBundle::setResourcePath(const std::filesystem::path& path) {
     s.main.reset();
     s.strings.clear();
     s.stringsLoaded = false;
+    s.tables.clear();
 }
 
 void NSBundle::setGeneratedResourcePath(const std::optional<std::filesystem::path>& path) {
@@ -89,6 +92,7 @@ void NSBundle::setGeneratedResourcePath(const std::optional<std::filesystem::pat
     s.main.reset();
     s.strings.clear();
     s.stringsLoaded = false;
+    s.tables.clear();
 }
 
 std::optional<std::filesystem::path> NSBundle::pathForResource(const std::string& name,
@@ -106,6 +110,24 @@ std::optional<std::filesystem::path> NSBundle::pathForResource(const std::string
 
 std::string NSBundle::bundleIdentifier() const {
     return info_["CFBundleIdentifier"].stringOr("com.tarsell.kestrin");
+}
+
+std::string NSBundle::localizedStringForKey(const std::string& key, const std::string& value,
+                                           const std::string& table) const {
+    const std::string name = table.empty() ? "Localizable" : table;
+    const auto fallback = value.empty() ? key : value;
+    const auto path = pathForResource(name, "strings");
+    if (!path) return fallback;
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto found = s.tables.find(*path);
+    if (found == s.tables.end()) {
+        std::map<std::string, std::string> entries;
+        if (auto bytes = NSFileManager::contentsAtPath(*path)) entries = StringsFile::parse(toString(*bytes));
+        found = s.tables.emplace(*path, std::move(entries)).first;
+    }
+    auto it = found->second.find(key);
+    return it == found->second.end() ? fallback : it->second;
 }
 
 std::string NSLocalizedString(const std::string& key) {

@@ -29,6 +29,12 @@ public:
     // An Info key; null when absent.
     const Value& objectForInfoDictionaryKey(const std::string& key) const { return info_[key]; }
     std::string bundleIdentifier() const;
+    // The translation of `key` in the bundle's string table `table`
+    // ("<table>.strings" in the resource folder; "Localizable" when empty).
+    // A key the table lacks, or a missing table, answers `value`, or the key
+    // itself when `value` is empty. Tables are read once and kept.
+    std::string localizedStringForKey(const std::string& key, const std::string& value,
+                                      const std::string& table) const;
 
     // Points the main bundle at another resource folder (tests).
     static void setResourcePath(const std::filesystem::path& path);

@@ -11,16 +11,21 @@
 
 namespace platform::ImageEffects {
 
-namespace {
-
-// Three box passes of this side approximate a Gaussian of the radius (in pixels).
 uint32_t boxSideForRadius(double radiusPixels) {
     auto side = static_cast<uint32_t>(std::floor(radiusPixels * 3.0 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
     if (side % 2 == 0) ++side;
     return side;
 }
 
-void saturate(vImageBuffer& buffer, double s) {
+void boxBlur(vImageBuffer& buffer, uint32_t side) {
+    vImageBuffer other(buffer.width(), buffer.height());
+    vImageBoxConvolve_ARGB8888(buffer, other, side, side, kvImageEdgeExtend);
+    vImageBoxConvolve_ARGB8888(other, buffer, side, side, kvImageEdgeExtend);
+    vImageBoxConvolve_ARGB8888(buffer, other, side, side, kvImageEdgeExtend);
+    buffer = std::move(other);
+}
+
+void saturationMatrix(double s, int16_t matrix[16]) {
     // Rows are source channels, columns destination channels, in memory
     // order (blue, green, red, alpha); weights are the luminance of each.
     const double m[16] = {
@@ -29,10 +34,14 @@ void saturate(vImageBuffer& buffer, double s) {
         0.2126 - 0.2126 * s, 0.2126 - 0.2126 * s, 0.2126 + 0.7873 * s, 0,
         0,                   0,                   0,                   1,
     };
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<int16_t>(std::clamp(std::lround(m[i] * 256), -32768L, 32767L));
+}
+
+void saturate(vImageBuffer& buffer, double s) {
     constexpr int32_t divisor = 256;
     int16_t matrix[16];
-    for (int i = 0; i < 16; ++i)
-        matrix[i] = static_cast<int16_t>(std::clamp(std::lround(m[i] * divisor), -32768L, 32767L));
+    saturationMatrix(s, matrix);
     vImageBuffer out(buffer.width(), buffer.height());
     vImageMatrixMultiply_ARGB8888(buffer, out, matrix, divisor, kvImageNoFlags);
     // Premultiplied colour never exceeds its alpha.
@@ -63,8 +72,6 @@ void tint(vImageBuffer& buffer, const UIColor& colour) {
     }
 }
 
-}  // namespace
-
 std::shared_ptr<UIImage> applyBlurWithRadius(const std::shared_ptr<UIImage>& image, double radius,
                                              const std::optional<UIColor>& tintColor,
                                              double saturationDeltaFactor) {
@@ -73,14 +80,7 @@ std::shared_ptr<UIImage> applyBlurWithRadius(const std::shared_ptr<UIImage>& ima
     if (!pixels || pixels->width() == 0 || pixels->height() == 0) return nullptr;
     auto buffer = vImageBuffer::fromImage(*pixels);
     const double radiusPixels = radius * image->scale();
-    if (radiusPixels > 0.1) {
-        const uint32_t side = boxSideForRadius(radiusPixels);
-        vImageBuffer other(buffer.width(), buffer.height());
-        vImageBoxConvolve_ARGB8888(buffer, other, side, side, kvImageEdgeExtend);
-        vImageBoxConvolve_ARGB8888(other, buffer, side, side, kvImageEdgeExtend);
-        vImageBoxConvolve_ARGB8888(buffer, other, side, side, kvImageEdgeExtend);
-        buffer = std::move(other);
-    }
+    if (radiusPixels > 0.1) boxBlur(buffer, boxSideForRadius(radiusPixels));
     if (std::abs(saturationDeltaFactor - 1.0) > 1e-3) saturate(buffer, saturationDeltaFactor);
     if (tintColor && tintColor->alpha > 0) tint(buffer, *tintColor);
     auto result = buffer.makeImage(true);
