@@ -32,14 +32,15 @@ void LoginLockedViewController::viewDidLoad() {
     icon_ = std::make_shared<platform::UIImageView>(platform::CGRectMake(b.size.width / 2 - 40, b.size.height * 0.25, 80, 80));
     root->addSubview(icon_);
     temporaryLockLabel_ = std::make_shared<platform::UILabel>(
-        platform::CGRectMake(20, b.size.height * 0.25 + 100, b.size.width - 40, 34));
+        platform::CGRectMake(20, b.size.height * 0.25 + 96, b.size.width - 40, 60));
     temporaryLockLabel_->setText(platform::NSLocalizedString("Too many wrong passcodes"));
-    temporaryLockLabel_->setFont(platform::UIFont::boldSystemFontOfSize(22));
+    temporaryLockLabel_->setFont(platform::UIFont::boldSystemFontOfSize(20));
+    temporaryLockLabel_->setNumberOfLines(2);
     temporaryLockLabel_->setTextAlignment(platform::NSTextAlignment::Center);
     temporaryLockLabel_->setAdjustsFontSizeToFitWidth(true);
     root->addSubview(temporaryLockLabel_);
     stillLabel_ = std::make_shared<platform::UILabel>(
-        platform::CGRectMake(20, b.size.height * 0.25 + 140, b.size.width - 40, 28));
+        platform::CGRectMake(20, b.size.height * 0.25 + 160, b.size.width - 40, 28));
     stillLabel_->setFont(platform::UIFont::systemFontOfSize(18));
     stillLabel_->setTextAlignment(platform::NSTextAlignment::Center);
     root->addSubview(stillLabel_);
