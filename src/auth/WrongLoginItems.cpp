@@ -1,13 +1,12 @@
 #include "auth/WrongLoginItems.h"
 
-#include <cctype>
 
 #include "auth/BreakInThumbnail.h"
+#include "auth/WrongLoginRecordList.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/log/DDLog.h"
 #include "store/EncFileManagement.h"
 
@@ -39,24 +38,6 @@ bool writePrivateFile(const fs::path& path, const platform::Bytes& bytes) {
     return true;
 }
 
-// The record as read, or nothing when a known key has the wrong type.
-std::optional<Value> checkedRecord(const Value& entry) {
-    if (!entry.dictionary()) return std::nullopt;
-    if (!entry[WrongLoginItems::kDateKey].date()) return std::nullopt;
-    for (const char* key : {WrongLoginItems::kPasswordKey, WrongLoginItems::kUUIDKey, WrongLoginItems::kPhotoKey}) {
-        const Value& v = entry[key];
-        if (!v.isNull() && !v.string()) return std::nullopt;
-    }
-    return entry;
-}
-
-// The photo name a record gives, when it is a UUID.
-std::optional<std::string> photoName(const Value& item) {
-    const std::string* name = item[WrongLoginItems::kPhotoKey].string();
-    if (!name || !WrongLoginItems::isUUIDForm(*name)) return std::nullopt;
-    return *name;
-}
-
 }  // namespace
 
 std::shared_ptr<WrongLoginItems> WrongLoginItems::sharedInstance() {
@@ -82,14 +63,7 @@ std::optional<fs::path> WrongLoginItems::recordFile() {
     return *dir / kFileName;
 }
 
-bool WrongLoginItems::isUUIDForm(const std::string& text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
+bool WrongLoginItems::isUUIDForm(const std::string& text) { return WrongLoginRecordList::isUUIDForm(text); }
 
 void WrongLoginItems::load() {
     items_.clear();
@@ -97,22 +71,19 @@ void WrongLoginItems::load() {
     if (!file || !NSFileManager::fileExistsAtPath(*file)) return;
     std::error_code ec;
     const auto size = fs::file_size(*file, ec);
-    std::optional<Value> list;
+    std::optional<WrongLoginRecordList::Parsed> parsed;
     if (!ec && size <= kMaxFileBytes) {
-        if (auto bytes = NSFileManager::contentsAtPath(*file)) list = platform::PropertyList::read(*bytes);
+        if (auto bytes = NSFileManager::contentsAtPath(*file)) parsed = WrongLoginRecordList::parse(*bytes);
     }
-    if (!list || !list->array()) {
+    if (!parsed) {
         platform::Error error;
         auto aside = NSFileManager::moveItemAsideAtPath(*file, &error);
         DDLogError("The break-in record file cannot be read; {}", aside ? "kept aside as " + aside->filename().string()
                                                                         : "it stays: " + error.localizedDescription());
         return;
     }
-    std::size_t skipped = 0;
-    for (const auto& entry : *list->array()) {
-        if (auto record = checkedRecord(entry)) items_.push_back(std::move(*record));
-        else ++skipped;
-    }
+    items_ = std::move(parsed->records);
+    const std::size_t skipped = parsed->skipped;
     if (skipped) DDLogWarn("{} break-in records of the wrong form were skipped", skipped);
 }
 
@@ -166,12 +137,11 @@ bool WrongLoginItems::deleteAllItems() {
 bool WrongLoginItems::saveAsFile() {
     auto file = recordFile();
     if (!file) return false;
-    Value::Array list(items_.begin(), items_.end());
-    return writePrivateFile(*file, platform::PropertyList::write(Value(std::move(list)), platform::PropertyList::Format::XML));
+    return writePrivateFile(*file, WrongLoginRecordList::serialize(items_));
 }
 
 std::optional<fs::path> WrongLoginItems::photoPathForItem(const Value& item) {
-    auto name = photoName(item);
+    auto name = WrongLoginRecordList::photoName(item);
     auto dir = folder();
     if (!name || !dir) return std::nullopt;
     return *dir / *name;

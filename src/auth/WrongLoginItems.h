@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Date.h"
+#include "auth/WrongLoginRecordList.h"
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
@@ -27,12 +28,12 @@ class WrongLoginItems {
 public:
     static constexpr const char* kFileName = "wrongloginFile.txt";
     static constexpr const char* kThumbnailSuffix = "_thumb";
-    static constexpr const char* kDateKey = "wrongDate";
-    static constexpr const char* kPasswordKey = "wrongPassword";
-    static constexpr const char* kUUIDKey = "UUID";
-    static constexpr const char* kPhotoKey = "spyImageFilePath";
+    static constexpr const char* kDateKey = WrongLoginRecordList::kDateKey;
+    static constexpr const char* kPasswordKey = WrongLoginRecordList::kPasswordKey;
+    static constexpr const char* kUUIDKey = WrongLoginRecordList::kUUIDKey;
+    static constexpr const char* kPhotoKey = WrongLoginRecordList::kPhotoKey;
     // The record file is read only up to this size.
-    static constexpr std::size_t kMaxFileBytes = 8u << 20;
+    static constexpr std::size_t kMaxFileBytes = WrongLoginRecordList::kMaxFileBytes;
 
     // The shared list, read from the record file on first use.
     static std::shared_ptr<WrongLoginItems> sharedInstance();
