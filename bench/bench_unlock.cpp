@@ -1,8 +1,10 @@
 // Unlocking with a right PIN: the floor is the passcode check alone (the
 // master key derived from the PIN, then the key file read with it); the login
-// controller's check of four digits (which is the login: the keys are loaded
-// and the host told) is printed as a multiple of it ("x_floor"). The floor
-// runs first. The vault is locked again between iterations, outside the timing.
+// controller's handling of four digits (its code check, the reset and the
+// host told) is printed as a multiple of it ("x_floor"). The floor runs first.
+// For scale, the login the host then runs (the keys of every open store
+// derived and loaded) is measured too; the vault is locked again between its
+// iterations, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -75,7 +77,7 @@ void BM_FloorDeriveAndReadKeyFile(benchmark::State& state) {
     }
     floorSeconds = seconds / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FloorDeriveAndReadKeyFile)->Unit(benchmark::kMillisecond)->Repetitions(1);
+BENCHMARK(BM_FloorDeriveAndReadKeyFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RightPinThroughLoginController(benchmark::State& state) {
     UnlockDevice device;
@@ -88,15 +90,29 @@ void BM_RightPinThroughLoginController(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         screen->enter(kPIN);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        AuthenticationManagement::logOut();
-        state.ResumeTiming();
     }
     if (host->unlocked != static_cast<long>(state.iterations())) state.SkipWithError("not every PIN unlocked");
     const double perUnlock = seconds / static_cast<double>(state.iterations());
     if (floorSeconds > 0) state.counters["x_floor"] = perUnlock / floorSeconds;
 }
-BENCHMARK(BM_RightPinThroughLoginController)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RightPinThroughLoginController)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HostLoginAfterTheCheck(benchmark::State& state) {
+    UnlockDevice device;
+    if (!device.ok) return state.SkipWithError("no key file");
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool unlocked = AuthenticationManagement::authenticateWithMainPassword(std::string(kPIN));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!unlocked) return state.SkipWithError("the PIN did not unlock");
+        state.PauseTiming();
+        AuthenticationManagement::logOut();
+        state.ResumeTiming();
+    }
+    if (floorSeconds > 0) state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floorSeconds;
+}
+BENCHMARK(BM_HostLoginAfterTheCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrin

@@ -19,6 +19,8 @@ int LoginAttemptRecord::count() {
 }
 
 void LoginAttemptRecord::setCount(int count) {
+    // Most unlocks store 0 over 0: the defaults file is written only on a change.
+    if (defaults()->objectForKey(kCountKey).integer() == std::optional<int64_t>(count)) return;
     defaults()->setInteger(count, kCountKey);
     defaults()->synchronize();
 }

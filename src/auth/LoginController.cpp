@@ -374,8 +374,8 @@ void LoginController::closeLoginWithAnimation(const std::function<void()>& block
 // ---- Touch ID ----
 
 bool LoginController::isTouchIDAvailableForDisplay() const {
-    return mode_ == Unlock && !isForPasswordChange_ && TouchIDManager::isTouchIDAvailable() &&
-           TouchIDManager::isTouchIDActivated();
+    return mode_ == Unlock && !isForPasswordChange_ && TouchIDManager::isTouchIDActivated() &&
+           TouchIDManager::isTouchIDAvailable();
 }
 
 bool LoginController::isTouchIDAvailable() const {

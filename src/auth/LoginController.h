@@ -33,8 +33,8 @@ class LoginLockedViewController;
 // offers Touch ID, counts wrong codes, records break-ins, lays the lock-out
 // or auto-destruction overlay, and tells its delegate every outcome.
 //
-// Modes: 0 unlock the main vault (the check is the login; the decoy code
-// opens the decoy vault); 1 open a double-protected category; 2 open another
+// Modes: 0 unlock the main vault (the code must open the key file; the decoy
+// code turns the decoy state on; the host logs in); 1 open a double-protected category; 2 open another
 // device's key record; 3 hand the code to the host unchecked; 4 set up a new
 // code, entered twice. The limit of kWrongCodeLimit wrong codes applies to
 // modes 0 to 2; Touch ID, the badge and the break-in report to mode 0 only,

@@ -8,8 +8,8 @@ namespace kestrin {
 class LoginControllerDelegate {
 public:
     virtual ~LoginControllerDelegate() = default;
-    // A good code, or the decoy code (mode 0), was entered; in mode 0 the
-    // vault it opens is already unlocked.
+    // A good code, or the decoy code (mode 0, with the decoy state turned
+    // on), was entered; the host logs in with it.
     virtual void userDidAuthenticateWithPassword(const std::string& /*password*/) {}
     // Mode 4 ended with two equal entries.
     virtual void userDidSetupPassword(const std::string& /*password*/) {}

@@ -19,8 +19,11 @@ std::filesystem::path currentKeyFile() {
 bool PasswordUtility::isPasswordGood(const std::optional<std::string>& password,
                                      const std::optional<std::string>& passwordType,
                                      const std::shared_ptr<ContextObject>&) {
-    if (KeyFileUpgrade::needUpgradeCryptoToVersion3(currentKeyFile())) return DEPRECATED_isPasswordGood(password);
-    return isPasswordGoodNewGeneration(password, passwordType);
+    // The current form first: a right code then costs one derivation and one
+    // read of the key file. A key file still in the legacy form never opens
+    // under the current master key, so the legacy check follows only then.
+    if (isPasswordGoodNewGeneration(password, passwordType)) return true;
+    return KeyFileUpgrade::needUpgradeCryptoToVersion3(currentKeyFile()) && DEPRECATED_isPasswordGood(password);
 }
 
 bool PasswordUtility::isPasswordGoodNewGeneration(const std::optional<std::string>& password,

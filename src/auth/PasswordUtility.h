@@ -14,8 +14,8 @@ class ContextObject;
 // file. Class operations; no side effect.
 class PasswordUtility {
 public:
-    // The legacy check while the current key file awaits its upgrade, the
-    // current check otherwise. The store is not consulted.
+    // The current check; when it fails and the current key file awaits its
+    // upgrade, the legacy check. The store is not consulted.
     static bool isPasswordGood(const std::optional<std::string>& password, const std::optional<std::string>& passwordType,
                                const std::shared_ptr<ContextObject>& store = nullptr);
     // The current check, always against the main key file "keys".

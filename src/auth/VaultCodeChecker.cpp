@@ -1,23 +1,24 @@
 #include "auth/VaultCodeChecker.h"
 
-#include "store/AuthenticationManagement.h"
+#include "auth/PasswordUtility.h"
 #include "store/ContextManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
+#include "store/PasswordClassMain.h"
 
 namespace kestrin {
 
 LoginCodeChecker::Verdict VaultCodeChecker::checkCode(const std::string& code) {
     if (code.empty()) return Verdict::Wrong;
     auto registry = ContextManagement::sharedInstance();
-    const bool wasDecoy = registry->fakeSafeState();
-    registry->setFakeSafeState(false);
-    if (AuthenticationManagement::authenticateWithMainPassword(code)) return Verdict::Good;
+    if (PasswordUtility::isPasswordGood(code, PasswordClass::mainPassword()->passwordType())) {
+        registry->setFakeSafeState(false);
+        return Verdict::Good;
+    }
     if (acceptsDecoy_ && PasswordClass::fakePassword()->isPasswordGood(code, std::nullopt)) {
         registry->setFakeSafeState(true);
-        if (AuthenticationManagement::authenticateWithFakePassword(code)) return Verdict::Decoy;
+        return Verdict::Decoy;
     }
-    registry->setFakeSafeState(wasDecoy);
     return Verdict::Wrong;
 }
 

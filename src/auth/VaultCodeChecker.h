@@ -4,11 +4,13 @@
 
 namespace kestrin {
 
-// The check of the main lock screen, which is also the login: the code is
-// right exactly when its master key opens the main key file, and then the
-// vault is unlocked at once (keys loaded, decoy state off), so the key is
-// derived once per try. Otherwise, when `acceptsDecoy`, the decoy code opens
-// the decoy vault (decoy state on). A wrong code changes nothing.
+// The check of the main lock screen: the code is right exactly when its
+// master key (derived with the main passcode's type) reads the main key file
+// (the legacy check while that file awaits its upgrade); the decoy state is
+// then off. Otherwise, when `acceptsDecoy`, the decoy code is recognised and
+// the decoy state turned on. The check loads no key: the host logs in with the
+// code it is told (the door, for the vault of the current decoy state). A
+// wrong code changes nothing.
 class VaultCodeChecker : public LoginCodeChecker {
 public:
     explicit VaultCodeChecker(bool acceptsDecoy = true) : acceptsDecoy_(acceptsDecoy) {}

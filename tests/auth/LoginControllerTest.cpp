@@ -5,6 +5,7 @@
 #include "auth/LoginAttemptRecord.h"
 #include "auth/LoginLockedViewController.h"
 #include "platform/uikit/UIApplication.h"
+#include "store/EncFileManagement.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/auth/LoginScreenFixture.h"
 
@@ -30,7 +31,11 @@ TEST_F(LoginControllerTest, FourRightDigitsUnlockTheVaultAndTellTheHost) {
     settle(LoginDigitViewController::kSubmitDelay);
 
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"authenticated:2468"}));
+    // The host logged in with the code: the keys of the key file are loaded.
+    EXPECT_TRUE(delegate->loggedIn);
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_EQ(AuthenticationManagement::sharedInstance()->keyFilePath(), EncFileManagement::fileAppKeys());
+    EXPECT_FALSE(DataKeyFactory::sharedInstance()->availableKeys()->empty());
     EXPECT_FALSE(ContextManagement::sharedInstance()->fakeSafeState());
     EXPECT_TRUE(screen->password().empty());
     EXPECT_EQ(platform::UIApplication::sharedApplication()->applicationIconBadgeNumber(), 0);
@@ -66,6 +71,8 @@ TEST_F(LoginControllerTest, EachModeDecidesWhatACodeOpens) {
         if (c.mode == LoginController::Category) screen->setCodeChecker(std::make_shared<CategoryCodeChecker>(nullptr));
         if (c.mode == LoginController::DeviceKey)
             screen->setCodeChecker(std::make_shared<DeviceKeyCodeChecker>(nullptr, PasswordTypes::kFourDigit));
+        // Only the main lock screen's host logs in.
+        delegate->logsIn = c.mode == LoginController::Unlock;
         typeWrongCode(c.code);
         EXPECT_EQ(delegate->events, c.events);
         EXPECT_EQ(AuthenticationManagement::isAuthenticated(), c.unlocked);

@@ -33,10 +33,17 @@
 
 namespace kestrin::test {
 
-// What a login screen told its host, in order ("authenticated:2468").
+// What a login screen told its host, in order ("authenticated:2468"). Like
+// the lock door, it logs in with a code the main lock screen accepted.
 class RecordingLoginDelegate : public LoginControllerDelegate {
 public:
-    void userDidAuthenticateWithPassword(const std::string& password) override { events.push_back("authenticated:" + password); }
+    void userDidAuthenticateWithPassword(const std::string& password) override {
+        events.push_back("authenticated:" + password);
+        if (!logsIn) return;
+        const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
+        loggedIn = decoy ? AuthenticationManagement::authenticateWithFakePassword(password)
+                         : AuthenticationManagement::authenticateWithMainPassword(password);
+    }
     void userDidSetupPassword(const std::string& password) override { events.push_back("setup:" + password); }
     void userDidCancelPasswordSetup() override { events.push_back("cancel"); }
     void userDidEnterPassword(const std::string& password) override { events.push_back("entered:" + password); }
@@ -48,6 +55,8 @@ public:
     void loginControllerDidClose() override { events.push_back("close"); }
 
     bool answersQuestions = true;
+    bool logsIn = true;
+    bool loggedIn = false;
     std::vector<std::string> events;
 };
 
