@@ -32,10 +32,10 @@ struct KeychainItem {
     std::string account;
     std::string accessGroup;
     std::string accessible = kSecAttrAccessibleWhenUnlocked;
+    Bytes data;
     // Access control: the data is released only to a query whose
     // authentication context has seen a biometric match.
     bool requiresBiometry = false;
-    Bytes data;
 };
 
 class LAContext;
@@ -49,7 +49,7 @@ struct KeychainQuery {
     // empty data and without a biometric match.
     bool returnData = true;
     // The biometric check that unlocks protected items (null: none).
-    std::shared_ptr<const LAContext> authenticationContext;
+    std::shared_ptr<const LAContext> authenticationContext = nullptr;
 };
 
 // Generic passwords of the device, shared by the app and its extension. They
