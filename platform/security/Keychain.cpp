@@ -6,6 +6,7 @@
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/security/LAContext.h"
 #include "platform/security/SealedFile.h"
 
 namespace platform {
@@ -21,6 +22,23 @@ std::filesystem::path keychainFile() { return DeviceFolder::library() / "Keychai
 bool matches(const KeychainQuery& q, const KeychainItem& item) {
     return (!q.service || *q.service == item.service) && (!q.account || *q.account == item.account) &&
            (!q.accessGroup || *q.accessGroup == item.accessGroup);
+}
+
+// Whether the query may see the item's data: unprotected items always, protected
+// ones only after a biometric match of the query's context.
+bool released(const KeychainQuery& q, const KeychainItem& item) {
+    return !item.requiresBiometry || (q.authenticationContext && q.authenticationContext->hasMatched());
+}
+
+// The item as the query may see it; nothing when its data is withheld.
+std::optional<KeychainItem> visible(const KeychainQuery& q, const KeychainItem& item) {
+    if (!q.returnData) {
+        KeychainItem attributes = item;
+        attributes.data.clear();
+        return attributes;
+    }
+    if (!released(q, item)) return std::nullopt;
+    return item;
 }
 
 bool sameName(const KeychainItem& a, const KeychainItem& b) {
@@ -41,6 +59,7 @@ bool load(std::vector<KeychainItem>& items) {
         item.account = entry["acct"].stringOr();
         item.accessGroup = entry["agrp"].stringOr();
         item.accessible = entry["pdmn"].stringOr(kSecAttrAccessibleWhenUnlocked);
+        item.requiresBiometry = entry["acl_bio"].boolOr(false);
         if (const auto* data = entry["v_Data"].data()) item.data = *data;
         items.push_back(std::move(item));
     }
@@ -55,6 +74,7 @@ bool store(const std::vector<KeychainItem>& items) {
         entry.set("acct", item.account);
         entry.set("agrp", item.accessGroup);
         entry.set("pdmn", item.accessible);
+        if (item.requiresBiometry) entry.set("acl_bio", true);
         entry.set("v_Data", item.data);
         list.push_back(std::move(entry));
     }
@@ -98,21 +118,31 @@ OSStatus Keychain::SecItemAdd(const KeychainItem& item) {
 
 OSStatus Keychain::SecItemCopyMatching(const KeychainQuery& query, KeychainItem* result) {
     return withItems(false, [&](std::vector<KeychainItem>& items, bool&) {
+        bool withheld = false;
         for (const auto& item : items) {
             if (!matches(query, item)) continue;
-            if (result) *result = item;
+            auto shown = visible(query, item);
+            if (!shown) {
+                withheld = true;
+                continue;
+            }
+            if (result) *result = std::move(*shown);
             return errSecSuccess;
         }
-        return errSecItemNotFound;
+        return withheld ? errSecAuthFailed : errSecItemNotFound;
     });
 }
 
 OSStatus Keychain::SecItemCopyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>* result) {
     return withItems(false, [&](std::vector<KeychainItem>& items, bool&) {
         std::vector<KeychainItem> found;
-        for (const auto& item : items)
-            if (matches(query, item)) found.push_back(item);
-        if (found.empty()) return errSecItemNotFound;
+        bool withheld = false;
+        for (const auto& item : items) {
+            if (!matches(query, item)) continue;
+            if (auto shown = visible(query, item)) found.push_back(std::move(*shown));
+            else withheld = true;
+        }
+        if (found.empty()) return withheld ? errSecAuthFailed : errSecItemNotFound;
         if (result) *result = std::move(found);
         return errSecSuccess;
     });
@@ -146,6 +176,7 @@ OSStatus Keychain::addOrReplace(const KeychainItem& item) {
             if (!sameName(existing, item)) continue;
             existing.data = item.data;
             existing.accessible = item.accessible;
+            existing.requiresBiometry = item.requiresBiometry;
             return errSecSuccess;
         }
         items.push_back(item);

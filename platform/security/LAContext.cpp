@@ -44,7 +44,8 @@ void LAContext::evaluatePolicy(LAPolicy policy, const std::string&,
     long answer = 0;
     if (!canEvaluatePolicy(policy, &error)) answer = error.code;
     else answer = BiometricSettings::current().nextAnswer;
-    DispatchQueue::global(DispatchPriority::High)->async([answer, error, reply = std::move(reply)] {
+    DispatchQueue::global(DispatchPriority::High)->async([answer, error, matched = matched_, reply = std::move(reply)] {
+        if (answer == 0) matched->store(true);
         if (answer == 0) reply(true, Error());
         else if (!error.domain.empty()) reply(false, error);
         else reply(false, laError(answer, "Biometric check failed."));

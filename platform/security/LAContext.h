@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -36,9 +38,14 @@ struct BiometricSettings {
 };
 
 // A biometric check. The reply comes on a worker thread, as the platform's does.
+// A context that saw a match unlocks the keychain items protected by biometry
+// (KeychainQuery::authenticationContext); it stays matched for its lifetime.
 class LAContext {
 public:
     std::string localizedFallbackTitle;
+
+    // Whether an evaluation of this context ended in a match.
+    bool hasMatched() const { return matched_->load(); }
 
     // Whether the policy can be evaluated on this device; else false with
     // LAErrorTouchIDNotAvailable or LAErrorTouchIDNotEnrolled.
@@ -47,6 +54,9 @@ public:
     // else (false, error with the LAError code).
     void evaluatePolicy(LAPolicy policy, const std::string& localizedReason,
                         std::function<void(bool success, const Error& error)> reply) const;
+
+private:
+    std::shared_ptr<std::atomic<bool>> matched_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace platform

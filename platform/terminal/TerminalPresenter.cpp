@@ -14,6 +14,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/NSRange.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/security/LAContext.h"
 #include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
@@ -83,6 +84,10 @@ std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const
         const long n = std::strtol(target.c_str(), nullptr, 10);
         for (const auto& e : screen.elements) {
             if ((e.kind == ScreenElement::Kind::Row || e.kind == ScreenElement::Kind::Item) && e.number == n) return e;
+        }
+        // No row or item of that number: a key or button titled with it (a keypad's "0").
+        for (const auto& e : screen.elements) {
+            if (e.text == target) return e;
         }
         return std::nullopt;
     }
@@ -321,6 +326,20 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         if (ok && revealed_) keepRevealed_ = true;
     } else if (command == "stroke") {
         ok = stroke(argument, error);
+    } else if (command == "fingerprint") {
+        // The simulated reader's answer to the next fingerprint check.
+        BiometricSettings settings = BiometricSettings::current();
+        if (argument == "match") settings.nextAnswer = 0;
+        else if (argument == "mismatch") settings.nextAnswer = LAErrorAuthenticationFailed;
+        else if (argument == "cancel") settings.nextAnswer = LAErrorUserCancel;
+        else {
+            ok = false;
+            if (error) *error = "fingerprint takes match, mismatch or cancel";
+        }
+        if (ok && !BiometricSettings::save(settings)) {
+            ok = false;
+            if (error) *error = "the fingerprint reader's settings cannot be written";
+        }
     } else if (command == "background") {
         UIApplication::sharedApplication()->enterBackground();
     } else if (command == "foreground") {

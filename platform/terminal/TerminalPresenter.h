@@ -14,7 +14,8 @@ namespace platform {
 // commands a person (or a script) gives:
 //
 //   tap TEXT | tap N       a button, bar button, tab, field, switch, segment,
-//                          alert action or row by its visible text, or a row by number
+//                          alert action or row by its visible text, or a row by
+//                          number (a key titled N when no row has that number)
 //   type TEXT              types into the field that has the focus
 //   return                 the keyboard's return key
 //   clear                  deletes the focused field's text, key by key
@@ -22,6 +23,7 @@ namespace platform {
 //   swipe left|right|up|down [TEXT]   a swipe (left on a row shows its actions)
 //   stroke X,Y X,Y ...     one finger through points of the window (a pattern)
 //   background | foreground
+//   fingerprint match|mismatch|cancel   the next answer of the fingerprint reader
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)
 //   show                   draws the screen again
 //   screenshot FILE        writes the key window as a PNG picture (owner-only file)

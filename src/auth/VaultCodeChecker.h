@@ -1,0 +1,23 @@
+#pragma once
+
+#include "auth/LoginCodeChecker.h"
+
+namespace kestrin {
+
+// The check of the main lock screen: the code is right exactly when its
+// master key (derived with the main passcode's type) reads the main key file
+// (the legacy check while that file awaits its upgrade); the decoy state is
+// then off. Otherwise, when `acceptsDecoy`, the decoy code is recognised and
+// the decoy state turned on. The check loads no key: the host logs in with the
+// code it is told (the door, for the vault of the current decoy state). A
+// wrong code changes nothing.
+class VaultCodeChecker : public LoginCodeChecker {
+public:
+    explicit VaultCodeChecker(bool acceptsDecoy = true) : acceptsDecoy_(acceptsDecoy) {}
+    Verdict checkCode(const std::string& code) override;
+
+private:
+    bool acceptsDecoy_;
+};
+
+}  // namespace kestrin
