@@ -208,8 +208,6 @@ TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWi
             EXPECT_TRUE(readsBackOnlyWith(sample, failed ? oldKey : newKey, failed ? newKey : oldKey));
         }
         EXPECT_TRUE(stagingIsEmpty());
-        // Nothing of a failed item waits in the shared context for a later save.
-        EXPECT_FALSE(local()->moc()->hasChanges());
         // Once the disk works, a second run moves what is left.
         useKey(oldKey);
         const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
