@@ -164,7 +164,7 @@ Value ContextFetcher::sortValue(const NSManagedObject& object, const std::vector
 }
 
 void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
-                                  const std::vector<NSSortDescriptor>& sorts) const {
+                                  const std::vector<NSSortDescriptor>& sorts, size_t limit) const {
     // Sort keys are read once per object, then compared like the SQL ORDER BY
     // (ties by primary key). Attribute values of objects with one value per
     // attribute are compared in place; other keys (of compact objects, to-one
@@ -199,16 +199,25 @@ void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>&
     }
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    auto before = [&](uint32_t a, uint32_t b) {
         for (size_t j = 0; j < width; ++j) {
             int c = ValueComparison::sortOrder(*keys[a * width + j], *keys[b * width + j]);
             if (c != 0) return sorts[j].ascending() ? c < 0 : c > 0;
         }
         return ManagedObjectAccess::key(*objects[a]) < ManagedObjectAccess::key(*objects[b]);
-    });
+    };
+    // A limited fetch only needs its first objects in order (the highest
+    // order of a category among thousands of unsaved items is one pass).
+    const size_t kept = limit && limit < count ? limit : count;
+    if (kept == 1)
+        order.front() = *std::min_element(order.begin(), order.end(), before);
+    else if (kept < count)
+        std::partial_sort(order.begin(), order.begin() + static_cast<long>(kept), order.end(), before);
+    else
+        std::sort(order.begin(), order.end(), before);
     std::vector<std::shared_ptr<NSManagedObject>> sorted;
-    sorted.reserve(count);
-    for (uint32_t i : order) sorted.push_back(std::move(objects[i]));
+    sorted.reserve(kept);
+    for (size_t k = 0; k < kept; ++k) sorted.push_back(std::move(objects[order[k]]));
     objects = std::move(sorted);
 }
 
@@ -263,7 +272,7 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     }
     for (NSManagedObject* o : context_.liveChanged(entity->index()))
         if (!predicate || PredicateEvaluator::evaluate(*predicate, *o)) result.push_back(o->shared_from_this());
-    sortInMemory(result, sorts);
+    sortInMemory(result, sorts, limit);
     if (limit && result.size() > limit) result.resize(limit);
     return result;
 }

@@ -125,6 +125,16 @@ void NSManagedObjectContext::willChange(NSManagedObject& o) {
     auto& records = records_[o.entity().index()];
     records.updated.push_back(o.shared_from_this());
     ++records.updatedCount;
+    records.changedMembers.note(o);
+}
+
+void NSManagedObjectContext::noteToOne(NSManagedObject& o) {
+    const size_t e = o.entity().index();
+    if (e < records_.size()) records_[e].changedMembers.note(o);
+}
+
+void NSManagedObjectContext::resetChangedMembers() {
+    for (auto& records : records_) records.changedMembers.reset();
 }
 
 std::vector<NSManagedObject*> NSManagedObjectContext::liveChanged(size_t entityIndex) const {
@@ -192,6 +202,7 @@ std::shared_ptr<NSManagedObject> NSManagedObjectContext::insertNewObjectForEntit
     records.registry.insert(key, object.get());
     records.inserted.push_back(object);
     ++records.insertedCount;
+    records.changedMembers.track(*object);
     return object;
 }
 
@@ -212,6 +223,7 @@ bool NSManagedObjectContext::save(Error* error) {
 }
 
 void NSManagedObjectContext::didSave() {
+    resetChangedMembers();
     for (auto& records : records_) {
         for (auto& o : records.inserted)
             if (ManagedObjectAccess::state(*o) == State::Inserted) ManagedObjectAccess::setState(*o, State::Clean);
@@ -239,6 +251,7 @@ void NSManagedObjectContext::didSave() {
 
 void NSManagedObjectContext::rollback() {
     assertOwnQueue(type_);
+    resetChangedMembers();
     for (auto& records : records_) {
         for (auto& o : records.inserted) {
             if (ManagedObjectAccess::state(*o) != State::Inserted) continue;
@@ -342,7 +355,10 @@ NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
         }
         aside.entries.push_back(std::move(entry));
     }
-    if (!aside.empty()) dropRelationshipCaches();
+    if (!aside.empty()) {
+        resetChangedMembers();
+        dropRelationshipCaches();
+    }
     return aside;
 }
 
@@ -376,6 +392,7 @@ void NSManagedObjectContext::restoreChanges(SetAsideChanges changes) {
         for (size_t i = 0; i < slots.size() && i < entry.toOne.size(); ++i)
             if (slots[i].toOne == entry.savedToOne[i]) slots[i].toOne = entry.toOne[i];
     }
+    resetChangedMembers();
     dropRelationshipCaches();
     for (const auto& o : toDelete) deleteObject(o);
 }
@@ -431,9 +448,12 @@ const std::vector<std::shared_ptr<NSManagedObject>>& NSManagedObjectContext::mem
                 seen.insert(m.get());
                 found.push_back(std::move(m));
             }
-            for (NSManagedObject* m : liveChanged(destination.index()))
-                if (ManagedObjectAccess::toOneKey(*m, inverse->index()) == key && !seen.count(m))
-                    found.push_back(m->shared_from_this());
+            // Changed members are looked up by the key they point at, not by
+            // walking every changed object of a large transaction.
+            auto& index = records_[destination.index()].changedMembers;
+            if (!index.built()) index.rebuild(liveChanged(destination.index()));
+            for (NSManagedObject* m : index.membersOf(inverse->index(), key))
+                if (!seen.count(m)) found.push_back(m->shared_from_this());
         } else {
             for (auto& m : ContextFetcher(*this).loadLinked(o.entity(), r, key))
                 if (ManagedObjectAccess::state(*m) != State::Deleted) found.push_back(std::move(m));
@@ -589,11 +609,13 @@ bool NSManagedObjectContext::setToOne(NSManagedObject& o, const NSRelationshipDe
                 }
                 willChange(*target);
                 ManagedObjectAccess::slots(*target)[inverse->index()].toOne = ManagedObjectAccess::key(o);
+                noteToOne(*target);
             }
         }
     }
     willChange(o);
     ManagedObjectAccess::slots(o)[r.index()].toOne = newKey;
+    noteToOne(o);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/coredata/ChangedMemberIndex.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -143,6 +144,8 @@ private:
         ObjectRegistry registry;
         std::vector<std::shared_ptr<NSManagedObject>> inserted, updated, deleted;
         size_t insertedCount = 0, updatedCount = 0, deletedCount = 0;
+        // The changed ones by the keys their to-one relationships hold.
+        ChangedMemberIndex changedMembers;
     };
 
     // Owners whose matching members are read from the store, by relationship.
@@ -180,6 +183,10 @@ private:
 
     // Objects changed but not deleted (inserted then updated), of one entity.
     std::vector<NSManagedObject*> liveChanged(size_t entityIndex) const;
+    // Files a changed object under the keys its to-one relationships hold now.
+    void noteToOne(NSManagedObject& object);
+    // Forgets every index of changed objects (rebuilt when next needed).
+    void resetChangedMembers();
     // After a save: the changes are now the stored state.
     void didSave();
     // Forgets every read to-many relationship of stored objects so that it is

@@ -13,13 +13,18 @@ namespace {
 
 // The value of one side of a comparison: a plain value, or the identity of a
 // stored object (entity name and primary key).
+// A constant, or an attribute of the object itself, is read in place
+// (`ref`): a pending-changes fetch evaluates thousands of objects, and copies
+// of their texts would cost more than the comparisons.
 struct Operand {
-    Value value;
+    Value owned;
+    const Value* ref = nullptr;
     bool isObject = false;
     std::string entity;
     int64_t key = 0;
 
-    bool isNil() const { return isObject ? key == 0 : value.isNull(); }
+    const Value& value() const { return ref ? *ref : owned; }
+    bool isNil() const { return isObject ? key == 0 : value().isNull(); }
 };
 
 Operand resolveKeyPath(const NSManagedObject& object, const std::vector<std::string>& path) {
@@ -36,7 +41,12 @@ Operand resolveKeyPath(const NSManagedObject& object, const std::vector<std::str
     const std::string& last = path.back();
     const NSEntityDescription& entity = current->entity();
     if (auto index = entity.attributeIndex(last)) {
-        out.value = ManagedObjectAccess::valueCopy(*current, *index);
+        // The object itself outlives the evaluation; one reached through a
+        // relationship may not.
+        if (!hold && !ManagedObjectAccess::isCompact(*current))
+            out.ref = &ManagedObjectAccess::value(*current, *index);
+        else
+            out.owned = ManagedObjectAccess::valueCopy(*current, *index);
         return out;
     }
     if (const auto* rel = entity.relationshipNamed(last); rel && !rel->isToMany()) {
@@ -62,22 +72,22 @@ Operand operandValue(const PredicateOperand& operand, const NSManagedObject& obj
             break;
     }
     Operand out;
-    out.value = operand.constant;
+    out.ref = &operand.constant;
     return out;
 }
 
 bool equalOperands(const Operand& a, const Operand& b, bool ci, bool di) {
     if (a.isNil() || b.isNil()) return a.isNil() && b.isNil();
     if (a.isObject || b.isObject) return a.isObject && b.isObject && a.key == b.key && a.entity == b.entity;
-    if ((ci || di) && a.value.string() && b.value.string())
-        return StringFolding::fold(*a.value.string(), ci, di) == StringFolding::fold(*b.value.string(), ci, di);
-    return ValueComparison::equal(a.value, b.value);
+    if ((ci || di) && a.value().string() && b.value().string())
+        return StringFolding::fold(*a.value().string(), ci, di) == StringFolding::fold(*b.value().string(), ci, di);
+    return ValueComparison::equal(a.value(), b.value());
 }
 
 bool stringOperator(PredicateOperator op, const Operand& a, const Operand& b, bool ci, bool di) {
     if (a.isObject || b.isObject) return false;
-    const std::string* x = a.value.string();
-    const std::string* y = b.value.string();
+    const std::string* x = a.value().string();
+    const std::string* y = b.value().string();
     if (!x || !y) return false;
     const std::string text = StringFolding::fold(*x, ci, di);
     const std::string other = StringFolding::fold(*y, ci, di);
@@ -109,7 +119,7 @@ bool compare(const PredicateNode& node, const NSManagedObject& object) {
         case PredicateOperator::Greater:
         case PredicateOperator::GreaterOrEqual: {
             if (a.isObject || b.isObject) return false;
-            auto order = ValueComparison::order(a.value, b.value);
+            auto order = ValueComparison::order(a.value(), b.value());
             if (!order) return false;
             switch (node.op) {
                 case PredicateOperator::Less:
@@ -123,11 +133,11 @@ bool compare(const PredicateNode& node, const NSManagedObject& object) {
             }
         }
         case PredicateOperator::In: {
-            const Value::Array* items = b.isObject ? nullptr : b.value.array();
+            const Value::Array* items = b.isObject ? nullptr : b.value().array();
             if (!items) return false;
             for (const Value& item : *items) {
                 Operand element;
-                element.value = item;
+                element.ref = &item;
                 if (equalOperands(a, element, ci, di)) return true;
             }
             return false;

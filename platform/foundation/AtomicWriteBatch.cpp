@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <set>
+#include <string>
 
 #include "platform/foundation/FaultHookRename.h"
 #include "platform/foundation/NSFileManager.h"
@@ -49,6 +51,42 @@ int syncFileSystems(const std::set<fs::path>& paths) {
         if (code) return code;
     }
     return 0;
+}
+
+// Keeps the current content of `target` under a leftover name of an atomic
+// write beside it (a hard link: nothing is copied), so that a group whose
+// later rename fails can put it back; a crash leaves only a name that the
+// leftover sweep removes. Empty when there is no file to keep.
+fs::path keepPrevious(const fs::path& target) {
+    static thread_local std::uint64_t counter = 0;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::uint64_t n = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
+        std::string digits(NSFileManager::kAtomicWriteSuffixDigits, '0');
+        for (std::size_t i = digits.size(); i-- > 0 && n; n >>= 4) digits[i] = kDigits[n & 15];
+        fs::path kept = target.string() + NSFileManager::kAtomicWriteSuffix + digits;
+        if (::link(target.c_str(), kept.c_str()) == 0) return kept;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// A rename made by commit, with what the target held before it.
+struct Renamed {
+    fs::path target;
+    fs::path previous;  // empty: the target did not exist
+};
+
+// Takes back the renames of a group, latest first. Plain renames: the way
+// back must not depend on what made the way forward fail.
+void undoRenames(const std::vector<Renamed>& renamed) {
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
+        std::error_code ignored;
+        if (it->previous.empty())
+            fs::remove(it->target, ignored);
+        else
+            fs::rename(it->previous, it->target, ignored);
+    }
 }
 
 }  // namespace
@@ -114,24 +152,39 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     }
 
     // The renames are the commit points; folders are synced once afterwards,
-    // the folders that hold new item folders included.
+    // the folders that hold new item folders included. A group is all or
+    // nothing: when one of its renames fails, the earlier ones are taken back.
     std::set<fs::path> folders;
+    std::map<std::size_t, std::vector<Renamed>> renamed;
     for (const auto& entry : entries) {
         if (failed.count(entry.group)) {
             std::error_code ignored;
             fs::remove(entry.temporary, ignored);
             continue;
         }
+        Renamed made{entry.target, {}};
+        std::error_code ec;
+        if (fs::is_regular_file(entry.target, ec)) made.previous = keepPrevious(entry.target);
         Error renameError;
         if (!detail::renameBehindFaultHook(entry.temporary, entry.target, &renameError, nullptr, false)) {
             failed.emplace(entry.group, renameError);
             std::error_code ignored;
             fs::remove(entry.temporary, ignored);
+            if (!made.previous.empty()) fs::remove(made.previous, ignored);
+            auto group = renamed.find(entry.group);
+            if (group != renamed.end()) {
+                undoRenames(group->second);
+                renamed.erase(group);
+            }
             continue;
         }
+        renamed[entry.group].push_back(std::move(made));
         folders.insert(entry.target.parent_path());
         folders.insert(entry.target.parent_path().parent_path());
     }
+    for (const auto& [group, made] : renamed)
+        for (const auto& rename : made)
+            if (!rename.previous.empty()) ::unlink(rename.previous.c_str());
     if (folders.size() <= 2 * kSyncEachLimit) {
         for (const auto& folder : folders) (void)syncPath(folder);
     } else {

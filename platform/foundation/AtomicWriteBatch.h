@@ -42,8 +42,10 @@ public:
     // and syncs the folders. False with an error when the sync of the
     // temporary items failed: then nothing was renamed and every group is
     // listed as failed. A group whose rename fails is listed in `failed` with
-    // its error and its remaining renames are skipped (their temporary items
-    // removed); the other groups go on.
+    // its error, its earlier renames are taken back (each target gets its
+    // previous content again, or goes when it had none) and its remaining
+    // renames are skipped (their temporary items removed): a group's files
+    // are all new or all old. The other groups go on.
     bool commit(std::map<std::size_t, Error>& failed, Error* error = nullptr);
 
     // The number of temporary items waiting for commit.

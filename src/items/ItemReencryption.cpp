@@ -11,6 +11,7 @@
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
+#include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -55,6 +56,8 @@ struct FileSwap {
     fs::path backup;
     bool hadOriginal = false;
     bool swapped = false;
+    // Its rename waits in the run's batch of renames.
+    bool deferred = false;
 };
 
 struct ItemWork {
@@ -137,29 +140,48 @@ private:
         for (auto& row : *found)
             if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
 
-        std::vector<ItemWork> ready;
-        for (const auto& item : items) {
-            auto shared = item->dbItem();
-            auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
-            if (twin == twins.end()) {
-                ++outcome_.untouched;  // never committed: nothing stored
-                continue;
+        // Every item's new files are written first, unsynced, and made
+        // durable together; each then reaches its staged name by a rename.
+        std::vector<ItemWork> staged;
+        std::map<std::size_t, platform::Error> failedFiles;
+        {
+            platform::AtomicWriteBatch files;
+            for (const auto& item : items) {
+                auto shared = item->dbItem();
+                auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
+                if (twin == twins.end()) {
+                    ++outcome_.untouched;  // never committed: nothing stored
+                    continue;
+                }
+                ItemWork work{item, item->itemID().value_or(""), {}, {}};
+                if (!resealValues(work, *twin->second, *shared)) {
+                    ++outcome_.untouched;
+                    continue;
+                }
+                files.setGroup(staged.size());
+                platform::Error error;
+                if (!stageFiles(work, *twin->second, &error)) {
+                    files.abandonGroup(staged.size());
+                    failedFiles.emplace(staged.size(), error);
+                }
+                staged.push_back(std::move(work));
             }
-            ItemWork work{item, item->itemID().value_or(""), {}, {}};
-            if (!resealValues(work, *twin->second, *shared)) {
-                ++outcome_.untouched;
-                continue;
-            }
-            platform::Error error;
-            if (!stageFiles(work, *twin->second, &error) || !swapFiles(work, &error)) {
-                undoSwaps(work);
-                removeStaged(work);
-                revertValues(work);
-                fail(work.id, error);
-                continue;
-            }
-            ready.push_back(std::move(work));
+            platform::Error syncError;
+            if (!files.commit(failedFiles, &syncError))
+                DDLogError("re-encryption: staged files not synced: {}", syncError.localizedDescription());
         }
+        std::vector<ItemWork> swapping;
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            auto failure = failedFiles.find(i);
+            if (failure == failedFiles.end()) {
+                swapping.push_back(std::move(staged[i]));
+                continue;
+            }
+            removeStaged(staged[i]);
+            revertValues(staged[i]);
+            fail(staged[i].id, failure->second);
+        }
+        std::vector<ItemWork> ready = swapFiles(swapping);
         if (ready.empty()) return;
 
         platform::Error saveError;
@@ -246,8 +268,60 @@ private:
         return true;
     }
 
-    bool swapFiles(ItemWork& work, platform::Error* error) {
+    // Puts the staged files of the items in place: the renames of all items
+    // are made durable together (one sync of the folders), each item's
+    // previous files kept as hard links until the run ends. An item whose
+    // rename fails gets its previous files back and its values reverted;
+    // answers the others.
+    std::vector<ItemWork> swapFiles(std::vector<ItemWork>& items) {
+        std::map<std::size_t, platform::Error> failed;
+        {
+            platform::AtomicWriteBatch renames;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                renames.setGroup(i);
+                platform::Error error;
+                if (!deferSwaps(items[i], renames, &error)) {
+                    renames.abandonGroup(i);
+                    failed.emplace(i, error);
+                }
+            }
+            platform::Error syncError;
+            if (!renames.commit(failed, &syncError))
+                DDLogError("re-encryption: files not synced: {}", syncError.localizedDescription());
+        }
+        std::vector<ItemWork> ready;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto failure = failed.find(i);
+            if (failure == failed.end()) {
+                for (auto& file : items[i].files) file.swapped = file.swapped || file.deferred;
+                ready.push_back(std::move(items[i]));
+                continue;
+            }
+            // Some of the item's queued renames may have happened: each is taken back.
+            for (auto& file : items[i].files) file.swapped = file.swapped || file.deferred;
+            undoSwaps(items[i]);
+            removeStaged(items[i]);
+            revertValues(items[i]);
+            fail(items[i].id, failure->second);
+        }
+        return ready;
+    }
+
+    // Keeps each previous file as a hard link and queues the rename of its
+    // staged file over it. A store that coordinates its file access gets its
+    // renames at once, under the item folder's coordination, as a single
+    // item's would.
+    bool deferSwaps(ItemWork& work, platform::AtomicWriteBatch& renames, platform::Error* error) {
         if (work.files.empty()) return true;
+        auto folder = work.item->needCoordination() ? work.item->urlForItemDir() : std::nullopt;
+        if (!folder) {
+            for (auto& file : work.files) {
+                if (file.hadOriginal && !NSFileManager::linkItemAtPath(file.target, file.backup, error)) return false;
+                renames.defer(file.staged, file.target);
+                file.deferred = true;
+            }
+            return true;
+        }
         auto swap = [&]() {
             for (auto& file : work.files) {
                 if (file.hadOriginal && !NSFileManager::linkItemAtPath(file.target, file.backup, error)) return false;
@@ -256,9 +330,6 @@ private:
             }
             return true;
         };
-        if (!work.item->needCoordination()) return swap();
-        auto folder = work.item->urlForItemDir();
-        if (!folder) return swap();
         bool swapped = false;
         if (!platform::NSFileCoordinator::coordinateWritingItemAtURL(
                 *folder, [&](const fs::path&) { swapped = swap(); }, error))

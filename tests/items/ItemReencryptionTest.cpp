@@ -3,6 +3,9 @@
 // can be repeated after a partial one without sealing anything twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemReencryption.h"
@@ -167,6 +170,54 @@ TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetr
     EXPECT_EQ(retry.reencrypted, 1u);
     EXPECT_EQ(retry.untouched, vault.size() - 1);
     for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+}
+
+TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWithTheOldKey) {
+    // Items of a run are written, made durable and put in place together:
+    // a failure at each of those steps, for every item, moves none of them.
+    struct Case {
+        const char* step;
+        std::function<bool(const fs::path&)> fails;
+        bool onlyDocumentItems;  // the items that fail: those with a document, or all
+    };
+    const std::vector<Case> cases = {
+        {"the new files reach the staging folder",
+         [](const fs::path& target) {
+             return target.string().find(ItemReencryption::kStagingFolderName) != std::string::npos;
+         },
+         false},
+        {"the information files are put in place",
+         [](const fs::path& target) { return target.filename() == "item-info.plist"; }, false},
+        {"the documents are put in place", [](const fs::path& target) { return target.filename() == "file"; },
+         true},
+    };
+    const auto vault = makeVault(12, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        platform::NSFileManager::setFaultBeforeRename(
+            [&c](const fs::path& target) { return c.fails(target) ? EIO : 0; });
+        useKey(oldKey);
+        const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+        platform::NSFileManager::setFaultBeforeRename(nullptr);
+        EXPECT_FALSE(outcome.succeeded());
+        EXPECT_EQ(outcome.reencrypted + outcome.failed.size(), vault.size());
+        for (const auto& sample : vault) {
+            const bool failed =
+                std::find(outcome.failed.begin(), outcome.failed.end(), sample.id) != outcome.failed.end();
+            EXPECT_EQ(failed, !c.onlyDocumentItems || sample.document.has_value()) << sample.id;
+            EXPECT_TRUE(readsBackOnlyWith(sample, failed ? oldKey : newKey, failed ? newKey : oldKey));
+        }
+        EXPECT_TRUE(stagingIsEmpty());
+        // Once the disk works, a second run moves what is left.
+        useKey(oldKey);
+        const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+        EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
+        EXPECT_EQ(retry.reencrypted, outcome.failed.size());
+        for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+        // Back to the old key for the next case.
+        useKey(newKey);
+        ASSERT_TRUE(ItemReencryption::reencryptItems(controllers(vault), keySpan(newKey), keySpan(oldKey)).succeeded());
+    }
 }
 
 TEST_F(ItemReencryptionTest, ValuesTheOldKeyDoesNotOpenAreLeftAndReported) {

@@ -126,6 +126,8 @@ TEST_F(AtomicWriteBatchTest, AFailedRenameFailsItsGroupOnlyAndEveryFileIsWholeOl
         }
         EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-1"), toBytes("new g0-1"));
         EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-1"), toBytes("old"));
+        // The group's first file, renamed before the fault, is taken back.
+        EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-0"), toBytes("old"));
         EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g2-0"), crash ? toBytes("old") : toBytes("new g2-0"));
         EXPECT_TRUE(leftovers(root()).empty());
     }
