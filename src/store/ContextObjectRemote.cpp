@@ -3,6 +3,7 @@
 // that tell the remote side what changed.
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -23,6 +24,7 @@ void succeed(const ContextObject::Completion& completion, bool ok) {
 }  // namespace
 
 bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject>& object) {
+    platform::assertMainQueue();
     std::shared_ptr<platform::NSManagedObjectContext> context = object ? object->managedObjectContext() : moc_;
     if (!context) context = moc_;
     if (!context) return false;
@@ -30,10 +32,12 @@ bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject
 }
 
 void ContextObject::startFullSynchronizationWithHandler(const ProgressHandler&, const SyncCompletion& completion) {
+    platform::assertMainQueue();
     if (completion) completion(true, std::nullopt);
 }
 
 void ContextObject::forceContextSyncWithProgress(const ProgressHandler&, const Completion& completion) {
+    platform::assertMainQueue();
     succeed(completion, true);
 }
 
@@ -42,6 +46,7 @@ void ContextObject::connectedToRemoteSpecifixWithCompletion(const Completion& co
 void ContextObject::specificDisconnectLogicWithCompletion(const Completion& completion) { succeed(completion, true); }
 
 void ContextObject::connectedToRemoteServerWithcompletion(const Completion& completion) {
+    platform::assertMainQueue();
     if (isConnectedToRemoteServer_) return succeed(completion, true);
     auto self = shared_from_this();
     connectedToRemoteSpecifixWithCompletion([self, completion](bool linked) {
@@ -55,6 +60,7 @@ void ContextObject::connectedToRemoteServerWithcompletion(const Completion& comp
 }
 
 void ContextObject::disconnectToRemoveServerWithCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     if (!isConnectedToRemoteServer_) return succeed(completion, true);
     setIsConnectedToRemoteServer(false);
     specificDisconnectLogicWithCompletion([completion](bool unlinked) {
@@ -65,6 +71,7 @@ void ContextObject::disconnectToRemoveServerWithCompletion(const Completion& com
 }
 
 void ContextObject::disconnectFromServerKeepingCategories(bool keep, const Completion& completion) {
+    platform::assertMainQueue();
     if (keep)
         disconnectToRemoveServerWithCompletion(completion);
     else
@@ -72,15 +79,18 @@ void ContextObject::disconnectFromServerKeepingCategories(bool keep, const Compl
 }
 
 void ContextObject::registerAccountID(const std::string& accountID) const {
+    platform::assertMainQueue();
     if (auto kind = contextClass()) kind->registerAccountID(accountID);
 }
 
 void ContextObject::unregisterAccountID(const std::string& accountID) const {
+    platform::assertMainQueue();
     if (auto kind = contextClass()) kind->unregisterAccountID(accountID);
 }
 
 void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optional<std::string>& deviceID,
                                       const fs::path& url, const Completion& completion) {
+    platform::assertMainQueue();
     // File operations complete before they return.
     ContextObject* self = this;
     file_structure::coordonateMoveAndEncryptFile(url, source, deviceID, fileAreCoordinated(),
@@ -94,6 +104,7 @@ void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optiona
 }
 
 void ContextObject::removeFile(const fs::path& url, const Completion& completion) {
+    platform::assertMainQueue();
     if (!file_information::fileExist(url)) return succeed(completion, true);
     ContextObject* self = this;
     file_structure::removeFileCoordinated(url, fileAreCoordinated(), [self, url, completion](bool ok) {
@@ -103,6 +114,7 @@ void ContextObject::removeFile(const fs::path& url, const Completion& completion
 }
 
 void ContextObject::saveData(const platform::Bytes& data, const fs::path& url, const Completion& completion) {
+    platform::assertMainQueue();
     file_structure::createDirIfNecessaryCoordinated(url.parent_path(), false, nullptr);
     const bool ok = file_structure::writeData(url, data, fileAreCoordinated());
     if (ok) sendSyncModificationAtURL(url);
@@ -112,6 +124,7 @@ void ContextObject::saveData(const platform::Bytes& data, const fs::path& url, c
 void ContextObject::moveFileFromContext(const std::shared_ptr<ContextObject>& sourceContext, const fs::path& sourceURL,
                                         const std::shared_ptr<ContextObject>& destinationContext,
                                         const fs::path& destinationURL, bool copyOption, const Completion& completion) {
+    platform::assertMainQueue();
     file_structure::moveFileToURL(
         sourceURL, destinationURL, copyOption, false,
         [sourceContext, sourceURL, destinationContext, destinationURL, copyOption, completion](bool ok) {
@@ -125,6 +138,7 @@ void ContextObject::moveFileFromContext(const std::shared_ptr<ContextObject>& so
 
 void ContextObject::writeDictionnary(const platform::Value& dictionary, const fs::path& url,
                                      const Completion& completion) {
+    platform::assertMainQueue();
     file_structure::createParentDirIfNecessary(url);
     ContextObject* self = this;
     file_structure::writeDictToFile(url, dictionary, fileAreCoordinated(), [self, url, completion](bool ok) {
