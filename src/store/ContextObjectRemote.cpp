@@ -90,7 +90,6 @@ void ContextObject::unregisterAccountID(const std::string& accountID) const {
 
 void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optional<std::string>& deviceID,
                                       const fs::path& url, const Completion& completion) {
-    platform::assertMainQueue();
     // File operations complete before they return.
     ContextObject* self = this;
     file_structure::coordonateMoveAndEncryptFile(url, source, deviceID, fileAreCoordinated(),
@@ -104,7 +103,6 @@ void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optiona
 }
 
 void ContextObject::removeFile(const fs::path& url, const Completion& completion) {
-    platform::assertMainQueue();
     if (!file_information::fileExist(url)) return succeed(completion, true);
     ContextObject* self = this;
     file_structure::removeFileCoordinated(url, fileAreCoordinated(), [self, url, completion](bool ok) {
@@ -114,7 +112,6 @@ void ContextObject::removeFile(const fs::path& url, const Completion& completion
 }
 
 void ContextObject::saveData(const platform::Bytes& data, const fs::path& url, const Completion& completion) {
-    platform::assertMainQueue();
     file_structure::createDirIfNecessaryCoordinated(url.parent_path(), false, nullptr);
     const bool ok = file_structure::writeData(url, data, fileAreCoordinated());
     if (ok) sendSyncModificationAtURL(url);
@@ -124,7 +121,6 @@ void ContextObject::saveData(const platform::Bytes& data, const fs::path& url, c
 void ContextObject::moveFileFromContext(const std::shared_ptr<ContextObject>& sourceContext, const fs::path& sourceURL,
                                         const std::shared_ptr<ContextObject>& destinationContext,
                                         const fs::path& destinationURL, bool copyOption, const Completion& completion) {
-    platform::assertMainQueue();
     file_structure::moveFileToURL(
         sourceURL, destinationURL, copyOption, false,
         [sourceContext, sourceURL, destinationContext, destinationURL, copyOption, completion](bool ok) {
@@ -138,7 +134,6 @@ void ContextObject::moveFileFromContext(const std::shared_ptr<ContextObject>& so
 
 void ContextObject::writeDictionnary(const platform::Value& dictionary, const fs::path& url,
                                      const Completion& completion) {
-    platform::assertMainQueue();
     file_structure::createParentDirIfNecessary(url);
     ContextObject* self = this;
     file_structure::writeDictToFile(url, dictionary, fileAreCoordinated(), [self, url, completion](bool ok) {
