@@ -34,11 +34,7 @@ struct EntryPoint {
 const std::vector<EntryPoint>& entryPoints() {
     static const std::vector<EntryPoint> table = {
         {"TerminalPresenter::currentScreen", [](Scene& s) { (void)s.presenter.currentScreen(); }},
-        {"TerminalPresenter::runCommand",
-         [](Scene& s) {
-             std::string error;
-             (void)s.presenter.runCommand("no-such-command", &error);
-         }},
+        {"TerminalPresenter::printScreen", [](Scene& s) { s.presenter.printScreen(); }},
         {"UIApplication::canOpenURL",
          [](Scene&) { (void)platform::UIApplication::sharedApplication()->canOpenURL("https://example.org"); }},
         {"ViewRenderer::imageOfView",
