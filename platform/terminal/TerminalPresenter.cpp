@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
@@ -66,10 +67,12 @@ std::shared_ptr<UIWindow> keyWindow() { return UIApplication::sharedApplication(
 TerminalPresenter::TerminalPresenter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
 Screen TerminalPresenter::currentScreen() const {
+    assertMainQueue();
     return ScreenRenderer::render(keyWindow(), revealed_ ? &*revealed_ : nullptr);
 }
 
 void TerminalPresenter::printScreen() {
+    assertMainQueue();
     const Screen screen = currentScreen();
     out_ << kRule << "\n";
     for (const auto& line : screen.lines) out_ << "| " << line << "\n";
@@ -287,6 +290,7 @@ bool TerminalPresenter::type(const std::string& text, std::string* error) {
 }
 
 bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* error) {
+    assertMainQueue();
     const std::string line = trim(rawLine);
     std::istringstream in(line);
     std::string command;
@@ -376,6 +380,7 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
 }
 
 bool TerminalPresenter::writeScreenshot(const std::string& path, std::string* error) {
+    assertMainQueue();
     auto window = keyWindow();
     if (!window) {
         if (error) *error = "there is no window to picture";
@@ -406,6 +411,7 @@ bool TerminalPresenter::printScreenAndPicture(std::string* error) {
 }
 
 int TerminalPresenter::runScript(const std::string& path) {
+    assertMainQueue();
     std::ifstream file(path);
     if (!file) {
         err_ << "kestrin: cannot read the script " << path << "\n";
@@ -447,6 +453,7 @@ int TerminalPresenter::runScript(const std::string& path) {
 }
 
 void TerminalPresenter::handleInteractiveLine(const std::string& line) {
+    assertMainQueue();
     if (trim(line).empty()) {
         printScreen();
         return;

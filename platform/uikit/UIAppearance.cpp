@@ -1,5 +1,7 @@
 #include "platform/uikit/UIAppearance.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,7 @@ UIAppearance& UIAppearance::forClass(const std::string& className) { return regi
 
 UIAppearance& UIAppearance::forClassWhenContainedIn(const std::string& className,
                                                     const std::vector<std::string>& containerClasses) {
+    assertMainQueue();
     std::string key = className + " in";
     for (const auto& c : containerClasses) key += " " + c;
     return registry()[key];
@@ -23,6 +26,7 @@ UIAppearance& UIAppearance::forClassWhenContainedIn(const std::string& className
 void UIAppearance::reset() { registry().clear(); }
 
 const std::any* UIAppearance::get(const std::string& property) const {
+    assertMainQueue();
     auto it = properties_.find(property);
     return it == properties_.end() ? nullptr : &it->second;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/Clock.h"
@@ -53,12 +54,14 @@ UIApplication::~UIApplication() = default;
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() { return shared().get(); }
 
 void UIApplication::setSharedApplication(std::shared_ptr<UIApplication> application) {
+    assertMainQueue();
     UIFont::setPreferredContentSizeCategory(application ? application->preferredContentSizeCategory()
                                                         : UIContentSizeCategoryLarge);
     shared().set(std::move(application));
 }
 
 void UIApplication::resetSharedApplication() {
+    assertMainQueue();
     auto old = shared().take();
     // The next application starts at the default text size.
     UIFont::setPreferredContentSizeCategory(UIContentSizeCategoryLarge);
@@ -71,6 +74,7 @@ void UIApplication::resetSharedApplication() {
 // MARK: lifecycle
 
 bool UIApplication::launchWithOptions(const Value& options) {
+    assertMainQueue();
     auto keep = shared_from_this();
     bool ok = true;
     if (delegate_) ok = delegate_->applicationWillFinishLaunchingWithOptions(*this, options);
@@ -81,6 +85,7 @@ bool UIApplication::launchWithOptions(const Value& options) {
 }
 
 void UIApplication::resignActive() {
+    assertMainQueue();
     if (state_ != UIApplicationState::Active) return;
     state_ = UIApplicationState::Inactive;
     if (delegate_) delegate_->applicationWillResignActive(*this);
@@ -88,6 +93,7 @@ void UIApplication::resignActive() {
 }
 
 void UIApplication::becomeActive() {
+    assertMainQueue();
     if (state_ == UIApplicationState::Active) return;
     state_ = UIApplicationState::Active;
     if (delegate_) delegate_->applicationDidBecomeActive(*this);
@@ -95,6 +101,7 @@ void UIApplication::becomeActive() {
 }
 
 void UIApplication::enterBackground() {
+    assertMainQueue();
     if (state_ == UIApplicationState::Background) return;
     auto keep = shared_from_this();
     resignActive();
@@ -106,6 +113,7 @@ void UIApplication::enterBackground() {
 }
 
 void UIApplication::enterForeground() {
+    assertMainQueue();
     if (state_ != UIApplicationState::Background) {
         becomeActive();
         return;
@@ -119,6 +127,7 @@ void UIApplication::enterForeground() {
 }
 
 void UIApplication::terminate() {
+    assertMainQueue();
     auto keep = shared_from_this();
     if (delegate_) delegate_->applicationWillTerminate(*this);
     post(UIApplicationWillTerminateNotification, this);
@@ -126,6 +135,7 @@ void UIApplication::terminate() {
 }
 
 void UIApplication::simulateMemoryWarning() {
+    assertMainQueue();
     if (delegate_) delegate_->applicationDidReceiveMemoryWarning(*this);
     post(UIApplicationDidReceiveMemoryWarningNotification, this);
 }
@@ -133,6 +143,7 @@ void UIApplication::simulateMemoryWarning() {
 // MARK: events
 
 void UIApplication::sendEvent(const UIEvent& event) {
+    assertMainQueue();
     if (isIgnoringInteractionEvents()) return;
     std::shared_ptr<UIWindow> window;
     if (!event.allTouches().empty()) window = event.allTouches().front()->window();
@@ -143,6 +154,7 @@ void UIApplication::sendEvent(const UIEvent& event) {
 // MARK: background tasks
 
 UIBackgroundTaskIdentifier UIApplication::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler) {
+    assertMainQueue();
     const auto id = nextTask_++;
     tasks_[id] = BackgroundTask{std::move(handler), nullptr};
     if (state_ == UIApplicationState::Background) startExpiryTimers();
@@ -150,6 +162,7 @@ UIBackgroundTaskIdentifier UIApplication::beginBackgroundTaskWithExpirationHandl
 }
 
 void UIApplication::endBackgroundTask(UIBackgroundTaskIdentifier identifier) {
+    assertMainQueue();
     auto it = tasks_.find(identifier);
     if (it == tasks_.end()) {
         if (identifier != UIBackgroundTaskInvalid) DDLogWarn("Ending an unknown background task {}", identifier);
@@ -160,11 +173,13 @@ void UIApplication::endBackgroundTask(UIBackgroundTaskIdentifier identifier) {
 }
 
 double UIApplication::backgroundTimeRemaining() const {
+    assertMainQueue();
     if (state_ != UIApplicationState::Background) return std::numeric_limits<double>::max();
     return std::max(0.0, kBackgroundTimeAllowed - (Clock::now() - backgroundSince_));
 }
 
 std::vector<UIBackgroundTaskIdentifier> UIApplication::runningBackgroundTasks() const {
+    assertMainQueue();
     std::vector<UIBackgroundTaskIdentifier> ids;
     for (const auto& entry : tasks_) ids.push_back(entry.first);
     return ids;
@@ -199,23 +214,27 @@ void UIApplication::stopExpiryTimers() {
 // MARK: URLs
 
 bool UIApplication::canOpenURL(const std::string& url) const {
+    assertMainQueue();
     const auto it = schemes_.find(schemeOf(url));
     return it != schemes_.end() && it->second;
 }
 
 void UIApplication::setCanOpenURLScheme(const std::string& scheme, bool canOpen) {
+    assertMainQueue();
     std::string lower = scheme;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     schemes_[lower] = canOpen;
 }
 
 bool UIApplication::openURL(const std::string& url) {
+    assertMainQueue();
     if (!canOpenURL(url)) return false;
     openedURLs_.push_back(url);
     return true;
 }
 
 bool UIApplication::handleOpenURL(const std::string& url, const std::string& sourceApplication, const Value& annotation) {
+    assertMainQueue();
     if (!delegate_) return false;
     return delegate_->applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication, annotation);
 }
@@ -223,6 +242,7 @@ bool UIApplication::handleOpenURL(const std::string& url, const std::string& sou
 // MARK: remote notifications
 
 void UIApplication::registerForRemoteNotifications() {
+    assertMainQueue();
     registeredForRemote_ = true;
     std::weak_ptr<UIApplication> weak = std::static_pointer_cast<UIApplication>(shared_from_this());
     DispatchQueue::main()->async([weak] {
@@ -238,6 +258,7 @@ void UIApplication::registerForRemoteNotifications() {
 void UIApplication::registerUserNotificationSettings(UIUserNotificationType types) { notificationTypes_ = types; }
 
 void UIApplication::receiveRemoteNotification(const Value& payload) {
+    assertMainQueue();
     if (delegate_) delegate_->applicationDidReceiveRemoteNotification(*this, payload);
 }
 
@@ -248,6 +269,7 @@ void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool) { statusBarS
 void UIApplication::setStatusBarHidden(bool hidden, UIStatusBarAnimation) { statusBarHidden_ = hidden; }
 
 void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) {
+    assertMainQueue();
     if (orientation == orientation_) return;
     orientation_ = orientation;
     const CGRect bounds = UIScreen::mainScreen()->bounds();
@@ -261,6 +283,7 @@ void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) 
 }
 
 void UIApplication::windowVisibilityChanged(const std::shared_ptr<UIWindow>& window, bool visible) {
+    assertMainQueue();
     auto it = std::find(windows_.begin(), windows_.end(), window);
     if (visible && it == windows_.end()) windows_.push_back(window);
     if (!visible && it != windows_.end()) {
@@ -272,6 +295,7 @@ void UIApplication::windowVisibilityChanged(const std::shared_ptr<UIWindow>& win
 void UIApplication::setKeyWindow(const std::shared_ptr<UIWindow>& window) { keyWindow_ = window; }
 
 void UIApplication::setPreferredContentSizeCategory(const std::string& category) {
+    assertMainQueue();
     if (category == contentSizeCategory_) return;
     contentSizeCategory_ = category;
     // Fonts of text styles follow the shared application's category.

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -83,12 +84,14 @@ void embed(const std::shared_ptr<UIViewController>& source, const std::shared_pt
 
 void UIStoryboard::registerScene(const std::string& storyboard, const std::string& sceneIdentifier, Factory factory,
                                  bool isInitial) {
+    assertMainQueue();
     auto& entry = registry()[storyboard];
     entry.scenes[sceneIdentifier] = std::move(factory);
     if (isInitial) entry.initialScene = sceneIdentifier;
 }
 
 void UIStoryboard::registerSegue(const std::string& storyboard, SegueDefinition segue) {
+    assertMainQueue();
     auto& entry = registry()[storyboard];
     for (auto& s : entry.segues) {
         if (s.identifier == segue.identifier && s.sourceScene == segue.sourceScene) {
@@ -102,6 +105,7 @@ void UIStoryboard::registerSegue(const std::string& storyboard, SegueDefinition 
 void UIStoryboard::registerSegue(const std::string& storyboard, const std::string& identifier,
                                  const std::string& sourceScene, UIStoryboardSegueKind kind,
                                  const std::string& destinationScene) {
+    assertMainQueue();
     SegueDefinition segue;
     segue.identifier = identifier;
     segue.sourceScene = sourceScene;

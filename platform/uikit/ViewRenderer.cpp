@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <source_location>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -17,6 +19,19 @@ namespace platform {
 namespace {
 
 bool isShown(const UIView& v) { return !v.isHidden() && v.alpha() > 0.01; }
+
+// Views a window holds (and windows) are drawn on the main queue only; a tree
+// of views no window holds (a thumbnail composed on a worker) belongs to the
+// thread that made it and is not checked.
+void assertMainQueueWhenShown(const UIView& view,
+                              const std::source_location& where = std::source_location::current()) {
+#ifdef NDEBUG
+    (void)view;
+    (void)where;
+#else
+    if (!view.weak_from_this().expired() && view.window()) assertMainQueue(where);
+#endif
+}
 
 void fillRounded(CGContext& context, const CGRect& rect, double radius, const UIColor& color) {
     context.saveGState();
@@ -113,6 +128,7 @@ void ViewRenderer::renderLayer(const CALayer& layer, CGContext& context) {
 }
 
 void ViewRenderer::renderView(UIView& view, CGContext& context) {
+    assertMainQueueWhenShown(view);
     if (!isShown(view)) return;
     const CGRect bounds = view.bounds();
     const CALayer& layer = *view.layer();
@@ -154,6 +170,7 @@ void ViewRenderer::renderView(UIView& view, CGContext& context) {
 }
 
 std::shared_ptr<UIImage> ViewRenderer::imageOfView(UIView& view, double scale, bool opaque) {
+    assertMainQueueWhenShown(view);
     if (scale <= 0) scale = UIScreen::mainScreen()->scale();
     const CGRect bounds = view.bounds();
     auto context = CGContext::createImageContext(bounds.size, opaque, scale);

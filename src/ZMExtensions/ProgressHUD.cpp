@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "ZMExtensions/ZMExtensionsSingletons.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
@@ -63,20 +64,24 @@ std::shared_ptr<platform::UIImage> builtInImage(Picture picture) {
 std::shared_ptr<ProgressHUD> ProgressHUD::sharedHUD() { return shared().get(); }
 
 void ProgressHUD::resetSharedHUD() {
+    platform::assertMainQueue();
     if (auto hud = shared().take()) hud->removeFromSuperview();
 }
 
 std::shared_ptr<platform::UIImage> ProgressHUD::checkmarkImage() {
+    platform::assertMainQueue();
     static const auto image = builtInImage(Picture::Checkmark);
     return image;
 }
 
 std::shared_ptr<platform::UIImage> ProgressHUD::crossImage() {
+    platform::assertMainQueue();
     static const auto image = builtInImage(Picture::Cross);
     return image;
 }
 
 std::shared_ptr<platform::UIImage> ProgressHUD::progressImage() {
+    platform::assertMainQueue();
     static const auto image = builtInImage(Picture::Progress);
     return image;
 }
@@ -90,6 +95,7 @@ ProgressHUD::ProgressHUD() : box_(std::make_shared<platform::UIView>()) {
 }
 
 void ProgressHUD::setContentView(std::shared_ptr<platform::UIView> content) {
+    platform::assertMainQueue();
     if (content_ == content) return;
     if (content_ && content_->superview().get() == box_.get()) content_->removeFromSuperview();
     content_ = std::move(content);
@@ -111,6 +117,7 @@ void ProgressHUD::placeContent() {
 }
 
 void ProgressHUD::show(bool animated) {
+    platform::assertMainQueue();
     ++generation_;
     visible_ = true;
     const bool wasOnScreen = superview() != nullptr;
@@ -131,6 +138,7 @@ void ProgressHUD::show(bool animated) {
 }
 
 void ProgressHUD::hide(bool animated) {
+    platform::assertMainQueue();
     if (!visible_) return;
     visible_ = false;
     const auto generation = ++generation_;

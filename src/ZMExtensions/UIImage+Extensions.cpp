@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIGraphics.h"
@@ -90,6 +91,7 @@ std::shared_ptr<UIImage> resizeImageWithMinValue(const std::shared_ptr<UIImage>&
 
 std::shared_ptr<UIImage> combinePicture(const std::shared_ptr<UIImage>& left, const std::shared_ptr<UIImage>& right,
                                         CGSize size) {
+    platform::assertMainQueue();
     auto canvas = std::make_shared<platform::UIView>(CGRect{{0, 0}, size});
     const double half = size.width / 2;
     auto leftView = std::make_shared<platform::UIImageView>(left);
@@ -106,6 +108,7 @@ std::shared_ptr<UIImage> combinePicture(const std::shared_ptr<UIImage>& left, co
 }
 
 std::shared_ptr<UIImage> captureView(const std::shared_ptr<platform::UIView>& view) {
+    platform::assertMainQueue();
     if (!view) return nullptr;
     return drawImage(view->bounds().size, platform::UIScreen::mainScreen()->scale(),
                      [&](platform::CGContext& context) { view->layer()->renderInContext(context); });

@@ -3,6 +3,7 @@
 #include "ZMExtensions/UIImage+Extensions.h"
 #include "ZMExtensions/UIImageView+WebCache.h"
 #include "ZMExtensions/URLEncoding.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 
@@ -13,6 +14,7 @@ using platform::UIImageView;
 
 void setImageURL(const std::shared_ptr<UIImageView>& imageView, const std::optional<std::string>& url,
                  const std::shared_ptr<UIImage>& placeHolder, std::function<bool()> validityBlock) {
+    platform::assertMainQueue();
     std::weak_ptr<UIImageView> weak = imageView;
     setImageWithURL(imageView, url, placeHolder, WebImageAvoidAutoSetImage,
                     [weak, validityBlock = std::move(validityBlock)](std::shared_ptr<UIImage> image,
@@ -27,6 +29,7 @@ void setImageURL(const std::shared_ptr<UIImageView>& imageView, const std::optio
 void setImageURL(const std::shared_ptr<UIImageView>& imageView, const std::optional<std::string>& firstURL,
                  const std::optional<std::string>& url, const std::shared_ptr<UIImage>& placeHolder,
                  std::function<bool()> validityBlock) {
+    platform::assertMainQueue();
     if (url && WebImageManager::sharedManager()->cachedImageExistsForURL(*url)) {
         setImageURL(imageView, url, placeHolder, std::move(validityBlock));
         return;
@@ -45,6 +48,7 @@ void setImageURL(const std::shared_ptr<UIImageView>& imageView, const std::optio
 
 void loadFacebookAvatar(const std::shared_ptr<UIImageView>& imageView, const std::optional<std::string>& userIdentifier,
                         bool enable, const std::string& graphAddress) {
+    platform::assertMainQueue();
     const auto userIcon = UIImage::imageNamed(kUserIconImageName);
     if (!userIdentifier) {
         imageView->setImage(userIcon);
@@ -67,6 +71,7 @@ void loadFacebookAvatar(const std::shared_ptr<UIImageView>& imageView, const std
 
 void ZMSetImageWithURL(const std::shared_ptr<UIImageView>& imageView, const std::optional<std::string>& url,
                        const std::shared_ptr<UIImage>& defaultImage) {
+    platform::assertMainQueue();
     imageView->setImage(defaultImage);
     if (!url) return;
     std::weak_ptr<UIImageView> weak = imageView;

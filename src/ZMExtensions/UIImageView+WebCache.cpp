@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ZMExtensions/WebImageDownloader.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/uikit/UIImageView.h"
 
@@ -65,6 +66,7 @@ void load(const std::shared_ptr<platform::UIImageView>& imageView, const std::op
 void setImageWithURL(const std::shared_ptr<platform::UIImageView>& imageView, const std::optional<std::string>& url,
                      const std::shared_ptr<platform::UIImage>& placeholder, WebImageOptions options,
                      WebImageManager::Completion completion) {
+    platform::assertMainQueue();
     load(imageView, url, placeholder, options, {}, std::move(completion));
 }
 
@@ -73,6 +75,7 @@ void setImageWithPreviousCachedImageWithURL(const std::shared_ptr<platform::UIIm
                                             const std::shared_ptr<platform::UIImage>& placeholder,
                                             WebImageOptions options, WebImageManager::Progress progress,
                                             WebImageManager::Completion completion) {
+    platform::assertMainQueue();
     std::shared_ptr<platform::UIImage> previous;
     if (url) previous = WebImageManager::sharedManager()->cachedImageForURL(*url);
     load(imageView, url, previous ? previous : placeholder, options, std::move(progress), std::move(completion));

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ZMExtensions/LoadingView.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIMotionEffect.h"
 #include "platform/uikit/UINib.h"
@@ -39,6 +40,7 @@ bool isItem(const std::shared_ptr<platform::UILayoutItem>& item, const UIView* v
 }  // namespace
 
 std::shared_ptr<UIView> ZMshowLoading(const std::shared_ptr<UIView>& view, const platform::UIColor& backgroundColor) {
+    platform::assertMainQueue();
     if (auto existing = view->viewWithTag(kLoadingViewTag)) return existing;
     auto overlay = LoadingView::loadingView();
     overlay->setFrame(view->bounds());
@@ -51,6 +53,7 @@ std::shared_ptr<UIView> ZMshowLoading(const std::shared_ptr<UIView>& view, const
 }
 
 std::shared_ptr<UIView> nibLoadingView() {
+    platform::assertMainQueue();
     auto nib = platform::UINib::nibWithNibName(kNibLoadingViewName);
     if (!nib) return nullptr;
     const auto objects = nib->instantiateWithOwner(nullptr);
@@ -59,6 +62,7 @@ std::shared_ptr<UIView> nibLoadingView() {
 
 std::shared_ptr<NSLayoutConstraint> getConstraintForLayoutAttribute(const std::shared_ptr<UIView>& view,
                                                                     NSLayoutAttribute attribute) {
+    platform::assertMainQueue();
     const auto superview = view->superview();
     if (!superview) return nullptr;
     std::shared_ptr<NSLayoutConstraint> found;
@@ -89,25 +93,32 @@ std::shared_ptr<NSLayoutConstraint> getConstraintForLayoutAttribute(const std::s
 }
 
 std::shared_ptr<NSLayoutConstraint> getTopConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     return getConstraintForLayoutAttribute(view, NSLayoutAttribute::Top);
 }
 std::shared_ptr<NSLayoutConstraint> getBottomConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     return getConstraintForLayoutAttribute(view, NSLayoutAttribute::Bottom);
 }
 std::shared_ptr<NSLayoutConstraint> getLeadingConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     return getConstraintForLayoutAttribute(view, NSLayoutAttribute::Leading);
 }
 std::shared_ptr<NSLayoutConstraint> getTrailingConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     return getConstraintForLayoutAttribute(view, NSLayoutAttribute::Trailing);
 }
 std::shared_ptr<NSLayoutConstraint> getWidthConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     return getConstraintForLayoutAttribute(view, NSLayoutAttribute::Width);
 }
 std::shared_ptr<NSLayoutConstraint> getHeightConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     return getConstraintForLayoutAttribute(view, NSLayoutAttribute::Height);
 }
 
 std::string visualFormatNumber(double value) {
+    platform::assertMainQueue();
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, result.ptr);
@@ -116,21 +127,25 @@ std::string visualFormatNumber(double value) {
 }
 
 std::string fullScreenVerticalFormat(const platform::UIEdgeInsets& inset) {
+    platform::assertMainQueue();
     return "V:|-" + visualFormatNumber(inset.top) + "-[subview]-" + visualFormatNumber(inset.bottom) + "-|";
 }
 
 std::string fullScreenHorizontalFormat(const platform::UIEdgeInsets& inset) {
+    platform::assertMainQueue();
     return "H:|-" + visualFormatNumber(inset.left) + "-[subview]-" + visualFormatNumber(inset.right) + "-|";
 }
 
 std::string centerVerticalFormat(double topMargin) { return "V:|-(>=" + visualFormatNumber(topMargin) + ")-[subview]"; }
 
 std::string centerHorizontalFormat(double leftMargin) {
+    platform::assertMainQueue();
     return "H:|-(>=" + visualFormatNumber(leftMargin) + ")-[subview]";
 }
 
 void addFullScreenView(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& subview,
                        const platform::UIEdgeInsets& inset) {
+    platform::assertMainQueue();
     view->addSubview(subview);
     subview->setTranslatesAutoresizingMaskIntoConstraints(false);
     addVisualFormat(view, fullScreenVerticalFormat(inset), subview);
@@ -139,6 +154,7 @@ void addFullScreenView(const std::shared_ptr<UIView>& view, const std::shared_pt
 
 void addViewCenter(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& subview, double leftMargin,
                    double topMargin) {
+    platform::assertMainQueue();
     view->addSubview(subview);
     subview->setTranslatesAutoresizingMaskIntoConstraints(false);
     addVisualFormat(view, centerVerticalFormat(topMargin), subview);
@@ -147,6 +163,7 @@ void addViewCenter(const std::shared_ptr<UIView>& view, const std::shared_ptr<UI
 }
 
 void addCenterConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     const auto superview = view->superview();
     if (!superview) return;
     using platform::NSLayoutRelation;
@@ -159,6 +176,7 @@ void addCenterConstraint(const std::shared_ptr<UIView>& view) {
 }
 
 void removeConstraintsAllMySuperviewConstraint(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     const auto superview = view->superview();
     if (!superview) return;
     std::vector<std::shared_ptr<NSLayoutConstraint>> involving;
@@ -171,6 +189,7 @@ void removeConstraintsAllMySuperviewConstraint(const std::shared_ptr<UIView>& vi
 }
 
 void addParallaxEffect(const std::shared_ptr<UIView>& view, double vertical, double horizontal) {
+    platform::assertMainQueue();
     using platform::UIInterpolatingMotionEffect;
     using platform::UIInterpolatingMotionEffectType;
     auto verticalEffect = std::make_shared<UIInterpolatingMotionEffect>(
@@ -186,6 +205,7 @@ void addParallaxEffect(const std::shared_ptr<UIView>& view, double vertical, dou
 }
 
 void animateZoomIn(const std::shared_ptr<UIView>& view, double duration, double delay) {
+    platform::assertMainQueue();
     view->setTransform(platform::CGAffineTransformMakeScale(0.5, 0.5));
     view->setAlpha(0);
     UIView::animateWithDuration(duration, delay, 0, [view] {
@@ -195,6 +215,7 @@ void animateZoomIn(const std::shared_ptr<UIView>& view, double duration, double 
 }
 
 void animateSpring(const std::shared_ptr<UIView>& view, double duration, double delay) {
+    platform::assertMainQueue();
     view->setTransform(platform::CGAffineTransformMakeScale(0.1, 0.1));
     view->setAlpha(0);
     UIView::animateWithDurationUsingSpring(duration, delay, 0.5, 0.8, platform::UIViewAnimationOptionAllowUserInteraction,

@@ -2,12 +2,14 @@
 
 #include "ZMExtensions/LoadingView.h"
 #include "ZMExtensions/UIView+Extensions.h"
+#include "platform/dispatch/MainQueueCheck.h"
 
 namespace zm {
 
 using platform::UIView;
 
 std::shared_ptr<UIView> showLoading(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     if (auto existing = view->viewWithTag(kLoadingViewTag)) return existing;
     auto overlay = LoadingView::loadingView();
     overlay->setFrame(view->bounds());
@@ -19,6 +21,7 @@ std::shared_ptr<UIView> showLoading(const std::shared_ptr<UIView>& view) {
 }
 
 void hideLoading(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     auto overlay = view->viewWithTag(kLoadingViewTag);
     if (!overlay) return;
     // The tag no longer finds an overlay on its way out, so a new one can come at once.

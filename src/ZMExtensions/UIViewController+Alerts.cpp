@@ -4,6 +4,7 @@
 
 #include "ZMExtensions/String+Extensions.h"
 #include "ZMExtensions/ZMExtensionsBundle.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -37,12 +38,14 @@ void present(platform::UIViewController& controller, const std::shared_ptr<UIAle
 
 void showAlert(platform::UIViewController& controller, const std::optional<std::string>& title,
                const std::string& message, std::function<void()> completion) {
+    platform::assertMainQueue();
     auto alert = UIAlertController::alertControllerWithTitle(title, message, UIAlertControllerStyle::Alert);
     alert->addAction(action(localized(kAlertOKKey), UIAlertActionStyle::Default, std::move(completion)));
     present(controller, alert);
 }
 
 void displayError(platform::UIViewController& controller, const platform::Error& error) {
+    platform::assertMainQueue();
     auto alert = UIAlertController::alertControllerWithTitle(std::nullopt, error.localizedDescription(),
                                                              UIAlertControllerStyle::Alert);
     alert->addAction(action(kErrorAlertButtonTitle, UIAlertActionStyle::Cancel, {}));
@@ -51,6 +54,7 @@ void displayError(platform::UIViewController& controller, const platform::Error&
 
 void showRetryAlert(platform::UIViewController& controller, const std::string& message,
                     std::function<void()> cancelation, std::function<void()> retry) {
+    platform::assertMainQueue();
     auto alert = UIAlertController::alertControllerWithTitle(std::nullopt, message, UIAlertControllerStyle::Alert);
     alert->addAction(action(ZMExtensionsLocalizedString(kRetryAlertRetryKey), UIAlertActionStyle::Default,
                             std::move(retry)));
@@ -63,6 +67,7 @@ void showTextfieldAlert(platform::UIViewController& controller, const std::optio
                         const std::optional<std::string>& message, const std::optional<std::string>& placeHolder,
                         const std::optional<std::string>& defaultValue,
                         std::function<void(const std::string&)> completion) {
+    platform::assertMainQueue();
     auto alert = UIAlertController::alertControllerWithTitle(title, message, UIAlertControllerStyle::Alert);
     alert->addTextFieldWithConfigurationHandler([&](platform::UITextField& field) {
         if (defaultValue) field.setText(*defaultValue);
@@ -87,6 +92,7 @@ void showTextfieldAlert(platform::UIViewController& controller, const std::optio
 
 void presentController(platform::UIViewController& controller,
                        const std::shared_ptr<platform::UIViewController>& presented) {
+    platform::assertMainQueue();
     controller.presentViewController(presented, true);
 }
 
@@ -95,6 +101,7 @@ void dismissController(platform::UIViewController& controller) { controller.dism
 void addChildViewController(platform::UIViewController& controller,
                             const std::shared_ptr<platform::UIViewController>& child,
                             const std::shared_ptr<platform::UIView>& containerView) {
+    platform::assertMainQueue();
     controller.addChildViewController(child);
     const auto childView = child->view();
     containerView->addSubview(childView);
@@ -116,6 +123,7 @@ void addChildViewController(platform::UIViewController& controller,
 void addChildViewController(platform::UIViewController& controller,
                             const std::shared_ptr<platform::UIViewController>& child,
                             const std::shared_ptr<platform::UIView>& containerView, bool animated) {
+    platform::assertMainQueue();
     addChildViewController(controller, child, containerView);
     if (!animated) return;
     const auto childView = child->view();

@@ -9,6 +9,7 @@
 #include "ZMExtensions/ProgressHUDTitleView.h"
 #include "ZMExtensions/UIView+LoadingOverlay.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
@@ -17,16 +18,19 @@
 namespace zm {
 
 std::shared_ptr<platform::UIImage> hudCheckmarkImage() {
+    platform::assertMainQueue();
     if (auto image = platform::UIImage::imageNamed(kHUDCheckmarkImageName)) return image;
     return ProgressHUD::checkmarkImage();
 }
 
 std::shared_ptr<platform::UIImage> hudCrossImage() {
+    platform::assertMainQueue();
     if (auto image = platform::UIImage::imageNamed(kHUDCrossImageName)) return image;
     return ProgressHUD::crossImage();
 }
 
 void showHUDWithClosure(platform::UIViewController&, double seconds, std::function<void()> completion) {
+    platform::assertMainQueue();
     ProgressHUD::sharedHUD()->show(true);
     if (!completion) return;
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
@@ -36,11 +40,13 @@ void showHUDWithClosure(platform::UIViewController&, double seconds, std::functi
 }
 
 void showHUDWithClosure(platform::UIViewController&, std::function<void()> closure) {
+    platform::assertMainQueue();
     ProgressHUD::sharedHUD()->show(true);
     if (closure) closure();
 }
 
 void showProgressHUD(platform::UIViewController& controller, std::function<void()> closure) {
+    platform::assertMainQueue();
     ProgressHUD::sharedHUD()->setContentView(
         ProgressHUDProgressView::create(platform::UIImage::imageNamed("progress")));
     showHUDWithClosure(controller, std::move(closure));
@@ -48,17 +54,20 @@ void showProgressHUD(platform::UIViewController& controller, std::function<void(
 
 void showTitleHUD(platform::UIViewController& controller, const std::string& title,
                   std::function<void()> completion) {
+    platform::assertMainQueue();
     ProgressHUD::sharedHUD()->setContentView(ProgressHUDTitleView::create(title, hudCheckmarkImage()));
     showHUDWithClosure(controller, std::move(completion));
 }
 
 void showSubtitleHUD(platform::UIViewController& controller, std::function<void()> closure) {
+    platform::assertMainQueue();
     ProgressHUD::sharedHUD()->setContentView(
         ProgressHUDSubtitleView::create(kHUDErrorSubtitle, hudCrossImage()));
     showHUDWithClosure(controller, std::move(closure));
 }
 
 void showQuickCheckAndHide(platform::UIViewController& controller, std::function<void()> closure) {
+    platform::assertMainQueue();
     ProgressHUD::sharedHUD()->setContentView(
         ProgressHUDTitleView::create(std::nullopt, hudCheckmarkImage()));
     auto self = controller.sharedAs<platform::UIViewController>();
@@ -70,6 +79,7 @@ void showQuickCheckAndHide(platform::UIViewController& controller, std::function
 
 void showCheckAndHide(platform::UIViewController& controller, const std::optional<platform::Error>& error,
                       std::function<void()> success) {
+    platform::assertMainQueue();
     if (error) {
         hideHUD(controller, false);
         displayError(controller, *error);
@@ -81,6 +91,7 @@ void showCheckAndHide(platform::UIViewController& controller, const std::optiona
 void showMessage(platform::UIViewController& controller, const std::optional<platform::Error>& error,
                  const std::optional<std::string>& title, const std::string& message,
                  std::function<void()> success) {
+    platform::assertMainQueue();
     hideHUD(controller, false);
     if (error) {
         displayError(controller, *error);
@@ -92,6 +103,7 @@ void showMessage(platform::UIViewController& controller, const std::optional<pla
 void hideHUD(platform::UIViewController&, bool animated) { ProgressHUD::sharedHUD()->hide(animated); }
 
 std::shared_ptr<platform::UIView> topView(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     if (auto navigation = controller.navigationController()) return navigation->view();
     return controller.view();
 }
@@ -101,6 +113,7 @@ void showWaiting(platform::UIViewController& controller) { showLoading(topView(c
 void hideWaiting(platform::UIViewController& controller) { hideLoading(topView(controller)); }
 
 void showWaiting(platform::UIViewController& controller, std::function<void()> closure) {
+    platform::assertMainQueue();
     showWaiting(controller);
     if (closure) dispatchMainAfter(kHUDQuickHideDelay, std::move(closure));
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UILayoutSupport.h"
@@ -30,6 +31,7 @@ std::optional<double> translucentBarHeight(const std::shared_ptr<Bar>& bar) {
 }  // namespace
 
 double navBarHeight(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     const auto navigation = controller.navigationController();
     if (!navigation) return 0;
     const auto height = translucentBarHeight(navigation->navigationBar());
@@ -37,22 +39,26 @@ double navBarHeight(platform::UIViewController& controller) {
 }
 
 double tabBarHeight(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     const auto tabs = controller.tabBarController();
     return tabs ? translucentBarHeight(tabs->tabBar()).value_or(0) : 0;
 }
 
 double toolBarHeight(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     const auto navigation = controller.navigationController();
     return navigation ? translucentBarHeight(navigation->toolbar()).value_or(0) : 0;
 }
 
 platform::CGRect frameWithoutBars(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     const platform::CGRect b = controller.view()->bounds();
     const double height = b.size.height - navBarHeight(controller) - tabBarHeight(controller) - toolBarHeight(controller);
     return {{b.origin.x, b.origin.y + navBarHeight(controller)}, {b.size.width, height}};
 }
 
 platform::CGRect boundsWithoutBars(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     const platform::CGRect b = controller.view()->bounds();
     const double height = b.size.height - navBarHeight(controller) - tabBarHeight(controller) - toolBarHeight(controller);
     return {b.origin, {b.size.width, height}};
@@ -60,6 +66,7 @@ platform::CGRect boundsWithoutBars(platform::UIViewController& controller) {
 
 void addInnerContraintsToView(platform::UIViewController& controller,
                               const std::shared_ptr<platform::UIView>& innerView) {
+    platform::assertMainQueue();
     const std::map<std::string, std::shared_ptr<platform::UILayoutItem>> views{
         {"topLayoutGuide", controller.topLayoutGuide()},
         {"bottomLayoutGuide", controller.bottomLayoutGuide()},

@@ -1,5 +1,6 @@
 #include "ZMExtensions/UIWindow+Extensions.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -7,6 +8,7 @@
 namespace zm {
 
 std::shared_ptr<platform::UIViewController> topViewController() {
+    platform::assertMainQueue();
     auto window = platform::UIApplication::sharedApplication()->keyWindow();
     if (!window) return nullptr;
     auto top = window->rootViewController();

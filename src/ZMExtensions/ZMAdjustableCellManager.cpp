@@ -1,10 +1,12 @@
 #include "ZMExtensions/ZMAdjustableCellManager.h"
 
 #include "ZMExtensions/UIView+Extensions.h"
+#include "platform/dispatch/MainQueueCheck.h"
 
 namespace zm {
 
 void ZMAdjustableCellManager::didScrollToPosition(double position) {
+    platform::assertMainQueue();
     currentPosition_ = position;
     if (!constraintAdjustment_) return;
     // A released delegate means the cell is gone: there is nothing to move.
@@ -32,6 +34,7 @@ void ZMAdjustableCellManager::didScrollToPosition(double position) {
 }
 
 void ZMAdjustableCellManager::enableConstraintAdjustement(bool enabled) {
+    platform::assertMainQueue();
     constraintAdjustment_ = enabled;
     if (enabled) didScrollToPosition(currentPosition_);
 }

@@ -4,6 +4,7 @@
 
 #include "ZMExtensions/DispatchMainAfter.h"
 #include "ZMExtensions/ZMCollectionViewCell.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
 
 namespace zm {
@@ -13,16 +14,19 @@ ZMCarousselCollectionViewController::ZMCarousselCollectionViewController(
     : UICollectionViewController(std::move(layout)) {}
 
 void ZMCarousselCollectionViewController::viewDidLoad() {
+    platform::assertMainQueue();
     UICollectionViewController::viewDidLoad();
     reloadData();
 }
 
 void ZMCarousselCollectionViewController::viewWillLayoutSubviews() {
+    platform::assertMainQueue();
     UICollectionViewController::viewWillLayoutSubviews();
     setupLayout();
 }
 
 void ZMCarousselCollectionViewController::setupLayout() {
+    platform::assertMainQueue();
     auto view = collectionView();
     if (!view) return;
     if (auto flow = std::dynamic_pointer_cast<platform::UICollectionViewFlowLayout>(view->collectionViewLayout())) {
@@ -40,15 +44,18 @@ void ZMCarousselCollectionViewController::setupLayout() {
 double ZMCarousselCollectionViewController::pageWidth() { return view()->bounds().size.width - 2 * padding; }
 
 double ZMCarousselCollectionViewController::pageHeight() {
+    platform::assertMainQueue();
     return view()->bounds().size.height - 2 * topBottomMargin;
 }
 
 long ZMCarousselCollectionViewController::itemCount() {
+    platform::assertMainQueue();
     auto view = collectionView();
     return view ? collectionViewNumberOfItemsInSection(*view, 0) : 0;
 }
 
 void ZMCarousselCollectionViewController::reloadData() {
+    platform::assertMainQueue();
     auto view = collectionView();
     if (!view) return;
     view->reloadData();
@@ -56,6 +63,7 @@ void ZMCarousselCollectionViewController::reloadData() {
 }
 
 long ZMCarousselCollectionViewController::myPage() {
+    platform::assertMainQueue();
     auto view = collectionView();
     const double width = pageWidth();
     if (!view || !(width > 0)) return 0;
@@ -65,16 +73,19 @@ long ZMCarousselCollectionViewController::myPage() {
 }
 
 void ZMCarousselCollectionViewController::didPageChange(long page) {
+    platform::assertMainQueue();
     currentPage_ = page;
     if (pageControl) pageControl->setCurrentPage(page);
 }
 
 void ZMCarousselCollectionViewController::scrollViewWillBeginDragging(platform::UIScrollView&) {
+    platform::assertMainQueue();
     currentPage_ = myPage();
 }
 
 void ZMCarousselCollectionViewController::scrollViewWillEndDraggingWithVelocityTargetContentOffset(
     platform::UIScrollView& scrollView, platform::CGPoint velocity, platform::CGPoint* targetContentOffset) {
+    platform::assertMainQueue();
     const double width = pageWidth();
     const long count = itemCount();
     // Nothing to snap to: leave the scroll view's own stop.
@@ -93,15 +104,18 @@ void ZMCarousselCollectionViewController::scrollViewWillEndDraggingWithVelocityT
 }
 
 void ZMCarousselCollectionViewController::scrollViewDidEndDecelerating(platform::UIScrollView&) {
+    platform::assertMainQueue();
     didPageChange(myPage());
 }
 
 void ZMCarousselCollectionViewController::scrollViewDidEndScrollingAnimation(platform::UIScrollView&) {
+    platform::assertMainQueue();
     didPageChange(myPage());
 }
 
 void ZMCarousselCollectionViewController::collectionViewWillDisplayCellForItemAtIndexPath(
     platform::UICollectionView&, platform::UICollectionViewCell& cell, const platform::NSIndexPath&) {
+    platform::assertMainQueue();
     auto rowCell = std::dynamic_pointer_cast<ZMCollectionViewCell>(cell.sharedAs<platform::UICollectionViewCell>());
     if (!rowCell) return;
     dispatchMainAfter(0, [rowCell] { rowCell->cellWillDisplay(); });
@@ -109,6 +123,7 @@ void ZMCarousselCollectionViewController::collectionViewWillDisplayCellForItemAt
 
 void ZMCarousselCollectionViewController::collectionViewDidEndDisplayingCellForItemAtIndexPath(
     platform::UICollectionView&, platform::UICollectionViewCell& cell, const platform::NSIndexPath&) {
+    platform::assertMainQueue();
     if (auto* rowCell = dynamic_cast<ZMCollectionViewCell*>(&cell)) rowCell->cellDidDisappear();
 }
 

@@ -1,5 +1,6 @@
 #include "ZMExtensions/ZMCarousselPageViewController.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/uikit/UIStoryboardSegue.h"
 
@@ -14,6 +15,7 @@ ZMCarousselPageViewController::~ZMCarousselPageViewController() {
 }
 
 void ZMCarousselPageViewController::viewDidLoad() {
+    platform::assertMainQueue();
     UIViewController::viewDidLoad();
     if (!pageControl) return;
     pageControl->hidesForSinglePage = true;
@@ -22,6 +24,7 @@ void ZMCarousselPageViewController::viewDidLoad() {
 }
 
 void ZMCarousselPageViewController::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender&) {
+    platform::assertMainQueue();
     auto destination = std::dynamic_pointer_cast<UIPageViewController>(segue.destinationViewController());
     if (!destination) return;
     pageController = destination;
@@ -32,6 +35,7 @@ void ZMCarousselPageViewController::prepareForSegue(platform::UIStoryboardSegue&
 }
 
 void ZMCarousselPageViewController::loadData() {
+    platform::assertMainQueue();
     viewControllers = getViewControllers();
     if (!viewControllers.empty() && pageController) {
         pageController->setViewControllers({viewControllers.front()}, UIPageViewControllerNavigationDirection::Forward,
@@ -43,6 +47,7 @@ void ZMCarousselPageViewController::loadData() {
 }
 
 long ZMCarousselPageViewController::indexOfViewController(const std::shared_ptr<UIViewController>& controller) {
+    platform::assertMainQueue();
     for (size_t i = 0; i < viewControllers.size(); ++i) {
         if (viewControllers[i] == controller) return static_cast<long>(i);
     }
@@ -50,11 +55,13 @@ long ZMCarousselPageViewController::indexOfViewController(const std::shared_ptr<
 }
 
 void ZMCarousselPageViewController::pageControllerMoveToindex(long index) {
+    platform::assertMainQueue();
     if (pageControl) pageControl->setCurrentPage(index);
 }
 
 std::shared_ptr<UIViewController> ZMCarousselPageViewController::pageViewControllerViewControllerBeforeViewController(
     UIPageViewController&, const std::shared_ptr<UIViewController>& viewController) {
+    platform::assertMainQueue();
     const long index = indexOfViewController(viewController);
     if (index == 0 || index == NSNotFound) return nullptr;
     return viewControllers[static_cast<size_t>(index - 1)];
@@ -62,6 +69,7 @@ std::shared_ptr<UIViewController> ZMCarousselPageViewController::pageViewControl
 
 std::shared_ptr<UIViewController> ZMCarousselPageViewController::pageViewControllerViewControllerAfterViewController(
     UIPageViewController&, const std::shared_ptr<UIViewController>& viewController) {
+    platform::assertMainQueue();
     const long index = indexOfViewController(viewController);
     if (index == NSNotFound || index + 1 >= static_cast<long>(viewControllers.size())) return nullptr;
     return viewControllers[static_cast<size_t>(index + 1)];
@@ -69,11 +77,13 @@ std::shared_ptr<UIViewController> ZMCarousselPageViewController::pageViewControl
 
 void ZMCarousselPageViewController::pageViewControllerWillTransitionToViewControllers(
     UIPageViewController&, const std::vector<std::shared_ptr<UIViewController>>&) {
+    platform::assertMainQueue();
     isTransitionning_ = true;
 }
 
 void ZMCarousselPageViewController::pageViewControllerDidFinishAnimatingPreviousViewControllersTransitionCompleted(
     UIPageViewController&, bool, const std::vector<std::shared_ptr<UIViewController>>&, bool) {
+    platform::assertMainQueue();
     isTransitionning_ = false;
     if (isAnimationTurnOn_) animateSlider(animationDuration_, animationDuration_);
     if (pageController && !pageController->viewControllers().empty()) {
@@ -82,6 +92,7 @@ void ZMCarousselPageViewController::pageViewControllerDidFinishAnimatingPrevious
 }
 
 void ZMCarousselPageViewController::moveToNextController(const std::shared_ptr<UIViewController>& controller) {
+    platform::assertMainQueue();
     if (!pageController || !controller) return;
     auto self = std::static_pointer_cast<ZMCarousselPageViewController>(shared_from_this());
     pageController->setViewControllers({controller}, UIPageViewControllerNavigationDirection::Forward, true,
@@ -98,6 +109,7 @@ void ZMCarousselPageViewController::scheduleStep(double interval) {
 }
 
 void ZMCarousselPageViewController::animateSlider(double delay, double duration) {
+    platform::assertMainQueue();
     stopSliderAnimation();
     isAnimationTurnOn_ = true;
     animationDuration_ = duration;
@@ -109,6 +121,7 @@ void ZMCarousselPageViewController::animateSlider(double delay, double duration)
 }
 
 void ZMCarousselPageViewController::moveToNextSlide() {
+    platform::assertMainQueue();
     stopSliderAnimation();
     isAnimationTurnOn_ = true;
     scheduleStep(animationDuration_);
@@ -124,6 +137,7 @@ void ZMCarousselPageViewController::moveToNextSlide() {
 }
 
 void ZMCarousselPageViewController::stopSliderAnimation() {
+    platform::assertMainQueue();
     isAnimationTurnOn_ = false;
     if (timer_) timer_->invalidate();
     timer_.reset();

@@ -1,5 +1,7 @@
 #include "ZMExtensions/ZMChainableTextField.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
+
 namespace zm {
 
 ZMChainableTextField::ZMChainableTextField() { initSetup(); }
@@ -13,6 +15,7 @@ void ZMChainableTextField::initSetup() {
 }
 
 void ZMChainableTextField::editingDidEndOnExit() {
+    platform::assertMainQueue();
     if (auto next = nextField()) {
         next->becomeFirstResponder();
         return;

@@ -4,6 +4,7 @@
 #include "ZMExtensions/ZMCollectionViewCellProtocol.h"
 #include "ZMExtensions/ZMRandom.h"
 #include "ZMExtensions/ZMRowObject.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
@@ -12,6 +13,7 @@
 namespace zm {
 
 void ZMCollectionViewCell::awakeFromNib() {
+    platform::assertMainQueue();
     UICollectionViewCell::awakeFromNib();
     auto self = std::static_pointer_cast<ZMCollectionViewCell>(weak_from_this().lock());
     if (!self) return;  // only a cell held by a shared pointer can be a weak delegate
@@ -21,11 +23,13 @@ void ZMCollectionViewCell::awakeFromNib() {
 std::shared_ptr<platform::UIView> ZMCollectionViewCell::adjustableImageView() { return container_; }
 
 void ZMCollectionViewCell::didScrollToPosition(double position) {
+    platform::assertMainQueue();
     if (manager_) manager_->didScrollToPosition(position);
 }
 
 void ZMCollectionViewCell::setup(const std::shared_ptr<ZMRowObject>& row,
                                  const std::shared_ptr<platform::UIViewController>& controller) {
+    platform::assertMainQueue();
     currentRow_ = row;
     parent_ = controller;
     if (!row) return;
@@ -41,6 +45,7 @@ void ZMCollectionViewCell::setup(const std::shared_ptr<ZMRowObject>& row,
 }
 
 void ZMCollectionViewCell::animateCell() {
+    platform::assertMainQueue();
     const double duration = ZMRandom::within(0.2, 0.5);
     setTransform(platform::CGAffineTransformMakeScale(0.01, 0.01));
     // The block holds the cell until it has run.

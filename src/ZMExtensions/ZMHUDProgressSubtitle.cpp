@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "ZMExtensions/ProgressHUD.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CABasicAnimation.h"
@@ -13,12 +14,14 @@ namespace zm {
 ZMHUDProgressSubtitle::ZMHUDProgressSubtitle(const platform::CGRect& frame) : UIView(frame) { makeSubviews(); }
 
 std::shared_ptr<ZMHUDProgressSubtitle> ZMHUDProgressSubtitle::create(const std::optional<std::string>& text) {
+    platform::assertMainQueue();
     auto view = std::make_shared<ZMHUDProgressSubtitle>();
     view->commonInit(text);
     return view;
 }
 
 std::shared_ptr<ZMHUDProgressSubtitle> ZMHUDProgressSubtitle::fromNib(const platform::CGRect& frame) {
+    platform::assertMainQueue();
     auto view = std::make_shared<ZMHUDProgressSubtitle>(frame);
     view->commonInit(std::nullopt);
     return view;
@@ -38,6 +41,7 @@ void ZMHUDProgressSubtitle::makeSubviews() {
 }
 
 void ZMHUDProgressSubtitle::commonInit(const std::optional<std::string>& text) {
+    platform::assertMainQueue();
     auto image = platform::UIImage::imageNamed("progress");
     imageView_->setImage(image ? image : ProgressHUD::progressImage());
     imageView_->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
@@ -54,6 +58,7 @@ void ZMHUDProgressSubtitle::commonInit(const std::optional<std::string>& text) {
 }
 
 void ZMHUDProgressSubtitle::layoutSubviews() {
+    platform::assertMainQueue();
     UIView::layoutSubviews();
     const auto b = bounds();
     const float q = static_cast<float>(b.size.height) * 0.25f;

@@ -6,6 +6,7 @@
 #include "ZMExtensions/URLEncoding.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
 #include "ZMExtensions/ZMWebViewController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
@@ -44,11 +45,13 @@ void ZMMessageComposer::makeACallTo(const std::string& phoneNumber) { openAddres
 bool ZMMessageComposer::canMakeACall() { return canOpen("telprompt://"); }
 
 void ZMMessageComposer::showCannotMakeACallErrorAlert(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     showAlert(controller, "Could Not Make a call", "Your device could'nt make a call.");
 }
 
 std::shared_ptr<platform::MFMailComposeViewController> ZMMessageComposer::mailComposeViewController(
     const std::vector<std::string>& recipients, const std::string& subject, const std::string& body) {
+    platform::assertMainQueue();
     auto composer = std::make_shared<platform::MFMailComposeViewController>();
     if (const auto* tint = platform::UIAppearance::forClass("UINavigationBar").getAs<platform::UIColor>("tintColor")) {
         composer->navigationBar()->setTintColor(*tint);
@@ -63,12 +66,14 @@ std::shared_ptr<platform::MFMailComposeViewController> ZMMessageComposer::mailCo
 void ZMMessageComposer::mailComposeControllerDidFinishWithResultError(platform::MFMailComposeViewController& controller,
                                                                       platform::MFMailComposeResult,
                                                                       const std::optional<platform::Error>&) {
+    platform::assertMainQueue();
     controller.dismissViewControllerAnimated(true);
 }
 
 bool ZMMessageComposer::canSendEmail() { return platform::MFMailComposeViewController::canSendMail(); }
 
 void ZMMessageComposer::showSendMailErrorAlert(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     showAlert(controller, "Could Not Send Email",
               "Your device could not send e-mail.  Please check e-mail configuration and try again.");
 }
@@ -77,6 +82,7 @@ bool ZMMessageComposer::canSendText() { return platform::MFMessageComposeViewCon
 
 std::shared_ptr<platform::MFMessageComposeViewController> ZMMessageComposer::messageComposeViewController(
     const std::vector<std::string>& recipients, const std::string& body) {
+    platform::assertMainQueue();
     auto composer = std::make_shared<platform::MFMessageComposeViewController>();
     composer->setMessageComposeDelegate(shared_from_this());
     composer->setRecipients(recipients);
@@ -86,10 +92,12 @@ std::shared_ptr<platform::MFMessageComposeViewController> ZMMessageComposer::mes
 
 void ZMMessageComposer::messageComposeViewControllerDidFinishWithResult(
     platform::MFMessageComposeViewController& controller, platform::MessageComposeResult) {
+    platform::assertMainQueue();
     controller.dismissViewControllerAnimated(true);
 }
 
 void ZMMessageComposer::showMessageErrorAlert(platform::UIViewController& controller) {
+    platform::assertMainQueue();
     showAlert(controller, "Could not send a message",
               "Your device could not send a message.  Please check your message configuration and try again.");
 }
@@ -98,11 +106,13 @@ void ZMMessageComposer::showWebSite(const std::string& address) { openAddress(ad
 
 void ZMMessageComposer::showMessageErrorAppNotInstall(const std::string& appName,
                                                       platform::UIViewController& controller) {
+    platform::assertMainQueue();
     showAlert(controller, "Could not open " + appName, "This application is not install");
 }
 
 void ZMMessageComposer::showMessageErrorAppNotInstallProposeInstallation(platform::UIViewController& controller,
                                                                          const std::string& appName) {
+    platform::assertMainQueue();
     using platform::UIAlertAction;
     using platform::UIAlertActionStyle;
     auto alert = platform::UIAlertController::alertControllerWithTitle(
@@ -117,6 +127,7 @@ void ZMMessageComposer::showMessageErrorAppNotInstallProposeInstallation(platfor
 
 void ZMMessageComposer::showFacebookAccountOnWebBrowser(const std::string& account,
                                                         platform::UIViewController& controller) {
+    platform::assertMainQueue();
     presentWebProfile(kFacebookWebProfile + percentEncoded(account), "Facebook", controller);
 }
 
@@ -125,6 +136,7 @@ bool ZMMessageComposer::facebookAppIsInstalled() { return canOpen("fb://"); }
 void ZMMessageComposer::showFacebookApp(const std::string&) { openAddress("fb://"); }
 
 void ZMMessageComposer::showFacebookAccount(const std::string& account, platform::UIViewController& controller) {
+    platform::assertMainQueue();
     if (facebookAppIsInstalled()) {
         openAddress("fb://profile/" + percentEncoded(account));
     } else {
@@ -134,6 +146,7 @@ void ZMMessageComposer::showFacebookAccount(const std::string& account, platform
 
 void ZMMessageComposer::showTwitterAccountOnWebBrowser(const std::string& account,
                                                        platform::UIViewController& controller) {
+    platform::assertMainQueue();
     presentWebProfile(kTwitterWebProfile + percentEncoded(account), "Twitter", controller);
 }
 
@@ -142,6 +155,7 @@ bool ZMMessageComposer::twitterAppIsInstalled() { return canOpen("twitter://"); 
 void ZMMessageComposer::showTwitterApp(const std::string&) { openAddress("twitter://"); }
 
 void ZMMessageComposer::showTwitterAccount(const std::string& account, platform::UIViewController& controller) {
+    platform::assertMainQueue();
     if (twitterAppIsInstalled()) {
         openAddress("twitter://user?screen_name=" + percentEncoded(account));
     } else {
@@ -151,6 +165,7 @@ void ZMMessageComposer::showTwitterAccount(const std::string& account, platform:
 
 void ZMMessageComposer::showInstagramAccountOnWebBrowser(const std::string& account,
                                                          platform::UIViewController& controller) {
+    platform::assertMainQueue();
     presentWebProfile(kInstagramWebProfile + percentEncoded(account), "Instagram", controller);
 }
 
@@ -159,6 +174,7 @@ bool ZMMessageComposer::instagramAppIsInstalled() { return canOpen("instagram://
 void ZMMessageComposer::showInstagramApp(const std::string&) { openAddress("instagram://"); }
 
 void ZMMessageComposer::showInstagramAccount(const std::string& account, platform::UIViewController& controller) {
+    platform::assertMainQueue();
     if (instagramAppIsInstalled()) {
         openAddress("instagram://user?username=" + percentEncoded(account));
     } else {

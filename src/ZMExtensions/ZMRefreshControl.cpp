@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
 
 namespace zm {
@@ -12,6 +13,7 @@ constexpr double kQuarterTurn = std::numbers::pi / 2;
 }
 
 std::shared_ptr<ZMRefreshControl> ZMRefreshControl::create(const platform::CGRect& frame) {
+    platform::assertMainQueue();
     auto control = std::make_shared<ZMRefreshControl>();
     auto b = control->bounds();
     b.size.width = frame.size.width;
@@ -21,6 +23,7 @@ std::shared_ptr<ZMRefreshControl> ZMRefreshControl::create(const platform::CGRec
 
 std::shared_ptr<ZMRefreshControl> ZMRefreshControl::create(const platform::CGRect& frame,
                                                            std::shared_ptr<platform::UIImage> image) {
+    platform::assertMainQueue();
     auto control = create(frame);
     auto picture = std::make_shared<platform::UIImageView>(std::move(image));
     picture->setFrame({{0, 0}, {kPictureSize, kPictureSize}});
@@ -48,11 +51,13 @@ void ZMRefreshControl::setupRefreshControl() {
 }
 
 platform::CGAffineTransform ZMRefreshControl::currentTransform() const {
+    platform::assertMainQueue();
     return platform::CGAffineTransformConcat(platform::CGAffineTransformMakeRotation(currentAngle),
                                              platform::CGAffineTransformMakeScale(currentScale, currentScale));
 }
 
 void ZMRefreshControl::scrollViewDidScroll(platform::UIScrollView&) {
+    platform::assertMainQueue();
     if (!refreshContainerView || !overlayView || !animatedView) return;
     const auto b = bounds();
     const auto f = frame();

@@ -2,6 +2,7 @@
 
 #include "ZMExtensions/ZMAdjustableCellManager.h"
 #include "ZMExtensions/ZMRowObject.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
@@ -16,6 +17,7 @@ ZMTableViewCell::ZMTableViewCell(platform::UITableViewCellStyle style, std::opti
     : UITableViewCell(style, std::move(reuseIdentifier)) {}
 
 void ZMTableViewCell::awakeFromNib() {
+    platform::assertMainQueue();
     UITableViewCell::awakeFromNib();
     auto self = std::static_pointer_cast<ZMTableViewCell>(weak_from_this().lock());
     if (!self) return;  // only a cell held by a shared pointer can be a weak delegate
@@ -25,11 +27,13 @@ void ZMTableViewCell::awakeFromNib() {
 std::shared_ptr<platform::UIView> ZMTableViewCell::adjustableImageView() { return container_; }
 
 void ZMTableViewCell::didScrollToPosition(double position) {
+    platform::assertMainQueue();
     if (manager_) manager_->didScrollToPosition(position);
 }
 
 void ZMTableViewCell::setup(const std::shared_ptr<ZMRowObject>& row,
                             const std::shared_ptr<platform::UIViewController>& controller) {
+    platform::assertMainQueue();
     parent_ = controller;
     if (!row) return;
     if (titleLabel_) titleLabel_->setText(row->title);
@@ -66,10 +70,12 @@ void ZMTableViewCell::setupSegments(const ZMRowObject& row) {
 }
 
 void ZMTableViewCell::tabIndexChanged(platform::UISegmentedControl& sender) {
+    platform::assertMainQueue();
     if (segmentedChangedBlock_) segmentedChangedBlock_(sender.selectedSegmentIndex());
 }
 
 bool ZMTableViewCell::needRefresh(const std::shared_ptr<ZMRowObject>& row) {
+    platform::assertMainQueue();
     if (!row) return false;
     if (currentRow_ && currentRow_->rowId == row->rowId) return false;
     currentRow_ = row;

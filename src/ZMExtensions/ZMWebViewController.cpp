@@ -5,6 +5,7 @@
 #include "ZMExtensions/UIViewController+Alerts.h"
 #include "ZMExtensions/URLEncoding.h"
 #include "ZMExtensions/ZMExtensionsBundle.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -14,6 +15,7 @@
 namespace zm {
 
 void ZMWebViewController::registerStoryboard() {
+    platform::assertMainQueue();
     using platform::UIStoryboard;
     UIStoryboard::registerScene(kStoryboardName, kSceneIdentifier, [](UIStoryboard&) {
         auto screen = std::make_shared<ZMWebViewController>();
@@ -36,6 +38,7 @@ void ZMWebViewController::registerStoryboard() {
 
 std::shared_ptr<platform::UINavigationController> ZMWebViewController::controller(const std::string& url,
                                                                                  const std::string& title) {
+    platform::assertMainQueue();
     registerStoryboard();
     const auto bundle = ZMExtensionsBundle();
     auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(firstController(kStoryboardName, &bundle));
@@ -50,6 +53,7 @@ std::shared_ptr<platform::UINavigationController> ZMWebViewController::controlle
 }
 
 void ZMWebViewController::loadView() {
+    platform::assertMainQueue();
     auto view = std::make_shared<platform::UIView>(platform::UIScreen::mainScreen()->bounds());
     view->setBackgroundColor(platform::UIColor::whiteColor());
     if (!webView) {
@@ -62,6 +66,7 @@ void ZMWebViewController::loadView() {
 }
 
 void ZMWebViewController::viewDidLoad() {
+    platform::assertMainQueue();
     UIViewController::viewDidLoad();
     if (!webView) return;
     if (!url || !isValidURL(*url)) {
@@ -77,10 +82,12 @@ void ZMWebViewController::viewDidLoad() {
 }
 
 void ZMWebViewController::webViewDidFinishLoad(platform::UIWebView& view) {
+    platform::assertMainQueue();
     hideLoading(view.sharedAs<platform::UIView>());
 }
 
 void ZMWebViewController::webViewDidFailLoadWithError(platform::UIWebView&, const platform::Error& error) {
+    platform::assertMainQueue();
     displayError(*this, error);
 }
 

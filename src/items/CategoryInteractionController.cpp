@@ -4,6 +4,7 @@
 
 #include "crypto/CryptoHelper.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -14,21 +15,25 @@ namespace kestrin {
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerWithCat(
     const std::shared_ptr<CATEGORY>& category) {
+    platform::assertMainQueue();
     return category ? std::make_shared<CategoryInteractionController>(category) : nullptr;
 }
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerSmartView(
     int32_t kind) {
+    platform::assertMainQueue();
     return std::make_shared<CategoryInteractionController>(nullptr, kind);
 }
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CategoryInteractionControllerWithCatCatID(
     const std::shared_ptr<CATEGORY>& category, const std::string& catID) {
+    platform::assertMainQueue();
     if (category) return CategoryInteractionControllerWithCat(category);
     return CategoryInteractionControllerSmartView(smartViewFromDescription(catID));
 }
 
 int32_t CategoryInteractionController::smartViewFromDescription(const std::string& identifier) {
+    platform::assertMainQueue();
     if (identifier == "ALLCAT") return kAllCat;
     if (identifier == "ALLCARDS") return kAllCards;
     if (identifier == "FAVORITECAT") return kFavoriteCat;
@@ -39,6 +44,7 @@ int32_t CategoryInteractionController::smartViewFromDescription(const std::strin
 
 std::shared_ptr<CategoryInteractionController> CategoryInteractionController::CatICNewinMoc(
     const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order) {
+    platform::assertMainQueue();
     if (!moc) return nullptr;
     auto record = std::dynamic_pointer_cast<CATEGORY>(moc->insertNewObjectForEntityForName(CATEGORY::kEntityName));
     if (!record) return nullptr;
@@ -74,26 +80,31 @@ void CategoryInteractionController::registerNotification() {
 }
 
 std::string CategoryInteractionController::smartViewDescription() const {
+    platform::assertMainQueue();
     const int32_t kind = smartViewType();
     return kind >= kAllCat && kind <= kNoCatSelected ? catID().value_or("") : "";
 }
 
 bool CategoryInteractionController::isConfigCategory() const {
+    platform::assertMainQueue();
     auto store = context();
     return store && store->name() == "FileContextConfig";
 }
 
 std::string CategoryInteractionController::description() const {
+    platform::assertMainQueue();
     return "CatIC : " + localizedName().value_or("(null)") + " " + catID().value_or("(null)");
 }
 
 int32_t CategoryInteractionController::smartViewType() const {
+    platform::assertMainQueue();
     return cat_ ? static_cast<int32_t>(cat_->smartview_type().value_or(0)) : smartViewType_;
 }
 
 bool CategoryInteractionController::isSmartView() const { return !cat_ || cat_->is_smartview().value_or(false); }
 
 std::optional<std::string> CategoryInteractionController::catID() const {
+    platform::assertMainQueue();
     switch (smartViewType()) {
         case kAllCat:
             return "ALLCAT";
@@ -111,12 +122,14 @@ std::optional<std::string> CategoryInteractionController::catID() const {
 }
 
 std::shared_ptr<ContextObject> CategoryInteractionController::context() const {
+    platform::assertMainQueue();
     if (!cat_) return nullptr;
     auto moc = cat_->managedObjectContext();
     return moc ? ContextManagement::sharedInstance()->contextForManagedObjectContext(moc) : nullptr;
 }
 
 std::vector<std::shared_ptr<ContextObject>> CategoryInteractionController::listOfContext() const {
+    platform::assertMainQueue();
     if (isSmartView()) return ContextManagement::sharedInstance()->userAvailableFileContext();
     if (auto store = context()) return {store};
     return {};
@@ -125,12 +138,14 @@ std::vector<std::shared_ptr<ContextObject>> CategoryInteractionController::listO
 bool CategoryInteractionController::informationIsNotAvailable() const { return cat_ && !cat_->managedObjectContext(); }
 
 bool CategoryInteractionController::isEqual(const CategoryInteractionController& other) const {
+    platform::assertMainQueue();
     if (smartViewType() != other.smartViewType()) return false;
     if (smartViewType() == kCategory) return cat_ == other.cat_;
     return true;
 }
 
 std::optional<std::string> CategoryInteractionController::localizedName() const {
+    platform::assertMainQueue();
     switch (smartViewType()) {
         case kCategory:
         case kSearchView:
@@ -151,10 +166,12 @@ std::optional<std::string> CategoryInteractionController::localizedName() const 
 }
 
 bool CategoryInteractionController::isDoubleProtected() const {
+    platform::assertMainQueue();
     return cat_ && cat_->IS_MASTER_CODE_PROTECTED().value_or(false);
 }
 
 std::vector<std::string> CategoryInteractionController::categoryIdsInContext(const ContextObject& store) const {
+    platform::assertMainQueue();
     std::vector<std::string> ids;
     auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(store.moc(), nullptr);
     if (!categories) return ids;
@@ -165,6 +182,7 @@ std::vector<std::string> CategoryInteractionController::categoryIdsInContext(con
 
 std::shared_ptr<const platform::NSPredicate> CategoryInteractionController::queryPredicateInContext(
     const ContextObject& store) const {
+    platform::assertMainQueue();
     using platform::NSPredicate;
     auto idOrNil = [](const std::optional<std::string>& id) { return id ? platform::Value(*id) : platform::Value(); };
     switch (smartViewType()) {
@@ -192,10 +210,12 @@ std::shared_ptr<const platform::NSPredicate> CategoryInteractionController::quer
 }
 
 platform::NSSortDescriptor CategoryInteractionController::sortDescriptor() const {
+    platform::assertMainQueue();
     return platform::NSSortDescriptor(smartViewType() == kFavoriteCat ? "FAV_ORDER" : "ORDER", true);
 }
 
 std::vector<std::shared_ptr<ITEM>> CategoryInteractionController::itemInCategory() const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> items;
     if (informationIsNotAvailable()) return items;
     for (const auto& store : listOfContext()) {

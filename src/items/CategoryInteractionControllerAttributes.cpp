@@ -5,6 +5,7 @@
 
 #include "items/AppImageResources.h"
 #include "items/TextFormat.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/CATEGORY.h"
@@ -24,28 +25,33 @@ std::optional<std::string> resourceNameOr(const std::optional<std::string>& stor
 }  // namespace
 
 void CategoryInteractionController::setName(const std::string& name) {
+    platform::assertMainQueue();
     if (!cat_ || cat_->NAME() == name) return;
     cat_->setNAME(name);
     changesOccuredImpactingCatContent(false);
 }
 
 std::optional<std::string> CategoryInteractionController::localizedDescription() const {
+    platform::assertMainQueue();
     return cat_ ? cat_->DESC() : std::nullopt;
 }
 
 void CategoryInteractionController::setDescription(const std::string& text) {
+    platform::assertMainQueue();
     if (!cat_ || cat_->DESC() == text) return;
     cat_->setDESC(text);
     changesOccuredImpactingCatContent(false);
 }
 
 void CategoryInteractionController::setLongDescriptionText(const std::string& text) {
+    platform::assertMainQueue();
     if (!cat_ || cat_->HELP_TEXT() == text) return;
     cat_->setHELP_TEXT(text);
     changesOccuredImpactingCatContent(false);
 }
 
 std::optional<std::string> CategoryInteractionController::iconName() const {
+    platform::assertMainQueue();
     switch (smartViewType()) {
         case kCategory:
         case kSearchView: {
@@ -68,22 +74,26 @@ std::optional<std::string> CategoryInteractionController::iconName() const {
 }
 
 void CategoryInteractionController::setIcon(const std::string& name) {
+    platform::assertMainQueue();
     if (!cat_ || iconName() == name) return;
     cat_->setICON(name);
     changesOccuredImpactingCatContent(false);
 }
 
 std::optional<std::string> CategoryInteractionController::backgroundForiPhone() const {
+    platform::assertMainQueue();
     return cat_ ? resourceNameOr(cat_->IPHONE_BACKGROUND(), "iPhone") : std::nullopt;
 }
 
 void CategoryInteractionController::setBackgroundForiPhone(const std::string& name) {
+    platform::assertMainQueue();
     if (!cat_ || cat_->IPHONE_BACKGROUND() == name) return;
     cat_->setIPHONE_BACKGROUND(name);
     changesOccuredImpactingCatContent(!isPad());
 }
 
 std::optional<std::string> CategoryInteractionController::backgroundForiPad() const {
+    platform::assertMainQueue();
     if (isSmartView()) return kSmartViewBackgroundName;
     auto background = resourceNameOr(cat_->BACKGROUND(), kDefaultBackgroundName);
     if (!background) return std::nullopt;
@@ -91,12 +101,14 @@ std::optional<std::string> CategoryInteractionController::backgroundForiPad() co
 }
 
 void CategoryInteractionController::setBackgroundForiPad(const std::string& name) {
+    platform::assertMainQueue();
     if (!cat_ || backgroundForiPad() == name) return;
     cat_->setBACKGROUND(name);
     changesOccuredImpactingCatContent(isPad());
 }
 
 bool CategoryInteractionController::setCategoryNameOnTheFly(const std::string& name, platform::Error* error) {
+    platform::assertMainQueue();
     setName(name);
     const bool committed = commitChangesWithChangeNotification(true, error);
     triggerChangeValueForKey("localizedName");

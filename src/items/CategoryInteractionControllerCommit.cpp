@@ -4,6 +4,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/CategoryErrors.h"
 #include "items/CategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY+File_Representation.h"
@@ -21,15 +22,18 @@ void setError(platform::Error* error, platform::Error value) {
 }  // namespace
 
 void CategoryInteractionController::changesOccuredImpactingCatContent(bool content) {
+    platform::assertMainQueue();
     catHasBeenUpdated_ = true;
     if (content) catContentHasBeenUpdated_ = true;
 }
 
 platform::Value CategoryInteractionController::catInfo() const {
+    platform::assertMainQueue();
     return cat_ ? File_Representation::toDictionary(*cat_) : platform::Value();
 }
 
 void CategoryInteractionController::setIconImage(std::optional<platform::Bytes> png) {
+    platform::assertMainQueue();
     iconImage_ = std::move(png);
     iconImageNeedToBeSaved_ = iconImage_.has_value();
     if (iconImage_) changesOccuredImpactingCatContent(true);
@@ -37,6 +41,7 @@ void CategoryInteractionController::setIconImage(std::optional<platform::Bytes> 
 
 bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, const std::filesystem::path& url,
                                                   platform::Error* error) {
+    platform::assertMainQueue();
     auto store = context();
     if (!store) {
         setError(error, CategoryErrors::categoryNotAvailable());
@@ -63,6 +68,7 @@ bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, co
 }
 
 bool CategoryInteractionController::saveCatFile(platform::Error* error) {
+    platform::assertMainQueue();
     auto store = context();
     auto identifier = catID();
     if (!cat_ || !store || !identifier) {
@@ -99,6 +105,7 @@ bool CategoryInteractionController::saveCatFile(platform::Error* error) {
 }
 
 bool CategoryInteractionController::commitChangesWithChangeNotification(bool notify, platform::Error* error) {
+    platform::assertMainQueue();
     if (!catHasBeenUpdated_) return true;
     if (informationIsNotAvailable() || !cat_) {
         setError(error, CategoryErrors::categoryNotAvailable());
@@ -117,6 +124,7 @@ bool CategoryInteractionController::commitChangesWithChangeNotification(bool not
 }
 
 void CategoryInteractionController::postNofiticationChange() const {
+    platform::assertMainQueue();
     platform::Value::Dictionary info;
     info["CATEGORY"] = catID() ? platform::Value(*catID()) : platform::Value();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kRootControllerRefreshData, nullptr,
@@ -124,6 +132,7 @@ void CategoryInteractionController::postNofiticationChange() const {
 }
 
 void CategoryInteractionController::sendNotificationForCountCategoryToBeRefresh() const {
+    platform::assertMainQueue();
     platform::Value::Dictionary info;
     platform::Value::Array list;
     if (auto identifier = catID()) list.emplace_back(*identifier);

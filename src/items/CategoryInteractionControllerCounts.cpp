@@ -6,6 +6,7 @@
 #include "items/ItemInterationController.h"
 #include "items/SearchManager.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -17,6 +18,7 @@ ItemICList CategoryInteractionController::itemICInCategory() const { return Item
 
 void CategoryInteractionController::itemICInCategoryWithCompletion(
     const std::function<void(std::optional<std::vector<std::shared_ptr<ItemInterationController>>>)>& completion) {
+    platform::assertMainQueue();
     std::optional<std::string> searchText = cat_ ? cat_->search_text() : std::nullopt;
     std::weak_ptr<CategoryInteractionController> weakSelf = weak_from_this();
     SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
@@ -34,6 +36,7 @@ void CategoryInteractionController::itemICInCategoryWithCompletion(
 }
 
 int64_t CategoryInteractionController::itemCount() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return 0;
     const int32_t kind = smartViewType();
     if (kind == kAllCat) return 0;
@@ -56,6 +59,7 @@ int64_t CategoryInteractionController::itemCount() {
 }
 
 std::optional<std::string> CategoryInteractionController::itemCountDescription() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     const int64_t count = itemCount();
     if (count == 0) return "-";
@@ -64,12 +68,14 @@ std::optional<std::string> CategoryInteractionController::itemCountDescription()
 }
 
 void CategoryInteractionController::setCatOrder(double order) {
+    platform::assertMainQueue();
     if (!cat_ || cat_->ORDER() == order) return;
     cat_->setORDER(order);
     changesOccuredImpactingCatContent(false);
 }
 
 double CategoryInteractionController::maxCategoryOrder() {
+    platform::assertMainQueue();
     double highest = 0.0;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
         for (const auto& record : store->catICs()) highest = std::max(highest, record->ORDER().value_or(0.0));
@@ -79,6 +85,7 @@ double CategoryInteractionController::maxCategoryOrder() {
 void CategoryInteractionController::reorderWithPreviousItemICNextItem(
     const std::shared_ptr<CategoryInteractionController>& previous,
     const std::shared_ptr<CategoryInteractionController>& next) {
+    platform::assertMainQueue();
     const double before = previous ? previous->catOrder() : 0.0;
     const double after = next ? next->catOrder() : maxCategoryOrder() + 1.0;
     setCatOrder(before + (after - before) * 0.5);
@@ -86,6 +93,7 @@ void CategoryInteractionController::reorderWithPreviousItemICNextItem(
 
 void CategoryInteractionController::moveItemICsAtPosition(
     const std::vector<std::shared_ptr<ItemInterationController>>& itemICs, size_t position) {
+    platform::assertMainQueue();
     const auto current = itemICInCategory();
     std::shared_ptr<ItemInterationController> previous = position > 0 && position <= current.size()
                                                              ? current[position - 1]
@@ -105,6 +113,7 @@ void CategoryInteractionController::moveItemICsAtPosition(
 }
 
 int64_t CategoryInteractionController::indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items) {
+    platform::assertMainQueue();
     int64_t candidate = -1;
     double smallest = 0.0;
     for (size_t index = 0; index < items.size(); ++index) {

@@ -6,6 +6,7 @@
 #include "items/ItemErrors.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
 
@@ -21,6 +22,7 @@ constexpr const char* kNotSupportedMessage = "File format not supported";
 void CategoryInteractionController::importFilesAtIndexWithCompletion(const std::vector<fs::path>& urls,
                                                                      size_t position,
                                                                      const ImportCompletion& completion) {
+    platform::assertMainQueue();
     auto finish = [&completion](bool ok, std::optional<std::string> message) {
         if (completion) completion(ok, std::move(message));
     };

@@ -9,6 +9,7 @@
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -53,6 +54,7 @@ bool bringDocumentsOfImportedItem(const std::shared_ptr<ItemInterationController
 
 std::shared_ptr<ItemInterationController> CategoryInteractionController::importItemCopyOption(
     const std::shared_ptr<ITEM>& item, bool copyOption, bool* complete) {
+    platform::assertMainQueue();
     if (complete) *complete = false;
     auto source = ItemICFactory::ItemInterationControllerWithItem(item);
     if (!source) return nullptr;
@@ -73,6 +75,7 @@ std::shared_ptr<ItemInterationController> CategoryInteractionController::importI
 
 bool CategoryInteractionController::importItemsCopyOption(const std::vector<std::shared_ptr<ITEM>>& items,
                                                           bool copyOption) {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> remaining = items;
     bool everyItem = true;
     // The copies are made smallest order first, each after the one before,
@@ -122,6 +125,7 @@ bool CategoryInteractionController::importItemsCopyOption(const std::vector<std:
 
 void CategoryInteractionController::changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target,
                                                                   const MoveCompletion& completion) {
+    platform::assertMainQueue();
     auto self = shared_from_this();
     auto fail = [&] {
         DDLogError("The category's context modification encountered a problem.");

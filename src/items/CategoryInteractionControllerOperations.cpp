@@ -3,6 +3,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -12,6 +13,7 @@
 namespace kestrin {
 
 bool CategoryInteractionController::canBeDeleted() const {
+    platform::assertMainQueue();
     if (isSmartView()) return false;
     for (const auto& itemIC : itemICInCategory())
         if (!itemIC->canItemBeDeleted()) return false;
@@ -19,6 +21,7 @@ bool CategoryInteractionController::canBeDeleted() const {
 }
 
 bool CategoryInteractionController::canBeMoved() const {
+    platform::assertMainQueue();
     if (isSmartView()) return false;
     for (const auto& itemIC : itemICInCategory())
         if (!itemIC->canItemBeMoved()) return false;
@@ -26,6 +29,7 @@ bool CategoryInteractionController::canBeMoved() const {
 }
 
 bool CategoryInteractionController::canBeUpdated() const {
+    platform::assertMainQueue();
     if (isSmartView()) return false;
     for (const auto& itemIC : itemICInCategory())
         if (!itemIC->canItemBeUpdated()) return false;
@@ -33,12 +37,14 @@ bool CategoryInteractionController::canBeUpdated() const {
 }
 
 int64_t CategoryInteractionController::fileSize() const {
+    platform::assertMainQueue();
     int64_t total = 0;
     for (const auto& itemIC : itemICInCategory()) total += itemIC->fileSize();
     return total;
 }
 
 void CategoryInteractionController::deleteCategoryAssociatedFiles() const {
+    platform::assertMainQueue();
     auto store = context();
     auto identifier = catID();
     if (!store || !identifier) return;
@@ -49,6 +55,7 @@ void CategoryInteractionController::deleteCategoryAssociatedFiles() const {
 }
 
 bool CategoryInteractionController::deleteCatWithDBCommitAndNotifyRemoteSynchSystem(bool withDBCommit, bool notify) {
+    platform::assertMainQueue();
     if (!cat_ || informationIsNotAvailable()) return false;
     if (isSmartView() && smartViewType() != kSearchView) return false;
     auto moc = cat_->managedObjectContext();

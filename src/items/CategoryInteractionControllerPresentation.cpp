@@ -14,6 +14,7 @@
 #include "items/IconGlyphs.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -64,6 +65,7 @@ constexpr const char* kThemeElements[] = {
 std::string CategoryInteractionController::categoryNameOnTheFly() const { return localizedName().value_or(""); }
 
 std::string CategoryInteractionController::longDescription() const {
+    platform::assertMainQueue();
     using platform::NSLocalizedString;
     switch (smartViewType()) {
         case kCategory: {
@@ -104,16 +106,19 @@ std::string CategoryInteractionController::longDescription() const {
 }
 
 void CategoryInteractionController::setLongDescription(const std::string& text) {
+    platform::assertMainQueue();
     if (!cat_ || longDescription() == text) return;
     cat_->setHELP_TEXT(text);
     changesOccuredImpactingCatContent(false);
 }
 
 std::string CategoryInteractionController::searchingPlaceholderText() const {
+    platform::assertMainQueue();
     return platform::NSLocalizedString(isSmartView() ? "Search" : "Search in \"All\" category");
 }
 
 std::string CategoryInteractionController::pageControllerImage() const {
+    platform::assertMainQueue();
     switch (smartViewType()) {
         case kCategory: {
             auto store = context();
@@ -136,6 +141,7 @@ std::string CategoryInteractionController::pageControllerImage() const {
 
 void CategoryInteractionController::setIconWithNameOrImage(const std::optional<std::string>& name,
                                                            const std::shared_ptr<platform::UIImage>& image) {
+    platform::assertMainQueue();
     if (name && image) {
         ErrorManagement::displayCriticalErrorMessage(std::string(kIconNameAndImageMessage));
         return;
@@ -171,17 +177,20 @@ void CategoryInteractionController::setIconWithNameOrImage(const std::optional<s
 }
 
 bool CategoryInteractionController::isImageFile(const std::string& name) {
+    platform::assertMainQueue();
     const auto slash = name.rfind('/');
     if (slash == std::string::npos) return false;
     return name.substr(0, slash) == kImageIconPrefix && AppImageResources::isResourceName(name.substr(slash + 1));
 }
 
 bool CategoryInteractionController::isIconFile() const {
+    platform::assertMainQueue();
     const auto name = iconName();
     return name && isImageFile(*name);
 }
 
 std::optional<fs::path> CategoryInteractionController::iconURL() const {
+    platform::assertMainQueue();
     auto store = context();
     auto identifier = catID();
     if (!store || !identifier) return std::nullopt;
@@ -189,6 +198,7 @@ std::optional<fs::path> CategoryInteractionController::iconURL() const {
 }
 
 std::vector<std::string> CategoryInteractionController::catIconAvailable() {
+    platform::assertMainQueue();
     std::vector<std::string> icons;
     auto& bundle = platform::NSBundle::mainBundle();
     for (const auto& folder : {bundle.resourcePath(), bundle.resourcePath() / "images"}) {
@@ -209,6 +219,7 @@ std::vector<std::string> CategoryInteractionController::catIconAvailable() {
 // ---- Backgrounds and themes ----
 
 std::string CategoryInteractionController::themeNameFromiPadCategoryName() const {
+    platform::assertMainQueue();
     const auto background = cat_ ? cat_->BACKGROUND() : std::nullopt;
     if (!background || !AppImageResources::isResourceName(*background)) return kDefaultThemeName;
     const std::string theme = TextFormat::replaceAll(stripExtension(*background), "_Landscape_ItemsBg", "");
@@ -217,6 +228,7 @@ std::string CategoryInteractionController::themeNameFromiPadCategoryName() const
 
 std::optional<std::string> CategoryInteractionController::themeResourceNameForType(const std::string& theme,
                                                                                    int element) {
+    platform::assertMainQueue();
     if (element < 0 || element >= static_cast<int>(std::size(kThemeElements))) return std::nullopt;
     const std::string safeTheme = AppImageResources::isResourceName(theme) ? theme : kDefaultThemeName;
     return TextFormat::fillFormat(kThemeElements[element], {safeTheme});
@@ -224,11 +236,13 @@ std::optional<std::string> CategoryInteractionController::themeResourceNameForTy
 
 std::shared_ptr<platform::UIImage> CategoryInteractionController::themeNamedForType(const std::string& theme,
                                                                                     int element) {
+    platform::assertMainQueue();
     auto name = themeResourceNameForType(theme, element);
     return name ? AppImageResources::imageNamed(*name) : nullptr;
 }
 
 std::shared_ptr<platform::UIImage> CategoryInteractionController::themeImageForType(int element) const {
+    platform::assertMainQueue();
     // Every controller over a record, smart-view records included, shows the record's theme.
     if (cat_) return themeNamedForType(themeNameFromiPadCategoryName(), element);
     if (smartViewType_ >= kAllCat && smartViewType_ <= kNoCatSelected)
@@ -237,6 +251,7 @@ std::shared_ptr<platform::UIImage> CategoryInteractionController::themeImageForT
 }
 
 std::string CategoryInteractionController::getThemeIconiPad() const {
+    platform::assertMainQueue();
     auto background = cat_ ? cat_->BACKGROUND() : std::nullopt;
     if (!background || !AppImageResources::isResourceName(*background)) background = kDefaultBackgroundName;
     std::string name = TextFormat::replaceAll(*background, ".png", ".jpg");
@@ -244,6 +259,7 @@ std::string CategoryInteractionController::getThemeIconiPad() const {
 }
 
 std::string CategoryInteractionController::getThemeIconiPhone() const {
+    platform::assertMainQueue();
     auto background = cat_ ? cat_->IPHONE_BACKGROUND() : std::nullopt;
     // "iPhone" is the phone background every new category gets.
     if (!background || !AppImageResources::isResourceName(*background)) background = "iPhone";
@@ -251,10 +267,12 @@ std::string CategoryInteractionController::getThemeIconiPhone() const {
 }
 
 std::string CategoryInteractionController::getIconThemeIconName() const {
+    platform::assertMainQueue();
     return isPad() ? getThemeIconiPad() : getThemeIconiPhone();
 }
 
 platform::UIColor CategoryInteractionController::themeTextColor() const {
+    platform::assertMainQueue();
     const auto background = backgroundName();
     if (!background || background->find("_BKN_") != std::string::npos) return platform::UIColor::blackColor();
     return platform::UIColor::whiteColor();
@@ -263,6 +281,7 @@ platform::UIColor CategoryInteractionController::themeTextColor() const {
 // ---- Badge and confirmations ----
 
 std::string CategoryInteractionController::categoryBadgeIconMoon() {
+    platform::assertMainQueue();
     const int64_t count = itemCount();
     if (count == 0) return "";
     std::string badge =
@@ -274,6 +293,7 @@ std::string CategoryInteractionController::categoryBadgeIconMoon() {
 }
 
 std::optional<std::string> CategoryInteractionController::shouldDeleteCategory() {
+    platform::assertMainQueue();
     if (isSmartView()) return std::nullopt;
     const int64_t count = itemCount();
     if (count <= 0) return std::nullopt;
@@ -284,11 +304,13 @@ std::optional<std::string> CategoryInteractionController::shouldDeleteCategory()
 
 std::string CategoryInteractionController::shouldDeleteTitleWarningForItemsIC(
     const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+    platform::assertMainQueue();
     return platform::NSLocalizedString(items.size() == 1 ? "Delete the card" : "Delete the items");
 }
 
 std::string CategoryInteractionController::shouldDeleteMessageWarningForItemsIC(
     const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+    platform::assertMainQueue();
     if (items.size() == 1) {
         std::string title = items.front() ? items.front()->title().value_or("") : "";
         if (title.empty()) title = platform::NSLocalizedString("this item");

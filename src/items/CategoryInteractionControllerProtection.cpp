@@ -2,6 +2,7 @@
 // category's item actions, and the checks screens follow to lock them.
 #include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -12,6 +13,7 @@
 namespace kestrin {
 
 void CategoryInteractionController::setDoubleProtected(bool value) {
+    platform::assertMainQueue();
     if (!cat_ || value == isDoubleProtected()) return;
     cat_->setIS_MASTER_CODE_PROTECTED(value);
     if (!value) {
@@ -28,31 +30,37 @@ void CategoryInteractionController::setDoubleProtected(bool value) {
 }
 
 bool CategoryInteractionController::isPasswordForDoubleProtectionSetup() const {
+    platform::assertMainQueue();
     return cat_ && cat_->ENC_PASSWORD_TYPE().has_value();
 }
 
 bool CategoryInteractionController::isPasswordSetup() const {
+    platform::assertMainQueue();
     auto image = getPasswordImageWithKey(DataKeyFactory::kConfigurationDeviceID);
     return image && !image->empty();
 }
 
 std::optional<std::string> CategoryInteractionController::getPasswordImageWithKey(const std::string& key) const {
+    platform::assertMainQueue();
     if (!cat_) return std::nullopt;
     return PasswordClassCategory::passwordImageForRecord(*cat_, key);
 }
 
 std::optional<std::string> CategoryInteractionController::getSecondSecurityQuestionWithKey(
     const std::string& key) const {
+    platform::assertMainQueue();
     if (!cat_) return std::nullopt;
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(cat_->ENC_SEC_QUESTION_2(), key);
 }
 
 bool CategoryInteractionController::isPasswordGood(const std::optional<std::string>& password) const {
+    platform::assertMainQueue();
     if (!cat_) return false;
     return PasswordClassCategory::isPasswordGoodForRecord(*cat_, password);
 }
 
 bool CategoryInteractionController::authenticatePassword(const std::optional<std::string>& password) {
+    platform::assertMainQueue();
     internalIsLoggued_ = isPasswordGood(password);
     triggerChangeValueForKey("isUserLoggued");
     triggerChangeValueForKey("isItemCreationNotPossible");
@@ -63,17 +71,20 @@ bool CategoryInteractionController::authenticatePassword(const std::optional<std
 bool CategoryInteractionController::isUserLoggued() const { return !isDoubleProtected() || internalIsLoggued_; }
 
 bool CategoryInteractionController::isItemActionNotPossible() const {
+    platform::assertMainQueue();
     if (!AuthenticationManagement::isAuthenticated()) return true;
     return !isUserLoggued();
 }
 
 bool CategoryInteractionController::isItemCreationNotPossible1() const {
+    platform::assertMainQueue();
     if (!AuthenticationManagement::isAuthenticated() || isSmartView()) return true;
     return !isUserLoggued();
 }
 
 std::vector<std::string> CategoryInteractionController::notDoubleProtectedCategoryIds(
     const ContextObject& store) const {
+    platform::assertMainQueue();
     std::vector<std::string> ids;
     auto categories = ContextManagement::sharedInstance()->categoryInManagedContext(store.moc(), nullptr);
     if (!categories) return ids;

@@ -6,6 +6,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
@@ -47,6 +48,7 @@ void discard(const std::shared_ptr<CategoryInteractionController>& copy, Context
 std::shared_ptr<CategoryInteractionController> createCategoryICfromModel(
     const ContextManagement& registry, const std::shared_ptr<CategoryInteractionController>& source,
     const std::shared_ptr<ContextObject>& target) {
+    platform::assertMainQueue();
     if (!source || !source->coreDataCategory() || !target || !target->moc()) return nullptr;
     // Only a store that is open in the registry takes a new category.
     auto store = registry.contextForManagedObjectContext(target->moc());
@@ -62,6 +64,7 @@ void insertNewCategoryAmonstExistingCategoryFromModel(const ContextManagement& r
                                                       const std::shared_ptr<CategoryInteractionController>& source,
                                                       const std::shared_ptr<ContextObject>& target, size_t index,
                                                       const Created& completionHandler) {
+    platform::assertMainQueue();
     auto finish = [&](std::shared_ptr<CategoryInteractionController> result) {
         if (completionHandler) completionHandler(std::move(result));
     };
@@ -92,6 +95,7 @@ void insertNewCategoryAmonstExistingCategoryFromModel(const ContextManagement& r
 void createCategory(const ContextManagement& registry, const std::shared_ptr<CategoryInteractionController>& source,
                     size_t index, bool copyOption, const std::shared_ptr<ContextObject>& target,
                     const CreatedWithItems& completionHandler) {
+    platform::assertMainQueue();
     auto finish = [&](bool complete, std::shared_ptr<CategoryInteractionController> result) {
         if (completionHandler) completionHandler(complete, std::move(result));
     };

@@ -6,6 +6,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/CategoryPasswordBridge.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -45,10 +46,12 @@ std::shared_ptr<CurrentCategoryManager> CurrentCategoryManager::sharedInstance()
 void CurrentCategoryManager::resetSharedInstance() { shared().reset(); }
 
 std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::currentCategoryIC() {
+    platform::assertMainQueue();
     return sharedInstance()->currentCategoryIC_;
 }
 
 std::shared_ptr<SectionCategoryInteractionController> CurrentCategoryManager::currentSectionIC() {
+    platform::assertMainQueue();
     return sharedInstance()->currentSectionIC_;
 }
 
@@ -57,6 +60,7 @@ std::string CurrentCategoryManager::vaultKey(const char* key) {
 }
 
 void CurrentCategoryManager::setCurrentCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    platform::assertMainQueue();
     willChangeValueForKey("currentCategoryIC");
     currentCategoryIC_ = categoryIC;
     if (categoryIC) {
@@ -74,6 +78,7 @@ void CurrentCategoryManager::setCurrentCategoryIC(const std::shared_ptr<Category
 }
 
 void CurrentCategoryManager::setSectionIC(const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
+    platform::assertMainQueue();
     willChangeValueForKey("currentSectionIC");
     currentSectionIC_ = sectionIC;
     if (sectionIC) {
@@ -86,6 +91,7 @@ void CurrentCategoryManager::setSectionIC(const std::shared_ptr<SectionCategoryI
 void CurrentCategoryManager::setCurrentCategoryICInSectionIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC,
     const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {
+    platform::assertMainQueue();
     using CIC = CategoryInteractionController;
     using Section = SectionCategoryInteractionController;
     auto manager = sharedInstance();
@@ -96,11 +102,13 @@ void CurrentCategoryManager::setCurrentCategoryICInSectionIC(
 
 void CurrentCategoryManager::setCurrentCategoryICWithoutSection(
     const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    platform::assertMainQueue();
     setCurrentCategoryICInSectionIC(categoryIC, nullptr);
 }
 
 void CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    platform::assertMainQueue();
     if (!categoryIC) return;
     if (auto background = categoryIC->backgroundForiPad())
         defaults()->setObject(platform::Value(*background), vaultKey(kBackgroundImageLastOpen));
@@ -108,27 +116,33 @@ void CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(
 }
 
 std::string CurrentCategoryManager::currentCategoryBackgroundImageName() {
+    platform::assertMainQueue();
     return defaults()->stringForKey(vaultKey(kBackgroundImageLastOpen)).value_or(kDefaultBackground);
 }
 
 std::optional<std::string> CurrentCategoryManager::getLastCategoryIDOpen() const {
+    platform::assertMainQueue();
     return defaults()->stringForKey(vaultKey(kCategoryIdLastOpen));
 }
 
 std::optional<std::string> CurrentCategoryManager::getLasSectionOpen() const {
+    platform::assertMainQueue();
     return defaults()->stringForKey(vaultKey(kCatSectionLastOpen));
 }
 
 std::string CurrentCategoryManager::defaultCatSection() const {
+    platform::assertMainQueue();
     return isDecoy() ? SectionCategoryInteractionController::kFakeSectionKey
                      : SectionCategoryInteractionController::kLocalSectionKey;
 }
 
 std::string CurrentCategoryManager::lastSectionOpenKey() const {
+    platform::assertMainQueue();
     return getLasSectionOpen().value_or(defaultCatSection());
 }
 
 std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::getLastCurrentCategoryIC() const {
+    platform::assertMainQueue();
     std::string identifier = getLastCategoryIDOpen().value_or("");
     if (platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad && identifier == "ALLCAT")
         identifier = "ALLCARDS";
@@ -147,6 +161,7 @@ std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::getLastCu
 
 std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::categoryInSectionWithIdWithDefaultCategory(
     const SectionCategoryInteractionController& section, const std::string& identifier, bool withDefault) {
+    platform::assertMainQueue();
     auto categories = section.categorieICs();
     if (!categories || categories->empty()) return nullptr;
     for (const auto& category : *categories)
@@ -155,6 +170,7 @@ std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::categoryI
 }
 
 void CurrentCategoryManager::restoreLastCurrentState() {
+    platform::assertMainQueue();
     using Section = SectionCategoryInteractionController;
     const std::string identifier = getLastCategoryIDOpen().value_or("");
     if (auto section = Section::SectionCategoryInteractionControllerWithSectionKey(lastSectionOpenKey()))
@@ -171,6 +187,7 @@ void CurrentCategoryManager::restoreLastCurrentState() {
 }
 
 void CurrentCategoryManager::resetCache() {
+    platform::assertMainQueue();
     DDLogInfo("reset CuurentCat");
     setCurrentCategoryIC(nullptr);
     setSectionIC(nullptr);

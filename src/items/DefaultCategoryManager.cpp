@@ -2,6 +2,7 @@
 
 #include "items/CategoryInteractionController.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
@@ -9,16 +10,19 @@
 namespace kestrin {
 
 std::string DefaultCategoryManager::categoryKeyId() {
+    platform::assertMainQueue();
     return ContextManagement::sharedInstance()->fakeSafeState() ? kDefaultFakeCategoryKey : kDefaultCategoryKey;
 }
 
 std::string DefaultCategoryManager::sectionKeyId() {
+    platform::assertMainQueue();
     return ContextManagement::sharedInstance()->fakeSafeState()
                ? SectionCategoryInteractionController::kFakeSectionKey
                : SectionCategoryInteractionController::kLocalSectionKey;
 }
 
 void DefaultCategoryManager::setDefaultCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    platform::assertMainQueue();
     if (!categoryIC) return;
     if (categoryIC->isSmartView()) {
         DDLogWarn("This is not a valide default category");
@@ -32,10 +36,12 @@ void DefaultCategoryManager::setDefaultCategoryIC(const std::shared_ptr<Category
 }
 
 std::optional<std::string> DefaultCategoryManager::getLastCategoryIDOpen() {
+    platform::assertMainQueue();
     return platform::NSUserDefaults::standardUserDefaults()->stringForKey(categoryKeyId());
 }
 
 std::shared_ptr<CategoryInteractionController> DefaultCategoryManager::getDefaultCategoryIc() {
+    platform::assertMainQueue();
     auto section =
         SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(sectionKeyId());
     auto categories = section ? section->categorieICs() : std::nullopt;

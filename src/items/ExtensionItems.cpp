@@ -3,6 +3,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/ContextManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM+File_Representation.h"
@@ -11,6 +12,7 @@
 namespace kestrin {
 
 platform::Value ExtensionItems::getExtensionAllItemsDictionary() {
+    platform::assertMainQueue();
     platform::Value items = platform::Value::Dictionary{};
     auto keys = DataKeyFactory::sharedInstance();
     for (const auto& item : ContextManagement::sharedInstance()->getAllWebItems()) {

@@ -6,6 +6,7 @@
 
 #include "common/NSDate+Formatter.h"
 #include "common/NSDate+Utilities.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldValueRowSave.h"
@@ -45,6 +46,7 @@ std::shared_ptr<ContextObject> storeOf(const std::shared_ptr<ITEM>& item) {
 }  // namespace
 
 const std::vector<std::string>& FieldInteractionController::fieldTypeNames() {
+    platform::assertMainQueue();
     static const std::vector<std::string> names = {kStringType,      kLongStringType,
                                                    kUserNameType,    kAlphaNumericIDType,
                                                    kNumericIDType,   kNumericPasswordType,
@@ -66,11 +68,13 @@ FieldInteractionController::FieldInteractionController(std::shared_ptr<ITEM_FIEL
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInteractionControlleWithITEM_FIELD(
     const std::shared_ptr<ITEM_FIELD>& definition, const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     return std::make_shared<FieldInteractionController>(definition, nullptr, item);
 }
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::fieldInteractionControllerForFieldName(
     const std::string& fieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     auto field = std::make_shared<FieldInteractionController>(nullptr, nullptr, item);
     field->fieldValue_ = field->createFieldValueInDBWithFieldType(fieldName, fieldType);
     return field;
@@ -78,6 +82,7 @@ std::shared_ptr<FieldInteractionController> FieldInteractionController::fieldInt
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInteractionControllerForFormField(
     const std::string& formFieldName, const std::string& fieldType, const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     const std::string fullName =
         startsWith(formFieldName, kWebFormFieldPrefix) ? formFieldName : kWebFormFieldPrefix + formFieldName;
     auto field = fieldInteractionControllerForFieldName(fullName, fieldType, item);
@@ -87,12 +92,14 @@ std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInt
 
 std::shared_ptr<FieldInteractionController> FieldInteractionController::FieldInteractionControllerForFieldValue(
     const std::shared_ptr<FIELD_VALUE>& fieldValue, const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     return std::make_shared<FieldInteractionController>(nullptr, fieldValue, item);
 }
 
 // ---- Stored value ----
 
 std::shared_ptr<FIELD_VALUE> FieldInteractionController::existingFieldValue() {
+    platform::assertMainQueue();
     if (fieldValue_ || !configField_ || !item_) return fieldValue_;
     const auto name = configField_->FIELD_NAME();
     if (name)
@@ -102,6 +109,7 @@ std::shared_ptr<FIELD_VALUE> FieldInteractionController::existingFieldValue() {
 }
 
 std::shared_ptr<FIELD_VALUE> FieldInteractionController::fieldValue() {
+    platform::assertMainQueue();
     if (auto existing = existingFieldValue()) return existing;
     if (!configField_ || !item_) return nullptr;
     fieldValue_ = createFieldValueInDB();
@@ -109,6 +117,7 @@ std::shared_ptr<FIELD_VALUE> FieldInteractionController::fieldValue() {
 }
 
 std::shared_ptr<FIELD_VALUE> FieldInteractionController::createFieldValueInDB() {
+    platform::assertMainQueue();
     const auto name = configField_ ? configField_->FIELD_NAME() : std::nullopt;
     if (!name) {
         ErrorManagement::displayCriticalErrorMessage(std::string(kConfigDBIssueMessage));
@@ -119,6 +128,7 @@ std::shared_ptr<FIELD_VALUE> FieldInteractionController::createFieldValueInDB() 
 
 std::shared_ptr<FIELD_VALUE> FieldInteractionController::createFieldValueInDBWithFieldType(
     const std::string& fieldName, const std::string& fieldType) {
+    platform::assertMainQueue();
     if (!item_) return nullptr;
     auto context = item_->managedObjectContext();
     if (!context) return nullptr;
@@ -134,20 +144,24 @@ std::shared_ptr<FIELD_VALUE> FieldInteractionController::createFieldValueInDBWit
 // ---- Type, name, tag ----
 
 std::optional<std::string> FieldInteractionController::type() const {
+    platform::assertMainQueue();
     if (configField_) return configField_->FIELD_TYPE();
     return fieldValue_ ? fieldValue_->TYPE() : std::nullopt;
 }
 
 std::optional<std::string> FieldInteractionController::fieldType() const {
+    platform::assertMainQueue();
     return configField_ ? configField_->FIELD_TYPE() : std::nullopt;
 }
 
 std::optional<std::string> FieldInteractionController::name() {
+    platform::assertMainQueue();
     auto row = fieldValue();
     return row ? row->FIELD_NAME() : std::nullopt;
 }
 
 int32_t FieldInteractionController::tag() const {
+    platform::assertMainQueue();
     return configField_ ? static_cast<int32_t>(configField_->ORDER().value_or(0)) : 0;
 }
 
@@ -194,6 +208,7 @@ std::optional<std::string> FieldInteractionController::valueOfRow(const std::sha
 }
 
 std::optional<std::string> FieldInteractionController::englishValue() {
+    platform::assertMainQueue();
     if (isIconType()) return std::nullopt;
     auto row = fieldValue();
     return row && item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTPointer(),
@@ -202,6 +217,7 @@ std::optional<std::string> FieldInteractionController::englishValue() {
 }
 
 bool FieldInteractionController::setValue(const std::optional<std::string>& text, platform::Error* error) {
+    platform::assertMainQueue();
     const auto current = value();
     if (current == text) return false;
     if (!current && text && text->empty()) return false;
@@ -210,6 +226,7 @@ bool FieldInteractionController::setValue(const std::optional<std::string>& text
 
 bool FieldInteractionController::storeValue(const std::optional<std::string>& text, bool clearLinkedURL,
                                             platform::Error* error) {
+    platform::assertMainQueue();
     auto row = fieldValue();
     if (!row)
         return platform::fail(error,
@@ -241,11 +258,13 @@ bool FieldInteractionController::storeValue(const std::optional<std::string>& te
 }
 
 bool FieldInteractionController::setValueFromDictionary(const platform::Value& dictionary, platform::Error* error) {
+    platform::assertMainQueue();
     const auto* text = dictionary["text"].string();
     return setValue(text ? std::optional<std::string>(*text) : std::nullopt, error);
 }
 
 platform::Value FieldInteractionController::toDictionary() {
+    platform::assertMainQueue();
     platform::Value out;
     out.set("text", value().value_or(""));
     out.set("tag", static_cast<long long>(configField_ ? tag() : customFieldOrder()));
@@ -256,6 +275,7 @@ platform::Value FieldInteractionController::toDictionary() {
 }
 
 std::string FieldInteractionController::description() {
+    platform::assertMainQueue();
     return fillFormat("%@ : %@", {name().value_or("(null)"), value().value_or("(null)")});
 }
 
@@ -278,53 +298,64 @@ bool FieldInteractionController::storeEncrypted(const std::optional<std::string>
 }
 
 std::optional<std::string> FieldInteractionController::urlPath() {
+    platform::assertMainQueue();
     auto row = fieldValue();
     return row ? decrypt(row->ENC_URL()) : std::nullopt;
 }
 
 bool FieldInteractionController::setURLPath(const std::optional<std::string>& text, platform::Error* error) {
+    platform::assertMainQueue();
     return storeEncrypted(text, true, error);
 }
 
 std::optional<std::string> FieldInteractionController::javaPath() {
+    platform::assertMainQueue();
     auto row = fieldValue();
     return row ? decrypt(row->ENC_JAVA_PATH()) : std::nullopt;
 }
 
 bool FieldInteractionController::setJavaPath(const std::optional<std::string>& text, platform::Error* error) {
+    platform::assertMainQueue();
     return storeEncrypted(text, false, error);
 }
 
 std::optional<std::string> FieldInteractionController::formFieldMapping() {
+    platform::assertMainQueue();
     auto row = fieldValue();
     return row ? row->form_field_mapping() : std::nullopt;
 }
 
 void FieldInteractionController::setFormFieldMapping(const std::optional<std::string>& mapping) {
+    platform::assertMainQueue();
     if (auto row = fieldValue()) row->setform_field_mapping(mapping);
 }
 
 std::optional<std::string> FieldInteractionController::formFieldName() {
+    platform::assertMainQueue();
     auto row = fieldValue();
     return row ? row->form_field_name() : std::nullopt;
 }
 
 void FieldInteractionController::setFormFieldName(const std::optional<std::string>& name) {
+    platform::assertMainQueue();
     if (auto row = fieldValue()) row->setform_field_name(name);
 }
 
 std::optional<std::string> FieldInteractionController::formFieldType() {
+    platform::assertMainQueue();
     auto row = fieldValue();
     return row ? row->TYPE() : std::nullopt;
 }
 
 void FieldInteractionController::setFormFieldType(const std::optional<std::string>& type) {
+    platform::assertMainQueue();
     if (auto row = fieldValue()) row->setTYPE(type);
 }
 
 // ---- Secure entry and editing aids ----
 
 bool FieldInteractionController::isSecureTextEntry() {
+    platform::assertMainQueue();
     if (!isPasswordType() && !isNumericPasswordType()) return false;
     auto row = fieldValue();
     const auto flag = row ? row->ATTRIBUTE_1() : std::nullopt;
@@ -332,6 +363,7 @@ bool FieldInteractionController::isSecureTextEntry() {
 }
 
 bool FieldInteractionController::setSecureTextEntry(bool secure, platform::Error* error) {
+    platform::assertMainQueue();
     auto row = fieldValue();
     if (!row) return platform::fail(error, ItemErrors::noSuchField(""));
     const auto previous = row->ATTRIBUTE_1();
@@ -345,10 +377,12 @@ bool FieldInteractionController::setSecureTextEntry(bool secure, platform::Error
 }
 
 std::optional<std::string> FieldInteractionController::textMask() const {
+    platform::assertMainQueue();
     return configField_ ? configField_->MASKING() : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> FieldInteractionController::possibleValue() const {
+    platform::assertMainQueue();
     const auto key = configField_ ? configField_->PossibleVals() : std::nullopt;
     if (!key || key->empty()) return std::nullopt;
     const std::string list = platform::NSLocalizedString(*key);
@@ -364,6 +398,7 @@ std::optional<std::vector<std::string>> FieldInteractionController::possibleValu
 }
 
 std::string FieldInteractionController::removeFirstNoteFieldNamePart() {
+    platform::assertMainQueue();
     std::string text = platform::unicode::lowercase(name().value_or(""));
     text = replaceAll(std::move(text), "addcontact", "");
     text = replaceAll(std::move(text), "addwebsite", "");
@@ -375,6 +410,7 @@ std::string FieldInteractionController::removeFirstNoteFieldNamePart() {
 }
 
 std::string FieldInteractionController::localizedFieldName() {
+    platform::assertMainQueue();
     const std::string fieldName = name().value_or("");
     if (startsWith(fieldName, kCustomFieldPrefix)) return replaceAll(fieldName, kCustomFieldPrefix, "");
     std::string key = removeFirstNoteFieldNamePart();
@@ -383,6 +419,7 @@ std::string FieldInteractionController::localizedFieldName() {
 }
 
 std::optional<std::string> FieldInteractionController::adaptedDisplayValue() {
+    platform::assertMainQueue();
     auto text = value();
     const auto definitionType = fieldType();
     if (!text || text->empty() || !definitionType) return text;
@@ -399,6 +436,7 @@ std::optional<std::string> FieldInteractionController::itemXIBName() const {
 }
 
 bool FieldInteractionController::needLinkToPrivateBrowser() {
+    platform::assertMainQueue();
     const auto xib = itemXIBName().value_or("");
     const auto fieldName = name();
     return fieldName && (*fieldName == ItemInterationController::mainCardUrlFieldNameForXIBName(xib) ||
@@ -406,6 +444,7 @@ bool FieldInteractionController::needLinkToPrivateBrowser() {
 }
 
 std::optional<std::string> FieldInteractionController::niceURL() {
+    platform::assertMainQueue();
     auto text = value();
     if (!text) return std::nullopt;
     return replaceAll(replaceAll(*text, "http://", ""), "https://", "");
@@ -414,6 +453,7 @@ std::optional<std::string> FieldInteractionController::niceURL() {
 std::string FieldInteractionController::quotedValue() { return "\"" + value().value_or("") + "\""; }
 
 std::string FieldInteractionController::copyIcon() {
+    platform::assertMainQueue();
     const auto xib = itemXIBName().value_or("");
     const auto fieldName = name().value_or("");
     if (fieldName == ItemInterationController::mainCardLoginFieldNameForXIBName(xib) ||

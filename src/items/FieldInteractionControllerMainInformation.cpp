@@ -7,6 +7,7 @@
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
 #include "items/TextFormat.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/UnicodeText.h"
@@ -31,6 +32,7 @@ std::string iconText(const std::string& icon) {
 // ---- Actions ----
 
 void FieldInteractionController::showPassword() {
+    platform::assertMainQueue();
     platform::Value info = platform::Value::Dictionary{};
     if (auto text = value()) info.set("text", *text);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
@@ -39,18 +41,21 @@ void FieldInteractionController::showPassword() {
 // ---- Main information ----
 
 bool FieldInteractionController::isMainInformation() {
+    platform::assertMainQueue();
     if (!configField_ || !configField_->mainInfoIsAvailable().value_or(false)) return false;
     auto text = value();
     return text && !text->empty();
 }
 
 int32_t FieldInteractionController::mainOrder() const {
+    platform::assertMainQueue();
     return configField_ ? static_cast<int32_t>(configField_->mainInfoOrder().value_or(0)) : 0;
 }
 
 std::string FieldInteractionController::componentStringWithLabelString(const std::optional<std::string>& label,
                                                                        const std::string& icon,
                                                                        bool& alreadyEmbedded) const {
+    platform::assertMainQueue();
     const std::string glyph = iconText(icon);
     if (!alreadyEmbedded && configField_ && configField_->mainInfoLabelType().value_or(false)) {
         alreadyEmbedded = true;
@@ -60,6 +65,7 @@ std::string FieldInteractionController::componentStringWithLabelString(const std
 }
 
 std::vector<platform::Value> FieldInteractionController::mainInformationComponents() {
+    platform::assertMainQueue();
     std::vector<platform::Value> components;
     if (!isMainInformation()) return components;
     bool embedded = false;
@@ -100,10 +106,12 @@ std::vector<platform::Value> FieldInteractionController::mainInformationComponen
 }
 
 std::string FieldInteractionController::identifierFromFieldName(const std::string& fieldName, int index) {
+    platform::assertMainQueue();
     return fieldName + "," + std::to_string(index);
 }
 
 std::vector<std::string> FieldInteractionController::mainIdentifiers() {
+    platform::assertMainQueue();
     std::vector<std::string> identifiers;
     const std::string fieldName = name().value_or("");
     const size_t count = mainInformationComponents().size();
@@ -113,11 +121,13 @@ std::vector<std::string> FieldInteractionController::mainIdentifiers() {
 
 std::optional<std::string> FieldInteractionController::fieldNameFromIdentifier(
     const std::optional<std::string>& identifier) {
+    platform::assertMainQueue();
     if (!identifier) return std::nullopt;
     return identifier->substr(0, identifier->find(','));
 }
 
 int FieldInteractionController::indexInfoFromIdentifier(const std::string& identifier) {
+    platform::assertMainQueue();
     size_t comma = identifier.find(',');
     if (comma == std::string::npos) return 0;
     size_t end = identifier.find(',', comma + 1);
@@ -128,6 +138,7 @@ int FieldInteractionController::indexInfoFromIdentifier(const std::string& ident
 }
 
 platform::Value FieldInteractionController::valueAtIndex(long index, const std::string& key) {
+    platform::assertMainQueue();
     const auto components = mainInformationComponents();
     if (index < 0 || static_cast<size_t>(index) >= components.size()) return platform::Value(std::string());
     return components[static_cast<size_t>(index)][key];
@@ -135,6 +146,7 @@ platform::Value FieldInteractionController::valueAtIndex(long index, const std::
 
 platform::Value FieldInteractionController::informationForIndentifier(const std::string& identifier,
                                                                       const std::string& key) {
+    platform::assertMainQueue();
     if (fieldNameFromIdentifier(identifier) != name()) {
         DDLogWarn("not expected case !!!");
         return {};
@@ -143,23 +155,28 @@ platform::Value FieldInteractionController::informationForIndentifier(const std:
 }
 
 platform::Value FieldInteractionController::mainInformationForIndentifier(const std::string& identifier) {
+    platform::assertMainQueue();
     return informationForIndentifier(identifier, kComponentString);
 }
 
 platform::Value FieldInteractionController::mainInformationImageForIdentifier(const std::string& identifier) {
+    platform::assertMainQueue();
     return informationForIndentifier(identifier, kComponentImage);
 }
 
 platform::Value FieldInteractionController::mainInformationTooltipForIndentifier(const std::string& identifier) {
+    platform::assertMainQueue();
     return informationForIndentifier(identifier, kComponentToolTip);
 }
 
 bool FieldInteractionController::hasActionAtIndex(long index) {
+    platform::assertMainQueue();
     const platform::Value action = valueAtIndex(index, kComponentAction);
     return action.string() && !action.string()->empty();
 }
 
 void FieldInteractionController::executeActionAtIndex(long index) {
+    platform::assertMainQueue();
     const auto action = valueAtIndex(index, kComponentAction).stringOr();
     if (action == "showPassword")
         showPassword();
@@ -170,6 +187,7 @@ void FieldInteractionController::executeActionAtIndex(long index) {
 }
 
 bool FieldInteractionController::hasActionForIndentifier(const std::string& identifier) {
+    platform::assertMainQueue();
     if (fieldNameFromIdentifier(identifier) != name()) {
         DDLogWarn("not expected case !!!");
         return false;
@@ -178,6 +196,7 @@ bool FieldInteractionController::hasActionForIndentifier(const std::string& iden
 }
 
 void FieldInteractionController::executeActionForIndentifier(const std::string& identifier) {
+    platform::assertMainQueue();
     if (fieldNameFromIdentifier(identifier) != name()) {
         DDLogWarn("not expected case !!!");
         return;
@@ -189,6 +208,7 @@ void FieldInteractionController::executeActionForIndentifier(const std::string& 
 
 bool FieldInteractionController::reencryptFieldWithOldKeyAndNewKey(std::span<const uint8_t> oldKey,
                                                                    std::span<const uint8_t> newKey) {
+    platform::assertMainQueue();
     auto row = fieldValue();
     if (!row) return false;
     bool any = false;

@@ -7,6 +7,7 @@
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -42,6 +43,7 @@ std::vector<ItemIC> distinctItems(const std::vector<ItemIC>& items) {
 
 bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify, Result* result,
                                   platform::Error* error) {
+    platform::assertMainQueue();
     // Taken first: `given` may be a list of the result being reset.
     const auto items = distinctItems(given);
     Result local;
@@ -181,6 +183,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
 }
 
 bool ItemBatchCommit::commitItemsPerStore(const std::vector<ItemIC>& items, bool notify, Result* result) {
+    platform::assertMainQueue();
     std::vector<std::vector<ItemIC>> perStore;
     for (const auto& item : items) {
         if (!item) continue;

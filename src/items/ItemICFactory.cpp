@@ -10,6 +10,7 @@
 #include "items/NSString+UTI.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -76,17 +77,20 @@ void showUnsupportedWarning() {
 }  // namespace
 
 void ItemICFactory::setWarningPresenter(WarningPresenter value) {
+    platform::assertMainQueue();
     std::lock_guard lock(presenterMutex);
     presenter() = std::move(value);
 }
 
 void ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(TooBigForCloudKitWarning warning) {
+    platform::assertMainQueue();
     std::lock_guard lock(presenterMutex);
     tooBigWarning() = std::move(warning);
 }
 
 std::shared_ptr<ItemInterationController> ItemICFactory::ItemInterationControllerWithItem(
     const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     if (!item) return nullptr;
     if (item->ENC_FILE_NAMEPointer()) return FileItemIC::fileItemWithItem(item);
     return ItemInterationController::initWithItem(item);
@@ -95,6 +99,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::ItemInterationControlle
 std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICWithFileURL(
     const std::optional<fs::path>& url, const std::string& name,
     const std::shared_ptr<CategoryInteractionController>& categoryIC, bool copyOption) {
+    platform::assertMainQueue();
     if (!url || !file_information::fileExist(*url)) return nullptr;
     const int type = UTI::documentType(url->string()).docType();
     if (type == DocumentType::kStandardCard || type == DocumentType::kBackup) return nullptr;
@@ -126,6 +131,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICWithFile
 std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICFromItemIC(
     const std::shared_ptr<ItemInterationController>& source,
     const std::shared_ptr<CategoryInteractionController>& categoryIC, bool keepingCreationDate) {
+    platform::assertMainQueue();
     if (!source || !categoryIC || !source->item() || !categoryIC->coreDataCategory()) return nullptr;
     auto catID = categoryIC->catID();
     auto moc = categoryIC->coreDataCategory()->managedObjectContext();
@@ -158,6 +164,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::createNewItemICFromItem
 std::vector<platform::Value> ItemICFactory::possibleFileTypeExcludingInfoAssociatedWithItemID(
     const std::string& itemID, const std::string& categoryID, const std::string& newItemID,
     const std::string& newCategoryID, bool copyOption) {
+    platform::assertMainQueue();
     std::vector<platform::Value> tasks;
     for (int type : EncFileManagement::possibleFileTypeForItem()) {
         if (type == FileTypeItemInfo) continue;
@@ -177,6 +184,7 @@ void ItemICFactory::moveFileType(int type, const std::string& itemID, const std:
                                  const std::shared_ptr<ContextObject>& context, const std::string& newItemID,
                                  const std::string& newCategoryID, const std::shared_ptr<ContextObject>& newContext,
                                  bool copyOption, const std::function<void(bool)>& completion) {
+    platform::assertMainQueue();
     auto done = [&completion](bool ok) {
         if (completion) completion(ok);
     };
@@ -200,6 +208,7 @@ void ItemICFactory::moveFileAssociatedWithItemID(const std::string& itemID, cons
                                                  const std::shared_ptr<ContextObject>& newContext,
                                                  const platform::Value& newItemInfo, bool copyOption,
                                                  const std::function<void(bool)>& completion) {
+    platform::assertMainQueue();
     auto done = [&completion](bool ok) {
         if (completion) completion(ok);
     };

@@ -14,6 +14,7 @@
 #include "items/ItemStatusManager.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
@@ -60,10 +61,12 @@ bool isConfigStore(const std::shared_ptr<ContextObject>& store) {
 // ---- Construction ----
 
 std::shared_ptr<ItemInterationController> ItemInterationController::init() {
+    platform::assertMainQueue();
     return std::make_shared<ItemInterationController>(Token{});
 }
 
 std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem(const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     std::shared_ptr<ContextObject> store;
     if (item)
         if (auto moc = item->managedObjectContext())
@@ -73,6 +76,7 @@ std::shared_ptr<ItemInterationController> ItemInterationController::initWithItem
 
 std::shared_ptr<ItemInterationController> ItemInterationController::initWithItemInContext(
     const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store) {
+    platform::assertMainQueue();
     auto controller = std::make_shared<ItemInterationController>(Token{});
     controller->adoptItem(item, store);
     return controller;
@@ -89,6 +93,7 @@ void ItemInterationController::keysObservedForTheFirstTime() { registerNotificat
 
 std::shared_ptr<ItemInterationController> ItemInterationController::ItemInterationControllerWithItem(
     const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     return item ? initWithItem(item) : nullptr;
 }
 
@@ -97,10 +102,12 @@ ItemInterationController::~ItemInterationController() { removeNotification(); }
 // ---- Identity and availability ----
 
 std::shared_ptr<ITEM> ItemInterationController::dbItem() const {
+    platform::assertMainQueue();
     return item_ && item_->hasManagedObjectContext() ? item_ : nullptr;
 }
 
 bool ItemInterationController::informationIsNotAvailable() const {
+    platform::assertMainQueue();
     if (hasBeenDeleted_ || !item_ || !item_->hasManagedObjectContext() || !context_) return true;
     return !ContextManagement::sharedInstance()->isStartedForType(*context_);
 }
@@ -108,16 +115,19 @@ bool ItemInterationController::informationIsNotAvailable() const {
 void ItemInterationController::markAsUnusable() { item_.reset(); }
 
 bool ItemInterationController::isEqual(const ItemInterationController& other) const {
+    platform::assertMainQueue();
     auto mine = dbItem();
     return mine && mine == other.dbItem();
 }
 
 std::optional<std::string> ItemInterationController::itemID() {
+    platform::assertMainQueue();
     if (!itemID_ && !informationIsNotAvailable()) itemID_ = item_->ITEM_ID();
     return itemID_;
 }
 
 std::optional<std::string> ItemInterationController::deviceID() {
+    platform::assertMainQueue();
     // The first read keeps a copy, so that the controller has it even after
     // the record goes away, and counts as setDeviceID with the same device
     // (whose write would change nothing stored).
@@ -130,6 +140,7 @@ std::optional<std::string> ItemInterationController::deviceID() {
 }
 
 void ItemInterationController::setDeviceID(const std::optional<std::string>& deviceID) {
+    platform::assertMainQueue();
     itemDeviceID_ = deviceID;
     deviceIDHasBeenCopyed_ = true;
     if (item_) item_->setENCRYPT_DEVICE(deviceID);
@@ -139,15 +150,18 @@ void ItemInterationController::setDeviceID(const std::optional<std::string>& dev
 bool ItemInterationController::isProtectedByEncryption() { return deviceID().has_value(); }
 
 bool ItemInterationController::isEncryptionKeyAvailable() {
+    platform::assertMainQueue();
     const auto device = deviceID();
     return !device || DataKeyFactory::sharedInstance()->hasDataKeyForDevice(*device);
 }
 
 bool ItemInterationController::needUserToAuthenticate() {
+    platform::assertMainQueue();
     return context_ && context_->synchronized() && !isEncryptionKeyAvailable();
 }
 
 int ItemInterationController::dataAvailability(const std::function<bool(const ItemInterationController&)>& canBeOpen) {
+    platform::assertMainQueue();
     if (const auto device = deviceID()) {
         auto keys = DataKeyFactory::sharedInstance()->availableKeys();
         if (!keys || !keys->count(*device)) return 1;
@@ -157,6 +171,7 @@ int ItemInterationController::dataAvailability(const std::function<bool(const It
 }
 
 uint32_t ItemInterationController::status() {
+    platform::assertMainQueue();
     if (isEncryptionKeyAvailable()) {
         if (item_ && ItemStatusManager::isGeneratingThumbnail(*item_)) return CacheThumbnailGenerating;
         if (const auto id = itemID(); id && ItemStatusManager::isInError(*id)) return CacheThumbnailErrorInGeneration;
@@ -166,6 +181,7 @@ uint32_t ItemInterationController::status() {
 }
 
 bool ItemInterationController::canItemBeOpen(platform::Error* error) {
+    platform::assertMainQueue();
     if (isItemInCreationState()) return true;
     if (error && !error->domain.empty()) return false;
     switch (status()) {
@@ -182,6 +198,7 @@ bool ItemInterationController::canItemBeOpen(platform::Error* error) {
 }
 
 bool ItemInterationController::errorMissingKey(platform::Error* error) {
+    platform::assertMainQueue();
     if (error && !error->domain.empty()) return true;
     const auto device = deviceID();
     platform::Error missing;
@@ -196,35 +213,42 @@ bool ItemInterationController::errorMissingKey(platform::Error* error) {
 }
 
 bool ItemInterationController::isItemInCreationState() const {
+    platform::assertMainQueue();
     return !informationIsNotAvailable() && item_->STATUS() == kStatusInCreation;
 }
 
 void ItemInterationController::setItemInNormalState() {
+    platform::assertMainQueue();
     if (item_) item_->setSTATUS(kStatusNormal);
     changeOccuredAndIsVisibleInThumbnail(false, false);
 }
 
 void ItemInterationController::setTitleMustBeEditedOnNextEdition(bool mustBeEdited) {
+    platform::assertMainQueue();
     if (!mustBeEdited) return setItemInNormalState();
     if (item_) item_->setSTATUS(kStatusTitleToEdit);
     changeOccuredAndIsVisibleInThumbnail(false, false);
 }
 
 bool ItemInterationController::titleMustBeEditedOnNextEdition() const {
+    platform::assertMainQueue();
     return !informationIsNotAvailable() && item_->STATUS() == kStatusTitleToEdit;
 }
 
 std::optional<std::string> ItemInterationController::categoryID() const {
+    platform::assertMainQueue();
     return informationIsNotAvailable() ? std::nullopt : item_->CAT_NAME();
 }
 
 void ItemInterationController::setCategoryID(const std::optional<std::string>& categoryID) {
+    platform::assertMainQueue();
     if (!item_ || categoryID == this->categoryID()) return;
     item_->setCAT_NAME(categoryID);
     changeOccuredAndIsVisibleInThumbnail(false, true);
 }
 
 std::shared_ptr<CategoryInteractionController> ItemInterationController::categoryIC() const {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return nullptr;
     return CategoryInteractionController::CategoryInteractionControllerWithCat(
         EncFileManagement::sharedInstance()->getCatForItem(*item_));
@@ -233,6 +257,7 @@ std::shared_ptr<CategoryInteractionController> ItemInterationController::categor
 // ---- Template information ----
 
 std::optional<std::string> ItemInterationController::XIBName() const {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     const auto own = item_->XIB_NAME();
     if (own && !own->empty()) return upgradeXibNameFor(*own);
@@ -241,16 +266,19 @@ std::optional<std::string> ItemInterationController::XIBName() const {
 }
 
 std::string ItemInterationController::upgradeXibNameFor(const std::string& name) {
+    platform::assertMainQueue();
     return name == "PlatinumCreditCard" ? "NormalCreditCard" : name;
 }
 
 bool ItemInterationController::isDefaultConfig() const {
+    platform::assertMainQueue();
     return isConfigStore(context_) && item_ && item_->IS_DEFAULT() == "Y";
 }
 
 bool ItemInterationController::isTemplateConfig() const { return isConfigStore(context_) && !isDefaultConfig(); }
 
 bool ItemInterationController::templateIsGeneric() const {
+    platform::assertMainQueue();
     return !informationIsNotAvailable() && item_->PREVIEW_SECTION() == "0-GENERIC";
 }
 
@@ -259,17 +287,20 @@ bool ItemInterationController::isBasedUponAWebTemplate() const { return XIBName(
 bool ItemInterationController::isXIBtemplateAvailable() { return DefaultConfigItem() != nullptr; }
 
 std::optional<std::string> ItemInterationController::defaultTemplateTitle() {
+    platform::assertMainQueue();
     auto defaultItem = DefaultConfigItem();
     return defaultItem ? initWithItem(defaultItem)->title() : std::nullopt;
 }
 
 std::optional<std::string> ItemInterationController::structureID() {
+    platform::assertMainQueue();
     if (isConfigStore(context_)) return itemID();
     auto templateItem = TemplateConfigItem();
     return templateItem ? templateItem->ITEM_ID() : std::nullopt;
 }
 
 std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
+    platform::assertMainQueue();
     if (defaultConfigItem_ || informationIsNotAvailable()) return defaultConfigItem_;
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     if (!config) return nullptr;
@@ -287,6 +318,7 @@ std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
 }
 
 std::shared_ptr<ITEM> ItemInterationController::TemplateConfigItem() {
+    platform::assertMainQueue();
     if (templateConfigItem_ || informationIsNotAvailable()) return templateConfigItem_;
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     if (!config) return nullptr;
@@ -304,11 +336,13 @@ std::shared_ptr<ITEM> ItemInterationController::TemplateConfigItem() {
 }
 
 std::shared_ptr<ItemInterationController> ItemInterationController::templateConfigItemIC() {
+    platform::assertMainQueue();
     auto templateItem = TemplateConfigItem();
     return templateItem ? initWithItem(templateItem) : nullptr;
 }
 
 std::vector<std::shared_ptr<ITEM>> ItemInterationController::itemInConfigHavingName() {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> matching;
     if (informationIsNotAvailable()) return matching;
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
@@ -325,6 +359,7 @@ std::vector<std::shared_ptr<ITEM>> ItemInterationController::itemInConfigHavingN
 }
 
 bool ItemInterationController::upgradeTemplateName() {
+    platform::assertMainQueue();
     auto matching = itemInConfigHavingName();
     if (matching.size() != 1) {
         DDLogWarn("DB config Issue with template Name:{}",
@@ -351,6 +386,7 @@ ItemInterationController::titleSource() {
 }
 
 std::optional<std::string> ItemInterationController::title() {
+    platform::assertMainQueue();
     auto source = titleSource();
     if (auto* text = std::get_if<std::optional<std::string>>(&source)) return std::move(*text);
     const auto& sealed = std::get<SealedTitle>(source);
@@ -361,6 +397,7 @@ std::optional<std::string> ItemInterationController::title() {
 }
 
 bool ItemInterationController::setTitle(const std::optional<std::string>& title, platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     if (title == this->title()) return false;
     return writeTitle(title, error);
@@ -381,6 +418,7 @@ bool ItemInterationController::writeTitle(const std::optional<std::string>& titl
 }
 
 bool ItemInterationController::setTitleOnTheFly(const std::optional<std::string>& title, platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     platform::Error titleError;
     const bool changed = setTitle(title, &titleError);
@@ -390,6 +428,7 @@ bool ItemInterationController::setTitleOnTheFly(const std::optional<std::string>
 }
 
 bool ItemInterationController::setTitleFromFilePath(const std::string& path, platform::Error* error) {
+    platform::assertMainQueue();
     const std::filesystem::path file(path);
     const std::string name = file.filename().string();
     if (name == "pictureFromLibrairy.jpg") return setTitle(std::string(), error);
@@ -400,30 +439,36 @@ bool ItemInterationController::setTitleFromFilePath(const std::string& path, pla
 // ---- Order ----
 
 double ItemInterationController::order() const {
+    platform::assertMainQueue();
     return informationIsNotAvailable() ? 0.0 : item_->ORDER().value_or(0.0);
 }
 
 double ItemInterationController::allOrder() const {
+    platform::assertMainQueue();
     return informationIsNotAvailable() ? 0.0 : item_->ALL_ORDER().value_or(0.0);
 }
 
 double ItemInterationController::favoriteOrder() const {
+    platform::assertMainQueue();
     return informationIsNotAvailable() ? 0.0 : item_->FAV_ORDER().value_or(0.0);
 }
 
 void ItemInterationController::setOrder(double order) {
+    platform::assertMainQueue();
     if (!item_ || item_->ORDER() == order) return;
     item_->setORDER(order);
     changeOccuredAndIsVisibleInThumbnail(false, false);
 }
 
 void ItemInterationController::setAllOrder(double order) {
+    platform::assertMainQueue();
     if (!item_ || item_->ALL_ORDER() == order) return;
     item_->setALL_ORDER(order);
     changeOccuredAndIsVisibleInThumbnail(false, false);
 }
 
 void ItemInterationController::setFavoriteOrder(double order) {
+    platform::assertMainQueue();
     if (!item_ || item_->FAV_ORDER() == order) return;
     item_->setFAV_ORDER(order);
     changeOccuredAndIsVisibleInThumbnail(false, false);
@@ -432,6 +477,7 @@ void ItemInterationController::setFavoriteOrder(double order) {
 void ItemInterationController::reorderWithPreviousItemICNextItemInCategoryIC(
     const std::shared_ptr<ItemInterationController>& previous, const std::shared_ptr<ItemInterationController>& next,
     const CategoryInteractionController& categoryIC) {
+    platform::assertMainQueue();
     using Getter = double (ItemInterationController::*)() const;
     using Setter = void (ItemInterationController::*)(double);
     Getter get = &ItemInterationController::order;
@@ -460,12 +506,14 @@ void ItemInterationController::reorderWithPreviousItemICNextItemInCategoryIC(
 // ---- Favourite ----
 
 bool ItemInterationController::isFavorite() const {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     const auto flag = item_->IS_FAVORITE();
     return flag && TextFormat::boolValue(*flag);
 }
 
 bool ItemInterationController::setFavorite(bool favorite) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable() || isFavorite() == favorite) return false;
     item_->setIS_FAVORITE(std::string(favorite ? "Y" : "N"));
     changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(true, true, true);
@@ -473,12 +521,14 @@ bool ItemInterationController::setFavorite(bool favorite) {
 }
 
 void ItemInterationController::setIsFavoriteOnTheFly(bool favorite) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return;
     setFavorite(favorite);
     commitChangesWithChangeNotification(true);
 }
 
 bool ItemInterationController::isFavoriteOptionAvailable() {
+    platform::assertMainQueue();
     if (!isEncryptionKeyAvailable()) return false;
     auto category = categoryIC();
     return !(category && category->isDoubleProtected());
@@ -487,6 +537,7 @@ bool ItemInterationController::isFavoriteOptionAvailable() {
 // ---- Deletion ----
 
 bool ItemInterationController::deleteItem() {
+    platform::assertMainQueue();
     DDLogInfo("core delete item");
     mustBeDeleted_ = true;
     changeOccuredAndIsVisibleInThumbnail(false, true);
@@ -495,6 +546,7 @@ bool ItemInterationController::deleteItem() {
 }
 
 void ItemInterationController::DEPRECATED_undoCreation() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return;
     ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*item_);
     if (const auto id = itemID())

@@ -12,6 +12,7 @@
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -36,12 +37,14 @@ namespace kestrin {
 // ---- Change flags and commit ----
 
 void ItemInterationController::changeOccuredAndIsVisibleInThumbnail(bool visibleInThumbnail, bool impactCategoryCount) {
+    platform::assertMainQueue();
     changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(visibleInThumbnail, impactCategoryCount,
                                                                             false);
 }
 
 void ItemInterationController::changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(
     bool visibleInThumbnail, bool impactCategoryCount, bool favoriteCriteria) {
+    platform::assertMainQueue();
     hasBeenUpdated_ = true;
     if (visibleInThumbnail) requiereThumbnailRegeneration_ = true;
     if (impactCategoryCount) requiereCategoryCountRegeneration_ = true;
@@ -49,6 +52,7 @@ void ItemInterationController::changeOccuredAndIsVisibleInThumbnailImpactCategor
 }
 
 bool ItemInterationController::commitChangesWithChangeNotification(bool notify, platform::Error* error) {
+    platform::assertMainQueue();
     return commitChangesWithChangeNotificationFromContext(notify, std::string(), error);
 }
 
@@ -67,6 +71,7 @@ void ItemInterationController::restoreSetAsideChanges() {
 }
 
 bool ItemInterationController::firstMainThreadCommitOperation() {
+    platform::assertMainQueue();
     // Changes of a failed commit come back for this commit only.
     restoreSetAsideChanges();
     if (informationIsNotAvailable()) return false;
@@ -209,6 +214,7 @@ void ItemInterationController::applyDiskResult(const DiskSnapshot& snapshot) {
 }
 
 bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
+    platform::assertMainQueue();
     if (!cacheFileInfoToBeSaved_) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->importSource.reset();
@@ -219,6 +225,7 @@ bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
 }
 
 bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
+    platform::assertMainQueue();
     if (!cacheFileToImportToBeSaved_) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->fileInfo.reset();
@@ -229,6 +236,7 @@ bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
 }
 
 bool ItemInterationController::saveChangeOnDisk(platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     auto snapshot = takeDiskSnapshot();
     const bool ok = runDiskSnapshot(*snapshot, error);
@@ -254,6 +262,7 @@ bool ItemInterationController::commitFailed(const platform::Error& cause, platfo
 
 bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool notify,
                                                                                        platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     if (mustBeDeleted_) {
         const auto category = categoryID().value_or("");
@@ -291,6 +300,7 @@ bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNoti
 
 bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bool notify, const std::string&,
                                                                             platform::Error* error) {
+    platform::assertMainQueue();
     if (!firstMainThreadCommitOperation()) return false;
     platform::Error cause;
     if (!saveChangeOnDisk(&cause)) {
@@ -306,6 +316,7 @@ bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bo
 
 void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool notify,
                                                                         const CommitCompletion& completion) {
+    platform::assertMainQueue();
     const std::string id = itemID().value_or("");
     if (isSavingOnDisk_) return completion(false, id);
     isSavingOnDisk_ = true;
@@ -350,6 +361,7 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
 }
 
 platform::Value ItemInterationController::notifChangeInfo() {
+    platform::assertMainQueue();
     platform::Value info;
     if (auto category = categoryID()) info.set("catList", platform::Value::Array{platform::Value(*category)});
     if (auto id = itemID()) info.set("itemList", platform::Value::Array{platform::Value(*id)});
@@ -367,6 +379,7 @@ void ItemInterationController::sendChangeOnItem(const std::string& categoryID, c
 }
 
 void ItemInterationController::sendItemChangedNotification() {
+    platform::assertMainQueue();
     sendChangeOnItem(categoryID().value_or(""), itemID().value_or(""));
     triggerKVosNotifications();
     DDLogInfo("end send refresh content");
@@ -374,16 +387,19 @@ void ItemInterationController::sendItemChangedNotification() {
 
 void ItemInterationController::sendRefreshCategoryContentFromCatItemID(const std::string& categoryID,
                                                                        const std::string& itemID) {
+    platform::assertMainQueue();
     sendChangeOnItem(categoryID, itemID);
     triggerKVosNotifications();
     DDLogInfo("end send refresh content");
 }
 
 void ItemInterationController::sendRefreshFavoriteCat() {
+    platform::assertMainQueue();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kCategoryFavoriteNeedToRefreshNotification);
 }
 
 void ItemInterationController::sendChangeStatusNotificationFromContext(const std::optional<std::string>& contextWord) {
+    platform::assertMainQueue();
     platform::Value info;
     info.set("itemID", itemID().value_or(""));
     info.set("context", contextWord.value_or(""));
@@ -393,6 +409,7 @@ void ItemInterationController::sendChangeStatusNotificationFromContext(const std
 }
 
 void ItemInterationController::sendNotificationForItemToBeVisibleAnimated(bool animated) {
+    platform::assertMainQueue();
     platform::Value info;
     info.set("itemID", itemID().value_or(""));
     // The list scrolls with animation exactly when "animated" is present and
@@ -403,16 +420,19 @@ void ItemInterationController::sendNotificationForItemToBeVisibleAnimated(bool a
 }
 
 void ItemInterationController::sendNecessaryNotificationFromContext(const std::optional<std::string>&) {
+    platform::assertMainQueue();
     if (!AuthenticationManagement::isAuthenticated()) return;
     if ((hasBeenUpdated_ || requiereCategoryCountRegeneration_) && !mustBeDeleted_) sendItemChangedNotification();
     if (requiereFavoriteCountChange_ && !mustBeDeleted_) sendRefreshFavoriteCat();
 }
 
 void ItemInterationController::triggerKVosNotifications() {
+    platform::assertMainQueue();
     for (const char* key : kDisplayKeys) triggerChangeValueForKey(key);
 }
 
 void ItemInterationController::registerNotification() {
+    platform::assertMainQueue();
     auto& center = platform::NSNotificationCenter::defaultCenter();
     std::weak_ptr<ItemInterationController> weakSelf = weak_from_this();
     observations_.push_back(center.addObserverForName(kStatusItemChangedNotification, nullptr,
@@ -428,6 +448,7 @@ void ItemInterationController::registerNotification() {
 void ItemInterationController::removeNotification() { observations_.clear(); }
 
 void ItemInterationController::itemStatusChanged(const platform::NSNotification& notification) {
+    platform::assertMainQueue();
     const auto* id = notification.userInfo["itemID"].string();
     if (!id || itemID() != *id) return;
     triggerChangeValueForKey("iCloudStatusIcon");
@@ -435,6 +456,7 @@ void ItemInterationController::itemStatusChanged(const platform::NSNotification&
 }
 
 void ItemInterationController::triggerKVOOnItem(const platform::NSNotification& notification) {
+    platform::assertMainQueue();
     const auto* id = notification.userInfo["itemID"].string();
     if (!id || itemID() != *id) return;
     triggerKVosNotifications();

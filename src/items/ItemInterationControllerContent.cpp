@@ -7,6 +7,7 @@
 #include "common/NSString+extensionUtil.h"
 #include "common/NSString+util.h"
 #include "common/SystemVersionManager.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
@@ -53,20 +54,25 @@ DocumentType documentTypeOfFileName(const std::optional<std::string>& name) {
 // ---- Main field names ----
 
 std::string ItemInterationController::mainCardLoginFieldNameForXIBName(const std::string& xibName) {
+    platform::assertMainQueue();
     return xibName == "LoginAppleID" || xibName == "LoginAppleStore" ? "Login" : "Username";
 }
 std::string ItemInterationController::mainCardPasswordFieldNameForXIBName(const std::string&) { return "Password"; }
 std::string ItemInterationController::mainCardUrlFieldNameForXIBName(const std::string&) { return "Url"; }
 std::string ItemInterationController::mainCardWebsiteLoginFieldNameForXIBName(const std::string&) {
+    platform::assertMainQueue();
     return "addWebsiteLogin";
 }
 std::string ItemInterationController::mainCardWebsitePasswordFieldNameForXIBName(const std::string&) {
+    platform::assertMainQueue();
     return "addWebsitePassword";
 }
 std::string ItemInterationController::mainCardWebsiteUrlFieldNameForXIBName(const std::string&) {
+    platform::assertMainQueue();
     return "addWebsiteUrl";
 }
 std::vector<std::string> ItemInterationController::possibleFieldNameForLogin() {
+    platform::assertMainQueue();
     return {"Login", "Username", "addWebsiteLogin"};
 }
 
@@ -74,12 +80,14 @@ std::vector<std::string> ItemInterationController::possibleFieldNameForLogin() {
 
 int ItemInterationController::mainPositionForFieldNameFieldName2(const std::string& fieldName,
                                                                  const std::string& fieldName2) {
+    platform::assertMainQueue();
     if (notEmpty(getValueForFieldName(fieldName))) return 1;
     if (notEmpty(getValueForFieldName(fieldName2))) return 2;
     return 0;
 }
 
 int ItemInterationController::mainPosition() {
+    platform::assertMainQueue();
     const std::string xib = XIBName().value_or("");
     int position = mainPositionForFieldNameFieldName2(mainCardPasswordFieldNameForXIBName(xib),
                                                       mainCardWebsitePasswordFieldNameForXIBName(xib));
@@ -93,6 +101,7 @@ int ItemInterationController::mainPosition() {
 
 std::optional<std::string> ItemInterationController::mainValue(FieldNameForXIBName cardField,
                                                                 FieldNameForXIBName websiteField) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     const std::string xib = XIBName().value_or("");
     switch (mainPosition()) {
@@ -106,14 +115,17 @@ std::optional<std::string> ItemInterationController::mainValue(FieldNameForXIBNa
 }
 
 std::optional<std::string> ItemInterationController::mainLogin() {
+    platform::assertMainQueue();
     return mainValue(mainCardLoginFieldNameForXIBName, mainCardWebsiteLoginFieldNameForXIBName);
 }
 
 std::optional<std::string> ItemInterationController::mainPassword() {
+    platform::assertMainQueue();
     return mainValue(mainCardPasswordFieldNameForXIBName, mainCardWebsitePasswordFieldNameForXIBName);
 }
 
 std::optional<std::string> ItemInterationController::mainURL() {
+    platform::assertMainQueue();
     return mainValue(mainCardUrlFieldNameForXIBName, mainCardWebsiteUrlFieldNameForXIBName);
 }
 
@@ -126,6 +138,7 @@ std::string ItemInterationController::mainPasswordFieldValue() { return getValue
 std::string ItemInterationController::mainUsernameFieldValue() { return getValueForFieldName("Username").value_or(""); }
 
 std::vector<std::string> ItemInterationController::passwords() {
+    platform::assertMainQueue();
     std::vector<std::string> found;
     const std::string xib = XIBName().value_or("");
     for (const auto& name : {mainCardPasswordFieldNameForXIBName(xib), mainCardWebsitePasswordFieldNameForXIBName(xib)})
@@ -134,45 +147,54 @@ std::vector<std::string> ItemInterationController::passwords() {
 }
 
 std::optional<std::string> ItemInterationController::mainLoginWithIconCopy() {
+    platform::assertMainQueue();
     auto login = mainLogin();
     if (!login) return std::nullopt;
     return TextFormat::fillFormat("%@ %@", {*login, IconGlyphs::stringForIconName(IconGlyphs::kIconCopy)});
 }
 
 std::optional<std::string> ItemInterationController::mainPasswordWithIconCopy() {
+    platform::assertMainQueue();
     if (!mainPassword()) return std::nullopt;
     return IconGlyphs::stringForIconName(IconGlyphs::kIconCopy);
 }
 
 std::optional<std::string> ItemInterationController::mainPasswordWithIconEye() {
+    platform::assertMainQueue();
     if (!mainPassword()) return std::nullopt;
     return IconGlyphs::stringForIconName(IconGlyphs::kIconEyeOpen);
 }
 
 std::string ItemInterationController::mainLoginWithCopyTooltip() const {
+    platform::assertMainQueue();
     return platform::NSLocalizedString("Copy the username to your clipboard");
 }
 std::string ItemInterationController::mainPasswordWithCopyTooltip() const {
+    platform::assertMainQueue();
     return platform::NSLocalizedString("Copy the password to your clipboard");
 }
 std::string ItemInterationController::mainPasswordWithEyeTooltip() const {
+    platform::assertMainQueue();
     return platform::NSLocalizedString("Show the password");
 }
 std::string ItemInterationController::mainURLTooltip() const { return platform::NSLocalizedString("Open the URL"); }
 
 void ItemInterationController::showPassword() {
+    platform::assertMainQueue();
     platform::Value info = platform::Value::Dictionary{};
     if (auto password = mainPassword()) info.set("text", *password);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
 }
 
 void ItemInterationController::setUrlButtonBinder() {
+    platform::assertMainQueue();
     DDLogInfo("should open private browser with current mainURL ...");
 }
 
 // ---- Content dictionaries ----
 
 platform::Value ItemInterationController::dataFieldContentForMainCard() {
+    platform::assertMainQueue();
     platform::Value content = platform::Value::Dictionary{};
     for (const auto& field : FieldInteractionControllers())
         if (field->tag() < 90)
@@ -181,12 +203,14 @@ platform::Value ItemInterationController::dataFieldContentForMainCard() {
 }
 
 platform::Value ItemInterationController::additionnalContentForMainCard() {
+    platform::assertMainQueue();
     // The icon entries come with the item's icon document, which the item
     // files hold; an item without icon has none.
     return platform::Value::Dictionary{};
 }
 
 platform::Value ItemInterationController::dataContentForMainCard() {
+    platform::assertMainQueue();
     platform::Value content;
     content.set("fieldInfo", dataFieldContentForMainCard());
     content.set("additionnalInfo", additionnalContentForMainCard());
@@ -194,6 +218,7 @@ platform::Value ItemInterationController::dataContentForMainCard() {
 }
 
 platform::Value ItemInterationController::dataFieldContentForNoteAndMore() {
+    platform::assertMainQueue();
     platform::Value content = platform::Value::Dictionary{};
     for (const auto& field : FieldInteractionControllers())
         if (field->tag() >= 90)
@@ -202,12 +227,14 @@ platform::Value ItemInterationController::dataFieldContentForNoteAndMore() {
 }
 
 platform::Value ItemInterationController::additionnalContentNoteAndMore() {
+    platform::assertMainQueue();
     platform::Value content;
     content.set("tabSelected", tabSelected().value_or(kTabNote));
     return content;
 }
 
 platform::Value ItemInterationController::dataContentForNoteAndMore() {
+    platform::assertMainQueue();
     platform::Value content;
     content.set("fieldInfo", dataFieldContentForNoteAndMore());
     content.set("additionnalInfo", additionnalContentNoteAndMore());
@@ -215,6 +242,7 @@ platform::Value ItemInterationController::dataContentForNoteAndMore() {
 }
 
 bool ItemInterationController::setValueForDataContent(const platform::Value& content, platform::Error* error) {
+    platform::assertMainQueue();
     bool ok = true;
     if (const auto* fields = content["fieldInfo"].dictionary())
         for (const auto& [name, entry] : *fields) {
@@ -230,6 +258,7 @@ bool ItemInterationController::setValueForDataContent(const platform::Value& con
 }
 
 bool ItemInterationController::setValueForNoteContent(const platform::Value& content, platform::Error* error) {
+    platform::assertMainQueue();
     bool ok = true;
     if (const auto* fields = content["fieldInfo"].dictionary())
         for (const auto& [name, entry] : *fields) {
@@ -247,6 +276,7 @@ bool ItemInterationController::setValueForNoteContent(const platform::Value& con
 }
 
 int ItemInterationController::numberOfInformationInNoteContactAndWeb() {
+    platform::assertMainQueue();
     int count = 0;
     for (const auto& field : FieldInteractionControllers())
         if (field->isFieldInNoteAddressOrWEBSection() && notEmpty(field->value())) ++count;
@@ -254,12 +284,14 @@ int ItemInterationController::numberOfInformationInNoteContactAndWeb() {
 }
 
 bool ItemInterationController::hasInfoFile() const {
+    platform::assertMainQueue();
     return !informationIsNotAvailable() && notEmpty(item_->DESCRIPTION());
 }
 
 // ---- Tab and side ----
 
 std::optional<std::string> ItemInterationController::tabSelected() const {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     const auto stored = item_->CURRENT_OPENED_TAB();
     if (!stored) return std::nullopt;
@@ -267,6 +299,7 @@ std::optional<std::string> ItemInterationController::tabSelected() const {
 }
 
 void ItemInterationController::setTabSelected(const std::optional<std::string>& tab) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable() || tab == tabSelected()) return;
     // "tabNote" is the tab shown by default: choosing it stores nothing new.
     if (!item_->CURRENT_OPENED_TAB() && tab == kTabNote) return;
@@ -275,11 +308,13 @@ void ItemInterationController::setTabSelected(const std::optional<std::string>& 
 }
 
 std::string ItemInterationController::cardSide() const {
+    platform::assertMainQueue();
     const auto stored = informationIsNotAvailable() ? std::nullopt : item_->CURRENT_OPENED_TAB();
     return stored && containsText(*stored, kBackSide) ? kBackSide : kFrontSide;
 }
 
 void ItemInterationController::setCardSide(const std::string& side) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable() || side == cardSide()) return;
     item_->setCURRENT_OPENED_TAB(tabSelected().value_or("") + side);
     changeOccuredAndIsVisibleInThumbnail(true, false);
@@ -290,6 +325,7 @@ bool ItemInterationController::isFrontCardSide() const { return cardSide() != kB
 // ---- Card appearance ----
 
 std::optional<std::string> ItemInterationController::getBackgroundImageFile() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     auto background = item_->BackgroundImage();
     if (context_->name() == ContextManagement::kConfigContextName) {
@@ -309,12 +345,14 @@ std::optional<std::string> ItemInterationController::getBackgroundImageFile() {
 }
 
 void ItemInterationController::setCustomBackgoundImageFile(const std::optional<std::string>& name) {
+    platform::assertMainQueue();
     if (!item_) return;
     item_->setBackgroundImage(name);
     changeOccuredAndIsVisibleInThumbnail(true, false);
 }
 
 void ItemInterationController::resetCustomBackground() {
+    platform::assertMainQueue();
     auto templateItem = TemplateConfigItem();
     setCustomBackgoundImageFile(templateItem ? templateItem->BackgroundImage() : std::nullopt);
 }
@@ -324,11 +362,13 @@ bool ItemInterationController::hasCustomCardBackground() { return getBackgroundI
 bool ItemInterationController::canBackgroundCardBeModified() { return !hasFileDocument(); }
 
 bool ItemInterationController::needBackgroundField() {
+    platform::assertMainQueue();
     auto background = getBackgroundImageFile();
     return background && (containsText(*background, "_WTF_") || containsText(*background, "_BKF_"));
 }
 
 bool ItemInterationController::labelIsOnDarkBackground() {
+    platform::assertMainQueue();
     auto background = getBackgroundImageFile();
     if (!background) return false;
     if (background->empty()) return true;
@@ -339,6 +379,7 @@ bool ItemInterationController::labelIsOnDarkBackground() {
 // ---- Document ----
 
 std::optional<std::string> ItemInterationController::fileName() const {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     // Both are read where they are stored: nothing is copied before decryption.
     return EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_FILE_NAMEPointer(),
@@ -348,6 +389,7 @@ std::optional<std::string> ItemInterationController::fileName() const {
 DocumentType ItemInterationController::documentType() { return documentTypeOfFileName(fileName()); }
 
 int32_t ItemInterationController::docType() {
+    platform::assertMainQueue();
     if (cacheDocType_ == 0) cacheDocType_ = documentType().docType();
     return cacheDocType_;
 }
@@ -357,6 +399,7 @@ bool ItemInterationController::hasFileDocument() { return docType() != DocumentT
 // ---- Search matching ----
 
 bool ItemInterationController::contains(const std::optional<std::string>& text) {
+    platform::assertMainQueue();
     if (!text) return false;
     if (extensionUtil::contain(title().value_or(""), text)) return true;
     for (const auto& field : FieldInteractionControllers())
@@ -365,6 +408,7 @@ bool ItemInterationController::contains(const std::optional<std::string>& text) 
 }
 
 size_t ItemInterationController::nbOccurrencesOfString(const std::string& text) {
+    platform::assertMainQueue();
     size_t count = util::numberOfOccurrencesOfString(title().value_or(""), text);
     for (const auto& field : FieldInteractionControllers())
         count += util::numberOfOccurrencesOfString(field->value().value_or(""), text);
@@ -372,6 +416,7 @@ size_t ItemInterationController::nbOccurrencesOfString(const std::string& text) 
 }
 
 bool ItemInterationController::isMatchingFileType(const std::string& kind) {
+    platform::assertMainQueue();
     // The file name is decrypted at most once here, also when the type is not cached yet.
     std::optional<std::optional<std::string>> read;
     auto name = [&]() -> const std::optional<std::string>& {

@@ -8,6 +8,7 @@
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -31,11 +32,13 @@ uint32_t randomDraw() {
 }  // namespace
 
 std::shared_ptr<platform::NSManagedObjectContext> ItemInterationController::DEPRECATED_CONFIG_MOC() {
+    platform::assertMainQueue();
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     return config ? config->moc() : nullptr;
 }
 
 std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture() {
+    platform::assertMainQueue();
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     if (!config) return nullptr;
     auto found = ContextManagement::sharedInstance()->itemInContext(
@@ -46,6 +49,7 @@ std::shared_ptr<ITEM> ItemInterationController::getSpecificItemGenericPicture() 
 }
 
 bool ItemInterationController::initEncryptionPropertiesWithFileSize(int64_t fileSize) {
+    platform::assertMainQueue();
     // Files above the user's size limit stay clear: the item names no device.
     if (!EncFileManagement::sharedInstance()->AES256EncryptionActiveForFileSize(fileSize)) return true;
     const bool config = context_ && context_->name() == ContextManagement::kConfigContextName;
@@ -62,6 +66,7 @@ std::shared_ptr<ItemInterationController>
 ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(
     const std::shared_ptr<CategoryInteractionController>& categoryIC,
     const std::shared_ptr<ItemInterationController>& templateIC, int64_t fileSize) {
+    platform::assertMainQueue();
     if (!categoryIC) {
         ErrorManagement::displayCriticalErrorMessage(std::string(kCreationFailedMessage));
         return nullptr;
@@ -149,6 +154,7 @@ std::shared_ptr<ItemInterationController>
 ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplateCreateWebFormFields(
     const std::shared_ptr<CategoryInteractionController>& categoryIC,
     const std::shared_ptr<ItemInterationController>& templateIC, bool createWebFormFields) {
+    platform::assertMainQueue();
     auto created = createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(categoryIC, templateIC, 0);
     if (created && createWebFormFields && created->isBasedUponAWebTemplate())
         created->createDefaultWebFormFieldValues();
@@ -158,11 +164,13 @@ ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplat
 std::shared_ptr<ItemInterationController> ItemInterationController::createNewItemInterationControllerIntoCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC,
     const std::shared_ptr<ItemInterationController>& templateIC) {
+    platform::assertMainQueue();
     return createNewItemInterationControllerIntoCatICUsingTemplateCreateWebFormFields(categoryIC, templateIC, true);
 }
 
 std::shared_ptr<ItemInterationController> ItemInterationController::createNewItemInterationControllerGenericIntoCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC) {
+    platform::assertMainQueue();
     auto generic = getSpecificItemGenericPicture();
     return createNewItemInterationControllerIntoCatIC(categoryIC, generic ? initWithItem(generic) : nullptr);
 }

@@ -18,6 +18,7 @@
 #include "items/ItemInterationController.h"
 #include "items/templates/ITEM+previewIC.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSFileVersion.h"
 #include "platform/graphics/UIImage.h"
@@ -109,6 +110,7 @@ bool runExport(const ExportSnapshot& snapshot, std::vector<fs::path>& written, p
 // ---- Working copies for the preview screen and printing ----
 
 std::optional<fs::path> ItemInterationController::temporaryPath() {
+    platform::assertMainQueue();
     auto folder = temporaryDirectory();
     if (!folder) return std::nullopt;
     if (hasFileDocument()) return *folder / EncFileManagement::safePathComponent(fileName().value_or("document"));
@@ -117,11 +119,13 @@ std::optional<fs::path> ItemInterationController::temporaryPath() {
 }
 
 std::optional<fs::path> ItemInterationController::importPath(bool second) {
+    platform::assertMainQueue();
     if (!hasFileDocument()) return urlForFileType(FileTypeThumbnailCardSpringBoard);
     return urlForFileType(second ? FileTypeFileDocument2 : FileTypeFileDocument);
 }
 
 std::optional<fs::path> ItemInterationController::printableFileForDoubleScanCard() {
+    platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     auto folder = temporaryDirectory();
     if (!renderer || !folder) return std::nullopt;
@@ -133,11 +137,13 @@ std::optional<fs::path> ItemInterationController::printableFileForDoubleScanCard
 }
 
 std::optional<fs::path> ItemInterationController::printableFile() {
+    platform::assertMainQueue();
     if (docType() == DocumentType::kScanDoubleImage) return printableFileForDoubleScanCard();
     return fileNotEncryptedOnDisk(false);
 }
 
 std::optional<fs::path> ItemInterationController::previewItemURL() {
+    platform::assertMainQueue();
     if (docType() == DocumentType::kScanDoubleImage) return printableFileForDoubleScanCard();
     if (hasFileDocument()) return fileNotEncryptedOnDisk(false);
     auto path = temporaryPath();
@@ -152,6 +158,7 @@ std::optional<fs::path> ItemInterationController::previewItemURL() {
 // ---- Form, export and conflicts ----
 
 bool ItemInterationController::saveFileInfo() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     auto url = urlForFileType(FileTypeItemInfo);
     if (!url) return false;
@@ -161,6 +168,7 @@ bool ItemInterationController::saveFileInfo() {
 }
 
 bool ItemInterationController::exportFileToDocumentDirectory(std::vector<fs::path>* written, platform::Error* error) {
+    platform::assertMainQueue();
     auto documents = EncFileManagement::dirPublicDocument();
     if (!documents)
         return platform::fail(error, platform::Error::withDescription("ItemExport", 3, "no Documents folder"));
@@ -191,6 +199,7 @@ bool ItemInterationController::exportFileToDocumentDirectory(std::vector<fs::pat
 
 void ItemInterationController::exportFileToDocumentDirectoryAsynchWithCompletionBlock(
     const ExportCompletion& completion) {
+    platform::assertMainQueue();
     auto documents = EncFileManagement::dirPublicDocument();
     auto tempRoot = EncFileManagement::dirTempNotEncryptedFile();
     auto snapshot = std::make_shared<ExportSnapshot>();
@@ -224,6 +233,7 @@ void ItemInterationController::exportFileToDocumentDirectoryAsynchWithCompletion
 }
 
 void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const fs::path& url) {
+    platform::assertMainQueue();
     auto conflicts = platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url);
     if (conflicts.empty()) return;
     for (auto& version : conflicts) version.setResolved(true);
@@ -235,11 +245,13 @@ void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const 
 // ---- Template preview ----
 
 std::shared_ptr<platform::UIImage> ItemInterationController::configPreview() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable() || !inConfigStore(context_)) return nullptr;
     return previewIC::icon(*item_);
 }
 
 void ItemInterationController::generateConfigPreview() {
+    platform::assertMainQueue();
     if (!informationIsNotAvailable() && inConfigStore(context_)) previewIC::regeneratePreview(item_);
 }
 

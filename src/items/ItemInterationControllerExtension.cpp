@@ -1,5 +1,6 @@
 // ItemInterationController: the web-login record of the action extension.
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -8,6 +9,7 @@
 namespace kestrin {
 
 platform::Value ItemInterationController::shortWebDictionaryExtensionRepresentation() {
+    platform::assertMainQueue();
     platform::Value record = platform::Value::Dictionary{};
     if (informationIsNotAvailable()) return record;
     // Existing rows only: building the record must not add empty field

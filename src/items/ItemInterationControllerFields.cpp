@@ -8,6 +8,7 @@
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
 #include "store/EncFileManagement.h"
@@ -59,6 +60,7 @@ std::string trimSpaces(const std::string& text) {
 // ---- Field lists ----
 
 const FieldList& ItemInterationController::FieldInteractionControllers() {
+    platform::assertMainQueue();
     static const FieldList none;
     if (fieldInteractionControllers_) return *fieldInteractionControllers_;
     if (informationIsNotAvailable()) return none;
@@ -80,6 +82,7 @@ std::vector<std::shared_ptr<ITEM_FIELD>> ItemInterationController::sortedFieldDe
 void ItemInterationController::reloadFieldInteractionControllersNextTime() { fieldInteractionControllers_.reset(); }
 
 FieldList ItemInterationController::customFieldInteractionControllers() {
+    platform::assertMainQueue();
     FieldList fields;
     if (informationIsNotAvailable()) return fields;
     for (const auto& value : valuesInCreationOrder(*item_))
@@ -92,6 +95,7 @@ FieldList ItemInterationController::customFieldInteractionControllers() {
 }
 
 FieldList& ItemInterationController::webFormFieldInteractionControllers() {
+    platform::assertMainQueue();
     if (!webFieldInteractionControllers_.empty() || informationIsNotAvailable()) return webFieldInteractionControllers_;
     for (const auto& value : valuesInCreationOrder(*item_)) {
         const std::string name = value->FIELD_NAME().value_or("");
@@ -109,6 +113,7 @@ FieldList& ItemInterationController::webFormFieldInteractionControllers() {
 }
 
 FieldList ItemInterationController::mainInformationItemFields() {
+    platform::assertMainQueue();
     FieldList fields;
     for (const auto& field : FieldInteractionControllers())
         if (field->isMainInformation()) fields.push_back(field);
@@ -118,6 +123,7 @@ FieldList ItemInterationController::mainInformationItemFields() {
 }
 
 bool ItemInterationController::hasItemNoInformationInItsFields() {
+    platform::assertMainQueue();
     for (const auto& field : FieldInteractionControllers()) {
         auto value = field->value();
         if (value && !value->empty()) return false;
@@ -126,6 +132,7 @@ bool ItemInterationController::hasItemNoInformationInItsFields() {
 }
 
 std::string ItemInterationController::expectedTitleFromTemplate() {
+    platform::assertMainQueue();
     auto current = title();
     return current && !current->empty() ? *current : std::string();
 }
@@ -134,6 +141,7 @@ std::string ItemInterationController::expectedTitleFromTemplate() {
 
 std::shared_ptr<FieldInteractionController> ItemInterationController::getFieldInteractionControllerForFieldName(
     const std::string& name) {
+    platform::assertMainQueue();
     // A template field's row carries its definition's name: comparing the
     // definitions finds the field without making rows for the others.
     for (const auto& field : FieldInteractionControllers())
@@ -142,6 +150,7 @@ std::shared_ptr<FieldInteractionController> ItemInterationController::getFieldIn
 }
 
 std::optional<std::string> ItemInterationController::getFieldNameForTag(int32_t tag) {
+    platform::assertMainQueue();
     if (auto defaultItem = DefaultConfigItem())
         for (const auto& definition : defaultItem->FIELD_REL())
             if (static_cast<int32_t>(definition->ORDER().value_or(0)) == tag) return definition->FIELD_NAME();
@@ -150,17 +159,20 @@ std::optional<std::string> ItemInterationController::getFieldNameForTag(int32_t 
 }
 
 std::optional<std::string> ItemInterationController::getFieldNameForFieldID(int32_t fieldID) {
+    platform::assertMainQueue();
     const auto* row = fieldIDRow(fieldID);
     return row ? std::optional<std::string>(row->fieldName) : std::nullopt;
 }
 
 std::optional<std::string> ItemInterationController::getTitleForFieldID(int32_t fieldID) {
+    platform::assertMainQueue();
     const auto* row = fieldIDRow(fieldID);
     return row ? std::optional<std::string>(platform::NSLocalizedString(row->label)) : std::nullopt;
 }
 
 std::shared_ptr<FieldInteractionController> ItemInterationController::_getWebFieldInteractionControllerForFieldName(
     const std::string& name) {
+    platform::assertMainQueue();
     for (const auto& field : webFormFieldInteractionControllers())
         if (field->name() == name) return field;
     return nullptr;
@@ -168,6 +180,7 @@ std::shared_ptr<FieldInteractionController> ItemInterationController::_getWebFie
 
 std::shared_ptr<FieldInteractionController> ItemInterationController::getWebFieldInteractionControllerForFieldName(
     const std::string& name) {
+    platform::assertMainQueue();
     auto field = getFieldInteractionControllerForFieldName(name);
     if (!field) return nullptr;
     const auto mapping = field->formFieldMapping();
@@ -175,24 +188,28 @@ std::shared_ptr<FieldInteractionController> ItemInterationController::getWebFiel
 }
 
 bool ItemInterationController::isFieldIDVisibleInThumbnail(int32_t fieldID) {
+    platform::assertMainQueue();
     return fieldID < 91 || !SystemVersionManager::isIphone();
 }
 
 // ---- Values ----
 
 std::optional<std::string> ItemInterationController::getValueForFieldName(const std::string& name) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     auto field = getFieldInteractionControllerForFieldName(name);
     return field ? field->value() : std::nullopt;
 }
 
 std::optional<std::string> ItemInterationController::getValueForFieldID(int32_t fieldID) {
+    platform::assertMainQueue();
     if (fieldID == -1) return title();
     auto name = getFieldNameForFieldID(fieldID);
     return name ? getValueForFieldName(*name) : std::nullopt;
 }
 
 std::optional<std::string> ItemInterationController::getValueForTag(int32_t tag) {
+    platform::assertMainQueue();
     if (tag == -1) return title();
     auto name = getFieldNameForTag(tag);
     return name ? getValueForFieldName(*name) : std::nullopt;
@@ -200,12 +217,14 @@ std::optional<std::string> ItemInterationController::getValueForTag(int32_t tag)
 
 bool ItemInterationController::setValueForFieldName(const std::optional<std::string>& value, const std::string& name,
                                                     platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     return setStringForFieldNameIsPartOfThumbnail(value, name, true, error);
 }
 
 bool ItemInterationController::setValueForFieldID(const std::optional<std::string>& value, int32_t fieldID,
                                                   platform::Error* error) {
+    platform::assertMainQueue();
     if (fieldID == -1) return setTitle(value, error);
     auto name = getFieldNameForFieldID(fieldID);
     if (!name) return platform::fail(error, ItemErrors::noSuchField(std::to_string(fieldID)));
@@ -214,6 +233,7 @@ bool ItemInterationController::setValueForFieldID(const std::optional<std::strin
 
 bool ItemInterationController::setValueForTag(const std::optional<std::string>& value, int32_t tag,
                                               platform::Error* error) {
+    platform::assertMainQueue();
     if (tag == -1) return setTitle(value, error);
     auto name = getFieldNameForTag(tag);
     if (!name) return platform::fail(error, ItemErrors::noSuchField(std::to_string(tag)));
@@ -223,6 +243,7 @@ bool ItemInterationController::setValueForTag(const std::optional<std::string>& 
 bool ItemInterationController::setStringForFieldNameIsPartOfThumbnail(const std::optional<std::string>& value,
                                                                       const std::string& name, bool partOfThumbnail,
                                                                       platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     std::vector<std::shared_ptr<FIELD_VALUE>> rows;
     for (const auto& row : item_->FIELD_VALUES())
@@ -262,6 +283,7 @@ bool ItemInterationController::setStringForFieldNameIsPartOfThumbnail(const std:
 
 bool ItemInterationController::setValueForFieldIC(const std::optional<std::string>& value,
                                                   FieldInteractionController& fieldIC, platform::Error* error) {
+    platform::assertMainQueue();
     if (fieldIC.value() == value) return false;
     if (!fieldIC.setValue(value, error)) return false;
     changeOccuredAndIsVisibleInThumbnail(isFieldIDVisibleInThumbnail(fieldIC.tag()), false);
@@ -270,6 +292,7 @@ bool ItemInterationController::setValueForFieldIC(const std::optional<std::strin
 
 bool ItemInterationController::setSecureTextEntryForFieldIC(bool secure, FieldInteractionController& fieldIC,
                                                             platform::Error* error) {
+    platform::assertMainQueue();
     if (fieldIC.isSecureTextEntry() == secure) return false;
     if (!fieldIC.setSecureTextEntry(secure, error)) return false;
     changeOccuredAndIsVisibleInThumbnail(isFieldIDVisibleInThumbnail(fieldIC.tag()), false);
@@ -278,6 +301,7 @@ bool ItemInterationController::setSecureTextEntryForFieldIC(bool secure, FieldIn
 
 bool ItemInterationController::setJavaPathForFieldIC(const std::optional<std::string>& path,
                                                      FieldInteractionController& fieldIC, platform::Error* error) {
+    platform::assertMainQueue();
     if (fieldIC.javaPath() == path) return false;
     if (!fieldIC.setJavaPath(path, error)) return false;
     changeOccuredAndIsVisibleInThumbnail(false, false);
@@ -286,6 +310,7 @@ bool ItemInterationController::setJavaPathForFieldIC(const std::optional<std::st
 
 bool ItemInterationController::setURLForFieldIC(const std::optional<std::string>& url,
                                                 FieldInteractionController& fieldIC, platform::Error* error) {
+    platform::assertMainQueue();
     if (fieldIC.urlPath() == url) return false;
     if (!fieldIC.setURLPath(url ? std::optional(trimSpaces(*url)) : std::nullopt, error)) return false;
     changeOccuredAndIsVisibleInThumbnail(false, false);
@@ -294,6 +319,7 @@ bool ItemInterationController::setURLForFieldIC(const std::optional<std::string>
 
 bool ItemInterationController::setJavaPathForFieldName(const std::optional<std::string>& path, const std::string& name,
                                                        platform::Error* error) {
+    platform::assertMainQueue();
     auto field = getFieldInteractionControllerForFieldName(name);
     if (!field) return platform::fail(error, ItemErrors::noSuchField(name));
     return setJavaPathForFieldIC(path, *field, error);
@@ -301,21 +327,25 @@ bool ItemInterationController::setJavaPathForFieldName(const std::optional<std::
 
 bool ItemInterationController::setURLForFieldName(const std::optional<std::string>& url, const std::string& name,
                                                   platform::Error* error) {
+    platform::assertMainQueue();
     auto field = getFieldInteractionControllerForFieldName(name);
     if (!field) return platform::fail(error, ItemErrors::noSuchField(name));
     return setURLForFieldIC(url, *field, error);
 }
 
 void ItemInterationController::resetURLJavaPathForFieldIC(FieldInteractionController& fieldIC) {
+    platform::assertMainQueue();
     setURLForFieldIC(std::string(), fieldIC);
     setJavaPathForFieldIC(std::string(), fieldIC);
 }
 
 void ItemInterationController::resetURLjavaPathForFieldName(const std::string& name) {
+    platform::assertMainQueue();
     if (auto field = getFieldInteractionControllerForFieldName(name)) resetURLJavaPathForFieldIC(*field);
 }
 
 void ItemInterationController::resetURLJavaPathInNote(bool inNote) {
+    platform::assertMainQueue();
     const std::string xib = XIBName().value_or("");
     if (inNote) {
         resetURLjavaPathForFieldName(mainCardWebsitePasswordFieldNameForXIBName(xib));
@@ -333,6 +363,7 @@ void ItemInterationController::resetURLJavaPathInNote(bool inNote) {
 std::shared_ptr<FieldInteractionController> ItemInterationController::setStringForFormFieldNameFieldType(
     const std::optional<std::string>& value, const std::string& formFieldName, const std::string& fieldType,
     platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) {
         platform::fail(error, ItemErrors::itemNotAvailable());
         return nullptr;
@@ -364,6 +395,7 @@ std::shared_ptr<FieldInteractionController> ItemInterationController::setStringF
 }
 
 void ItemInterationController::createDefaultWebFormFieldValues() {
+    platform::assertMainQueue();
     auto username = setStringForFormFieldNameFieldType(getValueForFieldName("Username"), "username", "text");
     auto password = setStringForFormFieldNameFieldType(getValueForFieldName("Password"), "password", "password");
     if (auto field = getFieldInteractionControllerForFieldName("Username"); field && username)
@@ -373,6 +405,7 @@ void ItemInterationController::createDefaultWebFormFieldValues() {
 }
 
 bool ItemInterationController::resetWebFormFields(platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     std::vector<std::shared_ptr<FIELD_VALUE>> rows;
     for (const auto& value : item_->FIELD_VALUES())
@@ -387,6 +420,7 @@ bool ItemInterationController::resetWebFormFields(platform::Error* error) {
 }
 
 void ItemInterationController::checkWebFormFieldsIntegrity() {
+    platform::assertMainQueue();
     auto& webFields = webFormFieldInteractionControllers();
     auto username = getFieldInteractionControllerForFieldName("Username");
     auto password = getFieldInteractionControllerForFieldName("Password");
@@ -401,6 +435,7 @@ void ItemInterationController::checkWebFormFieldsIntegrity() {
 
 void ItemInterationController::setFormFieldMappingForFieldName(const std::string& formFieldName,
                                                                const std::string& fieldName) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return;
     if (auto field = getFieldInteractionControllerForFieldName(fieldName))
         field->setFormFieldMapping(FieldInteractionController::kWebFormFieldPrefix + formFieldName);

@@ -11,6 +11,7 @@
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -72,6 +73,7 @@ std::optional<fs::path> unpackedPackageCopy(const fs::path& stored, const fs::pa
 // ---- Documents of the item ----
 
 std::optional<fs::path> ItemInterationController::urlForFileType(int type) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     auto id = itemID();
     auto category = categoryID();
@@ -80,6 +82,7 @@ std::optional<fs::path> ItemInterationController::urlForFileType(int type) {
 }
 
 std::optional<fs::path> ItemInterationController::urlForItemDir() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     auto id = itemID();
     auto category = categoryID();
@@ -88,6 +91,7 @@ std::optional<fs::path> ItemInterationController::urlForItemDir() {
 }
 
 std::optional<fs::path> ItemInterationController::urlForItemCacheDir() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     auto id = itemID();
     auto category = categoryID();
@@ -96,16 +100,19 @@ std::optional<fs::path> ItemInterationController::urlForItemCacheDir() {
 }
 
 bool ItemInterationController::fileExistForType(int type) {
+    platform::assertMainQueue();
     auto url = urlForFileType(type);
     return url && file_information::fileExist(*url);
 }
 
 platform::Value ItemInterationController::fileInfo() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return platform::Value();
     return File_Representation::toDictionary(*item_);
 }
 
 void ItemInterationController::updateCountInfo() {
+    platform::assertMainQueue();
     cacheFileInfo_ = fileInfo();
     cacheFileInfoToBeSaved_ = true;
 }
@@ -113,6 +120,7 @@ void ItemInterationController::updateCountInfo() {
 bool ItemInterationController::needCoordination() { return context_ && context_->synchronized(); }
 
 bool ItemInterationController::hasIconFile() const {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     return item_->HAS_CUSTOM_BACKGROUND().value_or(false);
 }
@@ -120,6 +128,7 @@ bool ItemInterationController::hasIconFile() const {
 bool ItemInterationController::hasFileDocument2() { return docType() == DocumentType::kScanDoubleImage; }
 
 bool ItemInterationController::isBundleFileComplete() {
+    platform::assertMainQueue();
     if (context_ && context_->name() == ContextManagement::kConfigContextName) return true;
     auto dir = urlForItemDir();
     if (!dir || !file_information::fileExist(*dir)) return false;
@@ -133,6 +142,7 @@ bool ItemInterationController::isBundleFileComplete() {
 // ---- Document and file name ----
 
 bool ItemInterationController::setFileName(const std::optional<std::string>& name, platform::Error* error) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     if (fileName() == name) return true;
     if (!name) {
@@ -149,6 +159,7 @@ bool ItemInterationController::setFileName(const std::optional<std::string>& nam
 
 bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, const fs::path& url,
                                                     platform::Error* error) {
+    platform::assertMainQueue();
     if (!setFileName(name, error)) return false;
     cacheFileToImport_ = url;
     cacheFileToImportToBeSaved_ = true;
@@ -159,12 +170,14 @@ bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, con
 // ---- Sizes ----
 
 int64_t ItemInterationController::fileSizeForFileType(int type) {
+    platform::assertMainQueue();
     auto url = urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return 0;
     return file_information::sizeInBytes(*url);
 }
 
 int64_t ItemInterationController::fileSize() {
+    platform::assertMainQueue();
     int64_t size = fileSizeForFileType(FileTypeItemInfo);
     if (hasIconFile()) size += fileSizeForFileType(FileTypeItemIcon);
     if (hasFileDocument()) size += fileSizeForFileType(FileTypeFileDocument);
@@ -175,6 +188,7 @@ int64_t ItemInterationController::fileSize() {
 std::string ItemInterationController::itemSize() { return file_information::formatSize(fileSize()); }
 
 std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
+    platform::assertMainQueue();
     // Every limit is compared on the integer size: 20,971,519 bytes is
     // still below 20 MB.
     if (size < kOneMB) return TextFormat::fillFormat(platform::NSLocalizedString("Less than %@"), {megabytes(1.0)});
@@ -190,29 +204,34 @@ std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
 std::string ItemInterationController::groupedItemSize() { return groupedItemSizeForSize(fileSize()); }
 
 int64_t ItemInterationController::itemFileSize() {
+    platform::assertMainQueue();
     // 0 means not measured yet; each commit measures again once its files are written.
     if (myItemFileSize_ == 0 && !informationIsNotAvailable()) myItemFileSize_ = fileSize();
     return myItemFileSize_;
 }
 
 bool ItemInterationController::isItemFileTooBigForCloudKit() {
+    platform::assertMainQueue();
     return context_ && context_->isCloudKit() && itemFileSize() > kCloudKitItemSizeLimit;
 }
 
 // ---- Deletion of files ----
 
 void ItemInterationController::removeAllFile() {
+    platform::assertMainQueue();
     if (auto dir = urlForItemDir(); dir && file_information::fileExist(*dir)) context_->removeFile(*dir, nullptr);
     removeCacheFile();
 }
 
 void ItemInterationController::removeCacheFile() {
+    platform::assertMainQueue();
     if (auto dir = urlForItemCacheDir(); dir && file_information::fileExist(*dir)) file_structure::removeFile(*dir);
 }
 
 // ---- Decrypted working copies ----
 
 std::optional<fs::path> ItemInterationController::temporaryDirectory() {
+    platform::assertMainQueue();
     auto root = EncFileManagement::dirTempNotEncryptedFile();
     auto id = itemID();
     if (!root || !id) return std::nullopt;
@@ -220,6 +239,7 @@ std::optional<fs::path> ItemInterationController::temporaryDirectory() {
 }
 
 std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool second) {
+    platform::assertMainQueue();
     if (cacheFileToImportToBeSaved_ && cacheFileToImport_) return cacheFileToImport_;
     if (informationIsNotAvailable() || !hasFileDocument()) return std::nullopt;
     auto source = urlForFileType(second && hasFileDocument2() ? FileTypeFileDocument2 : FileTypeFileDocument);
@@ -244,6 +264,7 @@ std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool se
 }
 
 void ItemInterationController::clearFileNotEncryptedOnDiskIfNecessary() {
+    platform::assertMainQueue();
     auto root = EncFileManagement::dirTempNotEncryptedFile();
     auto id = itemID();
     if (!root || !id) return;
@@ -252,6 +273,7 @@ void ItemInterationController::clearFileNotEncryptedOnDiskIfNecessary() {
 }
 
 void ItemInterationController::clearAllFilesNotEncryptedOnDisk() {
+    platform::assertMainQueue();
     auto root = EncFileManagement::dirTempNotEncryptedFile();
     if (root && file_information::fileExist(*root)) file_structure::removeFileContent(*root);
 }

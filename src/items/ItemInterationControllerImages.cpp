@@ -7,6 +7,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject.h"
@@ -203,27 +204,32 @@ void ItemInterationController::applyImageDiskResult(const ImageDiskSnapshot& s) 
 // ---- Slots ----
 
 void ItemInterationController::setCacheIcon(const ImagePtr& image) {
+    platform::assertMainQueue();
     cacheIcon_ = image;
     cacheIconToBeSaved_ = true;
 }
 
 void ItemInterationController::setCacheFullSizeCard(const ImagePtr& image) {
+    platform::assertMainQueue();
     cacheFullSizeCard_ = image;
     cacheFulSizeCardToBeSaved_ = true;
 }
 
 void ItemInterationController::setCacheFullSizeCardTitle(const ImagePtr& image) {
+    platform::assertMainQueue();
     cacheFullSizeCardTitle_ = image;
     cacheFulSizeCardToBeSaved_ = true;
 }
 
 void ItemInterationController::resetCacheFullSizeCard() {
+    platform::assertMainQueue();
     if (cacheFulSizeCardToBeSaved_) return;
     cacheFullSizeCard_.reset();
     cacheFullSizeCardTitle_.reset();
 }
 
 void ItemInterationController::clearCacheInformation() {
+    platform::assertMainQueue();
     cacheFulSizeCardToBeSaved_ = false;
     resetCacheFullSizeCard();
     cachePreviewDoc_.reset();
@@ -243,6 +249,7 @@ void ItemInterationController::clearCacheInformation() {
 bool ItemInterationController::setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,
                                                                      const ImagePtr& secondImage,
                                                                      platform::Error* error) {
+    platform::assertMainQueue();
     if (!setFileName(name, error)) return false;
     cacheDocType_ = 0;
     cacheImageFileTypeDoc_ = image;
@@ -256,6 +263,7 @@ bool ItemInterationController::setImageNamedForFileTypeDocSecondImage(const std:
 }
 
 int ItemInterationController::compressionTypeForFile() {
+    platform::assertMainQueue();
     const auto name = fileName();
     if (!name) return 1;
     const std::string extension = fs::path(*name).extension().string();
@@ -266,41 +274,50 @@ int ItemInterationController::compressionTypeForFile() {
 
 ItemInterationController::ImagePtr ItemInterationController::saveImageOnDisk(const ImagePtr& image, int compression,
                                                                              int type) {
+    platform::assertMainQueue();
     if (!image) return nullptr;
     return writeImage(image, compression, type, urlForFileType(type), deviceID(), context_);
 }
 
 bool ItemInterationController::commitOnDiskIcon(platform::Error* error) {
+    platform::assertMainQueue();
     return cacheIconToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::icon, error) : true;
 }
 
 bool ItemInterationController::commitOnDiskImageDocFile(platform::Error* error) {
+    platform::assertMainQueue();
     return cacheImageFileTypeDocToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::doc, error) : true;
 }
 
 bool ItemInterationController::commitOnDiskImageDocFile2(platform::Error* error) {
+    platform::assertMainQueue();
     return cacheImageFileTypeDocToBeSaved2_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::doc2, error)
                                             : true;
 }
 
 bool ItemInterationController::commitOnDiskDocumentPreview(platform::Error* error) {
+    platform::assertMainQueue();
     return cachePreviewDocToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::preview, error) : true;
 }
 
 bool ItemInterationController::commitOnDiskCacheFullSizeCard(platform::Error* error) {
+    platform::assertMainQueue();
     return cacheFulSizeCardToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::cards, error) : true;
 }
 
 bool ItemInterationController::setIconCacheOnDisk(const ImagePtr& image) {
+    platform::assertMainQueue();
     return saveImageOnDisk(image, 0, FileTypeItemIconCache) != nullptr;
 }
 
 bool ItemInterationController::generateCacheIconIfNecessary() {
+    platform::assertMainQueue();
     if (hasIcon()) setIconCacheOnDisk(getIcon());
     return true;
 }
 
 bool ItemInterationController::prepareThumbnailAndMiniatureWithoutSavingInDB() {
+    platform::assertMainQueue();
     prepareThumbnailAndMiniatureWithoutSavingInDB_ = true;
     const bool committed = commitChangesWithChangeNotification(false);
     prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;

@@ -8,6 +8,7 @@
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
@@ -25,6 +26,7 @@ using ImagePtr = ItemInterationController::ImagePtr;
 // ---- Document images and previews ----
 
 ImagePtr ItemInterationController::getImageForFileDoc() {
+    platform::assertMainQueue();
     if (cacheImageFileTypeDoc_) return cacheImageFileTypeDoc_;
     const auto copy = fileNotEncryptedOnDisk(false);
     if (!copy) return nullptr;
@@ -35,20 +37,24 @@ ImagePtr ItemInterationController::getImageForFileDoc() {
 }
 
 ImagePtr ItemInterationController::getImage2ForFileDoc() {
+    platform::assertMainQueue();
     if (!cacheImageFileTypeDoc2_) cacheImageFileTypeDoc2_ = getImageForDocumentType(FileTypeFileDocument2);
     return cacheImageFileTypeDoc2_;
 }
 
 ImagePtr ItemInterationController::generateDocumentPreview() {
+    platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     return renderer ? renderer->generateDocumentPreviewiOS(*this) : nullptr;
 }
 
 ImagePtr ItemInterationController::generateDocumentPreview2() {
+    platform::assertMainQueue();
     return docType() == DocumentType::kScanDoubleImage ? getImage2ForFileDoc() : nullptr;
 }
 
 ImagePtr ItemInterationController::loadDocumentPreview() {
+    platform::assertMainQueue();
     switch (docType()) {
         case DocumentType::kImage:
         case DocumentType::kScanImage:
@@ -66,6 +72,7 @@ ImagePtr ItemInterationController::loadDocumentPreview() {
 }
 
 ImagePtr ItemInterationController::getDocumentPreview() {
+    platform::assertMainQueue();
     if (cachePreviewDoc_) return cachePreviewDoc_;
     cachePreviewDoc_ = loadDocumentPreview();
     if (!cachePreviewDoc_) setDocumentPreview(generateDocumentPreview());
@@ -73,11 +80,13 @@ ImagePtr ItemInterationController::getDocumentPreview() {
 }
 
 void ItemInterationController::setDocumentPreview(const ImagePtr& image) {
+    platform::assertMainQueue();
     cachePreviewDoc_ = image;
     cachePreviewDocToBeSaved_ = image != nullptr;
 }
 
 void ItemInterationController::generateDocumentPreviews() {
+    platform::assertMainQueue();
     if (fileExistForType(FileTypePreviewFileDocument)) return;
     if (auto preview = generateDocumentPreview())
         saveImageOnDisk(preview, compressionForCache(), FileTypePreviewFileDocument);
@@ -86,6 +95,7 @@ void ItemInterationController::generateDocumentPreviews() {
 }
 
 bool ItemInterationController::generateAndCommitOnDiskMiniaturePictureIfNecessary() {
+    platform::assertMainQueue();
     switch (docType()) {
         case DocumentType::kVideo:
             return generateAndCommitOnDiskMiniatureForVideo();
@@ -97,6 +107,7 @@ bool ItemInterationController::generateAndCommitOnDiskMiniaturePictureIfNecessar
 }
 
 bool ItemInterationController::generateAndCommitOnDiskMiniatureForImage() {
+    platform::assertMainQueue();
     // No smaller copies are kept: readers fall back on the document itself.
     getImageForFileDoc();
     return true;
@@ -105,6 +116,7 @@ bool ItemInterationController::generateAndCommitOnDiskMiniatureForImage() {
 // ---- Card pictures ----
 
 ImagePtr ItemInterationController::generateProtectedItemPreview() {
+    platform::assertMainQueue();
     if (docType() == DocumentType::kStandardCard) return generateProtectedCardFullSizeiOS();
     auto renderer = ItemImageRenderer::shared();
     return renderer ? renderer->generateProtectedDocumentPreview(*this) : nullptr;
@@ -113,26 +125,31 @@ ImagePtr ItemInterationController::generateProtectedItemPreview() {
 ImagePtr ItemInterationController::generateCardFullSize() { return generateCardFullSizeiOS(); }
 
 ImagePtr ItemInterationController::generateCardFullSizeiOS() {
+    platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     return renderer ? renderer->generateCardFullSizeiOSProtected(*this, false) : nullptr;
 }
 
 ImagePtr ItemInterationController::generateProtectedCardFullSizeiOS() {
+    platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     return renderer ? renderer->generateCardFullSizeiOSProtected(*this, true) : nullptr;
 }
 
 ImagePtr ItemInterationController::generateCardTitleFullSize() {
+    platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     return renderer ? renderer->generateCardTitleFullSize(*this) : nullptr;
 }
 
 void ItemInterationController::generateMacThumbnail() {
+    platform::assertMainQueue();
     if (cacheFullSizeCard_) return;
     if (auto card = generateCardFullSize()) setCacheFullSizeCard(card);
 }
 
 void ItemInterationController::generateThumbnailAndOtherCacheFromItemController() {
+    platform::assertMainQueue();
     if (cacheFullSizeCard_) return;
     auto card = generateCardFullSize();
     // A card that could not be drawn is not made pending: a pending empty
@@ -148,6 +165,7 @@ void ItemInterationController::generateThumbnailAndOtherCacheFromItemController(
 }
 
 void ItemInterationController::generateThumbnailAndOtherCache() {
+    platform::assertMainQueue();
     generateDocumentPreviews();
     generateAndCommitOnDiskMiniaturePictureIfNecessary();
     generateThumbnailAndOtherCacheFromItemController();
@@ -157,6 +175,7 @@ void ItemInterationController::generateThumbnailAndOtherCache() {
 // ---- Regeneration ----
 
 void ItemInterationController::regenerateCacheInformation() {
+    platform::assertMainQueue();
     if (!isEncryptionKeyAvailable() || informationIsNotAvailable()) return;
     generateThumbnailAndOtherCache();
     saveChangeOnDisk();
@@ -168,6 +187,7 @@ void ItemInterationController::regenerateCacheInformation() {
 
 void ItemInterationController::regenerateCacheInformationAsychWithCompletionBlock(
     const RegenerationCompletion& completion) {
+    platform::assertMainQueue();
     const std::string id = itemID().value_or("");
     auto refuse = [completion, id] {
         platform::DispatchQueue::main()->async([completion, id] {

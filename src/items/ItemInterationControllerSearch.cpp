@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/NSString+extensionUtil.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
@@ -63,11 +64,13 @@ private:
 }  // namespace
 
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
+    platform::assertMainQueue();
     return fullTextSearchWithString(SearchQuery(text), std::nullopt);
 }
 
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(
     const SearchQuery& query, std::optional<std::span<const std::string_view>> foldedTexts) {
+    platform::assertMainQueue();
     std::map<std::string, int64_t> hits;
     // Without texts read beforehand, the title and field values are decrypted
     // and folded at the first plain word and serve every plain word of the
@@ -114,6 +117,7 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
 
 SearchTexts ItemInterationController::searchTextsOfItems(
     const std::vector<std::shared_ptr<ItemInterationController>>& items, const SearchQuery& query) {
+    platform::assertMainQueue();
     SearchTexts texts(items.size());
     if (!query.hasPlainTerm()) {  // filters read no field
         texts.finish();

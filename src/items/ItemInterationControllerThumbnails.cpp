@@ -8,6 +8,7 @@
 #include "items/ItemStatusManager.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/UIImage.h"
@@ -51,6 +52,7 @@ std::string lowercase(std::string text) {
 // ---- Reading ----
 
 ImagePtr ItemInterationController::getImageForDocumentType(int type) {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return nullptr;
     const auto url = urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return nullptr;
@@ -62,6 +64,7 @@ ImagePtr ItemInterationController::getImageForDocumentType(int type) {
 }
 
 int ItemInterationController::fileTypeForImageRatio(int ratio) {
+    platform::assertMainQueue();
     if (ratio < 0 || ratio > 3) return 0;
     switch (docType()) {
         case DocumentType::kStandardCard:
@@ -87,6 +90,7 @@ int ItemInterationController::fileTypeForImageRatio(int ratio) {
 }
 
 ImagePtr ItemInterationController::imageForRatio(int ratio) {
+    platform::assertMainQueue();
     if (ratio < 0 || ratio > 3) return nullptr;
     for (int size = ratio; size <= 3; ++size) {
         const int type = fileTypeForImageRatio(size);
@@ -101,10 +105,12 @@ ImagePtr ItemInterationController::thumbnailCard() { return cardThumbnailForInLi
 ImagePtr ItemInterationController::thumbnailListModeCard() { return cardThumbnailForInListMode(true); }
 
 ImagePtr ItemInterationController::cardThumbnailForInListMode(bool listMode) {
+    platform::assertMainQueue();
     return cardThumbnailWithStatusListMode(status(), listMode);
 }
 
 ImagePtr ItemInterationController::cardThumbnailWithStatusListMode(uint32_t status, bool listMode) {
+    platform::assertMainQueue();
     if (status == OK)
         return getImageForDocumentType(listMode ? FileTypeThumbnailCardListMode : FileTypeThumbnailCardSpringBoard);
     if (status == CacheThumbnailGenerating)
@@ -116,6 +122,7 @@ ImagePtr ItemInterationController::cardThumbnailWithStatusListMode(uint32_t stat
 
 std::optional<std::string> ItemInterationController::errorFileResourceForStatusInListMode(uint32_t status,
                                                                                          bool listMode) {
+    platform::assertMainQueue();
     std::string word;
     switch (status) {
         case UnknownAsNotAuthenticated:
@@ -141,15 +148,18 @@ std::optional<std::string> ItemInterationController::errorFileResourceForStatusI
 }
 
 ImagePtr ItemInterationController::errorCardStatusInListMode(uint32_t status, bool listMode) {
+    platform::assertMainQueue();
     const auto name = errorFileResourceForStatusInListMode(status, listMode);
     return name ? AppImageResources::imageNamed(*name) : nullptr;
 }
 
 ImagePtr ItemInterationController::cardThumbnailExplainingErrorInCaseCannotBeRead() {
+    platform::assertMainQueue();
     return errorCardStatusInListMode(status(), false);
 }
 
 std::optional<fs::path> ItemInterationController::urlCardThumbnailExplainingErrorInCaseCannotBeRead() {
+    platform::assertMainQueue();
     const auto name = errorFileResourceForStatusInListMode(status(), false);
     return name ? AppImageResources::pathForImageNamed(*name) : std::nullopt;
 }
@@ -157,6 +167,7 @@ std::optional<fs::path> ItemInterationController::urlCardThumbnailExplainingErro
 // ---- Icon ----
 
 bool ItemInterationController::hasDefaultIcon() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return false;
     const auto icon = item_->defaultIcon();
     return icon && !icon->empty() && AppImageResources::pathForImageNamed(*icon).has_value();
@@ -165,6 +176,7 @@ bool ItemInterationController::hasDefaultIcon() {
 bool ItemInterationController::hasIcon() { return hasDefaultIcon() || hasIconFile(); }
 
 ImagePtr ItemInterationController::getIcon() {
+    platform::assertMainQueue();
     if (cacheIcon_) return cacheIcon_;
     if (!hasIconFile()) {
         const auto icon = informationIsNotAvailable() ? std::nullopt : item_->defaultIcon();
@@ -174,6 +186,7 @@ ImagePtr ItemInterationController::getIcon() {
 }
 
 std::optional<std::string> ItemInterationController::iconURL() {
+    platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item_->encIconURL(), deviceID());
 }
@@ -181,10 +194,12 @@ std::optional<std::string> ItemInterationController::iconURL() {
 ImagePtr ItemInterationController::getIconThumbnail() { return getImageForDocumentType(FileTypeItemIconCache); }
 
 std::optional<fs::path> ItemInterationController::urlForCacheIcon() {
+    platform::assertMainQueue();
     return urlForFileType(hasIconFile() ? FileTypeItemIconCache : FileTypeThumbnailCardListMode);
 }
 
 ImagePtr ItemInterationController::thumbnailListModeIcon() {
+    platform::assertMainQueue();
     const uint32_t current = status();
     if (current == OK) {
         if (hasIconFile()) return getIconThumbnail();
@@ -195,6 +210,7 @@ ImagePtr ItemInterationController::thumbnailListModeIcon() {
 }
 
 ImagePtr ItemInterationController::thumbnailListModeCardOrIconIfAvailable() {
+    platform::assertMainQueue();
     ImagePtr image;
     if (hasDefaultIcon())
         image = getIcon();
@@ -208,17 +224,20 @@ ImagePtr ItemInterationController::thumbnailListModeCardOrIconIfAvailable() {
 // ---- Backgrounds and the stored card ----
 
 ImagePtr ItemInterationController::getCustomBackground() {
+    platform::assertMainQueue();
     const auto name = getBackgroundImageFile();
     return name ? AppImageResources::imageNamed(*name) : nullptr;
 }
 
 ImagePtr ItemInterationController::getCustomBackgroundLowResolution() {
+    platform::assertMainQueue();
     const auto name = getBackgroundImageFile();
     return name ? AppImageResources::imageNamed(TextFormat::replaceAll(*name, "XibBackground", "XibSMBackground"))
                 : nullptr;
 }
 
 ImagePtr ItemInterationController::getCacheFullSizeCard() {
+    platform::assertMainQueue();
     if (!cacheFullSizeCard_) cacheFullSizeCard_ = getImageForDocumentType(FileTypeImageFullScreen);
     return cacheFullSizeCard_;
 }
@@ -228,6 +247,7 @@ bool ItemInterationController::isAnimationOnCardWhite() { return labelIsOnDarkBa
 // ---- Missing thumbnails ----
 
 ImagePtr ItemInterationController::errorThumbnailAndTriggerNecessaryActionInListMode(bool listMode) {
+    platform::assertMainQueue();
     if (!isBundleFileComplete()) return errorCardStatusInListMode(CacheThumbnailErrorInGeneration, listMode);
     if (!isEncryptionKeyAvailable()) return errorCardStatusInListMode(MissingKey, listMode);
     // Queued a moment later, so that the request leaves the drawing pass
@@ -241,6 +261,7 @@ ImagePtr ItemInterationController::errorThumbnailAndTriggerNecessaryActionInList
 
 ImagePtr ItemInterationController::errorThumbnailInListModeWithCompletion(bool listMode,
                                                                          const std::function<void(bool)>& completion) {
+    platform::assertMainQueue();
     if (!isBundleFileComplete()) {
         if (completion) completion(true);
         return errorCardStatusInListMode(CacheThumbnailErrorInGeneration, listMode);
@@ -257,6 +278,7 @@ bool ItemInterationController::thumbnailNeedActivityInProgress() { return status
 
 void ItemInterationController::thumbnailCardTitleWithCompletionContinueBlock(
     bool title, const std::function<void(ImagePtr)>& completion, const std::function<void(bool&)>& continueBlock) {
+    platform::assertMainQueue();
     // What the reader needs is taken here, on the main queue: the worker
     // touches neither the controller nor the records.
     const uint32_t current = status();
@@ -293,24 +315,29 @@ void ItemInterationController::thumbnailCardTitleWithCompletionContinueBlock(
 // ---- Outdated copies ----
 
 std::optional<fs::path> ItemInterationController::urlForDeprecateThumbnailImageForListMode(bool listMode) {
+    platform::assertMainQueue();
     auto url = urlForFileType(listMode ? FileTypeThumbnailCardListMode : FileTypeThumbnailCardSpringBoard);
     return url ? std::optional<fs::path>(file_structure::deprecateFileURL(*url)) : std::nullopt;
 }
 
 std::optional<fs::path> ItemInterationController::urlForDeprecateThumbnailTitle() {
+    platform::assertMainQueue();
     auto url = urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
     return url ? std::optional<fs::path>(file_structure::deprecateFileURL(*url)) : std::nullopt;
 }
 
 ImagePtr ItemInterationController::deprecateImageForListMode(bool listMode) {
+    platform::assertMainQueue();
     return imageAt(urlForDeprecateThumbnailImageForListMode(listMode), deviceID());
 }
 
 ImagePtr ItemInterationController::deprecateImageForTitleListMode(bool) {
+    platform::assertMainQueue();
     return imageAt(urlForDeprecateThumbnailTitle(), deviceID());
 }
 
 void ItemInterationController::removeDeprecatedImageIfNecessary() {
+    platform::assertMainQueue();
     for (int type : {FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
                      FileTypeThumbnailCardTitleSpringBoard}) {
         auto url = urlForFileType(type);
@@ -321,6 +348,7 @@ void ItemInterationController::removeDeprecatedImageIfNecessary() {
 }
 
 void ItemInterationController::deprecateFileType(int type) {
+    platform::assertMainQueue();
     const auto url = urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return;
     const auto outdated = file_structure::deprecateFileURL(*url);
@@ -331,6 +359,7 @@ void ItemInterationController::deprecateFileType(int type) {
 }
 
 void ItemInterationController::deprecateThumbnailInformation() {
+    platform::assertMainQueue();
     cacheIcon_.reset();
     for (int type : {FileTypeItemIconCache, FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
                      FileTypeThumbnailCardTitleSpringBoard})
@@ -339,6 +368,7 @@ void ItemInterationController::deprecateThumbnailInformation() {
 }
 
 void ItemInterationController::removeItemPreviewCache() {
+    platform::assertMainQueue();
     const auto url = urlForFileType(FileTypeItemControllerCache);
     if (url && file_information::fileExist(*url)) file_structure::removeFile(*url);
 }

@@ -11,6 +11,7 @@
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
@@ -361,6 +362,7 @@ private:
 }  // namespace
 
 std::vector<int> ItemReencryption::sealedDocumentTypes(ItemInterationController& item) {
+    platform::assertMainQueue();
     std::vector<int> types;
     auto record = item.dbItem();
     if (!record) return types;
@@ -377,6 +379,7 @@ std::vector<int> ItemReencryption::sealedDocumentTypes(ItemInterationController&
 ItemReencryption::Outcome ItemReencryption::reencryptItems(
     const std::vector<std::shared_ptr<ItemInterationController>>& items, std::span<const uint8_t> oldKey,
     std::span<const uint8_t> newKey) {
+    platform::assertMainQueue();
     Outcome outcome;
     // Items by store, in the order given.
     std::vector<std::pair<std::shared_ptr<ContextObject>, std::vector<std::shared_ptr<ItemInterationController>>>>

@@ -1,5 +1,7 @@
 #include "items/ItemSetAsideChanges.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
+
 namespace kestrin {
 
 ItemSetAsideChanges::ItemSetAsideChanges(std::weak_ptr<platform::NSManagedObjectContext> context,
@@ -8,6 +10,7 @@ ItemSetAsideChanges::ItemSetAsideChanges(std::weak_ptr<platform::NSManagedObject
 
 std::unique_ptr<ItemSetAsideChanges> ItemSetAsideChanges::setAside(
     const std::shared_ptr<platform::NSManagedObject>& item) {
+    platform::assertMainQueue();
     auto context = item ? item->managedObjectContext() : nullptr;
     if (!context) return nullptr;
     auto changes = context->setAsideChanges(context->changesBelongingTo(item));
@@ -16,6 +19,7 @@ std::unique_ptr<ItemSetAsideChanges> ItemSetAsideChanges::setAside(
 }
 
 void ItemSetAsideChanges::restore() {
+    platform::assertMainQueue();
     auto context = context_.lock();
     if (!context) return;
     context->restoreChanges(std::move(changes_));

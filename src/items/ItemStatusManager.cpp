@@ -3,6 +3,7 @@
 #include "crypto/CoreSingletons.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Singleton.h"
 #include "store/ITEM.h"
@@ -21,6 +22,7 @@ std::shared_ptr<ItemStatusManager> ItemStatusManager::sharedInstance() { return 
 void ItemStatusManager::resetSharedInstance() { shared().reset(); }
 
 std::string ItemStatusManager::descriptionForStatus(uint32_t status) {
+    platform::assertMainQueue();
     switch (status) {
         case UnknownAsNotAuthenticated:
             return "UnknownAsNotAuthenticated";
@@ -40,6 +42,7 @@ std::string ItemStatusManager::descriptionForStatus(uint32_t status) {
 }
 
 bool ItemStatusManager::isGeneratingThumbnail(const ITEM& item) {
+    platform::assertMainQueue();
     auto generating = sharedInstance()->thumbnailItemICBeeingGenerated();
     if (!generating) return false;
     const auto id = item.ITEM_ID();
@@ -47,6 +50,7 @@ bool ItemStatusManager::isGeneratingThumbnail(const ITEM& item) {
 }
 
 bool ItemStatusManager::isInError(const std::string& itemID) {
+    platform::assertMainQueue();
     auto manager = sharedInstance();
     std::lock_guard lock(manager->mutex_);
     if (!manager->itemsInError_) return false;
@@ -55,22 +59,26 @@ bool ItemStatusManager::isInError(const std::string& itemID) {
 }
 
 std::shared_ptr<ItemInterationController> ItemStatusManager::thumbnailItemICBeeingGenerated() const {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     return generating_;
 }
 
 void ItemStatusManager::setThumbnailItemICBeeingGenerated(std::shared_ptr<ItemInterationController> itemIC) {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     generating_ = std::move(itemIC);
 }
 
 void ItemStatusManager::registerInErrorItem(bool inError, const std::string& itemID) {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     if (!itemsInError_) itemsInError_.emplace();
     (*itemsInError_)[itemID] = inError;
 }
 
 void ItemStatusManager::resetItemInError() {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     itemsInError_.reset();
 }
@@ -78,11 +86,13 @@ void ItemStatusManager::resetItemInError() {
 // ---- Thumbnail queue ----
 
 std::vector<std::shared_ptr<ItemInterationController>> ItemStatusManager::serialTaskListItemIC() const {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     return serialTaskListItemIC_.value_or(std::vector<std::shared_ptr<ItemInterationController>>{});
 }
 
 bool ItemStatusManager::isLocked() const {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     return locked_;
 }
@@ -105,6 +115,7 @@ bool ItemStatusManager::canItemBeProcessed(ItemInterationController& itemIC) {
 }
 
 void ItemStatusManager::queueItemForThumbnailGeneration(const std::shared_ptr<ItemInterationController>& itemIC) {
+    platform::assertMainQueue();
     {
         std::lock_guard lock(mutex_);
         if (!serialTaskListItemIC_) serialTaskListItemIC_.emplace();
@@ -120,6 +131,7 @@ void ItemStatusManager::queueItemForThumbnailGeneration(const std::shared_ptr<It
 }
 
 void ItemStatusManager::lockItemForThumbnailGeneration(bool lockQueue) {
+    platform::assertMainQueue();
     {
         std::lock_guard lock(mutex_);
         locked_ = lockQueue;
@@ -128,6 +140,7 @@ void ItemStatusManager::lockItemForThumbnailGeneration(bool lockQueue) {
 }
 
 void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM& item) {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     if (!serialTaskListItemIC_) return;
     std::erase_if(*serialTaskListItemIC_, [&item](const std::shared_ptr<ItemInterationController>& waiting) {
@@ -136,6 +149,7 @@ void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM& it
 }
 
 void ItemStatusManager::resetQueueForItemThumbnailGeneration() {
+    platform::assertMainQueue();
     std::lock_guard lock(mutex_);
     generating_.reset();
     itemsInError_.reset();
@@ -210,6 +224,7 @@ void ItemStatusManager::generationEnded(bool success, const std::string& itemID)
 }
 
 void ItemStatusManager::updateStatusOfItemID(uint32_t status, const std::optional<std::string>& itemID) const {
+    platform::assertMainQueue();
     if (!itemID) return;
     platform::Value info;
     info.set("itemID", *itemID);
@@ -218,10 +233,12 @@ void ItemStatusManager::updateStatusOfItemID(uint32_t status, const std::optiona
 }
 
 const void* ItemStatusManager::notificationObjectForStatus(uint32_t status) {
+    platform::assertMainQueue();
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(status));
 }
 
 uint32_t ItemStatusManager::statusFromNotificationObject(const void* object) {
+    platform::assertMainQueue();
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
 }
 

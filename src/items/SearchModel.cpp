@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/foundation/UnicodeText.h"
@@ -13,10 +14,12 @@
 namespace kestrin {
 
 SearchModel::Searches SearchModel::defaultSearches() {
+    platform::assertMainQueue();
     return {"kind:pdf", "kind:picture", "kind:scancard", "kind:video"};
 }
 
 std::optional<std::filesystem::path> SearchModel::searchFileURL() {
+    platform::assertMainQueue();
     auto folder = EncFileManagement::dirPrivateDocument();
     if (!folder) return std::nullopt;
     // "F" while the real vault is open, "R" while the decoy vault is.
@@ -25,6 +28,7 @@ std::optional<std::filesystem::path> SearchModel::searchFileURL() {
 }
 
 SearchModel::Searches SearchModel::lastSearches() const {
+    platform::assertMainQueue();
     Searches searches;
     if (auto url = searchFileURL())
         if (auto stored = file_structure::arrayEncryptedWithDeviceID(*url, CryptoHelper::getDeviceID()))
@@ -34,6 +38,7 @@ SearchModel::Searches SearchModel::lastSearches() const {
 }
 
 SearchModel::Searches SearchModel::lastSearchesWithNewSearch(const std::string& term) const {
+    platform::assertMainQueue();
     Searches searches = lastSearches();
     if (platform::unicode::utf16Length(term) <= 1) return searches;
     std::erase(searches, term);
@@ -43,6 +48,7 @@ SearchModel::Searches SearchModel::lastSearchesWithNewSearch(const std::string& 
 }
 
 SearchModel::Searches SearchModel::lastSearchesWithoutSearch(const std::string& term) const {
+    platform::assertMainQueue();
     Searches searches = lastSearches();
     std::erase(searches, term);
     write(searches);

@@ -8,6 +8,7 @@
 #include "items/ItemInterationController.h"
 #include "items/SectionCategoryInteractionController.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -68,23 +69,28 @@ bool inRange(int64_t index, size_t count) { return index >= 0 && static_cast<siz
 // ---- Creation ----
 
 std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews() {
+    platform::assertMainQueue();
     return std::make_shared<SectionCategoryDataSource>(true);
 }
 
 std::shared_ptr<SectionCategoryDataSource> SectionCategoryDataSource::SectionCategoryDataSourceWithNoSmartViews() {
+    platform::assertMainQueue();
     return std::make_shared<SectionCategoryDataSource>(false);
 }
 
 SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visbleSections() {
+    platform::assertMainQueue();
     // What a new data source would list, without loading its categories.
     return visibleSections();
 }
 
 SectionCategoryDataSource::SectionICs SectionCategoryDataSource::DEPRECATED_visibleSectionsWithNoSearchView() {
+    platform::assertMainQueue();
     return visibleSectionsWithNoSearchView();
 }
 
 void SectionCategoryDataSource::setDetailSectionBuilder(DetailSectionBuilder builder) {
+    platform::assertMainQueue();
     std::lock_guard lock(builderMutex());
     builderSlot() = std::move(builder);
 }
@@ -96,6 +102,7 @@ SectionCategoryDataSource::SectionCategoryDataSource(bool smartViews) : smartVie
 void SectionCategoryDataSource::reloadModelData() { reloadModelDataWithSmartViews(smartViews_); }
 
 void SectionCategoryDataSource::reloadModelDataWithSmartViews(bool smartViews) {
+    platform::assertMainQueue();
     sectionList_ = smartViews ? visibleSections() : visibleSectionsWithNoSearchView();
     categoryListBySection_.clear();
     for (const auto& section : sectionList_)
@@ -106,10 +113,12 @@ void SectionCategoryDataSource::reloadModelDataWithSmartViews(bool smartViews) {
 // ---- Sections ----
 
 std::vector<std::string> SectionCategoryDataSource::defaultSection() {
+    platform::assertMainQueue();
     return {SCIC::kConfigSectionKey, SCIC::kLocalSectionKey, SCIC::kFakeSectionKey, SCIC::kSearchViewsSectionKey};
 }
 
 std::vector<std::string> SectionCategoryDataSource::filterVisibleSection(const std::vector<std::string>& keys) {
+    platform::assertMainQueue();
     // One reading of the vault state for the whole list, so that a list never
     // shows both vaults. The configuration store is never a section here.
     const bool decoy = ContextManagement::sharedInstance()->fakeSafeState();
@@ -123,10 +132,12 @@ std::vector<std::string> SectionCategoryDataSource::filterVisibleSection(const s
 }
 
 SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSections() {
+    platform::assertMainQueue();
     return sectionsForKeys(filterVisibleSection(fullSectionList()));
 }
 
 SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSectionsWithNoSearchView() {
+    platform::assertMainQueue();
     auto keys = filterVisibleSection(fullSectionList());
     std::erase(keys, std::string(SCIC::kSearchViewsSectionKey));
     return sectionsForKeys(keys);
@@ -134,15 +145,18 @@ SectionCategoryDataSource::SectionICs SectionCategoryDataSource::visibleSections
 
 std::shared_ptr<SectionCategoryInteractionController> SectionCategoryDataSource::sectionCategoryIcForSection(
     int64_t index) const {
+    platform::assertMainQueue();
     return inRange(index, sectionList_.size()) ? sectionList_[static_cast<size_t>(index)] : nullptr;
 }
 
 std::shared_ptr<SectionCategoryInteractionController> SectionCategoryDataSource::sectionICAtIndexPath(
     const IndexPath& path) const {
+    platform::assertMainQueue();
     return sectionCategoryIcForSection(path.section);
 }
 
 SectionCategoryDataSource::CategoryICs SectionCategoryDataSource::categoryICsForSectionIndex(int64_t index) const {
+    platform::assertMainQueue();
     if (sectionList_.empty()) return {};
     if (!inRange(index, sectionList_.size())) index = 0;
     auto found = categoryListBySection_.find(sectionList_[static_cast<size_t>(index)]->sectionKey());
@@ -151,17 +165,20 @@ SectionCategoryDataSource::CategoryICs SectionCategoryDataSource::categoryICsFor
 
 std::shared_ptr<CategoryInteractionController> SectionCategoryDataSource::categoryICAtIndexPath(
     const IndexPath& path) const {
+    platform::assertMainQueue();
     auto categories = categoryICsForSectionIndex(path.section);
     return inRange(path.row, categories.size()) ? categories[static_cast<size_t>(path.row)] : nullptr;
 }
 
 int64_t SectionCategoryDataSource::indexOfSectionNameInArray(const std::string& key,
                                                              const std::vector<std::string>& keys) {
+    platform::assertMainQueue();
     auto found = std::find(keys.begin(), keys.end(), key);
     return found == keys.end() ? -1 : found - keys.begin();
 }
 
 int64_t SectionCategoryDataSource::indexForSection(const SectionCategoryInteractionController& section) const {
+    platform::assertMainQueue();
     for (size_t index = 0; index < sectionList_.size(); ++index)
         if (sectionList_[index]->isEqual(section)) return static_cast<int64_t>(index);
     return kNotFound;
@@ -170,10 +187,12 @@ int64_t SectionCategoryDataSource::indexForSection(const SectionCategoryInteract
 // ---- Current category and navigation ----
 
 void SectionCategoryDataSource::setCurrentItemAtIndexPath(const IndexPath& path) const {
+    platform::assertMainQueue();
     CurrentCategoryManager::setCurrentCategoryICInSectionIC(categoryICAtIndexPath(path), sectionICAtIndexPath(path));
 }
 
 std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::currentIndexPath() const {
+    platform::assertMainQueue();
     auto current = CurrentCategoryManager::currentCategoryIC();
     if (!current) current = CurrentCategoryManager::sharedInstance()->getLastCurrentCategoryIC();
     if (!current) return std::nullopt;
@@ -189,6 +208,7 @@ std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::c
 
 std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::nextAvailableIndex(
     bool forward) const {
+    platform::assertMainQueue();
     auto section = CurrentCategoryManager::currentSectionIC();
     auto current = CurrentCategoryManager::currentCategoryIC();
     if (!section || !current) return std::nullopt;
@@ -217,6 +237,7 @@ std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::n
 
 std::shared_ptr<CategoryInteractionController> SectionCategoryDataSource::closestCategoryICFromIndex(
     const IndexPath& path) const {
+    platform::assertMainQueue();
     if (!inRange(path.section, sectionList_.size()) || path.row < 0) return nullptr;
     const auto categories = categoryICsForSectionIndex(path.section);
     if (path.row >= 1)
@@ -227,6 +248,7 @@ std::shared_ptr<CategoryInteractionController> SectionCategoryDataSource::closes
 // ---- Changes ----
 
 bool SectionCategoryDataSource::deleteCategoryICAtIndexPath(const IndexPath& path) {
+    platform::assertMainQueue();
     auto section = sectionICAtIndexPath(path);
     auto category = categoryICAtIndexPath(path);
     const bool deleted = section && category && section->deleteCategoryIC(category);
@@ -236,6 +258,7 @@ bool SectionCategoryDataSource::deleteCategoryICAtIndexPath(const IndexPath& pat
 
 void SectionCategoryDataSource::moveCategoryAtIndexPathToIndexPath(const IndexPath& from, const IndexPath& to,
                                                                    Completion completion) {
+    platform::assertMainQueue();
     auto run = [from, to, completion](SectionCategoryDataSource& source) {
         if (from.section != to.section) {
             source.moveCategoryFromSectionToSection(from, to, [&source, &completion] {
@@ -264,6 +287,7 @@ void SectionCategoryDataSource::moveCategoryAtIndexPathToIndexPath(const IndexPa
 
 void SectionCategoryDataSource::moveCategoryFromSectionToSection(const IndexPath& from, const IndexPath& to,
                                                                  const Completion& completion) {
+    platform::assertMainQueue();
     auto done = [&completion] {
         if (completion) completion();
     };
@@ -296,6 +320,7 @@ void SectionCategoryDataSource::moveCategoryFromSectionToSection(const IndexPath
 }
 
 bool SectionCategoryDataSource::changeOrderFromSectionToSection(const std::string& moved, const std::string& target) {
+    platform::assertMainQueue();
     auto keys = fullSectionList();
     const int64_t from = indexOfSectionNameInArray(moved, keys);
     const int64_t to = indexOfSectionNameInArray(target, keys);
@@ -308,6 +333,7 @@ bool SectionCategoryDataSource::changeOrderFromSectionToSection(const std::strin
 }
 
 std::vector<std::string> SectionCategoryDataSource::getSectionListOrder() {
+    platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     const auto stored = defaults->objectForKey(kSectionCatOrderKey);
     if (const auto* list = stored.array()) {
@@ -324,6 +350,7 @@ std::vector<std::string> SectionCategoryDataSource::getSectionListOrder() {
 
 std::vector<std::string> SectionCategoryDataSource::upgradeCurrentSectionListFromArray(
     const std::vector<std::string>& keys) {
+    platform::assertMainQueue();
     const auto known = defaultSection();
     std::vector<std::string> upgraded;
     for (const auto& key : keys)
@@ -336,6 +363,7 @@ std::vector<std::string> SectionCategoryDataSource::upgradeCurrentSectionListFro
 // ---- Item sections ----
 
 const std::vector<std::shared_ptr<DetailSectionModel>>& SectionCategoryDataSource::detailSections() {
+    platform::assertMainQueue();
     if (!cacheFullList_) {
         cacheFullList_.emplace();
         for (size_t s = 0; s < sectionList_.size(); ++s)
@@ -346,11 +374,13 @@ const std::vector<std::shared_ptr<DetailSectionModel>>& SectionCategoryDataSourc
 }
 
 std::shared_ptr<DetailSectionModel> SectionCategoryDataSource::detailViewSectionIcAtSection(int64_t index) {
+    platform::assertMainQueue();
     const auto& sections = detailSections();
     return inRange(index, sections.size()) ? sections[static_cast<size_t>(index)] : nullptr;
 }
 
 std::shared_ptr<ItemInterationController> SectionCategoryDataSource::itemIcAtIndex(const IndexPath& path) {
+    platform::assertMainQueue();
     auto section = detailViewSectionIcAtSection(path.section);
     if (!section) return nullptr;
     const auto items = section->allItemICs();
@@ -359,6 +389,7 @@ std::shared_ptr<ItemInterationController> SectionCategoryDataSource::itemIcAtInd
 
 std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::nextIndexAfterAscending(
     const IndexPath& path, bool ascending) {
+    platform::assertMainQueue();
     const auto& sections = detailSections();
     if (!inRange(path.section, sections.size())) return std::nullopt;
     const int64_t row = ascending ? path.row + 1 : path.row - 1;
@@ -374,6 +405,7 @@ std::optional<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::n
 }
 
 int64_t SectionCategoryDataSource::currentCategorySection() {
+    platform::assertMainQueue();
     auto current = CurrentCategoryManager::currentCategoryIC();
     if (!current) return kNotFound;
     auto identifier = current->catID();
@@ -381,6 +413,7 @@ int64_t SectionCategoryDataSource::currentCategorySection() {
 }
 
 int64_t SectionCategoryDataSource::sectionForCatId(const std::string& identifier) {
+    platform::assertMainQueue();
     const auto& sections = detailSections();
     for (size_t s = 0; s < sections.size(); ++s) {
         auto category = sections[s]->associatedCatIc();
@@ -391,6 +424,7 @@ int64_t SectionCategoryDataSource::sectionForCatId(const std::string& identifier
 
 std::shared_ptr<CategoryInteractionController> SectionCategoryDataSource::catWithIDWithDefaultCategory(
     const std::string& identifier, bool withDefault) {
+    platform::assertMainQueue();
     const int64_t index = sectionForCatId(identifier);
     const auto& sections = detailSections();
     if (index != kNotFound) return sections[static_cast<size_t>(index)]->associatedCatIc();
@@ -400,6 +434,7 @@ std::shared_ptr<CategoryInteractionController> SectionCategoryDataSource::catWit
 
 std::vector<SectionCategoryDataSource::IndexPath> SectionCategoryDataSource::indexPathsForItemID(
     const std::string& identifier) {
+    platform::assertMainQueue();
     std::vector<IndexPath> paths;
     const auto& sections = detailSections();
     for (size_t s = 0; s < sections.size(); ++s) {

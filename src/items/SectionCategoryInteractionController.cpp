@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/CategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "store/CATEGORY.h"
@@ -18,10 +19,12 @@ bool isPad() { return platform::DeviceProfile::current().idiom == platform::Devi
 std::shared_ptr<SectionCategoryInteractionController>
 SectionCategoryInteractionController::SectionCategoryInteractionControllerWithSectionKey(
     const std::string& sectionKey) {
+    platform::assertMainQueue();
     return sectionKey.empty() ? nullptr : std::make_shared<SectionCategoryInteractionController>(sectionKey);
 }
 
 std::string SectionCategoryInteractionController::title() const {
+    platform::assertMainQueue();
     if (sectionKey_ == kLocalSectionKey) {
         std::string text = platform::NSLocalizedString("categories");
         if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -35,6 +38,7 @@ std::string SectionCategoryInteractionController::title() const {
 }
 
 std::string SectionCategoryInteractionController::icon() const {
+    platform::assertMainQueue();
     if (sectionKey_ == kLocalSectionKey) return isPad() ? "IconSectionCategory_iPad.png" : "IconSectionCategory_iPhone.png";
     if (sectionKey_ == kFakeSectionKey) return "IconCategory_Box.png";
     if (sectionKey_ == kSearchViewsSectionKey) return "IconSectionCategory_SmartView.png";
@@ -43,6 +47,7 @@ std::string SectionCategoryInteractionController::icon() const {
 }
 
 std::shared_ptr<ContextObject> SectionCategoryInteractionController::fileContext() const {
+    platform::assertMainQueue();
     auto registry = ContextManagement::sharedInstance();
     if (sectionKey_ == kLocalSectionKey) return registry->availableDefaultContext();
     if (sectionKey_ == kFakeSectionKey) return registry->availableFakeContext();
@@ -52,6 +57,7 @@ std::shared_ptr<ContextObject> SectionCategoryInteractionController::fileContext
 
 std::optional<SectionCategoryInteractionController::CategoryICs> SectionCategoryInteractionController::categorieICs()
     const {
+    platform::assertMainQueue();
     if (sectionKey_ == kSearchViewsSectionKey) {
         using CIC = CategoryInteractionController;
         if (!isPad()) return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kAllCards)};
@@ -77,11 +83,13 @@ std::optional<SectionCategoryInteractionController::CategoryICs> SectionCategory
 }
 
 size_t SectionCategoryInteractionController::categoryICCount() const {
+    platform::assertMainQueue();
     auto categories = categorieICs();
     return categories ? categories->size() : 0;
 }
 
 int64_t SectionCategoryInteractionController::totalNumberOfCard() const {
+    platform::assertMainQueue();
     int64_t total = 0;
     if (auto categories = categorieICs())
         for (const auto& category : *categories) total += std::max<int64_t>(0, category->itemCount());
@@ -90,12 +98,14 @@ int64_t SectionCategoryInteractionController::totalNumberOfCard() const {
 
 std::shared_ptr<CategoryInteractionController> SectionCategoryInteractionController::createNewCategoryInContext(
     const std::shared_ptr<ContextObject>& store) const {
+    platform::assertMainQueue();
     if (!store || !store->moc()) return nullptr;
     return CategoryInteractionController::CatICNewinMoc(store->moc(), static_cast<double>(categoryICCount() + 1));
 }
 
 bool SectionCategoryInteractionController::deleteCategoryIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC) const {
+    platform::assertMainQueue();
     if (!categoryIC) return false;
     auto categories = categorieICs();
     if (!categories) return false;
@@ -108,6 +118,7 @@ bool SectionCategoryInteractionController::deleteCategoryIC(
 
 bool SectionCategoryInteractionController::moveCategoryICFromIndexToIndex(size_t from, size_t to,
                                                                           platform::Error* error) const {
+    platform::assertMainQueue();
     auto categories = categorieICs();
     if (!categories || from >= categories->size() || to >= categories->size()) return false;
     const auto& list = *categories;
@@ -126,6 +137,7 @@ bool SectionCategoryInteractionController::moveCategoryICFromIndexToIndex(size_t
 
 std::shared_ptr<CategoryInteractionController> SectionCategoryInteractionController::closestCategoryFromCategoryIC(
     const CategoryInteractionController& categoryIC) const {
+    platform::assertMainQueue();
     auto categories = categorieICs();
     if (!categories) return nullptr;
     for (size_t index = 0; index < categories->size(); ++index) {
@@ -139,6 +151,7 @@ std::shared_ptr<CategoryInteractionController> SectionCategoryInteractionControl
 
 SectionCategoryInteractionController::CategoryICs SectionCategoryInteractionController::sortAndUpdateOrderOfCategoryArray(
     CategoryICs categories) {
+    platform::assertMainQueue();
     std::stable_sort(categories.begin(), categories.end(),
                      [](const auto& a, const auto& b) { return a->catOrder() < b->catOrder(); });
     removeZeroOrder(categories);
@@ -152,6 +165,7 @@ SectionCategoryInteractionController::CategoryICs SectionCategoryInteractionCont
 }
 
 void SectionCategoryInteractionController::removeZeroOrder(const CategoryICs& sorted) {
+    platform::assertMainQueue();
     std::shared_ptr<CategoryInteractionController> firstOrdered;
     for (const auto& category : sorted)
         if (category->catOrder() != 0.0) {

@@ -6,6 +6,7 @@
 #include "items/IconGlyphs.h"
 #include "items/SectionCategoryDataSource.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -40,11 +41,13 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 }  // namespace
 
 std::string SectionCategoryInteractionController::nbCategoryNbItem() const {
+    platform::assertMainQueue();
     return fillNumbers(platform::NSLocalizedString("%d categories,%d cards"),
                        {static_cast<int64_t>(categoryICCount()), totalNumberOfCard()});
 }
 
 std::string SectionCategoryInteractionController::description() const {
+    platform::assertMainQueue();
     return title() + " (" + nbCategoryNbItem() + ")";
 }
 
@@ -53,18 +56,21 @@ std::string SectionCategoryInteractionController::titleWithIcon() const { return
 std::string SectionCategoryInteractionController::darkIcon() const { return replaceAll(icon(), ".png", "-dark.png"); }
 
 std::string SectionCategoryInteractionController::iconLocal() const {
+    platform::assertMainQueue();
     return platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad
                ? "IconSectionCategory_iPad.png"
                : "IconSectionCategory_iPhone.png";
 }
 
 std::string SectionCategoryInteractionController::iconForIcoMoon() const {
+    platform::assertMainQueue();
     if (sectionKey_ == kLocalSectionKey) return IconGlyphs::stringForIconName(IconGlyphs::kIconDesktop);
     if (sectionKey_ == kSearchViewsSectionKey) return IconGlyphs::stringForIconName(IconGlyphs::kIconCog);
     return "";
 }
 
 int64_t SectionCategoryInteractionController::fileSize() const {
+    platform::assertMainQueue();
     int64_t total = 0;
     if (auto categories = categorieICs())
         for (const auto& category : *categories) total += category->fileSize();
@@ -72,10 +78,12 @@ int64_t SectionCategoryInteractionController::fileSize() const {
 }
 
 std::string SectionCategoryInteractionController::localizedTotalSize() const {
+    platform::assertMainQueue();
     return file_information::formatSize(fileSize());
 }
 
 bool SectionCategoryInteractionController::isFirstSection() const {
+    platform::assertMainQueue();
     auto sections = SectionCategoryDataSource::DEPRECATED_visbleSections();
     return !sections.empty() && sections.front()->isEqual(*this);
 }
@@ -83,6 +91,7 @@ bool SectionCategoryInteractionController::isFirstSection() const {
 std::shared_ptr<SectionCategoryInteractionController>
 SectionCategoryInteractionController::closestSectionContainingCategoryICorFavorite(
     const CategoryInteractionController& categoryIC) {
+    platform::assertMainQueue();
     for (const auto& section : SectionCategoryDataSource::DEPRECATED_visbleSections())
         if (section->closestCategoryFromCategoryIC(categoryIC)) return section;
     return SectionCategoryInteractionControllerWithSectionKey(kSearchViewsSectionKey);
@@ -91,6 +100,7 @@ SectionCategoryInteractionController::closestSectionContainingCategoryICorFavori
 std::shared_ptr<CategoryInteractionController>
 SectionCategoryInteractionController::closestCategoryFromCategoryICorFavorite(
     const CategoryInteractionController& categoryIC) {
+    platform::assertMainQueue();
     for (const auto& section : SectionCategoryDataSource::DEPRECATED_visbleSections())
         if (auto closest = section->closestCategoryFromCategoryIC(categoryIC)) return closest;
     return CategoryInteractionController::CategoryInteractionControllerSmartView(
@@ -98,14 +108,17 @@ SectionCategoryInteractionController::closestCategoryFromCategoryICorFavorite(
 }
 
 std::string SectionCategoryInteractionController::collapsedPersistentKey() const {
+    platform::assertMainQueue();
     return replaceAll(kCollapsedKeyFormat, "%@", sectionKey_);
 }
 
 bool SectionCategoryInteractionController::isCollapsed() const {
+    platform::assertMainQueue();
     return platform::NSUserDefaults::standardUserDefaults()->boolForKey(collapsedPersistentKey());
 }
 
 void SectionCategoryInteractionController::setCollapsed(bool collapsed) const {
+    platform::assertMainQueue();
     platform::NSUserDefaults::standardUserDefaults()->setBool(collapsed, collapsedPersistentKey());
 }
 

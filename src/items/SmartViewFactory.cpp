@@ -4,6 +4,7 @@
 #include <string>
 
 #include "items/CategoryInteractionController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -34,22 +35,28 @@ std::shared_ptr<CIC> create(const std::optional<std::string>& identifier, const 
 }  // namespace
 
 std::shared_ptr<CIC> SmartViewFactory::createSmartViewFavorite() {
+    platform::assertMainQueue();
     return create("FAVORITECAT", "Favorites", "IconCategory_Favorites.png", CIC::kFavoriteCat, "favorite:yes", 0.0);
 }
 std::shared_ptr<CIC> SmartViewFactory::createSmartViewAll() {
+    platform::assertMainQueue();
     return create("ALLCARDS", "All", "IconCategory_Box.png", CIC::kAllCards, "*", 1.0);
 }
 std::shared_ptr<CIC> SmartViewFactory::createSmartViewPDF() {
+    platform::assertMainQueue();
     return create(std::nullopt, "PDFs", "IconCategory_BlueNotePad.png", CIC::kSearchView, "kind:pdf", 2.0);
 }
 std::shared_ptr<CIC> SmartViewFactory::createSmartViewScancard() {
+    platform::assertMainQueue();
     return create(std::nullopt, "Scanned cards", "IconCategory_Camera.png", CIC::kSearchView, "kind:scancard", 3.0);
 }
 std::shared_ptr<CIC> SmartViewFactory::createSmartViewImages() {
+    platform::assertMainQueue();
     return create(std::nullopt, "Pictures", "IconCategory_Photos.png", CIC::kSearchView, "kind:picture", 3.0);
 }
 
 std::shared_ptr<CIC> SmartViewFactory::favoritesSmartView() {
+    platform::assertMainQueue();
     auto store = ContextManagement::sharedInstance()->availableSmartViews();
     if (!store) return nullptr;
     for (const auto& record : store->catICs()) {

@@ -4,6 +4,7 @@
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemThumbnailBridge.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -32,6 +33,7 @@ void removeLeftoversOfInterruptedWrites() {
 }  // namespace
 
 void AppStartup::startKestrinComponents() {
+    platform::assertMainQueue();
     // Damage found in user defaults, also before this point, is shown.
     platform::NSUserDefaults::setDamageHandler([](const platform::Error& error) {
         ErrorManagement::displayCriticalError(error, kDamagedUserDefaultsContext);

@@ -6,6 +6,7 @@
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSPredicate.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
@@ -69,18 +70,21 @@ std::optional<platform::Error> damageOfCurrentVault(const DataKeyFactory::KeyMap
 }  // namespace
 
 std::shared_ptr<AuthenticationManagement> AuthenticationManagement::sharedInstance() {
+    platform::assertMainQueue();
     // Lives as long as the process.
     static platform::Singleton<AuthenticationManagement> shared;
     return shared.get();
 }
 
 bool AuthenticationManagement::isAuthenticated() {
+    platform::assertMainQueue();
     MasterKeyManagement::Key masterKey = MasterKeyManagement::sharedInstance()->masterKey();
     DataKeyFactory::Keys keys = DataKeyFactory::sharedInstance()->availableKeys();
     return masterKey && !masterKey->empty() && keys && !keys->empty();
 }
 
 bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& store) {
+    platform::assertMainQueue();
     if (store.name() == ContextManagement::kConfigContextName) return true;
     std::optional<std::filesystem::path> opened = sharedInstance()->keyFilePath();
     return opened && *opened == currentStateKeyFile();
@@ -88,17 +92,20 @@ bool AuthenticationManagement::isAuthenticatedForContext(const ContextObject& st
 
 bool AuthenticationManagement::authenticateWithMainPassword(const std::optional<std::string>& password,
                                                             platform::Error* error) {
+    platform::assertMainQueue();
     return authentificateForContext(ContextManagement::sharedInstance()->availableDefaultContext(), password, error);
 }
 
 bool AuthenticationManagement::authenticateWithFakePassword(const std::optional<std::string>& password,
                                                             platform::Error* error) {
+    platform::assertMainQueue();
     return authentificateForContext(ContextManagement::sharedInstance()->availableFakeContext(), password, error);
 }
 
 bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<ContextObject>& store,
                                                         const std::optional<std::string>& password,
                                                         platform::Error* error) {
+    platform::assertMainQueue();
     if (!password || password->empty()) return false;
     auto instance = sharedInstance();
     // The store plays no part in the choice: the caller set the decoy state.
@@ -142,6 +149,7 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
 }
 
 bool AuthenticationManagement::logOut() {
+    platform::assertMainQueue();
     auto instance = sharedInstance();
     instance->setKeyFilePath(std::nullopt);
     wipeLoadedKeys();
@@ -156,12 +164,14 @@ bool AuthenticationManagement::logOut() {
 
 std::shared_ptr<platform::NotificationObserver> AuthenticationManagement::addObserverForKey(const std::string& key,
                                                                                           KeyObserver observer) {
+    platform::assertMainQueue();
     return observers_.addObserverForName(key, this, [observer = std::move(observer)](const platform::NSNotification& n) {
         observer(n.name, n.userInfo[kPriorKey].boolOr(false));
     });
 }
 
 void AuthenticationManagement::triggerChangeValueForKey(const std::string& key) {
+    platform::assertMainQueue();
     platform::Value prior;
     prior.set(kPriorKey, platform::Value(true));
     observers_.postNotificationName(key, this, prior);
@@ -171,21 +181,25 @@ void AuthenticationManagement::triggerChangeValueForKey(const std::string& key) 
 }
 
 bool AuthenticationManagement::isLoggued() const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     return isLoggued_;
 }
 
 void AuthenticationManagement::setIsLoggued(bool value) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     isLoggued_ = value;
 }
 
 std::optional<std::filesystem::path> AuthenticationManagement::keyFilePath() const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     return keyFilePath_;
 }
 
 void AuthenticationManagement::setKeyFilePath(const std::optional<std::filesystem::path>& path) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     keyFilePath_ = path;
 }

@@ -4,6 +4,7 @@
 
 #include "crypto/SecureBytes.h"
 #include "platform/coredata/NSManagedObject.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/CATEGORY.h"
 #include "store/EncFileManagement.h"
 
@@ -49,6 +50,7 @@ private:
 
 std::vector<ConflictRecord> CategoryMerge::compareCat(const std::shared_ptr<CATEGORY>& imported,
                                               const std::shared_ptr<CATEGORY>& local) {
+    platform::assertMainQueue();
     std::vector<ConflictRecord> conflicts;
     for (const auto& name : files().getCategoryField("NOT_ENCRYPTED_ONLY"))
         if (auto found = compareAttribute(name, imported, local)) conflicts.push_back(std::move(*found));
@@ -64,6 +66,7 @@ std::vector<ConflictRecord> CategoryMerge::compareCat(const std::shared_ptr<CATE
 std::optional<ConflictRecord> CategoryMerge::compareAttribute(
     const std::string& attribute, const std::shared_ptr<platform::NSManagedObject>& object1,
     const std::shared_ptr<platform::NSManagedObject>& object2) {
+    platform::assertMainQueue();
     const auto first = object1 ? object1->valueForKey(attribute) : platform::Value();
     const auto second = object2 ? object2->valueForKey(attribute) : platform::Value();
     if (first == second) return std::nullopt;
@@ -74,6 +77,7 @@ std::optional<ConflictRecord> CategoryMerge::compareAttributeObject1WithDevRefWi
     const std::string& attribute, const std::shared_ptr<platform::NSManagedObject>& object1,
     const std::optional<std::string>& device1, const std::shared_ptr<platform::NSManagedObject>& object2,
     const std::optional<std::string>& device2) {
+    platform::assertMainQueue();
     ClearText first, second;
     first.read(files(), object1 ? object1->valueForKey(attribute) : platform::Value(), device1);
     second.read(files(), object2 ? object2->valueForKey(attribute) : platform::Value(), device2);
@@ -82,6 +86,7 @@ std::optional<ConflictRecord> CategoryMerge::compareAttributeObject1WithDevRefWi
 }
 
 void CategoryMerge::updateCategory(CATEGORY& target, const CATEGORY& source) {
+    platform::assertMainQueue();
     for (const auto& name : files().getCategoryField("ALL")) target.setValue(source.valueForKey(name), name);
     const auto sourceDevice = source.ENCRYPT_DEVICE();
     const auto targetDevice = target.ENCRYPT_DEVICE();
@@ -100,6 +105,7 @@ void CategoryMerge::updateCategory(CATEGORY& target, const CATEGORY& source) {
 }
 
 std::string CategoryMerge::summarizeConflict(const std::vector<ConflictRecord>& conflicts) {
+    platform::assertMainQueue();
     std::string summary;
     for (const auto& record : conflicts) {
         summary += record.summaryEnglish.value_or(record.fieldName);

@@ -3,6 +3,7 @@
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextKey+FileRepresentation.h"
@@ -20,6 +21,7 @@ ContextKeyInteractionController::ContextKeyInteractionController(std::shared_ptr
 
 std::shared_ptr<ContextKey> ContextKeyInteractionController::contextKeyForDeviceID(const std::string& deviceID,
                                                                                    const ContextObject& context) {
+    platform::assertMainQueue();
     if (!context.moc()) return nullptr;
     if (!platform::MainRunLoop::isMainThread())
         DDLogWarn(">>>>>!!!!!! Not calling executeFetchRequest from the main thread !!!!!! | {}: {} (l.{})", __FILE__,
@@ -40,12 +42,14 @@ std::shared_ptr<ContextKey> ContextKeyInteractionController::contextKeyForDevice
 std::shared_ptr<ContextKeyInteractionController>
 ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(std::shared_ptr<ContextKey> contextKey,
                                                                                std::shared_ptr<ContextObject> context) {
+    platform::assertMainQueue();
     if (!contextKey || !context) return nullptr;
     return std::make_shared<ContextKeyInteractionController>(std::move(contextKey), std::move(context));
 }
 
 std::shared_ptr<ContextKeyInteractionController>
 ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(std::shared_ptr<ContextKey> contextKey) {
+    platform::assertMainQueue();
     if (!contextKey) return nullptr;
     auto store =
         ContextManagement::sharedInstance()->contextForManagedObjectContext(contextKey->managedObjectContext());
@@ -55,6 +59,7 @@ ContextKeyInteractionController::contextKeyInteractionControllerWithContextKey(s
 std::shared_ptr<ContextKeyInteractionController>
 ContextKeyInteractionController::contextKeyInteractionControllerWithDeviceID(const std::string& deviceID,
                                                                              std::shared_ptr<ContextObject> context) {
+    platform::assertMainQueue();
     if (!context) return nullptr;
     auto key = contextKeyForDeviceID(deviceID, *context);
     return contextKeyInteractionControllerWithContextKey(std::move(key), std::move(context));
@@ -62,6 +67,7 @@ ContextKeyInteractionController::contextKeyInteractionControllerWithDeviceID(con
 
 std::shared_ptr<ContextKeyInteractionController> ContextKeyInteractionController::createContextKeyInContext(
     std::shared_ptr<ContextObject> context) {
+    platform::assertMainQueue();
     if (!context || !context->moc()) return nullptr;
     auto key =
         std::dynamic_pointer_cast<ContextKey>(context->moc()->insertNewObjectForEntityForName(ContextKey::kEntityName));
@@ -71,6 +77,7 @@ std::shared_ptr<ContextKeyInteractionController> ContextKeyInteractionController
 std::shared_ptr<ContextKeyInteractionController>
 ContextKeyInteractionController::contextKeyInteractionControllerFromModel(const ContextKey& model,
                                                                           std::shared_ptr<ContextObject> context) {
+    platform::assertMainQueue();
     auto controller = createContextKeyInContext(std::move(context));
     if (!controller) return nullptr;
     for (const auto& name : model.entity().attributeNames())
@@ -88,70 +95,82 @@ bool differs(const std::optional<T>& stored, const std::optional<T>& value) {
 }  // namespace
 
 void ContextKeyInteractionController::setDeviceID(const std::optional<std::string>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->device_UUID(), value)) return;
     contextKey_->setdevice_UUID(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setDeviceType(const std::optional<std::string>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->device_type(), value)) return;
     contextKey_->setdevice_type(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setDeviceDescription(const std::optional<std::string>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->device_description(), value)) return;
     contextKey_->setdevice_description(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setDeviceUserInterfaceIdiom(const std::optional<std::string>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->device_userInterfaceIdiom(), value)) return;
     contextKey_->setdevice_userInterfaceIdiom(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setPasswordType(const std::optional<std::string>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->passwordType(), value)) return;
     contextKey_->setpasswordType(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setSalt(const std::optional<platform::Bytes>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->salt(), value)) return;
     contextKey_->setsalt(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setEncryptionKey(const std::optional<platform::Bytes>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->enc_key(), value)) return;
     contextKey_->setenc_key(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setLastUpdated(const std::optional<platform::Date>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->lastUpdated(), value)) return;
     contextKey_->setlastUpdated(value);
     changeOccurred_ = true;
 }
 
 void ContextKeyInteractionController::setIterationCount(const std::optional<int64_t>& value) {
+    platform::assertMainQueue();
     if (!differs(contextKey_->iter_cnt(), value)) return;
     contextKey_->setiter_cnt(value);
     changeOccurred_ = true;
 }
 
 std::filesystem::path ContextKeyInteractionController::keyURL() const {
+    platform::assertMainQueue();
     return Keys::keyFilePathForDeviceID(*contextObject_, contextKey_->device_UUID().value_or(std::string()));
 }
 
 void ContextKeyInteractionController::saveKeyToFile() {
+    platform::assertMainQueue();
     contextObject_->writeDictionnary(FileRepresentation::toDictionary(*contextKey_), keyURL(), nullptr);
 }
 
 void ContextKeyInteractionController::deleteKeyFile() { file_structure::removeFile(keyURL()); }
 
 void ContextKeyInteractionController::commitContextKey() {
+    platform::assertMainQueue();
     if (changeOccurred_) {
         saveKeyToFile();
         contextObject_->commitObject(contextKey_);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY+File_Representation.h"
@@ -36,6 +37,7 @@ bool writeForm(ContextObject& store, const Value& form, const fs::path& url) {
 }  // namespace
 
 bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOption) {
+    platform::assertMainQueue();
     if (!store || !store->moc()) return false;
     auto registry = ContextManagement::sharedInstance();
     const auto categories =
@@ -85,12 +87,14 @@ bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOpti
 }
 
 bool upgradeAllAssociatedFileForItem(const ITEM& item, ContextObject& store, bool copyOption) {
+    platform::assertMainQueue();
     for (int type : EncFileManagement::possibleFileTypeForItem())
         if (!upgradeDocumentType(type, item, store, copyOption)) return false;
     return true;
 }
 
 bool upgradeDocumentType(int type, const ITEM& item, ContextObject& store, bool copyOption) {
+    platform::assertMainQueue();
     const auto itemID = item.ITEM_ID();
     const auto categoryID = item.CAT_NAME();
     if (!itemID) return true;
@@ -119,6 +123,7 @@ bool upgradeDocumentType(int type, const ITEM& item, ContextObject& store, bool 
 bool isFileTypeMandatory(int type) { return type == FileTypeFileDocument; }
 
 void removeDocumentTypeFolder(int type, ContextObject& store) {
+    platform::assertMainQueue();
     auto folder = EncFileManagement::sharedInstance()->DEPRECATED_getPathForItem(std::nullopt, type, store, false);
     if (!folder || !file_information::fileExist(*folder)) return;
     if (isiCloudStore(store))
@@ -128,6 +133,7 @@ void removeDocumentTypeFolder(int type, ContextObject& store) {
 }
 
 void extractKeyFromContext(const ContextObject& store) {
+    platform::assertMainQueue();
     if (!store.moc()) return;
     platform::NSFetchRequest request(KEYS::kEntityName);
     request.setSortDescriptors({{"lastUpdated", false}});
@@ -159,6 +165,7 @@ void extractKeyFromContext(const ContextObject& store) {
 bool contextNeedUpgrade(const ContextObject& store) { return !file_information::fileExist(store.contextInfoPath()); }
 
 bool contextHasBeenUpgraded(ContextObject& store) {
+    platform::assertMainQueue();
     EncFileManagement::directoryWithCreationAtPath(store.contextInfoDirectoryPath(), false);
     Value mark;
     mark.set("timeStamp", Value(file_Representation::timeStamp()));
@@ -171,6 +178,7 @@ bool contextHasBeenUpgraded(ContextObject& store) {
 }
 
 void setNeedWarningUserOfUpgradingOtherDevice(bool value) {
+    platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     defaults->setBool(value, kNeedWarningUserOfUpgradingOtherDeviceKey);
     defaults->synchronize();
@@ -178,6 +186,7 @@ void setNeedWarningUserOfUpgradingOtherDevice(bool value) {
 }
 
 bool needWarningUserOfUpgradingOtherDevice() {
+    platform::assertMainQueue();
     return platform::NSUserDefaults::standardUserDefaults()->boolForKey(kNeedWarningUserOfUpgradingOtherDeviceKey);
 }
 

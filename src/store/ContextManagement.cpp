@@ -6,6 +6,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -70,6 +71,7 @@ void ContextManagement::resetSharedInstance() { shared().reset(); }
 void ContextManagement::registerPersistentStoreCoordinator(
     const std::shared_ptr<platform::NSPersistentStoreCoordinator>& coordinator, const ContextObject& store,
     bool started) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     auto& entry = registry_[store.name()];
     entry.coordinator = coordinator;
@@ -78,23 +80,27 @@ void ContextManagement::registerPersistentStoreCoordinator(
 
 void ContextManagement::registerManagedObjectContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                                      const std::shared_ptr<ContextObject>& store) {
+    platform::assertMainQueue();
     store->setMoc(context);
     std::lock_guard<std::mutex> lock(mutex_);
     registry_[store->name()].store = store;
 }
 
 void ContextManagement::unregisterContext(const ContextObject& store) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     registry_.erase(store.name());
 }
 
 bool ContextManagement::isStartedForType(const ContextObject& store) const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = registry_.find(store.name());
     return it != registry_.end() && it->second.started;
 }
 
 std::shared_ptr<ContextObject> ContextManagement::availableContextWithName(const std::string& name) const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = registry_.find(name);
     return it == registry_.end() ? nullptr : it->second.store;
@@ -102,6 +108,7 @@ std::shared_ptr<ContextObject> ContextManagement::availableContextWithName(const
 
 std::shared_ptr<ContextObject> ContextManagement::contextForManagedObjectContext(
     const std::shared_ptr<platform::NSManagedObjectContext>& context) const {
+    platform::assertMainQueue();
     if (!context) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [name, entry] : registry_)
@@ -110,34 +117,40 @@ std::shared_ptr<ContextObject> ContextManagement::contextForManagedObjectContext
 }
 
 std::shared_ptr<ContextObject> ContextManagement::fileContextWithDisplayName(const std::string& displayName) const {
+    platform::assertMainQueue();
     for (auto& store : userAvailableFileContext())
         if (store->displayName() == displayName) return store;
     return nullptr;
 }
 
 std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::userManagedObjectModel() {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!userModel_) userModel_ = StoreDataModel::makeUserKestrin();
     return userModel_;
 }
 
 std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::configManagedObjectModel() {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!configModel_) configModel_ = StoreDataModel::makeKestrinHD();
     return configModel_;
 }
 
 bool ContextManagement::fakeSafeState() const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     return fakeSafeState_;
 }
 
 void ContextManagement::setFakeSafeState(bool state) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     fakeSafeState_ = state;
 }
 
 bool ContextManagement::isDatabaseDamaged(const std::string& name) const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     return damagedStores_.count(name) > 0;
 }
@@ -148,6 +161,7 @@ bool ContextManagement::isVaultUnlocked() { return DataKeyFactory::sharedInstanc
 
 void ContextManagement::managedObjectContextForType(const std::shared_ptr<ContextObject>& store,
                                                     const ContextCompletion& completion) {
+    platform::assertMainQueue();
     auto finish = [&](bool ok, std::shared_ptr<platform::NSManagedObjectContext> context) {
         if (completion) completion(ok, std::move(context));
     };
@@ -187,6 +201,7 @@ void ContextManagement::managedObjectContextForType(const std::shared_ptr<Contex
 }
 
 bool ContextManagement::initConfigStoreAtPath(const fs::path& path) {
+    platform::assertMainQueue();
     auto shipped = platform::NSBundle::mainBundle().pathForResource("KestrinHD", "sqlite");
     const platform::Value shippedVersion = platform::NSBundle::mainBundle().objectForInfoDictionaryKey("ZM_DBVersion");
     const std::string version = shippedVersion.string()    ? *shippedVersion.string()
@@ -231,6 +246,7 @@ bool ContextManagement::initConfigStoreAtPath(const fs::path& path) {
 }
 
 void ContextManagement::finalOperationInContext(ContextObject& store) {
+    platform::assertMainQueue();
     if (store.name() == kConfigContextName) return;
     Keys::addMissingContextKeyFilesIntoDBWithCompletion(store, nullptr);
     if (auto delegate = StoreStartDelegate::shared()) delegate->storeDidStart(store.shared_from_this());
@@ -260,6 +276,7 @@ void ContextManagement::executeTask(const ContextCompletion& task, const std::sh
 
 ContextManagement::Stores ContextManagement::availableFileContextExcluding(
     const std::vector<std::string>& excluded) const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     Stores out;
     for (const auto& [name, entry] : registry_) {
@@ -272,16 +289,19 @@ ContextManagement::Stores ContextManagement::availableFileContextExcluding(
 }
 
 ContextManagement::Stores ContextManagement::userAvailableFileContext() const {
+    platform::assertMainQueue();
     return availableFileContextExcluding({kConfigContextName, kSmartViewsContextName, kImportBackupContextName,
                                           kExportBackupContextName, kExternalImportContextName, kTestContextName});
 }
 
 ContextManagement::Stores ContextManagement::userAvailableFileContextWithConfig() const {
+    platform::assertMainQueue();
     return availableFileContextExcluding({kSmartViewsContextName, kImportBackupContextName, kExportBackupContextName,
                                           kExternalImportContextName, kTestContextName});
 }
 
 ContextManagement::Stores ContextManagement::userAvailableOnSynchFileContext() const {
+    platform::assertMainQueue();
     Stores out;
     for (auto& store : userAvailableFileContext())
         if (store->isConnectedToRemoteServer() || store->name() == kDefaultContextName) out.push_back(store);
@@ -289,6 +309,7 @@ ContextManagement::Stores ContextManagement::userAvailableOnSynchFileContext() c
 }
 
 ContextManagement::Stores ContextManagement::userAvailableCloudKitFileContexts() const {
+    platform::assertMainQueue();
     Stores out;
     for (auto& store : userAvailableFileContext())
         if (store->name().find(ContextObject::kCloudKitKindName) != std::string::npos) out.push_back(store);
@@ -296,6 +317,7 @@ ContextManagement::Stores ContextManagement::userAvailableCloudKitFileContexts()
 }
 
 ContextManagement::Stores ContextManagement::userAvailableDropboxFileContexts() const {
+    platform::assertMainQueue();
     Stores out;
     platform::Value ids =
         platform::NSUserDefaults::standardUserDefaults()->objectForKey(ContextObjectFactory::kDropboxAccountIDSKey);
@@ -310,27 +332,34 @@ std::shared_ptr<ContextObject> ContextManagement::openStore(const std::string& n
 }
 
 std::shared_ptr<ContextObject> ContextManagement::availableConfigContext() const {
+    platform::assertMainQueue();
     return openStore(kConfigContextName);
 }
 std::shared_ptr<ContextObject> ContextManagement::availableDefaultContext() const {
+    platform::assertMainQueue();
     return openStore(kDefaultContextName);
 }
 std::shared_ptr<ContextObject> ContextManagement::availableFakeContext() const { return openStore(kFakeContextName); }
 std::shared_ptr<ContextObject> ContextManagement::availableSmartViews() const {
+    platform::assertMainQueue();
     return openStore(kSmartViewsContextName);
 }
 std::shared_ptr<ContextObject> ContextManagement::availableFileContextImportBackup() const {
+    platform::assertMainQueue();
     return openStore(kImportBackupContextName);
 }
 std::shared_ptr<ContextObject> ContextManagement::availableFileContextDropboxWithAccountID(
     const std::string& accountID) const {
+    platform::assertMainQueue();
     return openStore(ContextObject::kDropboxKindName + accountID);
 }
 std::shared_ptr<ContextObject> ContextManagement::availableCloudKitContextWithID(const std::string& accountID) const {
+    platform::assertMainQueue();
     return openStore(ContextObject::kCloudKitKindName + accountID);
 }
 
 bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
+    platform::assertMainQueue();
     for (auto& store : sharedInstance()->userAvailableFileContext())
         if (store->shareAcrossMultipleDevice()) return true;
     return false;
@@ -339,6 +368,7 @@ bool ContextManagement::isAtLeastOneSharedAndSynchronizedContext() {
 // ---- Launch, synchronisation and keys ----
 
 void ContextManagement::startAllDB() {
+    platform::assertMainQueue();
     // The app shell relies on these four being open when this returns.
     ContextObjectFactory::fileContextConfig(nullptr);
     ContextObjectFactory::fileContextDefault(nullptr);
@@ -352,6 +382,7 @@ void ContextManagement::startAllDB() {
 }
 
 void ContextManagement::startAllSynchronizationsWithCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     if (contextSynchronizationsWereStarted_) {
         if (completion) completion(true);
         return;
@@ -375,6 +406,7 @@ void ContextManagement::startAllSynchronizationsWithCompletion(const Completion&
 }
 
 void ContextManagement::startSyncOnContext(const std::shared_ptr<ContextObject>& store, const Completion& completion) {
+    platform::assertMainQueue();
     if (!store) {
         if (completion) completion(true);
         return;
@@ -386,6 +418,7 @@ void ContextManagement::startSyncOnContext(const std::shared_ptr<ContextObject>&
 }
 
 void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::string& password) {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> stores;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -396,6 +429,7 @@ void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::stri
 }
 
 void ContextManagement::unloadAllContextsMasterKey() {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> stores;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -406,11 +440,13 @@ void ContextManagement::unloadAllContextsMasterKey() {
 }
 
 void ContextManagement::flushUnsavedChangesInMoc(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
+    platform::assertMainQueue();
     auto store = contextForManagedObjectContext(context);
     if (store && isStartedForType(*store)) EncFileManagement::sharedInstance()->saveDBInContext(context);
 }
 
 void ContextManagement::flushUnsavedChanges() {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<platform::NSManagedObjectContext>> contexts;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -421,18 +457,21 @@ void ContextManagement::flushUnsavedChanges() {
 }
 
 bool ContextManagement::saveDBForMOC(const std::shared_ptr<platform::NSManagedObjectContext>& context) {
+    platform::assertMainQueue();
     return EncFileManagement::sharedInstance()->saveDBInContext(context);
 }
 
 // ---- Default synchronisation store ----
 
 std::shared_ptr<ContextObject> ContextManagement::defaultSyncContext() {
+    platform::assertMainQueue();
     auto name = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kDefaultSynchronizationLocationKey);
     if (name) return sharedInstance()->availableContextWithName(*name);
     return sharedInstance()->availableDefaultContext();
 }
 
 void ContextManagement::setDefaultSyncContextName(const std::string& name) {
+    platform::assertMainQueue();
     DDLogInfo("setDefaultSyncContext:{}", name);
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     defaults->setObject(platform::Value(name), kDefaultSynchronizationLocationKey);
@@ -440,12 +479,14 @@ void ContextManagement::setDefaultSyncContextName(const std::string& name) {
 }
 
 void ContextManagement::setDefaultSyncContext(const std::shared_ptr<ContextObject>& store) {
+    platform::assertMainQueue();
     if (store) setDefaultSyncContextName(store->name());
 }
 
 // ---- Erasing ----
 
 void ContextManagement::removeAllInformationWithCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     struct Erase {
         size_t remaining = 0;
         bool ok = true;
@@ -486,6 +527,7 @@ void ContextManagement::removeAllInformationWithCompletion(const Completion& com
 }
 
 void ContextManagement::removeCacheInformation() {
+    platform::assertMainQueue();
     if (auto cache = EncFileManagement::dirCache(); cache && file_information::fileExist(*cache))
         NSFileManager::removeItemAtPath(*cache);
 }

@@ -5,6 +5,7 @@
 
 #include "crypto/DataKeyFactory.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSThread.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
@@ -50,6 +51,7 @@ bool isProtectedWithPassword(const CATEGORY& category) {
 
 std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categoryInManagedContext(
     const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) const {
+    platform::assertMainQueue();
     if (!context) return std::vector<std::shared_ptr<CATEGORY>>{};
     warnOffMainThread(__func__, __LINE__);
     platform::Error error;
@@ -64,12 +66,14 @@ std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categor
 
 std::optional<std::vector<std::shared_ptr<CATEGORY>>> ContextManagement::categoryInContextFile(
     const ContextObject& store, const Predicate& predicate) const {
+    platform::assertMainQueue();
     return categoryInManagedContext(store.moc(), predicate);
 }
 
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInManagedObject(
     const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate,
     const std::vector<platform::NSSortDescriptor>& sortDescriptors) const {
+    platform::assertMainQueue();
     if (!context) return std::vector<std::shared_ptr<ITEM>>{};
     warnOffMainThread(__func__, __LINE__);
     platform::Error error;
@@ -84,12 +88,14 @@ std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInManag
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInContext(
     const ContextObject& store, const Predicate& predicate,
     const std::vector<platform::NSSortDescriptor>& sortDescriptors) const {
+    platform::assertMainQueue();
     return itemInManagedObject(store.moc(), predicate, sortDescriptors);
 }
 
 std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInContext(
     const ContextObject& store, const Predicate& predicate,
     const std::optional<platform::NSSortDescriptor>& sortOrder) const {
+    platform::assertMainQueue();
     std::vector<platform::NSSortDescriptor> sort;
     if (sortOrder) sort.push_back(*sortOrder);
     return itemInManagedObject(store.moc(), predicate, sort);
@@ -97,6 +103,7 @@ std::optional<std::vector<std::shared_ptr<ITEM>>> ContextManagement::itemInConte
 
 std::shared_ptr<ITEM> ContextManagement::itemInContextWithItemID(const ContextObject& store,
                                                                  const std::string& itemID) const {
+    platform::assertMainQueue();
     auto found = itemInContext(store, platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {itemID}),
                                std::vector<platform::NSSortDescriptor>{});
     // A duplicated identifier is found by no lookup.
@@ -108,6 +115,7 @@ std::shared_ptr<ITEM> ContextManagement::itemInContextWithItemID(const ContextOb
 
 size_t ContextManagement::itemCountInManagedContext(const std::shared_ptr<platform::NSManagedObjectContext>& context,
                                                     const Predicate& predicate) const {
+    platform::assertMainQueue();
     if (!context) return 0;
     platform::Error error;
     auto count = context->countForFetchRequest(request(ITEM::kEntityName, predicate), &error);
@@ -120,6 +128,7 @@ size_t ContextManagement::itemCountInManagedContext(const std::shared_ptr<platfo
 
 size_t ContextManagement::categoryCountInManagedContext(
     const std::shared_ptr<platform::NSManagedObjectContext>& context, const Predicate& predicate) const {
+    platform::assertMainQueue();
     if (!context) {
         DDLogError("moc cannot be null");
         return 0;
@@ -134,20 +143,24 @@ size_t ContextManagement::categoryCountInManagedContext(
 }
 
 size_t ContextManagement::itemCountInContext(const ContextObject& store, const Predicate& predicate) const {
+    platform::assertMainQueue();
     return itemCountInManagedContext(store.moc(), predicate);
 }
 
 size_t ContextManagement::itemCountInUserAvailableContextWithPredicate(const Predicate& predicate) const {
+    platform::assertMainQueue();
     size_t total = 0;
     for (const auto& store : userAvailableFileContext()) total += itemCountInContext(*store, predicate);
     return total;
 }
 
 size_t ContextManagement::categoryCountInContext(const ContextObject& store, const Predicate& predicate) const {
+    platform::assertMainQueue();
     return categoryCountInManagedContext(store.moc(), predicate);
 }
 
 size_t ContextManagement::categoryCountInUserAvailableContextWithPredicate(const Predicate& predicate) const {
+    platform::assertMainQueue();
     size_t total = 0;
     for (const auto& store : userAvailableFileContext()) total += categoryCountInContext(*store, predicate);
     return total;
@@ -156,12 +169,14 @@ size_t ContextManagement::categoryCountInUserAvailableContextWithPredicate(const
 // ---- Across the user-available stores ----
 
 std::shared_ptr<ITEM> ContextManagement::itemWithItemID(const std::string& itemID) const {
+    platform::assertMainQueue();
     for (const auto& store : userAvailableFileContext())
         if (auto item = itemInContextWithItemID(*store, itemID)) return item;
     return nullptr;
 }
 
 std::shared_ptr<CATEGORY> ContextManagement::catWithID(const std::string& categoryID) const {
+    platform::assertMainQueue();
     for (const auto& store : userAvailableFileContext())
         for (const auto& category : store->catICs())
             if (category->categoryId() == categoryID) return category;
@@ -169,6 +184,7 @@ std::shared_ptr<CATEGORY> ContextManagement::catWithID(const std::string& catego
 }
 
 std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllItems() const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> out;
     for (const auto& store : userAvailableFileContext()) {
         auto items = itemInContext(*store, nullptr, std::vector<platform::NSSortDescriptor>{});
@@ -178,6 +194,7 @@ std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllItems() const {
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllCategories() const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<CATEGORY>> out;
     for (const auto& store : userAvailableFileContext()) {
         auto categories = store->catICs();
@@ -187,6 +204,7 @@ std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllCategories() con
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllNonProtectedCategories() const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<CATEGORY>> out;
     for (const auto& category : getAllCategories())
         if (!isProtectedWithPassword(*category)) out.push_back(category);
@@ -194,6 +212,7 @@ std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllNonProtectedCate
 }
 
 std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllNonProtectedItems() const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> out;
     for (const auto& store : userAvailableFileContext()) {
         for (const auto& category : store->catICs()) {
@@ -209,6 +228,7 @@ std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllNonProtectedItems() 
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllSmartViews() const {
+    platform::assertMainQueue();
     auto store = availableSmartViews();
     if (!store) return {};
     auto views = store->catICs();
@@ -218,6 +238,7 @@ std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllSmartViews() con
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllCustomCategories() const {
+    platform::assertMainQueue();
     auto store = availableSmartViews();
     if (!store) return {};
     std::vector<std::shared_ptr<CATEGORY>> out;
@@ -227,6 +248,7 @@ std::vector<std::shared_ptr<CATEGORY>> ContextManagement::getAllCustomCategories
 }
 
 std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllWebItems() const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> out;
     for (const auto& store : userAvailableFileContext()) {
         auto predicate = platform::NSPredicate::predicateWithFormat(
@@ -238,6 +260,7 @@ std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllWebItems() const {
 }
 
 bool ContextManagement::areAllItemsPairedInContext(const ContextObject& store) const {
+    platform::assertMainQueue();
     auto items = itemInContext(store, nullptr, std::vector<platform::NSSortDescriptor>{});
     if (!items) return true;
     auto keys = DataKeyFactory::sharedInstance();

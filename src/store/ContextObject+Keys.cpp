@@ -8,6 +8,7 @@
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/log/DDLog.h"
@@ -54,6 +55,7 @@ std::optional<std::string> deviceIDOfRecordFile(const fs::path& url) {
 }  // namespace
 
 std::optional<std::vector<std::shared_ptr<ContextKey>>> contextKeys(const ContextObject& store) {
+    platform::assertMainQueue();
     if (!store.moc()) return std::nullopt;
     if (!platform::MainRunLoop::isMainThread())
         DDLogWarn(">>>>>!!!!!! Not calling executeFetchRequest from the main thread !!!!!! | {}: {} (l.{})", __FILE__,
@@ -72,6 +74,7 @@ std::optional<std::vector<std::shared_ptr<ContextKey>>> contextKeys(const Contex
 
 std::vector<std::shared_ptr<ContextKeyInteractionController>> contextKeysInteractionControllers(
     const std::shared_ptr<ContextObject>& store) {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextKeyInteractionController>> controllers;
     if (!store) return controllers;
     if (auto keys = contextKeys(*store))
@@ -88,6 +91,7 @@ fs::path keyFilePathForDeviceID(const ContextObject& store, const std::string& d
 void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, const SecureBytes& dataKey,
                                 const std::string& deviceID, const std::string& deviceType,
                                 const std::string& deviceDesc, const std::string& deviceUI) {
+    platform::assertMainQueue();
     if (dataKey.empty()) {
         DDLogError("No data key was provided!");
         return;
@@ -128,6 +132,7 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
 
 void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, const std::optional<SecureBytes>& dataKey,
                                 const std::string& deviceID) {
+    platform::assertMainQueue();
     if (!dataKey) return copyKeyFileFromOtherContextsIfItExistsForDeviceID(store, deviceID);
     addKeyInContextWithDataKey(store, *dataKey, deviceID, iOSMacDevice::deviceType(), iOSMacDevice::deviceDesc(),
                                iOSMacDevice::deviceUserInterface());
@@ -135,6 +140,7 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
 
 void copyKeyFileFromOtherContextsIfItExistsForDeviceID(const std::shared_ptr<ContextObject>& store,
                                                        const std::string& deviceID) {
+    platform::assertMainQueue();
     if (!store || deviceID.empty()) return;
     // One record per device: a store that has the device's record keeps it.
     if (ContextKeyInteractionController::contextKeyForDeviceID(deviceID, *store)) return;
@@ -149,6 +155,7 @@ void copyKeyFileFromOtherContextsIfItExistsForDeviceID(const std::shared_ptr<Con
 }
 
 bool updateDataKeyForDeviceID(const std::shared_ptr<ContextObject>& store, const std::string& deviceID) {
+    platform::assertMainQueue();
     std::optional<SecureBytes> key;
     if (auto keys = DataKeyFactory::sharedInstance()->availableKeys()) {
         auto it = keys->find(deviceID);
@@ -159,6 +166,7 @@ bool updateDataKeyForDeviceID(const std::shared_ptr<ContextObject>& store, const
 }
 
 void updateAllContextKeysFromAppCentralKeyFile(const std::shared_ptr<ContextObject>& store) {
+    platform::assertMainQueue();
     auto keys = DataKeyFactory::sharedInstance()->availableKeys();
     if (!keys) return;
     for (const auto& [deviceID, key] : *keys)
@@ -166,6 +174,7 @@ void updateAllContextKeysFromAppCentralKeyFile(const std::shared_ptr<ContextObje
 }
 
 void addMissingContextKeyFilesIntoDBWithCompletion(ContextObject& store, const std::function<void()>& completion) {
+    platform::assertMainQueue();
     if (auto entries = file_structure::contentOfDirectory(store.dataKeyDirectory())) {
         for (const auto& entry : *entries) {
             auto deviceID = deviceIDOfRecordFile(entry);
@@ -179,6 +188,7 @@ void addMissingContextKeyFilesIntoDBWithCompletion(ContextObject& store, const s
 }
 
 void addKeyInContextWithKeyInfo(ContextObject& store, const platform::Value& keyInfo, const std::string& deviceID) {
+    platform::assertMainQueue();
     if (!isUsableKeyInfo(keyInfo) || deviceID.empty() || !store.moc()) return;
     if (ContextKeyInteractionController::contextKeyForDeviceID(deviceID, store)) return;
     auto record =
@@ -212,6 +222,7 @@ void addKeyInContextWithURL(const std::shared_ptr<ContextObject>& store, const f
 
 void updateKeyInContextWithKeyInfo(const std::shared_ptr<ContextObject>& store, const platform::Value& keyInfo,
                                    const std::string& deviceID) {
+    platform::assertMainQueue();
     if (!store || !isUsableKeyInfo(keyInfo) || deviceID.empty()) return;
     auto record = ContextKeyInteractionController::contextKeyInteractionControllerWithDeviceID(deviceID, store);
     if (!record) record = ContextKeyInteractionController::createContextKeyInContext(store);
@@ -235,6 +246,7 @@ void importContextKeysMatchingPassword(
     const std::shared_ptr<ContextObject>& store, const std::string& password, const std::string& passwordType,
     std::span<const uint8_t> vaultMasterKey,
     const std::function<void(bool, std::vector<std::shared_ptr<ContextKey>>)>& completion) {
+    platform::assertMainQueue();
     auto factory = DataKeyFactory::sharedInstance();
     std::vector<std::shared_ptr<ContextKey>> matching;
     if (store)
@@ -260,6 +272,7 @@ void importContextKeysMatchingPassword(
 
 void openEncryptedKeyFileForDeviceID(const ContextObject& store, const std::string& deviceID,
                                      const std::function<void(bool, std::optional<platform::Value>)>& completion) {
+    platform::assertMainQueue();
     auto keyInfo = file_structure::coordonateReadDict(keyFilePathForDeviceID(store, deviceID));
     if (!completion) return;
     Dispatch::dispatchAsyncMain([completion, keyInfo] {

@@ -6,6 +6,7 @@
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDateFormatter.h"
@@ -46,6 +47,7 @@ std::string fillFormat(const std::string& format, const std::string& value) {
 }  // namespace
 
 std::shared_ptr<ContextObject> ContextObject::contextWithName(const std::string& name) {
+    platform::assertMainQueue();
     auto store = std::make_shared<ContextObject>();
     store->initInfoWithName(name);
     return store;
@@ -54,6 +56,7 @@ std::shared_ptr<ContextObject> ContextObject::contextWithName(const std::string&
 ContextObject::~ContextObject() { masterKey_.wipe(); }
 
 void ContextObject::initInfoWithName(const std::string& name) {
+    platform::assertMainQueue();
     std::string compact = name;
     compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
     // The name becomes a folder name: reduced to one safe path component.
@@ -109,6 +112,7 @@ void ContextObject::setupDisplayName(const std::string& displayName, const fs::p
                                      const std::optional<fs::path>& dataKeyUniqueFile, bool shouldCreateManagedObject,
                                      std::shared_ptr<platform::NSManagedObjectModel> model,
                                      std::optional<platform::Bytes> salt, bool synchronized) {
+    platform::assertMainQueue();
     displayName_ = displayName;
     auto cacheRoot = EncFileManagement::dirCache();
     cacheDirectoryPath_ = cacheRoot ? std::optional<fs::path>(*cacheRoot / name_) : std::nullopt;
@@ -127,6 +131,7 @@ void ContextObject::setupDisplayName(const std::string& displayName, const fs::p
 }
 
 void ContextObject::updateAllPathDependingOnContextDirectoryPath() {
+    platform::assertMainQueue();
     dataKeyDirectory_ = directoryPath_ / EncFileManagement::kContextKeysName;
     dataBasePath_ = directoryPath_ / kDataBaseFileName;
     contextInfoDirectoryPath_ = directoryPath_ / kContextInfoDirectoryName;
@@ -135,16 +140,19 @@ void ContextObject::updateAllPathDependingOnContextDirectoryPath() {
 }
 
 void ContextObject::updateAllPathDependingOnContextContainerPath() {
+    platform::assertMainQueue();
     directoryPath_ = containerDirectoryPath_ / name_;
     updateAllPathDependingOnContextDirectoryPath();
 }
 
 fs::path ContextObject::contextRootDirectoryPath() const {
+    platform::assertMainQueue();
     if (name_ != kImportBackupName) EncFileManagement::checkDirectoryExistence(rootDirectoryPath_, false);
     return rootDirectoryPath_;
 }
 
 std::optional<fs::path> ContextObject::contextCacheRootDirectoryPath() const {
+    platform::assertMainQueue();
     if (!cacheDirectoryPath_) return std::nullopt;
     fs::path root = *cacheDirectoryPath_ / kRootFolderName;
     EncFileManagement::checkDirectoryExistence(root, false);
@@ -152,12 +160,14 @@ std::optional<fs::path> ContextObject::contextCacheRootDirectoryPath() const {
 }
 
 fs::path ContextObject::dataBasePathWithDirectoryCreation() const {
+    platform::assertMainQueue();
     if (!file_information::fileExist(dataBasePath_))
         EncFileManagement::directoryWithCreationAtPath(dataBasePath_.parent_path(), false);
     return dataBasePath_;
 }
 
 void ContextObject::regenerateAllContextPath() const {
+    platform::assertMainQueue();
     if (cacheDirectoryPath_) EncFileManagement::directoryWithCreationAtPath(*cacheDirectoryPath_, false);
     EncFileManagement::directoryWithCreationAtPath(containerDirectoryPath_, false);
     EncFileManagement::directoryWithCreationAtPath(directoryPath_, false);
@@ -170,23 +180,28 @@ void ContextObject::regenerateAllContextPath() const {
 }
 
 std::string ContextObject::displayName() const {
+    platform::assertMainQueue();
     if (!isConnectedToRemoteServer_ && shareAcrossMultipleDevice_) return platform::NSLocalizedString("Local");
     return displayName_;
 }
 
 std::string ContextObject::pageControllerIconName() const {
+    platform::assertMainQueue();
     return isConnectedToRemoteServer_ ? pageControllerIconName_ : std::string(kPageControlDot);
 }
 
 std::optional<std::string> ContextObject::syncTagName() const {
+    platform::assertMainQueue();
     return isConnectedToRemoteServer_ ? syncTagName_ : std::nullopt;
 }
 
 std::optional<std::string> ContextObject::iconCharacter() const {
+    platform::assertMainQueue();
     return isConnectedToRemoteServer_ ? iconCharacter_ : std::nullopt;
 }
 
 platform::Value ContextObject::storeOptions() {
+    platform::assertMainQueue();
     platform::Value options;
     options.set(platform::NSMigratePersistentStoresAutomaticallyOption, platform::Value(true));
     options.set(platform::NSInferMappingModelAutomaticallyOption, platform::Value(true));
@@ -197,6 +212,7 @@ platform::Value ContextObject::storeOptions() {
 }
 
 void ContextObject::persistContextSalt() const {
+    platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     if (salt_)
         defaults->setObject(platform::Value(*salt_), saltDefaultsKey(name_));
@@ -206,22 +222,26 @@ void ContextObject::persistContextSalt() const {
 }
 
 void ContextObject::removeContextSaltFromUserDefaults() const {
+    platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     defaults->removeObjectForKey(saltDefaultsKey(name_));
     defaults->synchronize();
 }
 
 std::optional<std::string> ContextObject::mainPasswordType() {
+    platform::assertMainQueue();
     auto type = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kPasswordTypeKey);
     if (type && *type == "WheelController") return std::string("LongPasswordController");
     return type;
 }
 
 int ContextObject::mainPasswordIterations() {
+    platform::assertMainQueue();
     return iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(mainPasswordType().value_or(""));
 }
 
 void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password) {
+    platform::assertMainQueue();
     if (!salt_) return;
     unloadContextMasterKeyFromMemory();
     if (!password || password->empty()) return;
@@ -232,11 +252,13 @@ void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::opti
 void ContextObject::unloadContextMasterKeyFromMemory() { masterKey_.wipe(); }
 
 void ContextObject::updateMasterKeyForPassword(const std::optional<std::string>& password) {
+    platform::assertMainQueue();
     unloadContextMasterKeyFromMemory();
     loadContextMasterKeyInMemoryWithUserPassword(password);
 }
 
 platform::Value::Array ContextObject::contextStatisticInfo() const {
+    platform::assertMainQueue();
     auto line = [](const std::string& title) {
         platform::Value entry;
         entry.set("title", platform::Value(title));
@@ -261,16 +283,19 @@ int64_t ContextObject::contextSize() const { return file_information::getDirecto
 std::string ContextObject::contextSizeString() const { return file_information::formatSize(contextSize()); }
 
 int64_t ContextObject::itemCount() const {
+    platform::assertMainQueue();
     return static_cast<int64_t>(ContextManagement::sharedInstance()->itemCountInManagedContext(moc_, nullptr));
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextObject::catICs() const {
+    platform::assertMainQueue();
     return ContextManagement::sharedInstance()
         ->categoryInManagedContext(moc_, nullptr)
         .value_or(std::vector<std::shared_ptr<CATEGORY>>{});
 }
 
 std::vector<std::string> ContextObject::notProtectedCatIDs() const {
+    platform::assertMainQueue();
     auto predicate = platform::NSPredicate::predicateWithFormat(
         "NOT (IS_MASTER_CODE_PROTECTED == YES) OR (IS_MASTER_CODE_PROTECTED == nil)");
     std::vector<std::string> ids;
@@ -282,6 +307,7 @@ std::vector<std::string> ContextObject::notProtectedCatIDs() const {
 }
 
 std::vector<std::shared_ptr<CATEGORY>> ContextObject::notProtectedCatICs() const {
+    platform::assertMainQueue();
     auto predicate = platform::NSPredicate::predicateWithFormat("IS_MASTER_CODE_PROTECTED != YES");
     return ContextManagement::sharedInstance()
         ->categoryInManagedContext(moc_, predicate)
@@ -289,6 +315,7 @@ std::vector<std::shared_ptr<CATEGORY>> ContextObject::notProtectedCatICs() const
 }
 
 int ContextObject::initDefaultCategory() {
+    platform::assertMainQueue();
     if (!moc_) return 0;
     auto registry = ContextManagement::sharedInstance();
     const fs::path root = contextRootDirectoryPath();
@@ -326,6 +353,7 @@ int ContextObject::initDefaultCategory() {
 void ContextObject::releaseMoc() { ContextManagement::sharedInstance()->unregisterContext(*this); }
 
 void ContextObject::removeAllContextFilesDataWithCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     auto self = shared_from_this();
     disconnectToRemoveServerWithCompletion([self, completion](bool disconnected) {
         if (!disconnected) {

@@ -274,6 +274,8 @@ public:
     void unregisterAccountID(const std::string& accountID) const;
 
     // ---- Writes into the store tree; each tells the remote side after success ----
+    // These touch files and the remote hooks only, never the context, and may
+    // run on a worker (an item commit writes its files there).
     // Moves the source into place encrypted for the device; then reports the
     // source deleted and the destination modified.
     void moveAndEncrypFile(const std::filesystem::path& source, const std::optional<std::string>& deviceID,

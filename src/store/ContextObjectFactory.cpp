@@ -3,6 +3,7 @@
 #include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -72,12 +73,14 @@ void configureCloudStore(ContextObject& store, const std::string& accountID, con
 std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { return shared().get(); }
 
 void ContextObjectFactory::resetSharedInstance() {
+    platform::assertMainQueue();
     if (auto factory = shared().take()) factory->removeAllTempMasterKeyAndSalt();
     std::lock_guard<std::mutex> lock(kindsMutex());
     kinds().clear();
 }
 
 void ContextObjectFactory::registerRemoteKind(const std::string& prefix, std::shared_ptr<RemoteContextKind> kind) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(kindsMutex());
     if (kind)
         kinds()[prefix] = std::move(kind);
@@ -86,6 +89,7 @@ void ContextObjectFactory::registerRemoteKind(const std::string& prefix, std::sh
 }
 
 std::shared_ptr<RemoteContextKind> ContextObjectFactory::remoteKind(const std::string& prefix) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(kindsMutex());
     auto it = kinds().find(prefix);
     return it == kinds().end() ? nullptr : it->second;
@@ -93,6 +97,7 @@ std::shared_ptr<RemoteContextKind> ContextObjectFactory::remoteKind(const std::s
 
 void ContextObjectFactory::fileContextWithName(const std::string& shortName, const ConfigBlock& configBlock,
                                                const StoreCompletion& completion) {
+    platform::assertMainQueue();
     auto registry = ContextManagement::sharedInstance();
     if (auto open = registry->availableContextWithName(ContextObject::kNamePrefix + shortName)) {
         if (completion) completion(open);
@@ -112,6 +117,7 @@ void ContextObjectFactory::fileContextWithName(const std::string& shortName, con
 }
 
 void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kConfig,
         [](ContextObject& store) {
@@ -132,6 +138,7 @@ void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) 
 }
 
 void ContextObjectFactory::fileContextDefault(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kDefault,
         [](ContextObject& store) {
@@ -145,6 +152,7 @@ void ContextObjectFactory::fileContextDefault(const StoreCompletion& completion)
 }
 
 void ContextObjectFactory::fileContextFake(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kFake,
         [](ContextObject& store) {
@@ -156,11 +164,13 @@ void ContextObjectFactory::fileContextFake(const StoreCompletion& completion) {
 }
 
 void ContextObjectFactory::fileContextSmartViews(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kSmartViews, [](ContextObject&) {}, completion);
 }
 
 void ContextObjectFactory::fileContextImportBackup(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kImportBackup,
         [](ContextObject& store) {
@@ -173,6 +183,7 @@ void ContextObjectFactory::fileContextImportBackup(const StoreCompletion& comple
 }
 
 void ContextObjectFactory::fileContextExportBackup(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kExportBackup,
         [](ContextObject& store) {
@@ -186,6 +197,7 @@ void ContextObjectFactory::fileContextExportBackup(const StoreCompletion& comple
 }
 
 void ContextObjectFactory::fileContextExternalImport(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     // A working store of this device for an import from outside: no salt of
     // its own and no part in passcode changes.
     fileContextWithName(
@@ -198,6 +210,7 @@ void ContextObjectFactory::fileContextExternalImport(const StoreCompletion& comp
 }
 
 void ContextObjectFactory::fileContextTest(const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kTest,
         [](ContextObject& store) {
@@ -212,6 +225,7 @@ void ContextObjectFactory::fileContextTest(const StoreCompletion& completion) {
 
 void ContextObjectFactory::fileContextDropboxWithAccountID(const std::string& accountID,
                                                            const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kDropbox + accountID,
         [accountID](ContextObject& store) {
@@ -235,6 +249,7 @@ void ContextObjectFactory::fileContextDropboxWithAccountID(const std::string& ac
 
 void ContextObjectFactory::fileContextiCloudWithAccountID(const std::string& accountID,
                                                           const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kiCloud + accountID,
         [accountID](ContextObject& store) {
@@ -245,6 +260,7 @@ void ContextObjectFactory::fileContextiCloudWithAccountID(const std::string& acc
 
 void ContextObjectFactory::fileContextCloudKitWithAccountID(const std::string& accountID,
                                                             const StoreCompletion& completion) {
+    platform::assertMainQueue();
     fileContextWithName(
         kCloudKit + accountID,
         [accountID](ContextObject& store) {
@@ -254,6 +270,7 @@ void ContextObjectFactory::fileContextCloudKitWithAccountID(const std::string& a
 }
 
 std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::allDropboxFileContexts() {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> out;
     for (auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
         if (store->name().find(ContextObject::kDropboxKindName) != std::string::npos) out.push_back(store);
@@ -261,6 +278,7 @@ std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::allDropboxFile
 }
 
 std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::alliCloudFileContexts() {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> out;
     for (auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
         if (store->name().find(ContextObject::kiCloudKindName) != std::string::npos) out.push_back(store);
@@ -269,6 +287,7 @@ std::vector<std::shared_ptr<ContextObject>> ContextObjectFactory::alliCloudFileC
 
 std::shared_ptr<ContextObject> ContextObjectFactory::currentlyLinkedDropboxContext(
     const std::optional<std::string>& linkedUserID) {
+    platform::assertMainQueue();
     if (!linkedUserID) return nullptr;
     for (auto& store : allDropboxFileContexts())
         if (store->accountID() == linkedUserID) return store;
@@ -276,12 +295,14 @@ std::shared_ptr<ContextObject> ContextObjectFactory::currentlyLinkedDropboxConte
 }
 
 std::shared_ptr<ContextObject> ContextObjectFactory::fileContextiCloudWithUbiquityToken(const platform::Bytes& token) {
+    platform::assertMainQueue();
     for (auto& store : alliCloudFileContexts())
         if (store->ubiquityToken() == token) return store;
     return nullptr;
 }
 
 void ContextObjectFactory::generateDefaultSynchronizationDirectoriesForiCloud() {
+    platform::assertMainQueue();
     auto container = EncFileManagement::diriCloudContainer();
     if (!container) return;
     EncFileManagement::diriCloudKey();
@@ -290,6 +311,7 @@ void ContextObjectFactory::generateDefaultSynchronizationDirectoriesForiCloud() 
 }
 
 void ContextObjectFactory::generateTempMasterKeyAndSaltForAllContextWithPassword(const std::string& password) {
+    platform::assertMainQueue();
     for (const char* kind :
          {ContextObject::kDropboxKindName, ContextObject::kiCloudKindName, ContextObject::kCloudKitKindName})
         generateTempMasterKeyAndSaltForContextName(kind, password);
@@ -297,6 +319,7 @@ void ContextObjectFactory::generateTempMasterKeyAndSaltForAllContextWithPassword
 
 void ContextObjectFactory::generateTempMasterKeyAndSaltForContextName(const std::string& kindName,
                                                                       const std::string& password) {
+    platform::assertMainQueue();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (tempContextSalts_.count(kindName)) return;
@@ -310,6 +333,7 @@ void ContextObjectFactory::generateTempMasterKeyAndSaltForContextName(const std:
 }
 
 std::optional<platform::Bytes> ContextObjectFactory::tempSaltForContextName(const std::string& kindName) const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = tempContextSalts_.find(kindName);
     if (it == tempContextSalts_.end()) return std::nullopt;
@@ -317,6 +341,7 @@ std::optional<platform::Bytes> ContextObjectFactory::tempSaltForContextName(cons
 }
 
 std::optional<SecureBytes> ContextObjectFactory::tempMasterKeyForContextName(const std::string& kindName) const {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = tempContextMasterKeys_.find(kindName);
     if (it == tempContextMasterKeys_.end()) return std::nullopt;
@@ -324,6 +349,7 @@ std::optional<SecureBytes> ContextObjectFactory::tempMasterKeyForContextName(con
 }
 
 void ContextObjectFactory::removeTempMasterKeyAndSaltForContextName(const std::string& kindName) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = tempContextMasterKeys_.find(kindName); it != tempContextMasterKeys_.end()) {
         it->second.wipe();
@@ -333,6 +359,7 @@ void ContextObjectFactory::removeTempMasterKeyAndSaltForContextName(const std::s
 }
 
 void ContextObjectFactory::removeAllTempMasterKeyAndSalt() {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [kind, key] : tempContextMasterKeys_) key.wipe();
     tempContextMasterKeys_.clear();

@@ -3,6 +3,7 @@
 // that tell the remote side what changed.
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -23,6 +24,7 @@ void succeed(const ContextObject::Completion& completion, bool ok) {
 }  // namespace
 
 bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject>& object) {
+    platform::assertMainQueue();
     std::shared_ptr<platform::NSManagedObjectContext> context = object ? object->managedObjectContext() : moc_;
     if (!context) context = moc_;
     if (!context) return false;
@@ -30,10 +32,12 @@ bool ContextObject::commitObject(const std::shared_ptr<platform::NSManagedObject
 }
 
 void ContextObject::startFullSynchronizationWithHandler(const ProgressHandler&, const SyncCompletion& completion) {
+    platform::assertMainQueue();
     if (completion) completion(true, std::nullopt);
 }
 
 void ContextObject::forceContextSyncWithProgress(const ProgressHandler&, const Completion& completion) {
+    platform::assertMainQueue();
     succeed(completion, true);
 }
 
@@ -42,6 +46,7 @@ void ContextObject::connectedToRemoteSpecifixWithCompletion(const Completion& co
 void ContextObject::specificDisconnectLogicWithCompletion(const Completion& completion) { succeed(completion, true); }
 
 void ContextObject::connectedToRemoteServerWithcompletion(const Completion& completion) {
+    platform::assertMainQueue();
     if (isConnectedToRemoteServer_) return succeed(completion, true);
     auto self = shared_from_this();
     connectedToRemoteSpecifixWithCompletion([self, completion](bool linked) {
@@ -55,6 +60,7 @@ void ContextObject::connectedToRemoteServerWithcompletion(const Completion& comp
 }
 
 void ContextObject::disconnectToRemoveServerWithCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     if (!isConnectedToRemoteServer_) return succeed(completion, true);
     setIsConnectedToRemoteServer(false);
     specificDisconnectLogicWithCompletion([completion](bool unlinked) {
@@ -65,6 +71,7 @@ void ContextObject::disconnectToRemoveServerWithCompletion(const Completion& com
 }
 
 void ContextObject::disconnectFromServerKeepingCategories(bool keep, const Completion& completion) {
+    platform::assertMainQueue();
     if (keep)
         disconnectToRemoveServerWithCompletion(completion);
     else
@@ -72,10 +79,12 @@ void ContextObject::disconnectFromServerKeepingCategories(bool keep, const Compl
 }
 
 void ContextObject::registerAccountID(const std::string& accountID) const {
+    platform::assertMainQueue();
     if (auto kind = contextClass()) kind->registerAccountID(accountID);
 }
 
 void ContextObject::unregisterAccountID(const std::string& accountID) const {
+    platform::assertMainQueue();
     if (auto kind = contextClass()) kind->unregisterAccountID(accountID);
 }
 

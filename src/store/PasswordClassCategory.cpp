@@ -5,6 +5,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY.h"
@@ -49,11 +50,13 @@ std::optional<std::string> typeWithDefault(const std::optional<std::string>& sto
 }  // namespace
 
 void PasswordClassCategory::setCurrentCategoryProvider(CurrentCategoryProvider provider) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(providerMutex());
     providerSlot() = std::move(provider);
 }
 
 std::shared_ptr<PasswordClassCategory::Category> PasswordClassCategory::currentCategory() {
+    platform::assertMainQueue();
     CurrentCategoryProvider provider;
     {
         std::lock_guard<std::mutex> lock(providerMutex());
@@ -63,6 +66,7 @@ std::shared_ptr<PasswordClassCategory::Category> PasswordClassCategory::currentC
 }
 
 bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, const std::optional<std::string>& password) {
+    platform::assertMainQueue();
     if (!password || !AuthenticationManagement::isAuthenticated()) return false;
     std::optional<std::string> stored = passwordImageForRecord(record, kSealKey);
     return stored && !stored->empty() && *stored == CryptoHelper::sharedInstance()->md5(*password);
@@ -70,6 +74,7 @@ bool PasswordClassCategory::isPasswordGoodForRecord(const CATEGORY& record, cons
 
 std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const CATEGORY& record,
                                                                          const std::string& key) {
+    platform::assertMainQueue();
     return open(record.ENC_PASSWORD(), key);
 }
 
@@ -77,6 +82,7 @@ std::optional<std::string> PasswordClassCategory::passwordImageForRecord(const C
 
 bool PasswordClassCategory::isPasswordGood(const std::optional<std::string>& password,
                                            const std::optional<std::string>& /*passwordType*/) {
+    platform::assertMainQueue();
     auto record = currentRecord();
     return record && isPasswordGoodForRecord(*record, password);
 }
@@ -88,6 +94,7 @@ bool PasswordClassCategory::changeCurrentPassword(const std::optional<std::strin
                                                   const std::optional<std::string>& type, const std::string& question1,
                                                   const std::string& answer1, const std::string& question2,
                                                   const std::string& answer2) {
+    platform::assertMainQueue();
     auto category = currentCategory();
     auto record = category ? category->categoryRecord() : nullptr;
     if (record && isPasswordSetup()) {
@@ -109,6 +116,7 @@ bool PasswordClassCategory::setPasswordForTheFirstTime(const std::optional<std::
                                                        const std::optional<std::string>& type,
                                                        const std::string& question1, const std::string& answer1,
                                                        const std::string& question2, const std::string& answer2) {
+    platform::assertMainQueue();
     if (!saveUserPassword(password, type, question1, answer1, question2, answer2)) return false;
     auto category = currentCategory();
     return category && category->commitChangesWithChangeNotification(false);
@@ -116,6 +124,7 @@ bool PasswordClassCategory::setPasswordForTheFirstTime(const std::optional<std::
 
 std::optional<std::string> PasswordClassCategory::getSecurityQuestionWithPreviousQuestion(
     const std::string& previousQuestion, const std::string& previousAnswer, int64_t questionNumber) {
+    platform::assertMainQueue();
     switch (questionNumber) {
         case 1: return getFirstSecurityQuestionWithKey(kSealKey);
         case 2: return getSecondQuestionFromFirstQuestion(previousQuestion, previousAnswer);
@@ -130,6 +139,7 @@ bool PasswordClassCategory::saveUserPassword(const std::optional<std::string>& p
                                              const std::optional<std::string>& type, const std::string& question1,
                                              const std::string& answer1, const std::string& question2,
                                              const std::string& answer2) {
+    platform::assertMainQueue();
     auto category = currentCategory();
     auto record = category ? category->categoryRecord() : nullptr;
     const bool storing = record && password;
@@ -148,12 +158,14 @@ bool PasswordClassCategory::saveUserPassword(const std::optional<std::string>& p
 }
 
 std::optional<std::string> PasswordClassCategory::getFirstSecurityQuestionWithKey(const std::string& key) {
+    platform::assertMainQueue();
     auto record = currentRecord();
     return record ? open(record->ENC_SEC_QUESTION_1(), key) : std::nullopt;
 }
 
 std::optional<std::string> PasswordClassCategory::getSecondQuestionFromFirstQuestion(const std::string&,
                                                                                      const std::string& answer1) {
+    platform::assertMainQueue();
     auto record = currentRecord();
     if (!record) return std::nullopt;
     std::optional<std::string> stored = open(record->ENC_SEC_ANSWER_1(), kSealKey);
@@ -163,6 +175,7 @@ std::optional<std::string> PasswordClassCategory::getSecondQuestionFromFirstQues
 
 std::optional<std::string> PasswordClassCategory::getUserPasswordWithQuestion2(const std::string&,
                                                                                const std::string& answer2) {
+    platform::assertMainQueue();
     auto record = currentRecord();
     if (!record) return std::nullopt;
     std::optional<std::string> stored = open(record->ENC_SEC_ANSWER_2(), kSealKey);
@@ -171,31 +184,37 @@ std::optional<std::string> PasswordClassCategory::getUserPasswordWithQuestion2(c
 }
 
 std::optional<std::string> PasswordClassCategory::getPasswordImageWithKey(const std::string& key) {
+    platform::assertMainQueue();
     auto record = currentRecord();
     return record ? passwordImageForRecord(*record, key) : std::nullopt;
 }
 
 bool PasswordClassCategory::isPasswordSetup() {
+    platform::assertMainQueue();
     std::optional<std::string> digest = getPasswordImageWithKey(kSealKey);
     return digest && !digest->empty();
 }
 
 std::optional<std::string> PasswordClassCategory::getPasswordTypeWithKey(const std::string& key) {
+    platform::assertMainQueue();
     auto record = currentRecord();
     return record ? open(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
 }
 
 std::optional<std::string> PasswordClassCategory::passwordTypeForCatIC(const Category& category) {
+    platform::assertMainQueue();
     return typeWithDefault(getPasswordTypeForCatIC(category, kSealKey));
 }
 
 std::optional<std::string> PasswordClassCategory::getPasswordTypeForCatIC(const Category& category,
                                                                           const std::string& key) {
+    platform::assertMainQueue();
     auto record = category.categoryRecord();
     return record ? open(record->ENC_PASSWORD_TYPE(), key) : std::nullopt;
 }
 
 std::optional<platform::Date> PasswordClassCategory::getPasswordStamp() {
+    platform::assertMainQueue();
     auto record = currentRecord();
     return record ? record->PASSWORD_LAST_CHANGED_DATE() : std::nullopt;
 }

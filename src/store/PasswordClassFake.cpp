@@ -5,6 +5,7 @@
 #include "crypto/DecoyCodeVerifier.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -26,6 +27,7 @@ std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDe
 
 bool PasswordClassFake::isPasswordGood(const std::optional<std::string>& password,
                                        const std::optional<std::string>& /*passwordType*/) {
+    platform::assertMainQueue();
     return DecoyCodeVerifier::matches(password);
 }
 
@@ -35,6 +37,7 @@ bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& 
                                               const std::optional<std::string>& newPassword,
                                               const std::optional<std::string>& type, const std::string&,
                                               const std::string&, const std::string&, const std::string&) {
+    platform::assertMainQueue();
     const std::optional<std::string> newType = type ? type : PasswordTypes::mainPasswordType();
     std::optional<std::string> oldType = getFakeSafePasswordCodeType();
     if (!oldType) oldType = PasswordTypes::mainPasswordType();
@@ -59,6 +62,7 @@ bool PasswordClassFake::changeCurrentPassword(const std::optional<std::string>& 
 bool PasswordClassFake::setPasswordForTheFirstTime(const std::optional<std::string>& password,
                                                    const std::optional<std::string>& type, const std::string&,
                                                    const std::string&, const std::string&, const std::string&) {
+    platform::assertMainQueue();
     const std::optional<std::string> codeType = type ? type : PasswordTypes::mainPasswordType();
     if (!createFirstKeyFile(EncFileManagement::fileAppFakeKeys(), password, codeType, kDecoySafeContext)) return false;
     ContextObjectFactory::fileContextFake([](const std::shared_ptr<ContextObject>& store) {
@@ -70,22 +74,26 @@ bool PasswordClassFake::setPasswordForTheFirstTime(const std::optional<std::stri
 
 std::optional<std::string> PasswordClassFake::getSecurityQuestionWithPreviousQuestion(const std::string&,
                                                                                       const std::string&, int64_t) {
+    platform::assertMainQueue();
     return std::nullopt;
 }
 
 bool PasswordClassFake::isFakeSafeAvailable() { return defaults()->boolForKey(kFakePasswordAvailableKey); }
 
 void PasswordClassFake::setFakeSafeAvailable(bool available) {
+    platform::assertMainQueue();
     defaults()->setBool(available, kFakePasswordAvailableKey);
     defaults()->synchronize();
     EncFileManagement::persistAppPreferences();
 }
 
 std::optional<std::string> PasswordClassFake::getFakeSafePasswordCodeType() {
+    platform::assertMainQueue();
     return defaults()->stringForKey(kFakePasswordTypeKey);
 }
 
 void PasswordClassFake::setFakeSafePasswordCodeType(const std::optional<std::string>& type) {
+    platform::assertMainQueue();
     if (type)
         defaults()->setObject(platform::Value(*type), kFakePasswordTypeKey);
     else
@@ -96,17 +104,20 @@ void PasswordClassFake::setFakeSafePasswordCodeType(const std::optional<std::str
 bool PasswordClassFake::hasFakeSafePasswordCode() { return DecoyCodeVerifier::hasCode(); }
 
 void PasswordClassFake::setFakeSafePasswordCode(const std::optional<std::string>& code) {
+    platform::assertMainQueue();
     DecoyCodeVerifier::setCode(code);
 }
 
 void PasswordClassFake::activateDecoySafeWithPassword(const std::optional<std::string>& code,
                                                       const std::optional<std::string>& type) {
+    platform::assertMainQueue();
     setFakeSafePasswordCode(code);
     setFakeSafePasswordCodeType(type);
     setFakeSafeAvailable(true);
 }
 
 void PasswordClassFake::removeAssociatedContextWithCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     std::shared_ptr<ContextObject> store = ContextManagement::sharedInstance()->availableFakeContext();
     if (!store) {
         if (completion) completion(false);

@@ -10,6 +10,7 @@
 #include "crypto/MainPasswordRecovery.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -79,11 +80,13 @@ void publishToEnvironment(const std::optional<std::string>& passwordType) {
 }  // namespace
 
 void PasswordClassMain::setEnvironment(std::shared_ptr<Environment> value) {
+    platform::assertMainQueue();
     std::lock_guard<std::mutex> lock(environmentMutex());
     environmentSlot() = std::move(value);
 }
 
 platform::Error PasswordClassMain::errorKeyFileAlreadyExists(const std::string& path) {
+    platform::assertMainQueue();
     return platform::Error::withDescription(
         platform::NSCocoaErrorDomain, kFileWriteFileExistsError,
         "A key file already exists at " + path + "; a new set-up would make the vault unreadable.");
@@ -93,6 +96,7 @@ platform::Error PasswordClassMain::errorKeyFileAlreadyExists(const std::string& 
 
 bool PasswordClassMain::isPasswordGood(const std::optional<std::string>& password,
                                        const std::optional<std::string>& passwordType) {
+    platform::assertMainQueue();
     if (KeyFileUpgrade::needUpgradeCryptoToVersion3(currentStateKeyFile()))
         return KeyFileUpgrade::DEPRECATED_isPasswordGood(password, currentStateKeyFile());
     std::optional<SecureBytes> masterKey =
@@ -110,6 +114,7 @@ bool PasswordClassMain::changeCurrentPassword(const std::optional<std::string>& 
                                               const std::optional<std::string>& type, const std::string& question1,
                                               const std::string& answer1, const std::string& question2,
                                               const std::string& answer2) {
+    platform::assertMainQueue();
     const std::filesystem::path mainKeyFile = EncFileManagement::fileAppKeys();
     if (KeyFileUpgrade::needUpgradeCryptoToVersion3(currentStateKeyFile()))
         KeyFileUpgrade::upgradeCryptoManagementToVersion3(mainKeyFile, currentPassword, passwordType(),
@@ -131,6 +136,7 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
                                                    const std::optional<std::string>& type, const std::string& question1,
                                                    const std::string& answer1, const std::string& question2,
                                                    const std::string& answer2) {
+    platform::assertMainQueue();
     // Checked before anything is written: a set-up over an existing vault
     // would change its type and make it unreadable.
     if (isPasswordAlreadySetup()) {
@@ -153,6 +159,7 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
 
 std::optional<std::string> PasswordClassMain::getSecurityQuestionWithPreviousQuestion(
     const std::string& previousQuestion, const std::string& previousAnswer, int64_t questionNumber) {
+    platform::assertMainQueue();
     switch (questionNumber) {
         case 1: return getFirstQuestion();
         case 2: return getSecondQuestionFromFirstQuestion(previousQuestion, previousAnswer);
@@ -164,6 +171,7 @@ std::optional<std::string> PasswordClassMain::getSecurityQuestionWithPreviousQue
 // ---- Steps ----
 
 bool PasswordClassMain::createFirstRandomKeyWithPassword(const std::optional<std::string>& password) {
+    platform::assertMainQueue();
     return createFirstKeyFile(EncFileManagement::fileAppKeys(), password, passwordType(), kFirstInstallationContext);
 }
 
@@ -172,6 +180,7 @@ bool PasswordClassMain::changePassword(const std::optional<std::string>& current
                                        const std::optional<std::string>& type, const std::string& question1,
                                        const std::string& answer1, const std::string& question2,
                                        const std::string& answer2) {
+    platform::assertMainQueue();
     const std::optional<std::string> currentType = passwordType();
     const std::optional<std::string> newType = type ? PasswordTypes::normalized(type) : currentType;
     if (!newPassword || newPassword->empty() || !isPasswordGood(currentPassword, currentType)) {
@@ -229,6 +238,7 @@ bool PasswordClassMain::saveUserPassword(const std::optional<std::string>& passw
                                          const std::optional<std::string>& type, const std::string& question1,
                                          const std::string& answer1, const std::string& question2,
                                          const std::string& answer2) {
+    platform::assertMainQueue();
     const bool saved = MainPasswordRecovery::saveEntries(password.value_or(""), question1, answer1, question2, answer2);
     storeTypeAndStamp(type);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
@@ -236,11 +246,13 @@ bool PasswordClassMain::saveUserPassword(const std::optional<std::string>& passw
 }
 
 bool PasswordClassMain::save(const std::string& value, const std::string& encryptionKey, const std::string& index) {
+    platform::assertMainQueue();
     return MainPasswordRecovery::save(value, encryptionKey, index);
 }
 
 std::optional<std::string> PasswordClassMain::getValueWithEncryptionKey(const std::string& encryptionKey,
                                                                         const std::string& index) {
+    platform::assertMainQueue();
     return MainPasswordRecovery::getValueWithEncryptionKey(encryptionKey, index);
 }
 
@@ -248,11 +260,13 @@ std::optional<std::string> PasswordClassMain::getFirstQuestion() { return MainPa
 
 std::optional<std::string> PasswordClassMain::getSecondQuestionFromFirstQuestion(const std::string& question1,
                                                                                  const std::string& answer1) {
+    platform::assertMainQueue();
     return MainPasswordRecovery::getSecondQuestionFromFirstQuestion(question1, answer1);
 }
 
 std::optional<std::string> PasswordClassMain::getUserPasswordWithQuestion2(const std::string& question2,
                                                                            const std::string& answer2) {
+    platform::assertMainQueue();
     return MainPasswordRecovery::getUserPasswordWithQuestion2(question2, answer2);
 }
 
@@ -261,6 +275,7 @@ platform::Value PasswordClassMain::getPasswordStamp() { return defaults()->objec
 bool PasswordClassMain::isPasswordExpired() { return isPasswordWithStampExpired(getPasswordStamp()); }
 
 bool PasswordClassMain::isPasswordWithStampExpired(const platform::Value& stamp) {
+    platform::assertMainQueue();
     const platform::Value stored = defaults()->objectForKey(kPasswordChangeFrequencyKey);
     std::string frequency = "0";
     if (const std::string* text = stored.string())
@@ -285,6 +300,7 @@ bool PasswordClassMain::isPasswordWithStampExpired(const platform::Value& stamp)
 }
 
 bool PasswordClassMain::isPasswordAlreadySetup() {
+    platform::assertMainQueue();
     return platform::NSFileManager::fileExistsAtPath(EncFileManagement::fileAppKeys());
 }
 

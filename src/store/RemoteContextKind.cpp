@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -24,6 +25,7 @@ void RemoteContextKind::fileContextWithAccountID(const std::string&, const Store
 void RemoteContextKind::checkAvailability(const AvailabilityCompletion&) {}
 
 std::string RemoteContextKind::getNewAccountID() const {
+    platform::assertMainQueue();
     static thread_local std::random_device device;
     const std::string alphabet = kAccountIDAlphabet;
     const std::vector<std::string> taken = registeredAccountIDs();
@@ -36,14 +38,17 @@ std::string RemoteContextKind::getNewAccountID() const {
 }
 
 void RemoteContextKind::manageError(const platform::Error& error, const ActivationCompletion& completion) const {
+    platform::assertMainQueue();
     if (completion) completion(false, error.localizedDescription(), nullptr);
 }
 
 void RemoteContextKind::launchAllAvailableFileContextCompletion(const Completion& completion) {
+    platform::assertMainQueue();
     launchContexts(registeredAccountIDs(), completion);
 }
 
 std::vector<std::string> RemoteContextKind::registeredAccountIDs() const {
+    platform::assertMainQueue();
     std::vector<std::string> ids;
     auto key = contextRegistrationKey();
     if (!key) return ids;
@@ -54,6 +59,7 @@ std::vector<std::string> RemoteContextKind::registeredAccountIDs() const {
 }
 
 void RemoteContextKind::registerAccountID(const std::string& accountID) const {
+    platform::assertMainQueue();
     auto key = contextRegistrationKey();
     if (!key) return;
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
@@ -69,6 +75,7 @@ void RemoteContextKind::registerAccountID(const std::string& accountID) const {
 }
 
 void RemoteContextKind::unregisterAccountID(const std::string& accountID) const {
+    platform::assertMainQueue();
     auto key = contextRegistrationKey();
     if (!key) return;
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
@@ -81,6 +88,7 @@ void RemoteContextKind::unregisterAccountID(const std::string& accountID) const 
 }
 
 void RemoteContextKind::launchContexts(std::vector<std::string> accountIDs, const Completion& completion) {
+    platform::assertMainQueue();
     if (accountIDs.empty()) {
         if (completion) completion(true);
         return;
@@ -94,6 +102,7 @@ void RemoteContextKind::launchContexts(std::vector<std::string> accountIDs, cons
 }
 
 void RemoteContextKind::activateWithCompletion(const ActivationCompletion& completion) {
+    platform::assertMainQueue();
     auto self = shared_from_this();
     auto finish = [completion](bool linked, const std::shared_ptr<ContextObject>& store) {
         if (!completion) return;

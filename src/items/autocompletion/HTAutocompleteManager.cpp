@@ -9,6 +9,7 @@
 #include "items/CurrentCategoryManager.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
@@ -35,6 +36,7 @@ std::vector<const platform::Bytes*> matching(const HTAutocompleteManager::Buffer
 }  // namespace
 
 std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
+    platform::assertMainQueue();
     // Lives as long as the process.
     static platform::Singleton<HTAutocompleteManager> shared;
     return shared.get();
@@ -42,6 +44,7 @@ std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
 
 std::optional<std::vector<std::shared_ptr<FIELD_VALUE>>> HTAutocompleteManager::loginFieldValuesInContext(
     const ContextObject& store) const {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<FIELD_VALUE>> rows;
     auto moc = store.moc();
     if (!moc) return rows;
@@ -61,6 +64,7 @@ std::optional<std::vector<std::shared_ptr<FIELD_VALUE>>> HTAutocompleteManager::
 }
 
 std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const ContextObject& store) const {
+    platform::assertMainQueue();
     std::vector<std::string> excluded;
     auto current = CurrentCategoryManager::currentCategoryIC();
     const auto currentID = current ? current->catID() : std::nullopt;
@@ -96,6 +100,7 @@ void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&
 }
 
 HTAutocompleteManager::Buffers HTAutocompleteManager::loginValueInContext(const ContextObject& store) const {
+    platform::assertMainQueue();
     Buffers values;
     forEachLoginValue(store, [&values](const platform::Bytes& value) {
         if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
@@ -104,6 +109,7 @@ HTAutocompleteManager::Buffers HTAutocompleteManager::loginValueInContext(const 
 }
 
 HTAutocompleteManager::Buffers HTAutocompleteManager::getLogins() const {
+    platform::assertMainQueue();
     Buffers all;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
         Buffers values = loginValueInContext(*store);
@@ -115,6 +121,7 @@ HTAutocompleteManager::Buffers HTAutocompleteManager::getLogins() const {
 }
 
 const std::map<std::string, int64_t>& HTAutocompleteManager::allLoginValues() {
+    platform::assertMainQueue();
     if (allLogins_) return *allLogins_;
     std::map<std::string, int64_t> counts;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
@@ -124,6 +131,7 @@ const std::map<std::string, int64_t>& HTAutocompleteManager::allLoginValues() {
 }
 
 std::optional<std::string> HTAutocompleteManager::getMostUsedLogin() {
+    platform::assertMainQueue();
     std::optional<std::string> best;
     int64_t bestCount = 0;
     for (const auto& [login, count] : allLoginValues())
@@ -135,6 +143,7 @@ std::optional<std::string> HTAutocompleteManager::getMostUsedLogin() {
 }
 
 std::vector<std::string> HTAutocompleteManager::getMostUsedLogins(size_t n) {
+    platform::assertMainQueue();
     std::vector<std::pair<std::string, int64_t>> ranked;
     for (const auto& [login, count] : allLoginValues()) {
         auto at = std::find_if(ranked.begin(), ranked.end(), [&](const auto& entry) { return entry.second < count; });
@@ -152,6 +161,7 @@ const HTAutocompleteManager::Buffers& HTAutocompleteManager::logins() {
 
 HTAutocompleteManager::Buffers HTAutocompleteManager::loginForPrefixIgnoreCaseWithLoginsCount(const std::string& prefix,
                                                                                              bool, size_t n) {
+    platform::assertMainQueue();
     Buffers out;
     for (const auto* login : matching(logins(), prefix)) {
         if (out.size() >= n) break;
@@ -173,10 +183,12 @@ std::optional<std::string> HTAutocompleteManager::chooseLogin(const std::string&
 }
 
 std::string HTAutocompleteManager::loginForPrefixIgnoreCase(const std::string& prefix, bool) {
+    platform::assertMainQueue();
     return chooseLogin(prefix).value_or("");
 }
 
 std::string HTAutocompleteManager::completionForPrefixIgnoreCase(const std::string& prefix, bool) {
+    platform::assertMainQueue();
     if (prefix.empty()) return "";
     auto chosen = chooseLogin(prefix);
     if (!chosen || chosen->size() <= prefix.size()) return "";
@@ -184,6 +196,7 @@ std::string HTAutocompleteManager::completionForPrefixIgnoreCase(const std::stri
 }
 
 void HTAutocompleteManager::reset() {
+    platform::assertMainQueue();
     if (logins_)
         for (auto& login : *logins_) Encryption::wipeMemory(login);
     logins_.reset();

@@ -4,6 +4,7 @@
 #include "items/ItemICFactory.h"
 #include "items/ItemImageRenderer.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/TextFolding.h"
@@ -18,6 +19,7 @@ namespace kestrin::previewIC {
 bool isPreview(const ITEM& item) { return item.IS_DEFAULT() == "P"; }
 
 bool isAvailableForUser(const ITEM& item) {
+    platform::assertMainQueue();
     const auto& retired = depreactedItemId();
     const auto id = item.ITEM_ID();
     if (id && std::find(retired.begin(), retired.end(), *id) != retired.end()) return false;
@@ -31,6 +33,7 @@ bool isAvailableForUser(const ITEM& item) {
 }
 
 bool isAvailableForUserAllOverTheWorld(const ITEM& item) {
+    platform::assertMainQueue();
     const auto rule = item.SEARCH_CRITERIA();
     return rule != "NEVER" && rule != "PRIVATE_BROWSER_ONLY";
 }
@@ -40,6 +43,7 @@ bool isAvailableForTest(const ITEM&) { return true; }
 bool isAlawaysAvailableInSearch(const ITEM& item) { return item.SEARCH_CRITERIA() == "ALWAYS"; }
 
 int searchCriteria(const ITEM& item) {
+    platform::assertMainQueue();
     const auto rule = item.SEARCH_CRITERIA();
     if (rule == "ALWAYS") return 1;
     if (rule == "NEVER" || rule == "PRIVATE_BROWSER_ONLY") return 2;
@@ -47,6 +51,7 @@ int searchCriteria(const ITEM& item) {
 }
 
 void setSearchCriteria(ITEM& item, int criteria) {
+    platform::assertMainQueue();
     switch (criteria) {
         case 0:
             item.setSEARCH_CRITERIA(std::string());
@@ -63,6 +68,7 @@ void setSearchCriteria(ITEM& item, int criteria) {
 }
 
 bool isOfType(const ITEM& item, const std::string& typeName) {
+    platform::assertMainQueue();
     auto type = item.TYPE_REL();
     return type && type->NAME() == typeName;
 }
@@ -72,6 +78,7 @@ std::optional<std::string> masterType(const ITEM& item) { return item.CONFIG_TYP
 void setMasterType(ITEM& item, const std::optional<std::string>& typeName) { item.setCONFIG_TYPENAME(typeName); }
 
 bool contains(const ITEM& item, const std::string& term) {
+    platform::assertMainQueue();
     if (term.empty()) return true;
     const auto text = title(item);
     if (!text) return false;
@@ -82,19 +89,23 @@ bool contains(const ITEM& item, const std::string& term) {
 }
 
 std::optional<std::string> englishTitle(const ITEM& item) {
+    platform::assertMainQueue();
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item.ENC_ITEM_NAME(), item.ENCRYPT_DEVICE());
 }
 
 std::optional<std::string> title(const ITEM& item) {
+    platform::assertMainQueue();
     auto english = englishTitle(item);
     return english ? std::optional<std::string>(platform::NSLocalizedString(*english)) : std::nullopt;
 }
 
 std::shared_ptr<platform::UIImage> icon(const ITEM& item) {
+    platform::assertMainQueue();
     return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
 }
 
 bool regeneratePreview(const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     if (!item || !renderer) return false;
     auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
@@ -107,6 +118,7 @@ bool regeneratePreview(const std::shared_ptr<ITEM>& item) {
 }
 
 const std::vector<std::string>& depreactedItemId() {
+    platform::assertMainQueue();
     static const std::vector<std::string> retired = {
         "FABEBB2D-FD4D-48DA-B1A5-CFB2C0711DA2", "76C2367C-2C34-492F-B516-463F248124EB",
         "81BAC812-917C-4DCC-AF02-26304064F76E", "CABB9EC1-F44D-4EBA-9B4F-125CCC8855B1",

@@ -6,6 +6,7 @@
 #include "crypto/CoreSingletons.h"
 #include "items/ItemInterationController.h"
 #include "items/templates/ITEM+previewIC.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
@@ -52,6 +53,7 @@ PreviewFactory::Items PreviewFactory::templatesOfStore() {
 }
 
 PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
+    platform::assertMainQueue();
     auto factory = sharedInstance();
     {
         std::lock_guard lock(factory->mutex_);
@@ -74,6 +76,7 @@ PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
 }
 
 PreviewFactory::Items PreviewFactory::previewICForSearch(const std::string& term, int option) {
+    platform::assertMainQueue();
     switch (option) {
         case 0:
             return filtered(previewAvailableForUser(),
@@ -88,6 +91,7 @@ PreviewFactory::Items PreviewFactory::previewICForSearch(const std::string& term
 }
 
 PreviewFactory::ItemICs PreviewFactory::previewItemICSearch(const std::string& term) {
+    platform::assertMainQueue();
     ItemICs controllers = itemICFromItems(previewICForSearch(term, 0));
     ItemICs others = itemICFromItems(previewICForSearch(term, 1));
     controllers.insert(controllers.end(), others.begin(), others.end());
@@ -95,19 +99,23 @@ PreviewFactory::ItemICs PreviewFactory::previewItemICSearch(const std::string& t
 }
 
 PreviewFactory::Items PreviewFactory::previewICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set) {
+    platform::assertMainQueue();
     return filtered(previewAvailableForUser(), [&](const ITEM& item) { return item.PREVIEW_SET() == set; });
 }
 
 std::vector<std::string> PreviewFactory::previewSectionForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set) {
+    platform::assertMainQueue();
     return distinctSections(previewICForTemplateSet(set));
 }
 
 PreviewFactory::Items PreviewFactory::previewForSection(const std::string& section,
                                                         const std::shared_ptr<PREVIEW_SET>& set) {
+    platform::assertMainQueue();
     return filtered(previewICForTemplateSet(set), [&](const ITEM& item) { return item.PREVIEW_SECTION() == section; });
 }
 
 PreviewFactory::ItemICs PreviewFactory::previewItemICForTemplateSet(const std::shared_ptr<PREVIEW_SET>& set) {
+    platform::assertMainQueue();
     ItemICs controllers;
     for (const auto& section : previewSectionForTemplateSet(set)) {
         auto part = itemICFromItems(previewForSection(section, set));
@@ -117,10 +125,12 @@ PreviewFactory::ItemICs PreviewFactory::previewItemICForTemplateSet(const std::s
 }
 
 std::string PreviewFactory::localizedNameForSection(const std::string& section) {
+    platform::assertMainQueue();
     return platform::NSLocalizedString(section);
 }
 
 const std::vector<std::string>& PreviewFactory::availablePreviewSection() {
+    platform::assertMainQueue();
     static const std::vector<std::string> sections = {"0-GENERIC", "1-SPECIFIC", "2-SHOPPING", "3-APPLE", ""};
     return sections;
 }
@@ -128,6 +138,7 @@ const std::vector<std::string>& PreviewFactory::availablePreviewSection() {
 std::vector<std::string> PreviewFactory::allPreviewSection() { return distinctSections(previewAvailableForUser()); }
 
 PreviewFactory::Items PreviewFactory::allPreviewForSection(const std::optional<std::string>& section) {
+    platform::assertMainQueue();
     if (!section || section->empty())
         return filtered(previewAvailableForUser(), [](const ITEM& item) {
             const auto own = item.PREVIEW_SECTION();
@@ -137,10 +148,12 @@ PreviewFactory::Items PreviewFactory::allPreviewForSection(const std::optional<s
 }
 
 PreviewFactory::Items PreviewFactory::allPreviewForType(const std::string& typeName) {
+    platform::assertMainQueue();
     return filtered(previewAvailableForUser(), [&](const ITEM& item) { return previewIC::isOfType(item, typeName); });
 }
 
 PreviewFactory::ItemICs PreviewFactory::previewWithIDs(const std::vector<std::string>& identifiers) {
+    platform::assertMainQueue();
     ItemICs controllers;
     for (const auto& item : previewAvailableForUser()) {
         const auto id = item->ITEM_ID();
@@ -151,6 +164,7 @@ PreviewFactory::ItemICs PreviewFactory::previewWithIDs(const std::vector<std::st
 }
 
 PreviewFactory::Items PreviewFactory::previewAvailableAllOverTheWord() {
+    platform::assertMainQueue();
     return filtered(templatesOfStore(),
                     [](const ITEM& item) { return previewIC::isAvailableForUserAllOverTheWorld(item); });
 }
@@ -158,6 +172,7 @@ PreviewFactory::Items PreviewFactory::previewAvailableAllOverTheWord() {
 PreviewFactory::Items PreviewFactory::previewAvailableForTest() { return templatesOfStore(); }
 
 PreviewFactory::ItemICs PreviewFactory::itemICFromItems(const Items& items) {
+    platform::assertMainQueue();
     ItemICs controllers;
     controllers.reserve(items.size());
     for (const auto& item : items)
@@ -166,6 +181,7 @@ PreviewFactory::ItemICs PreviewFactory::itemICFromItems(const Items& items) {
 }
 
 void PreviewFactory::printITEMarray(const Items& items) {
+    platform::assertMainQueue();
     for (const auto& controller : itemICFromItems(items))
         DDLogInfo("{} - {}", controller->title().value_or("(null)"),
                   controller->item()->SEARCH_CRITERIA().value_or("(null)"));

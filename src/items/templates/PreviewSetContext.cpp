@@ -5,6 +5,7 @@
 #include "items/ItemInterationController.h"
 #include "items/templates/PreviewFactory.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSThread.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
@@ -16,10 +17,12 @@
 namespace kestrin {
 
 std::shared_ptr<PreviewSetContext> PreviewSetContext::previewSetContext(int32_t kind) {
+    platform::assertMainQueue();
     return std::make_shared<PreviewSetContext>(kind);
 }
 
 std::string PreviewSetContext::title() const {
+    platform::assertMainQueue();
     switch (previewSetContext_) {
         case Wallet:
             return "Wallet";
@@ -37,6 +40,7 @@ std::string PreviewSetContext::title() const {
 }
 
 std::string PreviewSetContext::localizedTitle() const {
+    platform::assertMainQueue();
     switch (previewSetContext_) {
         case Wallet:
             return platform::NSLocalizedString("Wallet & Admin");
@@ -54,6 +58,7 @@ std::string PreviewSetContext::localizedTitle() const {
 }
 
 std::string PreviewSetContext::localizedDescription() const {
+    platform::assertMainQueue();
     switch (previewSetContext_) {
         case Wallet:
             return platform::NSLocalizedString("Cards, IDs, bank account, ...");
@@ -67,6 +72,7 @@ std::string PreviewSetContext::localizedDescription() const {
 }
 
 std::optional<std::string> PreviewSetContext::icon() const {
+    platform::assertMainQueue();
     switch (previewSetContext_) {
         case Wallet:
             return "MenuIcon_Wallet.png";
@@ -80,11 +86,13 @@ std::optional<std::string> PreviewSetContext::icon() const {
 }
 
 const std::vector<std::string>& PreviewSetContext::deprecatedPreviewSets() {
+    platform::assertMainQueue();
     static const std::vector<std::string> retired = {"DIY Card"};
     return retired;
 }
 
 std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> PreviewSetContext::queryDBForPreviewSet() const {
+    platform::assertMainQueue();
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     auto moc = config ? config->moc() : nullptr;
     if (!moc) return std::nullopt;
@@ -109,6 +117,7 @@ std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>> PreviewSetContext::quer
 }
 
 const std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>>& PreviewSetContext::previewSets() {
+    platform::assertMainQueue();
     if (internalPreviewSets_) return internalPreviewSets_;
     auto sets = queryDBForPreviewSet();
     if (!sets) return internalPreviewSets_;
@@ -122,6 +131,7 @@ const std::optional<std::vector<std::shared_ptr<PREVIEW_SET>>>& PreviewSetContex
 }
 
 std::vector<std::shared_ptr<ITEM>> PreviewSetContext::previews() {
+    platform::assertMainQueue();
     if (previewSetContext_ == All) return PreviewFactory::previewAvailableForUser();
     std::vector<std::shared_ptr<ITEM>> templates;
     if (const auto& sets = previewSets())
@@ -133,6 +143,7 @@ std::vector<std::shared_ptr<ITEM>> PreviewSetContext::previews() {
 }
 
 std::vector<std::shared_ptr<ItemInterationController>> PreviewSetContext::previewItemICs() {
+    platform::assertMainQueue();
     return PreviewFactory::itemICFromItems(previews());
 }
 

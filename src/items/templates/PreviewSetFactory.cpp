@@ -2,6 +2,7 @@
 
 #include "items/templates/PreviewSetContext.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ErrorManagement.h"
@@ -10,6 +11,7 @@
 namespace kestrin {
 
 std::vector<std::shared_ptr<PreviewSetContext>> PreviewSetFactory::availablePreviewSetContextWithAll(bool withAll) {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<PreviewSetContext>> groups;
     if (withAll) groups.push_back(PreviewSetContext::previewSetContext(PreviewSetContext::All));
     for (auto kind : {PreviewSetContext::Computer, PreviewSetContext::Wallet, PreviewSetContext::Others})
@@ -18,6 +20,7 @@ std::vector<std::shared_ptr<PreviewSetContext>> PreviewSetFactory::availablePrev
 }
 
 std::optional<std::vector<std::shared_ptr<TYPE_SECTION>>> PreviewSetFactory::availableSection() {
+    platform::assertMainQueue();
     auto config = ContextManagement::sharedInstance()->availableConfigContext();
     auto moc = config ? config->moc() : nullptr;
     if (!moc) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ZMExtensions/UIWindow+Extensions.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
@@ -25,7 +26,10 @@ std::shared_ptr<CloudKitAccountSpaceManager> CloudKitAccountSpaceManager::shared
 
 void CloudKitAccountSpaceManager::resetSharedInstance() { shared().reset(); }
 
-void CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit() { sharedInstance()->showItemTooBigAlert(); }
+void CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit() {
+    platform::assertMainQueue();
+    sharedInstance()->showItemTooBigAlert();
+}
 
 void CloudKitAccountSpaceManager::showItemTooBigAlert() {
     if (alertView_) return;

@@ -5,6 +5,7 @@
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "media/iOSMacImage.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
@@ -93,6 +94,7 @@ std::shared_ptr<XibController> XibController::loadNib(const std::string& nibName
 }
 
 void XibController::loadView() {
+    platform::assertMainQueue();
     nibLoaded_ = false;
     if (auto nib = platform::UINib::nibWithNibName(nibName(), bundle_)) {
         for (const auto& object : nib->instantiateWithOwner(shared_from_this())) {
@@ -106,6 +108,7 @@ void XibController::loadView() {
 
 std::shared_ptr<XibController> XibController::initWithNibName(const std::string& nibName,
                                                               const platform::NSBundle* bundle) {
+    platform::assertMainQueue();
     auto controller = loadNib(nibName, bundle);
     if (!controller) return nullptr;
     controller->fileType_ = kDefaultFileType;
@@ -115,11 +118,13 @@ std::shared_ptr<XibController> XibController::initWithNibName(const std::string&
 
 std::shared_ptr<XibController> XibController::initWithNibNameForExport(const std::string& nibName,
                                                                        const platform::NSBundle* bundle) {
+    platform::assertMainQueue();
     return loadNib(nibName, bundle);
 }
 
 std::shared_ptr<XibController> XibController::xibControllerWithItemIC(
     const std::shared_ptr<ItemInterationController>& itemIC, int docType) {
+    platform::assertMainQueue();
     if (!itemIC) return nullptr;
     const auto xibName = itemIC->XIBName();
     if (!xibName || xibName->empty()) {
@@ -141,6 +146,7 @@ std::shared_ptr<XibController> XibController::xibControllerWithItemIC(
 }
 
 void XibController::initDataContentWithItemIC(const std::shared_ptr<ItemInterationController>& itemIC) {
+    platform::assertMainQueue();
     itemIC_ = itemIC;
     initItemFieldViewControllers();
     rememberXIBDefaultValueForTextView();
@@ -153,6 +159,7 @@ void XibController::initDataContentWithItemIC(const std::shared_ptr<ItemInterati
 // ---- Binding and data ----
 
 void XibController::initItemFieldViewControllers() {
+    platform::assertMainQueue();
     itemFieldViewControllers_.clear();
     if (!itemIC_) return;
     auto root = view();
@@ -177,6 +184,7 @@ void XibController::initItemFieldViewControllers() {
 }
 
 void XibController::loadDataIntoGUI() {
+    platform::assertMainQueue();
     refreshBackground();
     // After the background: a new background card carries no favourite mark.
     if (itemIC_) displayFavorite(itemIC_->isFavorite());
@@ -184,29 +192,35 @@ void XibController::loadDataIntoGUI() {
 }
 
 void XibController::saveData() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) controller->saveData();
 }
 
 void XibController::setPreviewMode() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) controller->setPreviewMode();
 }
 
 void XibController::rememberXIBDefaultValueForTextView() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) controller->rememberXIBDefaultValueForTextView();
 }
 
 void XibController::overwriteValueForTextViewWithRememberedDefaultValue() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_)
         controller->overwriteValueForTextViewWithRememberedDefaultValue();
 }
 
 platform::Value XibController::xibStructure() {
+    platform::assertMainQueue();
     platform::Value::Array structure;
     for (const auto& controller : itemFieldViewControllers_) structure.push_back(controller->dump());
     return platform::Value(std::move(structure));
 }
 
 std::vector<std::shared_ptr<UIView>> XibController::orderedListOfResponder() {
+    platform::assertMainQueue();
     std::vector<std::shared_ptr<UIView>> responders;
     for (const auto& controller : itemFieldViewControllers_)
         if (auto responder = controller->firstResponder()) responders.push_back(responder);
@@ -216,18 +230,21 @@ std::vector<std::shared_ptr<UIView>> XibController::orderedListOfResponder() {
 // ---- Modes ----
 
 void XibController::setEditMode(bool editMode, bool animated) {
+    platform::assertMainQueue();
     editMode_ = editMode;
     for (const auto& controller : itemFieldViewControllers_) controller->setEditMode(editMode, animated);
     setActionButtonVisible(false);
 }
 
 void XibController::setActionButtonVisible(bool visible) {
+    platform::assertMainQueue();
     if (actionOpenFileButton_) actionOpenFileButton_->setAlpha(visible && !editMode_ ? 1 : 0);
     if (backgroundCardView_ && backgroundCardView_->flipImageView())
         backgroundCardView_->flipImageView()->setAlpha(visible ? 1 : 0);
 }
 
 void XibController::setActionButtonVisible(bool visible, bool animated) {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) controller->setActionButtonVisible(visible, animated);
     if (animated) {
         UIView::animateWithDuration(kActionButtonAnimationDuration, [this, visible] { setActionButtonVisible(visible); });
@@ -237,11 +254,13 @@ void XibController::setActionButtonVisible(bool visible, bool animated) {
 }
 
 void XibController::improveGUIWithMagnification(int magnification) {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_)
         controller->improveGUIWithMagnification(magnification, optimizedForLowResolution_);
 }
 
 void XibController::hidePasswordField() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) {
         const auto& field = controller->fieldIC();
         if (!field->isPasswordType() && !field->isNumericPasswordType()) continue;
@@ -253,6 +272,7 @@ void XibController::hidePasswordField() {
 }
 
 void XibController::scrollToTopAllTextViews() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_)
         if (auto text = controller->centralTextView()) text->setContentOffset({0, 0});
 }
@@ -269,6 +289,7 @@ void XibController::maskView(UIView& view) {
 }
 
 void XibController::ofuscateData() {
+    platform::assertMainQueue();
     for (const auto& subview : view()->subviews()) maskView(*subview);
     // Field views placed deeper in the nib hold values too.
     for (const auto& controller : itemFieldViewControllers_) {
@@ -282,6 +303,7 @@ void XibController::ofuscateData() {
 // ---- Background and marks ----
 
 void XibController::refreshBackground() {
+    platform::assertMainQueue();
     if (!itemIC_) return;
     auto card = cardView::cardViewForItemControllerWithLowResolutionOption(*itemIC_, optimizedForLowResolution_,
                                                                            fileType_);
@@ -290,6 +312,7 @@ void XibController::refreshBackground() {
 }
 
 void XibController::setBackground(const std::shared_ptr<CardView>& card) {
+    platform::assertMainQueue();
     if (backgroundCardView_) backgroundCardView_->removeFromSuperview();
     backgroundCardView_ = card;
     if (!card) return;
@@ -303,10 +326,12 @@ void XibController::setBackground(const std::shared_ptr<CardView>& card) {
 }
 
 void XibController::displayFavorite(bool favorite) {
+    platform::assertMainQueue();
     if (backgroundCardView_) backgroundCardView_->setFavorite(favorite);
 }
 
 void XibController::prepareForCapture(bool capture) {
+    platform::assertMainQueue();
     if (!backgroundCardView_) return;
     if (capture) {
         backgroundCardView_->setFavorite(false);
@@ -324,6 +349,7 @@ void XibController::prepareForCapture(bool capture) {
 // ---- Action buttons ----
 
 void XibController::createActionButton() {
+    platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) controller->createActionButton();
     if (!itemIC_ || !itemIC_->hasFileDocument()) return;
     const int docType = itemIC_->docType();
@@ -342,6 +368,7 @@ std::shared_ptr<UIButton> XibController::makeInvisibleButton() const {
 }
 
 void XibController::addBigOpenFileButtonWithImage(bool withImage) {
+    platform::assertMainQueue();
     if (actionOpenFileButton_) actionOpenFileButton_->removeFromSuperview();
     auto root = view();
     auto button = makeInvisibleButton();
@@ -364,10 +391,12 @@ void XibController::addBigOpenFileButtonWithImage(bool withImage) {
 }
 
 void XibController::openFilePressed() {
+    platform::assertMainQueue();
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kOpenFullScreenNotification, nullptr);
 }
 
 void XibController::addFlipButton() {
+    platform::assertMainQueue();
     auto root = view();
     const auto bounds = root->bounds();
     const double side = bounds.size.width / 4;
@@ -386,6 +415,7 @@ void XibController::addFlipButton() {
 }
 
 void XibController::flipButtonPressed() {
+    platform::assertMainQueue();
     if (!itemIC_) return;
     itemIC_->setCardSide(itemIC_->isFrontCardSide() ? kBackSide : kFrontSide);
     const bool frontNowShown = itemIC_->isFrontCardSide();
@@ -401,6 +431,7 @@ void XibController::flipButtonPressed() {
 // ---- Sizing ----
 
 void XibController::removeAutoresizingMaskForView(const std::shared_ptr<UIView>& view) {
+    platform::assertMainQueue();
     if (!view) return;
     view->setAutoresizingMask(kFixedToTopLeft);
     for (const auto& subview : view->subviews()) removeAutoresizingMaskForView(subview);
@@ -425,6 +456,7 @@ void XibController::scaleDirectSubviews(double ratio, bool scaleShadows) {
 }
 
 void XibController::resizeXIBToDocType(int docType) {
+    platform::assertMainQueue();
     const auto size = EncFileManagement::expectedSizeForDocType(docType);
     const double ratio = EncFileManagement::expectedRatioForDocType(docType);
     fileType_ = docType;
@@ -436,6 +468,7 @@ void XibController::resizeXIBToDocType(int docType) {
 }
 
 void XibController::resizeXIBToRect(const CGRect& rect) {
+    platform::assertMainQueue();
     const double ratio = rect.size.width / kTemplateWidth;
     for (const auto& subview : view()->subviews()) subview->setAutoresizingMask(kFixedToTopLeft);
     view()->setFrame(rect);
@@ -443,6 +476,7 @@ void XibController::resizeXIBToRect(const CGRect& rect) {
 }
 
 void XibController::manualResizeOfView(const std::shared_ptr<UIView>& view, const CGRect& rect) {
+    platform::assertMainQueue();
     if (!view) return;
     const double initialWidth = view->frame().size.width;
     auto setFrameKeepingBorder = [](const std::shared_ptr<UIView>& target, const CGRect& frame) {
@@ -481,10 +515,12 @@ void XibController::manualResizeOfView(const std::shared_ptr<UIView>& view, cons
 
 std::string XibController::localizationKey(const std::string& nibName, const std::string& kind,
                                            const std::string& text) {
+    platform::assertMainQueue();
     return nibName + "-" + kind + "-" + text;
 }
 
 void XibController::initLocalizationforIdentifier(const std::string& nibName) {
+    platform::assertMainQueue();
     for (const auto& subview : view()->subviews()) {
         if (auto label = std::dynamic_pointer_cast<UILabel>(subview)) {
             if (label->text() && !label->text()->empty())
@@ -503,6 +539,7 @@ void XibController::initLocalizationforIdentifier(const std::string& nibName) {
 }
 
 std::string XibController::extractXibStringWithIdentifier(const std::string& nibName) {
+    platform::assertMainQueue();
     auto nib = platform::UINib::nibWithNibName(nibName, bundle_);
     if (!nib) return {};
     std::shared_ptr<UIView> root;

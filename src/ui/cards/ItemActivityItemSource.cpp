@@ -4,6 +4,7 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/NSURLRequest.h"
 #include "platform/uikit/UIActivity.h"
@@ -34,6 +35,7 @@ std::any ItemActivityItemSource::decryptedDocument() {
 }
 
 std::any ItemActivityItemSource::activityViewControllerPlaceholderItem(platform::UIActivityViewController&) {
+    platform::assertMainQueue();
     if (!item_) return {};
     const int type = item_->docType();
     if (type != DocumentType::kImage && type != DocumentType::kVideo) return cardPDF();
@@ -42,6 +44,7 @@ std::any ItemActivityItemSource::activityViewControllerPlaceholderItem(platform:
 
 std::any ItemActivityItemSource::activityViewControllerItemForActivityType(
     platform::UIActivityViewController&, const std::optional<std::string>& activityType) {
+    platform::assertMainQueue();
     if (!item_) return {};
     const std::string type = activityType.value_or("");
     if (isCard()) {
@@ -61,6 +64,7 @@ std::any ItemActivityItemSource::activityViewControllerItemForActivityType(
 
 std::string ItemActivityItemSource::activityViewControllerSubjectForActivityType(
     platform::UIActivityViewController&, const std::optional<std::string>& activityType) {
+    platform::assertMainQueue();
     if (activityType == std::optional<std::string>(platform::UIActivityTypeMail))
         return platform::NSLocalizedString(kMailSubjectKey);
     return "";

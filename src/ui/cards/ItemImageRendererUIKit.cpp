@@ -1,5 +1,6 @@
 #include "ui/cards/ItemImageRendererUIKit.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "ui/cards/ItemInterationController+CardImage.h"
 #include "ui/cards/ItemInterationController+DocumentPreview.h"
 #include "ui/cards/ItemInterationController+ProtectedPreview.h"
@@ -8,23 +9,28 @@ namespace kestrin {
 
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateCardFullSizeiOSProtected(
     ItemInterationController& item, bool protectedCard) {
+    platform::assertMainQueue();
     return CardImage::generateCardFullSizeiOSProtected(item, protectedCard);
 }
 
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateCardTitleFullSize(ItemInterationController& item) {
+    platform::assertMainQueue();
     return CardImage::generateCardTitleFullSize(item);
 }
 
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateDocumentPreviewiOS(ItemInterationController& item) {
+    platform::assertMainQueue();
     return DocumentPreview::generateDocumentPreviewiOS(item);
 }
 
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateProtectedDocumentPreview(
     ItemInterationController& item) {
+    platform::assertMainQueue();
     return ProtectedPreview::generateProtectedDocumentPreview(item);
 }
 
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::compositeImageFor2SideCard(ItemInterationController& item) {
+    platform::assertMainQueue();
     return CardImage::compositeImageFor2SideCard(item);
 }
 

@@ -5,6 +5,7 @@
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
 #include "media/iOSMacImage.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
@@ -28,6 +29,7 @@ constexpr double kBadgeOverhang = 0.5;
 
 std::shared_ptr<platform::UIImage> generateCardFullSizeiOSProtected(ItemInterationController& item,
                                                                     bool protectedCard) {
+    platform::assertMainQueue();
     // The flag tells about this drawing only: a preview written since an
     // earlier failure must not keep the card from being drawn.
     item.setErrorDocumentPreviewIsMissing(false);
@@ -49,11 +51,13 @@ std::shared_ptr<platform::UIImage> generateCardFullSizeiOSProtected(ItemInterati
 }
 
 std::shared_ptr<platform::UIImage> cardPictureForSharing(ItemInterationController& item) {
+    platform::assertMainQueue();
     if (item.docType() == DocumentType::kScanDoubleImage) return compositeImageFor2SideCard(item);
     return item.generateCardFullSize();
 }
 
 std::shared_ptr<platform::UIImage> generateCardTitleFullSize(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto card = item.cacheFullSizeCard();
     if (!card) return nullptr;
     auto view = CardView::cardViewWithRowImage(card, item.docType(), FileTypeThumbnailCardTitleSpringBoard, false);
@@ -65,6 +69,7 @@ std::shared_ptr<platform::UIImage> generateCardTitleFullSize(ItemInterationContr
 }
 
 std::shared_ptr<platform::UIImage> compositeImageFor1SideCard(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto front = item.getImageForDocumentType(FileTypeFileDocument);
     if (!front) return nullptr;
     const double w = std::floor(front->size().width);
@@ -78,6 +83,7 @@ std::shared_ptr<platform::UIImage> compositeImageFor1SideCard(ItemInterationCont
 }
 
 std::shared_ptr<platform::UIImage> compositeImageFor2SideCard(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto front = item.getImageForDocumentType(FileTypeFileDocument);
     if (!front) return nullptr;
     auto back = item.getImageForDocumentType(FileTypeFileDocument2);
@@ -92,6 +98,7 @@ std::shared_ptr<platform::UIImage> compositeImageFor2SideCard(ItemInterationCont
 }
 
 std::shared_ptr<platform::UIImageView> noteIconView(ItemInterationController& item) {
+    platform::assertMainQueue();
     const int count = item.numberOfInformationInNoteContactAndWeb();
     if (count == 0) return nullptr;
     auto base = iOSMacImage::imageNamed(kNoteButtonImage);
@@ -115,6 +122,7 @@ std::shared_ptr<platform::UIImageView> noteIconView(ItemInterationController& it
 }
 
 std::shared_ptr<platform::UIImage> noteIcon(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto base = iOSMacImage::imageNamed(kNoteButtonImage);
     if (item.numberOfInformationInNoteContactAndWeb() == 0) return base;
     auto view = noteIconView(item);

@@ -3,6 +3,7 @@
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
 #include "media/UIImage+Extras.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "store/ZMFileType.h"
@@ -27,6 +28,7 @@ std::shared_ptr<platform::UIImage> decodedOrNull(const std::shared_ptr<platform:
 }  // namespace
 
 std::shared_ptr<platform::UIImage> generateDocumentPreviewiOS(ItemInterationController& item) {
+    platform::assertMainQueue();
     switch (item.docType()) {
         case DocumentType::kImage:
             return generateImagePreview(item);
@@ -43,12 +45,14 @@ std::shared_ptr<platform::UIImage> generateDocumentPreviewiOS(ItemInterationCont
 }
 
 std::shared_ptr<platform::UIImage> generateImagePreview(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto picture = decodedOrNull(item.getImageForFileDoc());
     if (!picture) return nullptr;
     return Extras::generateThumbnailForPicture(picture, previewSize());
 }
 
 std::shared_ptr<platform::UIImage> generatePDFFilePreview(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto copy = item.fileNotEncryptedOnDisk(false);
     if (!copy) return nullptr;
     auto preview = Extras::generateThumbnailForPDFFile(*copy, previewSize());
@@ -57,6 +61,7 @@ std::shared_ptr<platform::UIImage> generatePDFFilePreview(ItemInterationControll
 }
 
 std::shared_ptr<platform::UIImage> generateVideoFilePreview(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto copy = item.fileNotEncryptedOnDisk(false);
     if (!copy) return nullptr;
     auto still = Extras::generateStillImageForVideoFile(*copy, kVideoStillTime);

@@ -6,6 +6,7 @@
 #include "items/ItemDocumentExport.h"
 #include "items/ItemInterationController.h"
 #include "media/iOSMacImage.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
@@ -47,6 +48,7 @@ void setImageData(platform::Value& attachment, const std::shared_ptr<platform::U
 
 bool exportFileInExternalDirectory(ItemInterationController& item, const fs::path& directoryPath,
                                    std::vector<fs::path>* written, platform::Error* error) {
+    platform::assertMainQueue();
     std::optional<fs::path> first;
     if (!exportFileWithURL(item, item.fileNotEncryptedOnDisk(false), directoryPath, &first, error)) return false;
     if (written && first) written->push_back(*first);
@@ -59,6 +61,7 @@ bool exportFileInExternalDirectory(ItemInterationController& item, const fs::pat
 
 bool exportFileWithURL(ItemInterationController& item, const std::optional<fs::path>& url,
                        const fs::path& directoryPath, std::optional<fs::path>* written, platform::Error* error) {
+    platform::assertMainQueue();
     if (written) written->reset();
     if (!url) return platform::fail(error, exportError("no document to export"));
     // A file still waiting to be brought into the store is its only copy:
@@ -72,12 +75,14 @@ bool exportFileWithURL(ItemInterationController& item, const std::optional<fs::p
 }
 
 std::shared_ptr<platform::UIImage> exportImage(ItemInterationController& item) {
+    platform::assertMainQueue();
     const int type = item.docType();
     if (type != DocumentType::kImage && type != DocumentType::kScanImage) return nullptr;
     return item.getImageForDocumentType(FileTypeFileDocument);
 }
 
 std::optional<std::vector<std::shared_ptr<platform::UIImage>>> exportImages(ItemInterationController& item) {
+    platform::assertMainQueue();
     const int type = item.docType();
     std::vector<std::shared_ptr<platform::UIImage>> images;
     if (type == DocumentType::kImage || type == DocumentType::kScanImage) {
@@ -93,6 +98,7 @@ std::optional<std::vector<std::shared_ptr<platform::UIImage>>> exportImages(Item
 }
 
 platform::Value createAttachedFileForMail(ItemInterationController& item) {
+    platform::assertMainQueue();
     platform::Value attachment{platform::Value::Dictionary{}};
     const int type = item.docType();
     switch (type) {
@@ -138,6 +144,7 @@ platform::Value createAttachedFileForMail(ItemInterationController& item) {
 }
 
 std::string fileNameForCardExportInMail(ItemInterationController& item) {
+    platform::assertMainQueue();
     const std::string title = item.title().value_or("");
     return EncFileManagement::safePathComponent(title.empty() ? kDefaultCardFileName : title);
 }

@@ -1,6 +1,7 @@
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "store/EncFileManagement.h"
 #include "ui/cards/CardPDFWriter.h"
@@ -11,6 +12,7 @@
 namespace kestrin::ExportAsPDF {
 
 std::optional<std::filesystem::path> exportAsPDF(ItemInterationController& item, platform::Error* error) {
+    platform::assertMainQueue();
     const auto folder = platform::DeviceFolder::tmp() / kCardExportFolder /
                         EncFileManagement::safePathComponent(item.itemID().value_or(""));
     const auto path = folder / EncFileManagement::safePathComponent(Export::fileNameForCardExportInMail(item) + ".pdf");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/UnicodeText.h"
 #include "crypto/CryptoHelper.h"
 #include "items/FieldInteractionController.h"
@@ -56,12 +57,14 @@ std::vector<FieldLine> filledFields(ItemInterationController& item) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> filledFieldTexts(ItemInterationController& item) {
+    platform::assertMainQueue();
     std::vector<std::pair<std::string, std::string>> texts;
     for (auto& line : filledFields(item)) texts.emplace_back(std::move(line.label), std::move(line.value));
     return texts;
 }
 
 std::string htmlEscape(const std::string& text) {
+    platform::assertMainQueue();
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -89,6 +92,7 @@ std::string htmlEscape(const std::string& text) {
 }
 
 std::string itemHTMLString(ItemInterationController& item) {
+    platform::assertMainQueue();
     std::string html = TextFormat::fillFormat("<html><body><br /><center>%@</center><br /><br />",
                                               {htmlEscape(item.title().value_or(""))});
     html += TextFormat::fillFormat("<center>%@</center><br /><br />", {base64Image(item)});
@@ -98,6 +102,7 @@ std::string itemHTMLString(ItemInterationController& item) {
 }
 
 std::string base64Image(ItemInterationController& item) {
+    platform::assertMainQueue();
     auto picture = CardImage::cardPictureForSharing(item);
     if (!picture) return "";
     auto view = std::make_shared<platform::UIImageView>(platform::CGRect{0, 0, kImageWidth, kImageHeight});
@@ -111,6 +116,7 @@ std::string base64Image(ItemInterationController& item) {
 }
 
 std::string htmlNotesString(ItemInterationController& item) {
+    platform::assertMainQueue();
     std::string html;
     for (const auto& line : filledFields(item)) {
         if (line.startsNotes) html += "<br />";
@@ -120,12 +126,14 @@ std::string htmlNotesString(ItemInterationController& item) {
 }
 
 std::string itemSMSString(ItemInterationController& item) {
+    platform::assertMainQueue();
     return TextFormat::fillFormat("%@\n\n\n%@\n\n",
                                   {platform::NSLocalizedString(kShareMessageKey), item.title().value_or("")}) +
            smsNotesString(item);
 }
 
 std::string smsNotesString(ItemInterationController& item) {
+    platform::assertMainQueue();
     std::string text;
     for (const auto& line : filledFields(item)) {
         if (line.startsNotes) text += "\n";

@@ -1,11 +1,13 @@
 #include "ui/cards/ItemViewCapture.h"
 
 #include "media/UIImage+Extras.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UIView.h"
 
 namespace kestrin::ItemViewCapture {
 
 std::shared_ptr<platform::UIImage> captureView(const std::shared_ptr<platform::UIView>& view) {
+    platform::assertMainQueue();
     if (!view) return nullptr;
     // Views built off screen have never been laid out: cards place their
     // parts in layoutSubviews.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/NSString+util.h"
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -79,6 +80,7 @@ CustomInputFieldController::~CustomInputFieldController() {
 }
 
 void CustomInputFieldController::attach() {
+    platform::assertMainQueue();
     if (auto field = centralTextField())
         field->setDelegate(std::static_pointer_cast<platform::UITextFieldDelegate>(shared_from_this()));
 }
@@ -90,12 +92,15 @@ bool CustomInputFieldController::isTypeTextView() const { return centralTextView
 bool CustomInputFieldController::isTypeButton() const { return centralButton() != nullptr; }
 
 std::shared_ptr<UITextField> CustomInputFieldController::centralTextField() const {
+    platform::assertMainQueue();
     return std::dynamic_pointer_cast<UITextField>(centralView_);
 }
 std::shared_ptr<UITextView> CustomInputFieldController::centralTextView() const {
+    platform::assertMainQueue();
     return std::dynamic_pointer_cast<UITextView>(centralView_);
 }
 std::shared_ptr<UIButton> CustomInputFieldController::centralButton() const {
+    platform::assertMainQueue();
     return std::dynamic_pointer_cast<UIButton>(centralView_);
 }
 
@@ -113,16 +118,20 @@ std::shared_ptr<UILabel> CustomInputFieldController::lookupLabel(long tag, bool&
 }
 
 std::shared_ptr<UILabel> CustomInputFieldController::associatedField() {
+    platform::assertMainQueue();
     return lookupLabel(fieldTag() * 100, associatedFieldSearched_, associatedField_);
 }
 std::shared_ptr<UILabel> CustomInputFieldController::associatedHelpText() {
+    platform::assertMainQueue();
     return lookupLabel(fieldTag() * 1000, helpTextSearched_, helpText_);
 }
 std::shared_ptr<UILabel> CustomInputFieldController::mirrorLabel() {
+    platform::assertMainQueue();
     return lookupLabel(fieldTag() * -100, mirrorLabelSearched_, mirrorLabel_);
 }
 
 std::shared_ptr<UIView> CustomInputFieldController::firstResponder() const {
+    platform::assertMainQueue();
     if (isTypeTextField() || isTypeTextView()) return centralView_;
     return nullptr;
 }
@@ -136,6 +145,7 @@ bool CustomInputFieldController::isEmpty() const {
 // ---- Magnification and backgrounds ----
 
 void CustomInputFieldController::improveGUIWithMagnification(int magnification, bool optimizedForLowResolution) {
+    platform::assertMainQueue();
     optimizedForLowResolution_ = optimizedForLowResolution;
     if (auto field = centralTextField()) {
         auto frame = field->frame();
@@ -197,6 +207,7 @@ bool CustomInputFieldController::needBackgroundInReadOnly() { return needReadOnl
 platform::UIColor CustomInputFieldController::colorForText() { return platform::UIColor::blackColor(); }
 
 void CustomInputFieldController::createActionButton() {
+    platform::assertMainQueue();
     if (coverButton_ || tapRecognizer_ || !centralView_) return;
     if (isTypeTextField() || isTypeButton()) {
         auto superview = centralView_->superview();
@@ -214,6 +225,7 @@ void CustomInputFieldController::createActionButton() {
 }
 
 void CustomInputFieldController::setEditMode(bool editMode, bool animated) {
+    platform::assertMainQueue();
     editMode_ = editMode;
     if (animated) {
         UIView::animateWithDuration(kEditModeAnimationDuration, [this, editMode] { applyPresentation(editMode); });
@@ -266,6 +278,7 @@ void CustomInputFieldController::applyPresentation(bool editMode) {
 }
 
 void CustomInputFieldController::setFontColorForMode(bool) {
+    platform::assertMainQueue();
     const auto color = colorForText();
     if (auto field = centralTextField()) {
         const bool onWhite = backgroundView_ && backgroundView_->alpha() > 0;
@@ -280,6 +293,7 @@ void CustomInputFieldController::setFontColorForMode(bool) {
 }
 
 void CustomInputFieldController::setPreviewMode() {
+    platform::assertMainQueue();
     if (auto field = centralTextField(); field && field->text().empty())
         field->setText(field->placeholder().value_or(""));
     setEditMode(false, false);
@@ -289,6 +303,7 @@ void CustomInputFieldController::setPreviewMode() {
 // ---- Structure description ----
 
 std::string CustomInputFieldController::alignementName(int alignment) {
+    platform::assertMainQueue();
     switch (static_cast<platform::NSTextAlignment>(alignment)) {
         case platform::NSTextAlignment::Left: return "AlignmentLeft";
         case platform::NSTextAlignment::Center: return "AlignmentCenter";
@@ -300,6 +315,7 @@ std::string CustomInputFieldController::alignementName(int alignment) {
 }
 
 platform::Value CustomInputFieldController::extractCommonInfoForObject(const UIView& view) {
+    platform::assertMainQueue();
     platform::Value info(platform::Value::Dictionary{});
     info.set("frame", util::stringFromCGRect(view.frame()));
     if (const auto* label = dynamic_cast<const UILabel*>(&view)) {

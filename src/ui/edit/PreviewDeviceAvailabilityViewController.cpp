@@ -1,5 +1,6 @@
 #include "ui/edit/PreviewDeviceAvailabilityViewController.h"
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UILabel.h"
@@ -9,6 +10,7 @@ namespace kestrin {
 using platform::UITableViewCellAccessoryType;
 
 void PreviewDeviceAvailabilityViewController::viewDidLoad() {
+    platform::assertMainQueue();
     UITableViewController::viewDidLoad();
     devices = {"iOS", "MAC", "Android", "Windows", "Web"};
     availabilityValues = {{"iOS", 1}, {"MAC", 2}, {"Android", 4}, {"Windows", 8}, {"Web", 16}};
@@ -31,11 +33,13 @@ int64_t PreviewDeviceAvailabilityViewController::bitOfRow(long row) const {
 }
 
 long PreviewDeviceAvailabilityViewController::tableViewNumberOfRowsInSection(platform::UITableView&, long) {
+    platform::assertMainQueue();
     return static_cast<long>(devices.size());
 }
 
 std::shared_ptr<platform::UITableViewCell> PreviewDeviceAvailabilityViewController::tableViewCellForRowAtIndexPath(
     platform::UITableView& tableView, const platform::NSIndexPath& indexPath) {
+    platform::assertMainQueue();
     auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
         cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Subtitle,
@@ -51,6 +55,7 @@ std::shared_ptr<platform::UITableViewCell> PreviewDeviceAvailabilityViewControll
 
 void PreviewDeviceAvailabilityViewController::tableViewDidSelectRowAtIndexPath(
     platform::UITableView& tableView, const platform::NSIndexPath& indexPath) {
+    platform::assertMainQueue();
     tableView.deselectRowAtIndexPath(indexPath, true);
     const int64_t bit = bitOfRow(indexPath.row);
     if (bit == 0) return;
