@@ -1,5 +1,9 @@
 #include "platform/uikit/UINavigationBar.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIBarItemView.h"
 #include "platform/uikit/UILabel.h"
@@ -112,8 +116,12 @@ void UINavigationBar::rebuild() {
             if (bar && bar->backAction_) bar->backAction_();
         });
         back->setEnabled(top->isBackButtonEnabled());
-        back->setFrame({{left, 0}, {kItemWidth, kBarHeight}});
-        left += kItemWidth + kMargin;
+        // The chevron and the whole title, at most a third of the bar, so the
+        // screen's own title keeps the middle.
+        const double titleWidth = UIStringDrawing::sizeWithFont(*backTitle, UIFont::systemFontOfSize(17)).width;
+        const double backWidth = std::clamp(std::ceil(16 + titleWidth + 4), kItemWidth, std::max(kItemWidth, width / 3));
+        back->setFrame({{left, 0}, {backWidth, kBarHeight}});
+        left += backWidth + kMargin;
         addSubview(back);
         itemViews_.push_back(back);
     }
