@@ -1,26 +1,52 @@
 #include "ui/common/BlurredProgressHUD.h"
 
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIImageView.h"
+#include "ui/common/MMBlurComponents.h"
+#include "ui/common/MMBlurView.h"
 
 namespace {
 
-// Until the blurred picture of the parent is available, a translucent plain
-// view stands under the box: light grey for the light effect, near black for
-// the dark one, so that the white labels stay readable on both.
+// Without a parent to blur, a translucent plain view stands under the box:
+// light grey for the light effect, near black for the dark one, so that the
+// white labels stay readable on both.
+platform::UIColor plainBlurColor(bool dark) {
+    return dark ? platform::UIColor::colorWithWhite(0.08, 0.96) : platform::UIColor::colorWithWhite(0.4, 0.96);
+}
+
 std::shared_ptr<platform::UIView> plainBlurView(const std::shared_ptr<platform::UIView>&,
                                                 const platform::CGRect& frame, bool dark) {
     auto view = std::make_shared<platform::UIView>(frame);
-    view->setBackgroundColor(dark ? platform::UIColor::colorWithWhite(0.08, 0.96)
-                                  : platform::UIColor::colorWithWhite(0.4, 0.96));
+    view->setBackgroundColor(plainBlurColor(dark));
     view->setOpaque(false);
     view->setUserInteractionEnabled(false);
     return view;
 }
 
+// A blur view of the box's region of the parent, with the light or dark
+// effect. The parent is drawn once the layout pass that made the view is over,
+// never from inside it; until then the plain colour fills the box.
+std::shared_ptr<platform::UIView> parentBlurView(const std::shared_ptr<platform::UIView>& parent,
+                                                 const platform::CGRect& frame, bool dark) {
+    if (!parent) return plainBlurView(parent, frame, dark);
+    auto view = MMBlurView::loadWithLocation(frame.origin, parent, frame);
+    view->setBackgroundColor(plainBlurColor(dark));
+    auto components = dark ? MMBlurComponents::darkEffect() : MMBlurComponents::lightEffect();
+    std::weak_ptr<MMBlurView> weak = view;
+    platform::MainRunLoop::enqueue([weak, components] {
+        auto blurView = weak.lock();
+        if (!blurView) return;
+        blurView->blurWithColor(components);
+        if (blurView->backgroundImageView()->image()) blurView->setBackgroundColor(platform::UIColor::clearColor());
+    });
+    return view;
+}
+
 BlurredProgressHUD::BlurViewFactory& blurViewFactory() {
-    static BlurredProgressHUD::BlurViewFactory factory = plainBlurView;
+    static BlurredProgressHUD::BlurViewFactory factory = parentBlurView;
     return factory;
 }
 
@@ -53,7 +79,7 @@ void BlurredProgressHUD::setMainTintColor(const platform::UIColor& color) {
 }
 
 void BlurredProgressHUD::setBlurViewFactory(BlurViewFactory factory) {
-    blurViewFactory() = factory ? std::move(factory) : BlurViewFactory(plainBlurView);
+    blurViewFactory() = factory ? std::move(factory) : BlurViewFactory(parentBlurView);
 }
 
 void BlurredProgressHUD::layoutSubviews() {

@@ -31,8 +31,9 @@ public:
     const platform::UIColor& mainTintColor() const { return mainTintColor_; }
     void setMainTintColor(const platform::UIColor& color);
 
-    // Replaces the maker of blur views (none restores the plain translucent
-    // view); HUDs made afterwards use it.
+    // Replaces the maker of blur views (none restores the default: a blurred
+    // picture of the box's region of the HUD's superview); HUDs made
+    // afterwards use it.
     static void setBlurViewFactory(BlurViewFactory factory);
 
     void layoutSubviews() override;
