@@ -4,6 +4,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewControllerTransitionCoordinator.h"
+#include "ui/common/UIImage+HUDImageEffects.h"
 
 namespace kestrin {
 
@@ -28,10 +29,14 @@ std::shared_ptr<UIView> CustomPresentationController::makeDimmingView(const plat
     if (auto container = containerView()) {
         platform::UIGraphicsBeginImageContextWithOptions(bounds.size, true, platform::UIScreen::mainScreen()->scale());
         container->drawViewHierarchyInRect(bounds, false);
-        view->setImage(platform::UIGraphicsGetImageFromCurrentImageContext());
+        auto snapshot = platform::UIGraphicsGetImageFromCurrentImageContext();
         platform::UIGraphicsEndImageContext();
+        // The screen behind, blurred in the dark style.
+        auto blurred = HUDImageEffects::applyBlurStyle(snapshot, HUDImageEffects::BlurStyle::Dark);
+        view->setImage(blurred ? blurred : snapshot);
+        if (blurred) return view;
     }
-    // The picture under a dark veil, as the dark blur looks.
+    // Without a blurred picture, the picture under a dark veil.
     auto shade = std::make_shared<UIView>(platform::CGRect{{0, 0}, bounds.size});
     shade->setBackgroundColor(platform::UIColor{0, 0, 0, 0.6});
     shade->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
