@@ -13,8 +13,8 @@ int hexValue(char c) {
     return -1;
 }
 
-// "%XX" escapes replaced by their bytes; nullopt for a broken escape or a
-// result that is not UTF-8. "+" is kept: it is not a space in a URL.
+}  // namespace
+
 std::optional<std::string> percentDecoded(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -33,8 +33,6 @@ std::optional<std::string> percentDecoded(const std::string& text) {
     if (platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(out)) != out) return std::nullopt;
     return out;
 }
-
-}  // namespace
 
 std::optional<std::map<std::string, std::string>> queryDictionary(const std::string& url) {
     // A "?" inside the fragment does not start a query.
