@@ -289,6 +289,25 @@ bool TerminalPresenter::type(const std::string& text, std::string* error) {
     return true;
 }
 
+namespace {
+// A path becomes a file URL (its unsafe bytes escaped); a URL stays as it is.
+std::string fileURLForOpen(const std::string& target) {
+    if (target.empty() || target.front() != '/') return target;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : target) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
+}  // namespace
+
 bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* error) {
     assertMainQueue();
     const std::string line = trim(rawLine);
@@ -343,6 +362,15 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         if (ok && !BiometricSettings::save(settings)) {
             ok = false;
             if (error) *error = "the fingerprint reader's settings cannot be written";
+        }
+    } else if (command == "open") {
+        // Another app opens a URL, or hands a file over by its path.
+        const std::string target = unquote(argument);
+        if (target.empty()) {
+            ok = false;
+            if (error) *error = "open needs a URL or a file path";
+        } else {
+            UIApplication::sharedApplication()->handleOpenURL(fileURLForOpen(target));
         }
     } else if (command == "background") {
         UIApplication::sharedApplication()->enterBackground();
