@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,12 +16,11 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
-#include "shell/AppStartup.h"
-#include "shell/LoggingSetup.h"
+#include "shell/AppDelegateIOS.h"
+#include "shell/UIApplicationKestrin.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
@@ -41,11 +41,15 @@ const char* kUsage =
     "\n"
     "Commands: tap TEXT|N, type TEXT, return, clear, back,\n"
     "          swipe left|right|up|down [TEXT], stroke X,Y X,Y ...,\n"
+    "          fingerprint match|mismatch|cancel, open URL|PATH,\n"
     "          background, foreground, advance SECONDS, show,\n"
     "          screenshot FILE, quit\n";
 
-std::shared_ptr<platform::UIApplicationDelegate> makeDelegate() {
-    return std::make_shared<platform::DemoAppDelegate>();
+// The app's application class and delegate; the console log only when no
+// screen is drawn on the console.
+std::shared_ptr<platform::UIApplication> makeApplication() { return std::make_shared<kestrin::UIApplicationKestrin>(); }
+std::function<std::shared_ptr<platform::UIApplicationDelegate>()> makeDelegate(bool consoleLogging) {
+    return [consoleLogging] { return std::make_shared<kestrin::AppDelegateIOS>(consoleLogging); };
 }
 
 // Runs `work` on the main queue once the application has launched.
@@ -65,7 +69,7 @@ int runScript(int argc, char** argv, const std::string& path, const std::optiona
         status = presenter.runScript(path);
         platform::UIApplication::sharedApplication()->terminate();
     });
-    platform::UIApplicationMain(argc, argv, nullptr, makeDelegate);
+    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(false));
     return status;
 }
 
@@ -94,16 +98,15 @@ int runInteractive(int argc, char** argv) {
             platform::MainRunLoop::enqueue([] { platform::UIApplication::sharedApplication()->terminate(); });
         }).detach();
     });
-    platform::UIApplicationMain(argc, argv, nullptr, makeDelegate);
+    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(false));
     std::cout << std::endl;
     return 0;
 }
 
 int runDetached(int argc, char** argv) {
     // Not on a terminal: start, let the launch finish, and end cleanly.
-    auto console = kestrin::addConsoleLogging();
     auto observer = afterLaunch([] { platform::UIApplication::sharedApplication()->terminate(); });
-    platform::UIApplicationMain(argc, argv, nullptr, makeDelegate);
+    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(true));
     return 0;
 }
 
@@ -148,13 +151,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // The file log always; the console only when no screen is drawn on it.
-    auto fileLogger = kestrin::initLogging();
     // Items draw their cards and previews through the app's views.
     kestrin::registerItemImages();
-    // The stores open before the first screen, on the thread that runs the main queue.
+    // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
-    kestrin::AppStartup::startKestrinComponents();
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);

@@ -32,6 +32,12 @@ void removeLeftoversOfInterruptedWrites() {
 
 }  // namespace
 
+void AppStartup::emptyCardExportFolder() {
+    // Cards exported as PDF for the activity sheet hold the card's values in clear.
+    const auto cardExports = platform::DeviceFolder::tmp() / ExportAsPDF::kCardExportFolder;
+    if (file_information::fileExist(cardExports)) file_structure::removeFileContent(cardExports);
+}
+
 void AppStartup::startKestrinComponents() {
     platform::assertMainQueue();
     // Damage found in user defaults, also before this point, is shown.
@@ -43,10 +49,8 @@ void AppStartup::startKestrinComponents() {
     // before anything opens them.
     OwnerOnlyFiles::tightenFolder(platform::DeviceFolder::home());
     ItemInterationController::clearAllFilesNotEncryptedOnDisk();
-    // Cards exported as PDF for the activity sheet hold the card's values in
-    // clear; a run that ended before handing them on leaves them behind.
-    const auto cardExports = platform::DeviceFolder::tmp() / ExportAsPDF::kCardExportFolder;
-    if (file_information::fileExist(cardExports)) file_structure::removeFileContent(cardExports);
+    // A run that ended before handing exported cards on leaves them behind.
+    emptyCardExportFolder();
     // Stores of earlier versions move their items to the current key form as they start.
     ItemEncryptionUpgrade::install();
     ContextManagement::sharedInstance()->startAllDB();

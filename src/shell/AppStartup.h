@@ -20,6 +20,9 @@ public:
     // returns; the account stores follow kind after kind), and routes the item
     // model's too-big-for-CloudKit warning to the CloudKit space alerts.
     static void startKestrinComponents();
+
+    // Empties the folder of cards exported as PDF (start-up and every lock).
+    static void emptyCardExportFolder();
 };
 
 }  // namespace kestrin

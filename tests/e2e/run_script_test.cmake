@@ -3,6 +3,16 @@
 #         [-DEXPECTED_STATUS=<n>] [-DEXPECTED_ERROR=<text>] -P run_script_test.cmake
 # On a mismatch the actual output is left beside the build's test files as
 # <script name>.actual for a diff.
+#         [-DDEVICE=<folder> -DSETUP=<command;args>]
+# With DEVICE, the device folder is emptied and SETUP run first (it reads
+# KESTRIN_HOME from the test's environment).
+if(DEFINED DEVICE)
+  file(REMOVE_RECURSE ${DEVICE})
+  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_status ERROR_VARIABLE setup_errors TIMEOUT 60)
+  if(NOT setup_status EQUAL 0)
+    message(FATAL_ERROR "the device could not be set up (${setup_status}):\n${setup_errors}")
+  endif()
+endif()
 if(NOT DEFINED EXPECTED_STATUS)
   set(EXPECTED_STATUS 0)
 endif()

@@ -7,7 +7,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/terminal/DemoScreenTree.h"
+#include "tests/platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"

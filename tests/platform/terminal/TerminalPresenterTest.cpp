@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/terminal/DemoScreenTree.h"
+#include "tests/platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"

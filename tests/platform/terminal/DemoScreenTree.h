@@ -12,7 +12,7 @@ class UIWindow;
 // exist: a navigation controller with a table of items in two sections, a
 // detail screen with text fields, a switch and buttons, and alerts and an
 // action sheet. The end-to-end test drives it through `kestrin --script`.
-// It is a stand-in: the app's own delegate replaces it.
+// It lives with the tests: the app runs its own delegate.
 class DemoAppDelegate : public UIApplicationDelegate {
 public:
     bool applicationDidFinishLaunchingWithOptions(UIApplication& application, const Value& options) override;

@@ -1,4 +1,4 @@
-#include "platform/terminal/DemoScreenTree.h"
+#include "tests/platform/terminal/DemoScreenTree.h"
 
 #include <functional>
 #include <string>

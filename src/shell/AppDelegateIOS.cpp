@@ -1,0 +1,254 @@
+#include "shell/AppDelegateIOS.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/SystemVersionManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIView.h"
+#include "shell/AppStartup.h"
+#include "shell/AutoLockTimers.h"
+#include "shell/DoorNotifications.h"
+#include "shell/LaunchScreenCover.h"
+#include "shell/LoggingSetup.h"
+#include "shell/MainStoryboard.h"
+#include "shell/NotificationBinding.h"
+#include "shell/OpenURLRouter.h"
+#include "shell/RecordingServiceClient.h"
+#include "shell/RemoteNotificationRouter.h"
+#include "shell/ShellHooks.h"
+#include "shell/mainWindow.h"
+#include "ui/common/AdvancedTableViewController.h"
+#include "ui/common/UIViewController+util.h"
+
+namespace kestrin {
+
+namespace {
+
+std::string hexText(const platform::Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+bool deviceNameHoldsGreetingWord() {
+    std::string name = platform::UIDevice::currentDevice()->name();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name.find(AppDelegateIOS::kGreetingWord) != std::string::npos;
+}
+
+}  // namespace
+
+AppDelegateIOS::AppDelegateIOS(bool consoleLogging) : consoleLogging_(consoleLogging) {}
+
+// The log outputs stay with the logging framework for the life of the process.
+AppDelegateIOS::~AppDelegateIOS() { observers_.clear(); }
+
+bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplication&, const platform::Value&) {
+    const auto hooks = ShellHooks::sharedInstance();
+    std::weak_ptr<AppDelegateIOS> weak = weak_from_this();
+    cover_ = std::make_shared<LaunchScreenCover>();
+    timers_ = std::make_shared<AutoLockTimers>([weak] {
+        if (auto self = weak.lock()) self->showLaunchScreen();
+    });
+
+    hooks->initDefaultImageSearchEngine();
+    fileLogger_ = initLogging();
+    hooks->initDropBoxKey();
+    hooks->startActivityStatusManager();
+    canH2G2_ = deviceNameHoldsGreetingWord();
+    // The window exists from here on so that the keyboard can be loaded.
+    window_ = std::make_shared<mainWindow>();
+    window_->setAppDelegate(shared_from_this());
+    preloadKeyboard();
+    hooks->downloadRemoteMessages();
+    initNotifications();
+    initMainWindow();
+    platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
+    platform::UIApplication::sharedApplication()->setStatusBarHidden(false, platform::UIStatusBarAnimation::Fade);
+    hooks->setAppearanceDefaults();
+    if (hooks->needToMoveCachedFilesToSharedContainer()) hooks->moveCacheFilesToSharedContainer();
+    AppStartup::startKestrinComponents();
+    hooks->updateCategoriesLocalization();
+
+    // The outside services are stand-ins that record and never send. The
+    // crash client gets no user name or e-mail: the device's name identifies
+    // its owner.
+    const auto crashReports = RecordingServiceClient::crashReports();
+    crashReports->record(std::string("configure:") + OpenURLRouter::kCrashClientAppIdentifier);
+    crashReports->record("sendAutomatically");
+    crashReports->record("start");
+    if (consoleLogging_) consoleLogger_ = addConsoleLogging();
+    RecordingServiceClient::backend()->record("initialize");
+    platform::UIApplication::sharedApplication()->registerForRemoteNotifications();
+    RecordingServiceClient::analytics()->record("trackUncaughtExceptions");
+    RecordingServiceClient::analytics()->record("dispatchInterval:20");
+    RecordingServiceClient::attribution()->record("currency:USD");
+
+    hooks->startPasteboardManager();
+    hooks->updateCategoriesLocalization();
+    if (hooks->isActivityTrackerRegistered()) hooks->startBluetoothCentral();
+    return true;
+}
+
+void AppDelegateIOS::preloadKeyboard() {
+    auto field = std::make_shared<platform::UITextField>();
+    window_->addSubview(field);
+    field->becomeFirstResponder();
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+}
+
+void AppDelegateIOS::observe(const char* name, void (AppDelegateIOS::*operation)()) {
+    observers_.push_back(observeNotification(weak_from_this(), name, operation));
+}
+
+void AppDelegateIOS::initNotifications() {
+    observe(platform::UITextFieldTextDidChangeNotification, &AppDelegateIOS::resetIdleTimer);
+    observe(platform::UITextViewTextDidChangeNotification, &AppDelegateIOS::resetIdleTimer);
+    observe(kResetIdleTimerNotification, &AppDelegateIOS::resetIdleTimer);
+    observe(kPasteBoardClearedNotification, &AppDelegateIOS::didPasteBoardCleared);
+    observe(kDisableTouchScreenNotification, &AppDelegateIOS::disableTouchScreen);
+    observe(kEnableTouchScreenNotification, &AppDelegateIOS::enableTouchScreen);
+    observe(kRegisterForRemoteNotificationsNotification, &AppDelegateIOS::registerRemoteNotifications);
+}
+
+void AppDelegateIOS::initMainWindow() {
+    window_->makeKeyAndVisible();
+    MainStoryboard::registerStoryboard();
+    LaunchScreenCover::registerStoryboard();
+    auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboardName);
+    if (!storyboard) return;
+    mainViewController_ = SystemVersionManager::isIpad()
+                              ? storyboard->instantiateViewControllerWithIdentifier(kIpadDoorIdentifier)
+                              : storyboard->instantiateInitialViewController();
+    window_->setRootViewController(mainViewController_);
+}
+
+std::shared_ptr<platform::UIWindow> AppDelegateIOS::window() const { return window_; }
+
+bool AppDelegateIOS::applicationOpenURLSourceApplicationAnnotation(platform::UIApplication&, const std::string& url,
+                                                                   const std::string& sourceApplication,
+                                                                   const platform::Value&) {
+    OpenURLRouter::openURL(url, sourceApplication);
+    return true;
+}
+
+void AppDelegateIOS::applicationWillResignActive(platform::UIApplication&) { DDLogInfo("Will resign active."); }
+
+void AppDelegateIOS::applicationDidEnterBackground(platform::UIApplication&) {
+    DDLogInfo("Did enter background.");
+    invalidateIdleTimer();
+    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey)) {
+        configureAppForBackgroundModes();
+        ShellHooks::sharedInstance()->exportAllItemsDictionaryForExtension();
+    }
+}
+
+void AppDelegateIOS::applicationWillEnterForeground(platform::UIApplication&) {
+    DDLogInfo("Will enter foreground.");
+}
+
+void AppDelegateIOS::applicationDidBecomeActive(platform::UIApplication&) {
+    DDLogInfo("Did become active.");
+    if (!timers_) return;
+    if (timers_->isBackgrounded()) ShellHooks::sharedInstance()->manageiCloudAvailabilityAndAccountChange();
+    timers_->becameActive();
+    hideLaunchScreen();
+    h2g2();
+    timers_->setBackgrounded(false);
+}
+
+void AppDelegateIOS::applicationWillTerminate(platform::UIApplication&) {
+    const auto hooks = ShellHooks::sharedInstance();
+    hooks->stopBluetoothScanning();
+    hooks->exportAllItemsDictionaryForExtension();
+}
+
+platform::UIInterfaceOrientationMask AppDelegateIOS::applicationSupportedInterfaceOrientationsForWindow(
+    platform::UIApplication&, platform::UIWindow*) {
+    return platform::UIInterfaceOrientationMaskAll;
+}
+
+void AppDelegateIOS::applicationDidRegisterForRemoteNotificationsWithDeviceToken(platform::UIApplication&,
+                                                                                 const platform::Bytes& token) {
+    DDLogInfo("Registered for Push notifications with token: {}", hexText(token));
+    const auto backend = RecordingServiceClient::backend();
+    backend->record("installation.deviceToken");
+    backend->record("installation.saveInBackground");
+    backend->record(std::string("subscribe:") + kMarketingChannel);
+    backend->record(std::string("subscribe:") + kAppChannel);
+}
+
+void AppDelegateIOS::applicationDidFailToRegisterForRemoteNotificationsWithError(platform::UIApplication&,
+                                                                                 const platform::Error&) {
+    DDLogInfo("Push subscription failed");
+}
+
+void AppDelegateIOS::applicationDidReceiveRemoteNotification(platform::UIApplication&,
+                                                             const platform::Value& payload) {
+    RemoteNotificationRouter::didReceiveRemoteNotification(payload);
+}
+
+void AppDelegateIOS::disableTouchScreen() {
+    touchScreenDisabled_ = true;
+    platform::UIApplication::sharedApplication()->setIdleTimerDisabled(true);
+}
+
+void AppDelegateIOS::enableTouchScreen() {
+    touchScreenDisabled_ = false;
+    platform::UIApplication::sharedApplication()->setIdleTimerDisabled(false);
+}
+
+void AppDelegateIOS::resetIdleTimer() {
+    if (timers_) timers_->resetIdleTimer();
+}
+void AppDelegateIOS::invalidateIdleTimer() {
+    if (timers_) timers_->invalidateIdleTimer();
+}
+void AppDelegateIOS::autolock() {
+    if (timers_) timers_->autolock();
+}
+void AppDelegateIOS::configureAppForBackgroundModes() {
+    if (timers_) timers_->configureAppForBackgroundModes();
+}
+void AppDelegateIOS::didPasteBoardCleared() {
+    if (timers_) timers_->didPasteBoardCleared();
+}
+bool AppDelegateIOS::isBackgrounded() const { return timers_ && timers_->isBackgrounded(); }
+
+void AppDelegateIOS::showLaunchScreen() {
+    if (cover_) cover_->showLaunchScreen(window_);
+}
+void AppDelegateIOS::hideLaunchScreen() {
+    if (cover_) cover_->hideLaunchScreen();
+}
+bool AppDelegateIOS::isLaunchScreenVisible() const { return cover_ && cover_->isLaunchScreenVisible(); }
+
+void AppDelegateIOS::registerRemoteNotifications() {
+    const auto application = platform::UIApplication::sharedApplication();
+    application->registerUserNotificationSettings(platform::UIUserNotificationTypeBadge |
+                                                  platform::UIUserNotificationTypeSound |
+                                                  platform::UIUserNotificationTypeAlert);
+    application->registerForRemoteNotifications();
+}
+
+void AppDelegateIOS::h2g2() {
+    if (!canH2G2_) return;
+    canH2G2_ = false;
+    util::displayQuicklyText(std::string(kGreetingText), kGreetingDuration);
+}
+
+}  // namespace kestrin

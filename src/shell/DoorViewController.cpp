@@ -1,0 +1,552 @@
+#include "shell/DoorViewController.h"
+
+#include "auth/LoginController.h"
+#include "auth/LoginScreens.h"
+#include "auth/TouchIDManager.h"
+#include "common/SystemVersionManager.h"
+#include "crypto/CryptoHelper.h"
+#include "items/CurrentCategoryManager.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/MFMailComposeViewController.h"
+#include "platform/uikit/QLPreviewController.h"
+#include "platform/uikit/SideMenuController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStoryboardSegue.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIView.h"
+#include "shell/AppDelegateIOS.h"
+#include "shell/AppStartup.h"
+#include "shell/DoorNotifications.h"
+#include "shell/MainInterfaceFactory.h"
+#include "shell/NotificationBinding.h"
+#include "shell/ShellHooks.h"
+#include "store/AuthenticationManagement.h"
+#include "store/ContextManagement.h"
+#include "store/PasswordClass.h"
+#include "store/PasswordClassMain.h"
+#include "ui/common/AdvancedTableViewController.h"
+#include "ui/common/BlurImageManager.h"
+#include "ui/common/UIResponder+FirstResponder.h"
+#include "ui/common/UIViewController+util.h"
+#include "ui/common/UIWindow+Utils.h"
+
+namespace kestrin {
+
+namespace {
+
+void post(const char* name) { platform::NSNotificationCenter::defaultCenter().postNotificationName(name); }
+
+bool isNotFirstLaunch() {
+    return platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey);
+}
+
+bool applicationIsActive() {
+    return platform::UIApplication::sharedApplication()->applicationState() == platform::UIApplicationState::Active;
+}
+
+std::shared_ptr<platform::UIWindow> mainWindowOfApp() {
+    auto delegate = platform::UIApplication::sharedApplication()->delegate();
+    return delegate ? delegate->window() : nullptr;
+}
+
+const auto kFlexible = platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight;
+
+}  // namespace
+
+DoorViewController::DoorViewController() = default;
+DoorViewController::~DoorViewController() = default;
+
+std::shared_ptr<DoorViewController> DoorViewController::self() {
+    return std::dynamic_pointer_cast<DoorViewController>(shared_from_this());
+}
+
+void DoorViewController::loadView() {
+    const auto bounds = platform::UIScreen::mainScreen()->bounds();
+    auto root = std::make_shared<platform::UIView>(bounds);
+    root->setBackgroundColor(platform::UIColor::blackColor());
+    setView(root);
+
+    containerView_ = std::make_shared<platform::UIView>(bounds);
+    containerView_->setTag(kContainerViewTag);
+    containerView_->setAutoresizingMask(kFlexible);
+    root->addSubview(containerView_);
+
+    loginView_ = std::make_shared<platform::UIView>(bounds);
+    loginView_->setAutoresizingMask(kFlexible);
+    loginView_->setBackgroundColor(platform::UIColor::blackColor());
+    backgroundLoginView_ = std::make_shared<platform::UIImageView>(bounds);
+    backgroundLoginView_->setAutoresizingMask(kFlexible);
+    loginView_->addSubview(backgroundLoginView_);
+    loginControllerContainerView_ = std::make_shared<platform::UIView>(bounds);
+    loginControllerContainerView_->setAutoresizingMask(kFlexible);
+    loginView_->addSubview(loginControllerContainerView_);
+    // The logo: the app's name over the top of the door.
+    auto logo = std::make_shared<platform::UILabel>(platform::CGRect{{0, 24}, {bounds.size.width, 30}});
+    logo->setText(std::string("Kestrin"));
+    logo->setTextAlignment(platform::NSTextAlignment::Center);
+    logo->setTextColor(platform::UIColor::whiteColor());
+    logo->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
+    kestrinLogo_ = logo;
+    loginView_->addSubview(kestrinLogo_);
+    root->addSubview(loginView_);
+}
+
+void DoorViewController::observe(const char* name, void (DoorViewController::*operation)()) {
+    observers_.push_back(observeNotification(std::weak_ptr<DoorViewController>(self()), name, operation));
+}
+
+void DoorViewController::viewDidLoad() {
+    observe(kLockDoorNotification, &DoorViewController::lock);
+    observe(kTryToLockDoorNotification, &DoorViewController::lock);
+    observe(kForceLockDoorNotification, &DoorViewController::forceLock);
+    observe(kDisableTouchScreenNotification, &DoorViewController::disableTouchScreen);
+    observe(kEnableTouchScreenNotification, &DoorViewController::enableTouchScreen);
+    observe(kLockDoorDidOpenNotification, &DoorViewController::lockDoorDidOpen);
+    observe(kImportSharedItemsNotification, &DoorViewController::importSharedItems);
+    observe(kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
+    observe(kChangedCurrentCategoryNotification, &DoorViewController::updateBackground);
+    observe(kSelectSettingsTabNotification, &DoorViewController::selectSettingsTab);
+    observe(platform::UIApplicationWillEnterForegroundNotification, &DoorViewController::applicationWillEnterForeground);
+    std::weak_ptr<DoorViewController> weak = self();
+    observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        kStartItemSharingNotification, nullptr, [weak](const platform::NSNotification&) {
+            if (auto door = weak.lock()) door->isSharingItems_ = true;
+        }));
+    observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        kEndItemSharingNotification, nullptr, [weak](const platform::NSNotification&) {
+            if (auto door = weak.lock()) door->isSharingItems_ = false;
+        }));
+
+    const auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    if (defaults->stringForKey(kLocalizationStatusKey) == std::optional<std::string>(kLocalizationInProgress)) {
+        defaults->setObject(platform::Value("done"), kLocalizationStatusKey);
+        defaults->synchronize();
+    }
+    containerView_->setHidden(true);
+    kestrinLogo_->setHidden(true);
+    initPasswordControllerIfPossible();
+    updateBackground();
+    isLocked_ = true;
+    canExecuteDidOpenSelector_ = true;
+    isTouchScreenEnabled_ = true;
+    isPerformingFirstInstallation_ = false;
+    isSharingItems_ = false;
+    if (platform::UIScreen::mainScreen()->bounds().size.height == 480) {
+        loginControllerContainerView_->setTransform(platform::CGAffineTransformMakeScale(kSmallScreenScale,
+                                                                                         kSmallScreenScale));
+    }
+    ShellHooks::sharedInstance()->hideActivityStatusTemporarily();
+}
+
+void DoorViewController::viewDidAppear(bool animated) {
+    platform::UIViewController::viewDidAppear(animated);
+    updateBackground();
+}
+
+void DoorViewController::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender&) {
+    if (segue.identifier() == kTabControllerSegue) {
+        auto tabs = std::dynamic_pointer_cast<platform::UITabBarController>(segue.destinationViewController());
+        if (!tabs) return;
+        tabs->setViewControllers(MainInterfaceFactory::tabViewControllers(self()));
+        tabs->setSelectedIndex(MainInterfaceFactory::kAllItemsTabIndex);
+        embededTabController_ = tabs;
+    } else if (segue.identifier() == kIpadSplitViewSegue) {
+        auto split = std::dynamic_pointer_cast<platform::UISplitViewController>(segue.destinationViewController());
+        if (!split) return;
+        split->setViewControllers(MainInterfaceFactory::splitViewControllers());
+        split->setDelegate(self());
+        if (auto detail = std::dynamic_pointer_cast<platform::UINavigationController>(split->viewControllers().back())) {
+            if (auto top = detail->topViewController()) {
+                top->navigationItem()->setLeftBarButtonItem(split->displayModeButtonItem());
+            }
+        }
+        split->setPreferredDisplayMode(platform::UISplitViewControllerDisplayMode::AllVisible);
+        mySplitViewController_ = split;
+    }
+}
+
+void DoorViewController::initPasswordControllerIfPossible() {
+    if (isNotFirstLaunch()) initPasswordController();
+}
+
+void DoorViewController::initPasswordController() {
+    const auto type = PasswordClass::mainPassword()->passwordType();
+    ShellHooks::sharedInstance()->setSharedPreferences(type.value_or(""), CryptoHelper::getDeviceID());
+    if (loginController_) {
+        loginController_->setDelegate(nullptr);
+        loginController_->view()->removeFromSuperview();
+        loginController_->removeFromParentViewController();
+        loginController_.reset();
+    }
+    auto login = LoginScreens::loginControllerForPasswordType(type);
+    if (!login) {
+        DDLogError("No login screen for the stored passcode type");
+        return;
+    }
+    login->setMode(LoginController::Unlock);
+    login->setDelegate(self());
+    addChildViewController(login);
+    auto screen = login->view();
+    screen->setFrame(loginControllerContainerView_->bounds());
+    screen->setAutoresizingMask(kFlexible);
+    loginControllerContainerView_->addSubview(screen);
+    login->didMoveToParentViewController(self());
+    loginController_ = login;
+    kestrinLogo_->setHidden(false);
+    kestrinLogo_->setAlpha(1.0);
+}
+
+void DoorViewController::updateBackground() {
+    backgroundLoginView_->setImage(
+        BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), 2));
+}
+
+bool DoorViewController::canDoorBeClosed() const {
+    const auto status = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kLocalizationStatusKey);
+    if (status == std::optional<std::string>(kLocalizationInProgress)) return false;
+    if (isPerformingFirstInstallation_ || !isTouchScreenEnabled_ || isSharingItems_) return false;
+    auto top = Utils::topViewController();
+    if (std::dynamic_pointer_cast<platform::UIDocumentPickerViewController>(top)) return false;
+    if (std::dynamic_pointer_cast<platform::MFMailComposeViewController>(top)) return false;
+    if (std::dynamic_pointer_cast<platform::QLPreviewController>(top)) return false;
+    return true;
+}
+
+void DoorViewController::lock() {
+    if (!isNotFirstLaunch()) return;
+    const auto hooks = ShellHooks::sharedInstance();
+    if (hooks->isActivityTrackerRegistered() && hooks->isPairedActivityTrackerInRange()) return;
+    lockWithAnimation(applicationIsActive());
+}
+
+void DoorViewController::forceLock() {
+    if (std::dynamic_pointer_cast<platform::MFMailComposeViewController>(Utils::topViewController())) {
+        dismissViewControllerAnimated(false);
+    }
+    // Refused while a long operation blocks input: remembered, so that the
+    // vault does not stay open once the operation ends or the app returns.
+    if (!isLocked_ && !isTouchScreenEnabled_) pendingForcedLock_ = true;
+    lockWithAnimation(false);
+}
+
+void DoorViewController::putLoginScreenBackInPlace() {
+    if (!loginControllerContainerView_->subviews().empty()) {
+        loginControllerContainerView_->subviews().front()->removeFromSuperview();
+    }
+    if (!loginController_ && isNotFirstLaunch()) initPasswordController();
+    if (!loginController_) return;
+    auto screen = loginController_->view();
+    screen->removeFromSuperview();
+    screen->setAlpha(1.0);
+    loginControllerContainerView_->addSubview(screen);
+}
+
+void DoorViewController::lockWithAnimation(bool animated) {
+    const bool allowed = animated ? canDoorBeClosed() : isTouchScreenEnabled_;
+    if (isLocked_ || !allowed) {
+        if (isLocked_) putLoginScreenBackInPlace();
+        return;
+    }
+    pendingForcedLock_ = false;
+    ShellHooks::sharedInstance()->hideActivityStatusTemporarily();
+    if (!SystemVersionManager::isIpad()) {
+        platform::UIApplication::sharedApplication()->setStatusBarOrientation(platform::UIInterfaceOrientation::Portrait);
+    }
+    post(kLockDoorWillCloseNotification);
+    if (auto responder = FirstResponder::currentFirstResponder()) responder->resignFirstResponder();
+
+    // The passcode type changed while the door was open: a screen of the new type.
+    const auto storedType = PasswordClass::mainPassword()->passwordType();
+    if (!loginController_ || loginController_->matchingPasswordType() != storedType) {
+        initPasswordController();
+        if (animated && loginController_) {
+            canExecuteDidOpenSelector_ = false;
+            loginController_->setHasToBeOpened(true);
+            loginController_->openLoginControllerAnimated(false, {});
+        }
+    }
+    bringDoorOnTop();
+    if (animated) {
+        closeLoginController();
+        return;
+    }
+    closeAtOnce();
+}
+
+void DoorViewController::closeAtOnce() {
+    backgroundLoginView_->setTransform(platform::CGAffineTransformIdentity);
+    updateBackground();
+    loginView_->setHidden(false);
+    kestrinLogo_->setHidden(false);
+    kestrinLogo_->setAlpha(1.0);
+    loginView_->setAlpha(1.0);
+    containerView_->setAlpha(0);
+    containerView_->setHidden(true);
+    if (loginController_) {
+        loginController_->view()->setHidden(false);
+        loginController_->setHasToBeOpened(false);
+        // Reports loginControllerDidClose before it returns.
+        loginController_->closeLoginControllerAnimated(false);
+    }
+    // Whatever the login screen did, the closed door has logged out.
+    if (!isLocked_) loginControllerDidClose();
+    post(kLockDoorDidCloseNotification);
+}
+
+void DoorViewController::bringDoorOnTop() {
+    auto window = mainWindowOfApp();
+    if (!window) window = view()->window();
+    if (window) {
+        loginView_->removeFromSuperview();
+        loginView_->setFrame(window->bounds());
+        loginView_->setAutoresizingMask(kFlexible);
+        window->addSubview(loginView_);
+    }
+    platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::LightContent, true);
+}
+
+void DoorViewController::closeLoginController() {
+    updateBackground();
+    loginView_->setHidden(false);
+    kestrinLogo_->setHidden(false);
+    if (loginController_) loginController_->view()->setHidden(false);
+    backgroundLoginView_->setTransform(platform::CGAffineTransformIdentity);
+    std::weak_ptr<DoorViewController> weak = self();
+    platform::UIView::animateWithDuration(
+        kOpeningFade,
+        [weak] {
+            if (auto door = weak.lock()) {
+                door->loginView_->setAlpha(1.0);
+                door->kestrinLogo_->setAlpha(1.0);
+                door->containerView_->setAlpha(0);
+            }
+        },
+        [weak](bool) {
+            auto door = weak.lock();
+            if (!door) return;
+            platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::LightContent,
+                                                                            true);
+            door->containerView_->setHidden(true);
+            if (door->loginController_) {
+                door->loginController_->closeLoginController();
+            } else {
+                door->loginControllerDidClose();
+            }
+            post(kLockDoorDidCloseNotification);
+        });
+}
+
+void DoorViewController::loginControllerDidClose() {
+    isLocked_ = true;
+    canExecuteDidOpenSelector_ = true;
+    // The keys leave memory; the decrypted working copies and exported cards go.
+    AuthenticationManagement::logOut();
+    AppStartup::emptyCardExportFolder();
+}
+
+void DoorViewController::userDidAuthenticateWithPassword(const std::string& password) {
+    bool loggedIn = false;
+    if (ContextManagement::sharedInstance()->fakeSafeState()) {
+        loggedIn = AuthenticationManagement::authenticateWithFakePassword(password);
+    } else {
+        if (TouchIDManager::isTouchIDAvailable() && TouchIDManager::isTouchIDActivated()) {
+            TouchIDManager::savePassword(password);
+        }
+        loggedIn = AuthenticationManagement::authenticateWithMainPassword(password);
+    }
+    platform::UIApplication::sharedApplication()->setApplicationIconBadgeNumber(0);
+    // The door opens only on a login that succeeded.
+    if (!loggedIn || !AuthenticationManagement::isAuthenticated()) {
+        DDLogError("The login failed after a passcode was accepted; the door stays closed");
+        if (loginController_) loginController_->resetLoginController();
+        return;
+    }
+    std::weak_ptr<DoorViewController> weak = self();
+    regenerateMissingThumbnailWithCompletion([weak](bool) {
+        if (auto door = weak.lock()) door->finalStepBeforeOpening();
+    });
+}
+
+void DoorViewController::regenerateMissingThumbnailWithCompletion(std::function<void(bool)> completion) {
+    if (isGeneratingThumbnail_) {
+        if (completion) completion(false);
+        return;
+    }
+    const auto hooks = ShellHooks::sharedInstance();
+    if (hooks->countItemsMissingThumbnails() == 0) {
+        if (completion) completion(true);
+        return;
+    }
+    isGeneratingThumbnail_ = true;
+    auto hud = util::displayDeterminateCircularHUDIndicatorOnView(view(), std::string("0 %"), 0);
+    if (hud) hud->setDetailsLabelText(platform::NSLocalizedString(kOptimizingText));
+    std::weak_ptr<DoorViewController> weak = self();
+    hooks->generateMissingThumbnails(
+        [hud](double progress) {
+            if (!hud) return;
+            hud->setProgress(static_cast<float>(progress));
+            hud->setLabelText(std::to_string(static_cast<int>(progress * 100)) + " %");
+        },
+        [weak, hud, completion](bool success) {
+            if (hud) hud->hide(false);
+            if (auto door = weak.lock()) door->isGeneratingThumbnail_ = false;
+            if (completion) completion(success);
+        });
+}
+
+void DoorViewController::finalStepBeforeOpening() {
+    splitViewHack(mySplitViewController_);
+    post(kLockDoorWillOpenNotification);
+    if (loginController_) loginController_->openLoginControllerWithCompletion({});
+    std::weak_ptr<DoorViewController> weak = self();
+    platform::UIView::animateWithDuration(
+        kLogoFade,
+        [weak] {
+            if (auto door = weak.lock()) door->kestrinLogo_->setAlpha(0);
+        },
+        [weak](bool) {
+            if (auto door = weak.lock()) door->kestrinLogo_->setHidden(true);
+        });
+}
+
+void DoorViewController::loginControllerDidOpen() {
+    isLocked_ = false;
+    if (!isNotFirstLaunch() || !canExecuteDidOpenSelector_) return;
+    containerView_->setHidden(false);
+    containerView_->setAlpha(0);
+    std::weak_ptr<DoorViewController> weak = self();
+    platform::UIView::animateWithDuration(
+        kOpeningFade,
+        [weak] {
+            if (auto door = weak.lock()) {
+                door->loginView_->setAlpha(0);
+                door->backgroundLoginView_->setTransform(platform::CGAffineTransformMakeScale(1.5, 1.5));
+                door->containerView_->setAlpha(1.0);
+            }
+        },
+        [weak](bool) {
+            auto door = weak.lock();
+            if (!door) return;
+            // Locked again during the fade: the door stays closed.
+            if (door->isLocked_) return;
+            door->loginView_->setHidden(true);
+            door->loginView_->removeFromSuperview();
+            post(kLockDoorDidOpenNotification);
+            post(kResetIdleTimerNotification);
+            const auto hooks = ShellHooks::sharedInstance();
+            hooks->showActivityStatusBack();
+            if (platform::UIApplication::sharedApplication()->applicationState() ==
+                platform::UIApplicationState::Background) {
+                door->forceLock();
+            } else {
+                hooks->startAllSynchronizations();
+            }
+        });
+}
+
+void DoorViewController::lockDoorDidOpen() {
+    platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::Default, true);
+    const auto hooks = ShellHooks::sharedInstance();
+    auto door = self();
+    if (!hooks->promptImportOfWaitingFiles(door) && !hooks->importPendingSharingLink(door)) {
+        hooks->promptStartUpMessages(door);
+    }
+    post(kRegisterForRemoteNotificationsNotification);
+}
+
+void DoorViewController::importSharedItems() { ShellHooks::sharedInstance()->importPendingSharingLink(self()); }
+
+void DoorViewController::disableTouchScreen() {
+    isTouchScreenEnabled_ = false;
+    containerView_->setUserInteractionEnabled(false);
+}
+
+void DoorViewController::enableTouchScreen() {
+    isTouchScreenEnabled_ = true;
+    containerView_->setUserInteractionEnabled(true);
+    if (pendingForcedLock_) forceLock();
+}
+
+void DoorViewController::applicationWillEnterForeground() {
+    // A forced lock refused in the background runs before anything shows.
+    if (pendingForcedLock_ && !isLocked_) {
+        pendingForcedLock_ = false;
+        bringDoorOnTop();
+        post(kLockDoorWillCloseNotification);
+        closeAtOnce();
+    }
+    if (isLocked_) {
+        loginView_->setHidden(false);
+        loginView_->setAlpha(1.0);
+        backgroundLoginView_->setTransform(platform::CGAffineTransformIdentity);
+        containerView_->setAlpha(0);
+    }
+}
+
+void DoorViewController::needThumbnailFullRegeneration() {
+    regenerateMissingThumbnailWithCompletion([](bool success) {
+        if (success) post(kRefreshDBNotification);
+    });
+}
+
+void DoorViewController::selectSettingsTab() {
+    if (embededTabController_) {
+        embededTabController_->setSelectedIndex(MainInterfaceFactory::kSettingsTabIndex);
+        return;
+    }
+    // Tablet: once nothing is presented, from the end of the dismissal.
+    if (presentedViewController()) {
+        dismissViewControllerAnimated(true, [] { post(kShowIpadSettingsNotification); });
+    } else {
+        post(kShowIpadSettingsNotification);
+    }
+}
+
+void DoorViewController::splitViewHack(const std::shared_ptr<platform::UISplitViewController>& split) {
+    if (!split) return;
+    using Mode = platform::UISplitViewControllerDisplayMode;
+    split->setPreferredDisplayMode(Mode::PrimaryHidden);
+    split->setPreferredDisplayMode(Mode::AllVisible);
+    split->setPreferredDisplayMode(Mode::Automatic);
+}
+
+platform::UISplitViewControllerDisplayMode DoorViewController::targetDisplayModeForActionInSplitViewController(
+    platform::UISplitViewController& split) {
+    using Mode = platform::UISplitViewControllerDisplayMode;
+    const auto orientation = platform::UIApplication::sharedApplication()->statusBarOrientation();
+    if (orientation == platform::UIInterfaceOrientation::LandscapeLeft ||
+        orientation == platform::UIInterfaceOrientation::LandscapeRight) {
+        return Mode::Automatic;
+    }
+    return split.displayMode() == Mode::PrimaryHidden ? Mode::AllVisible : Mode::Automatic;
+}
+
+bool DoorViewController::sideMenuGestureShouldBegin(platform::SideMenuController& menu) {
+    auto rear = std::dynamic_pointer_cast<platform::UINavigationController>(menu.rearViewController());
+    auto categories = rear ? rear->topViewController() : menu.rearViewController();
+    return !(categories && categories->isEditing());
+}
+
+void DoorViewController::sideMenuPanBegan(platform::SideMenuController&) {}
+void DoorViewController::sideMenuPanEnded(platform::SideMenuController&) {}
+
+platform::UIInterfaceOrientationMask DoorViewController::supportedInterfaceOrientations() {
+    if (SystemVersionManager::isIpad()) return platform::UIInterfaceOrientationMaskAll;
+    if (isLocked_) return platform::UIInterfaceOrientationMaskPortrait | platform::UIInterfaceOrientationMaskPortraitUpsideDown;
+    return platform::UIInterfaceOrientationMaskPortrait;
+}
+
+bool DoorViewController::shouldAutorotate() { return SystemVersionManager::isIpad() || !isLocked_; }
+
+}  // namespace kestrin

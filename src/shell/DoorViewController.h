@@ -1,0 +1,157 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/LoginControllerDelegate.h"
+#include "platform/uikit/SideMenuControllerDelegate.h"
+#include "platform/uikit/UISplitViewController.h"
+#include "platform/uikit/UISplitViewControllerDelegate.h"
+#include "platform/uikit/UIViewController.h"
+
+namespace platform {
+class NotificationObserver;
+class UIImageView;
+class UISplitViewController;
+class UITabBarController;
+}  // namespace platform
+
+namespace kestrin {
+
+class LoginController;
+
+// The root controller of the main window. It holds the main interface (a tab
+// bar on a phone, a split view on a tablet, built once under it) and, over
+// it, the lock door: a full-screen view with the blurred background, the
+// logo and the login screen of the stored passcode type. The door closes on
+// a lock request the interface allows and opens when the login screen hands
+// over a passcode that logs in; it announces both with "LockDoorWillOpen",
+// "LockDoorDidOpen", "LockDoorWillClose" and "LockDoorDidClose". Every
+// closing logs out, which wipes the keys from memory. Before the first
+// installation has finished the door has no login screen and ignores lock
+// requests. Main thread.
+class DoorViewController : public platform::UIViewController,
+                           public LoginControllerDelegate,
+                           public platform::UISplitViewControllerDelegate,
+                           public platform::SideMenuControllerDelegate {
+public:
+    static constexpr const char* kTabControllerSegue = "tabController";
+    static constexpr const char* kIpadSplitViewSegue = "iPadSplitView";
+    static constexpr const char* kLocalizationStatusKey = "localizationStatus";
+    static constexpr const char* kLocalizationInProgress = "determnationInProgress";
+    static constexpr long kContainerViewTag = 1001;
+    static constexpr double kOpeningFade = 0.5;
+    static constexpr double kLogoFade = 0.3;
+    // A 480-point-high screen shows the login screen at 460/568 of its size.
+    static constexpr double kSmallScreenScale = 0.8098591549295775;
+    static constexpr const char* kOptimizingText =
+        "Your app is being optimized for your device and will be ready in a minute";
+
+    DoorViewController();
+    ~DoorViewController() override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) override;
+
+    // ---- Lock requests ----
+    // A request (timers, settings, a lost tracker): ignored before the first
+    // installation and while a paired tracker is in range; animated while
+    // the app is active.
+    void lock();
+    // An immediate lock (background, end of the grace period). Refused while
+    // the touch screen is disabled, it is remembered and carried out when
+    // the touch screen is enabled again or the app returns to the foreground.
+    void forceLock();
+    void lockWithAnimation(bool animated);
+    bool canDoorBeClosed() const;
+
+    // ---- LoginControllerDelegate ----
+    // Logs in with the passcode (the decoy vault in the decoy state); opens
+    // the door only when the login succeeds.
+    void userDidAuthenticateWithPassword(const std::string& password) override;
+    void loginControllerDidOpen() override;
+    void loginControllerDidClose() override;
+
+    // Draws the missing thumbnails behind a progress HUD; the completion gets
+    // NO at once while a regeneration already runs.
+    void regenerateMissingThumbnailWithCompletion(std::function<void(bool)> completion);
+
+    // ---- State ----
+    bool isLocked() const { return isLocked_; }
+    bool isTouchScreenEnabled() const { return isTouchScreenEnabled_; }
+    bool isSharingItems() const { return isSharingItems_; }
+    bool isGeneratingThumbnail() const { return isGeneratingThumbnail_; }
+    bool isPerformingFirstInstallation() const { return isPerformingFirstInstallation_; }
+    bool hasPendingForcedLock() const { return pendingForcedLock_; }
+    std::shared_ptr<LoginController> loginController() const { return loginController_; }
+    std::shared_ptr<platform::UIView> loginView() const { return loginView_; }
+    std::shared_ptr<platform::UIView> containerView() const { return containerView_; }
+    std::shared_ptr<platform::UIView> loginControllerContainerView() const { return loginControllerContainerView_; }
+    std::shared_ptr<platform::UITabBarController> embededTabController() const { return embededTabController_; }
+    std::shared_ptr<platform::UISplitViewController> mySplitViewController() const { return mySplitViewController_; }
+
+    // ---- Main interface ----
+    // Phone: the settings tab; tablet: "showIpadSettings" once nothing is
+    // presented (after the dismissal of what is).
+    void selectSettingsTab();
+    // Nudges the split view into laying out its columns again (tablet).
+    static void splitViewHack(const std::shared_ptr<platform::UISplitViewController>& split);
+
+    // Split view and side menu.
+    bool splitViewControllerCollapseSecondaryViewControllerOntoPrimaryViewController(
+        platform::UISplitViewController&, const std::shared_ptr<platform::UIViewController>&,
+        const std::shared_ptr<platform::UIViewController>&) override {
+        return false;
+    }
+    platform::UISplitViewControllerDisplayMode targetDisplayModeForActionInSplitViewController(
+        platform::UISplitViewController& split) override;
+    bool sideMenuGestureShouldBegin(platform::SideMenuController& menu) override;
+    void sideMenuPanBegan(platform::SideMenuController& menu) override;
+    void sideMenuPanEnded(platform::SideMenuController& menu) override;
+
+    // Rotation rules.
+    platform::UIInterfaceOrientationMask supportedInterfaceOrientations() override;
+    bool shouldAutorotate() override;
+
+private:
+    std::shared_ptr<DoorViewController> self();
+    void initPasswordController();
+    void initPasswordControllerIfPossible();
+    void updateBackground();
+    void bringDoorOnTop();
+    void closeLoginController();
+    void finalStepBeforeOpening();
+    void lockDoorDidOpen();
+    void importSharedItems();
+    void disableTouchScreen();
+    void enableTouchScreen();
+    void applicationWillEnterForeground();
+    void needThumbnailFullRegeneration();
+    void putLoginScreenBackInPlace();
+    void closeAtOnce();
+    void observe(const char* name, void (DoorViewController::*operation)());
+
+    std::shared_ptr<platform::UIView> containerView_;
+    std::shared_ptr<platform::UIView> loginView_;
+    std::shared_ptr<platform::UIView> loginControllerContainerView_;
+    std::shared_ptr<platform::UIImageView> backgroundLoginView_;
+    std::shared_ptr<platform::UIView> kestrinLogo_;
+    std::shared_ptr<LoginController> loginController_;
+    std::shared_ptr<platform::UITabBarController> embededTabController_;
+    std::shared_ptr<platform::UISplitViewController> mySplitViewController_;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
+    bool isLocked_ = true;
+    bool isTouchScreenEnabled_ = true;
+    bool isSharingItems_ = false;
+    bool isPerformingFirstInstallation_ = false;
+    bool isGeneratingThumbnail_ = false;
+    bool canExecuteDidOpenSelector_ = true;
+    bool pendingForcedLock_ = false;
+};
+
+}  // namespace kestrin

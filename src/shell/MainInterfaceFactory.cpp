@@ -1,0 +1,87 @@
+#include "shell/MainInterfaceFactory.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/SideMenuController.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "shell/AppDelegateIOS.h"
+#include "shell/NavigationControllerInSplitView.h"
+#include "shell/PlaceholderViewController.h"
+
+namespace kestrin {
+
+namespace {
+// The titles of the screens that later stand in the tabs.
+constexpr const char* kFavoritesTitle = "Favorites";
+constexpr const char* kSearchTitle = "Search";
+constexpr const char* kCategoriesTitle = "Categories";
+constexpr const char* kSettingsTitle = "Settings";
+}  // namespace
+
+std::shared_ptr<platform::UIViewController> MainInterfaceFactory::scene(const std::string& storyboard,
+                                                                      const std::string& identifier,
+                                                                      const std::string& title) {
+    if (auto board = platform::UIStoryboard::storyboardWithName(storyboard)) {
+        auto controller = identifier.empty() ? board->instantiateInitialViewController()
+                                             : board->instantiateViewControllerWithIdentifier(identifier);
+        if (controller) return controller;
+    }
+    return std::make_shared<PlaceholderViewController>(title);
+}
+
+std::shared_ptr<platform::UINavigationController> MainInterfaceFactory::smartViewTabForType(
+    int type, platform::UITabBarSystemItem item) {
+    (void)type;  // The item container takes its smart-view type once it exists.
+    auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kFavoritesTitle);
+    auto navigation = std::make_shared<platform::UINavigationController>(items);
+    navigation->setTabBarItem(std::make_shared<platform::UITabBarItem>(item, 0));
+    return navigation;
+}
+
+std::shared_ptr<platform::UIViewController> MainInterfaceFactory::searchViewController() {
+    auto search = scene(AppDelegateIOS::kMainStoryboardName, kSearchIdentifier, kSearchTitle);
+    auto navigation = std::make_shared<platform::UINavigationController>(search);
+    navigation->setTabBarItem(std::make_shared<platform::UITabBarItem>(platform::UITabBarSystemItem::Search, 0));
+    return navigation;
+}
+
+std::shared_ptr<platform::UIViewController> MainInterfaceFactory::category2Controller(
+    const std::shared_ptr<platform::SideMenuControllerDelegate>& menuDelegate) {
+    auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kAllItemsTitle);
+    auto categories = scene(AppDelegateIOS::kMainStoryboardName, kCategoryListIdentifier, kCategoriesTitle);
+    auto menu = std::make_shared<platform::SideMenuController>(
+        std::make_shared<platform::UINavigationController>(categories),
+        std::make_shared<platform::UINavigationController>(items));
+    menu->setDelegate(menuDelegate);
+    menu->setTabBarItem(std::make_shared<platform::UITabBarItem>(
+        platform::NSLocalizedString(kAllItemsTitle), platform::UIImage::imageNamed("categories-icon"),
+        platform::UIImage::imageNamed("categories-selected-icon")));
+    menu->setExtendedLayoutIncludesOpaqueBars(true);
+    return menu;
+}
+
+std::shared_ptr<platform::UIViewController> MainInterfaceFactory::settingController() {
+    auto settings = scene(kSettingsStoryboard, "", kSettingsTitle);
+    // A settings screen alone gets a bar for its title.
+    if (std::dynamic_pointer_cast<PlaceholderViewController>(settings)) {
+        settings = std::make_shared<platform::UINavigationController>(settings);
+    }
+    settings->setTabBarItem(std::make_shared<platform::UITabBarItem>(platform::UITabBarSystemItem::More, 0));
+    return settings;
+}
+
+std::vector<std::shared_ptr<platform::UIViewController>> MainInterfaceFactory::tabViewControllers(
+    const std::shared_ptr<platform::SideMenuControllerDelegate>& menuDelegate) {
+    return {smartViewTabForType(3, platform::UITabBarSystemItem::Favorites), searchViewController(),
+            category2Controller(menuDelegate), settingController()};
+}
+
+std::vector<std::shared_ptr<platform::UIViewController>> MainInterfaceFactory::splitViewControllers() {
+    auto categories = scene(AppDelegateIOS::kMainStoryboardName, kCategoryListIdentifier, kCategoriesTitle);
+    auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kAllItemsTitle);
+    return {std::make_shared<NavigationControllerInSplitView>(categories),
+            std::make_shared<NavigationControllerInSplitView>(items)};
+}
+
+}  // namespace kestrin

@@ -1,0 +1,41 @@
+#include "shell/MainStoryboard.h"
+
+#include "auth/LoginScreens.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "shell/AppDelegateIOS.h"
+#include "shell/ClearColorSplitViewController.h"
+#include "shell/DoorViewController.h"
+#include "shell/MainTabBarController.h"
+
+namespace kestrin {
+
+void MainStoryboard::registerStoryboard() {
+    using platform::UIStoryboard;
+    const std::string name = AppDelegateIOS::kMainStoryboardName;
+    auto door = [](UIStoryboard&) { return std::make_shared<DoorViewController>(); };
+    UIStoryboard::registerScene(name, kDoorIdentifier, door, true);
+    UIStoryboard::registerScene(name, AppDelegateIOS::kIpadDoorIdentifier, door);
+    UIStoryboard::registerScene(name, kTabBarIdentifier,
+                                [](UIStoryboard&) { return std::make_shared<MainTabBarController>(); });
+    UIStoryboard::registerScene(name, kSplitViewIdentifier,
+                                [](UIStoryboard&) { return std::make_shared<ClearColorSplitViewController>(); });
+
+    UIStoryboard::SegueDefinition tabs;
+    tabs.identifier = DoorViewController::kTabControllerSegue;
+    tabs.sourceScene = kDoorIdentifier;
+    tabs.kind = platform::UIStoryboardSegueKind::Embed;
+    tabs.destinationScene = kTabBarIdentifier;
+    tabs.containerViewTag = DoorViewController::kContainerViewTag;
+    UIStoryboard::registerSegue(name, tabs);
+
+    UIStoryboard::SegueDefinition split = tabs;
+    split.identifier = DoorViewController::kIpadSplitViewSegue;
+    split.sourceScene = AppDelegateIOS::kIpadDoorIdentifier;
+    split.destinationScene = kSplitViewIdentifier;
+    UIStoryboard::registerSegue(name, split);
+
+    // The login screens the door shows.
+    LoginScreens::registerStoryboard();
+}
+
+}  // namespace kestrin

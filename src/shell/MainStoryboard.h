@@ -1,0 +1,19 @@
+#pragma once
+
+namespace kestrin {
+
+// The storyboard "KestrinMainStoryboard": the door as initial scene (phone)
+// and as "DoorViewControlleriPad" (tablet), each embedding the main interface
+// by its segue ("tabController": the tab bar; "iPadSplitView": the split view).
+// The screens inside the tabs register themselves in it later. Main thread.
+class MainStoryboard {
+public:
+    static constexpr const char* kDoorIdentifier = "DoorViewController";
+    static constexpr const char* kTabBarIdentifier = "MainTabBarController";
+    static constexpr const char* kSplitViewIdentifier = "ClearColorSplitViewController";
+
+    // Registers the door scenes and segues (again, replacing them).
+    static void registerStoryboard();
+};
+
+}  // namespace kestrin

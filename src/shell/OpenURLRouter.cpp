@@ -1,0 +1,98 @@
+#include "shell/OpenURLRouter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "common/NSURL+Utils.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
+#include "shell/DoorNotifications.h"
+#include "shell/ShellHooks.h"
+#include "store/AuthenticationManagement.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scheme of a URL text: what stands before the first ":".
+std::string schemeOf(const std::string& url) {
+    const auto colon = url.find(':');
+    return colon == std::string::npos ? std::string() : url.substr(0, colon);
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The local path of a "file://" URL, decoded; none for any other URL.
+std::optional<std::string> filePath(const std::string& url) {
+    constexpr std::string_view prefix = "file://";
+    if (url.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string rest = url.substr(prefix.size());
+    // "file://localhost/path" names the same file as "file:///path".
+    if (rest.compare(0, 9, "localhost") == 0) rest.erase(0, 9);
+    if (rest.empty() || rest.front() != '/') return std::nullopt;
+    const auto end = rest.find_first_of("?#");
+    if (end != std::string::npos) rest.erase(end);
+    return Utils::percentDecoded(rest);
+}
+
+}  // namespace
+
+std::string OpenURLRouter::redactedForLog(const std::string& url) {
+    const auto cut = url.find_first_of("?#");
+    if (cut == std::string::npos) return url;
+    return url.substr(0, cut) + "?<redacted>";
+}
+
+bool OpenURLRouter::isAcceptableFileName(const std::string& name) {
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](unsigned char c) { return c == '/' || c < 0x20 || c == 0x7f; });
+}
+
+OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::string& sourceApplication) {
+    (void)sourceApplication;
+    const auto hooks = ShellHooks::sharedInstance();
+    if (url == kPlainOpenURL) return Route::Plain;
+    const std::string scheme = schemeOf(url);
+    // URL schemes are compared without regard to case.
+    if (lowercase(scheme) == lowercase(std::string("db-") + kDropboxAppKey)) {
+        hooks->handleDropboxAccountLinking(url);
+        return Route::DropboxLinking;
+    }
+    if (scheme == std::string("ha") + kCrashClientAppIdentifier) {
+        hooks->handleCrashClientURL(url);
+        return Route::CrashClient;
+    }
+    DDLogInfo("before openURL: {}", redactedForLog(url));
+    if (const auto path = filePath(url)) {
+        std::error_code error;
+        if (fs::is_regular_file(*path, error)) {
+            const fs::path file(*path);
+            const std::string name = file.filename().string();
+            if (!isAcceptableFileName(name)) {
+                DDLogWarn("A handed file with an unusable name was refused");
+                return Route::FileRefused;
+            }
+            if (hooks->moveFileInPrepareForImport(file.string(), name)) {
+                const fs::path folder = file.parent_path();
+                if (fs::is_directory(folder, error) && fs::is_empty(folder, error)) fs::remove(folder, error);
+            }
+            return Route::FileImport;
+        }
+    }
+    hooks->handleSharingLink(url, [](bool isSharingLink) {
+        if (isSharingLink && AuthenticationManagement::isAuthenticated()) {
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(kImportSharedItemsNotification);
+        }
+    });
+    return Route::SharingLink;
+}
+
+}  // namespace kestrin
