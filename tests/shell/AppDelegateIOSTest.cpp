@@ -1,0 +1,85 @@
+#include "platform/uikit/UIDevice.h"
+#include "store/AuthenticationManagement.h"
+#include "tests/shell/DoorAppFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+TEST_F(DoorAppTest, TheStartUpCallsItsServicesInOrder) {
+    std::vector<std::string> calls;
+    const auto hooks = ShellHooks::sharedInstance();
+    auto record = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
+    hooks->initDefaultImageSearchEngine = record("imageSearch");
+    hooks->initDropBoxKey = record("dropbox");
+    hooks->startActivityStatusManager = record("activityStatus");
+    hooks->downloadRemoteMessages = record("remoteMessages");
+    hooks->setAppearanceDefaults = record("appearance");
+    hooks->needToMoveCachedFilesToSharedContainer = [&calls] {
+        calls.push_back("needMove");
+        return true;
+    };
+    hooks->moveCacheFilesToSharedContainer = record("moveCache");
+    hooks->updateCategoriesLocalization = record("locale");
+    hooks->startPasteboardManager = record("pasteboard");
+    hooks->isActivityTrackerRegistered = [] { return true; };
+    hooks->startBluetoothCentral = record("bluetooth");
+    launch();
+    EXPECT_EQ(calls, (std::vector<std::string>{"imageSearch", "dropbox", "activityStatus", "remoteMessages",
+                                               "appearance", "needMove", "moveCache", "locale", "pasteboard",
+                                               "locale", "bluetooth"}));
+    EXPECT_TRUE(platform::UIApplication::sharedApplication()->isRegisteredForRemoteNotifications());
+    EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarStyle(), platform::UIStatusBarStyle::LightContent);
+}
+
+TEST_F(DoorAppTest, TheCrashClientNeverGetsTheDeviceName) {
+    launch();
+    const std::string deviceName = platform::UIDevice::currentDevice()->name();
+    const auto& calls = RecordingServiceClient::crashReports()->calls();
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls) EXPECT_EQ(call.find(deviceName), std::string::npos) << call;
+}
+
+TEST_F(DoorAppTest, UnlockingRegistersForPushOnTheChannels) {
+    launch();
+    unlock();
+    EXPECT_EQ(platform::UIApplication::sharedApplication()->currentUserNotificationTypes(),
+              platform::UIUserNotificationTypeBadge | platform::UIUserNotificationTypeSound |
+                  platform::UIUserNotificationTypeAlert);
+    settle(1);
+    const auto& backend = RecordingServiceClient::backend()->calls();
+    EXPECT_NE(std::find(backend.begin(), backend.end(), "subscribe:marketing"), backend.end());
+    EXPECT_NE(std::find(backend.begin(), backend.end(), "subscribe:Kestrin_iOS"), backend.end());
+}
+
+TEST_F(DoorAppTest, TheDoorOpensOnlyWhenTheLoginSucceeds) {
+    launch();
+    // A screen that reported a code the vault does not take.
+    door->userDidAuthenticateWithPassword("9999");
+    settle(2);
+    EXPECT_TRUE(door->isLocked());
+    EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
+    EXPECT_FALSE(announced(kLockDoorWillOpenNotification));
+}
+
+TEST_F(DoorAppTest, OnATabletTheSettingsOpenOnlyOnceThePresentedScreenIsGone) {
+    useTablet();
+    launch();
+    unlock();
+    int shown = 0;
+    int shownOverAScreen = 0;
+    auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        kShowIpadSettingsNotification, nullptr, [&](const platform::NSNotification&) {
+            ++shown;
+            if (door->presentedViewController()) ++shownOverAScreen;
+        });
+    door->presentViewController(std::make_shared<platform::UIViewController>(), false);
+    settle(1);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kSelectSettingsTabNotification);
+    settle(1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownOverAScreen, 0) << "posted once the presented screen is gone";
+    EXPECT_FALSE(door->presentedViewController());
+}
+
+}  // namespace
+}  // namespace kestrin::test

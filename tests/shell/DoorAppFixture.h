@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDFileLogger.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIApplication.h"
+#include "shell/AppDelegateIOS.h"
+#include "shell/DoorNotifications.h"
+#include "shell/DoorViewController.h"
+#include "shell/RecordingServiceClient.h"
+#include "shell/ShellHooks.h"
+#include "shell/UIApplicationKestrin.h"
+#include "tests/auth/LoginScreenFixture.h"
+#include "tests/support/TestPaths.h"
+
+namespace kestrin::test {
+
+// The real app on a device whose first installation is done: the main
+// passcode "2468" (PIN) and the decoy passcode "1357" set up by the login
+// core, the app launched with its own application class and delegate on the
+// virtual clock, the door closed over the main interface. Driven through the
+// terminal presenter's commands as a person would.
+class DoorAppTest : public LoginScreenTest {
+protected:
+    static constexpr const char* kDecoyPasscode = "1357";
+
+    void SetUp() override {
+        LoginScreenTest::SetUp();
+        ShellHooks::resetSharedInstance();
+        RecordingServiceClient::resetAll();
+        setUpMainPasscode(false);
+        ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
+            std::string(kDecoyPasscode), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
+        setDefault(kIsNotFirstLaunchKey, true);
+        for (const char* name : {kLockDoorWillOpenNotification, kLockDoorDidOpenNotification,
+                                 kLockDoorWillCloseNotification, kLockDoorDidCloseNotification,
+                                 kTryToLockDoorNotification, kForceLockDoorNotification}) {
+            observers.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
+                name, nullptr, [this](const platform::NSNotification& n) { announcements.push_back(n.name); }));
+        }
+    }
+    void TearDown() override {
+        observers.clear();
+        if (app && app->fileLogger()) platform::DDLog::removeLogger(app->fileLogger());
+        door.reset();
+        app.reset();
+        platform::UIApplication::resetSharedApplication();
+        ShellHooks::resetSharedInstance();
+        LoginScreenTest::TearDown();
+    }
+
+    // Starts the app as the system does; the door is the window's root.
+    void launch() {
+        auto application = std::make_shared<UIApplicationKestrin>();
+        platform::UIApplication::setSharedApplication(application);
+        app = std::make_shared<AppDelegateIOS>();
+        application->setDelegate(app);
+        ASSERT_TRUE(application->launchWithOptions());
+        settle();
+        door = std::dynamic_pointer_cast<DoorViewController>(app->mainViewController());
+        ASSERT_TRUE(door);
+    }
+    // Types the code on the door's PIN screen and lets the opening run.
+    void enterCode(const std::string& code) {
+        for (char digit : code) run(std::string("tap ") + digit);
+        settle(1);
+        settle(1);
+    }
+    void unlock() {
+        enterCode(kPasscode);
+        ASSERT_FALSE(door->isLocked()) << screenText();
+    }
+    bool announced(const std::string& name) const {
+        return std::find(announcements.begin(), announcements.end(), name) != announcements.end();
+    }
+    std::filesystem::path picture(const std::string& name) {
+        const auto folder = screenshotsFolder() / "shell";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
+        return folder / name;
+    }
+
+    std::shared_ptr<AppDelegateIOS> app;
+    std::shared_ptr<DoorViewController> door;
+    std::vector<std::string> announcements;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers;
+};
+
+}  // namespace kestrin::test

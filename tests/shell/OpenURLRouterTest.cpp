@@ -1,0 +1,114 @@
+#include <fstream>
+
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/log/DDLog.h"
+#include "shell/OpenURLRouter.h"
+#include "tests/shell/DoorAppFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Route = OpenURLRouter::Route;
+
+class OpenURLRouterTest : public DoorAppTest {
+protected:
+    void SetUp() override {
+        DoorAppTest::SetUp();
+        const auto hooks = ShellHooks::sharedInstance();
+        hooks->handleDropboxAccountLinking = [this](const std::string& url) { calls.push_back("dropbox:" + url); };
+        hooks->handleCrashClientURL = [this](const std::string& url) { calls.push_back("crash:" + url); };
+        hooks->moveFileInPrepareForImport = [this](const std::string& path, const std::string& name) {
+            calls.push_back("import:" + name);
+            fs::rename(path, platform::DeviceFolder::tmp() / name);
+            return true;
+        };
+        hooks->handleSharingLink = [this](const std::string& url, std::function<void(bool)> completion) {
+            calls.push_back("sharing:" + url);
+            completion(url.rfind("kestrin://sharing/import", 0) == 0);
+        };
+        imports = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+            kImportSharedItemsNotification, nullptr, [this](const platform::NSNotification&) { ++importsPosted; });
+    }
+    std::vector<std::string> calls;
+    int importsPosted = 0;
+    std::shared_ptr<platform::NotificationObserver> imports;
+};
+
+TEST_F(OpenURLRouterTest, URLsGoWhereTheirRuleSends) {
+    const std::string dropbox = std::string("db-") + OpenURLRouter::kDropboxAppKey;
+    std::string upper = dropbox;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string crash = std::string("ha") + OpenURLRouter::kCrashClientAppIdentifier;
+    struct Case {
+        std::string url;
+        Route route;
+        std::string call;
+    };
+    const std::vector<Case> cases = {
+        {"kestrin://", Route::Plain, ""},
+        {dropbox + "://1/connect", Route::DropboxLinking, "dropbox:" + dropbox + "://1/connect"},
+        {upper + "://1/connect", Route::DropboxLinking, "dropbox:" + upper + "://1/connect"},
+        // The key elsewhere in a URL is no linking answer.
+        {"https://example.com/" + dropbox, Route::SharingLink, "sharing:https://example.com/" + dropbox},
+        {crash + "://auth", Route::CrashClient, "crash:" + crash + "://auth"},
+        {"hacker://x", Route::SharingLink, "sharing:hacker://x"},
+        {"kestrin://sharing/import?objectId=A1&mail=a@b.c", Route::SharingLink,
+         "sharing:kestrin://sharing/import?objectId=A1&mail=a@b.c"},
+        {"file:///no/such/file", Route::SharingLink, "sharing:file:///no/such/file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        calls.clear();
+        EXPECT_EQ(OpenURLRouter::openURL(c.url, "other.app"), c.route);
+        EXPECT_EQ(calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    }
+}
+
+TEST_F(OpenURLRouterTest, AHandedFileWaitsForImportAndItsEmptyFolderGoes) {
+    const fs::path inbox = platform::DeviceFolder::documents() / "Inbox";
+    fs::create_directories(inbox);
+    std::ofstream(inbox / "report 1.pdf") << "pdf";
+    launch();
+    run("open " + (inbox / "report 1.pdf").string());
+    EXPECT_EQ(calls, std::vector<std::string>{"import:report 1.pdf"});
+    EXPECT_TRUE(fs::exists(platform::DeviceFolder::tmp() / "report 1.pdf"));
+    EXPECT_FALSE(fs::exists(inbox));
+}
+
+TEST_F(OpenURLRouterTest, HostileFileNamesAreRefused) {
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"report.pdf", true}, Case{"..", false}, Case{"a..b", false}, Case{"line\nbreak", false},
+                          Case{"tab\there", false}, Case{"", false}, Case{"a/b", false}, Case{"été.txt", true}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenURLRouter::isAcceptableFileName(c.name), c.accepted);
+    }
+    const fs::path folder = platform::DeviceFolder::documents() / "Inbox";
+    fs::create_directories(folder);
+    std::ofstream(folder / "x..pdf") << "pdf";
+    EXPECT_EQ(OpenURLRouter::openURL("file://" + (folder / "x..pdf").string(), ""), Route::FileRefused);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(fs::exists(folder / "x..pdf")) << "a refused file is left where it was";
+}
+
+TEST_F(OpenURLRouterTest, ASharingLinkImportsAtOnceOnlyWhileTheVaultIsOpen) {
+    launch();
+    run("open kestrin://sharing/import?objectId=A1&mail=a@b.c");
+    EXPECT_EQ(importsPosted, 0) << "locked: the link waits for the unlock";
+    unlock();
+    run("open kestrin://sharing/import?objectId=A1&mail=a@b.c&accessKey=K");
+    EXPECT_EQ(importsPosted, 1);
+}
+
+TEST_F(OpenURLRouterTest, TheLogNeverShowsALinksQuery) {
+    EXPECT_EQ(OpenURLRouter::redactedForLog("kestrin://sharing/import?objectId=A1&mail=a@b.c&accessKey=K"),
+              "kestrin://sharing/import?<redacted>");
+    EXPECT_EQ(OpenURLRouter::redactedForLog("kestrin://x#frag"), "kestrin://x?<redacted>");
+    EXPECT_EQ(OpenURLRouter::redactedForLog("kestrin://plain"), "kestrin://plain");
+}
+
+}  // namespace
+}  // namespace kestrin::test
