@@ -12,6 +12,7 @@
 
 #include "auth/LoginController.h"
 #include "bench/BenchDeviceFolder.h"
+#include "bench/BenchPinEntry.h"
 #include "crypto/CoreSingletons.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
@@ -46,14 +47,7 @@ public:
     bool ok = false;
 };
 
-// The login controller as a PIN screen drives it: a complete code, then the check.
-class PinEntry : public LoginController {
-public:
-    void enter(const std::string& code) {
-        setPassword(code);
-        passwordWasCompletelyEntered();
-    }
-};
+using bench::PinEntry;
 
 class CountingHost : public LoginControllerDelegate {
 public:
