@@ -8,15 +8,34 @@
 
 namespace kestrin {
 
+bool VaultCodeChecker::opensMainVault(const std::string& code) {
+    return !code.empty() && PasswordUtility::isPasswordGood(code, PasswordClass::mainPassword()->passwordType());
+}
+
+bool VaultCodeChecker::isDecoyCode(const std::string& code) const {
+    return acceptsDecoy_ && !code.empty() && PasswordClass::fakePassword()->isPasswordGood(code, std::nullopt);
+}
+
 LoginCodeChecker::Verdict VaultCodeChecker::checkCode(const std::string& code) {
-    if (code.empty()) return Verdict::Wrong;
+    std::string matched;
+    return checkCandidates({code}, matched);
+}
+
+LoginCodeChecker::Verdict VaultCodeChecker::checkCandidates(const std::vector<std::string>& candidates,
+                                                            std::string& matched) {
+    matched.clear();
     auto registry = ContextManagement::sharedInstance();
-    if (PasswordUtility::isPasswordGood(code, PasswordClass::mainPassword()->passwordType())) {
+    for (const auto& code : candidates) {
+        if (!opensMainVault(code)) continue;
         registry->setFakeSafeState(false);
+        matched = code;
         return Verdict::Good;
     }
-    if (acceptsDecoy_ && PasswordClass::fakePassword()->isPasswordGood(code, std::nullopt)) {
+    if (!acceptsDecoy_) return Verdict::Wrong;
+    for (const auto& code : candidates) {
+        if (!isDecoyCode(code)) continue;
         registry->setFakeSafeState(true);
+        matched = code;
         return Verdict::Decoy;
     }
     return Verdict::Wrong;
