@@ -5,6 +5,7 @@
 #include "auth/AuthAlerts.h"
 #include "auth/AuthColors.h"
 #include "auth/LoginPasswordField.h"
+#include "auth/LoginScreenParts.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/media/AudioServices.h"
@@ -22,14 +23,6 @@ using platform::CGRectMake;
 constexpr double kFieldTop = 150;
 constexpr double kFieldHeight = 44;
 constexpr double kDoneWidth = 64;
-
-std::shared_ptr<platform::CAKeyframeAnimation> shakeAnimation() {
-    auto shake = platform::CAKeyframeAnimation::animationWithKeyPath("transform.translation.x");
-    shake->timingFunction = "linear";
-    shake->duration = LoginLongPasswordViewController::kShakeDuration;
-    shake->values = {-40.0, 40.0, -20.0, 20.0, -10.0, 10.0, 0.0};
-    return shake;
-}
 
 }  // namespace
 
@@ -51,20 +44,11 @@ void LoginLongPasswordViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<LoginLongPasswordViewController>(platform::UIViewController::shared_from_this());
     std::weak_ptr<LoginLongPasswordViewController> weak = self;
 
-    cancelButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    cancelButton_->setFrame(CGRectMake(12, 28, 90, 32));
-    cancelButton_->setTitle(std::string("Cancel"), platform::UIControlStateNormal);
-    cancelButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
-    cancelButton_->addTarget(nullptr, "cancelButtonPressed:", [weak](platform::UIControl&) {
+    cancelButton_ = LoginScreenParts::makeCancelButton([weak] {
         if (auto s = weak.lock()) s->cancelPressed();
-    }, platform::UIControlEventTouchUpInside);
+    });
     root->addSubview(cancelButton_);
-
-    loginControllerLabel_ = std::make_shared<platform::UILabel>(CGRectMake(20, 84, width - 40, 32));
-    loginControllerLabel_->setFont(platform::UIFont::systemFontOfSize(20));
-    loginControllerLabel_->setTextColor(platform::UIColor::whiteColor());
-    loginControllerLabel_->setTextAlignment(platform::NSTextAlignment::Center);
-    loginControllerLabel_->setAdjustsFontSizeToFitWidth(true);
+    loginControllerLabel_ = LoginScreenParts::makeHeaderLabel(width);
     root->addSubview(loginControllerLabel_);
 
     const double fieldWidth = width - 40 - kDoneWidth - 8;
@@ -84,23 +68,16 @@ void LoginLongPasswordViewController::viewDidLoad() {
     }, platform::UIControlEventEditingChanged);
     root->addSubview(passwordField_);
 
-    doneButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    doneButton_->setFrame(CGRectMake(width - 20 - kDoneWidth, kFieldTop, kDoneWidth, kFieldHeight));
-    doneButton_->setTitle(std::string("Done"), platform::UIControlStateNormal);
-    doneButton_->setTitleColor(isDarkMode() ? colorForDarkMode() : platform::UIColor::whiteColor(),
-                               platform::UIControlStateNormal);
-    doneButton_->addTarget(nullptr, "passwordValidated:", [weak](platform::UIControl&) {
-        if (auto s = weak.lock()) s->passwordValidated();
-    }, platform::UIControlEventTouchUpInside);
+    doneButton_ = LoginScreenParts::makeTextButton(
+        "Done", CGRectMake(width - 20 - kDoneWidth, kFieldTop, kDoneWidth, kFieldHeight), "passwordValidated:", [weak] {
+            if (auto s = weak.lock()) s->passwordValidated();
+        });
     root->addSubview(doneButton_);
 
-    touchIDButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    touchIDButton_->setFrame(CGRectMake((width - 120) / 2, kFieldTop + kFieldHeight + 24, 120, 36));
-    touchIDButton_->setTitle(std::string("Touch ID"), platform::UIControlStateNormal);
-    touchIDButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
-    touchIDButton_->addTarget(nullptr, "touchIDButtonPressed:", [weak](platform::UIControl&) {
-        if (auto s = weak.lock()) s->touchIDButtonPressed();
-    }, platform::UIControlEventTouchUpInside);
+    touchIDButton_ = LoginScreenParts::makeTextButton(
+        "Touch ID", CGRectMake((width - 120) / 2, kFieldTop + kFieldHeight + 24, 120, 36), "touchIDButtonPressed:", [weak] {
+            if (auto s = weak.lock()) s->touchIDButtonPressed();
+        });
     root->addSubview(touchIDButton_);
 
     initPasswordFieldBorder();
@@ -176,18 +153,14 @@ void LoginLongPasswordViewController::goToPasswordConfirmation() {
 }
 
 void LoginLongPasswordViewController::enteredPasswordIsWrong() {
-    passwordField_->layer()->addAnimation(shakeAnimation(), "shake");
-    textfieldBorderView_->layer()->addAnimation(shakeAnimation(), "shake");
-    doneButton_->layer()->addAnimation(shakeAnimation(), "shake");
-    platform::AudioServicesPlaySystemSound(platform::kSystemSoundID_Vibrate);
+    LoginScreenParts::shake({passwordField_, textfieldBorderView_, doneButton_});
     keyboardCanBeDismissed_ = false;
     clearField();
     after(kShakeDuration, [](LoginLongPasswordViewController& self) { self.animationDidStop(true); });
 }
 
 void LoginLongPasswordViewController::animationDidStop(bool) {
-    for (const auto& view : std::initializer_list<std::shared_ptr<platform::UIView>>{passwordField_, textfieldBorderView_, doneButton_})
-        view->layer()->removeAnimationForKey("shake");
+    LoginScreenParts::removeShake({passwordField_, textfieldBorderView_, doneButton_});
     setTriesCount(triesCount() + 1);
     // Under a lock-out the keyboard stays down.
     if (loginLockedViewController() || loginAutoDestructionViewController()) passwordField_->setUserInteractionEnabled(true);
@@ -257,9 +230,7 @@ void LoginLongPasswordViewController::openLoginControllerAnimated(bool animated,
     enableKeyPad();
     passwordField_->resignFirstResponder();
     keyboardCanBeDismissed_ = false;
-    auto window = view()->window();
-    const platform::CGRect screen = window ? window->bounds() : view()->bounds();
-    const double m = std::max(screen.size.width, screen.size.height);
+    const double m = LoginScreenParts::longerSideOfWindow(*view());
     auto header = loginControllerLabel_;
     auto touchID = touchIDButton_;
     auto border = textfieldBorderView_;
@@ -285,9 +256,7 @@ void LoginLongPasswordViewController::closeLoginControllerAnimated(bool animated
     std::weak_ptr<LoginLongPasswordViewController> weak =
         std::static_pointer_cast<LoginLongPasswordViewController>(platform::UIViewController::shared_from_this());
     closeLoginWithAnimation(
-        [views] {
-            for (const auto& v : views) v->setTransform(platform::CGAffineTransformIdentity);
-        },
+        [views] { LoginScreenParts::moveBack(nullptr, views); },
         animated, [weak] {
             if (auto self = weak.lock()) self->passwordField_->becomeFirstResponder();
         });

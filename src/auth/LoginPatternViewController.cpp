@@ -7,6 +7,7 @@
 #include "auth/LoginPatternCollectionView.h"
 #include "auth/LoginPatternCollectionViewCell.h"
 #include "auth/LoginPatternLineView.h"
+#include "auth/LoginScreenParts.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/media/AudioServices.h"
 #include "platform/uikit/CAKeyframeAnimation.h"
@@ -25,8 +26,6 @@ constexpr double kCell = LoginPatternCollectionViewCell::kSide;
 constexpr double kBar = 8;
 // Room between a bar's end and a dot's centre.
 constexpr double kInset = 30;
-
-bool movesLeft(long item) { return item == 0 || item == 1 || item == 3 || item == 6 || item == 7; }
 
 platform::CGPoint centreOfDot(long number) {
     const long item = number - 1;
@@ -51,29 +50,17 @@ void LoginPatternViewController::viewDidLoad() {
     std::weak_ptr<LoginPatternViewController> weak =
         std::static_pointer_cast<LoginPatternViewController>(platform::UIViewController::shared_from_this());
 
-    cancelButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    cancelButton_->setFrame(CGRectMake(12, 28, 90, 32));
-    cancelButton_->setTitle(std::string("Cancel"), platform::UIControlStateNormal);
-    cancelButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
-    cancelButton_->addTarget(nullptr, "cancelButtonPressed:", [weak](platform::UIControl&) {
+    cancelButton_ = LoginScreenParts::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->cancelButtonPressed();
-    }, platform::UIControlEventTouchUpInside);
+    });
     root->addSubview(cancelButton_);
-
-    loginControllerLabel_ = std::make_shared<platform::UILabel>(CGRectMake(20, 84, width - 40, 32));
-    loginControllerLabel_->setFont(platform::UIFont::systemFontOfSize(20));
-    loginControllerLabel_->setTextColor(platform::UIColor::whiteColor());
-    loginControllerLabel_->setTextAlignment(platform::NSTextAlignment::Center);
-    loginControllerLabel_->setAdjustsFontSizeToFitWidth(true);
+    loginControllerLabel_ = LoginScreenParts::makeHeaderLabel(width);
     root->addSubview(loginControllerLabel_);
 
-    touchIDButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    touchIDButton_->setFrame(CGRectMake((width - 120) / 2, 180 + kGridSide + 24, 120, 36));
-    touchIDButton_->setTitle(std::string("Touch ID"), platform::UIControlStateNormal);
-    touchIDButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
-    touchIDButton_->addTarget(nullptr, "touchIDButtonPressed:", [weak](platform::UIControl&) {
-        if (auto self = weak.lock()) self->touchIDButtonPressed();
-    }, platform::UIControlEventTouchUpInside);
+    touchIDButton_ = LoginScreenParts::makeTextButton(
+        "Touch ID", CGRectMake((width - 120) / 2, 180 + kGridSide + 24, 120, 36), "touchIDButtonPressed:", [weak] {
+            if (auto self = weak.lock()) self->touchIDButtonPressed();
+        });
     root->addSubview(touchIDButton_);
 
     linePlaceHolder_ = std::make_shared<platform::UIView>(CGRectMake((width - kGridSide) / 2, 170, kGridSide, kGridSide));
@@ -131,8 +118,8 @@ std::shared_ptr<platform::UICollectionViewCell> LoginPatternViewController::coll
     cell->setIsFull(false);
     if (hasToBeOpened()) {
         auto window = view()->window();
-        const double w = window ? window->bounds().size.width : view()->bounds().size.width;
-        cell->setTransform(platform::CGAffineTransformMakeTranslation(movesLeft(indexPath.row) ? -(w / 2 + 80) : w / 2 + 80, 0));
+        cell->setTransform(LoginScreenParts::openedCellTransform(
+            indexPath.row, window ? window->bounds().size.width : view()->bounds().size.width));
     } else {
         cell->setTransform(platform::CGAffineTransformIdentity);
     }
@@ -172,18 +159,13 @@ void LoginPatternViewController::goToPasswordConfirmation() {
 }
 
 void LoginPatternViewController::enteredPasswordIsWrong() {
-    auto shake = platform::CAKeyframeAnimation::animationWithKeyPath("transform.translation.x");
-    shake->timingFunction = "linear";
-    shake->duration = kShakeDuration;
-    shake->values = {-40.0, 40.0, -20.0, 20.0, -10.0, 10.0, 0.0};
-    collectionView_->layer()->addAnimation(shake, "shake");
-    platform::AudioServicesPlaySystemSound(platform::kSystemSoundID_Vibrate);
+    LoginScreenParts::shake({collectionView_});
     disableKeyPad();
     after(kShakeDuration, [](LoginPatternViewController& self) { self.animationDidStop(true); });
 }
 
 void LoginPatternViewController::animationDidStop(bool) {
-    collectionView_->layer()->removeAnimationForKey("shake");
+    LoginScreenParts::removeShake({collectionView_});
     setTriesCount(triesCount() + 1);
     enableKeyPad();
 }
@@ -208,9 +190,7 @@ void LoginPatternViewController::applyDarkMode() {
 }
 
 void LoginPatternViewController::openLoginControllerAnimated(bool animated, std::function<void()> completion) {
-    auto window = view()->window();
-    const platform::CGRect screen = window ? window->bounds() : view()->bounds();
-    const double m = std::max(screen.size.width, screen.size.height);
+    const double m = LoginScreenParts::longerSideOfWindow(*view());
     auto grid = collectionView_;
     auto header = loginControllerLabel_;
     auto touchID = touchIDButton_;
@@ -218,10 +198,7 @@ void LoginPatternViewController::openLoginControllerAnimated(bool animated, std:
         std::static_pointer_cast<LoginPatternViewController>(platform::UIViewController::shared_from_this());
     openLoginWithAnimation(
         [grid, header, touchID, m] {
-            for (const auto& ip : grid->indexPathsForVisibleItems()) {
-                if (auto cell = grid->cellForItemAtIndexPath(ip))
-                    cell->setTransform(platform::CGAffineTransformMakeTranslation(movesLeft(ip.row) ? -(m / 2 + 80) : m / 2 + 80, 0));
-            }
+            LoginScreenParts::moveCellsApart(*grid, m);
             const auto left = platform::CGAffineTransformMakeTranslation(-(m + header->bounds().size.width), 0);
             header->setTransform(left);
             touchID->setTransform(left);
@@ -237,13 +214,8 @@ void LoginPatternViewController::closeLoginControllerAnimated(bool animated) {
     auto grid = collectionView_;
     auto header = loginControllerLabel_;
     auto touchID = touchIDButton_;
-    closeLoginWithAnimation(
-        [grid, header, touchID] {
-            for (const auto& cell : grid->visibleCells()) cell->setTransform(platform::CGAffineTransformIdentity);
-            header->setTransform(platform::CGAffineTransformIdentity);
-            touchID->setTransform(platform::CGAffineTransformIdentity);
-        },
-        animated, nullptr);
+    closeLoginWithAnimation([grid, header, touchID] { LoginScreenParts::moveBack(grid.get(), {header, touchID}); },
+                            animated, nullptr);
 }
 
 }  // namespace kestrin

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <vector>
-
-#include "platform/uikit/UIButton.h"
+#include "auth/legacy/TriPinZoneButton.h"
 
 namespace kestrin {
 
-// A button of the earlier TriPin set-up whose hit area is the slanted colour band of a key: 40 strips 5 points wide hanging from y 10, deepening to 60 points in the middle.
-// A point hits it exactly when it lies in one of targetAreaRects. Main thread.
-class TriPinColorButton : public platform::UIButton {
+// The zone button over the colour band of a key: strips hanging from y 10, deepening to 60 points in the middle.
+class TriPinColorButton : public TriPinZoneButton {
 public:
     TriPinColorButton();
-    const std::vector<platform::CGRect>& targetAreaRects() const { return targetAreaRects_; }
-    void setTargetAreaRects(std::vector<platform::CGRect> rects) { targetAreaRects_ = std::move(rects); }
-    bool pointInside(platform::CGPoint point, const platform::UIEvent* event) const override;
-
-private:
-    std::vector<platform::CGRect> targetAreaRects_;
 };
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 
 #include "auth/AuthColors.h"
 #include "auth/LockIconImages.h"
+#include "auth/LoginScreenParts.h"
 #include "auth/tripin/LoginTripinCollectionCell.h"
 #include "auth/tripin/TriPinShapeImages.h"
 #include "auth/tripin/TripinDigitCircleView.h"
@@ -40,8 +41,6 @@ constexpr double kDotSide = 20;
 constexpr double kDotsWidth = 150;
 constexpr long kTouchIDItem = 9;
 
-bool movesLeft(long item) { return item == 0 || item == 1 || item == 3 || item == 6 || item == 7 || item == 9; }
-
 // Black on the light keys, white on the others.
 platform::UIColor contrastColorFor(const TripinButtonComponent& key) {
     const std::string color = key.color.value_or("");
@@ -70,20 +69,11 @@ void LoginTripinViewController::viewDidLoad() {
     root->setBackgroundColor(isDarkMode() ? AuthColors::lightBackground() : AuthColors::doorBackground());
     auto weak = weakTripin();
 
-    cancelButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    cancelButton_->setFrame(CGRectMake(12, 28, 90, 32));
-    cancelButton_->setTitle(std::string("Cancel"), platform::UIControlStateNormal);
-    cancelButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
-    cancelButton_->addTarget(nullptr, "cancelButtonPressed:", [weak](platform::UIControl&) {
+    cancelButton_ = LoginScreenParts::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->cancelButtonPressed();
-    }, platform::UIControlEventTouchUpInside);
+    });
     root->addSubview(cancelButton_);
-
-    loginControllerLabel_ = std::make_shared<platform::UILabel>(CGRectMake(20, 84, width - 40, 32));
-    loginControllerLabel_->setFont(platform::UIFont::systemFontOfSize(20));
-    loginControllerLabel_->setTextColor(platform::UIColor::whiteColor());
-    loginControllerLabel_->setTextAlignment(platform::NSTextAlignment::Center);
-    loginControllerLabel_->setAdjustsFontSizeToFitWidth(true);
+    loginControllerLabel_ = LoginScreenParts::makeHeaderLabel(width);
     root->addSubview(loginControllerLabel_);
 
     initEnteredDigitsCircleViews();
@@ -108,14 +98,11 @@ void LoginTripinViewController::viewDidLoad() {
     fakeImageview_->setUserInteractionEnabled(false);
     root->addSubview(fakeImageview_);
 
-    eraseButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    eraseButton_->setFrame(CGRectMake(gridFrame.origin.x + 2 * (kCell + kColumnSpacing), kGridTop + kGridHeight + 6,
-                                      kCell, 36));
-    eraseButton_->setTitle(std::string("Delete"), platform::UIControlStateNormal);
-    eraseButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
-    eraseButton_->addTarget(nullptr, "eraseButtonPressed:", [weak](platform::UIControl&) {
-        if (auto s = weak.lock()) s->eraseButtonPressed();
-    }, platform::UIControlEventTouchUpInside);
+    eraseButton_ = LoginScreenParts::makeTextButton(
+        "Delete", CGRectMake(gridFrame.origin.x + 2 * (kCell + kColumnSpacing), kGridTop + kGridHeight + 6, kCell, 36),
+        "eraseButtonPressed:", [weak] {
+            if (auto s = weak.lock()) s->eraseButtonPressed();
+        });
     eraseButton_->setAlpha(0);
     root->addSubview(eraseButton_);
 
@@ -246,8 +233,8 @@ std::shared_ptr<platform::UICollectionViewCell> LoginTripinViewController::colle
     }
     if (hasToBeOpened()) {
         auto window = view()->window();
-        const double w = window ? window->bounds().size.width : view()->bounds().size.width;
-        cell->setTransform(platform::CGAffineTransformMakeTranslation(movesLeft(indexPath.row) ? -(w / 2 + 80) : w / 2 + 80, 0));
+        cell->setTransform(LoginScreenParts::openedCellTransform(
+            indexPath.row, window ? window->bounds().size.width : view()->bounds().size.width));
     } else {
         cell->setTransform(platform::CGAffineTransformIdentity);
     }
@@ -422,12 +409,7 @@ void LoginTripinViewController::crossFadeToNewDeal(bool deal) {
 // ---- Hooks ----
 
 void LoginTripinViewController::enteredPasswordIsWrong() {
-    auto shake = platform::CAKeyframeAnimation::animationWithKeyPath("transform.translation.x");
-    shake->timingFunction = "linear";
-    shake->duration = kShakeDuration;
-    shake->values = {-40.0, 40.0, -20.0, 20.0, -10.0, 10.0, 0.0};
-    enteredDigitsDotsView_->layer()->addAnimation(shake, "shake");
-    platform::AudioServicesPlaySystemSound(platform::kSystemSoundID_Vibrate);
+    LoginScreenParts::shake({enteredDigitsDotsView_});
     disableKeyPad();
     // The reset that follows deals the new keypad under the picture.
     crossFadeToNewDeal(false);
@@ -435,7 +417,7 @@ void LoginTripinViewController::enteredPasswordIsWrong() {
 }
 
 void LoginTripinViewController::animationDidStop(bool) {
-    enteredDigitsDotsView_->layer()->removeAnimationForKey("shake");
+    LoginScreenParts::removeShake({enteredDigitsDotsView_});
     setTriesCount(triesCount() + 1);
     enableKeyPad();
 }
@@ -481,19 +463,14 @@ void LoginTripinViewController::resetLoginController() {
 // ---- Opening and closing ----
 
 void LoginTripinViewController::openLoginControllerAnimated(bool animated, std::function<void()> completion) {
-    auto window = view()->window();
-    const platform::CGRect screen = window ? window->bounds() : view()->bounds();
-    const double m = std::max(screen.size.width, screen.size.height);
+    const double m = LoginScreenParts::longerSideOfWindow(*view());
     auto keypad = collectionView_;
     auto dots = enteredDigitsDotsView_;
     auto header = loginControllerLabel_;
     openingAnimationRunning_ = true;
     openLoginWithAnimation(
         [keypad, dots, header, m] {
-            for (const auto& ip : keypad->indexPathsForVisibleItems()) {
-                if (auto cell = keypad->cellForItemAtIndexPath(ip))
-                    cell->setTransform(platform::CGAffineTransformMakeTranslation(movesLeft(ip.row) ? -(m / 2 + 80) : m / 2 + 80, 0));
-            }
+            LoginScreenParts::moveCellsApart(*keypad, m);
             dots->setTransform(platform::CGAffineTransformMakeTranslation(m + dots->bounds().size.width, 0));
             header->setTransform(platform::CGAffineTransformMakeTranslation(-(m + header->bounds().size.width), 0));
         },
@@ -513,13 +490,8 @@ void LoginTripinViewController::closeLoginControllerAnimated(bool animated) {
     auto keypad = collectionView_;
     auto dots = enteredDigitsDotsView_;
     auto header = loginControllerLabel_;
-    closeLoginWithAnimation(
-        [keypad, dots, header] {
-            for (const auto& cell : keypad->visibleCells()) cell->setTransform(platform::CGAffineTransformIdentity);
-            dots->setTransform(platform::CGAffineTransformIdentity);
-            header->setTransform(platform::CGAffineTransformIdentity);
-        },
-        animated, nullptr);
+    closeLoginWithAnimation([keypad, dots, header] { LoginScreenParts::moveBack(keypad.get(), {dots, header}); }, animated,
+                            nullptr);
 }
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "auth/tripin/TriPinParts.h"
@@ -93,13 +94,15 @@ void drawShape(CGContext& c, std::size_t index, double s) {
     }
 }
 
-std::shared_ptr<platform::UIImage> drawnShape(std::size_t index, const platform::UIColor& color) {
+// A picture of the size at the screen's scale, drawn in one colour by `draw`.
+std::shared_ptr<platform::UIImage> drawnImage(platform::CGSize size, const platform::UIColor& color,
+                                              const std::function<void(CGContext&)>& draw) {
     const double scale = platform::UIScreen::mainScreen()->scale();
-    auto context = CGContext::createImageContext({TriPinShapeImages::kSide, TriPinShapeImages::kSide}, false, scale);
+    auto context = CGContext::createImageContext(size, false, scale);
     if (!context) return nullptr;
     context->setFillColor(color);
     context->setStrokeColor(color);
-    drawShape(*context, index, TriPinShapeImages::kSide);
+    draw(*context);
     auto image = context->makeImage();
     return image ? platform::UIImage::imageWithCGImage(image, scale) : nullptr;
 }
@@ -111,22 +114,20 @@ std::shared_ptr<platform::UIImage> TriPinShapeImages::imageForShapeName(const st
     const auto index = TriPinParts::shapeIndex(shapeName);
     if (!index) return nullptr;
     if (auto image = platform::UIImage::imageNamed(TriPinParts::kShapeImageNames[*index])) return image;
-    return drawnShape(*index, color);
+    const double side = kSide;
+    const std::size_t shape = *index;
+    return drawnImage({side, side}, color, [shape, side](CGContext& c) { drawShape(c, shape, side); });
 }
 
 std::shared_ptr<platform::UIImage> TriPinShapeImages::halfCircleImage(const platform::UIColor& color,
                                                                     platform::CGSize size) {
     if (size.width <= 0 || size.height <= 0) return nullptr;
-    const double scale = platform::UIScreen::mainScreen()->scale();
-    auto context = CGContext::createImageContext(size, false, scale);
-    if (!context) return nullptr;
-    context->setFillColor(color);
-    context->beginPath();
-    context->addArc(size.width / 2, size.height, std::min(size.width / 2, size.height), kPi, 2 * kPi, false);
-    context->closePath();
-    context->fillPath();
-    auto image = context->makeImage();
-    return image ? platform::UIImage::imageWithCGImage(image, scale) : nullptr;
+    return drawnImage(size, color, [size](CGContext& c) {
+        c.beginPath();
+        c.addArc(size.width / 2, size.height, std::min(size.width / 2, size.height), kPi, 2 * kPi, false);
+        c.closePath();
+        c.fillPath();
+    });
 }
 
 }  // namespace kestrin
