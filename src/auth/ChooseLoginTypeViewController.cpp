@@ -25,7 +25,7 @@ void ChooseLoginTypeViewController::viewDidLoad() {
     const platform::CGRect bounds = root->bounds();
     root->setBackgroundColor(darkMode_ ? AuthColors::lightBackground() : AuthColors::doorBackground());
     mainTitleLabel_ = std::make_shared<platform::UILabel>(CGRectMake(20, 60, bounds.size.width - 40, 40));
-    mainTitleLabel_->setFont(platform::UIFont::boldSystemFontOfSize(22));
+    mainTitleLabel_->setFont(platform::UIFont::boldSystemFontOfSize(19));
     mainTitleLabel_->setTextAlignment(platform::NSTextAlignment::Center);
     mainTitleLabel_->setAdjustsFontSizeToFitWidth(true);
     mainTitleLabel_->setTextColor(darkMode_ ? platform::UIColor::blackColor() : platform::UIColor::whiteColor());

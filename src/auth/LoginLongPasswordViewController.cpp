@@ -58,7 +58,8 @@ void LoginLongPasswordViewController::viewDidLoad() {
         holder->setUserInteractionEnabled(false);
         root->addSubview(holder);
     }
-    passwordField_ = std::make_shared<LoginPasswordField>(CGRectMake(20, kFieldTop, fieldWidth, kFieldHeight));
+    // The text starts clear of the border drawn around the field.
+    passwordField_ = std::make_shared<LoginPasswordField>(CGRectMake(30, kFieldTop, fieldWidth - 16, kFieldHeight));
     passwordField_->setFont(platform::UIFont::systemFontOfSize(20));
     passwordField_->setTextColor(platform::UIColor::whiteColor());
     passwordField_->setPlaceholder(std::string("Password"));

@@ -8,10 +8,6 @@
 
 namespace kestrin {
 
-bool VaultCodeChecker::opensMainVault(const std::string& code) {
-    return !code.empty() && PasswordUtility::isPasswordGood(code, PasswordClass::mainPassword()->passwordType());
-}
-
 bool VaultCodeChecker::isDecoyCode(const std::string& code) const {
     return acceptsDecoy_ && !code.empty() && PasswordClass::fakePassword()->isPasswordGood(code, std::nullopt);
 }
@@ -25,10 +21,12 @@ LoginCodeChecker::Verdict VaultCodeChecker::checkCandidates(const std::vector<st
                                                             std::string& matched) {
     matched.clear();
     auto registry = ContextManagement::sharedInstance();
-    for (const auto& code : candidates) {
-        if (!opensMainVault(code)) continue;
+    std::vector<std::string> nonEmpty;
+    for (const auto& code : candidates)
+        if (!code.empty()) nonEmpty.push_back(code);
+    if (auto good = PasswordUtility::firstGoodPassword(nonEmpty, PasswordClass::mainPassword()->passwordType())) {
         registry->setFakeSafeState(false);
-        matched = code;
+        matched = nonEmpty[*good];
         return Verdict::Good;
     }
     if (!acceptsDecoy_) return Verdict::Wrong;

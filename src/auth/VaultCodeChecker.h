@@ -19,7 +19,6 @@ public:
     Verdict checkCandidates(const std::vector<std::string>& candidates, std::string& matched) override;
 
 private:
-    static bool opensMainVault(const std::string& code);
     bool isDecoyCode(const std::string& code) const;
 
     bool acceptsDecoy_;

@@ -190,6 +190,7 @@ void TripinSetupButtonExpansionViewController::applyNormalModeOnComponents() {
 
 void TripinSetupButtonExpansionViewController::applyDarkMode() {
     digitLabel_->setTextColor(platform::UIColor::blackColor());
+    cancelButton_->setTitleColor(platform::UIColor::blackColor(), platform::UIControlStateNormal);
     shapeImageView_->setImage(
         TriPinShapeImages::imageForShapeName(tripinButton_.shape.value_or(""), platform::UIColor::blackColor()));
 }
