@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "auth/CategoryCodeChecker.h"
 #include "auth/LoginPatternCollectionView.h"
 #include "auth/LoginPatternCollectionViewCell.h"
 #include "auth/LoginPatternLineView.h"
@@ -127,6 +128,27 @@ TEST_F(LoginPatternViewControllerTest, TheRightPatternUnlocksAndAWrongOneCountsA
     draw("14789");
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"authenticated:14789"}));
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+}
+
+TEST_F(LoginPatternViewControllerTest, TheDecoyPatternOpensTheDecoyVaultOnlyOnTheMainLockScreen) {
+    ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
+        std::string("357"), std::string(PasswordTypes::kPatternLock), "", "", "", ""));
+    showPatternScreen();
+    draw("357");
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"authenticated:357"}));
+    EXPECT_TRUE(ContextManagement::sharedInstance()->fakeSafeState());
+
+    AuthenticationManagement::logOut();
+    ContextManagement::sharedInstance()->setFakeSafeState(false);
+    delegate->events.clear();
+    delegate->logsIn = false;
+    showPatternScreen(LoginController::Category);
+    pattern->setCodeChecker(std::make_shared<CategoryCodeChecker>(nullptr));
+    draw("357");
+    settle(LoginPatternViewController::kShakeDuration);
+    EXPECT_TRUE(delegate->events.empty());
+    EXPECT_FALSE(ContextManagement::sharedInstance()->fakeSafeState());
+    EXPECT_EQ(pattern->triesCount(), 1);
 }
 
 TEST_F(LoginPatternViewControllerTest, SetUpAsksTwiceAndRefusesTheMainPatternAsDecoy) {

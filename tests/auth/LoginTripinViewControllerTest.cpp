@@ -1,10 +1,10 @@
 #include "auth/tripin/LoginTripinViewController.h"
 
 #include "auth/CategoryCodeChecker.h"
-
 #include "auth/tripin/TripinPassword.h"
 #include "auth/tripin/TripinSetupButtonExpansionViewController.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UICollectionViewCell.h"
 #include "store/PasswordClassFake.h"
 #include "tests/auth/TripinScreenFixture.h"
 
@@ -94,6 +94,24 @@ TEST_F(LoginTripinViewControllerTest, TheDecoyCodeIsTriedAfterEveryReadingOfTheM
         EXPECT_EQ(ContextManagement::sharedInstance()->fakeSafeState(), c.decoyState);
         EXPECT_EQ(tripin->triesCount(), c.triesAfter);
     }
+}
+
+TEST_F(LoginTripinViewControllerTest, OpeningFliesTheKeysOffAndDealsTheNextKeypadOffScreen) {
+    showTripinScreen();
+    enterColours(kRight);
+    ASSERT_EQ(delegate->events.size(), 1u);
+    tripin->openLoginControllerAnimated(true, nullptr);
+    settle(1);
+    EXPECT_TRUE(tripin->hasToBeOpened());
+    EXPECT_EQ(shownKeys(), recordedKeys());
+    auto keypad = tripin->collectionView();
+    for (long item : {0L, 2L, 10L}) {
+        SCOPED_TRACE(item);
+        EXPECT_NE(keypad->cellForItemAtIndexPath({0, item})->transform().tx, 0) << "laid out off screen";
+    }
+    tripin->closeLoginControllerAnimated(false);
+    EXPECT_EQ(keypad->cellForItemAtIndexPath({0, 0})->transform().tx, 0);
+    EXPECT_FALSE(tripin->hasToBeOpened());
 }
 
 TEST_F(LoginTripinViewControllerTest, CollectingHandsOverTheEightyOneReadingsOnce) {
