@@ -5,12 +5,20 @@
 // For scale, the login the host then runs (the keys of every open store
 // derived and loaded) is measured too; the vault is locked again between its
 // iterations, outside the timing.
+//
+// TriPin: four pressed keys have 81 readings, each checked by its own key
+// derivation (100 iterations for this type) and key-file read. The right code
+// read last (the four shapes) is measured against 81 bare derivations and
+// reads; a wrong code (every reading against the main passcode, then every
+// reading against the decoy code) against those checks done directly.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "auth/LoginController.h"
+#include "auth/tripin/TripinPassword.h"
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchPinEntry.h"
 #include "crypto/CoreSingletons.h"
@@ -21,6 +29,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/PasswordClass.h"
+#include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
 
 namespace kestrin {
@@ -107,6 +116,125 @@ void BM_HostLoginAfterTheCheck(benchmark::State& state) {
     if (floorSeconds > 0) state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floorSeconds;
 }
 BENCHMARK(BM_HostLoginAfterTheCheck)->Unit(benchmark::kMillisecond);
+
+// ---- TriPin ----
+
+const std::vector<TripinButtonComponent> kPressedKeys = {
+    {"D-1", "C-Red", "S-Star"}, {"D-2", "C-Blue", "S-+"}, {"D-3", "C-Green", "S-Heart"}, {"D-4", "C-Pink", "S-Clover"}};
+// The last reading of the keys: the main passcode of the TriPin device.
+constexpr const char* kTripinCode = "S-StarS-+S-HeartS-Clover";
+constexpr const char* kTripinDecoy = "C-WhiteC-WhiteC-WhiteC-White";
+double tripinRightFloorSeconds = 0.0;
+double tripinWrongFloorSeconds = 0.0;
+
+// A device whose main passcode is a TriPin code (and a decoy code of the same type).
+class TripinDevice : public bench::BenchDeviceFolder {
+public:
+    TripinDevice() : bench::BenchDeviceFolder("unlock-tripin-") {
+        CoreSingletons::resetForTesting();
+        ContextManagement::resetSharedInstance();
+        ContextManagement::sharedInstance()->startAllDB();
+        ok = PasswordClass::mainPassword()->setPasswordForTheFirstTime(
+                 std::string(kTripinCode), std::string(PasswordTypes::kTriPin), "", "", "", "") &&
+             PasswordClass::fakePassword()->setPasswordForTheFirstTime(
+                 std::string(kTripinDecoy), std::string(PasswordTypes::kTriPin), "", "", "", "");
+    }
+    ~TripinDevice() {
+        AuthenticationManagement::logOut();
+        ContextManagement::resetSharedInstance();
+    }
+    bool ok = false;
+};
+
+// The login controller as the TriPin screen drives it: four keys, then the check of their readings.
+class TripinEntry : public LoginController {
+public:
+    void enter(std::vector<TripinButtonComponent> keys) {
+        keys_ = std::move(keys);
+        setPassword("");
+        passwordWasCompletelyEntered();
+    }
+
+protected:
+    std::vector<std::string> passwordCandidates() const override {
+        return TripinPassword::allTripinPasswordsToCheckWithTripinButtons(keys_).value_or(std::vector<std::string>{});
+    }
+
+private:
+    std::vector<TripinButtonComponent> keys_;
+};
+
+// Whether the reading opens the key file, as the bare check does it.
+bool opensKeyFile(const std::string& reading) {
+    auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(reading, PasswordTypes::mainPasswordType());
+    auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), key->span());
+    return keys && !keys->empty();
+}
+
+void BM_FloorTripinRightCodeReadLast(benchmark::State& state) {
+    TripinDevice device;
+    if (!device.ok) return state.SkipWithError("no key file");
+    const auto readings = *TripinPassword::allTripinPasswordsToCheckWithTripinButtons(kPressedKeys);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::size_t opened = 0;
+        for (const auto& reading : readings) opened += opensKeyFile(reading) ? 1 : 0;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (opened != 1) return state.SkipWithError("the last reading did not open the key file alone");
+    }
+    tripinRightFloorSeconds = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FloorTripinRightCodeReadLast)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Four keys through the controller, each iteration; `opens` whether they must unlock.
+void timeTripinEntries(benchmark::State& state, const std::vector<TripinButtonComponent>& keys, bool opens,
+                       double floor) {
+    TripinDevice device;
+    if (!device.ok) return state.SkipWithError("no key file");
+    auto screen = std::make_shared<TripinEntry>();
+    auto host = std::make_shared<CountingHost>();
+    screen->setDelegate(host);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        screen->enter(keys);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (host->unlocked != (opens ? static_cast<long>(state.iterations()) : 0)) state.SkipWithError("wrong outcome");
+    if (floor > 0) state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floor;
+}
+
+void BM_RightTripinThroughLoginController(benchmark::State& state) {
+    timeTripinEntries(state, kPressedKeys, true, tripinRightFloorSeconds);
+}
+BENCHMARK(BM_RightTripinThroughLoginController)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+const std::vector<TripinButtonComponent> kWrongKeys = {
+    {"D-5", "C-Gray", "S-Flag"}, {"D-6", "C-Orange", "S-YnY"}, {"D-7", "C-Purple", "S-Round"}, {"D-8", "C-Brown", "S-Square"}};
+
+void BM_FloorTripinWrongCode(benchmark::State& state) {
+    TripinDevice device;
+    if (!device.ok) return state.SkipWithError("no key file");
+    const auto readings = *TripinPassword::allTripinPasswordsToCheckWithTripinButtons(kWrongKeys);
+    auto decoy = PasswordClass::fakePassword();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::size_t passed = 0;
+        for (const auto& reading : readings) passed += opensKeyFile(reading) ? 1 : 0;
+        for (const auto& reading : readings) passed += decoy->isPasswordGood(reading, std::nullopt) ? 1 : 0;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (passed != 0) return state.SkipWithError("a wrong reading passed");
+    }
+    tripinWrongFloorSeconds = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FloorTripinWrongCode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WrongTripinThroughLoginController(benchmark::State& state) {
+    timeTripinEntries(state, kWrongKeys, false, tripinWrongFloorSeconds);
+}
+BENCHMARK(BM_WrongTripinThroughLoginController)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace kestrin

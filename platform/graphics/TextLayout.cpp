@@ -247,6 +247,25 @@ void TextLayout::drawInRect(CGContext& context, const CGRect& rect, bool centerV
     });
 }
 
+void TextLayout::addFirstGlyphOutlineToPath(CGContext& context, const std::string& text, const UIFont& font,
+                                            CGPoint baselineOrigin) {
+    if (text.empty()) return;
+    // The first character: one UTF-8 sequence (a lead byte and its continuation bytes).
+    std::size_t length = 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+    PangoLayout* layout = pango_layout_new(threadContext());
+    PangoFontDescription* desc = describe(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(length));
+    const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    // Straight onto the current path (paintNative would keep the path as it was).
+    cairo_t* cr = context.native();
+    cairo_move_to(cr, baselineOrigin.x, baselineOrigin.y - baseline);
+    pango_cairo_layout_path(cr, layout);
+    g_object_unref(layout);
+}
+
 TextLayout::FontMetrics TextLayout::metricsOf(const UIFont& font) {
     using Key = std::tuple<std::string, double, bool>;
     thread_local std::map<Key, FontMetrics> cache;

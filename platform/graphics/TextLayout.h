@@ -55,6 +55,13 @@ public:
     // `centerVertically`, cut at the rectangle's sides.
     void drawInRect(CGContext& context, const CGRect& rect, bool centerVertically) const;
 
+    // Adds the outline of the first character of `text` in `font` to the
+    // context's current path, its baseline starting at `baselineOrigin`
+    // (user space, y downward); adds nothing for an empty text. A font that
+    // is missing falls back through fontconfig like any text.
+    static void addFirstGlyphOutlineToPath(CGContext& context, const std::string& text, const UIFont& font,
+                                           CGPoint baselineOrigin);
+
     // The metrics of a font, as one line of it lays out.
     static FontMetrics metricsOf(const UIFont& font);
 

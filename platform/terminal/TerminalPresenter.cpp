@@ -245,7 +245,13 @@ bool TerminalPresenter::stroke(const std::string& arguments, std::string* error)
     std::istringstream in(arguments);
     std::string pair;
     std::vector<CGPoint> points;
+    bool cancelled = false;
     while (in >> pair) {
+        // A last word "cancel": the system takes the touch away instead of the finger lifting.
+        if (pair == "cancel" && !points.empty() && !(in >> std::ws).good()) {
+            cancelled = true;
+            break;
+        }
         const auto comma = pair.find(',');
         char* end = nullptr;
         const double x = std::strtod(pair.c_str(), &end);
@@ -265,7 +271,7 @@ bool TerminalPresenter::stroke(const std::string& arguments, std::string* error)
         if (error) *error = "stroke needs at least one point";
         return false;
     }
-    TouchSynthesizer().stroke(points, 0.05);
+    TouchSynthesizer().stroke(points, 0.05, nullptr, cancelled);
     return true;
 }
 

@@ -21,7 +21,8 @@ namespace platform {
 //   clear                  deletes the focused field's text, key by key
 //   back                   the navigation bar's back button
 //   swipe left|right|up|down [TEXT]   a swipe (left on a row shows its actions)
-//   stroke X,Y X,Y ...     one finger through points of the window (a pattern)
+//   stroke X,Y X,Y ...     one finger through points of the window (a pattern);
+//                          a last word "cancel" ends it cancelled instead of lifted
 //   background | foreground
 //   fingerprint match|mismatch|cancel   the next answer of the fingerprint reader
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)

@@ -85,7 +85,7 @@ void TouchSynthesizer::longPressView(const std::shared_ptr<UIView>& view, double
 }
 
 void TouchSynthesizer::stroke(const std::vector<CGPoint>& points, double stepSeconds,
-                              const std::shared_ptr<UIView>& target) {
+                              const std::shared_ptr<UIView>& target, bool cancelled) {
     if (points.empty()) return;
     auto window = windowFor(target);
     double time = Clock::now();
@@ -99,7 +99,7 @@ void TouchSynthesizer::stroke(const std::vector<CGPoint>& points, double stepSec
         send({touch}, time);
     }
     time += stepSeconds;
-    touch->setPhase(UITouchPhase::Ended);
+    touch->setPhase(cancelled ? UITouchPhase::Cancelled : UITouchPhase::Ended);
     touch->setTimestamp(time);
     send({touch}, time);
 }

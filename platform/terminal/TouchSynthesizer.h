@@ -32,9 +32,11 @@ public:
     void longPressView(const std::shared_ptr<UIView>& view, double seconds = 0.6);
     // One finger: down at the first point (window coordinates), through the
     // others, up at the last, `stepSeconds` between points. With a target, the
-    // touch belongs to it whatever lies under the first point.
+    // touch belongs to it whatever lies under the first point. When
+    // `cancelled`, the touch ends in the cancelled phase at the last point
+    // (the system took it away) instead of lifting.
     void stroke(const std::vector<CGPoint>& points, double stepSeconds = 0.02,
-                const std::shared_ptr<UIView>& target = nullptr);
+                const std::shared_ptr<UIView>& target = nullptr, bool cancelled = false);
     // A quick straight stroke in eight steps.
     void swipe(CGPoint from, CGPoint to, double seconds = 0.1, const std::shared_ptr<UIView>& target = nullptr);
     // Two fingers around a centre moving from one distance apart to another.

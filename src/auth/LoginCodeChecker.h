@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kestrin {
 
@@ -17,6 +18,20 @@ public:
     };
     virtual ~LoginCodeChecker() = default;
     virtual Verdict checkCode(const std::string& code) = 0;
+    // The readings of one entry (a keypad whose keys stand for several
+    // parts): the first reading, in order, that the check accepts goes to
+    // `matched`; "" and Wrong when none does. A check that knows a decoy code
+    // tries every reading for the code asked for before any for the decoy.
+    virtual Verdict checkCandidates(const std::vector<std::string>& candidates, std::string& matched) {
+        matched.clear();
+        for (const auto& candidate : candidates) {
+            const Verdict verdict = checkCode(candidate);
+            if (verdict == Verdict::Wrong) continue;
+            matched = candidate;
+            return verdict;
+        }
+        return Verdict::Wrong;
+    }
 };
 
 }  // namespace kestrin

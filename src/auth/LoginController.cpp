@@ -152,8 +152,16 @@ std::shared_ptr<LoginCodeChecker> LoginController::checker() {
 }
 
 void LoginController::passwordWasCompletelyEntered() {
-    const LoginCodeChecker::Verdict verdict =
-        password_.empty() ? LoginCodeChecker::Verdict::Wrong : checker()->checkCode(password_);
+    LoginCodeChecker::Verdict verdict = LoginCodeChecker::Verdict::Wrong;
+    if (auto candidates = passwordCandidates(); !candidates.empty()) {
+        std::string matched;
+        verdict = checker()->checkCandidates(candidates, matched);
+        for (auto& candidate : candidates) wipe(candidate);
+        wipe(password_);
+        password_ = std::move(matched);
+    } else if (!password_.empty()) {
+        verdict = checker()->checkCode(password_);
+    }
     switch (verdict) {
         case LoginCodeChecker::Verdict::Good:
             setTriesCount(0);
@@ -172,6 +180,7 @@ void LoginController::wrongCodeEntered() {
     // The code is kept for its break-in record until the failure is counted.
     wipe(pendingWrongCode_);
     pendingWrongCode_ = password_;
+    wrongCodePending_ = true;
     enteredPasswordIsWrong();
     passwordWasCompletelyEnteredWithSucess(false);
     resetLoginController();
@@ -225,9 +234,11 @@ bool LoginController::areSecurityQuestionsDefined() const {
 void LoginController::setTriesCount(int count) {
     triesCount_ = count;
     if (mode_ == Unlock && !isInSettings_) platform::UIApplication::sharedApplication()->setApplicationIconBadgeNumber(count);
-    if (count >= 1 && isBreakReportAvailable() && !pendingWrongCode_.empty())
+    // A keypad whose readings all failed records its attempt with an empty code.
+    if (count >= 1 && isBreakReportAvailable() && wrongCodePending_)
         BreakInRecorder::recordWrongCode(camera_, pendingWrongCode_);
     wipe(pendingWrongCode_);
+    wrongCodePending_ = false;
     if (!countsWrongCodes() || count < kWrongCodeLimit) {
         if (mode_ == Unlock) LoginAttemptRecord::setCount(count);
         return;

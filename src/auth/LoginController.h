@@ -159,6 +159,10 @@ protected:
     virtual void enableKeyPad() {}
     virtual void applyDarkMode();
     virtual void touchIDDidProvidePassword(const std::string& password);
+    // The readings of the complete entry when it stands for several codes
+    // (TriPin); empty when `password` itself is the code. With readings, the
+    // check sets `password` to the first one accepted, or to "" when none is.
+    virtual std::vector<std::string> passwordCandidates() const { return {}; }
 
     // The spring animation of opening and closing (0.5 s); without animation
     // the block and then the completion run at once.
@@ -200,6 +204,7 @@ private:
     std::string confirmedPassword_;
     // The wrong code waiting for its break-in record (counted at the end of the failure animation).
     std::string pendingWrongCode_;
+    bool wrongCodePending_ = false;
     bool isConfirmation_ = false;
     bool isOpening_ = false;
     bool hasToBeOpened_ = false;

@@ -6,6 +6,7 @@
 #include "auth/DigitCircleView.h"
 #include "auth/LockIconImages.h"
 #include "auth/LoginDigitCollectionCell.h"
+#include "auth/LoginScreenParts.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/graphics/UIGeometry.h"
 #include "platform/media/AudioServices.h"
@@ -30,9 +31,6 @@ constexpr double kColumnSpacing = 25;
 constexpr double kRowSpacing = 15;
 constexpr long kTouchIDItem = 9;
 
-// Keys that move left when the screen opens (the others move right).
-bool movesLeft(long item) { return item == 0 || item == 1 || item == 3 || item == 6 || item == 7 || item == 9; }
-
 }  // namespace
 
 void LoginDigitViewController::after(double seconds, std::function<void(LoginDigitViewController&)> work) {
@@ -49,22 +47,13 @@ void LoginDigitViewController::viewDidLoad() {
     const double width = root->bounds().size.width;
     root->setBackgroundColor(isDarkMode() ? AuthColors::lightBackground() : AuthColors::doorBackground());
 
-    cancelButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    cancelButton_->setFrame(CGRectMake(12, 28, 90, 32));
-    cancelButton_->setTitle(std::string("Cancel"), platform::UIControlStateNormal);
-    cancelButton_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
     auto weak = std::weak_ptr<LoginDigitViewController>(
         std::static_pointer_cast<LoginDigitViewController>(platform::UIViewController::shared_from_this()));
-    cancelButton_->addTarget(nullptr, "cancelButtonPressed:", [weak](platform::UIControl&) {
+    cancelButton_ = LoginScreenParts::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->cancelButtonPressed();
-    }, platform::UIControlEventTouchUpInside);
+    });
     root->addSubview(cancelButton_);
-
-    loginControllerLabel_ = std::make_shared<platform::UILabel>(CGRectMake(20, 84, width - 40, 32));
-    loginControllerLabel_->setFont(platform::UIFont::systemFontOfSize(20));
-    loginControllerLabel_->setTextColor(platform::UIColor::whiteColor());
-    loginControllerLabel_->setTextAlignment(platform::NSTextAlignment::Center);
-    loginControllerLabel_->setAdjustsFontSizeToFitWidth(true);
+    loginControllerLabel_ = LoginScreenParts::makeHeaderLabel(width);
     root->addSubview(loginControllerLabel_);
 
     initEnteredDigitsCircleViews();
@@ -179,8 +168,7 @@ std::shared_ptr<platform::UICollectionViewCell> LoginDigitViewController::collec
     cell->setCircle(circle);
     if (hasToBeOpened()) {
         const double w = view()->window() ? view()->window()->bounds().size.width : view()->bounds().size.width;
-        const double dx = movesLeft(indexPath.row) ? -(w / 2 + 80) : (w / 2 + 80);
-        cell->setTransform(platform::CGAffineTransformMakeTranslation(dx, 0));
+        cell->setTransform(LoginScreenParts::openedCellTransform(indexPath.row, w));
     } else {
         cell->setTransform(platform::CGAffineTransformIdentity);
     }
@@ -296,18 +284,13 @@ void LoginDigitViewController::goToPasswordConfirmation() {
 }
 
 void LoginDigitViewController::enteredPasswordIsWrong() {
-    auto shake = platform::CAKeyframeAnimation::animationWithKeyPath("transform.translation.x");
-    shake->timingFunction = "linear";
-    shake->duration = kShakeDuration;
-    shake->values = {-40.0, 40.0, -20.0, 20.0, -10.0, 10.0, 0.0};
-    enteredDigitsDotsView_->layer()->addAnimation(shake, "shake");
-    platform::AudioServicesPlaySystemSound(platform::kSystemSoundID_Vibrate);
+    LoginScreenParts::shake({enteredDigitsDotsView_});
     disableKeyPad();
     after(kShakeDuration, [](LoginDigitViewController& self) { self.animationDidStop(true); });
 }
 
 void LoginDigitViewController::animationDidStop(bool) {
-    enteredDigitsDotsView_->layer()->removeAnimationForKey("shake");
+    LoginScreenParts::removeShake({enteredDigitsDotsView_});
     setTriesCount(triesCount() + 1);
     enableKeyPad();
 }
@@ -351,18 +334,13 @@ void LoginDigitViewController::touchIDDidProvidePassword(const std::string& pass
 // ---- Opening and closing ----
 
 void LoginDigitViewController::openLoginControllerAnimated(bool animated, std::function<void()> completion) {
-    auto window = view()->window();
-    const platform::CGRect screen = window ? window->bounds() : view()->bounds();
-    const double d = std::max(screen.size.width, screen.size.height);
+    const double d = LoginScreenParts::longerSideOfWindow(*view());
     auto keypad = keypad_;
     auto dots = enteredDigitsDotsView_;
     auto header = loginControllerLabel_;
     openLoginWithAnimation(
         [keypad, dots, header, d] {
-            for (const auto& ip : keypad->indexPathsForVisibleItems()) {
-                if (auto cell = keypad->cellForItemAtIndexPath(ip))
-                    cell->setTransform(platform::CGAffineTransformMakeTranslation(movesLeft(ip.row) ? -(d / 2 + 80) : d / 2 + 80, 0));
-            }
+            LoginScreenParts::moveCellsApart(*keypad, d);
             dots->setTransform(platform::CGAffineTransformMakeTranslation(d + dots->bounds().size.width, 0));
             header->setTransform(platform::CGAffineTransformMakeTranslation(-(d + header->bounds().size.width), 0));
         },
@@ -380,13 +358,8 @@ void LoginDigitViewController::closeLoginControllerAnimated(bool animated) {
     auto keypad = keypad_;
     auto dots = enteredDigitsDotsView_;
     auto header = loginControllerLabel_;
-    closeLoginWithAnimation(
-        [keypad, dots, header] {
-            for (const auto& cell : keypad->visibleCells()) cell->setTransform(platform::CGAffineTransformIdentity);
-            dots->setTransform(platform::CGAffineTransformIdentity);
-            header->setTransform(platform::CGAffineTransformIdentity);
-        },
-        animated, nullptr);
+    closeLoginWithAnimation([keypad, dots, header] { LoginScreenParts::moveBack(keypad.get(), {dots, header}); }, animated,
+                            nullptr);
 }
 
 }  // namespace kestrin

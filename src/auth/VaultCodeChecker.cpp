@@ -8,15 +8,32 @@
 
 namespace kestrin {
 
+bool VaultCodeChecker::isDecoyCode(const std::string& code) const {
+    return acceptsDecoy_ && !code.empty() && PasswordClass::fakePassword()->isPasswordGood(code, std::nullopt);
+}
+
 LoginCodeChecker::Verdict VaultCodeChecker::checkCode(const std::string& code) {
-    if (code.empty()) return Verdict::Wrong;
+    std::string matched;
+    return checkCandidates({code}, matched);
+}
+
+LoginCodeChecker::Verdict VaultCodeChecker::checkCandidates(const std::vector<std::string>& candidates,
+                                                            std::string& matched) {
+    matched.clear();
     auto registry = ContextManagement::sharedInstance();
-    if (PasswordUtility::isPasswordGood(code, PasswordClass::mainPassword()->passwordType())) {
+    std::vector<std::string> nonEmpty;
+    for (const auto& code : candidates)
+        if (!code.empty()) nonEmpty.push_back(code);
+    if (auto good = PasswordUtility::firstGoodPassword(nonEmpty, PasswordClass::mainPassword()->passwordType())) {
         registry->setFakeSafeState(false);
+        matched = nonEmpty[*good];
         return Verdict::Good;
     }
-    if (acceptsDecoy_ && PasswordClass::fakePassword()->isPasswordGood(code, std::nullopt)) {
+    if (!acceptsDecoy_) return Verdict::Wrong;
+    for (const auto& code : candidates) {
+        if (!isDecoyCode(code)) continue;
         registry->setFakeSafeState(true);
+        matched = code;
         return Verdict::Decoy;
     }
     return Verdict::Wrong;

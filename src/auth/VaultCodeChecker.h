@@ -15,8 +15,12 @@ class VaultCodeChecker : public LoginCodeChecker {
 public:
     explicit VaultCodeChecker(bool acceptsDecoy = true) : acceptsDecoy_(acceptsDecoy) {}
     Verdict checkCode(const std::string& code) override;
+    // Every reading against the main passcode, then every reading against the decoy code.
+    Verdict checkCandidates(const std::vector<std::string>& candidates, std::string& matched) override;
 
 private:
+    bool isDecoyCode(const std::string& code) const;
+
     bool acceptsDecoy_;
 };
 

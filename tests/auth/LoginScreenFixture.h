@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "store/PasswordClassMain.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
 
@@ -128,6 +130,23 @@ protected:
     }
     std::string screenText() { return presenter.currentScreen().text(); }
 
+    // Runs the lines as a script file (what `kestrin --script` reads); answers what the presenter printed.
+    std::string runScript(const std::string& lines) {
+        const std::filesystem::path path = root() / ("script-" + std::to_string(++scripts) + ".txt");
+        std::ofstream(path) << lines;
+        out.str("");
+        EXPECT_EQ(presenter.runScript(path.string()), 0) << err.str();
+        return out.str();
+    }
+    // Writes the key window as a PNG under the screenshots folder of the suite ("auth").
+    std::filesystem::path picture(const std::string& name) {
+        const std::filesystem::path folder = screenshotsFolder() / "auth";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
+        return folder / name;
+    }
+
     // Four digits, then the pause before the check.
     void typeCode(const std::string& code) {
         for (char digit : code) run(std::string("tap ") + digit);
@@ -148,6 +167,7 @@ protected:
     std::ostringstream out, err;
     platform::TerminalPresenter presenter{out, err};
     int errorsShown = 0;
+    int scripts = 0;
 };
 
 }  // namespace kestrin::test

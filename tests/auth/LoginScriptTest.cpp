@@ -19,28 +19,11 @@ protected:
         LoginScreenTest::SetUp();
         setUpMainPasscode(false);
     }
-    // Runs the lines as a script file; answers what the presenter printed.
-    std::string runScript(const std::string& lines) {
-        const fs::path path = root() / ("script-" + std::to_string(++scripts) + ".txt");
-        std::ofstream(path) << lines;
-        out.str("");
-        EXPECT_EQ(presenter.runScript(path.string()), 0) << err.str();
-        return out.str();
-    }
     // The screen after the command echoed as "> command".
     static std::string screenAfter(const std::string& output, const std::string& command) {
         const auto at = output.rfind("> " + command);
         return at == std::string::npos ? std::string() : output.substr(at);
     }
-    fs::path picture(const std::string& name) {
-        const fs::path folder = screenshotsFolder() / "auth";
-        fs::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
-        return folder / name;
-    }
-
-    int scripts = 0;
 };
 
 TEST_F(LoginScriptTest, AWrongPinThenTheRightOne) {

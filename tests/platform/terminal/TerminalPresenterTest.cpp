@@ -34,6 +34,8 @@ using Lines = std::vector<std::string>;
 class FormController : public UIViewController, public UIPickerViewDataSource, public UIPickerViewDelegate {
 public:
     std::vector<CGPoint> strokePoints;
+    // How each stroke on the pad ended: "ended" (lifted) or "cancelled".
+    std::vector<std::string> strokeEnds;
     std::shared_ptr<UISegmentedControl> segments;
     std::shared_ptr<UISwitch> toggle;
     std::shared_ptr<UIPickerView> picker;
@@ -78,6 +80,8 @@ private:
         void touchesMoved(const UITouchSet& t, const UIEvent&) override {
             owner->strokePoints.push_back(t.front()->locationInView(this));
         }
+        void touchesEnded(const UITouchSet&, const UIEvent&) override { owner->strokeEnds.push_back("ended"); }
+        void touchesCancelled(const UITouchSet&, const UIEvent&) override { owner->strokeEnds.push_back("cancelled"); }
         FormController* owner;
     };
     std::shared_ptr<Pad> pad_;
@@ -112,6 +116,10 @@ TEST_F(TerminalPresenterTest, DrawsControlsAndActsOnThem) {
     EXPECT_TRUE(run("stroke 10,450 60,450 60,500"));
     ASSERT_EQ(form->strokePoints.size(), 2u);
     EXPECT_EQ(form->strokePoints.back(), (CGPoint{60, 100}));
+    // A last word "cancel": the system takes the touch away at the last point.
+    EXPECT_TRUE(run("stroke 10,450 60,450 cancel"));
+    EXPECT_EQ(form->strokeEnds, (std::vector<std::string>{"ended", "cancelled"}));
+    EXPECT_EQ(form->strokePoints.back(), (CGPoint{60, 50}));
 }
 
 TEST_F(TerminalPresenterTest, CommandsThatCannotRunSayWhy) {
@@ -124,6 +132,8 @@ TEST_F(TerminalPresenterTest, CommandsThatCannotRunSayWhy) {
     EXPECT_FALSE(run("back", &error));
     EXPECT_EQ(error, "no back button on screen");
     EXPECT_FALSE(run("stroke 10;20", &error));
+    EXPECT_EQ(error, "stroke takes points as X,Y");
+    EXPECT_FALSE(run("stroke cancel", &error));
     EXPECT_EQ(error, "stroke takes points as X,Y");
     EXPECT_FALSE(run("advance soon", &error));
     EXPECT_FALSE(run("jump", &error));
