@@ -32,13 +32,6 @@ protected:
         const auto at = output.rfind("> " + command);
         return at == std::string::npos ? std::string() : output.substr(at);
     }
-    fs::path picture(const std::string& name) {
-        const fs::path folder = screenshotsFolder() / "auth";
-        fs::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
-        return folder / name;
-    }
 
     int scripts = 0;
 };
