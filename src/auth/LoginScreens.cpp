@@ -1,6 +1,7 @@
 #include "auth/LoginScreens.h"
 
 #include "auth/CategoryAuthenticationViewController.h"
+#include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/LoginAutodestructionViewController.h"
 #include "auth/LoginController.h"
 #include "auth/LoginDigitViewController.h"
@@ -40,6 +41,10 @@ void LoginScreens::registerStoryboard() {
                                 CategoryAuthenticationViewController::kStoryboardIdentifier, [](UIStoryboard&) {
                                     return std::make_shared<platform::UINavigationController>(
                                         std::make_shared<CategoryAuthenticationViewController>());
+                                });
+    UIStoryboard::registerScene(LoginController::kStoryboardName,
+                                CategoryDoubleProtectionViewController::kStoryboardIdentifier, [](UIStoryboard&) {
+                                    return std::make_shared<CategoryDoubleProtectionViewController>();
                                 });
 }
 

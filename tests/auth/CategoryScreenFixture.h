@@ -63,16 +63,7 @@ protected:
             [](int, const std::shared_ptr<ChooseLoginTypeViewControllerDelegate>& delegate) {
                 return std::make_shared<ChooserStandIn>(delegate);
             });
-        auto store = ContextManagement::sharedInstance()->availableDefaultContext();
-        ASSERT_TRUE(store);
-        auto record = std::dynamic_pointer_cast<CATEGORY>(
-            store->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
-        record->setcategoryId(kCategoryID);
-        record->setNAME("Bank");
-        record->setORDER(1.0);
-        record->setIS_MASTER_CODE_PROTECTED(true);
-        ASSERT_TRUE(ContextManagement::saveDBForMOC(store->moc()));
-        category = freshCategory();
+        category = addCategory(kCategoryID, true);
         ASSERT_TRUE(category);
         CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category);
         host = std::make_shared<platform::UIViewController>();
@@ -85,11 +76,32 @@ protected:
         LoginScreenTest::TearDown();
     }
 
+    // A new category of the local store, saved; answers a controller over it.
+    static std::shared_ptr<CategoryInteractionController> addCategory(const std::string& id, bool doubleProtected) {
+        auto store = ContextManagement::sharedInstance()->availableDefaultContext();
+        if (!store) return nullptr;
+        auto record = std::dynamic_pointer_cast<CATEGORY>(
+            store->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
+        record->setcategoryId(id);
+        record->setNAME("Category " + id);
+        record->setORDER(1.0);
+        record->setIS_MASTER_CODE_PROTECTED(doubleProtected);
+        if (!ContextManagement::saveDBForMOC(store->moc())) return nullptr;
+        return freshCategory(id);
+    }
+    // Gives the category a password (no questions) through the password slot.
+    static void givePassword(const std::shared_ptr<CategoryInteractionController>& target, const std::string& password) {
+        auto current = CurrentCategoryManager::currentCategoryIC();
+        CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(target);
+        EXPECT_TRUE(PasswordClass::categoryPassword()->setPasswordForTheFirstTime(
+            password, std::string(PasswordTypes::kFourDigit), "", "", "", ""));
+        CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(current);
+    }
     // A new controller over the category, closed like one the item list makes.
-    static std::shared_ptr<CategoryInteractionController> freshCategory() {
+    static std::shared_ptr<CategoryInteractionController> freshCategory(const std::string& id = kCategoryID) {
         auto store = ContextManagement::sharedInstance()->availableDefaultContext();
         auto categories = ContextManagement::sharedInstance()->categoryInContextFile(
-            *store, platform::NSPredicate::predicateWithFormat("categoryId == %@", {platform::Value(kCategoryID)}));
+            *store, platform::NSPredicate::predicateWithFormat("categoryId == %@", {platform::Value(id)}));
         if (!categories || categories->empty()) return nullptr;
         return CategoryInteractionController::CategoryInteractionControllerWithCat(categories->front());
     }
