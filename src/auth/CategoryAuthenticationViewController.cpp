@@ -5,12 +5,12 @@
 #include "auth/ChildScreenSwitcher.h"
 #include "auth/LoginController.h"
 #include "auth/LoginScreens.h"
+#include "auth/PasscodeSetupAlerts.h"
 #include "auth/SecretQuestionsViewController.h"
 #include "crypto/SecureBytes.h"
 #include "items/CategoryInteractionController.h"
 #include "items/CategoryPasswordBridge.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIDevice.h"
@@ -115,15 +115,7 @@ void CategoryAuthenticationViewController::showChooser(int transition) {
 }
 
 std::shared_ptr<SecretQuestionsViewController> CategoryAuthenticationViewController::makeQuestions(int mode) {
-    std::shared_ptr<SecretQuestionsViewController> questions;
-    if (auto storyboard = platform::UIStoryboard::storyboardWithName(LoginController::kStoryboardName))
-        questions = std::dynamic_pointer_cast<SecretQuestionsViewController>(
-            storyboard->instantiateViewControllerWithIdentifier(SecretQuestionsViewController::kStoryboardIdentifier));
-    if (!questions) return nullptr;
-    questions->setMode(mode);
-    questions->setIsDarkMode(true);
-    questions->setDelegate(sharedAs<CategoryAuthenticationViewController>());
-    return questions;
+    return SecretQuestionsViewController::instantiate(mode, true, sharedAs<CategoryAuthenticationViewController>());
 }
 
 void CategoryAuthenticationViewController::cancelButtonPressed() {
@@ -194,30 +186,21 @@ void CategoryAuthenticationViewController::userDidSetupPassword(const std::strin
 }
 
 void CategoryAuthenticationViewController::askToDefineQuestions() {
-    auto alert = platform::UIAlertController::alertControllerWithTitle(
-        platform::NSLocalizedString("Define secret questions"),
-        platform::NSLocalizedString(
-            "Your password has been set-up.\n Would you like to define 2 personal questions that can be used to "
-            "reset your password ?"),
-        platform::UIAlertControllerStyle::Alert);
     auto weak = weakSelf();
-    alert->addAction(platform::UIAlertAction::actionWithTitle(
-        platform::NSLocalizedString("No"), platform::UIAlertActionStyle::Cancel, [weak](platform::UIAlertAction&) {
-            if (auto self = weak.lock()) self->storeAndFinish("", "", "", "");
-        }));
-    alert->addAction(platform::UIAlertAction::actionWithTitle(
-        platform::NSLocalizedString("Yes"), platform::UIAlertActionStyle::Default, [weak](platform::UIAlertAction&) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->questions_ = self->makeQuestions(SecretQuestionsViewController::Define);
-            if (!self->questions_) return;
-            ChildScreenSwitcher::switchViews(self->container_,
-                                             self->loginController_ ? self->loginController_->view() : nullptr,
-                                             self->questions_->view(), Transition::Fade, [weak] {
-                                                 if (auto s = weak.lock()) s->loginController_.reset();
-                                             });
-        }));
-    presentViewController(alert, true);
+    auto no = [weak] {
+        if (auto self = weak.lock()) self->storeAndFinish("", "", "", "");
+    };
+    auto yes = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->questions_ = self->makeQuestions(SecretQuestionsViewController::Define);
+        if (!self->questions_) return;
+        ChildScreenSwitcher::switchViews(self->container_, self->loginController_ ? self->loginController_->view() : nullptr,
+                                         self->questions_->view(), Transition::Fade, [weak] {
+                                             if (auto s = weak.lock()) s->loginController_.reset();
+                                         });
+    };
+    presentViewController(PasscodeSetupAlerts::defineQuestionsAlert(no, yes), true);
 }
 
 bool CategoryAuthenticationViewController::askSecurityQuestions() {

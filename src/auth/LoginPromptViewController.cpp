@@ -96,15 +96,9 @@ void LoginPromptViewController::secretQuestionsDidSucceedToRetrievePassword(cons
 
 bool LoginPromptViewController::askSecurityQuestions() {
     if (secretQuestionsViewController_ || !container_) return true;
-    auto storyboard = platform::UIStoryboard::storyboardWithName(LoginController::kStoryboardName);
-    std::shared_ptr<SecretQuestionsViewController> questions;
-    if (storyboard)
-        questions = std::dynamic_pointer_cast<SecretQuestionsViewController>(
-            storyboard->instantiateViewControllerWithIdentifier(SecretQuestionsViewController::kStoryboardIdentifier));
+    auto questions = SecretQuestionsViewController::instantiate(SecretQuestionsViewController::RecoverMain, true,
+                                                                sharedAs<LoginPromptViewController>());
     if (!questions) return false;
-    questions->setIsDarkMode(true);
-    questions->setMode(SecretQuestionsViewController::RecoverMain);
-    questions->setDelegate(sharedAs<LoginPromptViewController>());
     secretQuestionsViewController_ = questions;
     auto questionsView = questions->view();
     questionsView->setFrame(container_->bounds());

@@ -53,6 +53,19 @@ std::shared_ptr<platform::UILabel> makeLabel(const platform::CGRect& frame, doub
 
 }  // namespace
 
+std::shared_ptr<SecretQuestionsViewController> SecretQuestionsViewController::instantiate(
+    int mode, bool darkMode, const std::shared_ptr<SecretQuestionsViewControllerDelegate>& delegate) {
+    auto storyboard = platform::UIStoryboard::storyboardWithName(LoginController::kStoryboardName);
+    if (!storyboard) return nullptr;
+    auto questions = std::dynamic_pointer_cast<SecretQuestionsViewController>(
+        storyboard->instantiateViewControllerWithIdentifier(kStoryboardIdentifier));
+    if (!questions) return nullptr;
+    questions->setMode(mode);
+    questions->setIsDarkMode(darkMode);
+    questions->setDelegate(delegate);
+    return questions;
+}
+
 SecretQuestionsViewController::~SecretQuestionsViewController() { clearData(); }
 
 void SecretQuestionsViewController::viewDidLoad() {

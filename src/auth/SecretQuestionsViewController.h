@@ -45,6 +45,10 @@ public:
 
     enum Mode : int { RecoverMain = 0, RecoverCategory = 1, Define = 2 };
 
+    // The storyboard's screen, set up for a host; null when the storyboard has none.
+    static std::shared_ptr<SecretQuestionsViewController> instantiate(
+        int mode, bool darkMode, const std::shared_ptr<SecretQuestionsViewControllerDelegate>& delegate);
+
     ~SecretQuestionsViewController() override;
 
     void viewDidLoad() override;

@@ -28,7 +28,7 @@ public:
         : delegate_(std::move(delegate)) {}
     void viewDidLoad() override {
         double y = 40;
-        for (const char* type : {PasswordTypes::kFourDigit, PasswordTypes::kLongPassword}) {
+        for (const char* type : {PasswordTypes::kFourDigit, PasswordTypes::kLongPassword, PasswordTypes::kPatternLock}) {
             auto button = platform::UIButton::buttonWithType(platform::UIButtonType::System);
             button->setFrame(platform::CGRectMake(20, y, 280, 40));
             button->setTitle("Use " + std::string(type), platform::UIControlStateNormal);
