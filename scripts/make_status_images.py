@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the status pictures an item shows instead of its thumbnail: locked
-vault, missing key, thumbnail waiting (local, iCloud Drive and Dropbox
+vault, closed protected category, missing key, thumbnail waiting (local, iCloud Drive and Dropbox
 stores), thumbnail error, and the synchronisation states. Card pictures are
 drawn at the card-grid size, "Icon-" pictures at the list size. Plain Python
 (zlib only):
@@ -137,10 +137,12 @@ ORANGE = (230, 140, 40, 255)
 RED = (200, 60, 50, 255)
 WHITE = (255, 255, 255, 255)
 PAPER = (236, 239, 243, 255)
+SLATE = (46, 62, 92, 255)
 
 # Status word -> (card tint, glyph layers).
 STATUS = {
     "UnknowAsNotAuthenticated": (GREY, [(PADLOCK, WHITE), (PADLOCK_HOLE, GREY)]),
+    "Protected": (SLATE, [(PADLOCK, WHITE), (PADLOCK_HOLE, SLATE)]),
     "MissingKey": (ORANGE, [(KEY, WHITE)]),
     "ThumbnailMissing": (BLUE, [(DOTS, WHITE)]),
     "ThumbnailMissingIcloud": (BLUE, [(CLOUD, WHITE), (DOTS, BLUE)]),

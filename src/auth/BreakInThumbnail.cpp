@@ -1,35 +1,21 @@
 #include "auth/BreakInThumbnail.h"
 
-#include <algorithm>
-
-#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageDecoder.h"
-#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
+#include "ui/common/UIImage+Resize.h"
 
 namespace kestrin {
 
 std::optional<platform::Bytes> BreakInThumbnail::pngThumbnailOfPhoto(const platform::Bytes& photo) {
     auto image = platform::ImageDecoder::decodeWithin(photo, kMaxPhotoPixels);
     if (!image || image->width() == 0 || image->height() == 0) return std::nullopt;
-    auto context = platform::CGContext::createImageContext({kSize, kSize}, false, 1.0);
-    if (!context) return std::nullopt;
-    const double inner = kSize - 2 * kBorder;
-    const double w = static_cast<double>(image->width());
-    const double h = static_cast<double>(image->height());
-    // Aspect fill: the shorter side fills the square, the longer is cropped.
-    const double scale = std::max(inner / w, inner / h);
-    const platform::CGRect square = platform::CGRectMake(kBorder, kBorder, inner, inner);
-    const platform::CGRect drawn =
-        platform::CGRectMake(kBorder + (inner - w * scale) / 2, kBorder + (inner - h * scale) / 2, w * scale, h * scale);
-    context->setInterpolationQuality(platform::CGInterpolationQuality::High);
-    context->beginPath();
-    context->addRoundedRect(square, kCornerRadius);
-    context->clip();
-    context->drawImage(drawn, *image);
-    auto thumbnail = context->makeImage();
+    // The border lies around the picture: the picture itself is the size less both borders.
+    auto thumbnail = Resize::thumbnailImage(platform::UIImage::imageWithCGImage(image, 1.0),
+                                            static_cast<long>(kSize - 2 * kBorder), static_cast<long>(kBorder),
+                                            static_cast<long>(kCornerRadius), platform::CGInterpolationQuality::High);
     if (!thumbnail) return std::nullopt;
-    return platform::ImageEncoder::png(*thumbnail);
+    return platform::UIImagePNGRepresentation(thumbnail);
 }
 
 }  // namespace kestrin

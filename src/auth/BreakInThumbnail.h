@@ -9,8 +9,8 @@ namespace kestrin {
 // The thumbnail of a break-in photo: the photo filling a square of 60 points
 // (cropped to its centre) inside a transparent border of 5 points, with
 // corners rounded by 6 points, as PNG. The photo is decoded within a pixel
-// bound, so a hostile picture cannot exhaust memory. This stands in for the
-// app's common image helpers until they exist. Any thread.
+// bound, so a hostile picture cannot exhaust memory; the thumbnail is made
+// by the screen components' image helpers. Any thread but the captures'.
 class BreakInThumbnail {
 public:
     static constexpr double kSize = 60;

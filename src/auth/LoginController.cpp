@@ -9,6 +9,7 @@
 #include "auth/LoginAttemptRecord.h"
 #include "auth/LoginAutodestructionViewController.h"
 #include "auth/LoginLockedViewController.h"
+#include "auth/OverlayCover.h"
 #include "auth/PasswordUtility.h"
 #include "auth/TouchIDManager.h"
 #include "auth/VaultCodeChecker.h"
@@ -263,20 +264,10 @@ void LoginController::showLockOut(long startValue) {
     overlay->setDelegate(std::static_pointer_cast<LoginController>(shared_from_this()));
     overlay->setLockRemainingTime(startValue);
     loginLockedViewController_ = overlay;
-    auto root = view();
-    auto overlayView = overlay->view();
-    overlayView->setFrame(root->bounds());
-    overlayView->setAlpha(0);
-    root->addSubview(overlayView);
     auto weak = weakSelf();
-    platform::UIView::animateWithDuration(
-        0.1,
-        [root, overlayView] {
-            for (const auto& sub : root->subviews()) sub->setAlpha(sub == overlayView ? 1 : 0);
-        },
-        [weak](bool) {
-            if (auto self = weak.lock()) self->resetLoginController();
-        });
+    OverlayCover::cover(view(), overlay->view(), [weak] {
+        if (auto self = weak.lock()) self->resetLoginController();
+    });
 }
 
 void LoginController::showAutoDestruction() {
@@ -296,24 +287,13 @@ void LoginController::loginLockedControllerDidTimeout() {
     if (mode_ == Unlock) LoginAttemptRecord::endLockOut();
     auto overlay = loginLockedViewController_;
     if (!overlay) return;
-    auto root = view();
-    auto overlayView = overlay->view();
     auto weak = weakSelf();
-    platform::UIView::animateWithDuration(
-        0.1,
-        [root, overlayView] {
-            for (const auto& sub : root->subviews()) {
-                if (sub == overlayView) sub->setAlpha(0);
-                else if (sub->tag() != kStayHiddenTag) sub->setAlpha(1);
-            }
-        },
-        [weak, overlayView](bool) {
-            overlayView->removeFromSuperview();
-            if (auto self = weak.lock()) {
-                self->loginLockedViewController_.reset();
-                self->resetLoginController();
-            }
-        });
+    OverlayCover::lift(view(), overlay->view(), [weak] {
+        if (auto self = weak.lock()) {
+            self->loginLockedViewController_.reset();
+            self->resetLoginController();
+        }
+    });
 }
 
 // ---- Reset, opening and closing ----

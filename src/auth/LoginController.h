@@ -9,6 +9,7 @@
 #include "auth/LoginCodeChecker.h"
 #include "auth/LoginControllerDelegate.h"
 #include "auth/LoginLockedViewControllerDelegate.h"
+#include "auth/OverlayCover.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -57,7 +58,7 @@ public:
     // The lock-out shows 15 down to 0, one step a second.
     static constexpr double kLockOutSeconds = 15;
     // Views with this tag stay hidden after a lock-out.
-    static constexpr long kStayHiddenTag = 99;
+    static constexpr long kStayHiddenTag = OverlayCover::kStayHiddenTag;
     static constexpr double kTouchIDPromptDelay = 0.3;
 
     enum Mode : int { Unlock = 0, Category = 1, DeviceKey = 2, Collect = 3, Setup = 4 };

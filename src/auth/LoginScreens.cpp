@@ -1,5 +1,7 @@
 #include "auth/LoginScreens.h"
 
+#include "auth/CategoryAuthenticationViewController.h"
+#include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/ChooseLoginTypeViewController.h"
 #include "auth/LoginAutodestructionViewController.h"
 #include "auth/LoginController.h"
@@ -7,12 +9,23 @@
 #include "auth/LoginLockedViewController.h"
 #include "auth/LoginLongPasswordViewController.h"
 #include "auth/LoginPatternViewController.h"
+#include "auth/LoginPromptViewController.h"
+#include "auth/SecretQuestionsViewController.h"
 #include "auth/tripin/LoginTripinViewController.h"
 #include "auth/tripin/TripinSetupButtonExpansionViewController.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 
 namespace kestrin {
+namespace {
+
+LoginScreens::ChooseLoginTypeFactory& chooserFactory() {
+    static LoginScreens::ChooseLoginTypeFactory factory;
+    return factory;
+}
+
+}  // namespace
 
 void LoginScreens::registerStoryboard() {
     using platform::UIStoryboard;
@@ -32,6 +45,22 @@ void LoginScreens::registerStoryboard() {
                                 [](UIStoryboard&) { return std::make_shared<LoginLockedViewController>(); });
     UIStoryboard::registerScene(LoginController::kStoryboardName, LoginController::kAutoDestructionSceneIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<LoginAutodestructionViewController>(); });
+    UIStoryboard::registerScene(LoginController::kStoryboardName, SecretQuestionsViewController::kStoryboardIdentifier,
+                                [](UIStoryboard&) { return std::make_shared<SecretQuestionsViewController>(); });
+    UIStoryboard::registerScene(LoginController::kStoryboardName, LoginPromptViewController::kStoryboardIdentifier,
+                                [](UIStoryboard&) {
+                                    return std::make_shared<platform::UINavigationController>(
+                                        std::make_shared<LoginPromptViewController>());
+                                });
+    UIStoryboard::registerScene(LoginController::kStoryboardName,
+                                CategoryAuthenticationViewController::kStoryboardIdentifier, [](UIStoryboard&) {
+                                    return std::make_shared<platform::UINavigationController>(
+                                        std::make_shared<CategoryAuthenticationViewController>());
+                                });
+    UIStoryboard::registerScene(LoginController::kStoryboardName,
+                                CategoryDoubleProtectionViewController::kStoryboardIdentifier, [](UIStoryboard&) {
+                                    return std::make_shared<CategoryDoubleProtectionViewController>();
+                                });
 }
 
 std::shared_ptr<LoginController> LoginScreens::loginControllerForPasswordType(
@@ -45,6 +74,18 @@ std::shared_ptr<LoginController> LoginScreens::loginControllerForPasswordType(
     auto storyboard = platform::UIStoryboard::storyboardWithName(LoginController::kStoryboardName);
     if (!storyboard) return nullptr;
     return std::dynamic_pointer_cast<LoginController>(storyboard->instantiateViewControllerWithIdentifier(type));
+}
+
+void LoginScreens::setChooseLoginTypeFactory(ChooseLoginTypeFactory factory) { chooserFactory() = std::move(factory); }
+
+std::shared_ptr<platform::UIViewController> LoginScreens::chooseLoginTypeController(
+    int categoryMode, const std::shared_ptr<ChooseLoginTypeViewControllerDelegate>& delegate) {
+    const auto& factory = chooserFactory();
+    if (factory) return factory(categoryMode, delegate);
+    auto chooser = std::make_shared<ChooseLoginTypeViewController>();
+    chooser->setCategoryMode(categoryMode);
+    chooser->setDelegate(delegate);
+    return chooser;
 }
 
 }  // namespace kestrin

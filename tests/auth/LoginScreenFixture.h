@@ -30,6 +30,7 @@
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -129,6 +130,14 @@ protected:
         EXPECT_TRUE(presenter.runCommand(command, &error)) << command << ": " << error;
     }
     std::string screenText() { return presenter.currentScreen().text(); }
+    // Writes the key window as a PNG into the suite's picture folder; answers its path.
+    std::filesystem::path picture(const std::string& name) {
+        const std::filesystem::path folder = screenshotsFolder() / "auth";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
+        return folder / name;
+    }
 
     // Runs the lines as a script file (what `kestrin --script` reads); answers what the presenter printed.
     std::string runScript(const std::string& lines) {

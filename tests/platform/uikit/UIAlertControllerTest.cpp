@@ -4,6 +4,7 @@
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
@@ -52,6 +53,26 @@ TEST_F(UIAlertControllerTest, TapOnAnActionDismissesThenRunsItsHandler) {
     EXPECT_EQ(*log, (Log{"handler OK"}));
     EXPECT_EQ(presentedWhenRun, nullptr);  // the alert was gone when the handler ran
     EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(UIAlertControllerTest, TheButtonsComeBelowAMessageOfSeveralLines) {
+    auto screen = std::make_shared<LoggingViewController>("Screen", log);
+    showInWindow(screen);
+    auto alert = UIAlertController::alertControllerWithTitle(
+        "Define", "First line.\n Then a second line long enough to wrap over a third and maybe a fourth one.",
+        UIAlertControllerStyle::Alert);
+    auto ok = UIAlertAction::actionWithTitle("OK", UIAlertActionStyle::Default);
+    alert->addAction(ok);
+    screen->presentViewController(alert, false);
+    const auto button = alert->buttonForAction(ok);
+    ASSERT_TRUE(button);
+    double messageBottom = 0;
+    for (const auto& sub : alert->view()->subviews()) {
+        auto label = std::dynamic_pointer_cast<UILabel>(sub);
+        if (label && label->text() == alert->message()) messageBottom = label->frame().origin.y + label->frame().size.height;
+    }
+    EXPECT_GT(messageBottom, 0);
+    EXPECT_GE(button->frame().origin.y, messageBottom);
 }
 
 TEST_F(UIAlertControllerTest, CancelGoesFirstOfTwoAndLastOfMore) {
