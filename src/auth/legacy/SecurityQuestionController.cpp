@@ -1,5 +1,7 @@
 #include "auth/legacy/SecurityQuestionController.h"
 
+#include <algorithm>
+
 #include "auth/AuthAlerts.h"
 #include "auth/legacy/LegacyFieldBackground.h"
 #include "platform/foundation/NSBundle.h"
@@ -76,6 +78,12 @@ void SecurityQuestionController::buildViews() {
     saveButton_->setTitleColor(barButtonBlue(), platform::UIControlStateNormal);
     answerField_->setRightView(saveButton_);
     answerField_->rightViewMode = platform::UITextFieldViewMode::Always;
+    // The button sits at the field's right end, centred in its height.
+    const auto field = answerField_->bounds().size;
+    auto button = saveButton_->frame();
+    button.size.height = std::min(button.size.height > 0 ? button.size.height : field.height, field.height);
+    button.origin = {field.width - button.size.width, (field.height - button.size.height) / 2};
+    saveButton_->setFrame(button);
 }
 
 bool SecurityQuestionController::textFieldShouldReturn(platform::UITextField& field) {
