@@ -11,10 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
 #include "platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -155,6 +157,11 @@ int main(int argc, char** argv) {
     // The stores open before the first screen, on the thread that runs the main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     kestrin::AppStartup::startKestrinComponents();
+    // The simulated radio around the device: its power and advertisers, when
+    // the device folder has "bluetooth.plist" (a damaged file is only logged).
+    if (platform::Error radioError; !platform::BluetoothAir::shared()->loadDeviceSettings(&radioError)) {
+        DDLogError("bluetooth.plist not loaded: {}", radioError.localizedDescription());
+    }
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);
