@@ -12,10 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
@@ -155,6 +157,11 @@ int main(int argc, char** argv) {
     kestrin::registerItemImages();
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
+    // The simulated radio around the device: its power and advertisers, when
+    // the device folder has "bluetooth.plist" (a damaged file is only logged).
+    if (platform::Error radioError; !platform::BluetoothAir::shared()->loadDeviceSettings(&radioError)) {
+        DDLogError("bluetooth.plist not loaded: {}", radioError.localizedDescription());
+    }
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);

@@ -1,6 +1,7 @@
 #include "platform/terminal/TerminalPresenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/NSRange.h"
@@ -378,6 +381,8 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         } else {
             UIApplication::sharedApplication()->handleOpenURL(fileURLForOpen(target));
         }
+    } else if (command == "advertise") {
+        ok = advertise(argument, error);
     } else if (command == "background") {
         UIApplication::sharedApplication()->enterBackground();
     } else if (command == "foreground") {
@@ -411,6 +416,33 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
     if (!keepRevealed_) revealed_.reset();
     settle();
     return ok;
+}
+
+bool TerminalPresenter::advertise(const std::string& argument, std::string* error) {
+    // The name may hold spaces: the signal and the data are the last two words.
+    const auto signalAt = argument.find_last_of(' ');
+    const auto dataAt = signalAt == std::string::npos ? std::string::npos : argument.find_last_of(' ', signalAt - 1);
+    if (dataAt == std::string::npos || dataAt == 0) {
+        if (error) *error = "advertise takes NAME HEX RSSI";
+        return false;
+    }
+    const std::string name = unquote(trim(argument.substr(0, dataAt)));
+    const auto data = ByteCodec::hexDecode(argument.substr(dataAt + 1, signalAt - dataAt - 1));
+    char* end = nullptr;
+    const std::string signalText = argument.substr(signalAt + 1);
+    const long rssi = std::strtol(signalText.c_str(), &end, 10);
+    if (name.empty() || !data || data->size() > 64 || signalText.empty() || *end != '\0' || rssi < -127 || rssi > 20) {
+        if (error) *error = "advertise takes NAME HEX RSSI (hexadecimal data of at most 64 bytes, -127 to 20 dBm)";
+        return false;
+    }
+    auto air = BluetoothAir::shared();
+    air->advertise(name, *data, static_cast<int>(rssi));
+    // The centrals hand the sighting on from their own queues: wait for them,
+    // so that the screen drawn next shows it.
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    air->afterPendingDeliveries([delivered] { *delivered = true; });
+    MainRunLoop::runUntil([&] { return delivered->load(); }, 5.0);
+    return true;
 }
 
 bool TerminalPresenter::writeScreenshot(const std::string& path, std::string* error) {

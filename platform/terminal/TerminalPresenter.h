@@ -25,6 +25,8 @@ namespace platform {
 //                          a last word "cancel" ends it cancelled instead of lifted
 //   background | foreground
 //   fingerprint match|mismatch|cancel   the next answer of the fingerprint reader
+//   advertise NAME HEX RSSI   one Bluetooth advertisement heard around the
+//                          device (name, manufacturer data in hex, signal in dBm)
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)
 //   show                   draws the screen again
 //   screenshot FILE        writes the key window as a PNG picture (owner-only file)
@@ -65,6 +67,7 @@ private:
     bool tap(const std::string& target, std::string* error);
     bool swipe(const std::string& arguments, std::string* error);
     bool stroke(const std::string& arguments, std::string* error);
+    bool advertise(const std::string& arguments, std::string* error);
     bool type(const std::string& text, std::string* error);
     void settle();
 
