@@ -23,13 +23,21 @@ ItemICList ItemICList::withItems(std::vector<std::shared_ptr<ITEM>> items) {
 }
 
 const ItemICList::Controller& ItemICList::operator[](size_t place) const {
-    Controller& controller = shared_->made[place];
-    if (!controller && shared_->items[place])
-        controller = ItemInterationController::ItemInterationControllerWithItem(shared_->items[place]);
+    Controller& controller = shared_->made[at(place)];
+    if (!controller && shared_->items[at(place)])
+        controller = ItemInterationController::ItemInterationControllerWithItem(shared_->items[at(place)]);
     return controller;
 }
 
-const std::shared_ptr<ITEM>& ItemICList::item(size_t place) const { return shared_->items[place]; }
+ItemICList ItemICList::pick(const std::vector<uint32_t>& places) const {
+    ItemICList picked;
+    picked.shared_ = shared_;
+    auto entries = std::make_shared<std::vector<uint32_t>>();
+    entries->reserve(places.size());
+    for (uint32_t place : places) entries->push_back(static_cast<uint32_t>(at(place)));
+    picked.places_ = std::move(entries);
+    return picked;
+}
 
 std::vector<ItemICList::Controller> ItemICList::controllers() const {
     std::vector<Controller> out;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -13,8 +15,8 @@ class ItemInterationController;
 // The items of a list with their controllers made on first use: the list
 // holds the records and makes an item's controller the first time it is
 // asked for (ItemInterationController::ItemInterationControllerWithItem),
-// then keeps it. Copies share the records and the controllers made. Main
-// thread only, like the controllers.
+// then keeps it. Copies, and lists picked from a list (`pick`), share the
+// records and the controllers made. Main thread only, like the controllers.
 class ItemICList {
 public:
     using Controller = std::shared_ptr<ItemInterationController>;
@@ -22,17 +24,24 @@ public:
     ItemICList() = default;
     // A list of controllers already made (null entries are kept as they are).
     ItemICList(std::vector<Controller> controllers);  // NOLINT: a list of controllers is a list
+    ItemICList(std::initializer_list<Controller> controllers) : ItemICList(std::vector<Controller>(controllers)) {}
     // The records, in order; null records are left out.
     static ItemICList withItems(std::vector<std::shared_ptr<ITEM>> items);
 
-    size_t size() const { return shared_ ? shared_->items.size() : 0; }
+    size_t size() const { return places_ ? places_->size() : shared_ ? shared_->items.size() : 0; }
     bool empty() const { return size() == 0; }
     // The controller at `place` (< size()), made now if it is not yet.
     const Controller& operator[](size_t place) const;
     // The record at `place` (< size()), without making its controller.
-    const std::shared_ptr<ITEM>& item(size_t place) const;
+    const std::shared_ptr<ITEM>& item(size_t place) const { return shared_->items[at(place)]; }
     // Whether the controller at `place` is made.
-    bool isMade(size_t place) const { return shared_ && shared_->made[place] != nullptr; }
+    bool isMade(size_t place) const { return shared_ && shared_->made[at(place)] != nullptr; }
+    // The controller at `place` when it is made, else null; makes nothing.
+    const Controller& madeAt(size_t place) const { return shared_->made[at(place)]; }
+    // The entries at `places` (each < size()), in that order, sharing this
+    // list's records and controllers: a controller made through either list
+    // is made for both.
+    ItemICList pick(const std::vector<uint32_t>& places) const;
     // Every controller, made now, in order.
     std::vector<Controller> controllers() const;
     operator std::vector<Controller>() const { return controllers(); }  // NOLINT: for callers of vectors
@@ -73,7 +82,12 @@ private:
         std::vector<std::shared_ptr<ITEM>> items;
         std::vector<Controller> made;
     };
+    // The entry of the shared storage at `place`.
+    size_t at(size_t place) const { return places_ ? (*places_)[place] : place; }
+
     std::shared_ptr<Shared> shared_;
+    // For a picked list: its entries' places in the shared storage.
+    std::shared_ptr<const std::vector<uint32_t>> places_;
 };
 
 }  // namespace kestrin

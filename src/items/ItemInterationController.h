@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "items/DocumentType.h"
+#include "items/ItemICList.h"
 #include "items/ItemReencryption.h"
 #include "items/PropertyObservable.h"
 #include "items/SearchQuery.h"
@@ -473,10 +474,11 @@ public:
     // Before one search of `text` over many items: reads what their plain-word
     // matching needs (title and field values, decrypted and folded) for all of
     // them in a few queries, without making field rows or field controllers.
-    // Items with changes pending are left to read their own. Changes nothing
-    // stored; results are the same.
-    static SearchTexts searchTextsOfItems(const std::vector<std::shared_ptr<ItemInterationController>>& items,
-                                          const SearchQuery& query);
+    // Items with changes pending are left to read their own. Items of the
+    // list whose controller is not made yet are read through a controller
+    // made for the moment and dropped, so the list makes none. Changes
+    // nothing stored; results are the same.
+    static SearchTexts searchTextsOfItems(const ItemICList& items, const SearchQuery& query);
 
     // ---- Fields ----
     // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.

@@ -12,6 +12,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "items/PlainWordMatch.h"
 #include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
 #include "items/TextFormat.h"
@@ -28,16 +29,6 @@
 namespace kestrin {
 
 namespace {
-
-// Non-overlapping occurrences of a folded needle in a folded text (both as
-// platform::TextFolding::kSearch gives them); none for an empty needle.
-size_t occurrencesOfFolded(std::string_view folded, std::string_view needle) {
-    if (needle.empty()) return 0;
-    size_t count = 0;
-    for (size_t pos = folded.find(needle); pos != std::string_view::npos; pos = folded.find(needle, pos + needle.size()))
-        ++count;
-    return count;
-}
 
 // The texts an item's own fields give, for an item not read through SearchTexts.
 class OwnTexts {
@@ -106,7 +97,7 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
                     foldedTexts = own.views();
                 }
                 size_t count = 0;
-                for (std::string_view folded : *foldedTexts) count += occurrencesOfFolded(folded, term.argument);
+                for (std::string_view folded : *foldedTexts) count += PlainWordMatch::occurrences(folded, term.argument);
                 if (count >= 1) hits[term.text] = static_cast<int64_t>(count);
                 break;
             }
@@ -115,8 +106,7 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
     return hits;
 }
 
-SearchTexts ItemInterationController::searchTextsOfItems(
-    const std::vector<std::shared_ptr<ItemInterationController>>& items, const SearchQuery& query) {
+SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items, const SearchQuery& query) {
     platform::assertMainQueue();
     SearchTexts texts(items.size());
     if (!query.hasPlainTerm()) {  // filters read no field
@@ -135,42 +125,6 @@ SearchTexts ItemInterationController::searchTextsOfItems(
         std::shared_ptr<ITEM> defaultItem;
     };
     std::vector<Template> defaults;
-    // Per context, the items read here: their places in `items`, controllers and records.
-    struct Group {
-        std::vector<size_t> places;
-        std::vector<ItemInterationController*> itemICs;
-        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
-    };
-    std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
-    for (size_t place = 0; place < items.size(); ++place) {
-        const auto& itemIC = items[place];
-        // Fields already in memory may hold changes: such an item reads its own.
-        // So do templates, whose values are shown translated.
-        if (!itemIC || itemIC->fieldInteractionControllers_ || itemIC->informationIsNotAvailable() ||
-            itemIC->isTemplateConfig())
-            continue;
-        const auto& item = itemIC->item_;
-        if (!itemIC->defaultConfigItem_) {
-            const auto type = item->TYPE_REL();
-            const std::string* configTypeName = item->CONFIG_TYPENAMEPointer();
-            auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
-                return known.type == type && (known.configTypeName && configTypeName
-                                                        ? *known.configTypeName == *configTypeName
-                                                        : known.configTypeName == configTypeName);
-            });
-            if (found == defaults.end())
-                defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
-            else
-                itemIC->defaultConfigItem_ = found->defaultItem;
-        }
-        auto context = item->managedObjectContext();
-        auto group =
-            std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
-        if (group == contexts.end()) group = contexts.insert(contexts.end(), {context, {}});
-        group->second.places.push_back(place);
-        group->second.itemICs.push_back(itemIC.get());
-        group->second.records.push_back(item);
-    }
 
     // Per default item: each field name of its template with the number of its
     // fields that show it (a field shows the first stored value of its name;
@@ -237,15 +191,61 @@ SearchTexts ItemInterationController::searchTextsOfItems(
         return device ? &batches.try_emplace(*device, *device).first->second : nullptr;
     };
 
+    // Per context, the items read here: their places in `items`, records,
+    // field names in use, cipher batches and titles as title() reads them
+    // (pointing into the records, which the list holds meanwhile).
+    using TitleSource = std::variant<std::optional<std::string>, SealedTitle>;
+    struct Group {
+        std::vector<size_t> places;
+        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+        std::vector<const std::vector<NameUse>*> uses;
+        std::vector<ShortValueBatch*> batchOf;
+        std::vector<TitleSource> titles;
+    };
+    std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
+    for (size_t place = 0; place < items.size(); ++place) {
+        // A controller not made yet is made for this item only and dropped
+        // after it: it holds no changes, and the list stays without controllers.
+        std::shared_ptr<ItemInterationController> transient;
+        if (!items.isMade(place)) transient = ItemInterationControllerWithItem(items.item(place));
+        ItemInterationController* itemIC = transient ? transient.get() : items.madeAt(place).get();
+        // Fields already in memory may hold changes: such an item reads its own.
+        // So do templates, whose values are shown translated.
+        if (!itemIC || itemIC->fieldInteractionControllers_ || itemIC->informationIsNotAvailable() ||
+            itemIC->isTemplateConfig())
+            continue;
+        const auto& item = itemIC->item_;
+        if (!itemIC->defaultConfigItem_) {
+            const auto type = item->TYPE_REL();
+            const std::string* configTypeName = item->CONFIG_TYPENAMEPointer();
+            auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
+                return known.type == type && (known.configTypeName && configTypeName
+                                                        ? *known.configTypeName == *configTypeName
+                                                        : known.configTypeName == configTypeName);
+            });
+            if (found == defaults.end())
+                defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
+            else
+                itemIC->defaultConfigItem_ = found->defaultItem;
+        }
+        auto context = item->managedObjectContext();
+        auto group =
+            std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
+        if (group == contexts.end()) group = contexts.insert(contexts.end(), {context, {}});
+        group->second.places.push_back(place);
+        group->second.records.push_back(item);
+        group->second.uses.push_back(&usesFor(*itemIC));
+        group->second.batchOf.push_back(batchFor(item->ENCRYPT_DEVICEPointer()));
+        group->second.titles.push_back(itemIC->titleSource());
+    }
+
     for (auto& [context, group] : contexts) {
-        const size_t count = group.itemICs.size();
-        std::vector<const std::vector<NameUse>*> uses(count);
-        std::vector<ShortValueBatch*> batchOf(count);
+        const size_t count = group.places.size();
+        const auto& uses = group.uses;
+        const auto& batchOf = group.batchOf;
         std::vector<platform::Value> names;
         std::vector<size_t> seenFrom(count + 1, 0);  // each item's flags in `seen`, one per name
         for (size_t i = 0; i < count; ++i) {
-            uses[i] = &usesFor(*group.itemICs[i]);
-            batchOf[i] = batchFor(group.itemICs[i]->item_->ENCRYPT_DEVICEPointer());
             seenFrom[i + 1] = seenFrom[i] + uses[i]->size();
             for (const auto& use : *uses[i])
                 if (use.times && std::find(names.begin(), names.end(), platform::Value(use.name)) == names.end())
@@ -272,7 +272,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(
             const size_t place = group.places[i];
             texts.markRead(place);
             // The title as title() gives it, its sealed name deciphered with the others.
-            auto source = group.itemICs[i]->titleSource();
+            const auto& source = group.titles[i];
             if (const auto* text = std::get_if<std::optional<std::string>>(&source)) {
                 if (*text) texts.addFolded(place, **text);
             } else if (const auto& title = std::get<SealedTitle>(source); title.sealed) {

@@ -1,10 +1,14 @@
 #include "items/SearchManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
 
 #include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
+#include "items/PlainWordMatch.h"
 #include "items/SearchItem.h"
 #include "items/SearchQuery.h"
 #include "items/SearchTexts.h"
@@ -51,27 +55,47 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     // is unchanged.
     const SearchQuery query(searchTerm);
     const SearchTexts texts = ItemInterationController::searchTextsOfItems(items, query);
-    std::vector<SearchItem> hits;
+    // Hits keep their place in the searched list; an item whose controller
+    // is not made is matched through one made for it alone and dropped.
+    struct Hit {
+        SearchItem rank;
+        uint32_t place;
+    };
+    std::vector<Hit> hits;
+    // Plain words over texts read beforehand need no controller at all.
+    const bool plainOnly = PlainWordMatch::isPlainOnly(query);
+    std::map<std::string, int64_t> words;
     for (size_t place = 0; place < items.size(); ++place) {
         if (!isCurrent(caller, uuid)) return;  // replaced: the newer search reports
-        const auto& itemIC = items[place];
-        if (!itemIC) continue;
-        const auto words = itemIC->fullTextSearchWithString(
-            query, texts.isRead(place) ? std::optional(texts.textsAt(place)) : std::nullopt);
+        words.clear();
+        if (plainOnly && texts.isRead(place)) {
+            PlainWordMatch::addPlainHits(query, texts.textsAt(place), words);
+        } else {
+            std::shared_ptr<ItemInterationController> transient;
+            if (!items.isMade(place))
+                transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
+            const auto& itemIC = transient ? transient : items.madeAt(place);
+            if (!itemIC) continue;
+            words = itemIC->fullTextSearchWithString(
+                query, texts.isRead(place) ? std::optional(texts.textsAt(place)) : std::nullopt);
+        }
         if (words.empty()) continue;
         int64_t matching = 0;
         for (const auto& [word, count] : words) matching += count;
         if (!isCurrent(caller, uuid)) return;
-        hits.emplace_back(itemIC, static_cast<int64_t>(words.size()), matching);
+        hits.push_back({SearchItem(items.madeAt(place), static_cast<int64_t>(words.size()), matching),
+                        static_cast<uint32_t>(place)});
     }
     if (!isCurrent(caller, uuid)) return;
     // Inserting each hit before the first one it beats gives the same order as
     // a stable sort: hits that tie keep the order of the searched list. The
     // sort keeps a search of many hits from costing a scan per hit.
-    std::stable_sort(hits.begin(), hits.end(), [](const SearchItem& a, const SearchItem& b) { return a.beats(b); });
-    ItemICs results;
-    results.reserve(hits.size());
-    for (auto& hit : hits) results.push_back(hit.itemIC());
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rank.beats(b.rank); });
+    std::vector<uint32_t> places;
+    places.reserve(hits.size());
+    for (const auto& hit : hits) places.push_back(hit.place);
+    hits.clear();
+    ItemICs results = items.pick(places);
     endSearch(caller, uuid);
     refreshUI(std::move(results));
 }

@@ -9,19 +9,21 @@
 #include <string>
 #include <vector>
 
-namespace kestrin {
+#include "items/ItemICList.h"
 
-class ItemInterationController;
+namespace kestrin {
 
 // Filters and ranks a given list of items against a search text: filter
 // words ("kind:pdf", "favorite:yes", "cat:name", "*") and plain words counted
 // in titles and field values. Items hit by more different words come first,
 // then those with more occurrences, then the list's order. Each caller has at
 // most one search running; a newer search of the same caller makes the older
-// one stop without reporting. The search runs on the calling thread.
+// one stop without reporting. The search runs on the calling thread. Lists
+// are searched without making their items' controllers, and the ranked
+// list shares the searched list's records and controllers.
 class SearchManager {
 public:
-    using ItemICs = std::vector<std::shared_ptr<ItemInterationController>>;
+    using ItemICs = ItemICList;
     using RefreshUI = std::function<void(std::optional<ItemICs>)>;
 
     static std::shared_ptr<SearchManager> sharedInstance();

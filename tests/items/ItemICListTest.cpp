@@ -52,6 +52,31 @@ TEST_F(ItemICListTest, ControllersAreMadeWhenFirstAskedForAndKept) {
     EXPECT_EQ(all[1], second);
 }
 
+TEST_F(ItemICListTest, APickedListSharesRecordsAndControllers) {
+    const ItemICList list = categoryIC()->itemICInCategory();
+    ASSERT_EQ(list.size(), 3u);
+    const ItemICList picked = list.pick({2, 0});
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked.item(0), list.item(2));
+    EXPECT_EQ(picked.item(1), list.item(0));
+    EXPECT_FALSE(picked.isMade(0));
+    EXPECT_FALSE(picked.madeAt(0));
+
+    const auto third = picked[0];  // made through the picked list: the list's own
+    EXPECT_EQ(third->title(), "Card C");
+    EXPECT_TRUE(list.isMade(2));
+    EXPECT_EQ(list[2], third);
+    const auto first = list[0];  // and the other way
+    EXPECT_EQ(picked[1], first);
+
+    // A list picked from a picked list names the entries of the first list.
+    const ItemICList again = picked.pick({1});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], first);
+    EXPECT_TRUE(list.pick({}).empty());
+    EXPECT_TRUE(ItemICList().pick({}).empty());
+}
+
 TEST_F(ItemICListTest, AListOfControllersKeepsThem) {
     const auto made = categoryIC()->itemICInCategory().controllers();
     const ItemICList list(made);

@@ -98,6 +98,35 @@ TEST_F(SearchManagerTest, SearchesEveryUserAvailableStoreThroughTheAllView) {
     EXPECT_EQ(search("bank", view(CIC::kAllCards)->itemICInCategory()), "");
 }
 
+TEST_F(SearchManagerTest, AListIsSearchedWithoutMakingItsControllersAndTheResultSharesThem) {
+    const auto all = view(CIC::kAllCards)->itemICInCategory();
+    ASSERT_EQ(all.size(), 27u);
+    const auto made = all[0];  // one controller made before the search
+    for (const char* text : {"bank", "kind:pdf", "favorite:yes", "cat:d-a", "*"}) {
+        std::optional<ItemICs> result;
+        SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+            text, all, this, [&](std::optional<ItemICs> found) { result = std::move(found); });
+        ASSERT_TRUE(result) << text;
+        for (size_t place = 1; place < all.size(); ++place) EXPECT_FALSE(all.isMade(place)) << text << " " << place;
+        for (size_t place = 0; place < result->size(); ++place) {
+            // A hit is the searched list's own record, and its controller once made.
+            ASSERT_TRUE(result->item(place)) << text;
+            EXPECT_EQ(result->isMade(place), result->item(place) == made->item()) << text;
+        }
+    }
+    // A controller made through the ranked list is the searched list's.
+    std::optional<ItemICs> banks;
+    SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+        "bank", all, this, [&](std::optional<ItemICs> found) { banks = std::move(found); });
+    ASSERT_TRUE(banks && !banks->empty());
+    const auto first = (*banks)[0];
+    size_t place = 0;
+    while (place < all.size() && all.item(place) != first->item()) ++place;
+    ASSERT_LT(place, all.size());
+    EXPECT_TRUE(all.isMade(place));
+    EXPECT_EQ(all[place], first);
+}
+
 TEST_F(SearchManagerTest, FreshControllersFindSavedAndUnsavedFieldValues) {
     // Controllers just made read the field rows of the whole list together;
     // the second search over the same controllers reads nothing again.

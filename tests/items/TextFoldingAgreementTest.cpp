@@ -58,7 +58,7 @@ protected:
     // Titles found by the search, over controllers that read their own texts
     // (`fresh` false) or over fresh ones whose texts are read together.
     std::set<std::string> searched(const std::string& term, bool fresh) {
-        SearchManager::ItemICs list;
+        std::vector<std::shared_ptr<ItemInterationController>> list;
         for (const auto& itemIC : owned)
             list.push_back(fresh ? ItemInterationController::initWithItem(itemIC->dbItem()) : itemIC);
         std::set<std::string> found;
