@@ -44,6 +44,7 @@ const char* kUsage =
     "Commands: tap TEXT|N, type TEXT, return, clear, back,\n"
     "          swipe left|right|up|down [TEXT], stroke X,Y X,Y ...,\n"
     "          fingerprint match|mismatch|cancel, open URL|PATH,\n"
+    "          advertise NAME HEX RSSI,\n"
     "          background, foreground, advance SECONDS, show,\n"
     "          screenshot FILE, quit\n";
 
