@@ -147,15 +147,6 @@ protected:
         EXPECT_EQ(presenter.runScript(path.string()), 0) << err.str();
         return out.str();
     }
-    // Writes the key window as a PNG under the screenshots folder of the suite ("auth").
-    std::filesystem::path picture(const std::string& name) {
-        const std::filesystem::path folder = screenshotsFolder() / "auth";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
-        return folder / name;
-    }
-
     // Four digits, then the pause before the check.
     void typeCode(const std::string& code) {
         for (char digit : code) run(std::string("tap ") + digit);

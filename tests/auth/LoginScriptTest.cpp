@@ -24,11 +24,6 @@ protected:
         const auto at = output.rfind("> " + command);
         return at == std::string::npos ? std::string() : output.substr(at);
     }
-<<<<<<< HEAD
-=======
-
-    int scripts = 0;
->>>>>>> unlock3
 };
 
 TEST_F(LoginScriptTest, AWrongPinThenTheRightOne) {
