@@ -5,11 +5,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include <plist/plist.h>
 
 #include "platform/foundation/BinaryPropertyListStrings.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/XMLPropertyListWriter.h"
 
 namespace platform {
 namespace {
@@ -226,6 +228,23 @@ std::optional<Value> PropertyList::readFile(const std::filesystem::path& path, E
 }
 
 Bytes PropertyList::write(const Value& value, Format format) {
+    if (format == Format::Binary) return writeWithLibrary(value, format);
+    // Reals and dates keep the library's own text form: each is written by
+    // the library alone and its element taken from that document.
+    return XMLPropertyListWriter::write(value, [](const Value& leaf) {
+        const Bytes document = writeWithLibrary(leaf, Format::XML);
+        const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
+        static constexpr std::string_view kOpen = "<plist version=\"1.0\">\n";
+        static constexpr std::string_view kClose = "\n</plist>";
+        const size_t start = text.find(kOpen);
+        const size_t end = text.rfind(kClose);
+        if (start == std::string_view::npos || end == std::string_view::npos || end < start + kOpen.size())
+            return std::string();
+        return std::string(text.substr(start + kOpen.size(), end - start - kOpen.size()));
+    });
+}
+
+Bytes PropertyList::writeWithLibrary(const Value& value, Format format) {
     PlistPtr root(value.isNull() ? plist_new_dict() : toPlist(value));
     char* out = nullptr;
     uint32_t length = 0;

@@ -21,7 +21,12 @@ public:
     static std::optional<Value> readFile(const std::filesystem::path& path, Error* error = nullptr);
     // Serialises a value; a null value inside a collection is skipped (property
     // lists have no null), a null root gives an empty dictionary.
+    // The XML form is written without the library's node tree (see
+    // XMLPropertyListWriter), to the same bytes.
     static Bytes write(const Value& value, Format format);
+    // The same through the library's own serialisation, the reference the
+    // XML writer is checked against.
+    static Bytes writeWithLibrary(const Value& value, Format format);
     // Writes atomically (temporary file, fsync, rename).
     static bool writeFile(const Value& value, const std::filesystem::path& path, Format format,
                           Error* error = nullptr);

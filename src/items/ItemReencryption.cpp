@@ -108,12 +108,33 @@ public:
     StoreRun(const StoreRun&) = delete;
     StoreRun& operator=(const StoreRun&) = delete;
 
+    // The whole store in one pass: one private context, one sync of the new
+    // files, one sync of their renames and one store transaction, whatever
+    // the number of items (each of those steps costs a wait on the disk).
     void run(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
-        for (size_t start = 0; start < items.size(); start += ItemReencryption::kItemsPerSave) {
-            const size_t end = std::min(items.size(), start + ItemReencryption::kItemsPerSave);
-            runBatch(std::vector<std::shared_ptr<ItemInterationController>>(items.begin() + static_cast<long>(start),
-                                                                            items.begin() + static_cast<long>(end)));
+        auto context = std::make_shared<Context>(platform::NSManagedObjectContextConcurrencyType::Confinement);
+        context->setPersistentStoreCoordinator(shared_->persistentStoreCoordinator());
+        std::map<int64_t, std::shared_ptr<ITEM>> twins;
+        std::vector<std::string> ids;
+        for (const auto& item : items)
+            if (auto id = item->itemID()) ids.push_back(*id);
+        // Fetched in slices, so that no query carries more parameters than the store takes.
+        for (size_t start = 0; start < ids.size(); start += ItemReencryption::kItemsPerFetch) {
+            const size_t end = std::min(ids.size(), start + ItemReencryption::kItemsPerFetch);
+            const std::vector<std::string> slice(ids.begin() + static_cast<long>(start),
+                                                 ids.begin() + static_cast<long>(end));
+            platform::NSFetchRequest request(ITEM::kEntityName);
+            request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM_ID IN %@", {slice}));
+            platform::Error fetchError;
+            auto found = context->executeFetchRequest(request, &fetchError);
+            if (!found) {
+                for (const auto& id : ids) fail(id, fetchError);
+                return;
+            }
+            for (auto& row : *found)
+                if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
         }
+        runItems(items, *context, twins);
     }
 
 private:
@@ -123,24 +144,8 @@ private:
         outcome_.failed.push_back(id);
     }
 
-    void runBatch(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
-        auto context = std::make_shared<Context>(platform::NSManagedObjectContextConcurrencyType::Confinement);
-        context->setPersistentStoreCoordinator(shared_->persistentStoreCoordinator());
-        std::map<int64_t, std::shared_ptr<ITEM>> twins;
-        std::vector<std::string> ids;
-        for (const auto& item : items)
-            if (auto id = item->itemID()) ids.push_back(*id);
-        platform::NSFetchRequest request(ITEM::kEntityName);
-        request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM_ID IN %@", {ids}));
-        platform::Error fetchError;
-        auto found = context->executeFetchRequest(request, &fetchError);
-        if (!found) {
-            for (const auto& id : ids) fail(id, fetchError);
-            return;
-        }
-        for (auto& row : *found)
-            if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
-
+    void runItems(const std::vector<std::shared_ptr<ItemInterationController>>& items, Context& context,
+                  const std::map<int64_t, std::shared_ptr<ITEM>>& twins) {
         // Every item's new files are written first, unsynced, and made
         // durable together; each then reaches its staged name by a rename.
         std::vector<ItemWork> staged;
@@ -186,7 +191,7 @@ private:
         if (ready.empty()) return;
 
         platform::Error saveError;
-        if (!context->save(&saveError)) {
+        if (!context.save(&saveError)) {
             for (auto& work : ready) {
                 undoSwaps(work);
                 fail(work.id, saveError);

@@ -54,8 +54,9 @@ public:
     // The folder, inside the store's folder, that holds the files of a run
     // until they are swapped in.
     static constexpr const char* kStagingFolderName = "reencryption.nosync";
-    // Items whose rows go to the store in one transaction.
-    static constexpr size_t kItemsPerSave = 256;
+    // Items whose rows are fetched by one query (all of a store's items are
+    // still saved in one transaction).
+    static constexpr size_t kItemsPerFetch = 256;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 // back with the new key only, each item moves whole or not at all, and a run
 // can be repeated after a partial one without sealing anything twice.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -218,6 +219,41 @@ TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWi
         useKey(newKey);
         ASSERT_TRUE(ItemReencryption::reencryptItems(controllers(vault), keySpan(newKey), keySpan(oldKey)).succeeded());
     }
+}
+
+TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
+    // More items than one query fetches; the store refuses the change of the
+    // last item's row, so its one transaction fails: every item, not only the
+    // last run of them, stays under the old key, its files put back.
+    const auto vault = makeVault(ItemReencryption::kItemsPerFetch + 44, 100);
+    const auto database = local()->dataBasePath();
+    auto sql = [&](const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    };
+    sql("CREATE TRIGGER refuse_last BEFORE UPDATE ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" + vault.back().id +
+        "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    useKey(oldKey);
+    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.reencrypted, 0u);
+    EXPECT_EQ(outcome.failed.size(), vault.size());
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, oldKey, newKey));
+    EXPECT_TRUE(stagingIsEmpty());
+
+    sql("DROP TRIGGER refuse_last");
+    useKey(oldKey);
+    const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
+    EXPECT_EQ(retry.reencrypted, vault.size());
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    EXPECT_TRUE(stagingIsEmpty());
 }
 
 TEST_F(ItemReencryptionTest, ValuesTheOldKeyDoesNotOpenAreLeftAndReported) {

@@ -1,0 +1,153 @@
+#include "platform/foundation/XMLPropertyListWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/foundation/ByteCodec.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kFooter = "</plist>\n";
+
+// The library indents a Base64 body by its depth, up to eight tabs, and
+// narrows its lines by eight characters per tab from 76.
+constexpr size_t kMaxDataIndent = 8;
+constexpr size_t kDataLineWidth = 76;
+
+class Writer {
+public:
+    Writer(std::string& out, const XMLPropertyListWriter::LeafWriter& leaf) : out_(out), leaf_(leaf) {}
+
+    void node(const Value& value, size_t depth) {
+        switch (value.type()) {
+            case Value::Type::Null:
+                return;
+            case Value::Type::Dictionary:
+                return dictionary(*value.dictionary(), depth);
+            case Value::Type::Array:
+                return array(*value.array(), depth);
+            case Value::Type::String:
+                indent(depth);
+                out_ += "<string>";
+                escaped(*value.string());
+                out_ += "</string>\n";
+                return;
+            case Value::Type::Data:
+                return data(*value.data(), depth);
+            case Value::Type::Integer:
+                indent(depth);
+                out_ += "<integer>";
+                out_ += std::to_string(*value.integer());
+                out_ += "</integer>\n";
+                return;
+            case Value::Type::Boolean:
+                indent(depth);
+                out_ += *value.boolean() ? "<true/>\n" : "<false/>\n";
+                return;
+            case Value::Type::Real:
+            case Value::Type::Date:
+                indent(depth);
+                out_ += leaf_(value);
+                out_ += '\n';
+                return;
+        }
+    }
+
+private:
+    void indent(size_t depth) { out_.append(depth, '\t'); }
+
+    // Texts end at a U+0000, as the library reads them as C strings.
+    void escaped(const std::string& text) {
+        const std::string_view view(text.c_str(), std::strlen(text.c_str()));
+        for (char c : view) {
+            switch (c) {
+                case '&':
+                    out_ += "&amp;";
+                    break;
+                case '<':
+                    out_ += "&lt;";
+                    break;
+                case '>':
+                    out_ += "&gt;";
+                    break;
+                default:
+                    out_ += c;
+            }
+        }
+    }
+
+    void dictionary(const Value::Dictionary& entries, size_t depth) {
+        const bool empty = std::all_of(entries.begin(), entries.end(), [](const auto& e) { return e.second.isNull(); });
+        indent(depth);
+        if (empty) {
+            out_ += "<dict/>\n";
+            return;
+        }
+        out_ += "<dict>\n";
+        for (const auto& [key, item] : entries) {
+            if (item.isNull()) continue;
+            indent(depth + 1);
+            out_ += "<key>";
+            escaped(key);
+            out_ += "</key>\n";
+            node(item, depth + 1);
+        }
+        indent(depth);
+        out_ += "</dict>\n";
+    }
+
+    void array(const Value::Array& items, size_t depth) {
+        const bool empty = std::all_of(items.begin(), items.end(), [](const Value& v) { return v.isNull(); });
+        indent(depth);
+        if (empty) {
+            out_ += "<array/>\n";
+            return;
+        }
+        out_ += "<array>\n";
+        for (const auto& item : items) node(item, depth + 1);
+        indent(depth);
+        out_ += "</array>\n";
+    }
+
+    void data(const Bytes& bytes, size_t depth) {
+        indent(depth);
+        out_ += "<data>\n";
+        const size_t bodyIndent = std::min(depth, kMaxDataIndent);
+        const size_t width = kDataLineWidth - 8 * bodyIndent;
+        const std::string encoded = ByteCodec::base64Encode(bytes);
+        for (size_t at = 0; at < encoded.size(); at += width) {
+            indent(bodyIndent);
+            out_.append(encoded, at, width);
+            out_ += '\n';
+        }
+        indent(depth);
+        out_ += "</data>\n";
+    }
+
+    std::string& out_;
+    const XMLPropertyListWriter::LeafWriter& leaf_;
+};
+
+}  // namespace
+
+Bytes XMLPropertyListWriter::write(const Value& value, const LeafWriter& leaf) {
+    std::string out;
+    out.reserve(1024);
+    out += kHeader;
+    Writer writer(out, leaf);
+    if (value.isNull())
+        writer.node(Value(Value::Dictionary{}), 0);
+    else
+        writer.node(value, 0);
+    out += kFooter;
+    return Bytes(out.begin(), out.end());
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/foundation/Bytes.h"
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+// Writes a value as an XML property list, byte for byte as the property-list
+// library does (same header, tab indentation, escaping, Base64 line widths),
+// without building the library's node tree first. Reals and dates, whose text
+// form is the library's own, are written by `leaf`, which answers the one
+// element of a scalar value ("<real>1.5</real>"). A null root gives an empty
+// dictionary; a null inside a collection is skipped; texts and keys end at a
+// U+0000, as they do in the library. Holds no state between calls.
+class XMLPropertyListWriter {
+public:
+    using LeafWriter = std::function<std::string(const Value&)>;
+
+    static Bytes write(const Value& value, const LeafWriter& leaf);
+};
+
+}  // namespace platform

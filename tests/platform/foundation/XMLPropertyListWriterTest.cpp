@@ -1,0 +1,139 @@
+// The XML writer gives exactly the bytes of the property-list library: peers
+// and backups read the files it writes, so any difference is a format change.
+#include "platform/foundation/XMLPropertyListWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/PropertyList.h"
+
+using platform::Bytes;
+using platform::Date;
+using platform::PropertyList;
+using platform::Value;
+
+namespace {
+
+::testing::AssertionResult sameAsLibrary(const Value& value) {
+    const Bytes ours = PropertyList::write(value, PropertyList::Format::XML);
+    const Bytes library = PropertyList::writeWithLibrary(value, PropertyList::Format::XML);
+    if (ours == library) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ours:\n"
+                                         << std::string(ours.begin(), ours.end()) << "\nlibrary:\n"
+                                         << std::string(library.begin(), library.end());
+}
+
+Bytes bytesOfLength(size_t length) {
+    Bytes bytes(length);
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    return bytes;
+}
+
+// `inner` wrapped in `depth` arrays.
+Value nestedIn(Value inner, int depth) {
+    for (int i = 0; i < depth; ++i) inner = Value(Value::Array{std::move(inner)});
+    return inner;
+}
+
+TEST(XMLPropertyListWriter, WritesTheLibrarysBytesForEachKindOfValue) {
+    struct Case {
+        const char* what;
+        Value value;
+    };
+    Value withNulls;
+    withNulls.set("kept", "yes");
+    withNulls.set("absent", Value());
+    Value onlyNulls(Value::Dictionary{{"a", Value()}, {"b", Value()}});
+    const std::vector<Case> cases = {
+        {"null root", Value()},
+        {"empty dictionary", Value(Value::Dictionary{})},
+        {"empty array", Value(Value::Array{})},
+        {"a text root", Value("plain")},
+        {"markup characters", Value(Value::Dictionary{{"a<&>b", Value("x < y && y > z \"quoted\" 'single'")}})},
+        {"control characters and CDATA end", Value(Value::Array{Value(std::string("\r\n\t\x01 ]]> \x7f"))})},
+        {"accents and emoji", Value(Value::Array{Value("caf\xC3\xA9 \xF0\x9F\x94\x91")})},
+        {"a text holding U+0000", Value(Value::Array{Value(std::string("before\0after", 12))})},
+        {"a key holding U+0000", Value(Value::Dictionary{{std::string("k\0ey", 4), Value(1)}})},
+        {"empty text", Value(Value::Array{Value("")})},
+        {"integers", Value(Value::Array{Value(0), Value(-1), Value(1LL << 62), Value(-(1LL << 62)),
+                                        Value(static_cast<long long>(INT64_MIN))})},
+        {"booleans", Value(Value::Array{Value(true), Value(false)})},
+        {"reals", Value(Value::Array{Value(0.0), Value(-0.0), Value(1.5), Value(12345.67), Value(3.0),
+                                     Value(1e300), Value(-2.5e-300), Value(0.1)})},
+        {"dates", Value(Value::Array{Value(Date::fromTimeIntervalSince1970(1709647629.25)),
+                                     Value(Date::fromTimeIntervalSinceReferenceDate(0)),
+                                     Value(Date::fromTimeIntervalSinceReferenceDate(-86400.5))})},
+        {"empty data", Value(Value::Array{Value(Bytes{})})},
+        {"nulls inside collections", Value(Value::Array{Value(), withNulls, Value(), onlyNulls,
+                                                        Value(Value::Array{Value()})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(sameAsLibrary(c.value));
+    }
+}
+
+TEST(XMLPropertyListWriter, CutsDataLinesAsTheLibraryDoesAtEveryDepth) {
+    // The library narrows Base64 lines with the depth, down to a floor.
+    for (int depth = 0; depth <= 12; ++depth) {
+        for (size_t length : {1u, 2u, 3u, 50u, 51u, 52u, 200u, 1000u}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", " + std::to_string(length) + " bytes");
+            EXPECT_TRUE(sameAsLibrary(nestedIn(Value(bytesOfLength(length)), depth)));
+            Value inDictionary;
+            inDictionary.set("data", bytesOfLength(length));
+            EXPECT_TRUE(sameAsLibrary(nestedIn(inDictionary, depth)));
+        }
+    }
+}
+
+// Random trees of every kind, as a second check beside the table.
+Value randomValue(std::mt19937& random, int depth) {
+    std::uniform_int_distribution<int> kind(0, depth > 4 ? 7 : 9);
+    std::uniform_int_distribution<int> small(0, 6);
+    switch (kind(random)) {
+        case 0:
+            return Value();
+        case 1: {
+            std::string text;
+            const std::string alphabet = "ab <&>\t\n\xC3\xA9z";
+            for (int i = small(random) * 3; i > 0; --i) text += alphabet[random() % alphabet.size()];
+            return Value(text);
+        }
+        case 2:
+            return Value(bytesOfLength(random() % 300));
+        case 3:
+            return Value(static_cast<long long>(random()) - (1LL << 31));
+        case 4:
+            return Value(static_cast<double>(random()) / 1000.0 - 1e6);
+        case 5:
+            return Value(random() % 2 == 0);
+        case 6:
+            return Value(Date::fromTimeIntervalSince1970(static_cast<double>(random() % 2000000000)));
+        case 7:
+            return Value("leaf");
+        case 8: {
+            Value::Array items;
+            for (int i = small(random); i > 0; --i) items.push_back(randomValue(random, depth + 1));
+            return Value(std::move(items));
+        }
+        default: {
+            Value::Dictionary entries;
+            for (int i = small(random); i > 0; --i)
+                entries["key" + std::to_string(random() % 50)] = randomValue(random, depth + 1);
+            return Value(std::move(entries));
+        }
+    }
+}
+
+TEST(XMLPropertyListWriter, RandomTreesGiveTheLibrarysBytes) {
+    std::mt19937 random(20261214);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE("tree " + std::to_string(i));
+        ASSERT_TRUE(sameAsLibrary(randomValue(random, 0)));
+    }
+}
+
+}  // namespace
