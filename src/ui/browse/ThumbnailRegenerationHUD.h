@@ -5,10 +5,9 @@
 #include <string>
 
 namespace platform {
+class UIProgressHUD;
 class UIView;
-}
-
-class BlurredProgressHUD;
+}  // namespace platform
 
 namespace kestrin {
 
@@ -33,15 +32,17 @@ public:
     void regenerateMissingThumbnailWithCompletion(const std::shared_ptr<platform::UIView>& view,
                                                   std::function<void(bool)> completion);
     bool isGeneratingThumbnail() const { return generating_; }
-    // The HUD of the run under way; null otherwise.
-    const std::shared_ptr<BlurredProgressHUD>& hud() const { return hud_; }
+    // The HUD of the run under way (the app's blurred HUD); null otherwise.
+    const std::shared_ptr<platform::UIProgressHUD>& hud() const { return hud_; }
 
     // "37 %" for 0.375.
     static std::string progressText(double progress);
 
 private:
+    // Expires with the object, so that a run outliving it leaves it alone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool generating_ = false;
-    std::shared_ptr<BlurredProgressHUD> hud_;
+    std::shared_ptr<platform::UIProgressHUD> hud_;
 };
 
 }  // namespace kestrin
