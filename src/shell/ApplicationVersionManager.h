@@ -9,8 +9,9 @@ namespace kestrin {
 // computed on every call. Thread-safe (the bundle is read-only once loaded).
 class ApplicationVersionManager {
 public:
-    // The bundle identifier of this edition and its analytics source name.
-    static constexpr const char* kKestrinBundleIdentifier = "com.tarsell.qx.kestrin";
+    // The bundle identifier of this edition (the one in the app's Info.plist,
+    // which also names the standard user defaults) and its analytics source name.
+    static constexpr const char* kKestrinBundleIdentifier = "com.tarsell.kestrin";
     static constexpr const char* kKestrinAnalyticsSource = "kestrin-iOS";
     // The source name when no known edition runs (spelled so on purpose:
     // reports already collected under this name are grouped by it).

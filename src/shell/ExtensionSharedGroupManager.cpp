@@ -73,6 +73,13 @@ std::filesystem::path ExtensionSharedGroupManager::dataURLInSharedContext() {
 }
 
 bool ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(platform::Error* error) {
+    // The key file is read first: without it no login would qualify, and the
+    // file the extension has must not be taken away for a damaged key file.
+    std::optional<platform::Value::Dictionary> keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
+    if (!keys) {
+        DDLogError("The key file could not be read: the extension's shared file is left as it was");
+        return true;
+    }
     platform::Value items = ExtensionItems::getExtensionAllItemsDictionary();
     const platform::Value::Dictionary* logins = items.dictionary();
     std::size_t count = logins ? logins->size() : 0;
@@ -82,12 +89,6 @@ bool ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(platform:
         // Nothing the extension could offer: no file at all.
         if (!platform::NSFileManager::fileExistsAtPath(path)) return true;
         return platform::NSFileManager::removeItemAtPath(path, error);
-    }
-    std::optional<platform::Value::Dictionary> keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
-    if (!keys) {
-        // Without the keys the file would open nothing; the previous one stays.
-        DDLogError("The key file could not be read: the extension's shared file is left as it was");
-        return true;
     }
     platform::Value::Dictionary root;
     root.emplace(kKeysEntry, platform::Value(std::move(*keys)));
