@@ -1,6 +1,7 @@
 #include "platform/uikit/UIAlertController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -142,8 +143,12 @@ void UIAlertController::rebuild() {
         messageLabel_->setNumberOfLines(0);
         messageLabel_->setFont(UIFont::systemFontOfSize(13));
         messageLabel_->setTextAlignment(NSTextAlignment::Center);
+        // A message of several lines takes their height, so that it neither
+        // runs up into the title nor down into the buttons.
+        const double height = std::max(22.0, std::ceil(messageLabel_->sizeThatFits({kAlertWidth, 10000}).height));
+        messageLabel_->setFrame({{x, y}, {kAlertWidth, height}});
         container->addSubview(messageLabel_);
-        y += 22;
+        y += height;
     }
     for (const auto& field : textFields_) {
         field->setFrame({{x + 8, y + 4}, {kAlertWidth - 16, 24}});
