@@ -166,10 +166,16 @@ std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromFileAtPath(
         DDLogError("Error : DataKey cannot be loaded. User is not authentificated");
         return std::nullopt;
     }
-    KeyMap keys;
     std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(path);
-    if (!stored) return keys;
-    for (const auto& [deviceID, value] : *stored) {
+    if (!stored) return KeyMap{};
+    return getDataKeysFromDictionary(*stored, masterKey);
+}
+
+std::optional<DataKeyFactory::KeyMap> DataKeyFactory::getDataKeysFromDictionary(
+    const platform::Value::Dictionary& stored, std::span<const uint8_t> masterKey) const {
+    if (masterKey.empty()) return std::nullopt;
+    KeyMap keys;
+    for (const auto& [deviceID, value] : stored) {
         if (const platform::Bytes* data = value.data()) {
             std::optional<SecureBytes> key = decryptKey(*data, masterKey);
             if (!key) return std::nullopt;

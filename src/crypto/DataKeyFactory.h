@@ -75,6 +75,10 @@ public:
     // never an error); an empty map for a missing or unreadable file.
     std::optional<KeyMap> getDataKeysFromFileAtPath(const std::filesystem::path& path,
                                                     std::span<const uint8_t> masterKey) const;
+    // The same for the content of a key file already read (a copy of it kept
+    // elsewhere): entries that are neither data nor text are skipped.
+    std::optional<KeyMap> getDataKeysFromDictionary(const platform::Value::Dictionary& stored,
+                                                    std::span<const uint8_t> masterKey) const;
     // Installs the file's keys as availableKeys (none when unreadable) and
     // answers YES only when at least one key was loaded: the passcode check.
     bool loadDataKeyAtPath(const std::filesystem::path& path, std::span<const uint8_t> masterKey);

@@ -23,7 +23,7 @@ State& state() {
 void record(ErrorManagement::Report report) {
     switch (report.kind) {
         case ErrorManagement::Kind::SilentCriticalError:
-            DDLogWarn("Silent critical error {}", report.message);
+            DDLogError("Silent critical error {}", report.message);
             break;
         default:
             DDLogError("Critical error {}", report.message);

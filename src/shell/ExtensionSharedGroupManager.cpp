@@ -1,0 +1,172 @@
+#include "shell/ExtensionSharedGroupManager.h"
+
+#include <system_error>
+
+#include "crypto/DataKeyFactory.h"
+#include "crypto/KeyFile.h"
+#include "crypto/MasterKeyManagement.h"
+#include "items/ExtensionItems.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Singleton.h"
+#include "platform/log/DDLog.h"
+#include "shell/ExtensionSharedPreferencesManager.h"
+#include "shell/ShellSingletons.h"
+#include "store/EncFileManagement.h"
+
+namespace kestrin {
+
+namespace {
+
+// The container holds what the extension may read: nobody else may list it.
+std::filesystem::path ownerOnlyContainer() {
+    std::filesystem::path folder = platform::DeviceFolder::appGroupContainer(EncFileManagement::kAppGroupIdentifier);
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                 ignored);
+    return folder;
+}
+
+// The file's root dictionary; nullopt when it is missing, too large, or not a
+// dictionary. The file comes from another process: its size is checked
+// before anything is read.
+std::optional<platform::Value::Dictionary> readDataFile() {
+    std::filesystem::path path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    std::error_code code;
+    std::uintmax_t size = std::filesystem::file_size(path, code);
+    if (code) return std::nullopt;
+    if (size > ExtensionSharedGroupManager::kMaximumDataFileSize) {
+        DDLogError("The extension's shared file is too large ({} bytes)", size);
+        return std::nullopt;
+    }
+    std::optional<platform::Value> root = platform::PropertyList::readFile(path);
+    if (!root || !root->dictionary()) return std::nullopt;
+    return *root->dictionary();
+}
+
+std::optional<platform::Value> itemsOf(const platform::Value::Dictionary& root) {
+    auto found = root.find(ExtensionSharedGroupManager::kItemsEntry);
+    if (found == root.end() || !found->second.dictionary()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace
+
+platform::Singleton<ExtensionSharedGroupManager>& ExtensionSharedGroupManager::slot() {
+    // Made once even when threads race; the saved logins are read on creation.
+    static platform::Singleton<ExtensionSharedGroupManager> shared(&ShellSingletons::group(), [] {
+        auto manager = std::make_shared<ExtensionSharedGroupManager>();
+        if (std::optional<platform::Value::Dictionary> root = readDataFile()) manager->setAllItems(itemsOf(*root));
+        return manager;
+    });
+    return shared;
+}
+
+std::shared_ptr<ExtensionSharedGroupManager> ExtensionSharedGroupManager::sharedInstance() { return slot().get(); }
+
+void ExtensionSharedGroupManager::resetSharedInstance() { slot().reset(); }
+
+std::filesystem::path ExtensionSharedGroupManager::dataURLInSharedContext() {
+    return ownerOnlyContainer() / kDataFileName;
+}
+
+bool ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(platform::Error* error) {
+    // The key file is read first: without it no login would qualify, and the
+    // file the extension has must not be taken away for a damaged key file.
+    std::optional<platform::Value::Dictionary> keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
+    if (!keys) {
+        DDLogError("The key file could not be read: the extension's shared file is left as it was");
+        return true;
+    }
+    platform::Value items = ExtensionItems::getExtensionAllItemsDictionary();
+    const platform::Value::Dictionary* logins = items.dictionary();
+    std::size_t count = logins ? logins->size() : 0;
+    DDLogInfo("Items sent to the extension count: {}", count);
+    std::filesystem::path path = dataURLInSharedContext();
+    if (count == 0) {
+        // Nothing the extension could offer: no file at all.
+        if (!platform::NSFileManager::fileExistsAtPath(path)) return true;
+        return platform::NSFileManager::removeItemAtPath(path, error);
+    }
+    platform::Value::Dictionary root;
+    root.emplace(kKeysEntry, platform::Value(std::move(*keys)));
+    root.emplace(kItemsEntry, std::move(items));
+    platform::Bytes bytes = platform::PropertyList::write(platform::Value(std::move(root)),
+                                                          platform::PropertyList::Format::XML);
+    return platform::NSFileManager::writeAtomically(path, bytes, platform::NSFileManager::Protection::Complete, error);
+}
+
+bool ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(
+    const std::optional<std::string>& password) {
+    std::optional<platform::Value::Dictionary> root = readDataFile();
+    if (!root) return false;
+    auto storedKeys = root->find(kKeysEntry);
+    if (storedKeys == root->end() || !storedKeys->second.dictionary()) return false;
+    const platform::Value::Dictionary& encrypted = *storedKeys->second.dictionary();
+    // No key opens nothing: an empty list must not pass for a right passcode.
+    if (encrypted.empty()) return false;
+    for (const auto& [deviceID, value] : encrypted) {
+        if (!value.data() && !value.string()) return false;
+    }
+    std::optional<SecureBytes> passwordKey = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(
+        password, ExtensionSharedPreferencesManager::sharedPreferencePasswordType());
+    if (!passwordKey) return false;
+    // Opened exactly as the key file is, so the check accepts what the app does.
+    std::optional<DataKeyFactory::KeyMap> keys =
+        DataKeyFactory::sharedInstance()->getDataKeysFromDictionary(encrypted, passwordKey->span());
+    if (!keys || keys->size() != encrypted.size()) return false;
+    for (const auto& [deviceID, key] : *keys) {
+        if (key.empty()) return false;
+    }
+    std::optional<platform::Value> items = itemsOf(*root);
+    sharedInstance()->install(std::make_shared<const KeyMap>(std::move(*keys)),
+                              items ? std::move(*items) : platform::Value(platform::Value::Dictionary{}));
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kExtensionAuthenticatedNotification);
+    return true;
+}
+
+bool ExtensionSharedGroupManager::isPasswordGood(const std::optional<std::string>& password) {
+    return loadDataKeysFromSharedContextWithPassword(password);
+}
+
+std::optional<SecureBytes> ExtensionSharedGroupManager::dataKeyForDevice(const std::string& deviceID) const {
+    std::shared_ptr<const KeyMap> keys;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keys = availableKeys_;
+    }
+    if (!keys) return std::nullopt;
+    auto found = keys->find(deviceID);
+    if (found == keys->end()) return std::nullopt;
+    return found->second;
+}
+
+std::size_t ExtensionSharedGroupManager::availableKeyCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return availableKeys_ ? availableKeys_->size() : 0;
+}
+
+std::optional<platform::Value> ExtensionSharedGroupManager::allItems() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return allItems_;
+}
+
+void ExtensionSharedGroupManager::install(std::shared_ptr<const KeyMap> keys, platform::Value items) {
+    std::shared_ptr<const KeyMap> previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous = std::move(availableKeys_);
+        availableKeys_ = std::move(keys);
+        allItems_ = std::move(items);
+    }
+    // The keys let go here are wiped by SecureBytes, outside the lock.
+}
+
+void ExtensionSharedGroupManager::setAllItems(std::optional<platform::Value> items) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    allItems_ = std::move(items);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "crypto/KeyFile.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "shell/ExtensionSharedFileRefresher.h"
+#include "shell/ExtensionSharedGroupManager.h"
+#include "shell/ExtensionSharedPreferencesManager.h"
+#include "store/AuthenticationManagement.h"
+#include "tests/items/ItemCommitFixture.h"
+
+namespace kestrin::test {
+
+namespace {
+
+constexpr const char* kExtensionPasscode = "1357";
+constexpr const char* kPasswordType = "FourDigitController";
+
+unsigned modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+// A vault with web logins whose main key file opens with kExtensionPasscode.
+class ExtensionSharedGroupManagerTest : public ItemCommitTest {
+protected:
+    void SetUp() override {
+        ItemCommitTest::SetUp();
+        ExtensionSharedGroupManager::resetSharedInstance();
+        ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(std::string(kPasswordType));
+        // A second device's key in the file too: every key must open.
+        DataKeyFactory::sharedInstance()->addDataKey(SecureBytes::fromString("0123456789abcdef0123456789abcdef"),
+                                                     "OTHER-DEVICE");
+        saveKeyFileFor(kExtensionPasscode);
+        observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+            ExtensionSharedGroupManager::kExtensionAuthenticatedNotification, nullptr,
+            [this](const platform::NSNotification&) { ++authenticated; });
+    }
+    void TearDown() override {
+        observer.reset();
+        ExtensionSharedGroupManager::resetSharedInstance();
+        ItemCommitTest::TearDown();
+    }
+
+    void saveKeyFileFor(const std::string& passcode) {
+        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(passcode, std::string(kPasswordType));
+        ASSERT_TRUE(key);
+        platform::Error error;
+        ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(key->span(),
+                                                                                DataKeyFactory::mainKeyFilePath(), &error))
+            << error.localizedDescription();
+    }
+
+    void login(const std::string& title, const std::string& user) {
+        auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(categoryIC(kCategoryID),
+                                                                                        templateIC());
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->setTitle(title));
+        item->setValueForFieldName(user, "Username");
+        ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    }
+
+    void writeDataFile(const platform::Value& root) {
+        ASSERT_TRUE(platform::PropertyList::writeFile(root, ExtensionSharedGroupManager::dataURLInSharedContext(),
+                                                      platform::PropertyList::Format::XML));
+    }
+
+    std::shared_ptr<platform::NotificationObserver> observer;
+    int authenticated = 0;
+};
+
+TEST_F(ExtensionSharedGroupManagerTest, TheRightPasscodeOpensEveryKeyOfTheExportedFile) {
+    login("Mail", "alice");
+    login("Bank", "bob");
+    platform::Error error;
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(&error))
+        << error.localizedDescription();
+    auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(path.parent_path()), 0700u);
+    // The keys are the key file's content exactly, not a re-encoding of it.
+    auto root = platform::PropertyList::readFile(path);
+    ASSERT_TRUE(root && root->dictionary());
+    EXPECT_EQ(root->dictionary()->size(), 2u);
+    EXPECT_EQ(*(*root)["keys"].dictionary(), *KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath()));
+    EXPECT_EQ((*root)["items"].dictionary()->size(), 2u);
+
+    EXPECT_TRUE(ExtensionSharedGroupManager::isPasswordGood(std::string(kExtensionPasscode)));
+    EXPECT_EQ(authenticated, 1);
+    auto shared = ExtensionSharedGroupManager::sharedInstance();
+    EXPECT_EQ(shared->availableKeyCount(), 2u);
+    auto other = shared->dataKeyForDevice("OTHER-DEVICE");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->toString(), "0123456789abcdef0123456789abcdef");
+    EXPECT_TRUE(shared->dataKeyForDevice(CryptoHelper::getDeviceID()));
+    ASSERT_TRUE(shared->allItems());
+    EXPECT_EQ(shared->allItems()->dictionary()->size(), 2u);
+}
+
+TEST_F(ExtensionSharedGroupManagerTest, WrongPasscodesAndHollowFilesAnswerNoAndKeepNothing) {
+    login("Mail", "alice");
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    auto exported = *platform::PropertyList::readFile(ExtensionSharedGroupManager::dataURLInSharedContext());
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> passcode;
+        std::function<platform::Value(platform::Value)> file;  // the file to check against; null: none
+    };
+    auto same = [](platform::Value v) { return v; };
+    const std::vector<Case> cases = {
+        {"wrong passcode", std::string("9999"), same},
+        {"empty passcode", std::string(""), same},
+        {"no passcode", std::nullopt, same},
+        {"empty key list", std::string(kExtensionPasscode),
+         [](platform::Value v) {
+             v.set("keys", platform::Value(platform::Value::Dictionary{}));
+             return v;
+         }},
+        {"no key list", std::string(kExtensionPasscode),
+         [](platform::Value v) {
+             v.dictionary()->erase("keys");
+             return v;
+         }},
+        {"a key that is not data", std::string(kExtensionPasscode),
+         [](platform::Value v) {
+             (*v.dictionary())["keys"].set("BROKEN", platform::Value(42LL));
+             return v;
+         }},
+        {"a key of another passcode", std::string(kExtensionPasscode),
+         [](platform::Value v) {
+             auto other = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string("0000"),
+                                                                                            std::string(kPasswordType));
+             platform::Bytes sealed = {'k', 'e', 'y'};
+             EXPECT_TRUE(Crypto::encryptWithBinaryKey(sealed, other->span()));
+             (*v.dictionary())["keys"].set("STRANGER", platform::Value(sealed));
+             return v;
+         }},
+        {"no file", std::string(kExtensionPasscode), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtensionSharedGroupManager::resetSharedInstance();
+        auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+        std::filesystem::remove(path);
+        if (c.file) writeDataFile(c.file(exported));
+        EXPECT_FALSE(ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(c.passcode));
+        EXPECT_EQ(ExtensionSharedGroupManager::sharedInstance()->availableKeyCount(), 0u);
+    }
+    EXPECT_EQ(authenticated, 0);
+}
+
+TEST_F(ExtensionSharedGroupManagerTest, NoWebLoginRemovesTheFileAndAnUnreadableKeyFileKeepsIt) {
+    auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    writeDataFile(platform::Value(platform::Value::Dictionary{{"keys", platform::Value::Dictionary{}}}));
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no web login: no file";
+    // Exporting again with nothing there is still fine.
+    EXPECT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+
+    login("Mail", "alice");
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    auto before = platform::NSFileManager::contentsAtPath(path);
+    ASSERT_TRUE(before);
+    // Exporting twice without changes rewrites an identical file.
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(path), before);
+    // A damaged key file: the previous shared file stays as it was.
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(DataKeyFactory::mainKeyFilePath(), {'x', 'y'}));
+    EXPECT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(path), before);
+}
+
+TEST_F(ExtensionSharedGroupManagerTest, TheFileFollowsLocksAndProtectionChangesOnceInstalled) {
+    ExtensionSharedFileRefresher refresher;
+    auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    login("Mail", "alice");
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    // Before the first installation ends nothing is written.
+    center.postNotificationName(ExtensionSharedGroupManager::kCategoryProtectionChangedNotification);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    platform::NSUserDefaults::standardUserDefaults()->setBool(true, ExtensionSharedFileRefresher::kIsNotFirstLaunchKey);
+    center.postNotificationName(ExtensionSharedGroupManager::kCategoryProtectionChangedNotification);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+    center.postNotificationName(AuthenticationManagement::kApplicationDidLockNotification);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(ExtensionSharedGroupManagerTest, SharedPreferencesRoundTripWithTheDefaultBackground) {
+    using P = ExtensionSharedPreferencesManager;
+    EXPECT_EQ(P::sharedPreferenceLastBackground(), P::kDefaultBackground);
+    P::setSharedPreferenceLastBackground(std::string(""));
+    EXPECT_EQ(P::sharedPreferenceLastBackground(), P::kDefaultBackground);
+    P::setSharedPreferenceLastBackground(std::string("Home.jpg"));
+    EXPECT_EQ(P::sharedPreferenceLastBackground(), "Home.jpg");
+    P::setSharedPreferenceDeviceID(std::string("DEV-1"));
+    EXPECT_EQ(P::sharedPreferenceDeviceID(), "DEV-1");
+    EXPECT_EQ(P::sharedPreferencePasswordType(), kPasswordType);
+    P::setSharedPreferencePasswordType(std::nullopt);
+    EXPECT_FALSE(P::sharedPreferencePasswordType());
+    // Written to disk at once: a fresh read of the suite sees them.
+    platform::NSUserDefaults::resetSharedInstances();
+    EXPECT_EQ(P::sharedPreferenceDeviceID(), "DEV-1");
+}
+
+}  // namespace kestrin::test

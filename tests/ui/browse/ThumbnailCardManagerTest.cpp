@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "items/ItemInterationController.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UIView.h"
+#include "store/AuthenticationManagement.h"
+#include "store/ZMFileType.h"
+#include "tests/items/ItemsFixture.h"
+#include "tests/support/MainQueueFixture.h"
+#include "ui/browse/ThumbnailCardManager.h"
+#include "ui/browse/ThumbnailRegenerationHUD.h"
+
+namespace kestrin::test {
+
+// An unlocked vault whose stores are all marked as drawn, with four notes
+// whose card thumbnails are missing.
+class ThumbnailCardManagerTest : public ItemsTest {
+protected:
+    void SetUp() override {
+        ItemsTest::SetUp();
+        for (int i = 0; i < 4; ++i) {
+            auto item = newItem(kNoteTemplate);
+            ASSERT_TRUE(item);
+            ASSERT_TRUE(item->setTitle("Note " + std::to_string(i)));
+            ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+            notes.push_back(item);
+        }
+        ThumbnailCardManager::contextsHaveBeenRegenerated(
+            ContextManagement::sharedInstance()->userAvailableFileContextWithConfig());
+        for (const auto& note : notes) {
+            if (auto card = note->urlForFileType(FileTypeThumbnailCardSpringBoard)) std::filesystem::remove(*card);
+        }
+    }
+
+    struct Outcome {
+        std::vector<double> progress;
+        std::optional<bool> completed;
+    };
+    // Runs the regeneration to its end; `onProgress` may act during it.
+    Outcome regenerate(std::function<void(double)> onProgress = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(
+            [outcome, onProgress](double p) {
+                outcome->progress.push_back(p);
+                if (onProgress) onProgress(p);
+            },
+            [outcome](bool ok) { outcome->completed = ok; });
+        EXPECT_TRUE(pumpUntil([&] { return outcome->completed.has_value(); }));
+        return *outcome;
+    }
+
+    // A real login, so that the stores count as unlocked for this key file.
+    void login() {
+        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string(kPasscode),
+                                                                                    std::string(kPasswordType));
+        ASSERT_TRUE(key);
+        platform::Error error;
+        // The key file is written once, from the keys the fixture unlocked.
+        if (!std::filesystem::exists(DataKeyFactory::mainKeyFilePath())) {
+            ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeysWithMasterKey(
+                key->span(), DataKeyFactory::mainKeyFilePath(), &error))
+                << error.localizedDescription();
+        }
+        ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(kPasscode), &error))
+            << error.localizedDescription();
+    }
+
+    std::vector<std::shared_ptr<ItemInterationController>> notes;
+};
+
+TEST_F(ThumbnailCardManagerTest, FourMissingThumbnailsReportEveryQuarterThenFinishWithYes) {
+    auto work = ThumbnailCardManager::itemMissingThumbnails();
+    EXPECT_EQ(work.items.size(), 4u);
+    EXPECT_TRUE(work.storesToMark.empty()) << "only missing thumbnails, no full redraw";
+    Outcome outcome = regenerate();
+    EXPECT_EQ(outcome.progress, (std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0, 1.0}));
+    EXPECT_EQ(outcome.completed, true);
+}
+
+TEST_F(ThumbnailCardManagerTest, NothingToDrawCompletesAtOnceWithoutProgress) {
+    for (const auto& note : notes) local()->moc()->deleteObject(note->item());
+    save(*local());
+    notes.clear();
+    bool completed = false;
+    int progressCalls = 0;
+    ASSERT_TRUE(ThumbnailCardManager::itemMissingThumbnails().items.empty());
+    ThumbnailCardManager::regenerateMissingThumbnailsWithProgress([&](double) { ++progressCalls; },
+                                                                  [&](bool ok) { completed = ok; });
+    EXPECT_TRUE(completed) << "answered inside the call";
+    EXPECT_EQ(progressCalls, 0);
+}
+
+TEST_F(ThumbnailCardManagerTest, ALockMidRunEndsWithNoAndLeavesTheStoreUnmarked) {
+    login();
+    auto store = local();
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->removeObjectForKey(ThumbnailCardManager::cacheKeyForContext(*store));
+    ASSERT_TRUE(ThumbnailCardManager::doesRequieredForContext(*store));
+    auto work = ThumbnailCardManager::itemMissingThumbnails();
+    ASSERT_EQ(work.storesToMark.size(), 1u);
+    EXPECT_EQ(work.storesToMark[0], store);
+    EXPECT_TRUE(ThumbnailCardManager::cacheNeedToBeRegeneratedForContext(*store))
+        << "listing the work marks nothing";
+
+    Outcome cut = regenerate([](double p) {
+        if (p >= 0.5) MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+    });
+    EXPECT_EQ(cut.completed, false);
+    EXPECT_EQ(cut.progress, (std::vector<double>{0.0, 0.25, 0.5})) << "no progress after the lock";
+    EXPECT_TRUE(ThumbnailCardManager::cacheNeedToBeRegeneratedForContext(*store)) << "no mark after NO";
+
+    // Unlocked again: the whole store is drawn again and marked at the end.
+    login();
+    Outcome whole = regenerate();
+    EXPECT_EQ(whole.completed, true);
+    EXPECT_FALSE(ThumbnailCardManager::cacheNeedToBeRegeneratedForContext(*store));
+    EXPECT_EQ(defaults->stringForKey(ThumbnailCardManager::cacheKeyForContext(*store)),
+              ThumbnailCardManager::uniqueCacheIdentifierForContext(*store));
+}
+
+TEST_F(ThumbnailCardManagerTest, TheIdentifierFollowsTemplatesDeviceAndStore) {
+    auto store = local();
+    std::string identifier = ThumbnailCardManager::uniqueCacheIdentifierForContext(*store);
+    EXPECT_EQ(ThumbnailCardManager::cacheKeyForContext(*store), "cacheKeyForContext" + store->name());
+    EXPECT_EQ(identifier.rfind("1-", 0), 0u) << identifier;
+    EXPECT_NE(identifier.find("-iPhone-2X-" + store->name() + "-"), std::string::npos) << identifier;
+    EXPECT_FALSE(ThumbnailCardManager::cacheNeedToBeRegeneratedForContext(*store));
+    // Another device class: every store is drawn again.
+    setIdiom(platform::DeviceProfile::Idiom::Pad);
+    EXPECT_NE(ThumbnailCardManager::uniqueCacheIdentifierForContext(*store), identifier);
+    EXPECT_TRUE(ThumbnailCardManager::cacheNeedToBeRegeneratedForContext(*store));
+    EXPECT_FALSE(ThumbnailCardManager::contextRequiringThumbnailRegeneration().empty());
+}
+
+TEST_F(ThumbnailCardManagerTest, TheUnlockHUDCountsUpAndLeavesWhenDone) {
+    EXPECT_EQ(ThumbnailRegenerationHUD::progressText(0), "0 %");
+    EXPECT_EQ(ThumbnailRegenerationHUD::progressText(0.375), "37 %");
+    EXPECT_EQ(ThumbnailRegenerationHUD::progressText(1), "100 %");
+
+    auto view = std::make_shared<platform::UIView>(platform::CGRect{{0, 0}, {375, 667}});
+    ThumbnailRegenerationHUD regeneration;
+    std::optional<bool> completed;
+    regeneration.regenerateMissingThumbnailWithCompletion(view, [&](bool ok) { completed = ok; });
+    ASSERT_TRUE(regeneration.isGeneratingThumbnail());
+    auto hud = regeneration.hud();
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->labelText(), "0 %");
+    EXPECT_EQ(hud->mode(), platform::UIProgressHUDMode::Determinate);
+    // A second request while one runs is refused at once.
+    std::optional<bool> second;
+    regeneration.regenerateMissingThumbnailWithCompletion(view, [&](bool ok) { second = ok; });
+    EXPECT_EQ(second, false);
+    ASSERT_TRUE(pumpUntil([&] { return completed.has_value(); }));
+    EXPECT_EQ(completed, true);
+    EXPECT_EQ(hud->labelText(), "100 %");
+    EXPECT_FALSE(regeneration.isGeneratingThumbnail());
+    EXPECT_EQ(hud->superview(), nullptr) << "the HUD leaves the view";
+}
+
+}  // namespace kestrin::test
