@@ -22,6 +22,8 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
 #include "shell/AppDelegateIOS.h"
+#include "shell/ShellHooks.h"
+#include "shell/ShellServices.h"
 #include "shell/UIApplicationKestrin.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
@@ -163,6 +165,9 @@ int main(int argc, char** argv) {
     if (platform::Error radioError; !platform::BluetoothAir::shared()->loadDeviceSettings(&radioError)) {
         DDLogError("bluetooth.plist not loaded: {}", radioError.localizedDescription());
     }
+    // The shell's services answer the delegate's and the door's hooks.
+    kestrin::ShellServices services;
+    services.install(*kestrin::ShellHooks::sharedInstance());
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);

@@ -1,0 +1,45 @@
+#include "shell/ShellServices.h"
+
+#include "auth/tracker/BluetoothCentralManager.h"
+#include "auth/tracker/WithingsActiviteManager.h"
+#include "shell/ErrorManagementIOSonly.h"
+#include "shell/ExtensionSharedFileRefresher.h"
+#include "shell/ExtensionSharedGroupManager.h"
+#include "shell/ExtensionSharedPreferencesManager.h"
+#include "shell/ShellHooks.h"
+#include "ui/browse/ThumbnailCardManager.h"
+
+namespace kestrin {
+
+ShellServices::ShellServices() = default;
+ShellServices::~ShellServices() = default;
+
+void ShellServices::install(ShellHooks& hooks) {
+    ErrorManagementIOSonly::install();
+    refresher_ = std::make_unique<ExtensionSharedFileRefresher>();
+
+    hooks.exportAllItemsDictionaryForExtension = [] { ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(); };
+    hooks.setSharedPreferences = [](const std::string& passwordType, const std::string& deviceID) {
+        ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(passwordType);
+        ExtensionSharedPreferencesManager::setSharedPreferenceDeviceID(deviceID);
+    };
+
+    hooks.countItemsMissingThumbnails = [] { return ThumbnailCardManager::itemMissingThumbnails().items.size(); };
+    hooks.generateMissingThumbnails = [](std::function<void(double)> progress, std::function<void(bool)> completion) {
+        ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(std::move(progress), std::move(completion));
+    };
+
+    hooks.isActivityTrackerRegistered = [] { return WithingsActiviteManager::isAWithingsActiviteRegistered(); };
+    hooks.isPairedActivityTrackerInRange = [] {
+        return WithingsActiviteManager::isAWithingsActiviteRegistered() &&
+               WithingsActiviteManager::sharedInstance()->isPairedActiviteInRange();
+    };
+    hooks.startBluetoothCentral = [] {
+        if (!BluetoothCentralManager::needToStartBluetoothManager()) return;
+        BluetoothCentralManager::sharedInstance()->initCentralManager();
+        WithingsActiviteManager::sharedInstance()->registerNotifications();
+    };
+    hooks.stopBluetoothScanning = [] { BluetoothCentralManager::sharedInstance()->stopScanningForPeripherals(); };
+}
+
+}  // namespace kestrin
