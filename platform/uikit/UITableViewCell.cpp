@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 constexpr double kAccessoryWidth = 38;
+// Space right of an accessory view that has its own size.
+constexpr double kAccessoryMargin = 15;
 constexpr double kEditingIndent = 38;
 
 }  // namespace
@@ -106,10 +108,22 @@ void UITableViewCell::layoutSubviews() {
     const CGRect b = bounds();
     const bool hasAccessory = accessoryView_ || accessoryType_ != UITableViewCellAccessoryType::None;
     const double indent = editing_ && shouldIndentWhileEditing ? kEditingIndent : 0;
-    const double contentWidth = std::max(0.0, b.size.width - indent - (hasAccessory ? kAccessoryWidth : 0));
+    // An accessory view keeps its own size when it has one (a switch), right
+    // of the content with the cell's margin, centred in the row's height.
+    const CGSize ownSize = accessoryView_ ? accessoryView_->frame().size : CGSize{};
+    const bool sized = ownSize.width > 0 && ownSize.height > 0;
+    const double accessoryWidth = sized ? ownSize.width + kAccessoryMargin : kAccessoryWidth;
+    const double contentWidth = std::max(0.0, b.size.width - indent - (hasAccessory ? accessoryWidth : 0));
     if (contentView_) contentView_->setFrame({{indent, 0}, {contentWidth, b.size.height}});
     const double accessoryX = b.size.width - kAccessoryWidth;
-    if (accessoryView_) accessoryView_->setFrame({{accessoryX, 0}, {kAccessoryWidth, b.size.height}});
+    if (accessoryView_) {
+        if (sized)
+            accessoryView_->setFrame({{b.size.width - kAccessoryMargin - ownSize.width,
+                                       std::max(0.0, (b.size.height - ownSize.height) / 2)},
+                                      ownSize});
+        else
+            accessoryView_->setFrame({{accessoryX, 0}, {kAccessoryWidth, b.size.height}});
+    }
     if (accessoryButton_) accessoryButton_->setFrame({{accessoryX, 0}, {kAccessoryWidth, b.size.height}});
     double x = 15;
     if (imageView_ && imageView_->image()) {

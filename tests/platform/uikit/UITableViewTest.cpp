@@ -256,3 +256,39 @@ TEST_F(UITableViewTest, PullToRefreshStartsRefreshing) {
 
 }  // namespace
 }  // namespace kestrin::test
+
+namespace kestrin::test {
+namespace {
+
+using namespace platform;
+
+// An accessory view with a size of its own (a switch) keeps it and stays
+// inside the cell; one without a size takes the accessory column.
+TEST(UITableViewCellLayoutTest, AccessoryViewsStayInsideTheCell) {
+    struct Case {
+        CGSize accessory;
+        CGRect expected;
+    };
+    const Case cases[] = {
+        {{51, 31}, {{320 - 15 - 51, (44 - 31) / 2.0}, {51, 31}}},
+        {{0, 0}, {{320 - 38, 0}, {38, 44}}},
+    };
+    for (const Case& c : cases) {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "cell");
+        cell->setFrame({{0, 0}, {320, 44}});
+        auto accessory = std::make_shared<UIView>(CGRect{{0, 0}, c.accessory});
+        cell->setAccessoryView(accessory);
+        const auto content = cell->contentView();
+        cell->layoutSubviews();
+        const CGRect frame = accessory->frame();
+        EXPECT_DOUBLE_EQ(frame.origin.x, c.expected.origin.x) << c.accessory.width;
+        EXPECT_DOUBLE_EQ(frame.origin.y, c.expected.origin.y) << c.accessory.width;
+        EXPECT_DOUBLE_EQ(frame.size.width, c.expected.size.width) << c.accessory.width;
+        EXPECT_DOUBLE_EQ(frame.size.height, c.expected.size.height) << c.accessory.width;
+        EXPECT_LE(frame.origin.x + frame.size.width, 320);
+        EXPECT_LE(content->frame().size.width, frame.origin.x);
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::test
