@@ -32,7 +32,7 @@ protected:
         LoginScreenTest::SetUp();
         ShellHooks::resetSharedInstance();
         RecordingServiceClient::resetAll();
-        setUpMainPasscode(false);
+        setUpMainVault();
         ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
             std::string(kDecoyPasscode), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
         setDefault(kIsNotFirstLaunchKey, true);
@@ -52,6 +52,9 @@ protected:
         ShellHooks::resetSharedInstance();
         LoginScreenTest::TearDown();
     }
+
+    // The main passcode of the vault; the PIN "2468" unless a test says otherwise.
+    virtual void setUpMainVault() { setUpMainPasscode(false); }
 
     // Starts the app as the system does; the door is the window's root.
     void launch() {
