@@ -82,13 +82,7 @@ protected:
     static void setMainPasscode(const std::string& code, const char* type) {
         ASSERT_TRUE(PasswordClass::mainPassword()->setPasswordForTheFirstTime(code, std::string(type), "", "", "", ""));
     }
-    std::filesystem::path shot(const std::string& name) {
-        const std::filesystem::path folder = screenshotsFolder() / "auth-legacy";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
-        return folder / name;
-    }
+    std::filesystem::path shot(const std::string& name) { return picture(name, "auth-legacy"); }
     platform::CGPoint inWindow(const std::shared_ptr<platform::UIView>& view) {
         const auto b = view->bounds();
         return view->convertPointToWindow({b.size.width / 2, b.size.height / 2});
@@ -240,7 +234,8 @@ TEST_F(DetailLoginControllerTest, WheelNumbersJoinedWithoutPaddingUnlockALongPas
     turnWheel(35, false);
     ASSERT_EQ(detail->fieldTofill(), 5);
     const std::string code = detail->wheelField(0) + detail->wheelField(1) + detail->wheelField(2) + detail->wheelField(3);
-    EXPECT_EQ(code, "12") << "numbers so far: " << detail->wheelField(1) << ' ' << detail->wheelField(2) << ' ' << detail->wheelField(3);
+    // 12, 7, 41 and 6: single digits stay single.
+    EXPECT_EQ(code, "127416");
     // The key file is made before the pause after the fourth number: the screen reads nothing from it.
     setMainPasscode(code, PasswordTypes::kLongPassword);
     settle(DetailLoginController::kWheelDelay);

@@ -617,7 +617,13 @@ void DetailLoginController::setAllSubviewsEnabled(bool enabled) {
 
 void DetailLoginController::openSetupFan(long tag) {
     auto root = view();
-    auto sender = std::dynamic_pointer_cast<platform::UIButton>(root->viewWithTag(tag));
+    // The key buttons stand before the placeholder tagged 100; tag 0 is a key,
+    // so the search stays among them (the view itself is tagged 0 too).
+    std::shared_ptr<platform::UIButton> sender;
+    for (const auto& sub : root->subviews()) {
+        if (sub->tag() == 100) break;
+        if (auto button = std::dynamic_pointer_cast<platform::UIButton>(sub); button && button->tag() == tag) sender = button;
+    }
     if (!sender || !dismissButton_) return;
     setAllSubviewsEnabled(false);
     triPinCallingButtonForSetup_ = triPinKeyPad_[static_cast<std::size_t>(tag)];

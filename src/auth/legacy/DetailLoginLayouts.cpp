@@ -197,7 +197,8 @@ void buildCommon(DetailLoginController& c, platform::UIView& root, DetailLoginOu
     o.stillNSeconds = label(CGRectMake(20, 24, 280, 30), 20);
     o.stillNSeconds->setTag(103);
     root.addSubview(o.stillNSeconds);
-    o.autodestructProgressBar = std::make_shared<platform::UIProgressView>(CGRectMake(20, 62, 280, 4));
+    o.autodestructProgressBar = std::make_shared<platform::UIProgressView>();
+    o.autodestructProgressBar->setFrame(CGRectMake(20, 62, 280, 4));
     o.autodestructProgressBar->setTag(104);
     root.addSubview(o.autodestructProgressBar);
     o.cancelButton = button(CGRectMake(100, 596, 120, 40), "Cancel");
