@@ -126,6 +126,9 @@ void DetailLoginController::viewDidLoad() {
         navigationItem()->setLeftBarButtonItem(cancel);
         navigationItem()->setHidesBackButton(true);
     }
+    // The countdowns show only when switched on.
+    if (outlets_.stillNSeconds) outlets_.stillNSeconds->setHidden(!mustBeLock_);
+    if (outlets_.autodestructProgressBar) outlets_.autodestructProgressBar->setHidden(!mustAutoDestruct_);
     codeText_.clear();
     if (outlets_.passwordPlaceHolder) setUpLongPassword();
     if (outlets_.iphoneTextField) setUpFourDigit();
@@ -559,7 +562,10 @@ void DetailLoginController::setUpTriPin() {
     if (o.padView) root->insertSubviewAtIndex(o.padView, 0);
     dismissButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
     dismissButton_->setFrame(root->frame());
-    dismissButton_->setImage(platform::UIImage::imageNamed("PrivateBrowser_closeInfoButton.png"), platform::UIControlStateNormal);
+    if (auto close = platform::UIImage::imageNamed("PrivateBrowser_closeInfoButton.png"))
+        dismissButton_->setImage(close, platform::UIControlStateNormal);
+    else
+        dismissButton_->setTitle("X", platform::UIControlStateNormal);
     dismissButton_->setAccessibilityLabel("Close");
     auto weak = weakSelf();
     dismissButton_->addTarget(nullptr, "dismissButtonPressed", [weak](platform::UIControl&) {
