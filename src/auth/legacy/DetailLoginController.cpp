@@ -308,6 +308,12 @@ void DetailLoginController::setUpLongPassword() {
     confirmationButton_->setEnabled(false);
     if (outlets_.passwordField) {
         outlets_.passwordField->setDelegate(sharedAs<DetailLoginController>());
+        // The button sits at the field's right end, centred on its height.
+        const auto field = outlets_.passwordField->bounds().size;
+        auto size = confirmationButton_->frame().size;
+        size.height = std::min(size.height, field.height - 6);
+        confirmationButton_->setFrame(CGRectMake(field.width - size.width - 3, (field.height - size.height) / 2,
+                                                 size.width, size.height));
         outlets_.passwordField->setRightView(confirmationButton_);
         outlets_.passwordField->rightViewMode = platform::UITextFieldViewMode::Always;
     }
