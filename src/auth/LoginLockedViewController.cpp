@@ -8,16 +8,12 @@
 #include "platform/uikit/UILabel.h"
 
 namespace kestrin {
-namespace {
 
-// "Still %d s." with the number, after translation.
-std::string stillText(long seconds) {
+std::string LoginLockedViewController::stillText(long seconds) {
     std::string text = platform::NSLocalizedString("Still %d s.");
     if (auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(seconds));
     return text;
 }
-
-}  // namespace
 
 LoginLockedViewController::~LoginLockedViewController() {
     if (lockTimer_) lockTimer_->invalidate();

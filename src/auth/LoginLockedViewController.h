@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "auth/LoginLockedViewControllerDelegate.h"
 #include "platform/uikit/UIViewController.h"
@@ -20,6 +21,8 @@ namespace kestrin {
 class LoginLockedViewController : public platform::UIViewController {
 public:
     static constexpr long kDefaultLockTime = 16;
+    // "Still %d s." with the number, after translation.
+    static std::string stillText(long seconds);
 
     ~LoginLockedViewController() override;
 

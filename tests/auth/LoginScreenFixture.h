@@ -131,8 +131,8 @@ protected:
     }
     std::string screenText() { return presenter.currentScreen().text(); }
     // Writes the key window as a PNG into the suite's picture folder; answers its path.
-    std::filesystem::path picture(const std::string& name) {
-        const std::filesystem::path folder = screenshotsFolder() / "auth";
+    std::filesystem::path picture(const std::string& name, const std::string& suite = "auth") {
+        const std::filesystem::path folder = screenshotsFolder() / suite;
         std::filesystem::create_directories(folder);
         std::string error;
         EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
