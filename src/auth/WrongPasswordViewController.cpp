@@ -47,6 +47,10 @@ void WrongPasswordViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->deleteTouched();
     });
     navigationItem()->setRightBarButtonItem(deleteButton_);
+    // The attempt's screen has two buttons on the right: a short back title
+    // leaves its own title room.
+    navigationItem()->setBackBarButtonItem(std::make_shared<platform::UIBarButtonItem>(
+        platform::NSLocalizedString("Back"), platform::UIBarButtonItemStyle::Plain));
     initData();
     updateDeleteButtonIcon();
     // Attempts recorded while the vault was locked show as soon as it opens.
