@@ -34,24 +34,31 @@ TEST_F(DeferredFolderSyncTest, RenamesAtOnceAndMeetsTheFaultHookForEachTarget) {
                           {"refused-new", false, true}};
     ASSERT_TRUE(NSFileManager::createDirectoryAtPath(root() / "a"));
     ASSERT_TRUE(NSFileManager::createDirectoryAtPath(root() / "b"));
+    auto targetOf = [&](const Case& c) { return root() / (c.faulted ? "b" : "a") / c.name; };
+    auto stagedOf = [&](const Case& c) { return fs::path(targetOf(c).string() + ".staged"); };
+    for (const auto& c : cases) {
+        if (c.hadTarget) {
+            ASSERT_TRUE(NSFileManager::writeAtomically(targetOf(c), toBytes("old")));
+        }
+        ASSERT_TRUE(NSFileManager::writeAtomically(stagedOf(c), toBytes("new")));
+    }
     NSFileManager::setFaultBeforeRename(
         [](const fs::path& target) { return target.filename().string().starts_with("refused") ? EIO : 0; });
     DeferredFolderSync renames;
     for (const auto& c : cases) {
-        const fs::path target = root() / (c.faulted ? "b" : "a") / c.name;
-        const fs::path staged = target.string() + ".staged";
-        if (c.hadTarget) ASSERT_TRUE(NSFileManager::writeAtomically(target, toBytes("old")));
-        ASSERT_TRUE(NSFileManager::writeAtomically(staged, toBytes("new")));
+        const fs::path target = targetOf(c);
+        const fs::path staged = stagedOf(c);
         platform::Error error;
         EXPECT_EQ(renames.renameIntoPlace(staged, target, &error), !c.faulted) << c.name;
         // The rename happened (or not) at once, before any folder sync.
         if (c.faulted) {
             EXPECT_EQ(error.code, EIO) << c.name;
             EXPECT_TRUE(fs::exists(staged)) << c.name << ": the caller keeps its temporary item";
-            if (c.hadTarget)
+            if (c.hadTarget) {
                 EXPECT_EQ(NSFileManager::contentsAtPath(target), toBytes("old")) << c.name;
-            else
+            } else {
                 EXPECT_FALSE(fs::exists(target)) << c.name;
+            }
         } else {
             EXPECT_EQ(NSFileManager::contentsAtPath(target), toBytes("new")) << c.name;
             EXPECT_FALSE(fs::exists(staged)) << c.name;
