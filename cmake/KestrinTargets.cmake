@@ -151,4 +151,9 @@ function(kestrin_bench)
   target_include_directories(${K_NAME} PRIVATE ${CMAKE_BINARY_DIR}/include/bench)
   target_link_libraries(${K_NAME} PRIVATE ${K_DEPS} benchmark::benchmark)
   kestrin_precompile(${K_NAME} HEADERS <benchmark/benchmark.h>)
+  # The programs open the stores as the app does: the configuration store
+  # needs its seed database, even in a tree that builds only the benchmarks.
+  if(TARGET kestrin_seed_database)
+    add_dependencies(${K_NAME} kestrin_seed_database)
+  endif()
 endfunction()

@@ -87,14 +87,20 @@ bool NSManagedObject::setValue(Value&& value, std::string_view key) {
     Value converted = std::move(value);
     if (!entity_->attributes()[*index].coerce(converted)) return false;
     if (readValue(*index) == converted) return true;
+    auto context = context_.lock();
+    if (!context) return false;
     expand();
     // Only a clean object has a saved state to keep before its first change.
-    if (state_ == State::Clean) {
-        auto context = context_.lock();
-        if (!context) return false;
-        context->willChange(*this);
+    if (state_ == State::Clean) context->willChange(*this);
+    // Highest values the context keeps follow the writes that can move them.
+    auto& watches = context->highestValues_;
+    if (!watches.follows(entity_->index(), *index)) {
+        values_[*index] = std::move(converted);
+        return true;
     }
+    const auto before = watches.beforeWrite(*this, *index);
     values_[*index] = std::move(converted);
+    watches.afterWrite(*this, before);
     return true;
 }
 

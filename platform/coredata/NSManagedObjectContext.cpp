@@ -7,6 +7,7 @@
 
 #include "platform/coredata/ContextFetcher.h"
 #include "platform/coredata/ManagedObjectAccess.h"
+#include "platform/coredata/PredicateEvaluator.h"
 #include "platform/coredata/SQLiteSchema.h"
 #include "platform/coredata/SQLiteStore.h"
 #include "platform/coredata/SaveTransaction.h"
@@ -135,6 +136,9 @@ void NSManagedObjectContext::noteToOne(NSManagedObject& o) {
 
 void NSManagedObjectContext::resetChangedMembers() {
     for (auto& records : records_) records.changedMembers.reset();
+    // Saves, rollbacks and set-asides move many objects at once: the kept
+    // highest values are read afresh when next asked.
+    highestValues_.clear();
 }
 
 std::vector<NSManagedObject*> NSManagedObjectContext::liveChanged(size_t entityIndex) const {
@@ -203,6 +207,7 @@ std::shared_ptr<NSManagedObject> NSManagedObjectContext::insertNewObjectForEntit
     records.inserted.push_back(object);
     ++records.insertedCount;
     records.changedMembers.track(*object);
+    highestValues_.inserted(*object);
     return object;
 }
 
@@ -215,6 +220,60 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectCont
 std::optional<size_t> NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& request, Error* error) {
     assertOwnQueue(type_);
     return ContextFetcher(*this).count(request, error);
+}
+
+bool NSManagedObjectContext::highestValue(const NSFetchRequest& request, const std::string& attribute,
+                                          std::optional<double>& highest, Error* error) {
+    assertOwnQueue(type_);
+    highest.reset();
+    static const PredicateNode everything;
+    const PredicateNode& predicate = request.predicate() ? request.predicate()->root() : everything;
+    const NSEntityDescription* entity =
+        coordinator_ ? coordinator_->managedObjectModel()->entityNamed(request.entityName()) : nullptr;
+    const NSAttributeDescription* described = entity ? entity->attributeNamed(attribute) : nullptr;
+    const size_t index = described ? entity->attributeIndex(attribute).value_or(0) : 0;
+    if (!described) {
+        // Nothing to read: the fetch says what is wrong with the request.
+        NSFetchRequest probe(request.entityName());
+        probe.setPredicate(request.predicate());
+        probe.setSortDescriptors({NSSortDescriptor(attribute, false)});
+        probe.setFetchLimit(1);
+        return ContextFetcher(*this).fetch(probe, error).has_value();
+    }
+    std::optional<HighestValueWatches::Stamp> stamp;
+    if (coordinator_->store() && HighestValueWatches::followable(*entity, predicate))
+        stamp = HighestValueWatches::stampOf(coordinator_->store()->connection());
+    if (stamp) {
+        if (const auto* kept = highestValues_.find(entity->index(), index, predicate, *stamp)) {
+            highest = *kept;
+            return true;
+        }
+    }
+    // Read afresh. The unsaved objects are looked at one by one. Of the
+    // stored rows, the first in descending order that no unsaved change
+    // touches holds the highest stored value: asking for one more row than
+    // there are changed stored objects is enough to reach it.
+    auto consider = [&](const NSManagedObject& object) {
+        const auto value = ManagedObjectAccess::value(object, index).real();
+        if (value && (!highest || *value > *highest)) highest = value;
+    };
+    size_t changedStored = 0;
+    if (entity->index() < records_.size()) {
+        for (NSManagedObject* changed : liveChanged(entity->index()))
+            if (PredicateEvaluator::evaluate(predicate, *changed)) consider(*changed);
+        const auto& records = records_[entity->index()];
+        changedStored = records.updatedCount + records.deletedCount;
+    }
+    NSFetchRequest top(request.entityName());
+    top.setPredicate(request.predicate());
+    top.setSortDescriptors({NSSortDescriptor(attribute, false)});
+    top.setFetchLimit(changedStored + 1);
+    auto found = ContextFetcher(*this).fetch(top, error);
+    if (!found) return false;
+    for (const auto& object : *found)
+        if (ManagedObjectAccess::state(*object) == State::Clean) consider(*object);
+    if (stamp) highestValues_.remember(*entity, index, predicate, *stamp, highest);
+    return true;
 }
 
 bool NSManagedObjectContext::save(Error* error) {
@@ -669,6 +728,8 @@ void NSManagedObjectContext::deleteObject(const std::shared_ptr<NSManagedObject>
 void NSManagedObjectContext::deleteOne(NSManagedObject& o, std::vector<std::shared_ptr<NSManagedObject>>& pending) {
     const State state = ManagedObjectAccess::state(o);
     if (state == State::Deleted || state == State::Detached || !owns(o)) return;
+    // The object may hold a kept highest value.
+    highestValues_.forgetEntity(o.entity().index());
     const int64_t key = ManagedObjectAccess::key(o);
     const NSEntityDescription& entity = o.entity();
     for (const auto& r : entity.relationships()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/coredata/ChangedMemberIndex.h"
+#include "platform/coredata/HighestValueWatches.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -66,6 +67,18 @@ public:
                                                                                      Error* error = nullptr);
     // The number of objects executeFetchRequest would answer, without making them.
     std::optional<size_t> countForFetchRequest(const NSFetchRequest& request, Error* error = nullptr);
+
+    // The highest value of the number attribute `attribute` among the objects
+    // that the request's entity and predicate match, unsaved changes included
+    // (the request's sort and limit are not used): `highest` is nullopt when
+    // no such object has a value. False and an error as for a fetch. For a
+    // predicate over the entity's own attributes the answer is kept and
+    // followed through this context's writes, so that asking again after
+    // changes costs no pass over the unsaved objects; a deletion, save,
+    // rollback or set-aside, or a write to the store by anyone else, makes the
+    // next question read afresh.
+    bool highestValue(const NSFetchRequest& request, const std::string& attribute, std::optional<double>& highest,
+                      Error* error = nullptr);
 
     // For each given object, the members of its to-many relationship `name`
     // whose attribute `attribute` equals one of `values` (texts byte for byte),
@@ -196,6 +209,7 @@ private:
     NSManagedObjectContextConcurrencyType type_;
     std::shared_ptr<NSPersistentStoreCoordinator> coordinator_;
     std::vector<EntityRecords> records_;
+    HighestValueWatches highestValues_;
 };
 
 }  // namespace platform

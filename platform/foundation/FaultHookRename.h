@@ -12,5 +12,7 @@ namespace platform::detail {
 // when given, tells whether the hook stopped it.
 bool renameBehindFaultHook(const std::filesystem::path& temporary, const std::filesystem::path& target, Error* error,
                            bool* injected, bool flushFolder);
+// Syncs a folder's entries (its renames); false when it cannot.
+bool syncFolder(const std::filesystem::path& folder);
 
 }  // namespace platform::detail

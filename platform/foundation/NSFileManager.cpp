@@ -97,6 +97,8 @@ bool renameBehindFaultHook(const fs::path& temporary, const fs::path& target, Er
     return true;
 }
 
+bool syncFolder(const fs::path& folder) { return fsyncDirectory(folder); }
+
 }  // namespace detail
 
 void NSFileManager::setFaultBeforeRename(FaultHook hook) {
@@ -198,14 +200,35 @@ bool NSFileManager::fileExistsAtPath(const fs::path& path, bool* isDirectory) {
     return true;
 }
 
-bool NSFileManager::createDirectoryAtPath(const fs::path& path, Error* error) {
-    // Each missing folder is made owner-only (0700) whatever the umask.
-    fs::path partial;
-    for (const auto& part : path.lexically_normal()) {
-        partial /= part;
-        if (part.empty() || part == partial.root_path()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return fail(error, posixError(errno, partial));
+namespace {
+
+// Makes the folder and its missing parents, owner-only (0700) whatever the
+// umask; an existing one is left as it is. Starts at the folder itself, so
+// that the usual case (its parent exists) costs one call. 0, or an errno with
+// the folder that could not be made in `failed`.
+int makeFolders(const fs::path& path, fs::path& failed) {
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+    const fs::path parent = path.parent_path();
+    if (errno != ENOENT || parent.empty() || parent == path) {
+        failed = path;
+        return errno;
     }
+    if (const int code = makeFolders(parent, failed)) return code;
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+    failed = path;
+    return errno;
+}
+
+}  // namespace
+
+bool NSFileManager::createDirectoryAtPath(const fs::path& path, Error* error) {
+    // Most calls find the folder made already: one look answers them.
+    std::error_code present;
+    if (fs::is_directory(path, present)) return true;
+    fs::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
+    fs::path failed;
+    if (const int code = makeFolders(normal, failed)) return fail(error, posixError(code, failed));
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return fail(error, posixError(ec ? ec.value() : ENOTDIR, path));
     return true;

@@ -230,8 +230,9 @@ std::vector<std::shared_ptr<ITEM>> CategoryInteractionController::itemInCategory
 double CategoryInteractionController::catOrder() const { return cat_ ? cat_->ORDER().value_or(0.0) : 0.0; }
 
 int32_t CategoryInteractionController::maxOf(const char* attribute) const {
-    // The highest value of each store's matching items, read with one sorted,
-    // limited fetch (unsaved items included) rather than by walking them all.
+    // The highest value of each store's matching items, unsaved items
+    // included. The store's context keeps the answer and follows its writes,
+    // so making many items in a row does not read every unsaved one again.
     int32_t highest = 0;
     if (informationIsNotAvailable()) return highest;
     for (const auto& store : listOfContext()) {
@@ -239,12 +240,9 @@ int32_t CategoryInteractionController::maxOf(const char* attribute) const {
         if (!moc) continue;
         platform::NSFetchRequest request(ITEM::kEntityName);
         request.setPredicate(queryPredicateInContext(*store));
-        request.setSortDescriptors({platform::NSSortDescriptor(attribute, false)});
-        request.setFetchLimit(1);
-        auto found = moc->executeFetchRequest(request);
-        if (!found || found->empty()) continue;
-        const double value = (*found)[0]->valueForKey(attribute).realOr(0.0);
-        highest = std::max(highest, static_cast<int32_t>(std::trunc(value)));
+        std::optional<double> value;
+        if (!moc->highestValue(request, attribute, value) || !value) continue;
+        highest = std::max(highest, static_cast<int32_t>(std::trunc(*value)));
     }
     return highest;
 }

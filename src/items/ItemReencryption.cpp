@@ -13,6 +13,7 @@
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
+#include "platform/foundation/DeferredFolderSync.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -283,10 +284,12 @@ private:
         std::map<std::size_t, platform::Error> failed;
         {
             platform::AtomicWriteBatch renames;
+            // Renames made at once under coordination: their folders are synced together too.
+            platform::DeferredFolderSync coordinated;
             for (std::size_t i = 0; i < items.size(); ++i) {
                 renames.setGroup(i);
                 platform::Error error;
-                if (!deferSwaps(items[i], renames, &error)) {
+                if (!deferSwaps(items[i], renames, coordinated, &error)) {
                     renames.abandonGroup(i);
                     failed.emplace(i, error);
                 }
@@ -294,6 +297,7 @@ private:
             platform::Error syncError;
             if (!renames.commit(failed, &syncError))
                 DDLogError("re-encryption: files not synced: {}", syncError.localizedDescription());
+            if (!coordinated.finish()) DDLogError("re-encryption: renamed files not synced");
         }
         std::vector<ItemWork> ready;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -316,8 +320,9 @@ private:
     // Keeps each previous file as a hard link and queues the rename of its
     // staged file over it. A store that coordinates its file access gets its
     // renames at once, under the item folder's coordination, as a single
-    // item's would.
-    bool deferSwaps(ItemWork& work, platform::AtomicWriteBatch& renames, platform::Error* error) {
+    // item's would; their folders are synced once for the run.
+    bool deferSwaps(ItemWork& work, platform::AtomicWriteBatch& renames, platform::DeferredFolderSync& coordinated,
+                    platform::Error* error) {
         if (work.files.empty()) return true;
         auto folder = work.item->needCoordination() ? work.item->urlForItemDir() : std::nullopt;
         if (!folder) {
@@ -331,7 +336,7 @@ private:
         auto swap = [&]() {
             for (auto& file : work.files) {
                 if (file.hadOriginal && !NSFileManager::linkItemAtPath(file.target, file.backup, error)) return false;
-                if (!NSFileManager::renameIntoPlace(file.staged, file.target, error)) return false;
+                if (!coordinated.renameIntoPlace(file.staged, file.target, error)) return false;
                 file.swapped = true;
             }
             return true;
