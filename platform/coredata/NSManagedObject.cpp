@@ -149,30 +149,38 @@ bool NSManagedObject::removeObjectFromRelationship(const std::shared_ptr<NSManag
     return context->removeMember(*this, *r, object);
 }
 
-namespace {
-
-// The stored value of an attribute, read in place.
-const Value& storedValue(const NSManagedObject& o, std::string_view key) {
-    static const Value none;
-    auto index = o.entity().attributeIndex(key);
-    return index ? ManagedObjectAccess::value(o, *index) : none;
-}
-
-}  // namespace
-
-// Numbers, dates and booleans are read as values (no allocation); a compact
-// object answers texts and bytes straight from its row, copied once.
-std::optional<std::string> NSManagedObject::stringValue(const char* key) const {
+// Numbers, dates and booleans are read as values (no allocation); texts and
+// bytes are answered straight from where they are held, copied only by the
+// accessors that answer a copy.
+std::optional<std::string_view> NSManagedObject::stringInPlace(const char* key) const {
     auto index = entity_->attributeIndex(key);
     if (!index) return std::nullopt;
     fill();
     if (storage_ == Storage::Compact) {
         if (entity_->attributes()[*index].attributeType() != NSAttributeType::String || row_.isNull(*index))
             return std::nullopt;
-        return std::string(row_.text(*index));
+        return row_.text(*index);
     }
-    if (const auto* s = values_[*index].string()) return *s;
+    if (const auto* s = values_[*index].string()) return std::string_view(*s);
     return std::nullopt;
+}
+
+std::optional<std::span<const uint8_t>> NSManagedObject::dataInPlace(const char* key) const {
+    auto index = entity_->attributeIndex(key);
+    if (!index) return std::nullopt;
+    fill();
+    if (storage_ == Storage::Compact) {
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row_.isNull(*index))
+            return std::nullopt;
+        return row_.bytes(*index);
+    }
+    if (const auto* d = values_[*index].data()) return std::span<const uint8_t>(*d);
+    return std::nullopt;
+}
+
+std::optional<std::string> NSManagedObject::stringValue(const char* key) const {
+    auto text = stringInPlace(key);
+    return text ? std::optional<std::string>(std::in_place, *text) : std::nullopt;
 }
 
 std::optional<int64_t> NSManagedObject::integerValue(const char* key) const {
@@ -197,21 +205,9 @@ std::optional<Date> NSManagedObject::dateValue(const char* key) const {
 }
 
 std::optional<Bytes> NSManagedObject::dataValue(const char* key) const {
-    auto index = entity_->attributeIndex(key);
-    if (!index) return std::nullopt;
-    fill();
-    if (storage_ == Storage::Compact) {
-        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row_.isNull(*index))
-            return std::nullopt;
-        auto b = row_.bytes(*index);
-        return Bytes(b.begin(), b.end());
-    }
-    if (const auto* d = values_[*index].data()) return *d;
-    return std::nullopt;
+    auto bytes = dataInPlace(key);
+    return bytes ? std::optional<Bytes>(std::in_place, bytes->begin(), bytes->end()) : std::nullopt;
 }
-
-const Bytes* NSManagedObject::dataPointer(const char* key) const { return storedValue(*this, key).data(); }
-const std::string* NSManagedObject::stringPointer(const char* key) const { return storedValue(*this, key).string(); }
 
 void NSManagedObject::setStringValue(const char* key, const std::optional<std::string>& value) {
     setValue(value ? Value(*value) : Value(), key);

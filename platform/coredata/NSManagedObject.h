@@ -4,6 +4,7 @@
 #include <forward_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,11 +89,12 @@ protected:
     std::optional<bool> boolValue(const char* key) const;
     std::optional<Date> dateValue(const char* key) const;
     std::optional<Bytes> dataValue(const char* key) const;
-    // The stored bytes of a data attribute, read in place; nullptr when it has
-    // none. Valid until an attribute of the object is set or the object goes.
-    const Bytes* dataPointer(const char* key) const;
+    // The stored bytes of a data attribute, read in place (nothing is copied);
+    // nullopt when it has none. Valid until an attribute of the object is set,
+    // the object is turned into a fault, or the object goes.
+    std::optional<std::span<const uint8_t>> dataInPlace(const char* key) const;
     // The same for a text attribute.
-    const std::string* stringPointer(const char* key) const;
+    std::optional<std::string_view> stringInPlace(const char* key) const;
     void setStringValue(const char* key, const std::optional<std::string>& value);
     void setIntegerValue(const char* key, std::optional<int64_t> value);
     void setDoubleValue(const char* key, std::optional<double> value);

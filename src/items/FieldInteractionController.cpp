@@ -200,8 +200,8 @@ std::optional<std::string> FieldInteractionController::valueOfRow(const std::sha
     if (!row) return std::nullopt;
     const bool templateConfig = isTemplateConfig();
     if (!templateConfig && isIconType()) return std::nullopt;  // never shown: not decrypted
-    auto text = item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTPointer(),
-                                                                                        item_->ENCRYPT_DEVICEPointer())
+    auto text = item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
+                                                                                        item_->ENCRYPT_DEVICEInPlace())
                       : std::nullopt;
     if (templateConfig) return text ? std::optional(platform::NSLocalizedString(*text)) : std::nullopt;
     return text;
@@ -211,8 +211,8 @@ std::optional<std::string> FieldInteractionController::englishValue() {
     platform::assertMainQueue();
     if (isIconType()) return std::nullopt;
     auto row = fieldValue();
-    return row && item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTPointer(),
-                                                                                        item_->ENCRYPT_DEVICEPointer())
+    return row && item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
+                                                                                        item_->ENCRYPT_DEVICEInPlace())
                         : std::nullopt;
 }
 

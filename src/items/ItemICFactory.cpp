@@ -92,7 +92,7 @@ std::shared_ptr<ItemInterationController> ItemICFactory::ItemInterationControlle
     const std::shared_ptr<ITEM>& item) {
     platform::assertMainQueue();
     if (!item) return nullptr;
-    if (item->ENC_FILE_NAMEPointer()) return FileItemIC::fileItemWithItem(item);
+    if (item->ENC_FILE_NAMEInPlace()) return FileItemIC::fileItemWithItem(item);
     return ItemInterationController::initWithItem(item);
 }
 

@@ -382,7 +382,7 @@ ItemInterationController::titleSource() {
         auto type = item_->TYPE_REL();
         return type ? type->NAME() : std::nullopt;
     }
-    return SealedTitle{item_->ENC_ITEM_NAMEPointer(), deviceID()};
+    return SealedTitle{item_->ENC_ITEM_NAMEInPlace(), deviceID()};
 }
 
 std::optional<std::string> ItemInterationController::title() {
@@ -391,7 +391,7 @@ std::optional<std::string> ItemInterationController::title() {
     if (auto* text = std::get_if<std::optional<std::string>>(&source)) return std::move(*text);
     const auto& sealed = std::get<SealedTitle>(source);
     auto text = EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(
-        sealed.sealed, sealed.device ? &*sealed.device : nullptr);
+        sealed.sealed, sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt);
     if (text && isTemplateConfig()) return platform::NSLocalizedString(*text);
     return text;
 }

@@ -765,7 +765,7 @@ private:
     // when unavailable, "" without the key, the type's name for a default
     // item), or the sealed name and the device whose key opens it.
     struct SealedTitle {
-        const platform::Bytes* sealed;
+        std::optional<std::span<const uint8_t>> sealed;
         std::optional<std::string> device;
     };
     std::variant<std::optional<std::string>, SealedTitle> titleSource();

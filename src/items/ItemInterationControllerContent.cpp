@@ -382,8 +382,8 @@ std::optional<std::string> ItemInterationController::fileName() const {
     platform::assertMainQueue();
     if (informationIsNotAvailable()) return std::nullopt;
     // Both are read where they are stored: nothing is copied before decryption.
-    return EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_FILE_NAMEPointer(),
-                                                                        item_->ENCRYPT_DEVICEPointer());
+    return EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(item_->ENC_FILE_NAMEInPlace(),
+                                                                        item_->ENCRYPT_DEVICEInPlace());
 }
 
 DocumentType ItemInterationController::documentType() { return documentTypeOfFileName(fileName()); }

@@ -120,7 +120,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
     // name is read where it is stored (the items are held meanwhile), the type
     // by its record, held here so that one record is one object.
     struct Template {
-        const std::string* configTypeName;
+        std::optional<std::string_view> configTypeName;
         std::shared_ptr<TYPE> type;
         std::shared_ptr<ITEM> defaultItem;
     };
@@ -139,11 +139,11 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
         auto [entry, made] = usesOf.try_emplace(defaultItem.get());
         if (!made || !defaultItem) return entry->second;
         for (const auto& definition : sortedFieldDefinitions(*defaultItem)) {
-            const std::string* name = definition ? definition->FIELD_NAMEPointer() : nullptr;
+            const auto name = definition ? definition->FIELD_NAMEInPlace() : std::nullopt;
             if (!name) continue;
             auto use = std::find_if(entry->second.begin(), entry->second.end(),
                                     [&](const NameUse& known) { return known.name == *name; });
-            if (use == entry->second.end()) use = entry->second.insert(entry->second.end(), NameUse{*name, 0});
+            if (use == entry->second.end()) use = entry->second.insert(entry->second.end(), NameUse{std::string(*name), 0});
             if (definition->FIELD_TYPE() != FieldInteractionController::kIconType) ++use->times;
         }
         return entry->second;
@@ -161,7 +161,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
         ShortValueBatch* batch;
         size_t index;
     };
-    std::map<std::string, ShortValueBatch> batches;
+    std::map<std::string, ShortValueBatch, std::less<>> batches;
     std::vector<Pending> pending;
     pending.reserve(kPassValues);
     auto decipherPending = [&] {
@@ -187,8 +187,12 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
             texts.addFolded(place, clear, times);
         }
     };
-    auto batchFor = [&](const std::string* device) -> ShortValueBatch* {
-        return device ? &batches.try_emplace(*device, *device).first->second : nullptr;
+    auto batchFor = [&](std::optional<std::string_view> device) -> ShortValueBatch* {
+        if (!device) return nullptr;
+        auto known = batches.find(*device);
+        if (known == batches.end())
+            known = batches.try_emplace(std::string(*device), std::string(*device)).first;
+        return &known->second;
     };
 
     // Per context, the items read here: their places in `items`, records,
@@ -217,11 +221,9 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
         const auto& item = itemIC->item_;
         if (!itemIC->defaultConfigItem_) {
             const auto type = item->TYPE_REL();
-            const std::string* configTypeName = item->CONFIG_TYPENAMEPointer();
+            const auto configTypeName = item->CONFIG_TYPENAMEInPlace();
             auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
-                return known.type == type && (known.configTypeName && configTypeName
-                                                        ? *known.configTypeName == *configTypeName
-                                                        : known.configTypeName == configTypeName);
+                return known.type == type && known.configTypeName == configTypeName;
             });
             if (found == defaults.end())
                 defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
@@ -235,7 +237,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
         group->second.places.push_back(place);
         group->second.records.push_back(item);
         group->second.uses.push_back(&usesFor(*itemIC));
-        group->second.batchOf.push_back(batchFor(item->ENCRYPT_DEVICEPointer()));
+        group->second.batchOf.push_back(batchFor(item->ENCRYPT_DEVICEInPlace()));
         group->second.titles.push_back(itemIC->titleSource());
     }
 
@@ -276,7 +278,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
             if (const auto* text = std::get_if<std::optional<std::string>>(&source)) {
                 if (*text) texts.addFolded(place, **text);
             } else if (const auto& title = std::get<SealedTitle>(source); title.sealed) {
-                take(place, 1, *title.sealed, batchFor(title.device ? &*title.device : nullptr));
+                take(place, 1, *title.sealed, batchFor(title.device ? std::optional<std::string_view>(*title.device) : std::nullopt));
             }
         }
     }

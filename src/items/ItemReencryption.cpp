@@ -379,7 +379,7 @@ std::vector<int> ItemReencryption::sealedDocumentTypes(ItemInterationController&
     if (item.hasIconFile()) types.push_back(FileTypeItemIcon);
     // The document's kind comes from its name, which only the right key
     // opens: a named document counts, and a second one when it is on disk.
-    if (record->ENC_FILE_NAMEPointer()) {
+    if (record->ENC_FILE_NAMEInPlace()) {
         types.push_back(FileTypeFileDocument);
         if (item.fileExistForType(FileTypeFileDocument2)) types.push_back(FileTypeFileDocument2);
     }

@@ -220,10 +220,10 @@ public:
     // decryption, or bytes that are not UTF-8.
     std::optional<std::string> decryptDataWithDeviceRef(const std::optional<platform::Bytes>& data,
                                                         const std::optional<std::string>& deviceID) const;
-    // The same for stored bytes and device read where they are (nullptr reads
-    // as none): the value is not copied before it is decrypted.
-    std::optional<std::string> decryptBytesWithDeviceRef(const platform::Bytes* data,
-                                                         const std::string* deviceID) const;
+    // The same for stored bytes and device read where they are: the value is
+    // not copied before it is decrypted.
+    std::optional<std::string> decryptBytesWithDeviceRef(std::optional<std::span<const uint8_t>> data,
+                                                         std::optional<std::string_view> deviceID) const;
     // The same into `text` (replaced; wiped and emptied on failure), for many
     // values decrypted through one buffer. False where the above answers nullopt.
     bool decryptBytesWithDeviceRef(std::span<const uint8_t> data, const std::string* deviceID,

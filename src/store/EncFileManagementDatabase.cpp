@@ -144,16 +144,18 @@ std::optional<platform::Bytes> EncFileManagement::encryptStringForDeviceRef(
 
 std::optional<std::string> EncFileManagement::decryptDataWithDeviceRef(
     const std::optional<platform::Bytes>& data, const std::optional<std::string>& deviceID) const {
-    return decryptBytesWithDeviceRef(data ? &*data : nullptr, deviceID ? &*deviceID : nullptr);
+    return decryptBytesWithDeviceRef(data ? std::optional<std::span<const uint8_t>>(*data) : std::nullopt,
+                                     deviceID ? std::optional<std::string_view>(*deviceID) : std::nullopt);
 }
 
-std::optional<std::string> EncFileManagement::decryptBytesWithDeviceRef(const platform::Bytes* data,
-                                                                        const std::string* deviceID) const {
+std::optional<std::string> EncFileManagement::decryptBytesWithDeviceRef(std::optional<std::span<const uint8_t>> data,
+                                                                        std::optional<std::string_view> deviceID) const {
     if (!data || data->empty()) return std::nullopt;
     // The clear text is made in the answer itself (one object, returned in
     // place) so that no moved-from copy of it is left behind.
     std::optional<std::string> text(std::in_place);
-    if (!decryptBytesWithDeviceRef(std::span<const uint8_t>(*data), deviceID, *text)) text.reset();
+    const std::optional<std::string> device = deviceID ? std::optional<std::string>(*deviceID) : std::nullopt;
+    if (!decryptBytesWithDeviceRef(*data, device ? &*device : nullptr, *text)) text.reset();
     return text;
 }
 

@@ -19,16 +19,16 @@ public:
 
     // name of the field
     std::optional<std::string> FIELD_NAME() const { return stringValue("FIELD_NAME"); }
-    // the same, read in place (nullptr for none); valid until the name is set again
-    const std::string* FIELD_NAMEPointer() const { return stringPointer("FIELD_NAME"); }
+    // the same, read in place (nullopt for none); valid until the name is set again or the record is refaulted
+    std::optional<std::string_view> FIELD_NAMEInPlace() const { return stringInPlace("FIELD_NAME"); }
     void setFIELD_NAME(const std::optional<std::string>& value) { setStringValue("FIELD_NAME", value); }
     // field type
     std::optional<std::string> TYPE() const { return stringValue("TYPE"); }
     void setTYPE(const std::optional<std::string>& value) { setStringValue("TYPE", value); }
     // the value, encrypted
     std::optional<platform::Bytes> ENC_STRING_CONTENT() const { return dataValue("ENC_STRING_CONTENT"); }
-    // the same, read in place (nullptr for none); valid until the value is set again
-    const platform::Bytes* ENC_STRING_CONTENTPointer() const { return dataPointer("ENC_STRING_CONTENT"); }
+    // the same, read in place (nullopt for none); valid until the value is set again or the record is refaulted
+    std::optional<std::span<const uint8_t>> ENC_STRING_CONTENTInPlace() const { return dataInPlace("ENC_STRING_CONTENT"); }
     void setENC_STRING_CONTENT(const std::optional<platform::Bytes>& value) {
         setDataValue("ENC_STRING_CONTENT", value);
     }

@@ -31,9 +31,9 @@ public:
     void setitemIdAtCreation(const std::optional<std::string>& value) { setStringValue("itemIdAtCreation", value); }
     // title, encrypted
     std::optional<platform::Bytes> ENC_ITEM_NAME() const { return dataValue("ENC_ITEM_NAME"); }
-    // the same, read in place (nullptr for none); valid until the name is set again
-    const platform::Bytes* ENC_ITEM_NAMEPointer() const { return dataPointer("ENC_ITEM_NAME"); }
-    const platform::Bytes* ENC_FILE_NAMEPointer() const { return dataPointer("ENC_FILE_NAME"); }
+    // the same, read in place (nullopt for none); valid until the name is set again or the record is refaulted
+    std::optional<std::span<const uint8_t>> ENC_ITEM_NAMEInPlace() const { return dataInPlace("ENC_ITEM_NAME"); }
+    std::optional<std::span<const uint8_t>> ENC_FILE_NAMEInPlace() const { return dataInPlace("ENC_FILE_NAME"); }
     void setENC_ITEM_NAME(const std::optional<platform::Bytes>& value) { setDataValue("ENC_ITEM_NAME", value); }
     // document file name, encrypted
     std::optional<platform::Bytes> ENC_FILE_NAME() const { return dataValue("ENC_FILE_NAME"); }
@@ -43,8 +43,8 @@ public:
     void setencIconURL(const std::optional<platform::Bytes>& value) { setDataValue("encIconURL", value); }
     // device whose data key encrypted the item
     std::optional<std::string> ENCRYPT_DEVICE() const { return stringValue("ENCRYPT_DEVICE"); }
-    // the same, read in place (nullptr for none); valid until the device is set again
-    const std::string* ENCRYPT_DEVICEPointer() const { return stringPointer("ENCRYPT_DEVICE"); }
+    // the same, read in place (nullopt for none); valid until the device is set again or the record is refaulted
+    std::optional<std::string_view> ENCRYPT_DEVICEInPlace() const { return stringInPlace("ENCRYPT_DEVICE"); }
     void setENCRYPT_DEVICE(const std::optional<std::string>& value) { setStringValue("ENCRYPT_DEVICE", value); }
     // categoryId of the holding category (user store) or localisation pack (configuration store)
     std::optional<std::string> CAT_NAME() const { return stringValue("CAT_NAME"); }
@@ -54,7 +54,7 @@ public:
     void setXIB_NAME(const std::optional<std::string>& value) { setStringValue("XIB_NAME", value); }
     // NAME of the TYPE of the item's template
     std::optional<std::string> CONFIG_TYPENAME() const { return stringValue("CONFIG_TYPENAME"); }
-    const std::string* CONFIG_TYPENAMEPointer() const { return stringPointer("CONFIG_TYPENAME"); }
+    std::optional<std::string_view> CONFIG_TYPENAMEInPlace() const { return stringInPlace("CONFIG_TYPENAME"); }
     void setCONFIG_TYPENAME(const std::optional<std::string>& value) { setStringValue("CONFIG_TYPENAME", value); }
     // ITEM_ID of the template the item was made from
     std::optional<std::string> TEMPLATE_ITEMNAME() const { return stringValue("TEMPLATE_ITEMNAME"); }

@@ -21,8 +21,8 @@ public:
 
     // field name
     std::optional<std::string> FIELD_NAME() const { return stringValue("FIELD_NAME"); }
-    // the same, read in place (nullptr for none); valid until the name is set again
-    const std::string* FIELD_NAMEPointer() const { return stringPointer("FIELD_NAME"); }
+    // the same, read in place (nullopt for none); valid until the name is set again or the record is refaulted
+    std::optional<std::string_view> FIELD_NAMEInPlace() const { return stringInPlace("FIELD_NAME"); }
     void setFIELD_NAME(const std::optional<std::string>& value) { setStringValue("FIELD_NAME", value); }
     // field type
     std::optional<std::string> FIELD_TYPE() const { return stringValue("FIELD_TYPE"); }

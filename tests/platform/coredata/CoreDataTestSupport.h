@@ -24,7 +24,9 @@ namespace kestrin::test {
 //   Shelf --books-->> Book (no inverse: a link table)
 //   Note --author--> Author (no inverse)
 //   Parent --children-->> Child (NoAction both ways)
-inline std::shared_ptr<platform::NSManagedObjectModel> makeLibraryModel(bool withLaterAdditions = true) {
+// Authors are made as `AuthorClass` (an NSManagedObject by default).
+template <class AuthorClass = platform::NSManagedObject>
+std::shared_ptr<platform::NSManagedObjectModel> makeLibraryModel(bool withLaterAdditions = true) {
     using platform::NSAttributeType;
     using platform::NSDeleteRule;
     using platform::NSEntityDescription;
@@ -41,6 +43,7 @@ inline std::shared_ptr<platform::NSManagedObjectModel> makeLibraryModel(bool wit
     author.addRelationship({"publisher", "Publisher", false, "authors", NSDeleteRule::Nullify});
     author.addRelationship({"profile", "Profile", false, "author", NSDeleteRule::Nullify});
     author.addIndex({"name"});
+    author.setManagedObjectClass<AuthorClass>();
     model->addEntity(std::move(author));
 
     NSEntityDescription book("Book");

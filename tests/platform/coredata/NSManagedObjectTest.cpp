@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/coredata/SQLiteStore.h"
@@ -33,6 +36,21 @@ private:
     int count_ = 0;
 };
 
+// An author whose typed accessors the tests call.
+class TypedAuthor : public platform::NSManagedObject {
+public:
+    using NSManagedObject::boolValue;
+    using NSManagedObject::dataInPlace;
+    using NSManagedObject::dataValue;
+    using NSManagedObject::dateValue;
+    using NSManagedObject::doubleValue;
+    using NSManagedObject::integerValue;
+    using NSManagedObject::stringInPlace;
+    using NSManagedObject::stringValue;
+};
+
+std::shared_ptr<platform::NSManagedObjectModel> typedModel() { return makeLibraryModel<TypedAuthor>(); }
+
 class NSManagedObjectTest : public CoreDataTest {
 protected:
     // Every attribute of Author, set or left without a value.
@@ -60,10 +78,36 @@ protected:
         EXPECT_EQ(a.valueForKey("count"), row.count) << row.name;
         EXPECT_EQ(a.valueForKey("photo"), row.photo) << row.name;
         EXPECT_TRUE(a.valueForKey("missing").isNull());
+        expectTypedRow(a, row);
+    }
+    // The typed accessors answer what the general values hold: texts and
+    // bytes read in place or copied, numbers, dates and booleans as their kind,
+    // none for a null, another kind or an unknown key.
+    static void expectTypedRow(const platform::NSManagedObject& object, const Row& row) {
+        const auto* a = dynamic_cast<const TypedAuthor*>(&object);
+        ASSERT_NE(a, nullptr) << "the model makes authors as TypedAuthor";
+        EXPECT_EQ(a->stringInPlace("name"), std::optional<std::string_view>(row.name));
+        EXPECT_EQ(a->stringValue("name"), std::optional<std::string>(row.name));
+        const auto* photo = row.photo.data();
+        const auto inPlace = a->dataInPlace("photo");
+        ASSERT_EQ(inPlace.has_value(), photo != nullptr) << row.name;
+        if (photo) {
+            EXPECT_TRUE(std::equal(inPlace->begin(), inPlace->end(), photo->begin(), photo->end()));
+        }
+        EXPECT_EQ(a->dataValue("photo"), photo ? std::optional<Bytes>(*photo) : std::nullopt) << row.name;
+        EXPECT_EQ(a->integerValue("count"), row.count.integer()) << row.name;
+        EXPECT_EQ(a->doubleValue("rating"), row.rating.real()) << row.name;
+        EXPECT_EQ(a->boolValue("active"), row.active.boolean()) << row.name;
+        EXPECT_EQ(a->dateValue("born"), row.born.date() ? std::optional<Date>(*row.born.date()) : std::nullopt);
+        EXPECT_FALSE(a->stringInPlace("photo"));  // bytes are no text
+        EXPECT_FALSE(a->dataInPlace("name"));     // nor a text bytes
+        EXPECT_FALSE(a->stringInPlace("count"));
+        EXPECT_FALSE(a->stringInPlace("missing"));
+        EXPECT_FALSE(a->dataInPlace("missing"));
     }
     // Saves one Author per row, in order.
     void saveRows() {
-        auto s = openStack(storePath(), makeLibraryModel());
+        auto s = openStack(storePath(), typedModel());
         for (const auto& row : rows()) {
             auto a = s.context->insertNewObjectForEntityForName("Author");
             ASSERT_TRUE(a->setValue(row.name, "name"));
@@ -73,6 +117,7 @@ protected:
                                              {"count", &row.count},
                                              {"photo", &row.photo}})
                 ASSERT_TRUE(a->setValue(*value, key)) << key;
+            expectRow(*a, row);  // a new object holds general values
         }
         platform::Error error;
         ASSERT_TRUE(s.context->save(&error)) << error.localizedDescription();
@@ -91,7 +136,7 @@ protected:
 
 TEST_F(NSManagedObjectTest, FetchedObjectsAnswerEveryKindAsTheSavedValues) {
     saveRows();
-    auto s = openStack(storePath(), makeLibraryModel());
+    auto s = openStack(storePath(), typedModel());
     auto fetched = fetchAuthors(*s.context, false);
     ASSERT_EQ(fetched.size(), rows().size());
     for (size_t i = 0; i < rows().size(); ++i) {
@@ -108,7 +153,7 @@ TEST_F(NSManagedObjectTest, FetchedObjectsAnswerEveryKindAsTheSavedValues) {
 TEST_F(NSManagedObjectTest, ChangesToAFetchedObjectAreSavedAndRolledBack) {
     saveRows();
     {
-        auto s = openStack(storePath(), makeLibraryModel());
+        auto s = openStack(storePath(), typedModel());
         auto full = fetchAuthors(*s.context, false)[0];
         // Setting the value it already has changes nothing.
         ASSERT_TRUE(full->setValue(4.25, "rating"));
@@ -122,10 +167,14 @@ TEST_F(NSManagedObjectTest, ChangesToAFetchedObjectAreSavedAndRolledBack) {
 
         ASSERT_TRUE(full->setValue(std::string("renamed"), "name"));
         ASSERT_TRUE(full->setValue(Value(), "photo"));
+        // A changed object reads its new values in place.
+        const auto& typed = dynamic_cast<const TypedAuthor&>(*full);
+        EXPECT_EQ(typed.stringInPlace("name"), std::optional<std::string_view>("renamed"));
+        EXPECT_FALSE(typed.dataInPlace("photo"));
         platform::Error error;
         ASSERT_TRUE(s.context->save(&error)) << error.localizedDescription();
     }
-    auto s = openStack(storePath(), makeLibraryModel());
+    auto s = openStack(storePath(), typedModel());
     auto full = fetchAuthors(*s.context, false)[0];
     Row expected = rows()[0];
     expected.name = "renamed";
@@ -136,7 +185,7 @@ TEST_F(NSManagedObjectTest, ChangesToAFetchedObjectAreSavedAndRolledBack) {
 
 TEST_F(NSManagedObjectTest, AFaultFillsOnFirstAccess) {
     saveRows();
-    auto s = openStack(storePath(), makeLibraryModel());
+    auto s = openStack(storePath(), typedModel());
     auto authors = fetchAuthors(*s.context, true);
     ASSERT_EQ(authors.size(), rows().size());
     for (const auto& a : authors) EXPECT_TRUE(a->isFault());
@@ -154,7 +203,7 @@ TEST_F(NSManagedObjectTest, AFaultFillsOnFirstAccess) {
 
 TEST_F(NSManagedObjectTest, ABatchOfFaultsFillsInOneQuery) {
     {
-        auto s = openStack(storePath(), makeLibraryModel());
+        auto s = openStack(storePath(), typedModel());
         auto author = s.context->insertNewObjectForEntityForName("Author");
         author->setValue("Ada", "name");
         for (int i = 0; i < 10; ++i) {
@@ -164,7 +213,7 @@ TEST_F(NSManagedObjectTest, ABatchOfFaultsFillsInOneQuery) {
         }
         ASSERT_TRUE(s.context->save());
     }
-    auto s = openStack(storePath(), makeLibraryModel());
+    auto s = openStack(storePath(), typedModel());
     platform::NSFetchRequest request("Book");
     request.setSortDescriptors({{"order", false}});
     request.setFetchBatchSize(4);
@@ -191,7 +240,7 @@ TEST_F(NSManagedObjectTest, ABatchOfFaultsFillsInOneQuery) {
 
 TEST_F(NSManagedObjectTest, AFaultWhoseRowIsGoneReadsWithoutValues) {
     saveRows();
-    auto s = openStack(storePath(), makeLibraryModel());
+    auto s = openStack(storePath(), typedModel());
     auto authors = fetchAuthors(*s.context, true);
     ASSERT_EQ(authors.size(), rows().size());
     ASSERT_EQ(sqlite3_exec(handle(s), "DELETE FROM \"Author\"", nullptr, nullptr, nullptr), SQLITE_OK);
