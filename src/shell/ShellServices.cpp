@@ -8,6 +8,7 @@
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
+#include "settings/screens/TimePickerController.h"
 #include "shell/ShellHooks.h"
 #include "ui/browse/ThumbnailCardManager.h"
 
@@ -38,6 +39,9 @@ void ShellServices::install(ShellHooks& hooks) {
         return PasteBaordManager::sharedInstance()->isClearPasswordOptionActivated();
     };
     hooks.clearPasteBoardContentIfAny = [] { PasteBaordManager::sharedInstance()->clearPasteBoardContentIfAny(); };
+
+    TimePickerController::setActivityTrackerProbe([] { return WithingsActiviteManager::isAWithingsActiviteRegistered(); },
+                                                  [] { return WithingsActiviteManager::usingWithingsActiviteSubtitle(); });
 
     hooks.isActivityTrackerRegistered = [] { return WithingsActiviteManager::isAWithingsActiviteRegistered(); };
     hooks.isPairedActivityTrackerInRange = [] {
