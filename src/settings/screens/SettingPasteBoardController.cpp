@@ -3,11 +3,13 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/PasteBaordManager.h"
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "settings/UIColor+util.h"
+#include "settings/UIFont+kestrin.h"
 
 namespace kestrin {
 
@@ -16,6 +18,10 @@ constexpr const char* kTitle = "Clear clipboard";
 constexpr const char* kHeader =
     "When Kestrin is switched to background, after how long do you want your copied information to be cleared from "
     "the clipboard?";
+constexpr double kHeaderHeight = 76;
+constexpr double kHeaderInset = 15;
+// Room for the title and the description line of each option.
+constexpr double kRowHeight = 58;
 }  // namespace
 
 SettingPasteBoardController::SettingPasteBoardController()
@@ -29,6 +35,7 @@ void SettingPasteBoardController::refreshData() {
 
 void SettingPasteBoardController::viewDidLoad() {
     platform::UITableViewController::viewDidLoad();
+    tableView()->setRowHeight(kRowHeight);
     refreshData();
     setTitle(platform::NSLocalizedString(kTitle));
 }
@@ -57,9 +64,23 @@ std::shared_ptr<platform::UITableViewCell> SettingPasteBoardController::tableVie
     return cell;
 }
 
-std::optional<std::string> SettingPasteBoardController::tableViewTitleForHeaderInSection(platform::UITableView&,
-                                                                                         long) {
-    return platform::NSLocalizedString(kHeader);
+std::shared_ptr<platform::UIView> SettingPasteBoardController::tableViewViewForHeaderInSection(
+    platform::UITableView& tableView, long) {
+    const double width = tableView.bounds().size.width;
+    auto header = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, width, kHeaderHeight));
+    auto label = std::make_shared<platform::UILabel>(
+        platform::CGRectMake(kHeaderInset, 8, width - 2 * kHeaderInset, kHeaderHeight - 16));
+    label->setText(platform::NSLocalizedString(kHeader));
+    label->setFont(customFootnote());
+    label->setTextColor(platform::UIColor::darkGrayColor());
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
+    header->addSubview(label);
+    return header;
+}
+
+double SettingPasteBoardController::tableViewHeightForHeaderInSection(platform::UITableView&, long) {
+    return kHeaderHeight;
 }
 
 void SettingPasteBoardController::tableViewDidSelectRowAtIndexPath(platform::UITableView&,
