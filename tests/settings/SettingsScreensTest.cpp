@@ -192,7 +192,9 @@ TEST_F(SettingsScreensTest, TintColourScreenPicksAThemeAndPostsOnce) {
 }
 
 TEST_F(SettingsScreensTest, FontsScreenChecksTheNotesFontAndStoresAChoice) {
+    // Pushed by the "Fonts Options" row, titled with it.
     auto screen = std::make_shared<FontsViewController>();
+    screen->setTitle(std::string("Fonts Options"));
     host(screen);
     ASSERT_EQ(screen->availableFonts.size(), 6u);
     EXPECT_EQ(cellAt(*screen, 3)->accessoryType(), UITableViewCellAccessoryType::Checkmark);

@@ -8,6 +8,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIFont+Utils.h"
+#include "settings/screens/SettingsSectionHeader.h"
 
 namespace kestrin {
 
@@ -42,8 +43,13 @@ std::shared_ptr<platform::UITableViewCell> FontsViewController::tableViewCellFor
     return cell;
 }
 
-std::optional<std::string> FontsViewController::tableViewTitleForHeaderInSection(platform::UITableView&, long) {
-    return platform::NSLocalizedString(kHeader);
+std::shared_ptr<platform::UIView> FontsViewController::tableViewViewForHeaderInSection(platform::UITableView& tableView,
+                                                                                     long) {
+    return SettingsSectionHeader::viewWithText(tableView, platform::NSLocalizedString(kHeader));
+}
+
+double FontsViewController::tableViewHeightForHeaderInSection(platform::UITableView&, long) {
+    return SettingsSectionHeader::kHeight;
 }
 
 void FontsViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,

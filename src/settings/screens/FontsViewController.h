@@ -21,8 +21,9 @@ public:
     long tableViewNumberOfRowsInSection(platform::UITableView& tableView, long section) override;
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
         platform::UITableView& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<std::string> tableViewTitleForHeaderInSection(platform::UITableView& tableView,
-                                                                long section) override;
+    std::shared_ptr<platform::UIView> tableViewViewForHeaderInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
                                           const platform::NSIndexPath& indexPath) override;
 };

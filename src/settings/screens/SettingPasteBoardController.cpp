@@ -9,7 +9,7 @@
 #include "settings/PasteBaordManager.h"
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "settings/UIColor+util.h"
-#include "settings/UIFont+kestrin.h"
+#include "settings/screens/SettingsSectionHeader.h"
 
 namespace kestrin {
 
@@ -18,8 +18,6 @@ constexpr const char* kTitle = "Clear clipboard";
 constexpr const char* kHeader =
     "When Kestrin is switched to background, after how long do you want your copied information to be cleared from "
     "the clipboard?";
-constexpr double kHeaderHeight = 76;
-constexpr double kHeaderInset = 15;
 // Room for the title and the description line of each option.
 constexpr double kRowHeight = 58;
 }  // namespace
@@ -66,21 +64,11 @@ std::shared_ptr<platform::UITableViewCell> SettingPasteBoardController::tableVie
 
 std::shared_ptr<platform::UIView> SettingPasteBoardController::tableViewViewForHeaderInSection(
     platform::UITableView& tableView, long) {
-    const double width = tableView.bounds().size.width;
-    auto header = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, width, kHeaderHeight));
-    auto label = std::make_shared<platform::UILabel>(
-        platform::CGRectMake(kHeaderInset, 8, width - 2 * kHeaderInset, kHeaderHeight - 16));
-    label->setText(platform::NSLocalizedString(kHeader));
-    label->setFont(customFootnote());
-    label->setTextColor(platform::UIColor::darkGrayColor());
-    label->setNumberOfLines(0);
-    label->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
-    header->addSubview(label);
-    return header;
+    return SettingsSectionHeader::viewWithText(tableView, platform::NSLocalizedString(kHeader));
 }
 
 double SettingPasteBoardController::tableViewHeightForHeaderInSection(platform::UITableView&, long) {
-    return kHeaderHeight;
+    return SettingsSectionHeader::kHeight;
 }
 
 void SettingPasteBoardController::tableViewDidSelectRowAtIndexPath(platform::UITableView&,
