@@ -127,6 +127,43 @@ bool installed(const std::string& family) {
     return found;
 }
 
+// The PostScript names of the faces fontconfig has for exactly that family:
+// the regular face first, then the others in alphabetical order.
+std::vector<std::string> installedFontNames(const std::string& family) {
+    if (family.empty()) return {};
+    std::vector<std::string> names;
+    std::string regular;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_STYLE, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch || !name) continue;
+            const std::string text = reinterpret_cast<const char*>(name);
+            FcChar8* style = nullptr;
+            const std::string firstStyle =
+                FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch && style
+                    ? lower(reinterpret_cast<const char*>(style))
+                    : std::string();
+            const bool isRegular = normalized(text) == normalized(family) || firstStyle == "book" ||
+                                   firstStyle == "regular" || firstStyle == "roman";
+            if (isRegular && regular.empty()) {
+                regular = text;
+            } else if (std::find(names.begin(), names.end(), text) == names.end()) {
+                names.push_back(text);
+            }
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(names.begin(), names.end());
+    names.erase(std::remove(names.begin(), names.end(), regular), names.end());
+    if (!regular.empty()) names.insert(names.begin(), regular);
+    return names;
+}
+
 void applyStyleWords(const std::string& name, FontCatalog::Face& face) {
     const auto dash = name.rfind('-');
     const std::string style = lower(dash == std::string::npos ? std::string() : name.substr(dash + 1));
@@ -181,6 +218,8 @@ std::vector<std::string> FontCatalog::familyNames() {
     return names;
 }
 
+// A family of the table gives the platform's names; another family that
+// fontconfig has gives the PostScript names of its installed faces.
 std::vector<std::string> FontCatalog::fontNamesForFamilyName(const std::string& family) {
     for (const auto& f : families()) {
         if (lower(f.name) == lower(family)) {
@@ -188,7 +227,7 @@ std::vector<std::string> FontCatalog::fontNamesForFamilyName(const std::string& 
             return f.fonts;
         }
     }
-    return {};
+    return installedFontNames(family);
 }
 
 }  // namespace platform

@@ -3,8 +3,6 @@
 #include <filesystem>
 
 #include "common/SystemVersionManager.h"
-#include "crypto/NSData+Encryption.h"
-#include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -38,12 +36,9 @@ ItemInterationController::ImagePtr writeImage(const ItemInterationController::Im
     auto resized = EncFileManagement::resizeImageForDocumentType(image, type);
     if (EncFileManagement::documentTypeIsCache(type))
         return file_structure::saveImage(*url, resized, compression, deviceID);
-    auto data = file_structure::fileRepresentationOfImage(resized, compression);
-    if (!data || !store) return nullptr;
-    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID)) {
-        Encryption::wipeMemory(*data);
-        return nullptr;
-    }
+    if (!store) return nullptr;
+    auto data = file_structure::encryptedFileRepresentationOfImage(resized, compression, deviceID);
+    if (!data) return nullptr;
     // The store's answer is taken: a document that did not reach the disk
     // must stay pending rather than be reported as written.
     bool written = false;

@@ -1,6 +1,12 @@
 #include "media/iOSMacImage.h"
 
 #include <cmath>
+#include <fstream>
+#include <system_error>
+
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/log/DDLog.h"
+#include "ZMExtensions/WebImageDownloader.h"
 
 #include "media/UIImage+Extras.h"
 #include "platform/graphics/CGContext.h"
@@ -16,6 +22,55 @@ std::shared_ptr<UIImage> iOSMacImage::imageNamed(const std::string& name) {
 
 std::shared_ptr<UIImage> iOSMacImage::imageRetinaDisplayWithData(const platform::Bytes& data) {
     return UIImage::imageWithData(data, platform::UIScreen::mainScreen()->scale());
+}
+
+std::shared_ptr<UIImage> iOSMacImage::imageWithData(const platform::Bytes& data) { return UIImage::imageWithData(data); }
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The file's bytes when it is a regular file of at most `limit` bytes.
+std::optional<platform::Bytes> readFile(const std::filesystem::path& path, size_t limit) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > limit) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    platform::Bytes bytes(static_cast<size_t>(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::shared_ptr<UIImage> iOSMacImage::imageWithURL(const std::string& url) {
+    std::optional<platform::Bytes> bytes;
+    if (startsWith(url, "file://")) {
+        bytes = readFile(url.substr(7), kMaxURLBytes);
+    } else if (startsWith(url, "/")) {
+        bytes = readFile(url, kMaxURLBytes);
+    } else if (startsWith(url, "http://") || startsWith(url, "https://")) {
+        if (platform::MainRunLoop::isMainThread()) {
+            DDLogError("A picture is never fetched from the network on the main thread");
+            return nullptr;
+        }
+        zm::WebImageDownloader::Response response;
+        platform::Error error;
+        if (!zm::WebImageDownloader::get(url, {}, &response, &error)) return nullptr;
+        if (response.status < 200 || response.status > 299 || response.body.size() > kMaxURLBytes) return nullptr;
+        bytes = std::move(response.body);
+    }
+    if (!bytes) return nullptr;
+    return UIImage::imageWithData(*bytes);
+}
+
+std::shared_ptr<UIImage> iOSMacImage::combineImage(const std::shared_ptr<UIImage>& first,
+                                                   const std::shared_ptr<UIImage>& second) {
+    return Extras::combineImage(first, second);
 }
 
 std::optional<platform::Bytes> iOSMacImage::imagePNGRepresentation(const std::shared_ptr<UIImage>& image) {

@@ -27,6 +27,19 @@ public:
     // A picture decoded from PNG, JPEG or GIF bytes with the main screen's
     // scale; nullptr for bytes that are no picture or over the bitmap limits.
     static std::shared_ptr<platform::UIImage> imageRetinaDisplayWithData(const platform::Bytes& data);
+    // A picture decoded from PNG, JPEG or GIF bytes at scale 1; nullptr for
+    // bytes that are no picture or over the bitmap limits.
+    static std::shared_ptr<platform::UIImage> imageWithData(const platform::Bytes& data);
+    // The bytes at the address read synchronously, then decoded; nullptr when
+    // either step fails. Only file addresses (a "file://" URL or a path) and
+    // http(s) are read, at most kMaxURLBytes of them; a network address is
+    // never fetched on the main thread (nullptr, logged).
+    static std::shared_ptr<platform::UIImage> imageWithURL(const std::string& url);
+    static constexpr size_t kMaxURLBytes = 32 * 1024 * 1024;
+    // The second picture stretched over the first, at the first's size: nullptr
+    // without a first picture, the first itself without a second.
+    static std::shared_ptr<platform::UIImage> combineImage(const std::shared_ptr<platform::UIImage>& first,
+                                                           const std::shared_ptr<platform::UIImage>& second);
     // The picture's PNG bytes, upright; nullopt for no picture or no pixels.
     static std::optional<platform::Bytes> imagePNGRepresentation(const std::shared_ptr<platform::UIImage>& image);
     // The picture's JPEG bytes at a quality from 0 to 1; nullopt as above.

@@ -6,6 +6,9 @@
 #include "shell/ExtensionSharedFileRefresher.h"
 #include "shell/ExtensionSharedGroupManager.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
+#include "settings/AppearanceManager.h"
+#include "settings/PasteBaordManager.h"
+#include "settings/screens/TimePickerController.h"
 #include "shell/ShellHooks.h"
 #include "ui/browse/ThumbnailCardManager.h"
 
@@ -28,6 +31,17 @@ void ShellServices::install(ShellHooks& hooks) {
     hooks.generateMissingThumbnails = [](std::function<void(double)> progress, std::function<void(bool)> completion) {
         ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(std::move(progress), std::move(completion));
     };
+
+    hooks.setAppearanceDefaults = [] { AppearanceManager::sharedInstance()->setDefaultParameter(); };
+    // Made at launch so that its observers are in place before the first activation.
+    hooks.startPasteboardManager = [] { PasteBaordManager::sharedInstance(); };
+    hooks.isClearPasswordOptionActivated = [] {
+        return PasteBaordManager::sharedInstance()->isClearPasswordOptionActivated();
+    };
+    hooks.clearPasteBoardContentIfAny = [] { PasteBaordManager::sharedInstance()->clearPasteBoardContentIfAny(); };
+
+    TimePickerController::setActivityTrackerProbe([] { return WithingsActiviteManager::isAWithingsActiviteRegistered(); },
+                                                  [] { return WithingsActiviteManager::usingWithingsActiviteSubtitle(); });
 
     hooks.isActivityTrackerRegistered = [] { return WithingsActiviteManager::isAWithingsActiviteRegistered(); };
     hooks.isPairedActivityTrackerInRange = [] {

@@ -9,7 +9,8 @@ class ShellHooks;
 
 // The services of the shell that the application delegate and the door call
 // through their hooks: the extension's shared file and preferences, the
-// redraw of missing thumbnails, the activity tracker's lock rules and the
+// redraw of missing thumbnails, the appearance set-up, the pasteboard
+// clearing, the activity tracker's lock rules and the
 // error alerts. Made once at launch and held by the application delegate;
 // destroying it stops the shared file's refreshes. Main thread.
 class ShellServices {

@@ -188,6 +188,12 @@ std::optional<platform::Value::Array> arrayEncryptedWithDeviceID(const std::file
 // an image without pixels (an undecodable picture).
 std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
                                                          int compression);
+// fileRepresentationOfImage encrypted in place with the device's data key
+// (no device: left clear). Nothing for no bytes, or for a device whose key is
+// not loaded: plain bytes are never answered as encrypted ones (the plain
+// copy is wiped). Safe on any thread.
+std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
+                                                                  int compression, const DeviceID& deviceID);
 // Encodes the image, encrypts it with the device's key (no device: clear) and
 // writes it atomically, creating the parent folder; the image on success,
 // null for no image, an unknown compression, a missing key or a failed write.

@@ -1,5 +1,6 @@
 // NSURL(file_structure): pictures written and read encrypted for a device.
 #include "crypto/NSData+Encryption.h"
+#include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/graphics/UIImage.h"
@@ -23,6 +24,17 @@ std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<p
         default:
             return std::nullopt;
     }
+}
+
+std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
+                                                                  int compression, const DeviceID& deviceID) {
+    auto data = fileRepresentationOfImage(image, compression);
+    if (!data) return std::nullopt;
+    if (!Crypto::encrypWithDeviceIDIfNecessary(*data, deviceID)) {
+        Encryption::wipeMemory(*data);
+        return std::nullopt;
+    }
+    return data;
 }
 
 std::shared_ptr<platform::UIImage> saveImage(const fs::path& url, const std::shared_ptr<platform::UIImage>& image,

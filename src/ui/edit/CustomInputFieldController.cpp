@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/NSString+util.h"
+#include "media/iOSMacFileRepresentation.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
@@ -303,15 +304,7 @@ void CustomInputFieldController::setPreviewMode() {
 // ---- Structure description ----
 
 std::string CustomInputFieldController::alignementName(int alignment) {
-    platform::assertMainQueue();
-    switch (static_cast<platform::NSTextAlignment>(alignment)) {
-        case platform::NSTextAlignment::Left: return "AlignmentLeft";
-        case platform::NSTextAlignment::Center: return "AlignmentCenter";
-        case platform::NSTextAlignment::Right: return "AlignmentRight";
-        case platform::NSTextAlignment::Justified: return "AlignmentJustified";
-        case platform::NSTextAlignment::Natural: return "AlignmentNatural";
-    }
-    return "NotSupported";
+    return iOSMacFileRepresentation::alignementFromUIAlignement(alignment);
 }
 
 platform::Value CustomInputFieldController::extractCommonInfoForObject(const UIView& view) {
