@@ -19,8 +19,8 @@ protected:
     fs::path unpackWithUnzip(const fs::path& archive) {
         const fs::path folder = root() / "by-unzip";
         fs::remove_all(folder);
-        EXPECT_TRUE(runCommand("unzip -qq -P " + CryptoSettings::archivePassword() + " " + quoted(archive) + " -d " +
-                               quoted(folder)));
+        EXPECT_TRUE(runCommand("unzip -qq -P " + CryptoSettings::archivePassword() + " " + shellQuoted(archive) + " -d " +
+                               shellQuoted(folder)));
         return folder;
     }
     static std::string lastBackupName() {

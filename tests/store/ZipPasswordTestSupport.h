@@ -58,6 +58,6 @@ inline bool writeEncryptedRawZip(const std::filesystem::path& path, const std::v
 // Runs a shell command line; true when it exits with 0.
 inline bool runCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string shellQuoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 }  // namespace kestrin::test

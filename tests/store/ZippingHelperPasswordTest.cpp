@@ -62,15 +62,15 @@ TEST_F(ZippingHelperPasswordTest, StandardToolsReadOurArchivesAndWeReadTheirs) {
     ASSERT_TRUE(ZippingHelper::zipFilesZipFilePathPasswordProgress(sourceEntries(), path("ours.vqbx"), kPassword,
                                                                    nullptr));
     // The standard tool checks the header byte and every CRC.
-    ASSERT_TRUE(runCommand("unzip -qq -P " + kPassword + " " + quoted(path("ours.vqbx")) + " -d " +
-                           quoted(path("by-unzip"))));
+    ASSERT_TRUE(runCommand("unzip -qq -P " + kPassword + " " + shellQuoted(path("ours.vqbx")) + " -d " +
+                           shellQuoted(path("by-unzip"))));
     EXPECT_EQ(treeOf(path("by-unzip")), treeOf(path("src")));
-    EXPECT_FALSE(runCommand("unzip -qq -P wrong " + quoted(path("ours.vqbx")) + " -d " + quoted(path("x")) +
+    EXPECT_FALSE(runCommand("unzip -qq -P wrong " + shellQuoted(path("ours.vqbx")) + " -d " + shellQuoted(path("x")) +
                             " >/dev/null 2>&1"));
 
     // The standard tool stores what does not shrink and deflates the rest.
-    ASSERT_TRUE(runCommand("cd " + quoted(path("src")) + " && zip -qr -6 -P " + kPassword + " " +
-                           quoted(path("theirs.vqbx")) + " Report.pages big.bin keys.plist"));
+    ASSERT_TRUE(runCommand("cd " + shellQuoted(path("src")) + " && zip -qr -6 -P " + kPassword + " " +
+                           shellQuoted(path("theirs.vqbx")) + " Report.pages big.bin keys.plist"));
     ASSERT_TRUE(
         ZippingHelper::unzipFileDestinationPasswordProgress(path("theirs.vqbx"), path("by-us"), kPassword, nullptr));
     EXPECT_EQ(treeOf(path("by-us")), treeOf(path("src")));
