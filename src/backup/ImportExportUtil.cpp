@@ -4,6 +4,7 @@
 #include "backup/BackupKeyMerge.h"
 #include "backup/BackupRestoreEngine.h"
 #include "backup/DesktopBackupRepair.h"
+#include "backup/RestoredBackupImport.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/CryptoSettings.h"
 #include "store/EncFileManagement.h"
@@ -107,6 +108,26 @@ void ImportExportUtil::updateFileStructureToUppercaseFromPath(const fs::path& tr
 
 void ImportExportUtil::updateCategoryFileStructureToUppercaseFromPath(const fs::path& category) {
     DesktopBackupRepair::repairCategory(category);
+}
+
+void ImportExportUtil::retrieveBackupInfoAtPath(
+    const fs::path& path, const std::shared_ptr<ContextObject>& context,
+    const std::function<void(bool, platform::Value::Dictionary)>& completion) {
+    RestoredBackupImport::retrieveBackupInfoAtPath(path, context, completion);
+}
+
+std::string ImportExportUtil::localizedTextForCategoryCount(int64_t count) {
+    return RestoredBackupImport::localizedTextForCategoryCount(count);
+}
+
+std::string ImportExportUtil::localizedTextForItemCount(int64_t count) {
+    return RestoredBackupImport::localizedTextForItemCount(count);
+}
+
+void ImportExportUtil::importInAppendModeFromBackupContextInContext(
+    const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
+    const std::function<void(std::vector<std::string>)>& completion) {
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(restored, target, completion);
 }
 
 }  // namespace kestrin

@@ -114,6 +114,16 @@ public:
     // The desktop repair of a tree folder and of one category folder.
     static void updateFileStructureToUppercaseFromPath(const std::filesystem::path& tree);
     static void updateCategoryFileStructureToUppercaseFromPath(const std::filesystem::path& category);
+
+    // ---- Restored backup (see RestoredBackupImport) ----
+    static void retrieveBackupInfoAtPath(const std::filesystem::path& path,
+                                         const std::shared_ptr<ContextObject>& context,
+                                         const std::function<void(bool, platform::Value::Dictionary)>& completion);
+    static std::string localizedTextForCategoryCount(int64_t count);
+    static std::string localizedTextForItemCount(int64_t count);
+    static void importInAppendModeFromBackupContextInContext(
+        const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
+        const std::function<void(std::vector<std::string>)>& completion);
 };
 
 }  // namespace kestrin

@@ -165,5 +165,20 @@ TEST_F(BackupArchiveWriterTest, TheFirstStoreWinsAFolderNameAndAFailedPlacementF
     EXPECT_FALSE(fs::exists(*EncFileManagement::dirBackup() / ImportExportUtil::kStagingFolder));
 }
 
+TEST_F(BackupArchiveWriterTest, OneBackupAtATime) {
+    std::vector<std::pair<bool, std::optional<std::string>>> results;
+    for (int i = 0; i < 2; ++i)
+        ImportExportUtil::createCrossPlateformBackupWithUserPassword(
+            kBackupPassword, {}, nullptr, nullptr,
+            [&](bool ok, std::optional<std::string> text) { results.emplace_back(ok, std::move(text)); });
+    ASSERT_TRUE(pumpUntil([&] { return results.size() == 2; }));
+    // The second start is refused at once; the first writes its archive.
+    EXPECT_EQ(results[0], (std::pair<bool, std::optional<std::string>>{false, std::nullopt}));
+    EXPECT_TRUE(results[1].first);
+    EXPECT_FALSE(BackupArchiveWriter::isRunning());
+    // Once it is done, the next one runs.
+    EXPECT_TRUE(backup(kBackupPassword).ok);
+}
+
 }  // namespace
 }  // namespace kestrin::test
