@@ -311,7 +311,9 @@ class BlockPacker {
 public:
     BlockPacker(const std::vector<SourceEntry>& entries, const std::vector<Block>& blocks)
         : entries_(entries), blocks_(blocks), results_(blocks.size()) {
-        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+        // No more workers than blocks: a small archive costs no idle threads.
+        const unsigned workers = static_cast<unsigned>(std::clamp<size_t>(
+            std::min<size_t>(std::thread::hardware_concurrency(), blocks.size()), 1, 16));
         window_ = workers * 2 + 2;
         for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
     }
