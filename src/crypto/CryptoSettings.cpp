@@ -15,6 +15,10 @@ constexpr const char* kDefaultDigestConstant = "C425432D-FD1B-49A2-A417-C3BB6455
 constexpr const char* kDefaultLegacyBackupKey = "liz6zn582fdyqxjfq47jzxzfvn3bly4g";
 constexpr const char* kDefaultSecurityQuestionKey = "9hwzwr4fsp985bii78vj6yz7khis0jnduqf";
 constexpr const char* kDefaultDecoyCodeKey = "q7#Lm2vZ!x9Rt4Kp8Wc%Ne6Yb3Hd5Js1";
+constexpr const char* kDefaultBackupSalt = "18b4e87a-6678-4eab-a109-957f710ef15";
+constexpr const char* kDefaultArchivePassword =
+    "fj1sEnKQZllEdDLkEOmMrXLemNUNB7InObmR1I3pICg1NOkMTuS5GEaiLarqhuye"
+    "kmy7HeMV3qpkaIf8RiyZ1z0kUp8Tmaq7HxLnveCMBHag4Fdsetduzgb8x0EMcCx1";
 
 bool isLowerAlnum(const std::string& text, std::size_t length) {
     if (text.size() != length) return false;
@@ -32,6 +36,24 @@ bool isUpperUUID(const std::string& text) {
         if (hyphen ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')))
             return false;
     }
+    return true;
+}
+
+bool isBackupSaltForm(const std::string& text) {
+    if (text.size() != 35) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool isAlnum(const std::string& text, std::size_t length) {
+    if (text.size() != length) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
@@ -79,6 +101,13 @@ SecureBytes CryptoSettings::decoyCodeKey() {
     SecureBytes bytes = SecureBytes::fromString(key);
     secureZero(key.data(), key.size());
     return bytes;
+}
+
+std::string CryptoSettings::backupSalt() { return setting(kBackupSaltInfoKey, kDefaultBackupSalt, isBackupSaltForm); }
+
+std::string CryptoSettings::archivePassword() {
+    return setting(kArchivePasswordInfoKey, kDefaultArchivePassword,
+                   [](const std::string& t) { return isAlnum(t, 128); });
 }
 
 }  // namespace kestrin

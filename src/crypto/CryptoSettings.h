@@ -18,6 +18,8 @@ public:
     static constexpr const char* kLegacyBackupKeyInfoKey = "KestrinLegacyBackupKey";
     static constexpr const char* kSecurityQuestionKeyInfoKey = "KestrinSecurityQuestionKey";
     static constexpr const char* kDecoyCodeKeyInfoKey = "KestrinDecoyCodeKey";
+    static constexpr const char* kBackupSaltInfoKey = "KestrinBackupSalt";
+    static constexpr const char* kArchivePasswordInfoKey = "KestrinArchivePassword";
 
     // The 30-byte key (lower-case letters and digits) of the device name
     // "RXDJ-CTH": the configuration store's values and category passwords.
@@ -32,6 +34,12 @@ public:
     // The 32-byte key (printable ASCII) under which earlier versions kept the
     // decoy code; read only, to replace that form once.
     static SecureBytes decoyCodeKey();
+    // The 35-character salt of backup keys: a lower-case UUID text without its
+    // last digit (groups of 8, 4, 4, 4 and 11).
+    static std::string backupSalt();
+    // The 128-character password (ASCII letters and digits) of every backup
+    // archive and sharing package this app writes.
+    static std::string archivePassword();
 };
 
 }  // namespace kestrin

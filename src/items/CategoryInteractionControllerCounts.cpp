@@ -86,8 +86,12 @@ void CategoryInteractionController::reorderWithPreviousItemICNextItem(
     const std::shared_ptr<CategoryInteractionController>& previous,
     const std::shared_ptr<CategoryInteractionController>& next) {
     platform::assertMainQueue();
-    const double before = previous ? previous->catOrder() : 0.0;
     const double after = next ? next->catOrder() : maxCategoryOrder() + 1.0;
+    // At the top, halfway from 0 to the first category's order, or one below
+    // it when that is 0 or less: halving towards 0 would tie with it there,
+    // and categories inserted one after the other at the top would lose
+    // their order.
+    const double before = previous ? previous->catOrder() : (next && after <= 0.0 ? after - 1.0 : 0.0);
     setCatOrder(before + (after - before) * 0.5);
 }
 

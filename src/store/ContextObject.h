@@ -23,6 +23,7 @@ class NSManagedObjectModel;
 namespace kestrin {
 
 class CATEGORY;
+class FirstInstallationInstaller;
 class RemoteContextKind;
 
 // One encrypted vault store: its name, the directory that holds its database,
@@ -173,6 +174,11 @@ public:
     const std::optional<std::string>& firstInstallationPasswordType() const { return firstInstallationPasswordType_; }
     void setFirstInstallationPasswordType(std::optional<std::string> value) {
         firstInstallationPasswordType_ = std::move(value);
+    }
+    // The installer of that first installation (not owned).
+    std::shared_ptr<FirstInstallationInstaller> contextInstallerModel() const { return contextInstallerModel_.lock(); }
+    void setContextInstallerModel(const std::shared_ptr<FirstInstallationInstaller>& installer) {
+        contextInstallerModel_ = installer;
     }
 
     // ---- Salt and store master key ----
@@ -332,6 +338,7 @@ private:
     std::atomic<bool> synchronizedWithoutFileSystem_{false};
     bool isFirstInstallationImport_ = false;
     std::optional<std::string> firstInstallationPasswordType_;
+    std::weak_ptr<FirstInstallationInstaller> contextInstallerModel_;
 
     std::optional<platform::Bytes> salt_;
     SecureBytes masterKey_;

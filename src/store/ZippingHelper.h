@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,13 @@ namespace kestrin {
 // the archive declares (in all, and against the free space of the disk) and
 // by a compression ratio; while writing, no entry may inflate past its
 // declared size. No state; synchronous on the calling thread, which also
-// receives the progress.
+// receives the progress (entries are deflated on worker threads of the call,
+// a few blocks ahead of the writer, so memory stays bounded).
+//
+// With a password every entry is encrypted with the traditional zip
+// encryption, its header carrying the standard check byte; reading never
+// relies on that byte (some writers leave it zero), so a wrong password
+// fails as damaged data (bad deflate data or CRC) of the first entry.
 class ZippingHelper {
 public:
     // Fractions from 0 to 1; an empty block reports nothing.
@@ -50,6 +57,11 @@ public:
     // archive. NO with an error on any failure, and no archive is left behind.
     static bool zipFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& zipFilePath,
                          const Progress& progress, platform::Error* error = nullptr);
+    // The same with every entry encrypted under the password.
+    static bool zipFilesZipFilePathPasswordProgress(const std::vector<std::filesystem::path>& files,
+                                                    const std::filesystem::path& zipFilePath,
+                                                    const std::string& password, const Progress& progress,
+                                                    platform::Error* error = nullptr);
     // One folder whose entries are named as if the folder were called
     // `folderName` (a single path component); same rules as zipFiles.
     static bool zipFolderNamed(const std::filesystem::path& folder, const std::string& folderName,
@@ -68,6 +80,18 @@ public:
     static bool unzipFileWithLimits(const std::filesystem::path& zipFile, const std::filesystem::path& destination,
                                     const UnzipLimits& limits, const Progress& progress,
                                     platform::Error* error = nullptr);
+    // The same for an archive whose entries may be encrypted under the
+    // password (unencrypted entries are read as they are). Without a
+    // password an encrypted entry fails the archive as damaged.
+    static bool unzipFileDestinationPasswordProgress(const std::filesystem::path& zipFile,
+                                                     const std::filesystem::path& destination,
+                                                     const std::string& password, const Progress& progress,
+                                                     platform::Error* error = nullptr);
+    static bool unzipFileWithPasswordAndLimits(const std::filesystem::path& zipFile,
+                                               const std::filesystem::path& destination,
+                                               const std::optional<std::string>& password,
+                                               const UnzipLimits& limits, const Progress& progress,
+                                               platform::Error* error = nullptr);
 
     // The error domain of refused or damaged archives (I/O failures are POSIX errors).
     static constexpr const char* kErrorDomain = "ZippingHelper";
@@ -79,6 +103,12 @@ public:
         kErrorRefusedSource = 5,   // a link in a folder being zipped that cannot be stored
         kErrorZipLibrary = 6,      // the zip library refused to write
     };
+
+private:
+    static bool zipFilesWithOptionalPassword(const std::vector<std::filesystem::path>& files,
+                                             const std::filesystem::path& zipFilePath,
+                                             const std::optional<std::string>& password, const Progress& progress,
+                                             platform::Error* error);
 };
 
 }  // namespace kestrin

@@ -1,0 +1,179 @@
+// Backups of a 1 GiB vault of mixed items (thousands of small files, some of
+// them compressible, and a few videos of hundreds of MiB, incompressible as
+// the vault's encrypted files are), against the standard zip tools on the
+// same files in the same run. The vault is made in a temporary folder at the
+// start and deleted at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/ImportExportUtil.h"
+#include "bench/BenchMemory.h"
+#include "bench/BenchVaultDevice.h"
+#include "crypto/CryptoSettings.h"
+#include "crypto/MasterKeyManagement.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "store/NSURL+file_information.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestrin::ImportExportUtil;
+
+constexpr size_t kSmallFiles = 3000;
+constexpr size_t kVideos = 3;
+constexpr uint64_t kVideoBytes = uint64_t{300} << 20;
+
+// Fast pseudo-random bytes (xorshift), or text that deflates well.
+void writeFile(const fs::path& path, uint64_t size, uint64_t seed, bool compressible) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    std::vector<uint64_t> block(1 << 16);
+    uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    const std::string text = "<key>FIELD_VALUE</key><string>a note of the vault, written again</string>\n";
+    for (uint64_t written = 0; written < size;) {
+        const size_t bytes = static_cast<size_t>(std::min<uint64_t>(block.size() * 8, size - written));
+        if (compressible) {
+            std::string chunk;
+            while (chunk.size() < bytes) chunk += text + std::to_string(state++);
+            out.write(chunk.data(), static_cast<std::streamsize>(bytes));
+        } else {
+            for (auto& word : block) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                word = state;
+            }
+            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(bytes));
+        }
+        written += bytes;
+    }
+}
+
+// The vault device with its files, made once for the whole run.
+struct BackupBench {
+    BackupBench() : device("backup", {}) {
+        kestrin::MasterKeyManagement::sharedInstance()->setMasterKey(kestrin::SecureBytes::fromString(
+            "0123456789abcdef0123456789abcdef"));
+        tree = device.local->contextRootDirectoryPath();
+        for (size_t i = 0; i < kSmallFiles; ++i) {
+            const auto item = tree / ("c_BENCH" + std::to_string(i % 12)) / ("i_" + std::to_string(i));
+            writeFile(item / "item-info.plist", 2048 + (i * 7919) % 4096, i, true);
+            writeFile(item / "data", 8192 + (i * 104729) % (56 * 1024), i + 7, i % 3 == 0);
+        }
+        for (size_t v = 0; v < kVideos; ++v)
+            writeFile(tree / "c_VIDEOS" / ("i_" + std::to_string(v)) / "video.mov", kVideoBytes, 1000 + v, false);
+        vaultBytes = kestrin::file_information::sizeInBytes(tree);
+        work = device.root / "work";
+        fs::create_directories(work);
+    }
+
+    kestrin::bench::BenchVaultDevice device;
+    fs::path tree;
+    fs::path work;
+    int64_t vaultBytes = 0;
+    std::optional<fs::path> archive;
+};
+
+std::unique_ptr<BackupBench>& bench() {
+    static std::unique_ptr<BackupBench> instance;
+    return instance;
+}
+
+BackupBench& vault() {
+    if (!bench()) bench() = std::make_unique<BackupBench>();
+    return *bench();
+}
+
+void finish(benchmark::State& state, int64_t bytes, long peakBefore) {
+    state.SetBytesProcessed(bytes * static_cast<int64_t>(state.iterations()));
+    state.counters["peak_rss_MiB"] = static_cast<double>(kestrin::bench::peakResidentSinceResetKiB() - peakBefore) / 1024.0;
+}
+
+long startPeak() {
+    return kestrin::bench::resetPeakResident() ? 0 : kestrin::bench::peakResidentKiB();
+}
+
+void BM_BackupWriter(benchmark::State& state) {
+    auto& v = vault();
+    const long peak = startPeak();
+    for (auto _ : state) {
+        bool done = false;
+        bool ok = false;
+        ImportExportUtil::createCrossPlateformBackupWithUserPassword(
+            std::string("bench password"), {}, nullptr, nullptr, [&](bool good, std::optional<std::string> path) {
+                done = true;
+                ok = good;
+                if (path) v.archive = *path;
+            });
+        platform::MainRunLoop::runUntil([&] { return done; }, 3600);
+        if (!ok) state.SkipWithError("the backup failed");
+    }
+    finish(state, v.vaultBytes, peak);
+}
+
+void BM_ZipTool(benchmark::State& state) {
+    auto& v = vault();
+    const fs::path out = v.work / "tool.zip";
+    const long peak = startPeak();
+    for (auto _ : state) {
+        fs::remove(out);
+        const std::string command = "cd '" + v.tree.string() + "' && zip -qr -6 -P '" +
+                                    kestrin::CryptoSettings::archivePassword() + "' '" + out.string() + "' .";
+        if (std::system(command.c_str()) != 0) state.SkipWithError("zip failed");
+    }
+    finish(state, v.vaultBytes, peak);
+    fs::remove(out);
+}
+
+void BM_RestoreUnpack(benchmark::State& state) {
+    auto& v = vault();
+    if (!v.archive) return state.SkipWithError("no archive: run BM_BackupWriter first");
+    const fs::path out = v.work / "ours";
+    const long peak = startPeak();
+    for (auto _ : state) {
+        fs::remove_all(out);
+        if (!ImportExportUtil::unzipBackupAtPathWithPasswordToPath(*v.archive,
+                                                                   kestrin::CryptoSettings::archivePassword(), out))
+            state.SkipWithError("unpacking failed");
+    }
+    finish(state, v.vaultBytes, peak);
+    fs::remove_all(out);
+}
+
+void BM_UnzipTool(benchmark::State& state) {
+    auto& v = vault();
+    if (!v.archive) return state.SkipWithError("no archive: run BM_BackupWriter first");
+    const fs::path out = v.work / "tool";
+    const long peak = startPeak();
+    for (auto _ : state) {
+        fs::remove_all(out);
+        const std::string command = "unzip -qq -P '" + kestrin::CryptoSettings::archivePassword() + "' '" +
+                                    v.archive->string() + "' -d '" + out.string() + "'";
+        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+    }
+    finish(state, v.vaultBytes, peak);
+    fs::remove_all(out);
+}
+
+BENCHMARK(BM_BackupWriter)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ZipTool)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RestoreUnpack)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_UnzipTool)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The vault, the archives and the device folder go with the fixture.
+    bench().reset();
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include "backup/RestoredBackupImport.h"
+
+#include <gtest/gtest.h>
+
+#include "store/CATEGORY.h"
+#include "tests/backup/BackupFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RestoredBackupImportTest : public BackupTest {
+protected:
+    static std::vector<std::string> namesIn(const ContextObject& store) {
+        std::vector<std::string> names;
+        for (const auto& category : store.catICs()) names.push_back(category->NAME().value_or("?"));
+        return names;
+    }
+};
+
+TEST_F(RestoredBackupImportTest, AppendPutsTheRestoredCategoriesAboveAndKeepsKnownKeyRecords) {
+    // The vault: X at the top; this device's record as it is.
+    fs::remove_all(local()->contextRootDirectoryPath());
+    for (const auto& category : local()->catICs()) local()->moc()->deleteObject(category);
+    addCategory(*local(), "X", 0);
+    save(*local());
+    const fs::path ownRecord = local()->dataKeyDirectory() / (CryptoHelper::getDeviceID() + ".plist");
+    const std::string ownContent = readFile(ownRecord);
+
+    // The restored store: A, B, C, and records of this device (different) and of another.
+    auto restored = importStore();
+    addCategory(*restored, "A", 0);
+    addCategory(*restored, "B", 1);
+    addCategory(*restored, "C", 2);
+    save(*restored);
+    writeFile(restored->dataKeyDirectory() / (CryptoHelper::getDeviceID() + ".plist"), "the backup's record");
+    writeFile(restored->dataKeyDirectory() / "ANOTHER-DEVICE.plist", "another record");
+    const fs::path restoredFolder = restored->directoryPath();
+
+    std::optional<std::vector<std::string>> added;
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        restored, local(), [&](std::vector<std::string> ids) { added = std::move(ids); });
+    ASSERT_TRUE(pumpUntil([&] { return added.has_value(); }));
+    EXPECT_EQ(added->size(), 3u);
+    EXPECT_EQ(namesIn(*local()), (std::vector<std::string>{"Category A", "Category B", "Category C", "Category X"}));
+    EXPECT_EQ(readFile(ownRecord), ownContent);
+    EXPECT_EQ(readFile(local()->dataKeyDirectory() / "ANOTHER-DEVICE.plist"), "another record");
+    EXPECT_FALSE(fs::exists(restoredFolder));
+}
+
+TEST_F(RestoredBackupImportTest, AnEmptyRestoredStoreAppendsNothing) {
+    auto restored = importStore();
+    std::optional<std::vector<std::string>> added;
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        restored, local(), [&](std::vector<std::string> ids) { added = std::move(ids); });
+    ASSERT_TRUE(pumpUntil([&] { return added.has_value(); }));
+    EXPECT_TRUE(added->empty());
+    EXPECT_EQ(categoriesIn(*local()), 2u);
+}
+
+TEST_F(RestoredBackupImportTest, TheSummaryCountsTheRestoredStoreAndNeedsTheFile) {
+    const auto written = backup(kBackupPassword);
+    ASSERT_TRUE(written.ok);
+    ASSERT_TRUE(restore(*written.text, kBackupPassword).ok);
+    auto restored = ContextManagement::sharedInstance()->availableFileContextImportBackup();
+    struct Result {
+        bool done = false;
+        bool ok = false;
+        platform::Value::Dictionary summary;
+    };
+    auto summarize = [&](const fs::path& path) {
+        Result result;
+        RestoredBackupImport::retrieveBackupInfoAtPath(path, restored, [&](bool ok, platform::Value::Dictionary s) {
+            result = {true, ok, std::move(s)};
+        });
+        EXPECT_TRUE(pumpUntil([&] { return result.done; }));
+        return result;
+    };
+    const auto found = summarize(*written.text);
+    ASSERT_TRUE(found.ok);
+    EXPECT_EQ(found.summary.at("categoryCount").integer(), 3);
+    EXPECT_EQ(*found.summary.at("categoryLocalCount").string(), "3 categories");
+    EXPECT_EQ(found.summary.at("itemCount").integer(), 4);
+    EXPECT_EQ(*found.summary.at("itemLocalCount").string(), "4 cards");
+    EXPECT_TRUE(found.summary.count("modificationDate") && found.summary.count("fileSize"));
+
+    const auto missing = summarize(root() / "gone.vqbx");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.summary.empty());
+
+    EXPECT_EQ(RestoredBackupImport::localizedTextForCategoryCount(0), "No category");
+    EXPECT_EQ(RestoredBackupImport::localizedTextForCategoryCount(1), "1 category");
+    EXPECT_EQ(RestoredBackupImport::localizedTextForItemCount(0), "No card");
+    EXPECT_EQ(RestoredBackupImport::localizedTextForItemCount(1), "1 card");
+}
+
+}  // namespace
+}  // namespace kestrin::test
