@@ -305,6 +305,7 @@ void ContextInstallerManager::finishImportBackup(Progress progress, FetchComplet
 void ContextInstallerManager::finishFetchedStore(Progress progress, FetchCompletion completion) {
     auto store = context_;
     if (!store) return completion(false, errorResult(platform::NSLocalizedString(kNoLocalStoreText)));
+    Keys::addMissingContextKeyFilesIntoDBWithCompletion(*store, nullptr);
     auto records = Keys::contextKeys(*store);
     if (records && !records->empty()) {
         MasterKeyManagement::Key vaultKey = MasterKeyManagement::sharedInstance()->masterKey();
