@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemEncryptionUpgrade.h"
@@ -82,14 +83,7 @@ BENCHMARK(BM_ItemEncryptionUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1
 // and sealed with the new one.
 void BM_ItemEncryptionUpgradeFloorBareCipher(benchmark::State& state) {
     auto& vault = device();
-    std::vector<platform::Bytes> sealed;
-    for (const auto& item : vault.items) {
-        auto record = item->dbItem();
-        if (!record) continue;
-        if (auto name = record->ENC_ITEM_NAME()) sealed.push_back(*name);
-        for (const auto& row : record->FIELD_VALUES())
-            if (auto value = row->ENC_STRING_CONTENT()) sealed.push_back(*value);
-    }
+    std::vector<platform::Bytes> sealed = bench::sealedValues(vault.items);
     ItemEncryptionUpgrade::KeyForm newForm{};
     Crypto::formatDataKey(keySpan(kKey), newForm);
     for (auto _ : state) {
