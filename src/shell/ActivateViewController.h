@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,7 @@ private:
     void fetchEnded(bool success, const std::optional<InstallResult>& result);
     void finishInstallation();
     void askPasscode();
+    void dismissPasscodeScreen(std::function<void()> then);
     void showTryAgain(const std::optional<std::string>& message);
     void done();
 

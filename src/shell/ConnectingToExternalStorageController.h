@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,8 +73,9 @@ private:
     void setLayoutWaiting();
     void setLayoutOKWithInfo(const InstallResult& result);
     void setLayoutKO();
+    void layoutHeader();
     void showTryAgain(const std::optional<std::string>& message);
-    void dismissPasscodeScreen();
+    void dismissPasscodeScreen(std::function<void()> then);
 
     std::shared_ptr<ContextInstallerManager> model_;
     std::shared_ptr<ContextKey> contextKey_;

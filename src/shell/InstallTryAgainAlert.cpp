@@ -3,6 +3,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace kestrin {
@@ -23,7 +24,8 @@ void InstallTryAgainAlert::present(const std::shared_ptr<platform::UIViewControl
         [cancel = std::move(cancel)](platform::UIAlertAction&) {
             if (cancel) cancel();
         }));
-    auto top = presenter;
+    std::shared_ptr<platform::UIViewController> top = presenter;
+    if (auto navigation = presenter->navigationController()) top = navigation;
     while (top->presentedViewController()) top = top->presentedViewController();
     top->presentViewController(alert, true);
 }

@@ -48,6 +48,25 @@ public:
     std::shared_ptr<RemoteLog> log = std::make_shared<RemoteLog>();
 };
 
+// A device key record file as another device leaves it in a store.
+inline void writeRecordFile(const ContextObject& store, const std::string& device, const std::string& passcode,
+                            const std::string& description) {
+    const std::string salt = "salt-of-" + device;
+    SecureBytes master = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, 10000, passcode);
+    platform::Bytes encrypted = platform::toBytes("data-key-of-" + device + "-0123456789abcdef");
+    ASSERT_TRUE(Crypto::encryptWithBinaryKey(encrypted, master.span()));
+    platform::Value file;
+    file.set("device_UUID", platform::Value(device));
+    file.set("device_type", platform::Value("iPad"));
+    file.set("device_description", platform::Value(description));
+    file.set("enc_key", platform::Value(encrypted));
+    file.set("salt", platform::Value(platform::toBytes(salt)));
+    file.set("iter_cnt", platform::Value(10000LL));
+    std::filesystem::create_directories(store.dataKeyDirectory());
+    ASSERT_TRUE(platform::PropertyList::writeFile(file, store.dataKeyDirectory() / (device + ".plist"),
+                                                  platform::PropertyList::Format::XML));
+}
+
 // A fresh device with its local stores open, no passcode yet, and a
 // thumbnail drawing that reports 0, 0.5 and 1 (counted) and answers YES.
 class InstallerTest : public AuthenticationTest {
@@ -111,25 +130,6 @@ protected:
 
     // The main passcode set through the installer (the vault opens with it).
     void setPasscode() { ASSERT_TRUE(installer->setPassword(kPasscode, kType, "", "", "", "")); }
-
-    // A device key record file as another device leaves it in a store.
-    static void writeRecordFile(const ContextObject& store, const std::string& device, const std::string& passcode,
-                                const std::string& description) {
-        const std::string salt = "salt-of-" + device;
-        SecureBytes master = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, 10000, passcode);
-        platform::Bytes encrypted = platform::toBytes("data-key-of-" + device + "-0123456789abcdef");
-        ASSERT_TRUE(Crypto::encryptWithBinaryKey(encrypted, master.span()));
-        platform::Value file;
-        file.set("device_UUID", platform::Value(device));
-        file.set("device_type", platform::Value("iPad"));
-        file.set("device_description", platform::Value(description));
-        file.set("enc_key", platform::Value(encrypted));
-        file.set("salt", platform::Value(platform::toBytes(salt)));
-        file.set("iter_cnt", platform::Value(10000LL));
-        std::filesystem::create_directories(store.dataKeyDirectory());
-        ASSERT_TRUE(platform::PropertyList::writeFile(file, store.dataKeyDirectory() / (device + ".plist"),
-                                                      platform::PropertyList::Format::XML));
-    }
 
     static bool onlyBetween(const std::vector<float>& values, float low, float high) {
         for (float value : values)
