@@ -41,7 +41,9 @@ bool keepDamagedFileAside(const ContextObject& store) {
 }  // namespace
 
 platform::Value ContextUpgradeFlags::propertyOfContext(const ContextObject& store) {
-    return readProperties(store).value_or(platform::Value(platform::Value::Dictionary{}));
+    platform::Value properties(platform::Value::Dictionary{});
+    if (auto read = readProperties(store)) properties = std::move(*read);
+    return properties;
 }
 
 bool ContextUpgradeFlags::savePropertyOfContext(const ContextObject& store, const platform::Value& properties) {
@@ -65,13 +67,13 @@ bool ContextUpgradeFlags::needUpgradeForKey(const std::string& key, const Contex
 }
 
 bool ContextUpgradeFlags::setUpgradeDoneForKey(const std::string& key, const ContextObject& store) {
-    std::optional<platform::Value> properties = readProperties(store);
-    if (!properties) {
-        if (!keepDamagedFileAside(store)) return false;
-        properties = platform::Value(platform::Value::Dictionary{});
-    }
-    properties->set(key, platform::Value(true));
-    return savePropertyOfContext(store, *properties);
+    platform::Value properties(platform::Value::Dictionary{});
+    if (auto read = readProperties(store))
+        properties = std::move(*read);
+    else if (!keepDamagedFileAside(store))
+        return false;
+    properties.set(key, platform::Value(true));
+    return savePropertyOfContext(store, properties);
 }
 
 }  // namespace kestrin
