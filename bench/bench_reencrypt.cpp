@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemReencryption.h"
@@ -64,14 +65,7 @@ BENCHMARK(BM_ReencryptItems)->Unit(benchmark::kMillisecond)->Iterations(2);
 // The floor: every sealed value of the same items, opened and sealed again.
 void BM_ReencryptFloorBareCipher(benchmark::State& state) {
     auto& vault = device();
-    std::vector<platform::Bytes> sealed;
-    for (const auto& item : vault.items) {
-        auto record = item->dbItem();
-        if (!record) continue;
-        if (auto name = record->ENC_ITEM_NAME()) sealed.push_back(*name);
-        for (const auto& row : record->FIELD_VALUES())
-            if (auto value = row->ENC_STRING_CONTENT()) sealed.push_back(*value);
-    }
+    std::vector<platform::Bytes> sealed = bench::sealedValues(vault.items);
     // The item measure may have left the values under either key.
     std::string from = kFirstKey, to = kSecondKey;
     if (!sealed.empty()) {

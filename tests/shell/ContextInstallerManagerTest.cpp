@@ -1,0 +1,234 @@
+#include "shell/ContextInstallerManager.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "store/CATEGORY.h"
+#include "tests/shell/InstallerFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ContextInstallerManagerActions, ActionsGiveTheirInstallTypes) {
+    const std::vector<std::pair<std::string, InstallType>> cases = {
+        {"dropbox", InstallType::InstallTypeDropbox}, {"cloudKit", InstallType::InstallTypeCloudKit},
+        {"icloud", InstallType::InstallTypeICloud},   {"backup", InstallType::InstallTypeLocal},
+        {"", InstallType::InstallTypeLocal},          {"CloudKit", InstallType::InstallTypeLocal},
+        {"no action for the first cell", InstallType::InstallTypeLocal}};
+    for (const auto& [action, type] : cases) EXPECT_EQ(ContextInstallerManager::installTypeForAction(action), type) << action;
+}
+
+TEST_F(InstallerTest, ALocalInstallationFetchesThenFinishesOverTheSecondHalf) {
+    setPasscode();
+    EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_EQ(installer->password(), kPasscode);
+    EXPECT_EQ(installer->passwordType(), kType);
+
+    Run fetched = fetch();
+    EXPECT_EQ(fetched.success, true);
+    ASSERT_TRUE(fetched.result);
+    EXPECT_FALSE(fetched.result->message);  // a local store says nothing
+    EXPECT_FALSE(fetched.result->errorMessage);
+    EXPECT_TRUE(installer->firstStepDone());
+    EXPECT_EQ(installer->context(), registry()->availableDefaultContext());
+
+    Run finished = finish();
+    EXPECT_EQ(finished.success, true);
+    EXPECT_FALSE(finished.result);
+    EXPECT_TRUE(onlyBetween(finished.progress, 0.5f, 1.0f));
+    EXPECT_FLOAT_EQ(finished.progress.back(), 1.0f);
+    EXPECT_EQ(thumbnailRuns, 1);
+    EXPECT_FALSE(registry()->availableDefaultContext()->catICs().empty());  // the default categories
+    EXPECT_TRUE(finished.everythingOnMain);
+}
+
+TEST_F(InstallerTest, PreventedDefaultCategoriesLeaveAnEmptyStoreEmpty) {
+    setPasscode();
+    installer->setPreventDefaultCategoryCreation(true);
+    ASSERT_EQ(fetch().success, true);
+    EXPECT_EQ(finish().success, true);
+    EXPECT_TRUE(registry()->availableDefaultContext()->catICs().empty());
+}
+
+TEST_F(InstallerTest, AKindThatIsNotAvailableOrFailsToActivateEndsWithAMessage) {
+    setPasscode();
+    // No kind registered for CloudKit yet.
+    installer->setInstallType(InstallType::InstallTypeCloudKit);
+    Run unregistered = fetch();
+    EXPECT_EQ(unregistered.success, false);
+    ASSERT_TRUE(unregistered.result && unregistered.result->errorMessage);
+    EXPECT_FALSE(unregistered.result->errorMessage->empty());
+    EXPECT_FALSE(installer->context());
+
+    // A registered kind whose service is not available.
+    auto log = std::make_shared<RemoteLog>();
+    auto kind = std::make_shared<RecordingKind>(ContextObjectFactory::kCloudKit, log);
+    kind->available = false;
+    ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kCloudKit, kind);
+    Run failed = fetch();
+    EXPECT_EQ(failed.success, false);
+    ASSERT_TRUE(failed.result && failed.result->errorMessage);
+    EXPECT_EQ(*failed.result->errorMessage, "No account");
+    EXPECT_FALSE(installer->firstStepDone());
+    EXPECT_FALSE(installer->context());
+    EXPECT_TRUE(failed.everythingOnMain);
+}
+
+TEST_F(InstallerTest, ARemoteFetchThenFinishReportsTheFirstHalfThenTheLastQuarter) {
+    setPasscode();
+    auto kind = std::make_shared<ProgressingKind>(ContextObjectFactory::kDropbox, std::make_shared<RemoteLog>());
+    ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kDropbox, kind);
+    installer->setInstallType(InstallType::InstallTypeDropbox);
+
+    Run run = finish();
+    ASSERT_EQ(run.success, true) << (run.result && run.result->errorMessage ? *run.result->errorMessage : "");
+    EXPECT_EQ(run.progress, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 0.875f, 1.0f}));
+    EXPECT_TRUE(installer->firstStepDone());
+    ASSERT_TRUE(installer->context());
+    EXPECT_NE(installer->context(), registry()->availableDefaultContext());
+    EXPECT_FALSE(installer->context()->isContextFirstSync());
+    EXPECT_TRUE(run.everythingOnMain);
+}
+
+TEST_F(InstallerTest, AFailedSynchronisationKeepsTheStoreAndShowsNoCallStack) {
+    setPasscode();
+    auto kind = std::make_shared<ProgressingKind>(ContextObjectFactory::kiCloud, std::make_shared<RemoteLog>());
+    kind->syncAnswer = false;
+    ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kiCloud, kind);
+    installer->setInstallType(InstallType::InstallTypeICloud);
+
+    Run run = fetch();
+    EXPECT_EQ(run.success, false);
+    ASSERT_TRUE(run.result && run.result->errorMessage);
+    EXPECT_NE(run.result->errorMessage->find("The server is unreachable"), std::string::npos);
+    EXPECT_EQ(run.result->errorMessage->find("Call stack"), std::string::npos);
+    EXPECT_EQ(run.result->errorMessage->find("0x"), std::string::npos);
+    EXPECT_FALSE(installer->firstStepDone());
+    EXPECT_TRUE(installer->context());  // a retry starts again, the store stays known
+}
+
+TEST_F(InstallerTest, TheLatestKeyRecordIsReportedAndTheFirstWinsATie) {
+    setPasscode();
+    auto store = registry()->availableDefaultContext();
+    for (const char* device : {"DEV-A", "DEV-B", "DEV-C"}) writeRecordFile(*store, device, "1357", device);
+    ASSERT_EQ(fetch().success, true);
+
+    auto records = Keys::contextKeys(*store);
+    ASSERT_TRUE(records);
+    std::vector<std::shared_ptr<ContextKey>> others;
+    for (const auto& record : *records)
+        if (record->device_UUID() && record->device_UUID()->rfind("DEV-", 0) == 0) others.push_back(record);
+    ASSERT_EQ(others.size(), 3u);
+    // Every other record is older than the three, two of which tie.
+    for (const auto& record : *records) record->setlastUpdated(platform::Date::fromTimeIntervalSince1970(1000));
+    others[0]->setlastUpdated(platform::Date::fromTimeIntervalSince1970(2000));
+    others[1]->setlastUpdated(platform::Date::fromTimeIntervalSince1970(3000));
+    others[2]->setlastUpdated(platform::Date::fromTimeIntervalSince1970(3000));
+    platform::Error error;
+    ASSERT_TRUE(store->moc()->save(&error));
+
+    auto latest = installer->getContextKey();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->device_UUID(), others[1]->device_UUID());
+
+    Run again = fetch();
+    ASSERT_TRUE(again.result && again.result->contextKey);
+    EXPECT_EQ(again.result->contextKey->device_UUID(), others[1]->device_UUID());
+    EXPECT_EQ(again.result->subMessage,
+              "Please authenticate using the passcode from " + *others[1]->device_UUID() + " or set up a new one.");
+}
+
+TEST_F(InstallerTest, AStoreWhoseKeysDoNotOpenWithThePasscodeIsReported) {
+    setPasscode();
+    auto store = registry()->availableDefaultContext();
+    writeRecordFile(*store, "DEV-OTHER", "9999", "Other phone");
+    ASSERT_EQ(fetch().success, true);
+    const size_t categoriesBefore = store->catICs().size();
+
+    Run run = finish();
+    EXPECT_EQ(run.success, false);
+    ASSERT_TRUE(run.result && run.result->errorMessage);
+    EXPECT_FALSE(run.result->errorMessage->empty());
+    EXPECT_EQ(thumbnailRuns, 0);
+    EXPECT_EQ(store->catICs().size(), categoriesBefore);
+    EXPECT_FALSE(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-OTHER"));
+
+    // With that device's passcode the keys are taken over.
+    writeRecordFile(*store, "DEV-OTHER2", kPasscode, "Second phone");
+    Run retried = finish();
+    EXPECT_EQ(retried.success, true);
+    EXPECT_TRUE(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-OTHER2"));
+}
+
+class InstallerBackupTest : public InstallerTest {
+protected:
+    void SetUp() override {
+        InstallerTest::SetUp();
+        setPasscode();
+        restoreFolder = EncFileManagement::dirTemp() / EncFileManagement::kRestoreFolderName;
+        fs::create_directories(restoreFolder);
+        std::ofstream(restoreFolder / "UserKestrin.sqlite") << "restored";
+        installer->setHasImportedABackup(true);
+        installer->setBackupFile((EncFileManagement::dirTemp() / "vault.kestrinbackup").string());
+    }
+
+    // An append that reports 0, 0.5, 1 from a worker thread and answers `answer`.
+    void appendAnswering(bool answer) {
+        installer->setBackupAppender([this, answer](ContextInstallerManager::Progress progress,
+                                                    std::function<void(bool)> completion) {
+            ++appends;
+            std::thread([progress, completion, answer] {
+                for (float step : {0.0f, 0.5f, 1.0f}) progress(step);
+                completion(answer);
+            }).detach();
+        });
+    }
+
+    fs::path restoreFolder;
+    std::atomic<int> appends{0};
+};
+
+TEST_F(InstallerBackupTest, AnAppendedBackupIsFollowedByTheThumbnailsAndItsFolderRemoved) {
+    appendAnswering(true);
+    Run run = finish();
+    EXPECT_EQ(run.success, true);
+    EXPECT_EQ(run.progress, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_TRUE(run.everythingOnMain);
+    EXPECT_EQ(thumbnailRuns, 1);
+    EXPECT_FALSE(fs::exists(restoreFolder));
+    EXPECT_TRUE(ErrorManagement::recordedReports().empty());
+}
+
+TEST_F(InstallerBackupTest, AFailedAppendIsReportedAndCanBeTriedAgain) {
+    appendAnswering(false);
+    Run failed = finish();
+    EXPECT_EQ(failed.success, false);
+    ASSERT_TRUE(failed.result && failed.result->errorMessage);
+    EXPECT_EQ(reportedContexts(), std::vector<std::string>{ContextInstallerManager::kAppendFailedMessage});
+    EXPECT_EQ(thumbnailRuns, 0);
+    EXPECT_TRUE(fs::exists(restoreFolder / "UserKestrin.sqlite"));  // kept for the retry
+    EXPECT_TRUE(failed.everythingOnMain);
+
+    appendAnswering(true);
+    Run retried = finish();
+    EXPECT_EQ(retried.success, true);
+    EXPECT_EQ(appends, 2);
+    EXPECT_FALSE(fs::exists(restoreFolder));
+}
+
+TEST_F(InstallerBackupTest, AnInstallationGivenUpAfterAFailedAppendLeavesNoRestoredBackup) {
+    appendAnswering(false);
+    EXPECT_EQ(finish().success, false);
+    ASSERT_TRUE(fs::exists(restoreFolder));
+    installer.reset();
+    EXPECT_FALSE(fs::exists(restoreFolder));
+}
+
+}  // namespace
+}  // namespace kestrin::test

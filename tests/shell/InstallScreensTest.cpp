@@ -1,0 +1,250 @@
+// The connecting, thumbnails and activation screens in a window, driven
+// through the terminal presenter over a real installer and the local stores;
+// pictures go to "screenshots/install".
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "crypto/CoreSingletons.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/terminal/TerminalPresenter.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIProgressView.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
+#include "shell/ActivateViewController.h"
+#include "shell/ConnectingToExternalStorageController.h"
+#include "shell/ExternalPasscodeScreen.h"
+#include "shell/InstallProgressPanel.h"
+#include "shell/ThumbnailsGenerationInWorklowController.h"
+#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/shell/InstallerFixture.h"
+#include "tests/support/TestPaths.h"
+#include "ui/common/UIWindow+Utils.h"
+
+namespace kestrin::test {
+namespace {
+
+class InstallScreensTest : public UIKitTestCase {
+protected:
+    static constexpr const char* kPasscode = "2468";
+    static constexpr const char* kType = "FourDigitController";
+
+    void SetUp() override {
+        UIKitTestCase::SetUp();
+        resetCore();
+        ContextManagement::sharedInstance()->startAllDB();
+        ShellHooks::resetSharedInstance();
+        ShellHooks::sharedInstance()->generateMissingThumbnails = [this](std::function<void(double)> progress,
+                                                                         std::function<void(bool)> completion) {
+            ++thumbnailRuns;
+            progress(0.5);
+            progress(1);
+            completion(true);
+        };
+        installer = std::make_shared<ContextInstallerManager>();
+        // Tests that show the other device's passcode screen get a plain one.
+        ExternalPasscodeScreen::setFactory([this](const ExternalPasscodeScreen::Request& request) {
+            passcodeRequest = request;
+            auto screen = std::make_shared<platform::UIViewController>();
+            screen->setTitle(std::string("Other device"));
+            return std::make_shared<platform::UINavigationController>(screen);
+        });
+    }
+    void TearDown() override {
+        ExternalPasscodeScreen::setFactory(nullptr);
+        window.reset();
+        navigation.reset();
+        installer.reset();
+        ShellHooks::resetSharedInstance();
+        AuthenticationManagement::logOut();
+        resetCore();
+        UIKitTestCase::TearDown();
+    }
+    static void resetCore() {
+        CoreSingletons::resetForTesting();
+        MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+        DataKeyFactory::sharedInstance()->removeDataKeyFromMemory();
+        AuthenticationManagement::sharedInstance()->setKeyFilePath(std::nullopt);
+        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+        ErrorManagement::setPresenter(nullptr);
+        ErrorManagement::clearRecordedReports();
+    }
+
+    // The screen on top of a previous one in a navigation controller.
+    void show(const std::shared_ptr<platform::UIViewController>& screen) {
+        auto previous = std::make_shared<platform::UIViewController>();
+        previous->setTitle(std::string("Storage"));
+        navigation = std::make_shared<platform::UINavigationController>(previous);
+        window = showInWindow(navigation);
+        settle(1);
+        navigation->pushViewController(screen, false);
+        settle(1);
+    }
+    void command(const std::string& line) {
+        std::string error;
+        EXPECT_TRUE(presenter.runCommand(line, &error)) << line << ": " << error;
+        settle(1);
+    }
+    void screenshot(const std::string& name) {
+        const auto folder = screenshotsFolder() / "install";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / (name + ".png")).string(), &error)) << error;
+    }
+    std::shared_ptr<platform::UIAlertController> shownAlert() {
+        return std::dynamic_pointer_cast<platform::UIAlertController>(Utils::topViewController());
+    }
+    void setPasscode() { ASSERT_TRUE(installer->setPassword(kPasscode, kType, "", "", "", "")); }
+    std::shared_ptr<ContextObject> local() { return ContextManagement::sharedInstance()->availableDefaultContext(); }
+
+    std::shared_ptr<ContextInstallerManager> installer;
+    std::shared_ptr<platform::UINavigationController> navigation;
+    std::shared_ptr<platform::UIWindow> window;
+    std::optional<ExternalPasscodeScreen::Request> passcodeRequest;
+    int thumbnailRuns = 0;
+    std::ostringstream out, err;
+    platform::TerminalPresenter presenter{out, err};
+};
+
+TEST_F(InstallScreensTest, ConnectingOffersTheOtherDevicesPasscodeAndStopsWhenItsKeysAreNotImported) {
+    // A new device: no passcode of its own yet.
+    writeRecordFile(*local(), "DEV-IPAD", "1357", "Anna's iPad");
+    auto screen = std::make_shared<ConnectingToExternalStorageController>();
+    screen->setModel(installer);
+    show(screen);
+
+    EXPECT_DOUBLE_EQ(screen->resultView()->alpha(), 1);
+    EXPECT_DOUBLE_EQ(screen->failedResultView()->alpha(), 0);
+    EXPECT_EQ(screen->authenticateButton()->titleForState(platform::UIControlStateNormal), "Anna's iPad");
+    EXPECT_EQ(screen->resultExplanation()->text(),
+              "Please authenticate using the passcode from Anna's iPad or set up a new one.");
+    screenshot("connecting-success");
+
+    command("tap Anna's iPad");
+    ASSERT_TRUE(passcodeRequest);
+    EXPECT_TRUE(passcodeRequest->isFirstTimeAuthentication);
+    EXPECT_EQ(passcodeRequest->keyToAuthenticate, screen->contextKey());
+    passcodeRequest->didAuthenticate(false, "1357", kType);
+    settle(1);
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().value_or("").find("could not be imported"), std::string::npos);
+    screenshot("connecting-keys-not-imported");
+
+    // Trying again fetches again; this time the keys come over.
+    command("tap Try again");
+    EXPECT_FALSE(shownAlert());
+    command("tap Anna's iPad");
+    passcodeRequest->didAuthenticate(true, "1357", kType);
+    settle(1);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_EQ(installer->password(), "1357");
+}
+
+TEST_F(InstallScreensTest, ConnectingToAStoreWithoutDataOffersAPasscodeOrAnotherTry) {
+    setPasscode();
+    auto screen = std::make_shared<ConnectingToExternalStorageController>();
+    screen->setModel(installer);
+    show(screen);
+    EXPECT_DOUBLE_EQ(screen->failedResultView()->alpha(), 1);
+    EXPECT_DOUBLE_EQ(screen->resultView()->alpha(), 0);
+    EXPECT_EQ(screen->panel()->explanationLabel()->text(), "No data has been found.");
+    screenshot("connecting-no-data");
+}
+
+TEST_F(InstallScreensTest, AKindThatIsNotAvailableEndsInTheTryAgainAlertAndCancelGoesBack) {
+    setPasscode();
+    installer->setInstallType(InstallType::InstallTypeCloudKit);
+    auto screen = std::make_shared<ConnectingToExternalStorageController>();
+    screen->setModel(installer);
+    show(screen);
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->title());
+    EXPECT_FALSE(alert->message().value_or("").empty());
+    screenshot("connecting-unavailable");
+    command("tap Cancel");
+    EXPECT_EQ(navigation->topViewController(), navigation->viewControllers().front());
+}
+
+TEST_F(InstallScreensTest, TheThumbnailsStepNeedsALoginThenEnablesEnter) {
+    auto screen = std::make_shared<ThumbnailsGenerationInWorklowController>();
+    screen->setModel(installer);
+    show(screen);
+    // Not logged in: nothing is started.
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(thumbnailRuns, 0);
+    EXPECT_FALSE(screen->thumbnailGenerated());
+    screenshot("thumbnails-locked");
+    command("tap Cancel");
+
+    setPasscode();
+    screen = std::make_shared<ThumbnailsGenerationInWorklowController>();
+    screen->setModel(installer);
+    int finished = 0;
+    auto token = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        ThumbnailsGenerationInWorklowController::kInfoFirstLaunchDidFinishNotification, nullptr,
+        [&finished](const platform::NSNotification&) { ++finished; });
+    show(screen);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(thumbnailRuns, 1);
+    EXPECT_TRUE(screen->thumbnailGenerated());
+    EXPECT_FLOAT_EQ(screen->progressView()->progress(), 1.0f);
+    EXPECT_EQ(screen->progressLabel()->text(), ContextInstallerManager::lastStringForConfiguration());
+    screenshot("thumbnails-finished");
+    command("tap Enter");
+    EXPECT_EQ(finished, 1);
+}
+
+class RecordingActivateDelegate : public ActivateViewControllerDelegate {
+public:
+    void ActivateViewControllerDismiss(ActivateViewController&) override { ++dismissed; }
+    int dismissed = 0;
+};
+
+TEST_F(InstallScreensTest, ActivationEndsAtOnceWithoutRecordsAndSkipsThePasscodeOfThisDevice) {
+    setPasscode();
+    auto delegate = std::make_shared<RecordingActivateDelegate>();
+    // A record of a device whose key is in memory: straight to optimising.
+    auto records = Keys::contextKeys(*local());
+    const bool ownRecord = records && !records->empty();
+    auto screen = std::make_shared<ActivateViewController>();
+    screen->setModel(installer);
+    screen->setDelegate(delegate);
+    show(screen);
+    EXPECT_FALSE(passcodeRequest);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(delegate->dismissed, 1);
+    EXPECT_EQ(thumbnailRuns, ownRecord ? 1 : 0);
+}
+
+TEST_F(InstallScreensTest, ActivationAsksTheOtherDevicesPasscodeAndStopsWhenItsKeysAreNotImported) {
+    setPasscode();
+    writeRecordFile(*local(), "DEV-MAC", "1357", "Office Mac");
+    auto records = Keys::contextKeys(*local());
+    auto delegate = std::make_shared<RecordingActivateDelegate>();
+    auto screen = std::make_shared<ActivateViewController>();
+    screen->setModel(installer);
+    screen->setDelegate(delegate);
+    // Make the other device's record the latest.
+    show(screen);
+    ASSERT_TRUE(passcodeRequest) << "the latest record is this device's";
+    EXPECT_FALSE(passcodeRequest->isFirstTimeAuthentication);
+    screenshot("activate-passcode");
+    passcodeRequest->didAuthenticate(false, "1357", kType);
+    settle(1);
+    ASSERT_TRUE(shownAlert());
+    EXPECT_EQ(delegate->dismissed, 0);
+    screenshot("activate-keys-not-imported");
+    command("tap Cancel");
+    EXPECT_EQ(delegate->dismissed, 1);
+}
+
+}  // namespace
+}  // namespace kestrin::test
