@@ -14,30 +14,10 @@
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/ContextUpgradeFlags.h"
 #include "store/ITEM.h"
-#include "store/NSURL+file_information.h"
-#include "store/NSURL+file_structure.h"
 
 namespace kestrin {
-
-namespace {
-
-std::optional<platform::Value> contextProperties(const ContextObject& store) {
-    if (!file_information::fileExist(store.contextInfoPath())) return std::nullopt;
-    return file_structure::readDictCoordinated(store.contextInfoPath(), store.synchronized());
-}
-
-void setUpgradeDone(const ContextObject& store) {
-    platform::Value properties = contextProperties(store).value_or(platform::Value());
-    if (!properties.dictionary()) properties = platform::Value(platform::Value::Dictionary{});
-    properties.set(ItemEncryptionUpgrade::kCryptoV3UpgradeKey, platform::Value(true));
-    if (store.synchronized())
-        file_structure::coordonateWriteDict(store.contextInfoPath(), properties, nullptr);
-    else
-        file_structure::writeDictToFile(store.contextInfoPath(), properties);
-}
-
-}  // namespace
 
 void ItemEncryptionUpgrade::install() { StoreStartDelegate::setShared(std::make_shared<ItemEncryptionUpgrade>()); }
 
@@ -54,9 +34,7 @@ void ItemEncryptionUpgrade::storeDidStart(const std::shared_ptr<ContextObject>& 
 }
 
 bool ItemEncryptionUpgrade::needUpgradeItemEncryptionToVersion3ForContext(const ContextObject& store) {
-    auto properties = contextProperties(store);
-    if (!properties || !properties->dictionary() || !properties->contains(kCryptoV3UpgradeKey)) return false;
-    return !(*properties)[kCryptoV3UpgradeKey].boolOr(true);
+    return ContextUpgradeFlags::needUpgradeForKey(kCryptoV3UpgradeKey, store);
 }
 
 bool ItemEncryptionUpgrade::upgradeItemEncryptionToVersion3ForContext(const std::shared_ptr<ContextObject>& store) {
@@ -86,7 +64,7 @@ bool ItemEncryptionUpgrade::upgradeItemEncryptionToVersion3ForContext(const std:
             done = false;
         }
     }
-    if (done) setUpgradeDone(*store);
+    if (done && !ContextUpgradeFlags::setUpgradeDoneForKey(kCryptoV3UpgradeKey, *store)) done = false;
     return done;
 }
 

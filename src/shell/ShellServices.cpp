@@ -7,6 +7,7 @@
 #include "shell/ExtensionSharedGroupManager.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "shell/ShellHooks.h"
+#include "shell/UpgradeManager.h"
 #include "ui/browse/ThumbnailCardManager.h"
 
 namespace kestrin {
@@ -23,6 +24,9 @@ void ShellServices::install(ShellHooks& hooks) {
         ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(passwordType);
         ExtensionSharedPreferencesManager::setSharedPreferenceDeviceID(deviceID);
     };
+
+    hooks.needToMoveCachedFilesToSharedContainer = [] { return UpgradeManager::needToMoveCachedFilesToSharedContainer(); };
+    hooks.moveCacheFilesToSharedContainer = [] { UpgradeManager::moveCacheFilesToSharedContainer(); };
 
     hooks.countItemsMissingThumbnails = [] { return ThumbnailCardManager::itemMissingThumbnails().items.size(); };
     hooks.generateMissingThumbnails = [](std::function<void(double)> progress, std::function<void(bool)> completion) {
