@@ -1,9 +1,12 @@
 #include "settings/TimePickerModel.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "store/EncFileManagement.h"
 
 namespace kestrin {
 
@@ -34,6 +37,14 @@ long long TimePickerModel::secondsForPersistentKey(const std::string& key) {
     const auto result = std::from_chars(begin, text.c_str() + text.size(), value);
     if (result.ec == std::errc::result_out_of_range) return 0;
     return result.ec == std::errc() ? value : 0;
+}
+
+void TimePickerModel::saveTimeStampForKey(const std::string& key) {
+    const double seconds = std::floor(platform::Date::now().timeIntervalSinceReferenceDate());
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setObject(platform::Value(platform::Date::fromTimeIntervalSinceReferenceDate(seconds)), key);
+    defaults->synchronize();
+    EncFileManagement::persistAppPreferences();
 }
 
 }  // namespace kestrin

@@ -12,6 +12,7 @@ public:
     static constexpr const char* kBackupReminderKey = "backupReminder";
     static constexpr const char* kSharingAvailableKey = "sharingAvailable";
     static constexpr const char* kTouchIDPeriodTimeKey = "touchIDPeriodTime";
+    static constexpr const char* kLastBackupTimeStampKey = "lastBackupTimeStamp";
 
     // The stored text of the key, else the key's default ("autoLockTime"
     // "360", "backupReminder" "7", "sharingAvailable" "60",
@@ -20,6 +21,8 @@ public:
     // The setting as whole seconds: the leading integer of the text, 0 when
     // it has none (a damaged or hostile value never throws).
     static long long secondsForPersistentKey(const std::string& key);
+    // Stores now, in whole seconds, as a date under the key and flushes the defaults.
+    static void saveTimeStampForKey(const std::string& key);
 };
 
 }  // namespace kestrin
