@@ -37,7 +37,7 @@ void DataStorageController::viewDidLoad() {
     auto cloudKit = storageCell("iCloud (synchronised)", "ConnectCloudKit-wf-icon", cloudKitIcon_);
     auto iCloud = storageCell("iCloud Drive", "ConnectiCloud-wf-icon", iCloudIcon_);
     auto dropbox = storageCell("Dropbox", "ConnectDropbox-wf-icon", dropboxIcon_);
-    localCell_ = storageCell("On this device only", "Icon-CardStatusProtected", localIcon_);
+    localCell_ = storageCell("On this device only", "LocalDevice-wf-icon", localIcon_);
     setStaticCells({{explanation, cloudKit, iCloud, dropbox, localCell_}});
     BasicWorkflowViewController::viewDidLoad();
     navigationItem()->setHidesBackButton(true);
