@@ -240,18 +240,15 @@ void DoorPasswordRecovery::presentTouchIDAlert() {
         return;
     }
     std::weak_ptr<DoorPasswordRecovery> weak = weak_from_this();
-    auto answer = [weak](bool use) {
+    auto password = [weak]() -> std::optional<std::string> {
         auto self = weak.lock();
-        if (!self) return;
-        if (use && self->password_)
-            TouchIDManager::activateTouchIDWithPassword(*self->password_);
-        else
-            TouchIDManager::deactivateTouchID();
-        self->finish();
+        return self ? self->password_ : std::nullopt;
+    };
+    auto done = [weak] {
+        if (auto self = weak.lock()) self->finish();
     };
     if (auto presenter = h->recoveryPresenter())
-        presenter->presentViewController(
-            PasscodeSetupAlerts::touchIDAlert([answer] { answer(false); }, [answer] { answer(true); }), true);
+        presenter->presentViewController(PasscodeSetupAlerts::touchIDOfferAlert(password, done), true);
 }
 
 void DoorPasswordRecovery::finish() {

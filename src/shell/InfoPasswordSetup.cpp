@@ -184,17 +184,14 @@ void InfoPasswordSetup::presentTouchIDAlertWithCompletion(std::function<void(boo
         return;
     }
     auto weak = weakSelf();
-    auto answer = [weak, completion](bool use) {
+    auto password = [weak]() -> std::optional<std::string> {
         auto self = weak.lock();
-        if (!self) return;
-        if (use && self->password_)
-            TouchIDManager::activateTouchIDWithPassword(*self->password_);
-        else
-            TouchIDManager::deactivateTouchID();
-        if (completion) completion(true);
+        return self ? self->password_ : std::nullopt;
     };
-    presentViewController(PasscodeSetupAlerts::touchIDAlert([answer] { answer(false); }, [answer] { answer(true); }),
-                          true);
+    auto done = [weak, completion] {
+        if (weak.lock() && completion) completion(true);
+    };
+    presentViewController(PasscodeSetupAlerts::touchIDOfferAlert(password, done), true);
 }
 
 void InfoPasswordSetup::passwordSetupIsFinished() {
