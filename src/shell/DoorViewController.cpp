@@ -652,6 +652,8 @@ void DoorViewController::userDidFinishFirstInstallation() {
 
 bool DoorViewController::askSecurityQuestions() {
     if (!recovery_) recovery_ = std::make_shared<DoorPasswordRecovery>(std::dynamic_pointer_cast<DoorPasswordRecovery::Host>(self()));
+    // The recovery's screens carry their own titles where the logo stands.
+    kestrinLogo_->setHidden(true);
     recovery_->askSecurityQuestions();
     return true;
 }
@@ -667,7 +669,14 @@ void DoorViewController::secretQuestionsDidSetupWithQuestion1(const std::string&
 }
 
 void DoorViewController::secretQuestionsDidCancel() {
-    if (recovery_) recovery_->secretQuestionsDidCancel();
+    if (!recovery_) return;
+    recovery_->secretQuestionsDidCancel();
+    // Back on the login screen: the recovery is over.
+    if (!recovery_->isRunning()) {
+        recovery_.reset();
+        kestrinLogo_->setHidden(false);
+        kestrinLogo_->setAlpha(1.0);
+    }
 }
 
 void DoorViewController::loginTypeViewControllerDidChoosePasswordType(const std::string& passwordType) {
@@ -715,6 +724,8 @@ void DoorViewController::openLoginControllerAfterPasswordDidChange(const std::op
         initPasswordController();
         if (loginController_) loginController_->view()->setAlpha(0);
     }
+    kestrinLogo_->setHidden(false);
+    kestrinLogo_->setAlpha(1.0);
     auto outgoing = recovery_ ? recovery_->visibleView() : nullptr;
     auto incoming = loginController_ ? loginController_->view() : nullptr;
     if (incoming && incoming->superview() != loginControllerContainerView_) {

@@ -160,7 +160,9 @@ TEST_F(DoorPasswordRecoveryTest, EmptyOrWrongAnswersNeverRecoverAndCancelReturns
     ASSERT_TRUE(door->loginController());
     EXPECT_EQ(door->loginController()->view()->superview(), door->loginControllerContainerView());
     EXPECT_EQ(door->loginController()->view()->alpha(), 1.0);
+    EXPECT_FALSE(door->passwordRecovery()) << "the recovery is over";
     EXPECT_TRUE(door->isLocked());
+    picture("recovery-cancelled.png");
     EXPECT_TRUE(opensWith(kPasscode));
 }
 
