@@ -49,6 +49,8 @@ public:
         ok = PasswordClass::mainPassword()->setPasswordForTheFirstTime(
             std::string(kPIN), std::string(PasswordTypes::kFourDigit), "", "", "", "");
         platform::NSUserDefaults::standardUserDefaults()->setBool(true, kIsNotFirstLaunchKey);
+        // Installed: no version-3 welcome over the door.
+        platform::NSUserDefaults::standardUserDefaults()->setBool(true, "welcomeScreenKestrin3");
     }
     ~DoorDevice() {
         AuthenticationManagement::logOut();

@@ -1,5 +1,7 @@
 #include "auth/PasscodeSetupAlerts.h"
 
+#include "auth/TouchIDManager.h"
+#include "crypto/SecureBytes.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
@@ -37,6 +39,20 @@ std::shared_ptr<platform::UIAlertController> PasscodeSetupAlerts::defineQuestion
 std::shared_ptr<platform::UIAlertController> PasscodeSetupAlerts::touchIDAlert(std::function<void()> no,
                                                                                std::function<void()> yes) {
     return noYesAlert("Touch ID", "Do you want to use Touch ID to open Kestrin?", std::move(no), std::move(yes));
+}
+
+std::shared_ptr<platform::UIAlertController> PasscodeSetupAlerts::touchIDOfferAlert(
+    std::function<std::optional<std::string>()> password, std::function<void()> done) {
+    auto answer = [password = std::move(password), done = std::move(done)](bool use) {
+        std::optional<std::string> code = use && password ? password() : std::nullopt;
+        if (code)
+            TouchIDManager::activateTouchIDWithPassword(*code);
+        else
+            TouchIDManager::deactivateTouchID();
+        if (code) secureZero(code->data(), code->size());
+        if (done) done();
+    };
+    return touchIDAlert([answer] { answer(false); }, [answer] { answer(true); });
 }
 
 }  // namespace kestrin

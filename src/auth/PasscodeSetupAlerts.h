@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
 class UIAlertController;
@@ -20,6 +22,11 @@ public:
     // "Touch ID", buttons "No" (cancel) and "Yes".
     static std::shared_ptr<platform::UIAlertController> touchIDAlert(std::function<void()> no,
                                                                     std::function<void()> yes);
+    // The same alert, applied: "Yes" switches Touch ID on with the passcode
+    // `password` gives at that moment (off when it gives none), "No" switches
+    // it off; then `done` runs.
+    static std::shared_ptr<platform::UIAlertController> touchIDOfferAlert(
+        std::function<std::optional<std::string>()> password, std::function<void()> done);
 };
 
 }  // namespace kestrin

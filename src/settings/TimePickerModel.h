@@ -24,6 +24,7 @@ public:
     static constexpr const char* kBackupReminderKey = kestrin::kBackupReminderKey;
     static constexpr const char* kSharingAvailableKey = kestrin::kSharingAvailableKey;
     static constexpr const char* kTouchIDPeriodTimeKey = kestrin::kTouchIDPeriodTimeKey;
+    static constexpr const char* kLastBackupTimeStampKey = kestrin::kLastBackupTimeStampKey;
     // Posted (no object) after a time setting changed, so that the idle timer
     // restarts with the new auto-lock value.
     static constexpr const char* kResetIdleTimerNotification = "resetIdleTimer";

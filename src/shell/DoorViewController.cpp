@@ -2,9 +2,11 @@
 
 #include "auth/LoginController.h"
 #include "auth/LoginScreens.h"
+#include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "auth/TouchIDManager.h"
 #include "common/SystemVersionManager.h"
 #include "crypto/CryptoHelper.h"
+#include "crypto/SecureBytes.h"
 #include "items/CurrentCategoryManager.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -21,6 +23,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIStoryboardSegue.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIWindow.h"
@@ -28,9 +31,13 @@
 #include "shell/AppDelegateIOS.h"
 #include "shell/AppStartup.h"
 #include "shell/DoorNotifications.h"
+#include "shell/FirstLaunchWorkflowStoryboard.h"
+#include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/MainInterfaceFactory.h"
 #include "shell/NotificationBinding.h"
 #include "shell/ShellHooks.h"
+#include "settings/TimePickerModel.h"
+#include "store/EncFileManagement.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/PasswordClass.h"
@@ -70,6 +77,11 @@ DoorViewController::~DoorViewController() = default;
 std::shared_ptr<DoorViewController> DoorViewController::self() {
     return std::dynamic_pointer_cast<DoorViewController>(shared_from_this());
 }
+
+namespace {
+// The backup reminder of a new installation, in days (a text).
+constexpr const char* kDefaultBackupReminder = "7";
+}  // namespace
 
 void DoorViewController::loadView() {
     const auto bounds = platform::UIScreen::mainScreen()->bounds();
@@ -117,6 +129,7 @@ void DoorViewController::viewDidLoad() {
     observe(kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
     observe(kChangedCurrentCategoryNotification, &DoorViewController::updateBackground);
     observe(kSelectSettingsTabNotification, &DoorViewController::selectSettingsTab);
+    observe(kInfoFirstLaunchDidFinishNotification, &DoorViewController::userDidFinishFirstInstallation);
     observe(platform::UIApplicationWillEnterForegroundNotification, &DoorViewController::applicationWillEnterForeground);
     std::weak_ptr<DoorViewController> weak = self();
     observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
@@ -152,6 +165,7 @@ void DoorViewController::viewDidLoad() {
 void DoorViewController::viewDidAppear(bool animated) {
     platform::UIViewController::viewDidAppear(animated);
     updateBackground();
+    initFirstInstallationIfNecessary();
 }
 
 void DoorViewController::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender&) {
@@ -548,5 +562,194 @@ platform::UIInterfaceOrientationMask DoorViewController::supportedInterfaceOrien
 }
 
 bool DoorViewController::shouldAutorotate() { return SystemVersionManager::isIpad() || !isLocked_; }
+
+// ---- First launch ----
+
+void DoorViewController::initFirstInstallationIfNecessary() {
+    if (!isNotFirstLaunch() && !isPerformingFirstInstallation_) {
+        auto storyboard = platform::UIStoryboard::storyboardWithName(FirstLaunchWorkflowStoryboard::kKestrinName);
+        auto workflow = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+        if (!workflow) {
+            DDLogError("The first-launch workflow could not be made");
+            return;
+        }
+        isPerformingFirstInstallation_ = true;
+        // No start-up synchronisation while the first store is installed.
+        ContextManagement::sharedInstance()->setContextSynchronizationsWereStarted(true);
+        workflow->setModalTransitionStyle(platform::UIModalTransitionStyle::CrossDissolve);
+        if (SystemVersionManager::isIpad()) workflow->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
+        firstInstallationController_ = workflow;
+        presentViewController(workflow, true);
+        platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::Default, true);
+        return;
+    }
+    if (isNotFirstLaunch() && !welcomeKestrin3AlreadyPrompted_) {
+        welcomeKestrin3AlreadyPrompted_ = true;
+        promptKestrin3Welcome();
+    }
+}
+
+void DoorViewController::promptKestrin3Welcome() {
+    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(
+            Kestrin3WelcomeViewController::kWelcomeScreenKestrin3Key))
+        return;
+    auto storyboard = platform::UIStoryboard::storyboardWithName(Kestrin3WelcomeViewController::kStoryboardName);
+    auto welcome = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    if (!welcome) return;
+    welcome->setModalTransitionStyle(platform::UIModalTransitionStyle::CoverVertical);
+    if (SystemVersionManager::isIpad()) welcome->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
+    presentViewController(welcome, true);
+}
+
+void DoorViewController::setDefaultUpgradeVersionValues() {
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setBool(true, kIsNotFirstLaunchKey);
+    defaults->setBool(true, Kestrin3WelcomeViewController::kWelcomeScreenKestrin3Key);
+    defaults->setBool(true, Kestrin3WithingsWelcomeViewController::kAnsweredKey);
+    defaults->setObject(platform::Value(kDefaultBackupReminder), TimePickerModel::kBackupReminderKey);
+    TimePickerModel::saveTimeStampForKey(TimePickerModel::kLastBackupTimeStampKey);
+    defaults->synchronize();
+    EncFileManagement::persistAppPreferences();
+}
+
+void DoorViewController::userDidFinishFirstInstallation() {
+    if (!isPerformingFirstInstallation_) return;
+    splitViewHack(mySplitViewController_);
+    const auto type = PasswordClass::mainPassword()->passwordType();
+    ShellHooks::sharedInstance()->setSharedPreferences(type.value_or(""), CryptoHelper::getDeviceID());
+    TimePickerModel::saveTimeStampForKey(TimePickerModel::kLastBackupTimeStampKey);
+    isPerformingFirstInstallation_ = false;
+    containerView_->setHidden(false);
+    containerView_->setAlpha(0);
+    isLocked_ = false;
+    setDefaultUpgradeVersionValues();
+    post(kLockDoorWillOpenNotification);
+    std::weak_ptr<DoorViewController> weak = self();
+    dismissViewControllerAnimated(true, [weak] {
+        auto door = weak.lock();
+        if (!door) return;
+        door->firstInstallationController_.reset();
+        platform::UIView::animateWithDuration(
+            kOpeningFade,
+            [weak] {
+                if (auto d = weak.lock()) {
+                    d->loginView_->setAlpha(0);
+                    d->containerView_->setAlpha(1.0);
+                }
+            },
+            [weak](bool) {
+                auto d = weak.lock();
+                if (!d) return;
+                // Locked again during the fade: the door stays closed.
+                if (!d->isLocked_) d->loginView_->setHidden(true);
+                ShellHooks::sharedInstance()->showActivityStatusBack();
+                post(kRegisterForRemoteNotificationsNotification);
+            });
+    });
+}
+
+// ---- Recovery by the security questions ----
+
+bool DoorViewController::askSecurityQuestions() {
+    if (!recovery_) recovery_ = std::make_shared<DoorPasswordRecovery>(std::dynamic_pointer_cast<DoorPasswordRecovery::Host>(self()));
+    // The recovery's screens carry their own titles where the logo stands.
+    kestrinLogo_->setHidden(true);
+    recovery_->askSecurityQuestions();
+    return true;
+}
+
+void DoorViewController::secretQuestionsDidSucceedToRetrievePassword(const std::string& password) {
+    if (recovery_) recovery_->secretQuestionsDidSucceedToRetrievePassword(password);
+}
+
+void DoorViewController::secretQuestionsDidSetupWithQuestion1(const std::string& question1, const std::string& answer1,
+                                                              const std::string& question2,
+                                                              const std::string& answer2) {
+    if (recovery_) recovery_->secretQuestionsDidSetupWithQuestion1(question1, answer1, question2, answer2);
+}
+
+void DoorViewController::secretQuestionsDidCancel() {
+    if (!recovery_) return;
+    recovery_->secretQuestionsDidCancel();
+    // Back on the login screen: the recovery is over.
+    if (!recovery_->isRunning()) {
+        recovery_.reset();
+        kestrinLogo_->setHidden(false);
+        kestrinLogo_->setAlpha(1.0);
+    }
+}
+
+void DoorViewController::loginTypeViewControllerDidChoosePasswordType(const std::string& passwordType) {
+    if (recovery_) recovery_->loginTypeViewControllerDidChoosePasswordType(passwordType);
+}
+
+void DoorViewController::userDidSetupPassword(const std::string& password) {
+    if (recovery_) recovery_->userDidSetupPassword(password);
+}
+
+void DoorViewController::userDidCancelPasswordSetup() {
+    if (recovery_) recovery_->userDidCancelPasswordSetup();
+}
+
+void DoorViewController::presentTouchIDAlert() {
+    if (recovery_) recovery_->presentTouchIDAlert();
+}
+
+void DoorViewController::releaseLoginController() {
+    if (!loginController_) return;
+    loginController_->setDelegate(nullptr);
+    loginController_->view()->removeFromSuperview();
+    loginController_->removeFromParentViewController();
+    loginController_.reset();
+}
+
+std::shared_ptr<platform::UIViewController> DoorViewController::recoveryPresenter() {
+    auto top = Utils::topViewController();
+    return top ? top : self();
+}
+
+std::shared_ptr<SecretQuestionsViewControllerDelegate> DoorViewController::questionsDelegate() { return self(); }
+std::shared_ptr<ChooseLoginTypeViewControllerDelegate> DoorViewController::chooserDelegate() { return self(); }
+std::shared_ptr<LoginControllerDelegate> DoorViewController::loginDelegate() { return self(); }
+
+void DoorViewController::recoveryDidEnd(const std::optional<std::string>& newPassword) {
+    openLoginControllerAfterPasswordDidChange(newPassword);
+}
+
+void DoorViewController::openLoginControllerAfterPasswordDidChange(const std::optional<std::string>& password) {
+    if (loginController_) {
+        loginController_->setMode(LoginController::Unlock);
+        loginController_->resetLoginController();
+    } else {
+        initPasswordController();
+        if (loginController_) loginController_->view()->setAlpha(0);
+    }
+    kestrinLogo_->setHidden(false);
+    kestrinLogo_->setAlpha(1.0);
+    auto outgoing = recovery_ ? recovery_->visibleView() : nullptr;
+    auto incoming = loginController_ ? loginController_->view() : nullptr;
+    if (incoming && incoming->superview() != loginControllerContainerView_) {
+        incoming->setFrame(loginControllerContainerView_->bounds());
+        loginControllerContainerView_->addSubview(incoming);
+    }
+    std::weak_ptr<DoorViewController> weak = self();
+    auto held = password ? std::make_shared<std::string>(*password) : nullptr;
+    platform::UIView::animateWithDuration(
+        DoorPasswordRecovery::kFadeDuration,
+        [outgoing, incoming] {
+            if (outgoing) outgoing->setAlpha(0);
+            if (incoming) incoming->setAlpha(1.0);
+        },
+        [weak, held](bool) {
+            auto door = weak.lock();
+            if (!door) return;
+            if (door->recovery_) door->recovery_->removeScreens();
+            door->recovery_.reset();
+            if (!held) return;
+            // The usual unlock with the new passcode: log-in, thumbnails, opening.
+            door->userDidAuthenticateWithPassword(*held);
+            secureZero(held->data(), held->size());
+        });
+}
 
 }  // namespace kestrin

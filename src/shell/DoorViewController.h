@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "auth/ChooseLoginTypeViewControllerDelegate.h"
 #include "auth/LoginControllerDelegate.h"
+#include "auth/SecretQuestionsViewControllerDelegate.h"
 #include "platform/uikit/SideMenuControllerDelegate.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UISplitViewControllerDelegate.h"
 #include "platform/uikit/UIViewController.h"
+#include "shell/DoorPasswordRecovery.h"
 
 namespace platform {
 class NotificationObserver;
@@ -32,9 +35,16 @@ class LoginController;
 // "LockDoorDidOpen", "LockDoorWillClose" and "LockDoorDidClose". Every
 // closing logs out, which wipes the keys from memory. Before the first
 // installation has finished the door has no login screen and ignores lock
-// requests. Main thread.
+// requests: it presents the first-launch workflow instead, and opens onto
+// the main interface when the workflow ends ("InfoFirstLaunchDidFinish"),
+// writing the defaults of a new installation only then. A forgotten passcode
+// is recovered inside the door through the security questions
+// (DoorPasswordRecovery). Main thread.
 class DoorViewController : public platform::UIViewController,
                            public LoginControllerDelegate,
+                           public SecretQuestionsViewControllerDelegate,
+                           public ChooseLoginTypeViewControllerDelegate,
+                           public DoorPasswordRecovery::Host,
                            public platform::UISplitViewControllerDelegate,
                            public platform::SideMenuControllerDelegate {
 public:
@@ -76,6 +86,37 @@ public:
     void userDidAuthenticateWithPassword(const std::string& password) override;
     void loginControllerDidOpen() override;
     void loginControllerDidClose() override;
+    // Recovery: the questions in place of the login screen; answers YES.
+    bool askSecurityQuestions() override;
+    void userDidSetupPassword(const std::string& password) override;
+    void userDidCancelPasswordSetup() override;
+
+    // ---- SecretQuestionsViewControllerDelegate, ChooseLoginTypeViewControllerDelegate ----
+    void secretQuestionsDidSucceedToRetrievePassword(const std::string& password) override;
+    void secretQuestionsDidSetupWithQuestion1(const std::string& question1, const std::string& answer1,
+                                              const std::string& question2, const std::string& answer2) override;
+    void secretQuestionsDidCancel() override;
+    void loginTypeViewControllerDidChoosePasswordType(const std::string& passwordType) override;
+    // The offer to use Touch ID at the end of a recovery.
+    void presentTouchIDAlert();
+    // Back to the login screen (mode 0) and, with the new passcode, the usual unlock with it.
+    void openLoginControllerAfterPasswordDidChange(const std::optional<std::string>& password);
+
+    // ---- First launch ----
+    // Without an installation, presents the first-launch workflow (once);
+    // otherwise asks once per launch for the version-3 welcome.
+    void initFirstInstallationIfNecessary();
+    // The workflow ended: the defaults of a new installation, then the
+    // workflow goes and the main interface fades in.
+    void userDidFinishFirstInstallation();
+    // "isNotFirstLaunch", "welcomeScreenKestrin3", "welcomeScreenWithings",
+    // "backupReminder" "7", "lastBackupTimeStamp", flushed to disk.
+    static void setDefaultUpgradeVersionValues();
+    std::shared_ptr<platform::UIViewController> firstInstallationController() const {
+        return firstInstallationController_;
+    }
+    bool welcomeKestrin3AlreadyPrompted() const { return welcomeKestrin3AlreadyPrompted_; }
+    const std::shared_ptr<DoorPasswordRecovery>& passwordRecovery() const { return recovery_; }
 
     // Draws the missing thumbnails behind a progress HUD; the completion gets
     // NO at once while a regeneration already runs.
@@ -118,8 +159,19 @@ public:
     platform::UIInterfaceOrientationMask supportedInterfaceOrientations() override;
     bool shouldAutorotate() override;
 
+    // ---- DoorPasswordRecovery::Host ----
+    std::shared_ptr<platform::UIView> recoveryContainer() override { return loginControllerContainerView_; }
+    std::shared_ptr<LoginController> recoveryLoginController() override { return loginController_; }
+    void releaseLoginController() override;
+    std::shared_ptr<platform::UIViewController> recoveryPresenter() override;
+    std::shared_ptr<SecretQuestionsViewControllerDelegate> questionsDelegate() override;
+    std::shared_ptr<ChooseLoginTypeViewControllerDelegate> chooserDelegate() override;
+    std::shared_ptr<LoginControllerDelegate> loginDelegate() override;
+    void recoveryDidEnd(const std::optional<std::string>& newPassword) override;
+
 private:
     std::shared_ptr<DoorViewController> self();
+    void promptKestrin3Welcome();
     void initPasswordController();
     void initPasswordControllerIfPossible();
     void updateBackground();
@@ -145,6 +197,9 @@ private:
     std::shared_ptr<platform::UITabBarController> embededTabController_;
     std::shared_ptr<platform::UISplitViewController> mySplitViewController_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
+    std::shared_ptr<platform::UIViewController> firstInstallationController_;
+    std::shared_ptr<DoorPasswordRecovery> recovery_;
+    bool welcomeKestrin3AlreadyPrompted_ = false;
     bool isLocked_ = true;
     bool isTouchScreenEnabled_ = true;
     bool isSharingItems_ = false;

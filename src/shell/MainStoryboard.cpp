@@ -5,6 +5,7 @@
 #include "shell/AppDelegateIOS.h"
 #include "shell/ClearColorSplitViewController.h"
 #include "shell/DoorViewController.h"
+#include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
 
 namespace kestrin {
@@ -36,6 +37,8 @@ void MainStoryboard::registerStoryboard() {
 
     // The login screens the door shows.
     LoginScreens::registerStoryboard();
+    // The first-launch workflow the door presents without an installation.
+    FirstLaunchWorkflowStoryboard::registerStoryboard();
 }
 
 }  // namespace kestrin

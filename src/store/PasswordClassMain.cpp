@@ -148,13 +148,27 @@ bool PasswordClassMain::setPasswordForTheFirstTime(const std::optional<std::stri
         DDLogError("First set-up without a passcode refused");
         return false;
     }
-    if (!saveUserPassword(password, type, question1, answer1, question2, answer2)) {
+    // The key file comes first: the type, the recovery entries and the
+    // extension's settings describe a vault, so none of them is written before
+    // the vault exists. A set-up that fails leaves nothing a retry would trip on.
+    const std::optional<std::string> newType = PasswordTypes::normalized(type);
+    if (!createFirstKeyFile(EncFileManagement::fileAppKeys(), password, newType, kFirstInstallationContext))
+        return false;
+    const MainPasswordRecovery::Snapshot previousEntries = MainPasswordRecovery::snapshot();
+    if (!MainPasswordRecovery::saveEntries(*password, question1, answer1, question2, answer2)) {
+        if (!MainPasswordRecovery::restore(previousEntries))
+            DDLogError("The earlier recovery entries could not be put back");
+        platform::Error removal;
+        if (!platform::NSFileManager::removeItemAtPath(EncFileManagement::fileAppKeys(), &removal))
+            DDLogError("The new key file could not be removed: {}", removal.localizedDescription());
         ErrorManagement::displayCriticalError(errorRecoveryEntriesNotSaved(), kFirstInstallationContext);
         return false;
     }
+    storeTypeAndStamp(type);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordTypeChangedNotification, this);
     publishToEnvironment(passwordType());
     PasswordClassFake().setFakeSafePasswordCodeType(passwordType());
-    return createFirstRandomKeyWithPassword(password);
+    return true;
 }
 
 std::optional<std::string> PasswordClassMain::getSecurityQuestionWithPreviousQuestion(

@@ -67,9 +67,10 @@ public:
                                const std::string& answer2) override;
     // Refuses (critical error "FirstInstallation", nothing changed) when a key
     // file "keys" exists: a vault is never replaced by a set-up. Otherwise
-    // stores the recovery entries, the type and the date, tells the
-    // environment, gives the decoy slot the same type and creates "keys". The
-    // set-up does not log in.
+    // creates "keys" first, then stores the recovery entries, the type and the
+    // date, tells the environment and gives the decoy slot the same type. A
+    // failure (reported under "FirstInstallation") leaves neither a key file
+    // nor a type, so the set-up can be tried again. The set-up does not log in.
     bool setPasswordForTheFirstTime(const std::optional<std::string>& password,
                                     const std::optional<std::string>& passwordType, const std::string& question1,
                                     const std::string& answer1, const std::string& question2,

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    // What the end of a first installation writes: no welcome over the door.
     defaults->setBool(true, "isNotFirstLaunch");
+    defaults->setBool(true, "welcomeScreenKestrin3");
+    defaults->setBool(true, "welcomeScreenWithings");
     return defaults->synchronize() ? 0 : 1;
 }

@@ -3,12 +3,14 @@
 #         [-DEXPECTED_STATUS=<n>] [-DEXPECTED_ERROR=<text>] -P run_script_test.cmake
 # On a mismatch the actual output is left beside the build's test files as
 # <script name>.actual for a diff.
-#         [-DDEVICE=<folder> -DSETUP=<command;args>]
+#         [-DDEVICE=<folder> -DSETUP=<command;args>] [-DMASK=<regex>]
 # With DEVICE, the device folder is emptied and SETUP run first (it reads
-# KESTRIN_HOME from the test's environment).
+# KESTRIN_HOME from the test's environment). With MASK, what the regular
+# expression matches (a screen part dealt at random) reads "<dealt>" in both
+# texts before they are compared.
 if(DEFINED DEVICE)
   file(REMOVE_RECURSE ${DEVICE})
-  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_status ERROR_VARIABLE setup_errors TIMEOUT 60)
+  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_status OUTPUT_QUIET ERROR_VARIABLE setup_errors TIMEOUT 60)
   if(NOT setup_status EQUAL 0)
     message(FATAL_ERROR "the device could not be set up (${setup_status}):\n${setup_errors}")
   endif()
@@ -32,6 +34,10 @@ if(DEFINED EXPECTED_ERROR)
   endif()
 endif()
 file(READ ${EXPECTED} expected)
+if(DEFINED MASK)
+  string(REGEX REPLACE "${MASK}" "<dealt>" actual "${actual}")
+  string(REGEX REPLACE "${MASK}" "<dealt>" expected "${expected}")
+endif()
 if(NOT actual STREQUAL expected)
   get_filename_component(name ${SCRIPT} NAME_WE)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual "${actual}")

@@ -19,26 +19,20 @@
 
 namespace kestrin::test {
 
-// The real app on a device whose first installation is done: the main
-// passcode "2468" (PIN) and the decoy passcode "1357" set up by the login
-// core, the app launched with its own application class and delegate on the
-// virtual clock, the door closed over the main interface. Driven through the
-// terminal presenter's commands as a person would.
-class DoorAppTest : public LoginScreenTest {
+// The real app, launched as the system does with its own application class
+// and delegate on the virtual clock, on the device the test prepared; the
+// door's announcements are recorded. Driven through the terminal presenter's
+// commands as a person would.
+class AppLaunchTest : public LoginScreenTest {
 protected:
-    static constexpr const char* kDecoyPasscode = "1357";
-
     void SetUp() override {
         LoginScreenTest::SetUp();
         ShellHooks::resetSharedInstance();
         RecordingServiceClient::resetAll();
-        setUpMainVault();
-        ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
-            std::string(kDecoyPasscode), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
-        setDefault(kIsNotFirstLaunchKey, true);
         for (const char* name : {kLockDoorWillOpenNotification, kLockDoorDidOpenNotification,
                                  kLockDoorWillCloseNotification, kLockDoorDidCloseNotification,
-                                 kTryToLockDoorNotification, kForceLockDoorNotification}) {
+                                 kTryToLockDoorNotification, kForceLockDoorNotification,
+                                 kInfoFirstLaunchDidFinishNotification}) {
             observers.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
                 name, nullptr, [this](const platform::NSNotification& n) { announcements.push_back(n.name); }));
         }
@@ -53,9 +47,6 @@ protected:
         LoginScreenTest::TearDown();
     }
 
-    // The main passcode of the vault; the PIN "2468" unless a test says otherwise.
-    virtual void setUpMainVault() { setUpMainPasscode(false); }
-
     // Starts the app as the system does; the door is the window's root.
     void launch() {
         auto application = std::make_shared<UIApplicationKestrin>();
@@ -67,6 +58,36 @@ protected:
         door = std::dynamic_pointer_cast<DoorViewController>(app->mainViewController());
         ASSERT_TRUE(door);
     }
+    bool announced(const std::string& name) const {
+        return std::find(announcements.begin(), announcements.end(), name) != announcements.end();
+    }
+
+    std::shared_ptr<AppDelegateIOS> app;
+    std::shared_ptr<DoorViewController> door;
+    std::vector<std::string> announcements;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers;
+};
+
+// The real app on a device whose first installation is done: the main
+// passcode "2468" (PIN) and the decoy passcode "1357" set up by the login
+// core, the door closed over the main interface.
+class DoorAppTest : public AppLaunchTest {
+protected:
+    static constexpr const char* kDecoyPasscode = "1357";
+
+    void SetUp() override {
+        AppLaunchTest::SetUp();
+        setUpMainVault();
+        ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
+            std::string(kDecoyPasscode), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
+        // What the end of a first installation writes: no welcome over the door.
+        setDefault(kIsNotFirstLaunchKey, true);
+        setDefault("welcomeScreenKestrin3", true);
+    }
+
+    // The main passcode of the vault; the PIN "2468" unless a test says otherwise.
+    virtual void setUpMainVault() { setUpMainPasscode(false); }
+
     // Types the code on the door's PIN screen and lets the opening run.
     void enterCode(const std::string& code) {
         for (char digit : code) run(std::string("tap ") + digit);
@@ -77,9 +98,6 @@ protected:
         enterCode(kPasscode);
         ASSERT_FALSE(door->isLocked()) << screenText();
     }
-    bool announced(const std::string& name) const {
-        return std::find(announcements.begin(), announcements.end(), name) != announcements.end();
-    }
     std::filesystem::path picture(const std::string& name) {
         const auto folder = screenshotsFolder() / "shell";
         std::filesystem::create_directories(folder);
@@ -87,11 +105,6 @@ protected:
         EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
         return folder / name;
     }
-
-    std::shared_ptr<AppDelegateIOS> app;
-    std::shared_ptr<DoorViewController> door;
-    std::vector<std::string> announcements;
-    std::vector<std::shared_ptr<platform::NotificationObserver>> observers;
 };
 
 }  // namespace kestrin::test

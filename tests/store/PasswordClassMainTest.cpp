@@ -193,12 +193,35 @@ TEST_F(PasswordClassMainTest, AFirstSetUpWhoseKeyFileCannotBeWrittenReportsFailu
     DataKeyFactory::sharedInstance()->setKeyFileWriter([](const fs::path&, const platform::Bytes&, platform::Error* e) {
         return platform::fail(e, platform::Error(platform::NSPOSIXErrorDomain, EACCES));
     });
+    auto environment = std::make_shared<RecordingEnvironment>();
+    PasswordClassMain::setEnvironment(environment);
+    Counter typeChanged(PasswordClassObject::kPasswordTypeChangedNotification);
     EXPECT_FALSE(setUpMain("2468", PasswordTypes::kFourDigit));
     EXPECT_EQ(reportedContexts(), std::vector<std::string>{"FirstInstallation"});
     EXPECT_FALSE(fs::exists(EncFileManagement::fileAppKeys()));
     EXPECT_FALSE(main->isPasswordAlreadySetup());
+    // Nothing describes a vault that does not exist: no type, no recovery
+    // entries, nothing published for the extension, no decoy type.
+    EXPECT_EQ(main->passwordType(), std::nullopt);
+    EXPECT_EQ(typeChanged.count, 0);
+    EXPECT_TRUE(environment->published.empty());
+    EXPECT_EQ(main->getFirstQuestion(), std::nullopt);
+    EXPECT_EQ(PasswordClass::fakePassword()->getFakeSafePasswordCodeType(), std::nullopt);
     DataKeyFactory::sharedInstance()->setKeyFileWriter(nullptr);
     // The set-up can simply be done again.
+    EXPECT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
+    EXPECT_TRUE(opens("2468"));
+}
+
+TEST_F(PasswordClassMainTest, AFirstSetUpWhoseRecoveryEntriesCannotBeWrittenTakesTheKeyFileBack) {
+    // The keychain cannot be written; the key file can.
+    platform::NSFileManager::setFaultBeforeRename(
+        [](const fs::path& target) { return target.filename() == "keychain.db" ? EIO : 0; });
+    EXPECT_FALSE(setUpMain("2468", PasswordTypes::kFourDigit));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_EQ(reportedContexts(), std::vector<std::string>{"FirstInstallation"});
+    EXPECT_FALSE(fs::exists(EncFileManagement::fileAppKeys()));
+    EXPECT_EQ(main->passwordType(), std::nullopt);
     EXPECT_TRUE(setUpMain("2468", PasswordTypes::kFourDigit));
     EXPECT_TRUE(opens("2468"));
 }

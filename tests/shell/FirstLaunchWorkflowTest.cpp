@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "auth/LoginController.h"
+#include "auth/TouchIDManager.h"
+#include "crypto/PasswordTypes.h"
+#include "platform/security/LAContext.h"
+#include "platform/uikit/UITabBarController.h"
+#include "shell/ContextInstallerManager.h"
+#include "shell/DataStorageController.h"
+#include "shell/ExplanationViewController.h"
+#include "shell/InfoPasswordSetup.h"
+#include "shell/PrepareForPasswordController.h"
+#include "shell/ThumbnailsGenerationInWorklowController.h"
+#include "shell/WelcomController.h"
+#include "store/ContextObject.h"
+#include "tests/shell/FirstLaunchFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+size_t defaultStoreCategories() {
+    auto store = ContextManagement::sharedInstance()->availableDefaultContext();
+    return store ? ContextManagement::sharedInstance()->categoryCountInManagedContext(store->moc(), nullptr) : 0;
+}
+
+TEST_F(FirstLaunchTest, APinFirstLaunchOpensTheDoorOnTheNewVaultWithItsDefaultCategories) {
+    launch();
+    EXPECT_TRUE(door->isPerformingFirstInstallation());
+    ASSERT_TRUE(top<WelcomController>()) << screenText();
+    EXPECT_EQ(door->firstInstallationController()->modalTransitionStyle(),
+              platform::UIModalTransitionStyle::CrossDissolve);
+    // Nothing is locked while the workflow runs.
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kTryToLockDoorNotification);
+    settle(1);
+    ASSERT_TRUE(top<WelcomController>());
+
+    goToPasscodeTypes();
+    ASSERT_TRUE(top<PrepareForPasswordController>()) << screenText();
+    tapAndSettle("PIN");
+    auto step = top<InfoPasswordSetup>();
+    ASSERT_TRUE(step) << screenText();
+    EXPECT_EQ(step->passwordType(), PasswordTypes::kFourDigit);
+    typePinTwice("2468");
+    ASSERT_TRUE(alert()) << screenText();
+    EXPECT_EQ(alert()->title().value_or(""), "Define secret questions");
+    tapAndSettle("Yes");
+    defineQuestions();
+    ASSERT_TRUE(alert()) << screenText();
+    EXPECT_EQ(alert()->title().value_or(""), "Touch ID");
+    tapAndSettle("Yes");
+    EXPECT_TRUE(TouchIDManager::isTouchIDActivated());
+
+    auto storage = top<DataStorageController>();
+    ASSERT_TRUE(storage) << screenText();
+    // The vault exists and is open before the store is installed.
+    EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_EQ(storage->model()->password(), std::optional<std::string>("2468"));
+    EXPECT_EQ(storage->model()->passwordType(), std::optional<std::string>(PasswordTypes::kFourDigit));
+    EXPECT_EQ(PasswordClass::mainPassword()->getFirstQuestion(), std::string("First pet?"));
+    EXPECT_FALSE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey));
+
+    tapAndSettle("On this device only");
+    settle(2);
+    ASSERT_TRUE(top<ThumbnailsGenerationInWorklowController>()) << screenText();
+    EXPECT_TRUE(top<ThumbnailsGenerationInWorklowController>()->thumbnailGenerated()) << screenText();
+    EXPECT_GT(defaultStoreCategories(), 0u);
+    tapAndSettle("Enter");
+    settle(1);
+
+    EXPECT_TRUE(announced(kInfoFirstLaunchDidFinishNotification));
+    EXPECT_TRUE(announced(kLockDoorWillOpenNotification));
+    EXPECT_FALSE(announced(kLockDoorDidOpenNotification)) << "the start-up prompts do not run";
+    EXPECT_FALSE(door->isPerformingFirstInstallation());
+    EXPECT_FALSE(door->isLocked());
+    EXPECT_FALSE(door->firstInstallationController());
+    ASSERT_TRUE(door->embededTabController());
+    EXPECT_TRUE(onScreen("All items")) << screenText();
+    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey));
+    firstLaunchPicture("pin-door-open.png");
+}
+
+TEST_F(FirstLaunchTest, TheInstallationDefaultsAreWrittenOnlyWhenTheWorkflowEnds) {
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    const struct {
+        const char* key;
+        platform::Value expected;
+    } table[] = {
+        {"isNotFirstLaunch", platform::Value(true)},
+        {"welcomeScreenKestrin3", platform::Value(true)},
+        {"welcomeScreenWithings", platform::Value(true)},
+        {"backupReminder", platform::Value("7")},
+    };
+    launch();
+    for (const auto& row : table) EXPECT_TRUE(defaults->objectForKey(row.key).isNull()) << row.key;
+    EXPECT_TRUE(defaults->objectForKey("lastBackupTimeStamp").isNull());
+    // The workflow's last step posts the end, with the vault set up by then.
+    setUpMainPasscode(false);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kInfoFirstLaunchDidFinishNotification);
+    settle(1);
+    for (const auto& row : table) EXPECT_EQ(defaults->objectForKey(row.key), row.expected) << row.key;
+    const platform::Value stored = defaults->objectForKey("lastBackupTimeStamp");
+    const platform::Date* stamp = stored.date();
+    ASSERT_TRUE(stamp);
+    EXPECT_LT(std::abs(platform::Date::now().timeIntervalSinceDate(*stamp)), 2.0);
+    EXPECT_EQ(std::floor(stamp->timeIntervalSinceReferenceDate()), stamp->timeIntervalSinceReferenceDate());
+    EXPECT_FALSE(door->isLocked());
+    // A second end changes nothing: the installation is over.
+    announcements.clear();
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kInfoFirstLaunchDidFinishNotification);
+    settle(1);
+    EXPECT_FALSE(announced(kLockDoorWillOpenNotification));
+}
+
+}  // namespace
+}  // namespace kestrin::test
