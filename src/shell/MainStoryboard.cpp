@@ -6,6 +6,9 @@
 #include "shell/ClearColorSplitViewController.h"
 #include "shell/DoorViewController.h"
 #include "shell/MainTabBarController.h"
+#include "ui/browse/BrowseStoryboards.h"
+#include "ui/browse/MultipleItemViewController.h"
+#include "ui/cards/ItemActivityItemSource.h"
 
 namespace kestrin {
 
@@ -36,6 +39,18 @@ void MainStoryboard::registerStoryboard() {
 
     // The login screens the door shows.
     LoginScreens::registerStoryboard();
+    // The items behind the door, shared as their sharing representations.
+    BrowseStoryboards::registerStoryboards();
+    MultipleItemViewController::setActivityItemsFactory(
+        [](const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+            std::vector<std::any> sources;
+            for (const auto& item : items) {
+                auto source = std::make_shared<ItemActivityItemSource>(item);
+                source->setEmailAsPDF(items.size() > 1);
+                sources.emplace_back(source);
+            }
+            return sources;
+        });
 }
 
 }  // namespace kestrin
