@@ -43,7 +43,7 @@ void ItemListViewCell::buildSubviews(bool withDetailControls) {
         content->addSubview(passwordLabel_);
         urlButton_ = makeButton("URL", &ItemListViewController::urlButton);
         loginButton_ = makeButton("Login", &ItemListViewController::loginButton);
-        passwordButton_ = makeButton("Password", &ItemListViewController::passwordButton);
+        passwordButton_ = makeButton("Strength", &ItemListViewController::passwordButton);
     }
     accessory_ = makeButton("Open", &ItemListViewController::accessoryButton);
     setBackgroundColor(platform::UIColor::clearColor());
@@ -55,7 +55,8 @@ void ItemListViewCell::buildSubviews(bool withDetailControls) {
 std::shared_ptr<platform::UIButton> ItemListViewCell::makeButton(
     const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&)) {
     auto button = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    button->setTitle(title, platform::UIControlStateNormal);
+    // The menus of a row show as a small "•••" named after what they act on.
+    button->setTitle(title == "Open" ? title : std::string("•••"), platform::UIControlStateNormal);
     button->setAccessibilityLabel(title);
     button->addTarget(std::weak_ptr<void>(), title, [this, action](platform::UIControl&) {
         // The cell owns the button, so it outlives every tap on it.
@@ -125,20 +126,25 @@ void ItemListViewCell::layoutSubviews() {
     platform::UITableViewCell::layoutSubviews();
     const auto bounds = contentView()->bounds();
     const double left = 8 + kCardWidth + 10;
-    const double accessoryWidth = accessory_->isHidden() ? 0 : 56;
+    const double accessoryWidth = accessory_->isHidden() ? 0 : 60;
     const double width = std::max(0.0, bounds.size.width - left - accessoryWidth - 8);
     card_->setFrame(platform::CGRectMake(8, (bounds.size.height - 40) / 2, kCardWidth, 40));
-    title_->setFrame(platform::CGRectMake(left, 6, width, 22));
-    detail_->setFrame(platform::CGRectMake(left, 30, urlPasswordEnabled_ ? width * 0.5 : width, 16));
-    if (urlPasswordEnabled_) {
-        loginLabel_->setFrame(platform::CGRectMake(left, 46, width * 0.5, 14));
-        passwordLabel_->setFrame(platform::CGRectMake(left + width * 0.5, 46, width * 0.3, 14));
-        strength_->setFrame(platform::CGRectMake(left + width * 0.8, 52, width * 0.2, 4));
-        urlButton_->setFrame(platform::CGRectMake(left + width * 0.5, 28, 40, 18));
-        loginButton_->setFrame(platform::CGRectMake(left + width * 0.5 - 44, 44, 40, 16));
-        passwordButton_->setFrame(platform::CGRectMake(left + width * 0.8 - 44, 44, 40, 16));
+    title_->setFrame(platform::CGRectMake(left, 4, width, 22));
+    if (!urlPasswordEnabled_) {
+        detail_->setFrame(platform::CGRectMake(left, 30, width, 18));
+    } else {
+        // Second line: the URL and its menu; third: login and menu, strength and menu.
+        const double menu = 34;
+        detail_->setFrame(platform::CGRectMake(left, 26, width - menu - 4, 16));
+        urlButton_->setFrame(platform::CGRectMake(left + width - menu, 24, menu, 18));
+        const double half = width * 0.5;
+        loginLabel_->setFrame(platform::CGRectMake(left, 44, half - menu - 4, 16));
+        loginButton_->setFrame(platform::CGRectMake(left + half - menu, 42, menu, 18));
+        passwordLabel_->setFrame(platform::CGRectMake(left + half, 44, half * 0.45, 16));
+        strength_->setFrame(platform::CGRectMake(left + half + half * 0.47, 50, half * 0.53 - menu - 6, 4));
+        passwordButton_->setFrame(platform::CGRectMake(left + width - menu, 42, menu, 18));
     }
-    accessory_->setFrame(platform::CGRectMake(bounds.size.width - 60, (bounds.size.height - 30) / 2, 52, 30));
+    accessory_->setFrame(platform::CGRectMake(bounds.size.width - 64, (bounds.size.height - 30) / 2, 56, 30));
 }
 
 }  // namespace kestrin

@@ -45,6 +45,8 @@ void MultipleItemViewController::viewDidLoad() {
     iPhoneIpadViewController::viewDidLoad();
     isFirstTimeViewDidLayoutSubviews_ = true;
     searchInProgress_ = false;
+    // The items start below the bars.
+    setEdgesForExtendedLayout(platform::UIRectEdgeNone);
     auto root = view();
     root->setClipsToBounds(true);
     root->setBackgroundColor(platform::UIColor::clearColor());
