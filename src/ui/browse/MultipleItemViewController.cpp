@@ -89,6 +89,8 @@ void MultipleItemViewController::viewDidLoad() {
         presentDetailController(child);
     }
     refreshData();
+    // A category set before the view loaded gets its protection panel now.
+    if (catIc_ && catIc_->isDoubleProtected() && !isEditing()) updateDoubleProtectionCategoryState();
 }
 
 void MultipleItemViewController::viewWillAppear(bool animated) {

@@ -252,14 +252,19 @@ void MultipleItemViewController::presentCategoryPickerForCopy(bool copy) {
     picker->setCategoryPickerTitle(platform::NSLocalizedString(copy ? "Copy to" : "Move to"));
     picker->setCurrentCatIC(catIc_);
     std::weak_ptr<MultipleItemViewController> weak = self();
-    picker->setSelectedBlock([weak, copy](CategoryPickerTableViewController&, const CategoryIC& destination) {
+    picker->setSelectedBlock([weak, copy](CategoryPickerTableViewController& chosen, const CategoryIC& destination) {
         auto me = weak.lock();
         if (!me || !destination) return;
         if (me->catIc_ && !me->catIc_->isSmartView()) {
             me->setCatIc(destination);
             CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(destination);
         }
-        me->dismissViewControllerAnimated(true, [weak, destination, copy] {
+        // The picker's navigation controller is dismissed by whoever presented it.
+        auto pickerNavigation = chosen.navigationController();
+        std::shared_ptr<platform::UIViewController> presenter =
+            pickerNavigation ? pickerNavigation->presentingViewController() : nullptr;
+        if (!presenter) presenter = me;
+        presenter->dismissViewControllerAnimated(true, [weak, destination, copy] {
             auto again = weak.lock();
             if (!again) return;
             util::displayHUDIndicatorOnView(again->view(), std::nullopt);
