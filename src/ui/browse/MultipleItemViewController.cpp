@@ -31,7 +31,10 @@ constexpr double kCrossFadeDuration = 0.3;
 }  // namespace
 
 MultipleItemViewController::MultipleItemViewController()
-    : doubleProtectedManager_(std::make_shared<DoubleProtectedAuthenticationManager>()) {}
+    : doubleProtectedManager_(std::make_shared<DoubleProtectedAuthenticationManager>()) {
+    // The items start below the bars.
+    setEdgesForExtendedLayout(platform::UIRectEdgeNone);
+}
 
 MultipleItemViewController::~MultipleItemViewController() = default;
 
@@ -45,8 +48,6 @@ void MultipleItemViewController::viewDidLoad() {
     iPhoneIpadViewController::viewDidLoad();
     isFirstTimeViewDidLayoutSubviews_ = true;
     searchInProgress_ = false;
-    // The items start below the bars.
-    setEdgesForExtendedLayout(platform::UIRectEdgeNone);
     auto root = view();
     root->setClipsToBounds(true);
     root->setBackgroundColor(platform::UIColor::clearColor());

@@ -29,13 +29,14 @@ constexpr const char* kSelectItemsIcon = "selectitems-icon";
 constexpr double kToolbarFixedSpace = 20;
 constexpr int kBlurStyleList = 1;
 
-using Action = std::function<void(MultipleItemViewController&)>;
+// An action gets the container and the bar button that was tapped (the anchor of a popover).
+using Action = std::function<void(MultipleItemViewController&, const platform::UISender&)>;
 
 std::shared_ptr<platform::UIBarButtonItem> barButton(const std::shared_ptr<platform::UIBarButtonItem>& item,
                                                      const std::weak_ptr<MultipleItemViewController>& weak,
                                                      const std::string& selector, Action action) {
-    item->setTargetAction(weak, selector, [weak, action](platform::UIBarButtonItem&) {
-        if (auto me = weak.lock()) action(*me);
+    item->setTargetAction(weak, selector, [weak, action](platform::UIBarButtonItem& sender) {
+        if (auto me = weak.lock()) action(*me, platform::UISender(sender.shared_from_this()));
     });
     return item;
 }
@@ -61,7 +62,7 @@ void MultipleItemViewController::setNavigationBarButtonEditing(bool editing) {
     const bool tablet = SystemVersionManager::isIpad();
     auto select = barButton(std::make_shared<platform::UIBarButtonItem>(platform::UIImage::imageNamed(kSelectItemsIcon),
                                                                         platform::UIBarButtonItemStyle::Plain),
-                            weak, "selectButtonPressed:", [](auto& me) { me.selectButtonPressed({}); });
+                            weak, "selectButtonPressed:", [](auto& me, const auto& sender) { me.selectButtonPressed(sender); });
     if (!select->image()) select->setTitle(platform::NSLocalizedString("Select"));
     const std::string name = catIc_ ? catIc_->localizedName().value_or("") : std::string();
 
@@ -86,18 +87,18 @@ void MultipleItemViewController::setNavigationBarButtonEditing(bool editing) {
         displayModeButton_ = barButton(std::make_shared<platform::UIBarButtonItem>(
                                            currentDisplayMode()->mainIcon(), platform::UIBarButtonItemStyle::Plain),
                                        weak, "displayModesButtonPressed:",
-                                       [](auto& me) { me.displayModesButtonPressed({}); });
+                                       [](auto& me, const auto& sender) { me.displayModesButtonPressed(sender); });
         if (!displayModeButton_->image()) displayModeButton_->setTitle(platform::NSLocalizedString("Display"));
         if (protectionScreen_) {
             item->setRightBarButtonItems({}, true);
         } else if (catIc_ && catIc_->smartViewType() == kSmartViewFavorites) {
             item->setRightBarButtonItems({systemButton(platform::UIBarButtonSystemItem::Add, weak, "addItemForFavorite:",
-                                                       [](auto& me) { me.addItemForFavorite({}); }),
+                                                       [](auto& me, const auto& sender) { me.addItemForFavorite(sender); }),
                                           select},
                                          true);
         } else {
             item->setRightBarButtonItems({systemButton(platform::UIBarButtonSystemItem::Add, weak, "createItem:",
-                                                       [](auto& me) { me.createItem({}); }),
+                                                       [](auto& me, const auto& sender) { me.createItem(sender); }),
                                           select, displayModeButton_},
                                          true);
         }
@@ -107,19 +108,19 @@ void MultipleItemViewController::setNavigationBarButtonEditing(bool editing) {
     const size_t n = selectedItems_.size();
     const size_t total = dataModel_ ? dataModel_->itemCount() : 0;
     auto done = systemButton(platform::UIBarButtonSystemItem::Done, weak, "selectButtonPressed:",
-                             [](auto& me) { me.selectButtonPressed({}); });
+                             [](auto& me, const auto& sender) { me.selectButtonPressed(sender); });
     auto organize = systemButton(platform::UIBarButtonSystemItem::Organize, weak, "actionOtherPressed:",
-                                 [](auto& me) { me.actionOtherPressed({}); });
+                                 [](auto& me, const auto& sender) { me.actionOtherPressed(sender); });
     auto trash = systemButton(platform::UIBarButtonSystemItem::Trash, weak, "deleteItemPressed",
-                              [](auto& me) { me.deleteItemPressed(); });
+                              [](auto& me, const auto&) { me.deleteItemPressed(); });
     auto action = systemButton(platform::UIBarButtonSystemItem::Action, weak, "openIOSActivityView:",
-                               [](auto& me) { me.openIOSActivityView({}); });
+                               [](auto& me, const auto& sender) { me.openIOSActivityView(sender); });
     const bool all = n == total && n != 0;
     auto toggle = barButton(std::make_shared<platform::UIBarButtonItem>(
                                 platform::NSLocalizedString(all ? "Select None" : "Select All"),
                                 platform::UIBarButtonItemStyle::Plain),
                             weak, all ? "selectNoneItem" : "selectAllItem",
-                            [all](auto& me) { all ? me.selectNoneItem() : me.selectAllItem(); });
+                            [all](auto& me, const auto&) { all ? me.selectNoneItem() : me.selectAllItem(); });
     for (const auto& button : {organize, trash, action}) button->setEnabled(n != 0);
     if (tablet) {
         item->setLeftBarButtonItem(toggle);
