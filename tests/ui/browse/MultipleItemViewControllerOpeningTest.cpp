@@ -75,8 +75,10 @@ TEST_F(MultipleItemViewControllerOpeningTest, PicturesOpenTheViewerWithPagesInLi
 TEST_F(MultipleItemViewControllerOpeningTest, APictureWithoutPreviewOpensNothing) {
     auto picture = addFile("photo.png", png());
     ASSERT_TRUE(picture);
+    // Its preview is gone (never drawn, or removed).
+    if (auto preview = picture->urlForFileType(26)) std::filesystem::remove(*preview);
+    ASSERT_FALSE(picture->fileExistForType(26));
     auto container = showContainer(categoryIC());
-    if (picture->fileExistForType(26)) GTEST_SKIP() << "the preview exists already";
     container->didSelectItemAtIndexPath(pathOf(*container, picture));
     settle(1);
     EXPECT_EQ(topPresented(), navigation);
