@@ -7,6 +7,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -48,9 +49,13 @@ void FavoriteMultipleSelectorController::viewDidLoad() {
     searchBar_->setDelegate(std::static_pointer_cast<platform::UISearchBarDelegate>(
         std::static_pointer_cast<FavoriteMultipleSelectorController>(shared_from_this())));
     view()->addSubview(searchBar_);
-    detailView_->setFrame(platform::CGRectMake(0, kSearchBarHeight, bounds.size.width,
-                                               bounds.size.height - kSearchBarHeight));
     refreshUI();
+}
+
+void FavoriteMultipleSelectorController::viewDidLayoutSubviews() {
+    MultipleItemViewController::viewDidLayoutSubviews();
+    searchBar_->setFrame(
+        platform::CGRectMake(0, topLayoutGuide()->length(), view()->bounds().size.width, kSearchBarHeight));
 }
 
 void FavoriteMultipleSelectorController::viewDidAppear(bool animated) {

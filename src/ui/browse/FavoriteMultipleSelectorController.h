@@ -44,8 +44,11 @@ public:
 
     std::shared_ptr<platform::UISearchBar> mySearchBar() const { return searchBar_; }
 
+    void viewDidLayoutSubviews() override;
+
 protected:
     void lockDoorWillOpen() override;
+    double contentTopInset() const override { return kSearchBarHeight; }
 
 private:
     std::shared_ptr<platform::UISearchBar> searchBar_;

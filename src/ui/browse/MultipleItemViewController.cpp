@@ -1,5 +1,7 @@
 #include "ui/browse/MultipleItemViewController.h"
 
+#include <algorithm>
+
 #include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/DoubleProtectedAuthenticationManager.h"
 #include "common/NSObject+Dispatch.h"
@@ -17,6 +19,7 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
 #include "store/ContextManagement.h"
@@ -107,6 +110,12 @@ void MultipleItemViewController::viewDidAppear(bool animated) {
 
 void MultipleItemViewController::viewDidLayoutSubviews() {
     iPhoneIpadViewController::viewDidLayoutSubviews();
+    // The items start below the bars over the view.
+    if (detailView_) {
+        const auto bounds = view()->bounds();
+        const double top = topLayoutGuide()->length() + contentTopInset();
+        detailView_->setFrame(platform::CGRectMake(0, top, bounds.size.width, std::max(0.0, bounds.size.height - top)));
+    }
     if (!isFirstTimeViewDidLayoutSubviews_) return;
     if (isEditing() && child_) child_->setScrollingOffset(initialOffset_);
     isFirstTimeViewDidLayoutSubviews_ = false;

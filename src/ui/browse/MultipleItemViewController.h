@@ -244,6 +244,8 @@ public:
     void setPreviousCatIcID(std::optional<std::string> id) { previousCatIcID_ = std::move(id); }
 
 protected:
+    // Room kept above the items below the bars (the favourites selector's search bar).
+    virtual double contentTopInset() const { return 0; }
     // Subclasses (the favourites selector) replace these.
     virtual void lockDoorWillOpen();
     void presentDetailController(const Child& child);
