@@ -93,6 +93,7 @@ void MultipleItemViewController::viewDidLoad() {
         presentDetailController(child);
     }
     refreshData();
+    setNavigationBarButtonEditing(isEditing());
     // A category set before the view loaded gets its protection panel now.
     if (catIc_ && catIc_->isDoubleProtected() && !isEditing()) updateDoubleProtectionCategoryState();
 }

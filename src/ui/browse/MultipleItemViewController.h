@@ -76,6 +76,7 @@ public:
     static constexpr const char* kNeedThumbnailFullRegeneration = "needThumbnailFullRegeneration";
     static constexpr const char* kUpdateTintColor = "updateTintColor";
     static constexpr const char* kItemHasBeenDeleted = "itemHasBeenDeleted";
+    static constexpr const char* kAllItemsTitle = "All items";
 
     MultipleItemViewController();
     ~MultipleItemViewController() override;

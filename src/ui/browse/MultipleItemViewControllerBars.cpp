@@ -64,7 +64,9 @@ void MultipleItemViewController::setNavigationBarButtonEditing(bool editing) {
                                                                         platform::UIBarButtonItemStyle::Plain),
                             weak, "selectButtonPressed:", [](auto& me, const auto& sender) { me.selectButtonPressed(sender); });
     if (!select->image()) select->setTitle(platform::NSLocalizedString("Select"));
-    const std::string name = catIc_ ? catIc_->localizedName().value_or("") : std::string();
+    // Before any category exists the screen keeps the name of its tab.
+    const std::string name =
+        catIc_ ? catIc_->localizedName().value_or("") : platform::NSLocalizedString(kAllItemsTitle);
 
     if (!editing) {
         if (navigation) navigation->setToolbarHidden(true);
