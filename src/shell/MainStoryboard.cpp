@@ -7,6 +7,9 @@
 #include "shell/DoorViewController.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
+#include "ui/browse/BrowseStoryboards.h"
+#include "ui/browse/MultipleItemViewController.h"
+#include "ui/cards/ItemActivityItemSource.h"
 
 namespace kestrin {
 
@@ -39,6 +42,18 @@ void MainStoryboard::registerStoryboard() {
     LoginScreens::registerStoryboard();
     // The first-launch workflow the door presents without an installation.
     FirstLaunchWorkflowStoryboard::registerStoryboard();
+    // The items behind the door, shared as their sharing representations.
+    BrowseStoryboards::registerStoryboards();
+    MultipleItemViewController::setActivityItemsFactory(
+        [](const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+            std::vector<std::any> sources;
+            for (const auto& item : items) {
+                auto source = std::make_shared<ItemActivityItemSource>(item);
+                source->setEmailAsPDF(items.size() > 1);
+                sources.emplace_back(source);
+            }
+            return sources;
+        });
 }
 
 }  // namespace kestrin

@@ -1,0 +1,150 @@
+#include "ui/browse/ItemListViewCell.h"
+
+#include <algorithm>
+
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIProgressView.h"
+#include "ui/browse/BrowseAppearance.h"
+#include "ui/browse/CardView.h"
+#include "ui/browse/ItemListViewController.h"
+
+namespace kestrin {
+
+ItemListViewCell::ItemListViewCell(const std::string& reuseIdentifier)
+    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {}
+
+std::shared_ptr<ItemListViewCell> ItemListViewCell::cellWithIdentifier(const std::string& reuseIdentifier,
+                                                                       bool withDetailControls) {
+    auto cell = std::make_shared<ItemListViewCell>(reuseIdentifier);
+    cell->buildSubviews(withDetailControls);
+    return cell;
+}
+
+// Subviews join the cell once it is owned (a view's children point back at it).
+void ItemListViewCell::buildSubviews(bool withDetailControls) {
+    auto content = contentView();
+    card_ = CardView::initWithFrame(platform::CGRectMake(8, 4, kCardWidth, 40));
+    content->addSubview(card_);
+    title_ = std::make_shared<platform::UILabel>();
+    title_->setFont(BrowseAppearance::bodyFont());
+    content->addSubview(title_);
+    detail_ = std::make_shared<platform::UILabel>();
+    detail_->setFont(BrowseAppearance::captionFont());
+    content->addSubview(detail_);
+    if (withDetailControls) {
+        loginLabel_ = std::make_shared<platform::UILabel>();
+        loginLabel_->setFont(BrowseAppearance::captionFont());
+        content->addSubview(loginLabel_);
+        strength_ = std::make_shared<platform::UIProgressView>();
+        content->addSubview(strength_);
+        passwordLabel_ = std::make_shared<platform::UILabel>();
+        passwordLabel_->setFont(BrowseAppearance::captionFont());
+        content->addSubview(passwordLabel_);
+        urlButton_ = makeButton("URL", &ItemListViewController::urlButton);
+        loginButton_ = makeButton("Login", &ItemListViewController::loginButton);
+        passwordButton_ = makeButton("Strength", &ItemListViewController::passwordButton);
+    }
+    accessory_ = makeButton("Open", &ItemListViewController::accessoryButton);
+    setBackgroundColor(platform::UIColor::clearColor());
+    showAccesoryAction(false);
+    enableURLPasswordFeature(false);
+    setCellDisable(false);
+}
+
+std::shared_ptr<platform::UIButton> ItemListViewCell::makeButton(
+    const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&)) {
+    auto button = platform::UIButton::buttonWithType(platform::UIButtonType::System);
+    // The menus of a row show as a small "•••" named after what they act on.
+    button->setTitle(title == "Open" ? title : std::string("•••"), platform::UIControlStateNormal);
+    button->setAccessibilityLabel(title);
+    button->addTarget(std::weak_ptr<void>(), title, [this, action](platform::UIControl&) {
+        // The cell owns the button, so it outlives every tap on it.
+        if (auto list = list_.lock()) (list.get()->*action)(*this);
+    }, platform::UIControlEventTouchUpInside);
+    contentView()->addSubview(button);
+    return button;
+}
+
+void ItemListViewCell::enableURLPasswordFeature(bool enable) {
+    urlPasswordEnabled_ = enable;
+    for (auto view : std::initializer_list<std::shared_ptr<platform::UIView>>{
+             urlButton_, loginButton_, loginLabel_, strength_, passwordLabel_, passwordButton_}) {
+        if (view) view->setHidden(!enable);
+    }
+}
+
+void ItemListViewCell::showAccesoryAction(bool show) { accessory_->setHidden(!show); }
+
+void ItemListViewCell::setCellDisable(bool disable) {
+    cellDisable_ = disable;
+    currentColor_.reset();
+    refreshColor();
+    setSelectionStyle(disable ? platform::UITableViewCellSelectionStyle::None
+                              : platform::UITableViewCellSelectionStyle::Default);
+    const double alpha = disable ? 0.8 : 1.0;
+    card_->setAlpha(alpha);
+    if (strength_) strength_->setAlpha(alpha);
+    accessory_->setAlpha(alpha);
+    setUserInteractionEnabled(!disable);
+}
+
+void ItemListViewCell::disableCustomButtonBehavior(bool disable) {
+    disableButtonBehavior_ = disable;
+    for (auto button : {accessory_, urlButton_, passwordButton_, loginButton_}) {
+        if (button) button->setUserInteractionEnabled(!disable);
+    }
+}
+
+platform::UIColor ItemListViewCell::contextualColor() const {
+    const bool light = (isSelected() || isHighlighted()) && !disableButtonBehavior_;
+    const double alpha = cellDisable_ ? 0.8 : 1.0;
+    return light ? platform::UIColor::colorWithWhite(1, alpha) : platform::UIColor::colorWithWhite(0, alpha);
+}
+
+void ItemListViewCell::refreshColor() {
+    const auto color = contextualColor();
+    if (currentColor_ && *currentColor_ == color) return;
+    currentColor_ = color;
+    for (auto label : {title_, detail_, loginLabel_, passwordLabel_}) {
+        if (label) label->setTextColor(color);
+    }
+    accessory_->setTintColor(color);
+}
+
+void ItemListViewCell::setSelected(bool selected, bool animated) {
+    platform::UITableViewCell::setSelected(selected, animated);
+    refreshColor();
+}
+
+void ItemListViewCell::setHighlighted(bool highlighted, bool animated) {
+    platform::UITableViewCell::setHighlighted(highlighted, animated);
+    refreshColor();
+}
+
+void ItemListViewCell::layoutSubviews() {
+    platform::UITableViewCell::layoutSubviews();
+    const auto bounds = contentView()->bounds();
+    const double left = 8 + kCardWidth + 10;
+    const double accessoryWidth = accessory_->isHidden() ? 0 : 60;
+    const double width = std::max(0.0, bounds.size.width - left - accessoryWidth - 8);
+    card_->setFrame(platform::CGRectMake(8, (bounds.size.height - 40) / 2, kCardWidth, 40));
+    title_->setFrame(platform::CGRectMake(left, 4, width, 22));
+    if (!urlPasswordEnabled_) {
+        detail_->setFrame(platform::CGRectMake(left, 30, width, 18));
+    } else {
+        // Second line: the URL and its menu; third: login and menu, strength and menu.
+        const double menu = 34;
+        detail_->setFrame(platform::CGRectMake(left, 26, width - menu - 4, 16));
+        urlButton_->setFrame(platform::CGRectMake(left + width - menu, 24, menu, 18));
+        const double half = width * 0.5;
+        loginLabel_->setFrame(platform::CGRectMake(left, 44, half - menu - 4, 16));
+        loginButton_->setFrame(platform::CGRectMake(left + half - menu, 42, menu, 18));
+        passwordLabel_->setFrame(platform::CGRectMake(left + half, 44, half * 0.45, 16));
+        strength_->setFrame(platform::CGRectMake(left + half + half * 0.47, 50, half * 0.53 - menu - 6, 4));
+        passwordButton_->setFrame(platform::CGRectMake(left + width - menu, 42, menu, 18));
+    }
+    accessory_->setFrame(platform::CGRectMake(bounds.size.width - 64, (bounds.size.height - 30) / 2, 56, 30));
+}
+
+}  // namespace kestrin

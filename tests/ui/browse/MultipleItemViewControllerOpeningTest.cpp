@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "items/CategoryInteractionController.h"
+#include "media/CustomQuickLookController.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIAlertController.h"
+#include "tests/ui/browse/BrowseScreenFixture.h"
+#include "ui/browse/DisplayModeFactory.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
+#include "ui/edit/ItemDetailTableViewController.h"
+
+namespace kestrin::test {
+namespace {
+
+class MultipleItemViewControllerOpeningTest : public BrowseScreenTest {
+protected:
+    void SetUp() override {
+        BrowseScreenTest::SetUp();
+        DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::userOrderList(true));
+        // Document previews are drawn by the app's card renderer.
+        registerItemImages();
+    }
+    static std::string png() {
+        auto context = platform::CGContext::createBitmap(40, 30);
+        context->setFillColor(platform::UIColor::redColor());
+        context->fillRect({0, 0, 40, 30});
+        auto bytes = platform::ImageEncoder::png(*context->makeImage());
+        return std::string(bytes->begin(), bytes->end());
+    }
+    static platform::NSIndexPath pathOf(MultipleItemViewController& container,
+                                        const std::shared_ptr<ItemInterationController>& item) {
+        auto path = container.dataModel()->indexPathForItemIC(item);
+        EXPECT_TRUE(path);
+        return path.value_or(platform::NSIndexPath{});
+    }
+};
+
+TEST_F(MultipleItemViewControllerOpeningTest, NotesAndPDFsOpenTheDetail) {
+    auto note = addLogin({"A note"}, kNoteTemplate);
+    auto container = showContainer(categoryIC());
+    container->didSelectItemAtIndexPath(pathOf(*container, note));
+    settle(1);
+    auto presented = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented());
+    ASSERT_TRUE(presented);
+    auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(presented->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->itemIDDisplayed(), note->itemID());
+    EXPECT_NE(screenText().find("A note"), std::string::npos);
+    screenshot("item-detail-first-form");
+}
+
+TEST_F(MultipleItemViewControllerOpeningTest, PicturesOpenTheViewerWithPagesInListOrder) {
+    auto note = addLogin({"Note first"}, kNoteTemplate);
+    auto video = addFile("clip.png", png());
+    auto picture = addFile("photo.png", png());
+    ASSERT_TRUE(video && picture);
+    for (const auto& item : {video, picture}) {
+        item->regenerateCacheInformation();
+        ASSERT_TRUE(item->fileExistForType(26));
+    }
+    auto container = showContainer(categoryIC());
+    container->didSelectItemAtIndexPath(pathOf(*container, picture));
+    settle(1);
+    auto viewer = container->customFullScreenPreviewController();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(container->pictureAndVideoItems().size(), 2u);
+    EXPECT_EQ(viewer->currentPageIndex(), 1u);
+    EXPECT_EQ(viewer->currentItem()->itemID(), picture->itemID());
+    screenshot("viewer-first-form");
+}
+
+TEST_F(MultipleItemViewControllerOpeningTest, APictureWithoutPreviewOpensNothing) {
+    auto picture = addFile("photo.png", png());
+    ASSERT_TRUE(picture);
+    // Its preview is gone (never drawn, or removed).
+    if (auto preview = picture->urlForFileType(26)) std::filesystem::remove(*preview);
+    ASSERT_FALSE(picture->fileExistForType(26));
+    auto container = showContainer(categoryIC());
+    container->didSelectItemAtIndexPath(pathOf(*container, picture));
+    settle(1);
+    EXPECT_EQ(topPresented(), navigation);
+    EXPECT_FALSE(container->customFullScreenPreviewController());
+}
+
+TEST_F(MultipleItemViewControllerOpeningTest, AMissingDeviceKeyInAStoreNoDeviceCanServeWarns) {
+    auto item = addLogin({"Foreign"});
+    auto container = showContainer(categoryIC());
+    // The local store is the default store: the passcode screen of the other
+    // device is asked for, and nothing opens while it is not there.
+    container->authenticateItemIC(item);
+    settle(1);
+    EXPECT_EQ(topPresented(), navigation);
+    // A store that is neither shared nor the default one tells the user.
+    container->showMissingKeyWarning("Archive");
+    settle(1);
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(topPresented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Warning");
+    EXPECT_NE(alert->message().value_or("").find("Archive"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrin::test
