@@ -6,6 +6,8 @@
 #include "shell/ClearColorSplitViewController.h"
 #include "shell/DoorViewController.h"
 #include "shell/MainTabBarController.h"
+#include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/SearchViewController.h"
 
 namespace kestrin {
 
@@ -36,6 +38,9 @@ void MainStoryboard::registerStoryboard() {
 
     // The login screens the door shows.
     LoginScreens::registerStoryboard();
+    // The browsing screens in the tabs and the split view.
+    CategoryListViewController::registerStoryboard();
+    SearchViewController::registerStoryboard();
 }
 
 }  // namespace kestrin

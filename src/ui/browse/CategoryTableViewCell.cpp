@@ -18,6 +18,7 @@ constexpr double kButtonSize = 44;
 
 std::shared_ptr<CategoryTableViewCell> CategoryTableViewCell::make(const std::string& reuseIdentifier, bool tablet) {
     auto cell = std::make_shared<CategoryTableViewCell>(reuseIdentifier, tablet);
+    cell->build();
     std::weak_ptr<CategoryTableViewCell> weak = cell;
     cell->detailButton_->addTarget(nullptr, "detailButtonPressed:", [weak](platform::UIControl&) {
         if (auto self = weak.lock()) self->detailButtonPressed();
@@ -26,7 +27,9 @@ std::shared_ptr<CategoryTableViewCell> CategoryTableViewCell::make(const std::st
 }
 
 CategoryTableViewCell::CategoryTableViewCell(const std::string& reuseIdentifier, bool tablet)
-    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier), tablet_(tablet) {
+    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier), tablet_(tablet) {}
+
+void CategoryTableViewCell::build() {
     cTextLabel_ = std::make_shared<platform::UILabel>();
     cDetailTextLabel_ = std::make_shared<platform::UILabel>();
     cDetailTextLabel_->setTextAlignment(platform::NSTextAlignment::Right);
@@ -45,6 +48,9 @@ CategoryTableViewCell::CategoryTableViewCell(const std::string& reuseIdentifier,
         setBackgroundColor(platform::UIColor::clearColor());
     }
     selectedBackgroundView = selected;
+    // Drawn by the cell itself, under its content, while selected or highlighted.
+    selected->setHidden(true);
+    insertSubviewAtIndex(selected, 0);
     refreshColorSelected(false);
 }
 
@@ -76,6 +82,7 @@ void CategoryTableViewCell::setEditing(bool editing, bool animated) {
 }
 
 void CategoryTableViewCell::refreshColorSelected(bool selected) {
+    if (selectedBackgroundView) selectedBackgroundView->setHidden(!selected);
     const platform::UIColor color = selected ? platform::UIColor::whiteColor() : platform::UIColor::blackColor();
     if (currentColor_ == color) return;
     currentColor_ = color;

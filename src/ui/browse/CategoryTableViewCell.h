@@ -33,6 +33,7 @@ public:
     static constexpr const char* kTabletIdentifier = "CategoryCelliPad";
 
     static std::shared_ptr<CategoryTableViewCell> make(const std::string& reuseIdentifier, bool tablet);
+    // Use make: the parts are added once the cell is owned.
     CategoryTableViewCell(const std::string& reuseIdentifier, bool tablet);
 
     const std::shared_ptr<platform::UILabel>& cTextLabel() const { return cTextLabel_; }
@@ -56,6 +57,9 @@ public:
     std::weak_ptr<CategoryTableViewCellDelegate> delegate;
 
 private:
+    // The labels and the button (the views need the cell owned by a pointer).
+    void build();
+
     bool tablet_;
     std::shared_ptr<platform::UILabel> cTextLabel_;
     std::shared_ptr<platform::UILabel> cDetailTextLabel_;
