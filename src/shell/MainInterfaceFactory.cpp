@@ -34,8 +34,8 @@ std::shared_ptr<platform::UIViewController> MainInterfaceFactory::scene(const st
 
 std::shared_ptr<platform::UINavigationController> MainInterfaceFactory::smartViewTabForType(
     int type, platform::UITabBarSystemItem item) {
-    (void)type;  // The item container takes its smart-view type once it exists.
     auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kFavoritesTitle);
+    if (auto container = std::dynamic_pointer_cast<MultipleItemViewController>(items)) container->setSmartViewType(type);
     auto navigation = std::make_shared<platform::UINavigationController>(items);
     navigation->setTabBarItem(std::make_shared<platform::UITabBarItem>(item, 0));
     return navigation;

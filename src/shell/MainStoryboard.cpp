@@ -8,6 +8,9 @@
 #include "shell/MainTabBarController.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/SearchViewController.h"
+#include "ui/browse/BrowseStoryboards.h"
+#include "ui/browse/MultipleItemViewController.h"
+#include "ui/cards/ItemActivityItemSource.h"
 
 namespace kestrin {
 
@@ -41,6 +44,18 @@ void MainStoryboard::registerStoryboard() {
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
     SearchViewController::registerStoryboard();
+    // The items behind the door, shared as their sharing representations.
+    BrowseStoryboards::registerStoryboards();
+    MultipleItemViewController::setActivityItemsFactory(
+        [](const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+            std::vector<std::any> sources;
+            for (const auto& item : items) {
+                auto source = std::make_shared<ItemActivityItemSource>(item);
+                source->setEmailAsPDF(items.size() > 1);
+                sources.emplace_back(source);
+            }
+            return sources;
+        });
 }
 
 }  // namespace kestrin

@@ -5,7 +5,7 @@ namespace kestrin {
 // The storyboard "KestrinMainStoryboard": the door as initial scene (phone)
 // and as "DoorViewControlleriPad" (tablet), each embedding the main interface
 // by its segue ("tabController": the tab bar; "iPadSplitView": the split view).
-// The screens inside the tabs register themselves in it later. Main thread.
+// The browsing screens are registered with it. Main thread.
 class MainStoryboard {
 public:
     static constexpr const char* kDoorIdentifier = "DoorViewController";

@@ -2,24 +2,11 @@
 
 namespace kestrin {
 
-platform::UIColor BrowseAppearance::mainTintColor() { return platform::UIColor::systemTintColor(); }
+// The app's default tint (the system blue) and body and caption sizes.
+platform::UIColor BrowseAppearance::mainTintColor() { return platform::UIColor::colorWithRed(0.0, 0.478, 1.0, 1.0); }
 
-platform::UIColor BrowseAppearance::dangerColor() { return platform::UIColor::colorWithRed(0.91, 0.22, 0.2, 1); }
+platform::UIFont BrowseAppearance::bodyFont() { return platform::UIFont::systemFontOfSize(17); }
 
-platform::UIColor BrowseAppearance::colorForColorTheme(int theme) {
-    switch (theme) {
-        case 2: return platform::UIColor::colorWithRed(0.2, 0.6, 0.35, 1);
-        case 3: return platform::UIColor::colorWithRed(0.95, 0.6, 0.1, 1);
-        default: return mainTintColor();
-    }
-}
-
-platform::UIFont BrowseAppearance::customBody() {
-    return platform::UIFont::preferredFontForTextStyle(platform::UIFontTextStyleBody);
-}
-
-platform::UIFont BrowseAppearance::customCaption1() {
-    return platform::UIFont::preferredFontForTextStyle(platform::UIFontTextStyleCaption1);
-}
+platform::UIFont BrowseAppearance::captionFont() { return platform::UIFont::systemFontOfSize(12); }
 
 }  // namespace kestrin

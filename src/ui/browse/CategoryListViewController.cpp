@@ -52,6 +52,10 @@ constexpr const char* kSelectAdvancedSecurity = "selectAdvancedSecurity";
 
 std::string L(const char* text) { return platform::NSLocalizedString(text); }
 
+// The background of the swipe's Delete button, until the appearance manager
+// gives the theme's danger colour.
+platform::UIColor dangerColor() { return platform::UIColor::colorWithRed(0.91, 0.22, 0.2, 1); }
+
 std::string capitalized(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
@@ -82,7 +86,7 @@ void CategoryListViewController::viewDidLoad() {
         table->separatorStyle = platform::UITableViewCellSeparatorStyle::None;
         settingButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
         settingButton_->setTitle(L("Settings"), platform::UIControlStateNormal);
-        settingButton_->titleLabel()->setFont(BrowseAppearance::customBody());
+        settingButton_->titleLabel()->setFont(BrowseAppearance::bodyFont());
         settingButton_->sizeToFit();
         settingButton_->setFrame({{16, 11}, settingButton_->frame().size});
         settingButton_->addTarget(nullptr, "openSetting", [weak](platform::UIControl&) {
@@ -272,7 +276,7 @@ void CategoryListViewController::fillDetailText(CategoryTableViewCell& cell, Cat
     const std::string count = category.itemCountDescription().value_or("...");
     std::optional<std::string> icon;
     if (auto store = category.context()) icon = store->iconCharacter();
-    const platform::UIFont caption = BrowseAppearance::customCaption1();
+    const platform::UIFont caption = BrowseAppearance::captionFont();
     if (!category.isDoubleProtected()) {
         platform::NSAttributedString text(icon ? count + " " + *icon : count,
                                           {{platform::NSFontAttributeName, caption}});
@@ -299,7 +303,7 @@ std::shared_ptr<platform::UITableViewCell> CategoryListViewController::tableView
     auto category = dataModel_ ? dataModel_->categoryICAtIndexPath(path) : nullptr;
     if (!cell) return std::make_shared<platform::UITableViewCell>();
     if (!category) return cell;
-    cell->cTextLabel()->setFont(BrowseAppearance::customBody());
+    cell->cTextLabel()->setFont(BrowseAppearance::bodyFont());
     cell->cTextLabel()->setText(category->localizedName().value_or(""));
     if (!tablet) cell->cDetailTextLabel()->setTextColor(BrowseAppearance::mainTintColor());
     fillDetailText(*cell, *category);
@@ -348,7 +352,7 @@ std::vector<std::shared_ptr<platform::UITableViewRowAction>> CategoryListViewCon
         [weak](platform::UITableViewRowAction&, const IndexPath& p) {
             if (auto self = weak.lock()) self->deleteActionWithWarningMessageAtIndexPath(p);
         });
-    remove->backgroundColor = BrowseAppearance::dangerColor();
+    remove->backgroundColor = dangerColor();
     return {edit, remove};
 }
 

@@ -2,89 +2,409 @@
 
 #include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/DoubleProtectedAuthenticationManager.h"
+#include "common/NSObject+Dispatch.h"
+#include "common/SystemVersionManager.h"
+#include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
+#include "items/ItemInterationController.h"
+#include "items/ItemStatusManager.h"
+#include "items/SearchManager.h"
+#include "media/CustomQuickLookController.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/log/DDLog.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UIView.h"
+#include "store/ContextManagement.h"
+#include "ui/browse/BrowseAppearance.h"
+#include "ui/browse/DisplayModeFactory.h"
 
 namespace kestrin {
 
-MultipleItemViewController::MultipleItemViewController() = default;
+namespace {
+constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
+constexpr double kCrossFadeDuration = 0.3;
+}  // namespace
+
+MultipleItemViewController::MultipleItemViewController()
+    : doubleProtectedManager_(std::make_shared<DoubleProtectedAuthenticationManager>()) {}
+
 MultipleItemViewController::~MultipleItemViewController() = default;
 
-void MultipleItemViewController::viewDidLoad()  {}
-void MultipleItemViewController::viewWillAppear(bool)  {}
-void MultipleItemViewController::viewDidAppear(bool)  {}
-void MultipleItemViewController::viewDidLayoutSubviews()  {}
-void MultipleItemViewController::setEditing(bool, bool)  {}
-void MultipleItemViewController::setCatIc(const CategoryIC&)  {}
-std::shared_ptr<DisplayMode> MultipleItemViewController::currentDisplayMode() const { return {}; }
-MultipleItemViewController::Child MultipleItemViewController::generateViewControllerForMultipleViewControllerForDisplayMode(const DisplayMode&)  { return {}; }
-void MultipleItemViewController::displayModeHasChangedAnimated(bool)  {}
-void MultipleItemViewController::DisplayModePickerControllerDidChangedDisplayMode(DisplayModePickerTableViewController&, const std::shared_ptr<DisplayMode>&)  {}
-void MultipleItemViewController::refreshData()  {}
-void MultipleItemViewController::refreshModelUsingCacheData(bool)  {}
-void MultipleItemViewController::refreshUI()  {}
-void MultipleItemViewController::setSearchingText(const std::optional<std::string>&)  {}
-void MultipleItemViewController::launchSearch()  {}
-void MultipleItemViewController::scrollToItemIDAnimated(const std::string&, bool)  {}
-void MultipleItemViewController::startScrolling()  {}
-void MultipleItemViewController::endScrolling()  {}
-void MultipleItemViewController::didSelectItemAtIndexPath(const IndexPath&)  {}
-void MultipleItemViewController::openItemAtIndexPath(const IndexPath&)  {}
-bool MultipleItemViewController::canOpenItemAtIndexPath(const IndexPath&)  { return {}; }
-std::shared_ptr<platform::UIViewController> MultipleItemViewController::controllerForIndexPath(const IndexPath&)  { return {}; }
-std::shared_ptr<platform::UIViewController> MultipleItemViewController::itemDetailControllerForIndexPath(const IndexPath&)  { return {}; }
-void MultipleItemViewController::openItemWithAnimationAtIndexPath(const IndexPath&)  {}
-std::shared_ptr<CustomQuickLookController> MultipleItemViewController::fullScreenControllerForIndexPath(const IndexPath&)  { return {}; }
-void MultipleItemViewController::openItemInFullscreenWithAnimationAtIndexPath(const IndexPath&)  {}
-void MultipleItemViewController::presentModalyAnimatedIfNecessary(const std::shared_ptr<platform::UIViewController>&)  {}
-void MultipleItemViewController::presentFullscreenAnimatedIfNecessary(const std::shared_ptr<platform::UIViewController>&)  {}
-void MultipleItemViewController::presentViewControllerFromQuickLookIfNecessary(const std::shared_ptr<platform::UIViewController>&)  {}
-void MultipleItemViewController::authenticateItemIC(const ItemIC&)  {}
-void MultipleItemViewController::authenticateDoubleProtectionForItemIC(const ItemIC&)  {}
-void MultipleItemViewController::openPrivateBrowserWithICForItemIC(const ItemIC&)  {}
-MultipleItemViewController::ItemIC MultipleItemViewController::quickLookItemICAtIndex(size_t) const { return {}; }
-void MultipleItemViewController::quickLookNeedAuthenticationForItemIC(const ItemIC&)  {}
-void MultipleItemViewController::quickLookDismissOnItemIC(const ItemIC&)  {}
-bool MultipleItemViewController::supportActionAtIndex(const IndexPath&)  { return {}; }
-bool MultipleItemViewController::supportBrowserActionAtIndex(const IndexPath&)  { return {}; }
-bool MultipleItemViewController::supportCopyActionAtIndex(const IndexPath&)  { return {}; }
-bool MultipleItemViewController::supportOpenActionAtIndex(const IndexPath&)  { return {}; }
-bool MultipleItemViewController::isItemDisableAtIndex(const IndexPath&)  { return {}; }
-void MultipleItemViewController::selectButtonPressed(const platform::UISender&)  {}
-bool MultipleItemViewController::isIndexPathChecked(const IndexPath&) const { return {}; }
-void MultipleItemViewController::setCheckedAtIndexPath(bool, const IndexPath&)  {}
-std::vector<platform::NSIndexPath> MultipleItemViewController::selectedIndexes() const { return {}; }
-void MultipleItemViewController::selectAllItem()  {}
-void MultipleItemViewController::selectNoneItem()  {}
-std::string MultipleItemViewController::titleBarActionWithNItemSelected(size_t)  { return {}; }
-void MultipleItemViewController::endEditing()  {}
-void MultipleItemViewController::MutlipleItemEditingControllerDidEnd(const std::shared_ptr<MultipleItemViewController>&)  {}
-void MultipleItemViewController::moveItemPressed()  {}
-void MultipleItemViewController::copyItemPressed()  {}
-void MultipleItemViewController::changeFavorite(bool)  {}
-bool MultipleItemViewController::mustChangeFavoriteStatus(bool) const { return {}; }
-void MultipleItemViewController::deleteItemPressed()  {}
-void MultipleItemViewController::deleteSelectedItems()  {}
-bool MultipleItemViewController::itemCanBeDeleted() const { return {}; }
-void MultipleItemViewController::presentControllerInNav(const std::shared_ptr<platform::UIViewController>&)  {}
-void MultipleItemViewController::updateDoubleProtectionCategoryState()  {}
-void MultipleItemViewController::enterCategoryPasscodeForCatIC(const CategoryIC&)  {}
-void MultipleItemViewController::enterCategoryPasscode()  {}
-void MultipleItemViewController::setupCategoryPasscode()  {}
-void MultipleItemViewController::changeCategoryPasscode()  {}
-void MultipleItemViewController::userDidAuthenticateSuccessfully(CategoryAuthenticationViewController&, const std::string&)  {}
-void MultipleItemViewController::dismissOpenedItemIfNeeded()  {}
-void MultipleItemViewController::setNavigationBarButtonEditing(bool)  {}
-void MultipleItemViewController::createItem(const platform::UISender&)  {}
-void MultipleItemViewController::addItemForFavorite(const platform::UISender&)  {}
-void MultipleItemViewController::displayModesButtonPressed(const platform::UISender&)  {}
-void MultipleItemViewController::refreshBackground()  {}
-std::string MultipleItemViewController::currentConfiguration() const { return {}; }
-void MultipleItemViewController::updateTintColor()  {}
-void MultipleItemViewController::lockDoorWillOpen()  {}
-void MultipleItemViewController::presentDetailController(const Child&)  {}
-void MultipleItemViewController::registerNotifications()  {}
-std::shared_ptr<MultipleItemViewController> MultipleItemViewController::self()  { return {}; }
-void MultipleItemViewController::actionOtherPressed(const platform::UISender&, ActionCompletion) {}
-void MultipleItemViewController::openIOSActivityView(const platform::UISender&, ActionCompletion) {}
+std::shared_ptr<MultipleItemViewController> MultipleItemViewController::self() {
+    return std::static_pointer_cast<MultipleItemViewController>(shared_from_this());
+}
+
+// ---- Lifecycle ----
+
+void MultipleItemViewController::viewDidLoad() {
+    iPhoneIpadViewController::viewDidLoad();
+    isFirstTimeViewDidLayoutSubviews_ = true;
+    searchInProgress_ = false;
+    auto root = view();
+    root->setClipsToBounds(true);
+    root->setBackgroundColor(platform::UIColor::clearColor());
+    const auto bounds = root->bounds();
+    const auto flexible = platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight;
+
+    backgroundImageView_ = std::make_shared<platform::UIImageView>();
+    backgroundImageView_->setFrame(bounds);
+    backgroundImageView_->setAutoresizingMask(flexible);
+    backgroundImageView_->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
+    root->addSubview(backgroundImageView_);
+
+    detailView_ = std::make_shared<platform::UIView>();
+    detailView_->setFrame(bounds);
+    detailView_->setAutoresizingMask(flexible);
+    detailView_->setBackgroundColor(platform::UIColor::clearColor());
+    root->addSubview(detailView_);
+
+    messageLabel_ = std::make_shared<platform::UILabel>();
+    messageLabel_->setFrame(platform::CGRectMake(20, bounds.size.height / 2 - 60, bounds.size.width - 40, 120));
+    messageLabel_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
+                                       platform::UIViewAutoresizingFlexibleTopMargin |
+                                       platform::UIViewAutoresizingFlexibleBottomMargin);
+    messageLabel_->setNumberOfLines(0);
+    messageLabel_->setTextAlignment(platform::NSTextAlignment::Center);
+    messageLabel_->setFont(BrowseAppearance::bodyFont());
+    messageLabel_->setHidden(true);
+    root->addSubview(messageLabel_);
+
+    spinner_ = std::make_shared<platform::UIActivityIndicatorView>(platform::UIActivityIndicatorViewStyle::Gray);
+    spinner_->setCenter({bounds.size.width / 2, bounds.size.height / 2});
+    spinner_->setHidden(true);
+    root->addSubview(spinner_);
+
+    registerNotifications();
+    currentDisplayMode_ = DisplayModeFactory::currentDisplayMode();
+    if (auto child = generateViewControllerForMultipleViewControllerForDisplayMode(*currentDisplayMode())) {
+        child->setParentController(self());
+        child->setChildEditing(isEditing());
+        presentDetailController(child);
+    }
+    refreshData();
+}
+
+void MultipleItemViewController::viewWillAppear(bool animated) {
+    iPhoneIpadViewController::viewWillAppear(animated);
+    // The Favorites view always shows its forced mode, whatever was picked meanwhile.
+    if (catIc_ && catIc_->smartViewType() == kSmartViewFavorites) displayModeHasChangedAnimated(false);
+}
+
+void MultipleItemViewController::viewDidAppear(bool animated) {
+    iPhoneIpadViewController::viewDidAppear(animated);
+    if (SystemVersionManager::isIpad()) setNavigationBarButtonEditing(isEditing());
+}
+
+void MultipleItemViewController::viewDidLayoutSubviews() {
+    iPhoneIpadViewController::viewDidLayoutSubviews();
+    if (!isFirstTimeViewDidLayoutSubviews_) return;
+    if (isEditing() && child_) child_->setScrollingOffset(initialOffset_);
+    isFirstTimeViewDidLayoutSubviews_ = false;
+}
+
+void MultipleItemViewController::setEditing(bool editing, bool animated) {
+    iPhoneIpadViewController::setEditing(editing, animated);
+    if (child_) child_->setChildEditing(editing);
+}
+
+// ---- Category and display mode ----
+
+void MultipleItemViewController::setCatIc(const CategoryIC& category) {
+    const auto newID = category ? category->catID() : std::nullopt;
+    const bool same = newID == previousCatIcID_;
+    catIc_ = category;
+    previousCatIcID_ = newID;
+    if (!category || same) return;
+    switch (category->smartViewType()) {
+        case kSmartViewFavorites: overrideDisplay_ = DisplayModeFactory::modeForFavorite(); break;
+        case kSmartViewSearch: overrideDisplay_ = DisplayModeFactory::modeForActiveSearch(); break;
+        default: overrideDisplay_ = nullptr; break;
+    }
+    initialOffset_ = {};
+    if (child_) child_->setScrollingOffset(initialOffset_);
+    updateDoubleProtectionCategoryState();
+    ItemStatusManager::sharedInstance()->lockItemForThumbnailGeneration(false);
+    ItemStatusManager::sharedInstance()->resetItemInError();
+}
+
+std::shared_ptr<DisplayMode> MultipleItemViewController::currentDisplayMode() const {
+    if (overrideDisplay_) return overrideDisplay_;
+    if (currentDisplayMode_) return currentDisplayMode_;
+    return DisplayModeFactory::currentDisplayMode();
+}
+
+MultipleItemViewController::Child MultipleItemViewController::generateViewControllerForMultipleViewControllerForDisplayMode(
+    const DisplayMode& mode) {
+    auto board = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
+    if (!board) return nullptr;
+    auto controller = board->instantiateViewControllerWithIdentifier(
+        mode.type() == DisplayMode::kTypeThumbnail ? kCollectionChildIdentifier : kListChildIdentifier);
+    auto child = std::dynamic_pointer_cast<MultipleItemViewControllerProtocol>(controller);
+    if (!child && controller) DDLogError("The item container's child does not draw items");
+    return child;
+}
+
+void MultipleItemViewController::presentDetailController(const Child& child) {
+    if (child_) {
+        auto old = child_->childViewController();
+        old->willMoveToParentViewController(nullptr);
+        old->view()->removeFromSuperview();
+        old->removeFromParentViewController();
+    }
+    auto controller = child->childViewController();
+    addChildViewController(controller);
+    auto childView = controller->view();
+    childView->setFrame(detailView_->bounds());
+    childView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
+                                   platform::UIViewAutoresizingFlexibleHeight);
+    detailView_->addSubview(childView);
+    child_ = child;
+    controller->didMoveToParentViewController(self());
+}
+
+void MultipleItemViewController::displayModeHasChangedAnimated(bool animated) {
+    refreshModelUsingCacheData(false);
+    refreshBackground();
+    setNavigationBarButtonEditing(isEditing());
+    auto child = generateViewControllerForMultipleViewControllerForDisplayMode(*currentDisplayMode());
+    if (!child) return;
+    child->setParentController(self());
+    child->setChildEditing(isEditing());
+    if (!child_ || !isViewLoaded()) {
+        if (isViewLoaded()) presentDetailController(child);
+        else child_ = child;
+        return;
+    }
+    auto old = child_->childViewController();
+    auto fresh = child->childViewController();
+    child_ = child;
+    old->willMoveToParentViewController(nullptr);
+    addChildViewController(fresh);
+    auto freshView = fresh->view();
+    freshView->setAlpha(0);
+    freshView->setFrame(detailView_->bounds());
+    freshView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
+                                   platform::UIViewAutoresizingFlexibleHeight);
+    detailView_->addSubview(freshView);
+    auto oldView = old->view();
+    std::weak_ptr<MultipleItemViewController> weak = self();
+    platform::UIView::animateWithDuration(
+        animated ? kCrossFadeDuration : 0.0,
+        [freshView, oldView] {
+            freshView->setAlpha(1.0);
+            oldView->setAlpha(0.0);
+        },
+        [weak, old, oldView, fresh](bool) {
+            oldView->removeFromSuperview();
+            old->removeFromParentViewController();
+            if (auto me = weak.lock()) fresh->didMoveToParentViewController(me);
+        });
+    child_->refreshData();
+}
+
+void MultipleItemViewController::DisplayModePickerControllerDidChangedDisplayMode(
+    DisplayModePickerTableViewController&, const std::shared_ptr<DisplayMode>& mode) {
+    currentDisplayMode_ = mode;
+    displayModeHasChanged();
+}
+
+// ---- Model and refresh ----
+
+void MultipleItemViewController::refreshData() {
+    refreshModelUsingCacheData(false);
+    if (catIc_ && catIc_->catID()) refreshUI();
+}
+
+void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
+    // The category on first use, or again after a switch between the real and the decoy vault.
+    const bool fake = ContextManagement::sharedInstance()->fakeSafeState();
+    const bool mustLoad = !catIc_ || (!catIc_->isSmartView() && lastFakeState_ != fake);
+    if (mustLoad) {
+        lastFakeState_ = fake;
+        if (smartViewType_ != kSmartViewNone) {
+            setCatIc(CategoryInteractionController::CategoryInteractionControllerSmartView(smartViewType_));
+        } else {
+            auto last = CurrentCategoryManager::sharedInstance()->getLastCurrentCategoryIC();
+            setCatIc(last);
+            if (last) {
+                CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(last);
+                if (SystemVersionManager::isIpad()) {
+                    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDataOnIpad);
+                }
+            }
+        }
+    }
+    if (!useCache) {
+        fullResult_.clear();
+        if (catIc_) {
+            auto list = catIc_->itemICInCategory();
+            fullResult_.assign(list.begin(), list.end());
+        }
+        doubleProtectedManager_->refreshData();
+    }
+    auto mode = currentDisplayMode();
+    const bool favorites = catIc_ && catIc_->smartViewType() == kSmartViewFavorites;
+    const auto sort = favorites ? mode->sortingFavoriteDescriptor() : mode->sortingDescriptor();
+    if (catIc_ && catIc_->smartViewType() == kSmartViewSearch) {
+        dataModel_ = DetailViewSectionModel::modelSectionContentFrom({}, mode->groupingKey(), sort);
+        if (currentSearch_ && !currentSearch_->empty()) launchSearch();
+    } else {
+        dataModel_ = DetailViewSectionModel::modelSectionContentFrom(fullResult_, mode->groupingKey(), sort);
+    }
+    dataModel_->setAssociatedCatIc(catIc_);
+}
+
+void MultipleItemViewController::refreshUI() {
+    if (!isViewLoaded()) return;
+    refreshBackground();
+    setNavigationBarButtonEditing(isEditing());
+    if (child_) child_->refreshData();
+    // A page of the viewer whose item went away closes it.
+    if (customFullScreenPreviewController_) {
+        for (const auto& page : pictureAndVideoItems_) {
+            if (!page->categoryID()) {
+                dismissViewControllerAnimated(true);
+                break;
+            }
+        }
+        if (customFullScreenPreviewController_) customFullScreenPreviewController_->reloadData();
+    }
+    const size_t count = dataModel_ ? dataModel_->itemCount() : 0;
+    const bool search = catIc_ && catIc_->smartViewType() == kSmartViewSearch;
+    if (count > 0) {
+        messageLabel_->setHidden(true);
+        spinner_->setHidden(true);
+        spinner_->stopAnimating();
+    } else if (!search) {
+        messageLabel_->setHidden(false);
+        messageLabel_->setText(catIc_ ? catIc_->longDescription() : std::string());
+        spinner_->setHidden(true);
+        spinner_->stopAnimating();
+    } else if (searchInProgress_) {
+        messageLabel_->setHidden(false);
+        messageLabel_->setText(std::string());
+        spinner_->setHidden(false);
+        spinner_->startAnimating();
+    } else {
+        messageLabel_->setHidden(false);
+        messageLabel_->setText(platform::NSLocalizedString("No result"));
+        spinner_->setHidden(true);
+        spinner_->stopAnimating();
+    }
+}
+
+// ---- Search ----
+
+void MultipleItemViewController::setSearchingText(const std::optional<std::string>& text) {
+    if (text == currentSearch_) return;
+    currentSearch_ = text;
+    dataModel_ = nullptr;
+    launchSearch();
+}
+
+void MultipleItemViewController::launchSearch() {
+    searchInProgress_ = true;
+    const uint64_t generation = ++searchGeneration_;
+    refreshUI();
+    std::weak_ptr<MultipleItemViewController> weak = self();
+    ItemICList items(fullResult_);
+    SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+        currentSearch_, items, this, [weak, generation](std::optional<ItemICList> result) {
+            Dispatch::dispatchAsyncMain([weak, generation, result = std::move(result)] {
+                auto me = weak.lock();
+                // Only the newest search of this screen is shown.
+                if (!me || generation != me->searchGeneration_) return;
+                me->searchInProgress_ = false;
+                std::vector<ItemIC> found;
+                if (result) found.assign(result->begin(), result->end());
+                me->dataModel_ = DetailViewSectionModel::modelSectionContentFrom(
+                    found, me->currentDisplayMode()->groupingKey(), std::nullopt);
+                me->dataModel_->setAssociatedCatIc(me->catIc_);
+                me->refreshUI();
+            });
+        });
+}
+
+// ---- Scrolling ----
+
+void MultipleItemViewController::scrollToItemIDAnimated(const std::string& itemID, bool animated) {
+    if (!child_ || !dataModel_) return;
+    child_->scrollAtIndexPathAnimated(dataModel_->indexPathForItemId(itemID), animated);
+}
+
+void MultipleItemViewController::startScrolling() {
+    ItemStatusManager::sharedInstance()->lockItemForThumbnailGeneration(true);
+}
+
+void MultipleItemViewController::endScrolling() {
+    ItemStatusManager::sharedInstance()->lockItemForThumbnailGeneration(false);
+}
+
+// ---- Notifications ----
+
+void MultipleItemViewController::lockDoorWillOpen() {
+    refreshData();
+    if (catIc_) updateDoubleProtectionCategoryState();
+}
+
+void MultipleItemViewController::registerNotifications() {
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    std::weak_ptr<MultipleItemViewController> weak = self();
+    auto observe = [&](const std::string& name, std::function<void(MultipleItemViewController&,
+                                                                   const platform::NSNotification&)> reaction) {
+        observers_.push_back(center.addObserverForName(name, nullptr,
+                                                       [weak, reaction](const platform::NSNotification& note) {
+                                                           if (auto me = weak.lock()) reaction(*me, note);
+                                                       }));
+    };
+    observe("LockDoorWillOpen", [](auto& me, auto&) { me.lockDoorWillOpen(); });
+    observe("LockDoorWillClose", [](auto& me, auto&) { me.dismissOpenedItemIfNeeded(); });
+    observe("changeOnItem", [](auto& me, const platform::NSNotification& note) {
+        const auto* cats = note.userInfo["catList"].array();
+        const auto* items = note.userInfo["itemList"].array();
+        const size_t catCount = cats ? cats->size() : 0;
+        const size_t itemCount = items ? items->size() : 0;
+        if (catCount > 1 || itemCount >= 2) {
+            DDLogInfo("not expected cases.....");
+            me.refreshData();
+            return;
+        }
+        const bool shown = me.catIc_ && (me.catIc_->isSmartView() ||
+                                         (catCount == 1 && (*cats)[0].string() && me.catIc_->catID() == *(*cats)[0].string()));
+        if (!shown || (me.currentSearch_ && !me.currentSearch_->empty())) return;
+        me.refreshData();
+        if (itemCount == 1 && (*items)[0].string()) me.scrollToItemIDAnimated(*(*items)[0].string(), false);
+    });
+    observe("changeOnCategory", [](auto& me, auto&) { me.refreshData(); });
+    observe(kRootControllerRefreshData, [](auto& me, auto&) { me.refreshData(); });
+    observe(kItemHasBeenDeleted, [](auto& me, auto&) {
+        std::weak_ptr<MultipleItemViewController> again = me.self();
+        if (me.presentedViewController()) {
+            me.dismissViewControllerAnimated(true, [again] {
+                if (auto m = again.lock()) m->refreshData();
+            });
+        } else {
+            me.refreshData();
+        }
+    });
+    observe("REFRESH_DB", [](auto& me, auto&) {
+        me.catIc_ = nullptr;
+        me.refreshData();
+    });
+    observe(kItemMustBeVisible, [](auto& me, const platform::NSNotification& note) {
+        const auto* itemID = note.userInfo["itemID"].string();
+        if (!itemID || !me.dataModel_ || !me.dataModel_->indexPathForItemId(*itemID)) return;
+        me.scrollToItemIDAnimated(*itemID, note.userInfo["animated"].boolean().value_or(false));
+    });
+    observe("CategoryProtectionChanged", [](auto& me, auto&) { me.updateDoubleProtectionCategoryState(); });
+    observe(kUpdateTintColor, [](auto& me, auto&) { me.updateTintColor(); });
+    observe(kUpdateDisplayMode, [](auto& me, auto&) { me.displayModeHasChanged(); });
+    observe(kActivityTerminated, [](auto& me, auto&) { me.endEditing(); });
+}
 
 }  // namespace kestrin

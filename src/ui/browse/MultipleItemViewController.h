@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "auth/CategoryDoubleProtectionViewControllerDelegate.h"
+#include "media/CustomQuickLookControllerDelegate.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/NSIndexPath.h"
 #include "ui/browse/DetailViewSectionModel.h"
@@ -49,7 +51,8 @@ class MultipleItemViewController : public iPhoneIpadViewController,
                                    public CategoryDoubleProtectionViewControllerDelegate,
                                    public CategoryAuthenticationViewControllerDelegate,
                                    public DisplayModePickerTableViewControllerDelegate,
-                                   public MutlipleItemEditingController {
+                                   public MutlipleItemEditingController,
+                                   public CustomQuickLookControllerDelegate {
 public:
     using ItemIC = std::shared_ptr<ItemInterationController>;
     using CategoryIC = std::shared_ptr<CategoryInteractionController>;
@@ -143,6 +146,8 @@ public:
     void presentViewControllerFromQuickLookIfNecessary(const std::shared_ptr<platform::UIViewController>& controller);
     void authenticateItemIC(const ItemIC& item);
     void authenticateDoubleProtectionForItemIC(const ItemIC& item);
+    // The "Warning" alert of a key that no device can hand over.
+    void showMissingKeyWarning(const std::string& storeName);
     // The web address quick action: the private browser (asked for and logged until it exists).
     void openPrivateBrowserWithICForItemIC(const ItemIC& item);
     const std::shared_ptr<CustomQuickLookController>& customFullScreenPreviewController() const {
@@ -150,10 +155,22 @@ public:
     }
     const std::vector<ItemIC>& pictureAndVideoItems() const { return pictureAndVideoItems_; }
     // The viewer's pages and callbacks.
-    ItemIC quickLookItemICAtIndex(size_t index) const;
-    size_t quickLookTotalNumberOfPage() const { return pictureAndVideoItems_.size(); }
-    void quickLookNeedAuthenticationForItemIC(const ItemIC& item);
-    void quickLookDismissOnItemIC(const ItemIC& item);
+    ItemIC CustomQuickLookControllerItemICAtIndex(CustomQuickLookController& viewer, size_t index) override;
+    size_t CustomQuickLookControllerTotalNumberOfPage(CustomQuickLookController&) override {
+        return pictureAndVideoItems_.size();
+    }
+    void CustomQuickLookControllerNeedAuthenticationForItemIC(CustomQuickLookController& viewer,
+                                                              const ItemIC& item) override;
+    void CustomQuickLookControllerDismissOnItemIC(CustomQuickLookController& viewer, const ItemIC& item) override;
+    // Where a closed item's key is missing: the other device's passcode screen
+    // is asked for; until it exists the request is logged and nothing opens.
+    static constexpr const char* kSynchronizedAuthentication = "SynchronizedAuthentication";
+    static constexpr const char* kPrivateBrowser = "PrivateBrowser";
+    static constexpr const char* kNewItemCreation = "NewItemCreation";
+    // The items handed to the activity sheet for the selected items; the app
+    // installs the sharing representations at start-up.
+    using ActivityItemsFactory = std::function<std::vector<std::any>(const std::vector<ItemIC>& items)>;
+    static void setActivityItemsFactory(ActivityItemsFactory factory);
 
     // ---- Quick-action tests asked by the child ----
     virtual bool supportActionAtIndex(const IndexPath& path);
@@ -187,6 +204,8 @@ public:
     bool itemCanBeDeleted() const;
     void openIOSActivityView(const platform::UISender& sender, ActionCompletion completion = {});
     void presentControllerInNav(const std::shared_ptr<platform::UIViewController>& controller);
+    // The category picker of a move (false) or a copy (true) of the selection.
+    void presentCategoryPickerForCopy(bool copy);
 
     // ---- Double protection ----
     const std::shared_ptr<DoubleProtectedAuthenticationManager>& doubleProtectedManager() const {

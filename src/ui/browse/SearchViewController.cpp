@@ -100,7 +100,7 @@ std::shared_ptr<platform::UITableViewCell> SearchViewController::tableViewCellFo
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, kCellIdentifier);
     if (path.row < 0 || path.row >= static_cast<long>(lastSearches_.size())) return cell;
-    cell->textLabel()->setFont(BrowseAppearance::customBody());
+    cell->textLabel()->setFont(BrowseAppearance::bodyFont());
     cell->textLabel()->setTextColor(BrowseAppearance::mainTintColor());
     cell->textLabel()->setText(lastSearches_[static_cast<size_t>(path.row)]);
     if (SystemVersionManager::isIpad()) cell->setBackgroundColor(platform::UIColor::clearColor());

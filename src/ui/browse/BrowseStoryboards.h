@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kestrin {
+
+// Registers the browsing screens by their storyboard identifiers: the item
+// container and its list child in "KestrinMainStoryboard", the favourites
+// selector in "NewItemCreation", and the first forms of the item detail
+// ("ItemStoryboard") and of the full-screen viewer
+// ("CustomQuickLookStoryboard"); installs the item sections as the category
+// data source's grouping. Main thread; registering again replaces them.
+class BrowseStoryboards {
+public:
+    static void registerStoryboards();
+};
+
+}  // namespace kestrin

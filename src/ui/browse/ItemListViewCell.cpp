@@ -1,0 +1,134 @@
+#include "ui/browse/ItemListViewCell.h"
+
+#include <algorithm>
+
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIProgressView.h"
+#include "ui/browse/BrowseAppearance.h"
+#include "ui/browse/CardView.h"
+#include "ui/browse/ItemListViewController.h"
+
+namespace kestrin {
+
+ItemListViewCell::ItemListViewCell(const std::string& reuseIdentifier, bool withDetailControls)
+    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {
+    auto content = contentView();
+    card_ = CardView::initWithFrame(platform::CGRectMake(8, 4, kCardWidth, 40));
+    content->addSubview(card_);
+    title_ = std::make_shared<platform::UILabel>();
+    title_->setFont(BrowseAppearance::bodyFont());
+    content->addSubview(title_);
+    detail_ = std::make_shared<platform::UILabel>();
+    detail_->setFont(BrowseAppearance::captionFont());
+    content->addSubview(detail_);
+    if (withDetailControls) {
+        loginLabel_ = std::make_shared<platform::UILabel>();
+        loginLabel_->setFont(BrowseAppearance::captionFont());
+        content->addSubview(loginLabel_);
+        strength_ = std::make_shared<platform::UIProgressView>();
+        content->addSubview(strength_);
+        passwordLabel_ = std::make_shared<platform::UILabel>();
+        passwordLabel_->setFont(BrowseAppearance::captionFont());
+        content->addSubview(passwordLabel_);
+        urlButton_ = makeButton("URL", &ItemListViewController::urlButton);
+        loginButton_ = makeButton("Login", &ItemListViewController::loginButton);
+        passwordButton_ = makeButton("Password", &ItemListViewController::passwordButton);
+    }
+    accessory_ = makeButton("Open", &ItemListViewController::accessoryButton);
+    setBackgroundColor(platform::UIColor::clearColor());
+    showAccesoryAction(false);
+    enableURLPasswordFeature(false);
+    setCellDisable(false);
+}
+
+std::shared_ptr<platform::UIButton> ItemListViewCell::makeButton(
+    const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&)) {
+    auto button = platform::UIButton::buttonWithType(platform::UIButtonType::System);
+    button->setTitle(title, platform::UIControlStateNormal);
+    button->setAccessibilityLabel(title);
+    button->addTarget(std::weak_ptr<void>(), title, [this, action](platform::UIControl&) {
+        // The cell owns the button, so it outlives every tap on it.
+        if (auto list = list_.lock()) (list.get()->*action)(*this);
+    }, platform::UIControlEventTouchUpInside);
+    contentView()->addSubview(button);
+    return button;
+}
+
+void ItemListViewCell::enableURLPasswordFeature(bool enable) {
+    urlPasswordEnabled_ = enable;
+    for (auto view : std::initializer_list<std::shared_ptr<platform::UIView>>{
+             urlButton_, loginButton_, loginLabel_, strength_, passwordLabel_, passwordButton_}) {
+        if (view) view->setHidden(!enable);
+    }
+}
+
+void ItemListViewCell::showAccesoryAction(bool show) { accessory_->setHidden(!show); }
+
+void ItemListViewCell::setCellDisable(bool disable) {
+    cellDisable_ = disable;
+    currentColor_.reset();
+    refreshColor();
+    setSelectionStyle(disable ? platform::UITableViewCellSelectionStyle::None
+                              : platform::UITableViewCellSelectionStyle::Default);
+    const double alpha = disable ? 0.8 : 1.0;
+    card_->setAlpha(alpha);
+    if (strength_) strength_->setAlpha(alpha);
+    accessory_->setAlpha(alpha);
+    setUserInteractionEnabled(!disable);
+}
+
+void ItemListViewCell::disableCustomButtonBehavior(bool disable) {
+    disableButtonBehavior_ = disable;
+    for (auto button : {accessory_, urlButton_, passwordButton_, loginButton_}) {
+        if (button) button->setUserInteractionEnabled(!disable);
+    }
+}
+
+platform::UIColor ItemListViewCell::contextualColor() const {
+    const bool light = (isSelected() || isHighlighted()) && !disableButtonBehavior_;
+    const double alpha = cellDisable_ ? 0.8 : 1.0;
+    return light ? platform::UIColor::colorWithWhite(1, alpha) : platform::UIColor::colorWithWhite(0, alpha);
+}
+
+void ItemListViewCell::refreshColor() {
+    const auto color = contextualColor();
+    if (currentColor_ && *currentColor_ == color) return;
+    currentColor_ = color;
+    for (auto label : {title_, detail_, loginLabel_, passwordLabel_}) {
+        if (label) label->setTextColor(color);
+    }
+    accessory_->setTintColor(color);
+}
+
+void ItemListViewCell::setSelected(bool selected, bool animated) {
+    platform::UITableViewCell::setSelected(selected, animated);
+    refreshColor();
+}
+
+void ItemListViewCell::setHighlighted(bool highlighted, bool animated) {
+    platform::UITableViewCell::setHighlighted(highlighted, animated);
+    refreshColor();
+}
+
+void ItemListViewCell::layoutSubviews() {
+    platform::UITableViewCell::layoutSubviews();
+    const auto bounds = contentView()->bounds();
+    const double left = 8 + kCardWidth + 10;
+    const double accessoryWidth = accessory_->isHidden() ? 0 : 56;
+    const double width = std::max(0.0, bounds.size.width - left - accessoryWidth - 8);
+    card_->setFrame(platform::CGRectMake(8, (bounds.size.height - 40) / 2, kCardWidth, 40));
+    title_->setFrame(platform::CGRectMake(left, 6, width, 22));
+    detail_->setFrame(platform::CGRectMake(left, 30, urlPasswordEnabled_ ? width * 0.5 : width, 16));
+    if (urlPasswordEnabled_) {
+        loginLabel_->setFrame(platform::CGRectMake(left, 46, width * 0.5, 14));
+        passwordLabel_->setFrame(platform::CGRectMake(left + width * 0.5, 46, width * 0.3, 14));
+        strength_->setFrame(platform::CGRectMake(left + width * 0.8, 52, width * 0.2, 4));
+        urlButton_->setFrame(platform::CGRectMake(left + width * 0.5, 28, 40, 18));
+        loginButton_->setFrame(platform::CGRectMake(left + width * 0.5 - 44, 44, 40, 16));
+        passwordButton_->setFrame(platform::CGRectMake(left + width * 0.8 - 44, 44, 40, 16));
+    }
+    accessory_->setFrame(platform::CGRectMake(bounds.size.width - 60, (bounds.size.height - 30) / 2, 52, 30));
+}
+
+}  // namespace kestrin

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/UIColor.h"
+#include "platform/uikit/UITableViewCell.h"
+
+namespace platform {
+class UIButton;
+class UILabel;
+class UIProgressView;
+}  // namespace platform
+
+namespace kestrin {
+
+class CardView;
+class ItemListViewController;
+
+// One row of the item list: the item's list card, its title, a second line,
+// and in modes without one the login and password-strength controls with the
+// buttons that open their menus; an accessory button opens the item's
+// document or web site. The buttons report to the list. Main thread only.
+class ItemListViewCell : public platform::UITableViewCell {
+public:
+    static constexpr double kCardWidth = 60;
+
+    ItemListViewCell(const std::string& reuseIdentifier, bool withDetailControls);
+
+    void setList(const std::weak_ptr<ItemListViewController>& list) { list_ = list; }
+
+    std::shared_ptr<platform::UILabel> c_textLabel() const { return title_; }
+    std::shared_ptr<platform::UILabel> c_detailTextLabel() const { return detail_; }
+    std::shared_ptr<CardView> c_cardView() const { return card_; }
+    std::shared_ptr<platform::UIButton> c_urlButton() const { return urlButton_; }
+    std::shared_ptr<platform::UILabel> c_loginLabel() const { return loginLabel_; }
+    std::shared_ptr<platform::UIButton> c_loginButton() const { return loginButton_; }
+    std::shared_ptr<platform::UILabel> c_passwordLabel() const { return passwordLabel_; }
+    std::shared_ptr<platform::UIProgressView> c_passwordStrengh() const { return strength_; }
+    std::shared_ptr<platform::UIButton> c_passwordButton() const { return passwordButton_; }
+    std::shared_ptr<platform::UIButton> c_accessoryButton() const { return accessory_; }
+
+    // Shows or hides the URL, login and password controls together.
+    void enableURLPasswordFeature(bool enable);
+    bool isURLPasswordFeatureEnabled() const { return urlPasswordEnabled_; }
+    void showAccesoryAction(bool show);
+    bool cellDisable() const { return cellDisable_; }
+    void setCellDisable(bool disable);
+    void disableCustomButtonBehavior(bool disable);
+    // The text colour for the state: white while selected or highlighted, black otherwise.
+    platform::UIColor contextualColor() const;
+    void refreshColor();
+    void setSelected(bool selected, bool animated) override;
+    void setHighlighted(bool highlighted, bool animated) override;
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<platform::UIButton> makeButton(const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&));
+
+    std::weak_ptr<ItemListViewController> list_;
+    std::shared_ptr<platform::UILabel> title_;
+    std::shared_ptr<platform::UILabel> detail_;
+    std::shared_ptr<CardView> card_;
+    std::shared_ptr<platform::UIButton> urlButton_;
+    std::shared_ptr<platform::UILabel> loginLabel_;
+    std::shared_ptr<platform::UIButton> loginButton_;
+    std::shared_ptr<platform::UILabel> passwordLabel_;
+    std::shared_ptr<platform::UIProgressView> strength_;
+    std::shared_ptr<platform::UIButton> passwordButton_;
+    std::shared_ptr<platform::UIButton> accessory_;
+    bool urlPasswordEnabled_ = false;
+    bool cellDisable_ = false;
+    bool disableButtonBehavior_ = false;
+    std::optional<platform::UIColor> currentColor_;
+};
+
+}  // namespace kestrin

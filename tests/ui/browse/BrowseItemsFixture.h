@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "items/ItemInterationController.h"
+#include "tests/items/ItemsFixture.h"
+
+namespace kestrin::test {
+
+// The items fixture's vault with helpers that add committed web logins.
+class BrowseItemsTest : public ItemsTest {
+protected:
+    struct Login {
+        std::string title;
+        std::optional<std::string> login = std::nullopt;
+        std::optional<std::string> password = std::nullopt;
+        std::optional<std::string> url = std::nullopt;
+    };
+
+    // A committed web login of the fixture's category; null (test failed) when it could not be made.
+    static std::shared_ptr<ItemInterationController> addLogin(const Login& login,
+                                                              const std::string& templateID = kWebLoginTemplate) {
+        auto item = newItem(templateID);
+        EXPECT_TRUE(item);
+        if (!item) return nullptr;
+        EXPECT_TRUE(item->setTitle(login.title));
+        if (login.login) {
+            EXPECT_TRUE(item->setValueForFieldName(*login.login, "Username"));
+        }
+        if (login.password) {
+            EXPECT_TRUE(item->setValueForFieldName(*login.password, "Password"));
+        }
+        if (login.url) {
+            EXPECT_TRUE(item->setValueForFieldName(*login.url, "Url"));
+        }
+        EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
+        return item;
+    }
+
+    static std::vector<std::shared_ptr<ItemInterationController>> addLogins(const std::vector<Login>& logins) {
+        std::vector<std::shared_ptr<ItemInterationController>> items;
+        for (const auto& login : logins) items.push_back(addLogin(login));
+        return items;
+    }
+};
+
+}  // namespace kestrin::test

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "items/CategoryInteractionController.h"
+#include "platform/foundation/NSBundle.h"
+#include "tests/ui/browse/BrowseItemsFixture.h"
+#include "ui/browse/DetailViewSectionModel.h"
+#include "ui/browse/DisplayModeFactory.h"
+#include "ui/browse/ItemKeyValue.h"
+
+namespace kestrin::test {
+namespace {
+
+using Items = std::vector<std::shared_ptr<ItemInterationController>>;
+
+class DetailViewSectionModelTest : public BrowseItemsTest {
+protected:
+    // apple: a login and a strong password; Banana: a weak password; 42 Street:
+    // a login only; and an empty title.
+    void SetUp() override {
+        BrowseItemsTest::SetUp();
+        items = addLogins({{"apple", "ann@example.org", "Tr0ub4dor&3xyz!"},
+                           {"Banana", std::nullopt, "abc"},
+                           {"42 Street", "street@example.org", std::nullopt},
+                           {"", std::nullopt, std::nullopt}});
+    }
+
+    static std::vector<std::string> names(const DetailViewSectionModel& model) {
+        std::vector<std::string> result;
+        for (const auto& section : model.sectionList()) result.push_back(section->sectionName());
+        return result;
+    }
+    static std::vector<std::string> titles(const DetailViewSectionModel& model) {
+        std::vector<std::string> result;
+        for (const auto& item : model.allItemICs()) result.push_back(item->title().value_or(""));
+        return result;
+    }
+
+    Items items;
+};
+
+TEST_F(DetailViewSectionModelTest, SectionsOfEveryDisplayMode) {
+    struct Case {
+        DisplayModeFactory::Mode mode;
+        std::vector<std::string> sections;
+        std::vector<std::string> titles;
+    };
+    const std::string strong = ItemKeyValue::securityLevelDescription(5);
+    const std::string weak = ItemKeyValue::securityLevelDescription(1);
+    const std::string none = ItemKeyValue::securityLevelDescription(0);
+    const Case cases[] = {
+        // Items made in this order have ascending orders.
+        {DisplayModeFactory::userOrderList(true), {""}, {"apple", "Banana", "42 Street", ""}},
+        {DisplayModeFactory::alphabeticalList(true), {"#", "A", "B"}, {"", "42 Street", "apple", "Banana"}},
+        {DisplayModeFactory::passwordStrenghList(true), {strong, weak, none}, {"apple", "Banana", "42 Street", ""}},
+        {DisplayModeFactory::historicalList(false), {platform::NSLocalizedString("Modified today")}, {}},
+        {DisplayModeFactory::itemSize(true), {items[0]->groupedItemSize()}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode->uniqueID());
+        auto model = DetailViewSectionModel::modelSectionContentFrom(items, c.mode->groupingKey(),
+                                                                     c.mode->sortingDescriptor());
+        EXPECT_EQ(names(*model), c.sections);
+        EXPECT_EQ(model->itemCount(), 4u);
+        if (!c.titles.empty()) {
+            EXPECT_EQ(titles(*model), c.titles);
+        }
+    }
+}
+
+TEST_F(DetailViewSectionModelTest, ItemsWithoutValueGoLastUnderNoLogin) {
+    // Those without a login sort first by title but their section comes last.
+    auto model = DetailViewSectionModel::modelSectionContentFrom(items, std::string("mainLogin"),
+                                                                 DisplayModeSort{"title", true, true});
+    const auto sections = names(*model);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections.back(), DetailViewSectionModel::noLoginString());
+    EXPECT_EQ(model->sectionAtIndex(2)->itemICs().size(), 2u);
+    EXPECT_EQ(sections[0], "street@example.org");
+}
+
+TEST_F(DetailViewSectionModelTest, FirstLetterSections) {
+    struct Case {
+        std::string title;
+        std::string section;
+    };
+    const Case cases[] = {{"élan", "É"}, {"zeta", "Z"}, {"٣ arabic digit", "#"}, {"", "#"}, {"9lives", "#"},
+                          {"ßeta", "SS"}, {"😀 smile", "#"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto item = addLogin({c.title});
+        ASSERT_TRUE(item);
+        EXPECT_EQ(DetailViewSectionModel::groupInformationForItemIC(*item, std::string("title")), c.section);
+        EXPECT_EQ(DetailViewSectionModel::groupInformationForItemIC(*item, std::nullopt), "");
+    }
+}
+
+TEST_F(DetailViewSectionModelTest, AddressingRemovalAndInsertion) {
+    auto model = DetailViewSectionModel::modelSectionContentFrom(items, std::string("title"),
+                                                                 DisplayModeSort{"title", true, true});
+    // "#": "", 42 Street; "A": apple; "B": Banana.
+    const platform::NSIndexPath apple{1, 0};
+    EXPECT_EQ(model->itemICatIndexPath(apple)->title(), "apple");
+    EXPECT_EQ(model->tagForIndexPath(apple), 2u);
+    EXPECT_EQ(model->itemICatIndex(3)->title(), "Banana");
+    EXPECT_EQ(model->indexPathForItemIC(items[1]), (platform::NSIndexPath{2, 0}));
+    EXPECT_EQ(model->indexPathForItemId(*items[0]->itemID()), apple);
+    EXPECT_FALSE(model->indexPathForItemId("no-such-item"));
+    EXPECT_FALSE(model->itemICatIndexPath({7, 0}));
+    EXPECT_FALSE(model->itemICatIndex(9));
+
+    model->removeItemIC(items[0]);
+    EXPECT_EQ(model->itemCount(), 3u);
+    EXPECT_FALSE(model->indexPathForItemIC(items[0]));
+    model->removeItemIC(items[0]);  // not there: nothing changes
+    EXPECT_EQ(model->itemCount(), 3u);
+    model->insertItemICAtIndexPath(items[0], {2, 0});
+    EXPECT_EQ(model->indexPathForItemIC(items[0]), (platform::NSIndexPath{2, 0}));
+}
+
+TEST_F(DetailViewSectionModelTest, EmptyListsAndSearches) {
+    auto empty = DetailViewSectionModel::modelSectionContentFrom({}, std::string("title"), std::nullopt);
+    EXPECT_EQ(empty->sectionCount(), 0u);
+    EXPECT_EQ(empty->itemCount(), 0u);
+
+    EXPECT_EQ(DetailViewSectionModel::filterWithCurrentSearchingCriteria(items, std::string("")).size(), 4u);
+    EXPECT_EQ(DetailViewSectionModel::filterWithCurrentSearchingCriteria(items, std::nullopt).size(), 4u);
+    EXPECT_TRUE(DetailViewSectionModel::filterWithCurrentSearchingCriteria(items, std::string("zzzz")).empty());
+    auto found = DetailViewSectionModel::filterWithCurrentSearchingCriteria(items, std::string("Banana"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->title(), "Banana");
+
+    // Without a sort the given order is kept (a search's relevance order).
+    Items reversed(items.rbegin(), items.rend());
+    auto model = DetailViewSectionModel::modelSectionContentFrom(reversed, std::nullopt, std::nullopt);
+    EXPECT_EQ(titles(*model), (std::vector<std::string>{"", "42 Street", "Banana", "apple"}));
+}
+
+TEST_F(DetailViewSectionModelTest, CategoryModelFollowsTheCurrentModeAndReorderCommits) {
+    DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::alphabeticalList(true));
+    auto model = DetailViewSectionModel::modelSectionForCatICWithSearch(categoryIC(), "");
+    EXPECT_EQ(names(*model), (std::vector<std::string>{"#", "A", "B"}));
+    EXPECT_TRUE(model->associatedCatIc());
+
+    DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::userOrderList(true));
+    model = DetailViewSectionModel::modelSectionForCatICWithSearch(categoryIC(), "");
+    ASSERT_EQ(titles(*model), (std::vector<std::string>{"apple", "Banana", "42 Street", ""}));
+    // Drag "" to the top: it takes an order before apple, stored.
+    ASSERT_TRUE(model->reorderFromIndexPathToInCategoryWithCommit({0, 3}, {0, 0}, *categoryIC(), true));
+    model = DetailViewSectionModel::modelSectionForCatICWithSearch(categoryIC(), "");
+    EXPECT_EQ(titles(*model), (std::vector<std::string>{"", "apple", "Banana", "42 Street"}));
+}
+
+}  // namespace
+}  // namespace kestrin::test
