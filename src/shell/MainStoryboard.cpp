@@ -7,6 +7,7 @@
 #include "shell/DoorViewController.h"
 #include "shell/MainTabBarController.h"
 #include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/SearchViewController.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
@@ -44,6 +45,7 @@ void MainStoryboard::registerStoryboard() {
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
     SearchViewController::registerStoryboard();
+    ItemCollectionViewController::registerStoryboard();
     // The items behind the door, shared as their sharing representations.
     BrowseStoryboards::registerStoryboards();
     MultipleItemViewController::setActivityItemsFactory(
