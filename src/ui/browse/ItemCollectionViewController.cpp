@@ -14,6 +14,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "store/EncFileManagement.h"
@@ -100,6 +102,28 @@ void ItemCollectionViewController::viewWillAppear(bool animated) {
         pauseJiggling(true);
         restartJiggling();
     }
+}
+
+void ItemCollectionViewController::viewDidLayoutSubviews() {
+    platform::UICollectionViewController::viewDidLayoutSubviews();
+    auto parent = parentController();
+    auto navigation = parent ? parent->navigationController() : nullptr;
+    auto window = view()->window();
+    double top = 0;
+    if (navigation && window && !navigation->isNavigationBarHidden()) {
+        auto bar = navigation->navigationBar();
+        const double barBottom = bar->convertPointToWindow({0, bar->bounds().size.height}).y;
+        const double gridTop = view()->convertPointToWindow({0, 0}).y;
+        top = std::max(0.0, barBottom - gridTop);
+    }
+    if (top == topInset_) return;
+    auto grid = collectionView();
+    auto inset = grid->contentInset();
+    inset.top = top;
+    grid->setContentInset(inset);
+    const auto offset = grid->contentOffset();
+    if (offset.y <= -topInset_) grid->setContentOffset({offset.x, -top});
+    topInset_ = top;
 }
 
 std::shared_ptr<ItemInterationController> ItemCollectionViewController::itemAt(const IndexPath& path) const {

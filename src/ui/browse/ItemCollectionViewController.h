@@ -57,6 +57,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The first row starts under the navigation bar that covers the grid.
+    void viewDidLayoutSubviews() override;
 
     // ---- The container's seam ----
     std::shared_ptr<platform::UIViewController> childViewController() override;
@@ -141,6 +143,7 @@ private:
     platform::CGPoint lastOffset_;
     double lastOffsetCapture_ = 0;
     bool editing_ = false;
+    double topInset_ = 0;
     std::set<IndexPath> revealed_;
 };
 

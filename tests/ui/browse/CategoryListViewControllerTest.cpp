@@ -16,7 +16,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewRowAction.h"
 #include "store/StoreDataModel.h"
-#include "tests/ui/browse/BrowseScreenFixture.h"
+#include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/common/AdvancedTableViewController.h"
 
@@ -26,10 +26,10 @@ namespace {
 
 using Path = platform::NSIndexPath;
 
-class CategoryListViewControllerTest : public BrowseScreenTest {
+class CategoryListViewControllerTest : public BrowseWindowTest {
 protected:
     void SetUp() override {
-        BrowseScreenTest::SetUp();
+        BrowseWindowTest::SetUp();
         auto& center = platform::NSNotificationCenter::defaultCenter();
         observers.push_back(center.addObserverForName(kDisableTouchScreenNotification, nullptr,
                                                       [this](const platform::NSNotification&) { ++disabled; }));
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         observers.clear();
         list.reset();
-        BrowseScreenTest::TearDown();
+        BrowseWindowTest::TearDown();
     }
 
     void showList() {

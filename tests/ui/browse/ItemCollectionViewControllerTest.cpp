@@ -14,7 +14,7 @@
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/browse/BrowseStoryboards.h"
-#include "tests/ui/browse/BrowseScreenFixture.h"
+#include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayMode.h"
@@ -30,10 +30,10 @@ namespace {
 
 using Path = platform::NSIndexPath;
 
-class ItemCollectionViewControllerTest : public BrowseScreenTest {
+class ItemCollectionViewControllerTest : public BrowseWindowTest {
 protected:
     void SetUp() override {
-        BrowseScreenTest::SetUp();
+        BrowseWindowTest::SetUp();
         BrowseStoryboards::registerStoryboards();
         ItemCollectionViewController::registerStoryboard();
         QueueManager::sharedInstance()->restartLowQueue();
@@ -42,7 +42,7 @@ protected:
         QueueManager::sharedInstance()->restartLowQueue();
         grid.reset();
         container.reset();
-        BrowseScreenTest::TearDown();
+        BrowseWindowTest::TearDown();
     }
 
     // The category's items in the card grid, in the given thumbnails mode.

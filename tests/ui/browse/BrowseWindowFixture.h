@@ -24,7 +24,7 @@ namespace kestrin::test {
 // local store, a Dropbox account's store and the decoy store, shown in a key
 // window of the UI stand-in on the virtual clock and driven through the
 // terminal presenter as a person would.
-class BrowseScreenTest : public CategoryViewsTest {
+class BrowseWindowTest : public CategoryViewsTest {
 protected:
     void SetUp() override {
         CategoryViewsTest::SetUp();
@@ -73,9 +73,9 @@ protected:
         settle(0.5);
     }
     std::string screenText() { return presenter.currentScreen().text(); }
-    // Writes the key window as a PNG into screenshots/browse.
+    // Writes the key window as a PNG into screenshots/ui-browse.
     std::filesystem::path picture(const std::string& name) {
-        const std::filesystem::path folder = screenshotsFolder() / "browse";
+        const std::filesystem::path folder = screenshotsFolder() / "ui-browse";
         std::filesystem::create_directories(folder);
         std::string error;
         EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
