@@ -11,8 +11,18 @@
 
 namespace kestrin {
 
-ItemListViewCell::ItemListViewCell(const std::string& reuseIdentifier, bool withDetailControls)
-    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {
+ItemListViewCell::ItemListViewCell(const std::string& reuseIdentifier)
+    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {}
+
+std::shared_ptr<ItemListViewCell> ItemListViewCell::cellWithIdentifier(const std::string& reuseIdentifier,
+                                                                       bool withDetailControls) {
+    auto cell = std::make_shared<ItemListViewCell>(reuseIdentifier);
+    cell->buildSubviews(withDetailControls);
+    return cell;
+}
+
+// Subviews join the cell once it is owned (a view's children point back at it).
+void ItemListViewCell::buildSubviews(bool withDetailControls) {
     auto content = contentView();
     card_ = CardView::initWithFrame(platform::CGRectMake(8, 4, kCardWidth, 40));
     content->addSubview(card_);

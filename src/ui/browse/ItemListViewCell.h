@@ -26,7 +26,10 @@ class ItemListViewCell : public platform::UITableViewCell {
 public:
     static constexpr double kCardWidth = 60;
 
-    ItemListViewCell(const std::string& reuseIdentifier, bool withDetailControls);
+    // A new cell with its subviews (the URL, login and password controls when asked).
+    static std::shared_ptr<ItemListViewCell> cellWithIdentifier(const std::string& reuseIdentifier,
+                                                                bool withDetailControls);
+    explicit ItemListViewCell(const std::string& reuseIdentifier);
 
     void setList(const std::weak_ptr<ItemListViewController>& list) { list_ = list; }
 
@@ -56,6 +59,7 @@ public:
     void layoutSubviews() override;
 
 private:
+    void buildSubviews(bool withDetailControls);
     std::shared_ptr<platform::UIButton> makeButton(const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&));
 
     std::weak_ptr<ItemListViewController> list_;

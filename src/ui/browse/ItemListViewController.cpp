@@ -161,7 +161,7 @@ std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCell
     const std::string identifier =
         SystemVersionManager::isIpad() && !hasSecondaryKey ? kCellWithSubtitle : kCellWithSubtitleNoDetail;
     auto cell = std::dynamic_pointer_cast<ItemListViewCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) cell = std::make_shared<ItemListViewCell>(identifier, true);
+    if (!cell) cell = ItemListViewCell::cellWithIdentifier(identifier, true);
     cell->setList(std::static_pointer_cast<ItemListViewController>(childViewController()));
     if (!item || !parent) return cell;
     auto manager = parent->doubleProtectedManager();

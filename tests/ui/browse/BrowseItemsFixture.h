@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "items/ItemInterationController.h"
-#include "tests/items/ItemsFixture.h"
+#include "items/ItemICFactory.h"
+#include "tests/items/ItemCommitFixture.h"
 
 namespace kestrin::test {
 
-// The items fixture's vault with helpers that add committed web logins.
-class BrowseItemsTest : public ItemsTest {
+// The items fixture's vault with helpers that add committed web logins and files.
+class BrowseItemsTest : public ItemCommitTest {
 protected:
     struct Login {
         std::string title;
@@ -36,6 +37,15 @@ protected:
         if (login.url) {
             EXPECT_TRUE(item->setValueForFieldName(*login.url, "Url"));
         }
+        EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
+        return item;
+    }
+
+    // A committed file item (its kind follows the name's extension).
+    std::shared_ptr<ItemInterationController> addFile(const std::string& name, const std::string& content) {
+        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, content), name, categoryIC());
+        EXPECT_TRUE(item);
+        if (!item) return nullptr;
         EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
         return item;
     }

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "auth/CategoryDoubleProtectionViewController.h"
+#include "items/CategoryInteractionController.h"
+#include "items/SearchManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UILabel.h"
+#include "tests/ui/browse/BrowseScreenFixture.h"
+#include "ui/browse/DisplayModeFactory.h"
+#include "ui/browse/DisplayModePickerTableViewController.h"
+#include "ui/browse/ItemListViewController.h"
+
+namespace kestrin::test {
+namespace {
+
+class MultipleItemViewControllerTest : public BrowseScreenTest {
+protected:
+    void SetUp() override {
+        BrowseScreenTest::SetUp();
+        DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::alphabeticalList(true));
+        items = addLogins({{"Alpha bank", "ann", "Tr0ub4dor&3xyz!", "https://alpha.example.org"},
+                           {"Beta mail", "bob", "abc"},
+                           {"Gamma shop"}});
+    }
+
+    static void postChangeOnItem(const std::string& categoryID, const std::string& itemID) {
+        platform::Value::Dictionary info;
+        info["catList"] = platform::Value(platform::Value::Array{platform::Value(categoryID)});
+        info["itemList"] = platform::Value(platform::Value::Array{platform::Value(itemID)});
+        platform::NSNotificationCenter::defaultCenter().postNotificationName("changeOnItem", nullptr,
+                                                                            platform::Value(info));
+    }
+
+    std::vector<std::shared_ptr<ItemInterationController>> items;
+};
+
+TEST_F(MultipleItemViewControllerTest, ShowsTheCategoryAsListRowsInTheChosenMode) {
+    auto container = showContainer(categoryIC());
+    ASSERT_TRUE(std::dynamic_pointer_cast<ItemListViewController>(container->currentDetailViewController()));
+    const auto text = screenText();
+    for (const char* expected : {"Alpha bank", "Beta mail", "Gamma shop", "A", "B", "G"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_TRUE(container->backgroundCategoryMessageLabel()->isHidden());
+    screenshot("list-alphabetical");
+}
+
+TEST_F(MultipleItemViewControllerTest, ForcedModesOfFavoritesAndSearch) {
+    auto favorites = std::make_shared<MultipleItemViewController>();
+    favorites->setCatIc(CategoryInteractionController::CategoryInteractionControllerSmartView(3));
+    EXPECT_EQ(favorites->currentDisplayMode()->type(), DisplayMode::kTypeThumbnail);
+    auto search = std::make_shared<MultipleItemViewController>();
+    search->setCatIc(CategoryInteractionController::CategoryInteractionControllerSmartView(1));
+    EXPECT_EQ(search->currentDisplayMode()->type(), DisplayMode::kTypeList);
+    auto category = std::make_shared<MultipleItemViewController>();
+    category->setCatIc(categoryIC());
+    EXPECT_EQ(category->currentDisplayMode()->uniqueID(), "Alphabetical-List");
+}
+
+TEST_F(MultipleItemViewControllerTest, ChangeOnItemRefreshesOnlyTheShownCategory) {
+    auto container = showContainer(categoryIC());
+    ASSERT_EQ(container->dataModel()->itemCount(), 3u);
+    const auto before = container->dataModel();
+    postChangeOnItem("ANOTHER-CATEGORY", *items[0]->itemID());
+    settle();
+    EXPECT_EQ(container->dataModel(), before);
+
+    postChangeOnItem(kCategoryID, *items[0]->itemID());
+    settle();
+    EXPECT_NE(container->dataModel(), before);
+
+    // With a search text set nothing changes.
+    container->setCurrentSearch(std::string("beta"));
+    const auto searched = container->dataModel();
+    postChangeOnItem(kCategoryID, *items[0]->itemID());
+    settle();
+    EXPECT_EQ(container->dataModel(), searched);
+}
+
+TEST_F(MultipleItemViewControllerTest, SearchViewShowsNoResultThenTheSpinnerThenItsResults) {
+    auto container = showContainer(nullptr, MultipleItemViewController::kSmartViewSearch);
+    EXPECT_FALSE(container->backgroundCategoryMessageLabel()->isHidden());
+    EXPECT_EQ(container->backgroundCategoryMessageLabel()->text(), "No result");
+    EXPECT_TRUE(container->backgroundActivityView()->isHidden());
+
+    container->setSearchingText(std::string("Gamma"));
+    EXPECT_TRUE(container->searchInProgress());
+    EXPECT_FALSE(container->backgroundActivityView()->isHidden());
+    EXPECT_EQ(container->backgroundCategoryMessageLabel()->text(), "");
+    // A newer search supersedes the first one.
+    container->setSearchingText(std::string("Beta"));
+    ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return !container->searchInProgress(); }, 10));
+    EXPECT_FALSE(container->searchInProgress());
+    ASSERT_TRUE(container->dataModel());
+    ASSERT_EQ(container->dataModel()->itemCount(), 1u);
+    EXPECT_EQ(container->dataModel()->itemICatIndex(0)->title(), "Beta mail");
+    EXPECT_TRUE(container->backgroundCategoryMessageLabel()->isHidden());
+}
+
+TEST_F(MultipleItemViewControllerTest, EmptyCategoryShowsItsLongDescription) {
+    addCategory(*local(), "CAT-EMPTY", 2.0);
+    save(*local());
+    auto empty = categoryIC("CAT-EMPTY");
+    auto container = showContainer(empty);
+    EXPECT_FALSE(container->backgroundCategoryMessageLabel()->isHidden());
+    EXPECT_EQ(container->backgroundCategoryMessageLabel()->text(), empty->longDescription());
+}
+
+TEST_F(MultipleItemViewControllerTest, PickerChoiceReplacesTheChildAndIsStored) {
+    auto container = showContainer(categoryIC());
+    auto list = container->currentDetailViewController();
+    container->DisplayModePickerControllerDidChangedDisplayMode(
+        *std::make_shared<DisplayModePickerTableViewController>(), DisplayModeFactory::historicalList(true));
+    settle(1);
+    EXPECT_NE(container->currentDetailViewController(), list);
+    EXPECT_EQ(container->dataModel()->sectionCount(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrin::test
