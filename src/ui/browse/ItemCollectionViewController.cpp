@@ -106,6 +106,15 @@ void ItemCollectionViewController::viewWillAppear(bool animated) {
 
 void ItemCollectionViewController::viewDidLayoutSubviews() {
     platform::UICollectionViewController::viewDidLayoutSubviews();
+    adjustTopInset();
+}
+
+void ItemCollectionViewController::viewDidAppear(bool animated) {
+    platform::UICollectionViewController::viewDidAppear(animated);
+    adjustTopInset();
+}
+
+void ItemCollectionViewController::adjustTopInset() {
     auto parent = parentController();
     auto navigation = parent ? parent->navigationController() : nullptr;
     auto window = view()->window();

@@ -59,6 +59,7 @@ public:
     void viewWillAppear(bool animated) override;
     // The first row starts under the navigation bar that covers the grid.
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
 
     // ---- The container's seam ----
     std::shared_ptr<platform::UIViewController> childViewController() override;
@@ -134,6 +135,7 @@ public:
     void scrollViewDidEndDecelerating(platform::UIScrollView& scrollView) override;
 
 private:
+    void adjustTopInset();
     std::shared_ptr<ItemInterationController> itemAt(const IndexPath& path) const;
     bool isEditingGrid() const { return editing_; }
 
