@@ -161,14 +161,13 @@ void CategoryListViewController::refreshData() {
         selectCurrentRow(false, platform::UITableViewScrollPosition::None);
         return;
     }
-    // No current category: while unlocked, the last opened one (else the
-    // first of the first section) opens as if tapped.
+    // No current category: while unlocked, the first category of the first
+    // section opens as if tapped.
     if (!AuthenticationManagement::sharedInstance()->isLoggued()) return;
-    std::optional<IndexPath> opening = currentCatIndex();
-    if (!opening && !dataModel_->categoryICsForSectionIndex(0).empty()) opening = IndexPath{0, 0};
-    if (!opening) return;
-    tableView()->selectRowAtIndexPath(*opening, false, platform::UITableViewScrollPosition::Top);
-    tableViewDidSelectRowAtIndexPath(*tableView(), *opening);
+    if (dataModel_->sectionICs().empty() || dataModel_->categoryICsForSectionIndex(0).empty()) return;
+    const IndexPath first{0, 0};
+    tableView()->selectRowAtIndexPath(first, false, platform::UITableViewScrollPosition::Top);
+    tableViewDidSelectRowAtIndexPath(*tableView(), first);
 }
 
 std::optional<platform::NSIndexPath> CategoryListViewController::currentCatIndex() const {
@@ -229,6 +228,8 @@ void CategoryListViewController::showTabletDetail(const CategoryIC& category) {
         top = container;
     }
     if (!top || !split) return;
+    // The detail keeps the button that shows and hides this list.
+    top->navigationItem()->setLeftBarButtonItems({split->displayModeButtonItem()});
     split->showDetailViewController(std::make_shared<platform::UINavigationController>(top), platform::UISender{});
     if (isEditing()) return;
     // As if the display-mode button were tapped, only for a list shown over

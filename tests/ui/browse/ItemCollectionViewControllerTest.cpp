@@ -162,23 +162,27 @@ TEST_F(ItemCollectionViewControllerTest, FastScrollingHoldsTheLowQueueAndSettlin
     auto view = grid->collectionView();
     auto low = QueueManager::sharedInstance()->lowPriorityQueue();
     // Offsets set on the grid reach its scroll callback as a user's scroll would.
+    // A sample where the grid rests (under the bar), then none since: no move.
     settle(1.0);
     grid->scrollViewDidScroll(*view);
-    EXPECT_FALSE(low->isSuspended()) << "first sample, no move";
+    const double base = view->contentOffset().y;
+    settle(1.0);
+    grid->scrollViewDidScroll(*view);
+    EXPECT_FALSE(low->isSuspended()) << "no move since the last sample";
     settle(0.05);
-    view->setContentOffset({0, 40});
+    view->setContentOffset({0, base + 40});
     EXPECT_TRUE(low->isSuspended()) << "within 0.1 s: fast without a sample";
     settle(0.2);
     grid->scrollViewDidScroll(*view);
     EXPECT_TRUE(low->isSuspended()) << "40 points since the last sample";
     settle(0.2);
-    view->setContentOffset({0, 40.5});
+    view->setContentOffset({0, base + 40.5});
     EXPECT_FALSE(low->isSuspended()) << "half a point: slow";
     // A drag holds the queue and thumbnail drawing until it settles.
     grid->scrollViewWillBeginDragging(*view);
     EXPECT_TRUE(low->isSuspended());
     EXPECT_TRUE(ItemStatusManager::sharedInstance()->isLocked());
-    platform::CGPoint target{0, 40.5};
+    platform::CGPoint target{0, base + 40.5};
     grid->scrollViewWillEndDraggingWithVelocityTargetContentOffset(*view, {0, 0}, &target);
     EXPECT_FALSE(low->isSuspended());
     EXPECT_FALSE(ItemStatusManager::sharedInstance()->isLocked());
