@@ -8,6 +8,7 @@
 #include "shell/AppDelegateIOS.h"
 #include "shell/NavigationControllerInSplitView.h"
 #include "shell/PlaceholderViewController.h"
+#include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
 
 namespace kestrin {
@@ -51,6 +52,10 @@ std::shared_ptr<platform::UIViewController> MainInterfaceFactory::category2Contr
     const std::shared_ptr<platform::SideMenuControllerDelegate>& menuDelegate) {
     auto items = scene(AppDelegateIOS::kMainStoryboardName, kMultipleItemIdentifier, kAllItemsTitle);
     auto categories = scene(AppDelegateIOS::kMainStoryboardName, kCategoryListIdentifier, kCategoriesTitle);
+    // The list shows its choices in the items in front of it.
+    if (auto list = std::dynamic_pointer_cast<CategoryListViewController>(categories)) {
+        list->setDetailViewController(std::dynamic_pointer_cast<MultipleItemViewController>(items));
+    }
     auto menu = std::make_shared<platform::SideMenuController>(
         std::make_shared<platform::UINavigationController>(categories),
         std::make_shared<platform::UINavigationController>(items));

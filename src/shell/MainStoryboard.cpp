@@ -7,6 +7,9 @@
 #include "shell/DoorViewController.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
+#include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/ItemCollectionViewController.h"
+#include "ui/browse/SearchViewController.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/cards/ItemActivityItemSource.h"
@@ -42,6 +45,10 @@ void MainStoryboard::registerStoryboard() {
     LoginScreens::registerStoryboard();
     // The first-launch workflow the door presents without an installation.
     FirstLaunchWorkflowStoryboard::registerStoryboard();
+    // The browsing screens in the tabs and the split view.
+    CategoryListViewController::registerStoryboard();
+    SearchViewController::registerStoryboard();
+    ItemCollectionViewController::registerStoryboard();
     // The items behind the door, shared as their sharing representations.
     BrowseStoryboards::registerStoryboards();
     MultipleItemViewController::setActivityItemsFactory(

@@ -70,9 +70,10 @@ TEST_F(DoorAppTest, ATabletShowsTheSplitView) {
     EXPECT_FALSE(door->embededTabController());
     unlock();
     EXPECT_EQ(door->mySplitViewController()->viewControllers().size(), 2u);
-    // In portrait the category list waits behind the display-mode button; the
-    // items show the last opened category (Favorites on a new vault).
-    EXPECT_NE(screenText().find("Favorites"), std::string::npos) << screenText();
+    // In portrait the category list waits behind the display-mode button;
+    // the items of the first view it opened fill the screen.
+    EXPECT_NE(screenText().find("[Master]"), std::string::npos) << screenText();
+    EXPECT_EQ(screenText().find("Categories"), std::string::npos) << screenText();
     run("tap Master");
     settle(1);
     EXPECT_NE(screenText().find("Categories"), std::string::npos) << screenText();

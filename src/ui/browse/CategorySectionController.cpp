@@ -1,0 +1,111 @@
+#include "ui/browse/CategorySectionController.h"
+
+#include "common/SystemVersionManager.h"
+#include "items/SectionCategoryDataSource.h"
+#include "items/SectionCategoryInteractionController.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "ui/common/CustomToolbar.h"
+
+namespace kestrin {
+
+namespace {
+constexpr double kCustomRowHeight = 65;
+constexpr double kPlainRowHeight = 50;
+}  // namespace
+
+CategorySectionController::CategorySectionController() = default;
+
+void CategorySectionController::viewDidLoad() {
+    platform::UITableViewController::viewDidLoad();
+    reloadData();
+    setTitle(platform::NSLocalizedString(kTitle));
+    tableView()->setEditing(true, false);
+    if (needCustomNavigationBar && fakeNavigationBar) {
+        tableView()->setTableHeaderView(fakeNavigationBar);
+        tableView()->separatorColor = platform::UIColor::grayColor();
+    }
+    if (SystemVersionManager::isIpad()) view()->setBackgroundColor(platform::UIColor::clearColor());
+    setPreferredContentSize({320, 650});
+}
+
+void CategorySectionController::reloadData() {
+    dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews();
+}
+
+void CategorySectionController::done() {
+    auto navigation = navigationController();
+    if (!navigation || navigation->viewControllers().empty()) {
+        dismissViewControllerAnimated(true, nullptr);
+        return;
+    }
+    auto first = navigation->viewControllers().front();
+    if (first.get() == this) {
+        dismissViewControllerAnimated(true, nullptr);
+    } else if (auto other = std::dynamic_pointer_cast<CategorySectionController>(first)) {
+        other->done();
+    }
+}
+
+void CategorySectionController::back() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}
+
+std::optional<std::string> CategorySectionController::customBackgroundForCellAtIndex(const platform::NSIndexPath& path) {
+    if (!needCustomNavigationBar || !dataModel_) return std::nullopt;
+    const long count = static_cast<long>(dataModel_->sectionICs().size());
+    if (count == 1) return std::string("Background_Table_One.png");
+    if (path.row == 0) return std::string("Background_Table_Top.png");
+    if (path.row == count - 1) return std::string("Background_Table_Bottom.png");
+    return std::string("Background_Table_Middle.png");
+}
+
+long CategorySectionController::tableViewNumberOfRowsInSection(platform::UITableView&, long) {
+    return dataModel_ ? static_cast<long>(dataModel_->sectionICs().size()) : 0;
+}
+
+double CategorySectionController::tableViewHeightForRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) {
+    return needCustomNavigationBar ? kCustomRowHeight : kPlainRowHeight;
+}
+
+std::shared_ptr<platform::UITableViewCell> CategorySectionController::tableViewCellForRowAtIndexPath(
+    platform::UITableView& table, const platform::NSIndexPath& path) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, kCellIdentifier);
+    auto section = dataModel_ ? dataModel_->sectionCategoryIcForSection(path.row) : nullptr;
+    if (!section) return cell;
+    cell->setExclusiveTouch(true);
+    cell->textLabel()->setText(section->title());
+    cell->textLabel()->setTextColor(needCustomNavigationBar ? platform::UIColor::whiteColor()
+                                                            : platform::UIColor::blackColor());
+    cell->textLabel()->setBackgroundColor(platform::UIColor::clearColor());
+    cell->imageView()->setImage(
+        platform::UIImage::imageNamed(needCustomNavigationBar ? section->icon() : section->darkIcon()));
+    cell->setBackgroundColor(needCustomNavigationBar ? platform::UIColor::clearColor() : platform::UIColor::whiteColor());
+    if (auto background = customBackgroundForCellAtIndex(path)) {
+        cell->backgroundView = std::make_shared<platform::UIImageView>(platform::UIImage::imageNamed(*background));
+    }
+    return cell;
+}
+
+void CategorySectionController::tableViewMoveRowAtIndexPathToIndexPath(platform::UITableView& table,
+                                                                       const platform::NSIndexPath& from,
+                                                                       const platform::NSIndexPath& to) {
+    if (!dataModel_) return;
+    auto moved = dataModel_->sectionCategoryIcForSection(from.row);
+    auto target = dataModel_->sectionCategoryIcForSection(to.row);
+    if (moved && target) {
+        SectionCategoryDataSource::changeOrderFromSectionToSection(moved->sectionKey(), target->sectionKey());
+    }
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRootControllerRefreshData);
+    reloadData();
+    table.reloadData();
+}
+
+}  // namespace kestrin

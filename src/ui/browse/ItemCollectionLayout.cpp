@@ -1,0 +1,185 @@
+#include "ui/browse/ItemCollectionLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/uikit/UICollectionView.h"
+#include "platform/uikit/UICollectionViewDelegateFlowLayout.h"
+
+namespace kestrin {
+
+using platform::CGPoint;
+using platform::CGRect;
+using platform::CGSize;
+using platform::NSIndexPath;
+using platform::UICollectionViewLayoutAttributes;
+
+CGSize ItemCollectionLayout::viewSize() const {
+    auto view = collectionView();
+    return view ? view->frame().size : CGSize{};
+}
+
+long ItemCollectionLayout::maxNbOfItemPerRow() const {
+    const double width = viewSize().width;
+    const double s = minimumInteritemSpacing;
+    const double w = itemSize.width;
+    if (w + s <= 0) return 1;
+    return std::max(1L, static_cast<long>(std::floor((width - s) / (w + s))));
+}
+
+double ItemCollectionLayout::realInteritemSpacing() const {
+    const long n = maxNbOfItemPerRow();
+    return std::max(0.0, (viewSize().width - static_cast<double>(n) * itemSize.width) / static_cast<double>(n + 1));
+}
+
+long ItemCollectionLayout::maxNumberOfItemsPerScreen() const {
+    const double rowHeight = itemSize.height + realInteritemSpacing();
+    if (rowHeight <= 0) return maxNbOfItemPerRow();
+    return (static_cast<long>(std::floor(viewSize().height / rowHeight)) + 1) * maxNbOfItemPerRow();
+}
+
+CGSize ItemCollectionLayout::itemSizeForSection(long) const { return itemSize; }
+
+UICollectionViewLayoutAttributes ItemCollectionLayout::basicCellLayoutAttributeForSection(const NSIndexPath& indexPath,
+                                                                                         CGPoint position) const {
+    UICollectionViewLayoutAttributes a;
+    a.indexPath = indexPath;
+    a.frame = {position, itemSizeForSection(indexPath.section)};
+    a.zIndex = kCellZIndex;
+    return a;
+}
+
+UICollectionViewLayoutAttributes ItemCollectionLayout::basicHeaderLayoutAttributeForSection(const NSIndexPath& indexPath,
+                                                                                           double y) const {
+    double height = headerReferenceSize.height;
+    if (auto view = collectionView()) {
+        if (auto flow = std::dynamic_pointer_cast<platform::UICollectionViewDelegateFlowLayout>(view->delegate())) {
+            // The delegate's question takes a layout it may not change.
+            auto& self = const_cast<ItemCollectionLayout&>(*this);
+            const CGSize answer = flow->collectionViewLayoutReferenceSizeForHeaderInSection(*view, self, indexPath.section);
+            if (answer.height >= 0) height = answer.height;
+        }
+    }
+    UICollectionViewLayoutAttributes a;
+    a.indexPath = indexPath;
+    a.representedElementCategory = platform::UICollectionElementCategory::SupplementaryView;
+    a.representedElementKind = platform::UICollectionElementKindSectionHeader;
+    a.frame = {{0, y}, {viewSize().width, height}};
+    a.zIndex = kHeaderZIndex;
+    return a;
+}
+
+UICollectionViewLayoutAttributes ItemCollectionLayout::basicRowBackgroundLayoutAttributeForIndexPath(
+    const NSIndexPath& indexPath, const CGRect& rect) const {
+    UICollectionViewLayoutAttributes a;
+    a.indexPath = indexPath;
+    a.representedElementCategory = platform::UICollectionElementCategory::SupplementaryView;
+    a.representedElementKind = kRowBackgroundKind;
+    a.frame = rect;
+    a.zIndex = kRowBackgroundZIndex;
+    return a;
+}
+
+void ItemCollectionLayout::prepareLayout() {
+    AttributesByIndexPath cells;
+    AttributesByIndexPath backgrounds;
+    AttributesByIndexPath headers;
+    double y = 0;
+    auto view = collectionView();
+    preparedFor_ = viewSize();
+    if (view) {
+        const double gap = realInteritemSpacing();
+        const double width = preparedFor_.width;
+        const long perRow = maxNbOfItemPerRow();
+        const long sections = view->numberOfSections();
+        for (long s = 0; s < sections; ++s) {
+            const auto header = basicHeaderLayoutAttributeForSection({s, 0}, y);
+            headers[{s, 0}] = header;
+            y += header.frame.size.height;
+            const long count = view->numberOfItemsInSection(s);
+            if (count == 0) continue;
+            const double h = itemSizeForSection(s).height;
+            long row = 0;
+            long inRow = 0;
+            double x = 0;
+            for (long i = 0; i < count; ++i) {
+                if (inRow == perRow) {
+                    y += h;
+                    backgrounds[{s, row}] = basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}});
+                    ++row;
+                    inRow = 0;
+                    x = 0;
+                }
+                const auto cell = basicCellLayoutAttributeForSection({s, i}, {x + gap, y});
+                cells[{s, i}] = cell;
+                x += gap + cell.frame.size.width;
+                ++inRow;
+            }
+            y += h;
+            backgrounds[{s, row}] = basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}});
+        }
+    }
+    layoutInfo_ = {{kKeyCell, std::move(cells)}, {kKeyRowBackground, std::move(backgrounds)}, {kKeyHeader, std::move(headers)}};
+    maxHeight_ = y;
+}
+
+std::vector<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForElementsInRect(const CGRect& rect) {
+    std::vector<UICollectionViewLayoutAttributes> found;
+    for (const auto& [key, attributes] : layoutInfo_) {
+        for (const auto& [indexPath, a] : attributes) {
+            if (platform::CGRectIntersectsRect(a.frame, rect)) found.push_back(a);
+        }
+    }
+    return found;
+}
+
+std::optional<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForItemAtIndexPath(
+    const NSIndexPath& indexPath) {
+    auto cells = layoutInfo_.find(kKeyCell);
+    if (cells == layoutInfo_.end()) return std::nullopt;
+    auto found = cells->second.find(indexPath);
+    if (found == cells->second.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForSupplementaryViewOfKindAtIndexPath(
+    const std::string& kind, const NSIndexPath& indexPath) {
+    auto stored = [&](const char* key) -> std::optional<UICollectionViewLayoutAttributes> {
+        auto dictionary = layoutInfo_.find(key);
+        if (dictionary == layoutInfo_.end()) return std::nullopt;
+        auto found = dictionary->second.find(indexPath);
+        if (found == dictionary->second.end()) return std::nullopt;
+        return found->second;
+    };
+    if (kind == platform::UICollectionElementKindSectionHeader) {
+        if (auto a = stored(kKeyHeader)) return a;
+        return basicHeaderLayoutAttributeForSection(indexPath, 0);
+    }
+    if (kind == kRowBackgroundKind) {
+        if (auto a = stored(kKeyRowBackground)) return a;
+        return basicRowBackgroundLayoutAttributeForIndexPath(indexPath, {{0, 0}, {20, 20}});
+    }
+    return std::nullopt;
+}
+
+CGSize ItemCollectionLayout::collectionViewContentSize() {
+    const CGSize size = viewSize();
+    return {size.width, std::max(maxHeight_, size.height + 0.5)};
+}
+
+bool ItemCollectionLayout::shouldInvalidateLayoutForBoundsChange(const CGRect& newBounds) {
+    // A new size redoes the pass; scrolling keeps it.
+    return newBounds.size.width != preparedFor_.width || newBounds.size.height != preparedFor_.height;
+}
+
+void ItemCollectionLayout::setupFromOtherCollectionViewFlow(const platform::UICollectionViewFlowLayout& other) {
+    minimumLineSpacing = other.minimumLineSpacing;
+    minimumInteritemSpacing = other.minimumInteritemSpacing;
+    itemSize = other.itemSize;
+    scrollDirection = other.scrollDirection;
+    headerReferenceSize = other.headerReferenceSize;
+    footerReferenceSize = other.footerReferenceSize;
+    sectionInset = other.sectionInset;
+}
+
+}  // namespace kestrin

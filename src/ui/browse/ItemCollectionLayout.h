@@ -1,0 +1,82 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSIndexPath.h"
+#include "platform/uikit/UICollectionViewFlowLayout.h"
+
+namespace kestrin {
+
+// The card grid's layout: section by section a header, then rows of equally
+// sized cards spread evenly over the full width (the same gap left of the
+// first card, between cards and right of the last), with one background of
+// the kind "customBackground" under each row, short last rows included. Rows
+// follow each other without a vertical gap. Every frame is computed once per
+// layout pass; later queries only filter what was stored. A grid narrower
+// than one card still lays out one card per row, starting at its left edge.
+// Main thread.
+class ItemCollectionLayout : public platform::UICollectionViewFlowLayout {
+public:
+    static constexpr const char* kRowBackgroundKind = "customBackground";
+    static constexpr const char* kKeyCell = "keyCell";
+    static constexpr const char* kKeyRowBackground = "keyRowBackground";
+    static constexpr const char* kKeyHeader = "keyHeader";
+    // Z order: row backgrounds under headers under cards.
+    static constexpr long kRowBackgroundZIndex = 0;
+    static constexpr long kHeaderZIndex = 1;
+    static constexpr long kCellZIndex = 2;
+
+    using AttributesByIndexPath = std::map<platform::NSIndexPath, platform::UICollectionViewLayoutAttributes>;
+
+    void prepareLayout() override;
+    // Every stored attribute whose frame meets the rectangle, in no fixed order.
+    std::vector<platform::UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(
+        const platform::CGRect& rect) override;
+    // The stored cell of the index path, or none.
+    std::optional<platform::UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
+        const platform::NSIndexPath& indexPath) override;
+    // Headers and row backgrounds; one the last pass did not make is a header
+    // at y 0 or a 20 x 20 background at the origin. Other kinds: none.
+    std::optional<platform::UICollectionViewLayoutAttributes> layoutAttributesForSupplementaryViewOfKindAtIndexPath(
+        const std::string& kind, const platform::NSIndexPath& indexPath) override;
+    // The view's width, and at least half a point taller than the view.
+    platform::CGSize collectionViewContentSize() override;
+    bool shouldInvalidateLayoutForBoundsChange(const platform::CGRect& newBounds) override;
+
+    // Cards per row for the view's width: at least one.
+    long maxNbOfItemPerRow() const;
+    // The equal gap around the cards of a full row (never negative).
+    double realInteritemSpacing() const;
+    // How many cards one screen height can show, a partly shown row included.
+    long maxNumberOfItemsPerScreen() const;
+    platform::CGSize itemSizeForSection(long section) const;
+
+    platform::UICollectionViewLayoutAttributes basicCellLayoutAttributeForSection(const platform::NSIndexPath& indexPath,
+                                                                                 platform::CGPoint position) const;
+    // A header of the full width, as high as the collection view's delegate
+    // answers for the section (else headerReferenceSize).
+    platform::UICollectionViewLayoutAttributes basicHeaderLayoutAttributeForSection(const platform::NSIndexPath& indexPath,
+                                                                                   double y) const;
+    platform::UICollectionViewLayoutAttributes basicRowBackgroundLayoutAttributeForIndexPath(
+        const platform::NSIndexPath& indexPath, const platform::CGRect& rect) const;
+    // Copies the metrics of another flow layout.
+    void setupFromOtherCollectionViewFlow(const platform::UICollectionViewFlowLayout& other);
+
+    // The three dictionaries of the last pass, by their keys.
+    const std::map<std::string, AttributesByIndexPath>& layoutInfo() const { return layoutInfo_; }
+    double maxHeight() const { return maxHeight_; }
+    // Kept for the owner; the layout does not use it.
+    std::optional<platform::NSIndexPath> currentlySelectedIndexPath;
+
+private:
+    platform::CGSize viewSize() const;
+
+    std::map<std::string, AttributesByIndexPath> layoutInfo_;
+    double maxHeight_ = 0;
+    platform::CGSize preparedFor_;
+};
+
+}  // namespace kestrin
