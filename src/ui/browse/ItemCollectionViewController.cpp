@@ -16,7 +16,7 @@
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UIPasteboard.h"
+#include "settings/PasteBaordManager.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "store/EncFileManagement.h"
 #include "ui/browse/BackgroundReusableView.h"
@@ -508,7 +508,7 @@ void ItemCollectionViewController::copyPasswordForCell(const std::shared_ptr<Thu
     auto item = path ? itemAt(*path) : nullptr;
     if (!item) return;
     // The pasteboard manager of the settings, which clears copied secrets, takes this over.
-    if (auto password = item->mainPassword()) platform::UIPasteboard::generalPasteboard()->setString(*password);
+    if (auto password = item->mainPassword()) PasteBaordManager::sharedInstance()->setContentIntoPasteBoard(*password);
 }
 
 void ItemCollectionViewController::openPrivateBrowserForCell(const std::shared_ptr<ThumbnailCollectionViewCell>& cell) {

@@ -10,7 +10,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIPasteboard.h"
+#include "settings/PasteBaordManager.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UITableViewRowAction.h"
@@ -29,7 +29,8 @@ constexpr double kCopiedMessageDuration = 0.8;
 
 // Puts a copied text on the pasteboard. The pasteboard manager of the
 // settings, which also clears copied secrets, takes this over.
-void putOnPasteboard(const std::string& text) { platform::UIPasteboard::generalPasteboard()->setString(text); }
+// Through the manager, so that a copied secret is cleared once the app has left the foreground.
+void putOnPasteboard(const std::string& text) { PasteBaordManager::sharedInstance()->setContentIntoPasteBoard(text); }
 
 }  // namespace
 
