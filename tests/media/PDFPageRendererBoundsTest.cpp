@@ -274,10 +274,12 @@ TEST_F(PDFPageRendererBoundsTest, SeveralThreadsDrawAtOnce) {
                 platform::Error error;
                 auto document = PDFPageRenderer::open(path, &error);
                 if (document) {
-                    // This case is about threads, not the bound: a loaded machine may start
-                    // a sanitized helper slowly, so the time bound is generous here.
+                    // This case is about threads, not the bounds: a loaded machine may start
+                    // a sanitized helper slowly, and four sanitized helpers starting at once
+                    // may show more resident memory than one, so both bounds are generous here.
                     auto bounds = document->renderBounds();
                     bounds.limits.time = std::chrono::seconds(60);
+                    bounds.limits.memoryBytes = std::size_t(2) * 1024 * 1024 * 1024;
                     document->setRenderBounds(bounds);
                 }
                 const auto images = !document      ? std::vector<std::shared_ptr<platform::UIImage>>{}
