@@ -52,7 +52,10 @@ TEST_F(ZippingHelperPasswordTest, EncryptedArchivesComeBackOnlyWithThePassword) 
         EXPECT_FALSE(ZippingHelper::unzipFileWithPasswordAndLimits(path("out.vqbx"), path("wrong") / "inner",
                                                                    c.password, {}, nullptr, &error))
             << c.label;
-        EXPECT_EQ(error.code, ZippingHelper::kErrorDamagedArchive) << c.label;
+        // The encryption header is random, so the garbage a wrong key deciphers
+        // either fails to inflate or swells past the ratio bound first.
+        EXPECT_TRUE(error.code == ZippingHelper::kErrorDamagedArchive || error.code == ZippingHelper::kErrorTooLarge)
+            << c.label << ": " << error.code;
         EXPECT_FALSE(fs::exists(path("wrong") / "inner")) << c.label;
     }
 }
