@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
 
 namespace platform {
@@ -20,9 +21,12 @@ void applyPriority(DispatchPriority priority) {
 }  // namespace
 
 ThreadPool& ThreadPool::forPriority(DispatchPriority priority) {
-    // Workers post to the main queue; touching it first makes it outlive the
-    // pools at exit (statics are destroyed in reverse order of construction).
+    // Workers post to the main queue and ask for the global queues; touching
+    // them first makes them outlive the pools at exit (statics are destroyed in
+    // reverse order of construction, and a pool joins its workers when it goes).
     MainRunLoop::isMainThread();
+    DispatchQueue::main();
+    DispatchQueue::global(DispatchPriority::Default);
     static ThreadPool high(DispatchPriority::High, kMaxThreads);
     static ThreadPool normal(DispatchPriority::Default, kMaxThreads);
     static ThreadPool low(DispatchPriority::Low, kMaxThreads);
