@@ -125,9 +125,13 @@ void RestoredBackupImport::importInAppendModeFromBackupContextInContext(const st
         if (completion) completion(false, {});
         return;
     }
-    const bool keysCopied = copyMissingKeyRecords(restored->dataKeyDirectory(), target->dataKeyDirectory());
-    Keys::addMissingContextKeyFilesIntoDBWithCompletion(*target, [restored, target, keysCopied, completion] {
-        appendCategories(restored->catICs(), restored, target, {}, keysCopied, completion);
+    // Without the key records the items would not open: nothing is appended.
+    if (!copyMissingKeyRecords(restored->dataKeyDirectory(), target->dataKeyDirectory())) {
+        if (completion) completion(false, {});
+        return;
+    }
+    Keys::addMissingContextKeyFilesIntoDBWithCompletion(*target, [restored, target, completion] {
+        appendCategories(restored->catICs(), restored, target, {}, true, completion);
     });
 }
 

@@ -44,11 +44,11 @@ public:
     // inserted at the top with its items, so they end above the existing ones
     // in their order; finally deletes the restored store. The completion gets
     // YES and the identifiers of the new categories when every key record and
-    // every category arrived whole. It gets NO (with the identifiers of the
-    // categories that did arrive, whole or in part) when a store is missing, a
-    // key record could not be copied or a category or one of its items did
-    // not arrive: then the restored store is kept, so nothing of the backup
-    // is lost.
+    // every category arrived whole. It gets NO when a store is missing or a
+    // key record could not be copied (then no category is appended), or when
+    // a category or one of its items did not arrive (with the identifiers of
+    // the categories that did, whole or in part). On NO the restored store is
+    // kept, so nothing of the backup is lost.
     static void importInAppendModeFromBackupContextInContext(const std::shared_ptr<ContextObject>& restored,
                                                              const std::shared_ptr<ContextObject>& target,
                                                              const AppendCompletion& completion);

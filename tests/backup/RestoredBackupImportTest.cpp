@@ -79,7 +79,8 @@ TEST_F(RestoredBackupImportTest, AnAppendThatDoesNotArriveWholeAnswersNoAndKeeps
 
     // A key record of the backup cannot be copied (a file stands where the
     // vault's record folder should be): the items sealed with it would not
-    // open, so the append fails and the restored store stays for another try.
+    // open, so nothing is appended and the restored store stays for another try.
+    const size_t categoriesBefore = categoriesIn(*local());
     auto restored = importStore();
     addCategory(*restored, "A", 0);
     save(*restored);
@@ -96,6 +97,7 @@ TEST_F(RestoredBackupImportTest, AnAppendThatDoesNotArriveWholeAnswersNoAndKeeps
     EXPECT_FALSE(*appended);
     EXPECT_TRUE(fs::exists(restoredFolder));
     EXPECT_EQ(namesIn(*restored), (std::vector<std::string>{"Category A"}));
+    EXPECT_EQ(categoriesIn(*local()), categoriesBefore);
     fs::remove(records);
 }
 
