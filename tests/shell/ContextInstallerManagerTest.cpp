@@ -239,7 +239,9 @@ protected:
     void SetUp() override {
         InstallerTest::SetUp();
         setPasscode();
-        restored = registry()->availableFileContextImportBackup();
+        ContextObjectFactory::fileContextImportBackup([this](std::shared_ptr<ContextObject> opened) {
+            restored = std::move(opened);
+        });
         ASSERT_TRUE(restored);
         auto category = std::dynamic_pointer_cast<CATEGORY>(
             restored->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "crypto/PasswordTypes.h"
 #include "store/PasswordClassMain.h"
@@ -76,9 +77,10 @@ TEST_F(VaultKeyFileTest, ALegacyKeyFileIsUpgradedAtLoginOnlyWithTheGoodPasscodeA
         EXPECT_TRUE(VaultKeyFile::needUpgradeCryptoToVersion3(keys));
     }
 
-    // The rewrite stopped before its rename, as by a crash: the login fails
-    // and the legacy file is whole, still pending for the next login.
-    platform::NSFileManager::setFaultBeforeRename([](const fs::path&) { return EIO; });
+    // The rewrite fails before its rename: the login fails and the legacy
+    // file is whole (put back from its copy), still pending for the next login.
+    auto faults = std::make_shared<int>(1);
+    platform::NSFileManager::setFaultBeforeRename([faults](const fs::path&) { return (*faults)-- > 0 ? EIO : 0; });
     EXPECT_FALSE(AuthenticationManagement::authenticateWithMainPassword(std::string("1357")));
     platform::NSFileManager::setFaultBeforeRename(nullptr);
     EXPECT_EQ(fileContent(keys), before);

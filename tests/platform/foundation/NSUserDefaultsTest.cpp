@@ -13,6 +13,7 @@
 #include "tests/support/TestDevice.h"
 
 using platform::NSUserDefaults;
+using platform::NSUserDefaultsKeyObserver;
 using platform::Value;
 
 namespace {
