@@ -1,4 +1,5 @@
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/NSUserDefaultsKeyObserver.h"
 
 #include <map>
 #include <vector>
@@ -199,22 +200,28 @@ double NSUserDefaults::doubleForKey(const std::string& key) const {
 
 void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     DeliverDamageOnExit deliver;
-    std::lock_guard lock(mutex_);
-    if (value.isNull()) {
-        if (values_.erase(key) == 0 && !unsaved_) return;
-    } else {
-        auto it = values_.find(key);
-        // Setting the value a key already has changes nothing on disk.
-        if (it != values_.end() && it->second == value && !unsaved_) return;
-        values_[key] = value;
-    }
-    writeLocked();
+    [&] {
+        std::lock_guard lock(mutex_);
+        if (value.isNull()) {
+            if (values_.erase(key) == 0 && !unsaved_) return;
+        } else {
+            auto it = values_.find(key);
+            // Setting the value a key already has changes nothing on disk.
+            if (it != values_.end() && it->second == value && !unsaved_) return;
+            values_[key] = value;
+        }
+        writeLocked();
+    }();
+    NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
     DeliverDamageOnExit deliver;
-    std::lock_guard lock(mutex_);
-    if (values_.erase(key) > 0) writeLocked();
+    {
+        std::lock_guard lock(mutex_);
+        if (values_.erase(key) > 0) writeLocked();
+    }
+    NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
 }
 
 void NSUserDefaults::registerDefaults(const Value::Dictionary& defaults) {

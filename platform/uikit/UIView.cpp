@@ -7,8 +7,15 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/ConstraintResolver.h"
 #include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIAppearance.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIMotionEffect.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -127,9 +134,41 @@ void UIView::setTransform(const CGAffineTransform& transform) {
 
 void UIView::setHidden(bool hidden) { hidden_ = hidden; }
 
+namespace {
+
+// The class the appearance defaults know a view by: the nearest platform
+// class they name, "UIView" for any other.
+const char* appearanceClassName(const UIView& view) {
+    if (dynamic_cast<const UINavigationBar*>(&view)) return "UINavigationBar";
+    if (dynamic_cast<const UIToolbar*>(&view)) return "UIToolbar";
+    if (dynamic_cast<const UITabBar*>(&view)) return "UITabBar";
+    if (dynamic_cast<const UIButton*>(&view)) return "UIButton";
+    if (dynamic_cast<const UISwitch*>(&view)) return "UISwitch";
+    return "UIView";
+}
+
+// The container class a view stands for: the root view of an alert contains
+// the alert's views.
+std::string appearanceContainerName(const UIView& view) {
+    if (std::dynamic_pointer_cast<UIAlertController>(view.viewControllerOfView())) return "UIAlertController";
+    return {};
+}
+
+}  // namespace
+
 UIColor UIView::tintColor() const {
-    for (const UIView* v = this; v; v = v->superview_.lock().get()) {
+    const std::shared_ptr<const UIAppearanceTintTable> defaults = UIAppearance::tintTable();
+    // Each superview is held while its own superview is looked at.
+    std::shared_ptr<const UIView> holder;
+    for (const UIView* v = this; v; holder = v->superview_.lock(), v = holder.get()) {
         if (v->tintColor_) return *v->tintColor_;
+        if (defaults->empty()) continue;
+        auto containedIn = [v](const std::string& container) {
+            for (auto ancestor = v->superview_.lock(); ancestor; ancestor = ancestor->superview_.lock())
+                if (appearanceContainerName(*ancestor) == container) return true;
+            return false;
+        };
+        if (auto tint = defaults->tintFor(appearanceClassName(*v), containedIn)) return *tint;
     }
     return UIColor::systemTintColor();
 }

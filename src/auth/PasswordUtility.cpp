@@ -3,16 +3,13 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/MasterKeyManagement.h"
-#include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
+#include "store/VaultKeyFile.h"
 
 namespace kestrin {
 namespace {
 
-std::filesystem::path currentKeyFile() {
-    return ContextManagement::sharedInstance()->fakeSafeState() ? EncFileManagement::fileAppFakeKeys()
-                                                                : EncFileManagement::fileAppKeys();
-}
+std::filesystem::path currentKeyFile() { return VaultKeyFile::currentKeyFile(); }
 
 }  // namespace
 

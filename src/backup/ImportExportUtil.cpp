@@ -126,7 +126,7 @@ std::string ImportExportUtil::localizedTextForItemCount(int64_t count) {
 
 void ImportExportUtil::importInAppendModeFromBackupContextInContext(
     const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
-    const std::function<void(std::vector<std::string>)>& completion) {
+    const std::function<void(bool, std::vector<std::string>)>& completion) {
     RestoredBackupImport::importInAppendModeFromBackupContextInContext(restored, target, completion);
 }
 

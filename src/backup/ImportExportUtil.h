@@ -123,7 +123,7 @@ public:
     static std::string localizedTextForItemCount(int64_t count);
     static void importInAppendModeFromBackupContextInContext(
         const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
-        const std::function<void(std::vector<std::string>)>& completion);
+        const std::function<void(bool, std::vector<std::string>)>& completion);
 };
 
 }  // namespace kestrin

@@ -31,26 +31,37 @@ std::string countText(int64_t count, const char* none, const char* one, const ch
 }
 
 // Copies the key records the target lacks; a record of a known device stays.
-void copyMissingKeyRecords(const fs::path& from, const fs::path& to) {
+// NO when a record could not be copied: items sealed with it would not open.
+bool copyMissingKeyRecords(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    if (!fs::is_directory(from, ec)) return;
+    if (!fs::is_directory(from, ec)) return true;
+    bool copied = true;
     fs::create_directories(to, ec);
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code copy;
         if (!it->is_regular_file(copy) || fs::exists(to / it->path().filename(), copy)) continue;
-        if (!fs::copy_file(it->path(), to / it->path().filename(), fs::copy_options::none, copy))
+        if (!fs::copy_file(it->path(), to / it->path().filename(), fs::copy_options::none, copy)) {
             DDLogError("append: a key record could not be copied: {}", copy.message());
+            copied = false;
+        }
     }
+    return copied && !ec;
 }
 
 // Copies the categories from the end of the list, each at the top, one after
 // the other (each only once the previous has completed).
+// The restored store is deleted only when everything arrived (`whole`).
 void appendCategories(std::vector<std::shared_ptr<CATEGORY>> remaining, std::shared_ptr<ContextObject> restored,
-                      std::shared_ptr<ContextObject> target, std::vector<std::string> done,
+                      std::shared_ptr<ContextObject> target, std::vector<std::string> done, bool whole,
                       RestoredBackupImport::AppendCompletion completion) {
     if (remaining.empty()) {
+        if (!whole) {
+            DDLogError("append: the restored backup did not arrive whole and is kept");
+            if (completion) completion(false, done);
+            return;
+        }
         restored->removeAllContextFilesDataWithCompletion([completion, done](bool) {
-            if (completion) completion(done);
+            if (completion) completion(true, done);
         });
         return;
     }
@@ -60,11 +71,12 @@ void appendCategories(std::vector<std::shared_ptr<CATEGORY>> remaining, std::sha
     auto source = CategoryInteractionController::CategoryInteractionControllerWithCat(category);
     CategoryCreation::createCategory(
         *ContextManagement::sharedInstance(), source, 0, true, target,
-        [remaining = std::move(remaining), restored, target, done = std::move(done),
-         completion](bool, std::shared_ptr<CategoryInteractionController> copy) mutable {
+        [remaining = std::move(remaining), restored, target, done = std::move(done), whole,
+         completion](bool complete, std::shared_ptr<CategoryInteractionController> copy) mutable {
             if (copy)
                 if (const auto identifier = copy->catID()) done.push_back(*identifier);
-            appendCategories(std::move(remaining), restored, target, std::move(done), std::move(completion));
+            appendCategories(std::move(remaining), restored, target, std::move(done), whole && complete && copy,
+                             std::move(completion));
         });
 }
 
@@ -110,12 +122,16 @@ void RestoredBackupImport::importInAppendModeFromBackupContextInContext(const st
                                                                         const AppendCompletion& completion) {
     platform::assertMainQueue();
     if (!restored || !target) {
-        if (completion) completion({});
+        if (completion) completion(false, {});
         return;
     }
-    copyMissingKeyRecords(restored->dataKeyDirectory(), target->dataKeyDirectory());
+    // Without the key records the items would not open: nothing is appended.
+    if (!copyMissingKeyRecords(restored->dataKeyDirectory(), target->dataKeyDirectory())) {
+        if (completion) completion(false, {});
+        return;
+    }
     Keys::addMissingContextKeyFilesIntoDBWithCompletion(*target, [restored, target, completion] {
-        appendCategories(restored->catICs(), restored, target, {}, completion);
+        appendCategories(restored->catICs(), restored, target, {}, true, completion);
     });
 }
 

@@ -26,7 +26,8 @@ public:
     static constexpr const char* kItemLocalCountKey = "itemLocalCount";
 
     using SummaryCompletion = std::function<void(bool, platform::Value::Dictionary)>;
-    using AppendCompletion = std::function<void(std::vector<std::string>)>;
+    // (appended, identifiers of the new categories).
+    using AppendCompletion = std::function<void(bool, std::vector<std::string>)>;
 
     // The file's date and size (read on a global queue) and the restored
     // store's category and item counts (read on the main queue); (NO, empty)
@@ -42,7 +43,12 @@ public:
     // then copies the categories one after the other from the last, each
     // inserted at the top with its items, so they end above the existing ones
     // in their order; finally deletes the restored store. The completion gets
-    // the identifiers of the new categories.
+    // YES and the identifiers of the new categories when every key record and
+    // every category arrived whole. It gets NO when a store is missing or a
+    // key record could not be copied (then no category is appended), or when
+    // a category or one of its items did not arrive (with the identifiers of
+    // the categories that did, whole or in part). On NO the restored store is
+    // kept, so nothing of the backup is lost.
     static void importInAppendModeFromBackupContextInContext(const std::shared_ptr<ContextObject>& restored,
                                                              const std::shared_ptr<ContextObject>& target,
                                                              const AppendCompletion& completion);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "backup/ImportExportUtil.h"
 #include "crypto/MasterKeyManagement.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSThread.h"
@@ -92,13 +93,32 @@ std::optional<std::string> remotePrefix(InstallType type) {
     return std::nullopt;
 }
 
+// Appends the restored backup (the import store) into the local default
+// store: YES only when everything of it arrived (see ImportExportUtil).
+void appendRestoredBackup(ContextInstallerManager::Progress progress, std::function<void(bool)> completion) {
+    ContextObjectFactory::fileContextImportBackup([progress, completion](std::shared_ptr<ContextObject> restored) {
+        ContextObjectFactory::fileContextDefault([progress, completion, restored](std::shared_ptr<ContextObject> vault) {
+            if (!restored || !vault) {
+                DDLogError("the restored backup cannot be appended: {} could not be opened",
+                           restored ? "the vault" : "the restored backup");
+                if (completion) completion(false);
+                return;
+            }
+            if (progress) progress(0.0f);
+            ImportExportUtil::importInAppendModeFromBackupContextInContext(
+                restored, vault, [progress, completion](bool appended, std::vector<std::string> categories) {
+                    DDLogInfo("restored backup appended: {} ({} categories)", appended ? "YES" : "NO",
+                              categories.size());
+                    if (appended && progress) progress(1.0f);
+                    if (completion) completion(appended);
+                });
+        });
+    });
+}
+
 }  // namespace
 
-ContextInstallerManager::ContextInstallerManager()
-    : backupAppender_([](Progress, std::function<void(bool)> completion) {
-          DDLogError("no backup append is available in this build");
-          if (completion) completion(false);
-      }) {}
+ContextInstallerManager::ContextInstallerManager() : backupAppender_(appendRestoredBackup) {}
 
 ContextInstallerManager::~ContextInstallerManager() {
     // A restored backup left by a failed append goes with the installation.

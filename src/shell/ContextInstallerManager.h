@@ -100,8 +100,9 @@ public:
     // The store being installed.
     const std::shared_ptr<ContextObject>& context() const { return context_; }
 
-    // The appender of a restored backup. The default reports a failure
-    // (logged): no append is available in this build.
+    // The appender of a restored backup. The default appends the import
+    // store into the local default store and answers YES only when every key
+    // record and category of it arrived; on NO the import store is kept.
     void setBackupAppender(BackupAppender appender) { backupAppender_ = std::move(appender); }
 
     // ---- Operations ----

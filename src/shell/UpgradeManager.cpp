@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include "crypto/KeyFileUpgrade.h"
-#include "crypto/PasswordTypes.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/SmartViewFactory.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -12,8 +10,7 @@
 #include "store/ContextObject.h"
 #include "store/ContextUpgradeFlags.h"
 #include "store/EncFileManagement.h"
-#include "store/PasswordClass.h"
-#include "store/PasswordClassFake.h"
+#include "store/VaultKeyFile.h"
 
 namespace kestrin {
 
@@ -21,27 +18,19 @@ namespace fs = std::filesystem;
 
 // ---- Key file ----
 
-fs::path UpgradeManager::keyFileForContext(const ContextObject* store) {
-    const bool decoy = store ? store->name() == ContextManagement::kFakeContextName
-                             : ContextManagement::sharedInstance()->fakeSafeState();
-    return decoy ? EncFileManagement::fileAppFakeKeys() : EncFileManagement::fileAppKeys();
-}
+fs::path UpgradeManager::keyFileForContext(const ContextObject* store) { return VaultKeyFile::keyFileForContext(store); }
 
 std::optional<std::string> UpgradeManager::passwordTypeForKeyFile(const fs::path& keyFile) {
-    if (keyFile == EncFileManagement::fileAppFakeKeys())
-        if (auto decoyType = PasswordClass::fakePassword()->passwordType()) return decoyType;
-    return PasswordTypes::mainPasswordType();
+    return VaultKeyFile::passwordTypeForKeyFile(keyFile);
 }
 
 bool UpgradeManager::needUpgradeCryptoToVersion3ForContext(const ContextObject* store) {
-    return KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFileForContext(store));
+    return VaultKeyFile::needUpgradeCryptoToVersion3(keyFileForContext(store));
 }
 
 bool UpgradeManager::upgradeCryptoManagementToVersion3ForContext(const ContextObject* store,
                                                                  const std::optional<std::string>& password) {
-    const fs::path keyFile = keyFileForContext(store);
-    return KeyFileUpgrade::upgradeCryptoManagementToVersion3(keyFile, password, passwordTypeForKeyFile(keyFile),
-                                                             store ? store->name() : std::string());
+    return VaultKeyFile::upgradeIfPending(keyFileForContext(store), password, store ? store->name() : std::string());
 }
 
 // ---- Per-store flags ----

@@ -15,7 +15,7 @@ class ContextObject;
 // is run by the code that first touches the data, tests cheaply whether it is
 // still pending and marks itself done so that it runs once:
 //  - the key file to the current crypto form: before a login or a passcode
-//    change, with the passcode just typed (the work is KeyFileUpgrade's);
+//    change, with the passcode just typed (the work is VaultKeyFile's);
 //  - the item encryption ("CryptoV3Upgrade" in the store's information file):
 //    at each start of a store (the work is ItemEncryptionUpgrade's);
 //  - the built-in smart views into stored ones (user default "smartViewsUpgrade");
@@ -29,12 +29,9 @@ public:
     static constexpr const char* kSnapshotsFolderName = "Snapshots";
 
     // ---- Key file ----
-    // The one rule that names the key file of a store: "fakekeys" for the
-    // decoy store, "keys" for any other; without a store, the key file of the
-    // vault open now (the decoy state decides).
+    // The key file of a store and its passcode type, by the one rule the
+    // login and the passcode change use too (see VaultKeyFile).
     static std::filesystem::path keyFileForContext(const ContextObject* store);
-    // The passcode type a key file is sealed with: the decoy slot's type for
-    // "fakekeys" (the main type when it has none), the main type otherwise.
     static std::optional<std::string> passwordTypeForKeyFile(const std::filesystem::path& keyFile);
     // The store's key file is missing or still holds a value in the legacy form.
     static bool needUpgradeCryptoToVersion3ForContext(const ContextObject* store);

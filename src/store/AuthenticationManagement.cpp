@@ -2,7 +2,6 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
-#include "crypto/KeyFileUpgrade.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSPredicate.h"
@@ -14,6 +13,7 @@
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/VaultKeyFile.h"
 
 namespace kestrin {
 
@@ -22,10 +22,7 @@ namespace {
 constexpr const char* kPriorKey = "prior";
 
 // The key file of the current decoy state.
-std::filesystem::path currentStateKeyFile() {
-    return ContextManagement::sharedInstance()->fakeSafeState() ? EncFileManagement::fileAppFakeKeys()
-                                                                : EncFileManagement::fileAppKeys();
-}
+std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
 
 // Wipes the master key, the data keys and every store's master key.
 void wipeLoadedKeys() {
@@ -112,9 +109,9 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
     const std::filesystem::path keyFile = currentStateKeyFile();
     const std::optional<std::string> mainType = PasswordTypes::mainPasswordType();
 
-    if (KeyFileUpgrade::needUpgradeCryptoToVersion3(keyFile))
-        KeyFileUpgrade::upgradeCryptoManagementToVersion3(keyFile, password, mainType,
-                                                          store ? store->name() : std::string());
+    // A key file still in the legacy form is rewritten first, with the
+    // passcode just typed (nothing changes for a wrong one).
+    VaultKeyFile::upgradeIfPending(keyFile, password, store ? store->name() : std::string());
 
     // The vault's master key is always derived with the main passcode's type,
     // also when the decoy code was typed.

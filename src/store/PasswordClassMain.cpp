@@ -26,6 +26,7 @@
 #include "store/ErrorManagement.h"
 #include "store/FirstKeyFile.h"
 #include "store/PasswordClassFake.h"
+#include "store/VaultKeyFile.h"
 
 namespace kestrin {
 
@@ -52,10 +53,7 @@ std::shared_ptr<PasswordClassMain::Environment> environment() {
 std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
 // The key file the passcode checks and their legacy upgrade look at.
-std::filesystem::path currentStateKeyFile() {
-    return ContextManagement::sharedInstance()->fakeSafeState() ? EncFileManagement::fileAppFakeKeys()
-                                                                : EncFileManagement::fileAppKeys();
-}
+std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
 
 platform::Error errorRecoveryEntriesNotSaved() {
     return platform::Error::withDescription("NSOSStatusErrorDomain", platform::errSecIO,
@@ -115,10 +113,10 @@ bool PasswordClassMain::changeCurrentPassword(const std::optional<std::string>& 
                                               const std::string& answer1, const std::string& question2,
                                               const std::string& answer2) {
     platform::assertMainQueue();
-    const std::filesystem::path mainKeyFile = EncFileManagement::fileAppKeys();
-    if (KeyFileUpgrade::needUpgradeCryptoToVersion3(currentStateKeyFile()))
-        KeyFileUpgrade::upgradeCryptoManagementToVersion3(mainKeyFile, currentPassword, passwordType(),
-                                                          ContextManagement::kDefaultContextName);
+    // The main key file still in the legacy form is rewritten first, with
+    // the current passcode (nothing changes for a wrong one).
+    VaultKeyFile::upgradeIfPending(VaultKeyFile::keyFileForContextNamed(ContextManagement::kDefaultContextName),
+                                   currentPassword, ContextManagement::kDefaultContextName);
 
     if (!changePassword(currentPassword, newPassword, type, question1, answer1, question2, answer2)) return false;
 

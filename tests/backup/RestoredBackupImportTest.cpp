@@ -39,9 +39,14 @@ TEST_F(RestoredBackupImportTest, AppendPutsTheRestoredCategoriesAboveAndKeepsKno
     const fs::path restoredFolder = restored->directoryPath();
 
     std::optional<std::vector<std::string>> added;
+    bool appended = false;
     RestoredBackupImport::importInAppendModeFromBackupContextInContext(
-        restored, local(), [&](std::vector<std::string> ids) { added = std::move(ids); });
+        restored, local(), [&](bool ok, std::vector<std::string> ids) {
+            appended = ok;
+            added = std::move(ids);
+        });
     ASSERT_TRUE(pumpUntil([&] { return added.has_value(); }));
+    EXPECT_TRUE(appended);
     EXPECT_EQ(added->size(), 3u);
     EXPECT_EQ(namesIn(*local()), (std::vector<std::string>{"Category A", "Category B", "Category C", "Category X"}));
     EXPECT_EQ(readFile(ownRecord), ownContent);
@@ -52,11 +57,48 @@ TEST_F(RestoredBackupImportTest, AppendPutsTheRestoredCategoriesAboveAndKeepsKno
 TEST_F(RestoredBackupImportTest, AnEmptyRestoredStoreAppendsNothing) {
     auto restored = importStore();
     std::optional<std::vector<std::string>> added;
+    bool appended = false;
     RestoredBackupImport::importInAppendModeFromBackupContextInContext(
-        restored, local(), [&](std::vector<std::string> ids) { added = std::move(ids); });
+        restored, local(), [&](bool ok, std::vector<std::string> ids) {
+            appended = ok;
+            added = std::move(ids);
+        });
     ASSERT_TRUE(pumpUntil([&] { return added.has_value(); }));
+    EXPECT_TRUE(appended);
     EXPECT_TRUE(added->empty());
     EXPECT_EQ(categoriesIn(*local()), 2u);
+}
+
+TEST_F(RestoredBackupImportTest, AnAppendThatDoesNotArriveWholeAnswersNoAndKeepsTheRestoredStore) {
+    // No store to append into: NO at once.
+    std::optional<bool> appended;
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        importStore(), nullptr, [&](bool ok, std::vector<std::string>) { appended = ok; });
+    ASSERT_TRUE(appended.has_value());
+    EXPECT_FALSE(*appended);
+
+    // A key record of the backup cannot be copied (a file stands where the
+    // vault's record folder should be): the items sealed with it would not
+    // open, so nothing is appended and the restored store stays for another try.
+    const size_t categoriesBefore = categoriesIn(*local());
+    auto restored = importStore();
+    addCategory(*restored, "A", 0);
+    save(*restored);
+    writeFile(restored->dataKeyDirectory() / "ANOTHER-DEVICE.plist", "another record");
+    const fs::path records = local()->dataKeyDirectory();
+    fs::remove_all(records);
+    writeFile(records, "in the way");
+    const fs::path restoredFolder = restored->directoryPath();
+
+    appended.reset();
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        restored, local(), [&](bool ok, std::vector<std::string>) { appended = ok; });
+    ASSERT_TRUE(pumpUntil([&] { return appended.has_value(); }));
+    EXPECT_FALSE(*appended);
+    EXPECT_TRUE(fs::exists(restoredFolder));
+    EXPECT_EQ(namesIn(*restored), (std::vector<std::string>{"Category A"}));
+    EXPECT_EQ(categoriesIn(*local()), categoriesBefore);
+    fs::remove(records);
 }
 
 TEST_F(RestoredBackupImportTest, TheSummaryCountsTheRestoredStoreAndNeedsTheFile) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/NSUserDefaultsKeyObserver.h"
 #include "settings/NSUserDefaults+util.h"
 #include "settings/TimePickerModel.h"
 #include "tests/support/TestDevice.h"
@@ -109,13 +110,20 @@ TEST_F(SettingsKeysTest, RestoreDefaultSettingsTouchesExactlyTheListedKeys) {
     defaults()->setObject(platform::Value("14"), kBackupReminderKey);
     defaults()->setObject(platform::Value("Courier"), kUserSelectedFontKey);
     const KeyRecorder recorder(defaults());
+    std::vector<std::string> calls;
+    platform::NSUserDefaultsKeyObserver::setObserver(
+        [&calls](const std::string&, const std::string& key) { calls.push_back(key); });
 
     SettingsKeys::restoreDefaultSettings();
+    platform::NSUserDefaultsKeyObserver::setObserver(nullptr);
 
+    // The time settings first, then sound, AES-256, file protection and the size limit.
     const std::vector<std::string> touched = {
-        kGracePeriodTimeKey, kNoAES256Key, kNoHardwareEncryptionKey, kSettingEncryptionSizeLimitKey,
-        kAutoLockTimeKey, kClearingPeriodInSecondKey, kIsClearPasswordOptionActivatedKey,
-        kPasswordChangeFrequencyKey, kSharingAvailableKey, kSoundIsActiveKey};
+        kAutoLockTimeKey,   kGracePeriodTimeKey,          kSharingAvailableKey,
+        kClearingPeriodInSecondKey, kIsClearPasswordOptionActivatedKey, kPasswordChangeFrequencyKey,
+        kSoundIsActiveKey,  kNoAES256Key,                 kNoHardwareEncryptionKey,
+        kSettingEncryptionSizeLimitKey};
+    EXPECT_EQ(calls, touched);
     std::vector<std::string> sorted = touched;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(recorder.changedKeys(defaults()), sorted);

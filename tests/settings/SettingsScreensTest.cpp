@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -7,11 +8,16 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/terminal/TerminalPresenter.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAppearance.h"
+#include "platform/uikit/UIBarItemView.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/ViewRenderer.h"
 #include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
 #include "settings/SettingsKeys.h"
@@ -50,6 +56,36 @@ protected:
     }
     static std::shared_ptr<platform::NSUserDefaults> defaults() {
         return platform::NSUserDefaults::standardUserDefaults();
+    }
+    // The pixels of the bar's back button close to the theme colour Red and
+    // to the system tint.
+    struct ColourCount {
+        int theme = 0;
+        int system = 0;
+    };
+    static ColourCount backButtonColours(platform::UINavigationBar& bar) {
+        bar.layoutIfNeeded();
+        std::shared_ptr<platform::UIBarItemView> back;
+        for (const auto& view : bar.subviews())
+            if (auto item = std::dynamic_pointer_cast<platform::UIBarItemView>(view))
+                if (item->kind() == platform::UIBarItemView::Kind::Back) back = item;
+        if (!back) {
+            ADD_FAILURE() << "no back button";
+            return {};
+        }
+        auto image = platform::ViewRenderer::imageOfView(*back, 1, false)->cgImage();
+        auto near = [](const platform::CGPixel& pixel, const platform::UIColor& colour) {
+            return pixel.alpha > 200 && std::abs(pixel.red - colour.red * 255) < 12 &&
+                   std::abs(pixel.green - colour.green * 255) < 12 && std::abs(pixel.blue - colour.blue * 255) < 12;
+        };
+        ColourCount count;
+        for (size_t y = 0; y < image->height(); ++y)
+            for (size_t x = 0; x < image->width(); ++x) {
+                const platform::CGPixel pixel = image->pixelAt(x, y);
+                if (near(pixel, util::colorForColorTheme(6))) ++count.theme;
+                if (near(pixel, platform::UIColor::systemTintColor())) ++count.system;
+            }
+        return count;
     }
     std::shared_ptr<platform::UINavigationController> host(const std::shared_ptr<platform::UIViewController>& screen) {
         auto navigation = std::make_shared<platform::UINavigationController>(screen);
@@ -175,6 +211,10 @@ TEST_F(SettingsScreensTest, TintColourScreenPicksAThemeAndPostsOnce) {
     run("tap Red");
     EXPECT_EQ(defaults()->objectForKey(kTintColorKey), platform::Value(6LL));
     EXPECT_EQ(events, std::vector<std::string>{"posted after the proxies"});
+    // The picker's back button is drawn in the new theme's colour, no longer the system blue.
+    const ColourCount back = backButtonColours(*navigation->navigationBar());
+    EXPECT_GT(back.theme, 0) << "no pixel of the theme colour in the back button";
+    EXPECT_EQ(back.system, 0) << "pixels of the system tint in the back button";
     // The waiting cover goes away by itself one second after it appeared.
     EXPECT_TRUE(screen->colorChangeController()->presentingViewController());
     settle(1.5);

@@ -1,6 +1,8 @@
 #include "shell/ContextInstallerManager.h"
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,89 @@ TEST_F(InstallerBackupTest, AnInstallationGivenUpAfterAFailedAppendLeavesNoResto
     ASSERT_TRUE(fs::exists(restoreFolder));
     installer.reset();
     EXPECT_FALSE(fs::exists(restoreFolder));
+}
+
+// The installer's own append: the restored backup (the import store) goes
+// into the vault.
+class InstallerAppendTest : public InstallerTest {
+protected:
+    void SetUp() override {
+        InstallerTest::SetUp();
+        setPasscode();
+        ContextObjectFactory::fileContextImportBackup([this](std::shared_ptr<ContextObject> opened) {
+            restored = std::move(opened);
+        });
+        ASSERT_TRUE(restored);
+        auto category = std::dynamic_pointer_cast<CATEGORY>(
+            restored->moc()->insertNewObjectForEntityForName(CATEGORY::kEntityName));
+        category->setcategoryId("RESTORED-1");
+        category->setNAME("Restored");
+        category->setORDER(0);
+        platform::Error error;
+        ASSERT_TRUE(restored->moc()->save(&error)) << error.localizedDescription();
+        restoredFolder = restored->directoryPath();
+        installer->setHasImportedABackup(true);
+        installer->setBackupFile((EncFileManagement::dirTemp() / "vault.vqbx").string());
+    }
+    void TearDown() override {
+        restored.reset();
+        InstallerTest::TearDown();
+    }
+    static std::vector<std::string> namesIn(const ContextObject& store) {
+        std::vector<std::string> names;
+        for (const auto& category : store.catICs()) names.push_back(category->NAME().value_or("?"));
+        return names;
+    }
+    static bool holds(const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    std::shared_ptr<ContextObject> restored;
+    fs::path restoredFolder;
+};
+
+TEST_F(InstallerAppendTest, TheRestoredBackupIsAppendedToTheVaultAndItsFolderRemoved) {
+    Run run = finish();
+    EXPECT_EQ(run.success, true);
+    EXPECT_TRUE(run.everythingOnMain);
+    EXPECT_TRUE(onlyBetween(run.progress, 0.0f, 1.0f));
+    EXPECT_EQ(run.progress.back(), 1.0f);
+    EXPECT_TRUE(holds(namesIn(*registry()->availableDefaultContext()), "Restored"));
+    EXPECT_EQ(thumbnailRuns, 1);
+    EXPECT_FALSE(fs::exists(restoredFolder));
+    EXPECT_FALSE(fs::exists(EncFileManagement::dirTemp() / EncFileManagement::kRestoreFolderName));
+    EXPECT_TRUE(ErrorManagement::recordedReports().empty());
+}
+
+TEST_F(InstallerAppendTest, AnAppendThatCannotBringTheKeysIsReportedKeepsTheBackupAndCanBeTriedAgain) {
+    // The backup brings another device's key record, and a file stands where
+    // the vault's record folder should be: the record cannot be copied.
+    writeRecordFile(*restored, "DEV-BACKUP", "1111", "Old phone");
+    auto vault = registry()->availableDefaultContext();
+    const fs::path records = vault->dataKeyDirectory();
+    const fs::path recordsAside = records.string() + ".aside";
+    fs::create_directories(records);
+    fs::rename(records, recordsAside);
+    std::ofstream(records) << "in the way";
+
+    Run failed = finish();
+    EXPECT_EQ(failed.success, false);
+    ASSERT_TRUE(failed.result && failed.result->errorMessage);
+    EXPECT_EQ(reportedContexts(), std::vector<std::string>{ContextInstallerManager::kAppendFailedMessage});
+    EXPECT_TRUE(failed.everythingOnMain);
+    EXPECT_EQ(thumbnailRuns, 0);
+    EXPECT_FALSE(holds(namesIn(*vault), "Restored"));  // nothing half-appended
+    EXPECT_TRUE(fs::exists(restoredFolder));
+    EXPECT_EQ(namesIn(*restored), std::vector<std::string>{"Restored"});
+
+    fs::remove(records);
+    fs::rename(recordsAside, records);
+    Run retried = finish();
+    EXPECT_EQ(retried.success, true);
+    EXPECT_TRUE(holds(namesIn(*vault), "Restored"));
+    EXPECT_TRUE(fs::exists(records / "DEV-BACKUP.plist"));
+    EXPECT_EQ(thumbnailRuns, 1);
+    EXPECT_FALSE(fs::exists(restoredFolder));
 }
 
 }  // namespace

@@ -6,41 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/DataKeyManagement.h"
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/PasswordTypes.h"
 #include "items/ItemICFactory.h"
 #include "tests/items/ItemCommitFixture.h"
-#include "tests/store/AuthenticationFixture.h"
+#include "tests/store/LegacyKeyFileFixture.h"
 
 namespace kestrin::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDataKey = "0123456789ABCDEF0123456789ABCDEF";
-
-class UpgradeManagerTest : public AuthenticationTest {
+class UpgradeManagerTest : public LegacyKeyFileTest {
 protected:
-    // A key file of an earlier version: the data key under the legacy text
-    // master key of the passcode.
-    static void writeLegacyKeyFile(const fs::path& path, const std::string& passcode) {
-        DataKeyFactory::KeyMap keys;
-        keys.emplace(CryptoHelper::getDeviceID(), SecureBytes::fromString(kDataKey));
-        const std::string legacyKey =
-            MasterKeyManagement::sharedInstance()->DEPRECATED_generateKeyWithPassword(passcode);
-        fs::create_directories(path.parent_path());
-        ASSERT_TRUE(DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(keys, legacyKey, path,
-                                                                                            nullptr));
-    }
-    // The data key read with the current master key of the passcode and type.
-    static std::optional<std::string> readWith(const fs::path& path, const std::string& passcode,
-                                               const std::string& type) {
-        auto master = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(passcode, type);
-        auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(path, master->span());
-        if (!keys || !keys->count(CryptoHelper::getDeviceID())) return std::nullopt;
-        return keys->at(CryptoHelper::getDeviceID()).toString();
-    }
     static void useMainType(const std::string& type) {
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(type),
                                                                     PasswordTypes::kPasswordTypeKey);

@@ -8,10 +8,12 @@
 
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSUserDefaultsKeyObserver.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TestDevice.h"
 
 using platform::NSUserDefaults;
+using platform::NSUserDefaultsKeyObserver;
 using platform::Value;
 
 namespace {
@@ -67,6 +69,23 @@ TEST_F(NSUserDefaultsTest, SettingNullRemovesTheKey) {
     defaults->setObject(Value("x"), "k");
     defaults->setObject(Value(), "k");
     EXPECT_FALSE(defaults->hasStoredValue("k"));
+}
+
+TEST_F(NSUserDefaultsTest, TheKeyObserverHearsEverySetAndRemovalInOrder) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setBool(true, "kept");
+    std::vector<std::string> heard;
+    NSUserDefaultsKeyObserver::setObserver([&heard](const std::string& suite, const std::string& key) {
+        heard.push_back(suite == NSUserDefaults::standardUserDefaults()->suiteName() ? key : suite + ":" + key);
+    });
+    defaults->setObject(Value("b"), "second");
+    defaults->setBool(true, "kept");            // the same value: still a call
+    defaults->removeObjectForKey("absent");     // nothing to remove: still a call
+    defaults->setObject(Value(), "second");     // null removes
+    NSUserDefaults::suite("group.other")->setInteger(3, "first");
+    NSUserDefaultsKeyObserver::setObserver(nullptr);
+    defaults->setBool(false, "kept");
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "kept", "absent", "second", "group.other:first"}));
 }
 
 TEST_F(NSUserDefaultsTest, SuitesAreSeparateAndAGroupSuiteLivesInItsContainer) {
