@@ -19,7 +19,8 @@ namespace platform {
 // the response head and no error when an HTTP answer arrived (any status;
 // callers judge the status), or with an error in NSURLErrorDomain and an
 // empty body otherwise (NSURLErrorCancelled after `cancel`). The task keeps
-// itself alive until its completion has run. Callable from any thread.
+// itself alive until its completion has run, and counts as PendingWork from
+// `resume` until then. Callable from any thread.
 class NSURLSessionDataTask : public std::enable_shared_from_this<NSURLSessionDataTask> {
 public:
     using Completion =
@@ -45,7 +46,7 @@ public:
     NSURLSessionDataTask& operator=(const NSURLSessionDataTask&) = delete;
 
 private:
-    void run();
+    void run(std::shared_ptr<void> pending);
 
     const NSURLRequest request_;
     const std::shared_ptr<DispatchQueue> queue_;

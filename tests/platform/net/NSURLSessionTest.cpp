@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dispatch/NSThread.h"
+#include "platform/dispatch/PendingWork.h"
 #include "platform/net/NSURLError.h"
 #include "tests/support/LocalHTTPServer.h"
 #include "tests/support/MainQueueFixture.h"
@@ -43,8 +44,11 @@ protected:
                 outcome->error = error;
             });
         task->resume();
+        // In flight from the resume until the completion has run.
+        EXPECT_GT(platform::PendingWork::count(), 0);
         EXPECT_TRUE(kestrin::test::pumpUntil([&] { return outcome->done; }));
         EXPECT_EQ(task->state(), platform::NSURLSessionDataTask::State::Completed);
+        EXPECT_TRUE(kestrin::test::pumpUntil([] { return platform::PendingWork::count() == 0; }));
         return *outcome;
     }
 };
