@@ -48,7 +48,6 @@ long NoAdsWelcomeViewController::pageForOffset(double x) {
 
 void NoAdsWelcomeViewController::viewDidLoad() {
     platform::UIViewController::viewDidLoad();
-    if (auto navigation = navigationController()) WorkflowAppearance::makeBarTransparent(*navigation->navigationBar(), true);
     auto root = view();
     const platform::CGRect bounds = root->bounds();
     root->setBackgroundColor(WorkflowAppearance::backgroundColor());
@@ -108,6 +107,12 @@ void NoAdsWelcomeViewController::viewDidLoad() {
     mainScrollView_->setDelegate(sharedAs<NoAdsWelcomeViewController>());
     showPage(0);
     UTIL::translateView(root);
+}
+
+void NoAdsWelcomeViewController::viewWillAppear(bool animated) {
+    platform::UIViewController::viewWillAppear(animated);
+    // The bar is the navigation controller's, which holds the screen by now.
+    if (auto navigation = navigationController()) WorkflowAppearance::makeBarTransparent(*navigation->navigationBar(), true);
 }
 
 void NoAdsWelcomeViewController::scrollViewDidScroll(platform::UIScrollView& scrollView) {

@@ -35,6 +35,7 @@ public:
     static long pageForOffset(double x);
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void scrollViewDidScroll(platform::UIScrollView& scrollView) override;
 
     // Scrolls one page on, animated.

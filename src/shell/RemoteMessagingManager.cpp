@@ -41,9 +41,8 @@ std::shared_ptr<RemoteMessagingManager> RemoteMessagingManager::sharedInstance()
 }
 
 std::string RemoteMessagingManager::jsonURL() const {
-    if (const std::string* chosen = defaults()->objectForKey(kJSONURLKey).string(); chosen && !chosen->empty()) {
-        return *chosen;
-    }
+    const platform::Value setting = defaults()->objectForKey(kJSONURLKey);
+    if (const std::string* chosen = setting.string(); chosen && !chosen->empty()) return *chosen;
     const std::string* bundled = platform::NSBundle::mainBundle().objectForInfoDictionaryKey(kJSONURLKey).string();
     return bundled && !bundled->empty() ? *bundled : kDefaultJSONURL;
 }
