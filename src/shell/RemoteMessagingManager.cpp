@@ -14,7 +14,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITabBarItem.h"
-#include "shell/BuildNumberComparison.h"
+#include "common/BuildNumberComparison.h"
 #include "shell/ShellSingletons.h"
 #include "ui/common/UIWindow+Utils.h"
 

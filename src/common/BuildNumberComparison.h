@@ -2,8 +2,6 @@
 
 #include <string>
 
-namespace kestrin {
-
 // Compares build numbers and versions as people read them: runs of digits
 // compare as numbers ("10" after "9", "1.10" after "1.9", leading zeros
 // ignored), other characters one by one.
@@ -12,5 +10,3 @@ public:
     // Negative, zero or positive as `a` sorts before, with or after `b`.
     static int compare(const std::string& a, const std::string& b);
 };
-
-}  // namespace kestrin

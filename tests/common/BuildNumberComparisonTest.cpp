@@ -1,10 +1,8 @@
-#include "shell/BuildNumberComparison.h"
+#include "common/BuildNumberComparison.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using kestrin::BuildNumberComparison;
 
 TEST(BuildNumberComparisonTest, DigitRunsCompareAsNumbers) {
     struct Case {

@@ -1,6 +1,4 @@
-#include "shell/BuildNumberComparison.h"
-
-namespace kestrin {
+#include "common/BuildNumberComparison.h"
 
 namespace {
 
@@ -35,5 +33,3 @@ int BuildNumberComparison::compare(const std::string& a, const std::string& b) {
     if (j < b.size()) return -1;
     return 0;
 }
-
-}  // namespace kestrin
