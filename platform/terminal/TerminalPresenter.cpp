@@ -14,6 +14,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/ByteCodec.h"
+#include "platform/dispatch/PendingWork.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/NSRange.h"
@@ -38,6 +39,9 @@
 namespace platform {
 
 namespace {
+
+// The longest an "idle" command waits for outside work, in real seconds.
+constexpr double kIdleSeconds = 10.0;
 
 const char* kRule = "+----------------------------------------";
 
@@ -397,6 +401,16 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
             MainRunLoop::advanceVirtualClock(seconds);
         } else {
             MainRunLoop::runUntil([] { return false; }, seconds);
+        }
+    } else if (command == "idle") {
+        char* end = nullptr;
+        const double seconds = argument.empty() ? kIdleSeconds : std::strtod(argument.c_str(), &end);
+        if ((!argument.empty() && *end != '\0') || seconds < 0) {
+            ok = false;
+            if (error) *error = "idle takes a number of seconds";
+        } else if (!MainRunLoop::runUntil([] { return PendingWork::count() == 0; }, seconds)) {
+            ok = false;
+            if (error) *error = "outside work still in flight";
         }
     } else if (command == "show") {
     } else if (command == "screenshot") {

@@ -28,6 +28,8 @@ namespace platform {
 //   advertise NAME HEX RSSI   one Bluetooth advertisement heard around the
 //                          device (name, manufacturer data in hex, signal in dBm)
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)
+//   idle [SECONDS]         runs the main queue until no outside work (a network
+//                          transfer) is in flight, at most SECONDS (10) of real time
 //   show                   draws the screen again
 //   screenshot FILE        writes the key window as a PNG picture (owner-only file)
 //   quit

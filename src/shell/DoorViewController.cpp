@@ -32,6 +32,7 @@
 #include "shell/AppStartup.h"
 #include "shell/DoorNotifications.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
+#include "shell/CustomAdMessagesManager.h"
 #include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/MainInterfaceFactory.h"
 #include "shell/NotificationBinding.h"
@@ -590,15 +591,7 @@ void DoorViewController::initFirstInstallationIfNecessary() {
 }
 
 void DoorViewController::promptKestrin3Welcome() {
-    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(
-            Kestrin3WelcomeViewController::kWelcomeScreenKestrin3Key))
-        return;
-    auto storyboard = platform::UIStoryboard::storyboardWithName(Kestrin3WelcomeViewController::kStoryboardName);
-    auto welcome = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
-    if (!welcome) return;
-    welcome->setModalTransitionStyle(platform::UIModalTransitionStyle::CoverVertical);
-    if (SystemVersionManager::isIpad()) welcome->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
-    presentViewController(welcome, true);
+    CustomAdMessagesManager::promptKestrin3WelcomeAdOnViewController(self());
 }
 
 void DoorViewController::setDefaultUpgradeVersionValues() {

@@ -8,6 +8,7 @@
 #include "shell/AppDelegateIOS.h"
 #include "shell/NavigationControllerInSplitView.h"
 #include "shell/PlaceholderViewController.h"
+#include "shell/RemoteMessagingManager.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
 
@@ -74,6 +75,8 @@ std::shared_ptr<platform::UIViewController> MainInterfaceFactory::settingControl
         settings = std::make_shared<platform::UINavigationController>(settings);
     }
     settings->setTabBarItem(std::make_shared<platform::UITabBarItem>(platform::UITabBarSystemItem::More, 0));
+    // News from the maker is marked on the settings tab.
+    RemoteMessagingManager::sharedInstance()->setTabBarItemToNotify(settings->tabBarItem());
     return settings;
 }
 

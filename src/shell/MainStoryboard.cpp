@@ -1,12 +1,14 @@
 #include "shell/MainStoryboard.h"
 
 #include "auth/LoginScreens.h"
+#include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/ClearColorSplitViewController.h"
 #include "shell/DoorViewController.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
+#include "shell/NoAdsWelcomeViewController.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/SearchViewController.h"
@@ -45,6 +47,9 @@ void MainStoryboard::registerStoryboard() {
     LoginScreens::registerStoryboard();
     // The first-launch workflow the door presents without an installation.
     FirstLaunchWorkflowStoryboard::registerStoryboard();
+    // The welcomes shown after an unlock.
+    Kestrin3WithingsWelcomeViewController::registerStoryboard();
+    NoAdsWelcomeViewController::registerStoryboard();
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
     SearchViewController::registerStoryboard();

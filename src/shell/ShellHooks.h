@@ -83,6 +83,9 @@ public:
             if (completion) completion(true);
         };
     std::function<void()> startAllSynchronizations = [] {};
+    // Starts an automatic backup of the stores; answers NO while no backup
+    // service has registered (the due backup is then only logged).
+    std::function<bool()> startAutomaticBackup = [] { return false; };
     std::function<void()> hideActivityStatusTemporarily = [] {};
     std::function<void()> showActivityStatusBack = [] {};
 };

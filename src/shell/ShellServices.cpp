@@ -2,6 +2,7 @@
 
 #include "auth/tracker/BluetoothCentralManager.h"
 #include "auth/tracker/WithingsActiviteManager.h"
+#include "shell/CustomAdMessagesManager.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/ExtensionSharedFileRefresher.h"
 #include "shell/ExtensionSharedGroupManager.h"
@@ -9,6 +10,7 @@
 #include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
 #include "settings/screens/TimePickerController.h"
+#include "shell/RemoteMessagingManager.h"
 #include "shell/ShellHooks.h"
 #include "shell/UpgradeManager.h"
 #include "ui/browse/ThumbnailCardManager.h"
@@ -35,6 +37,15 @@ void ShellServices::install(ShellHooks& hooks) {
     hooks.generateMissingThumbnails = [](std::function<void(double)> progress, std::function<void(bool)> completion) {
         ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(std::move(progress), std::move(completion));
     };
+
+    // The maker's messages: fetched at start-up and after each unlock, when
+    // the due backup and the welcomes are offered too; the bug report attaches
+    // the log for beta builds.
+    hooks.downloadRemoteMessages = [] { RemoteMessagingManager::sharedInstance()->downloadRemoteDictionaryWithCompletion({}); };
+    hooks.promptStartUpMessages = [](const std::shared_ptr<platform::UIViewController>& controller) {
+        CustomAdMessagesManager::promptNecessaryMessagesOnViewController(controller);
+    };
+    ErrorManagementIOSonly::setBetaProvider([] { return RemoteMessagingManager::sharedInstance()->isBeta(); });
 
     hooks.setAppearanceDefaults = [] { AppearanceManager::sharedInstance()->setDefaultParameter(); };
     // Made at launch so that its observers are in place before the first activation.

@@ -1,0 +1,150 @@
+#include "platform/net/CurlTransfer.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include <curl/curl.h>
+
+#include "platform/net/HTTPHeaderLine.h"
+#include "platform/net/NSURLError.h"
+#include "platform/net/URLTransportPolicy.h"
+
+namespace platform {
+
+namespace {
+
+struct Transfer {
+    const NSURLRequest* request;
+    const std::atomic<bool>* cancelled;
+    NSHTTPURLResponse* response;
+    Bytes* body;
+    bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->body->size() + bytes > transfer->request->maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0;  // stops the transfer
+    }
+    transfer->body->insert(transfer->body->end(), reinterpret_cast<uint8_t*>(data),
+                           reinterpret_cast<uint8_t*>(data) + bytes);
+    return bytes;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    HTTPHeaderLine::add(std::string_view(data, bytes), transfer->response->headers);
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<Transfer*>(user);
+    return transfer->cancelled->load() ? 1 : 0;  // non-zero aborts
+}
+
+Error urlError(long code, const std::string& description) {
+    return Error::withDescription(NSURLErrorDomain, code, description);
+}
+
+Error errorFor(CURLcode result) {
+    const std::string text = curl_easy_strerror(result);
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT: return urlError(NSURLErrorTimedOut, "The request timed out.");
+    case CURLE_URL_MALFORMAT: return urlError(NSURLErrorBadURL, "The address is not valid.");
+    case CURLE_UNSUPPORTED_PROTOCOL: return urlError(NSURLErrorUnsupportedURL, text);
+    case CURLE_COULDNT_RESOLVE_HOST: return urlError(NSURLErrorCannotFindHost, text);
+    case CURLE_COULDNT_CONNECT: return urlError(NSURLErrorCannotConnectToHost, text);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM: return urlError(NSURLErrorSecureConnectionFailed, text);
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return urlError(NSURLErrorNetworkConnectionLost, text);
+    default: return urlError(NSURLErrorUnknown, text);
+    }
+}
+
+}  // namespace
+
+void CurlTransfer::globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>& cancelled,
+                           NSHTTPURLResponse* response, Bytes* body, Error* error) {
+    globalInit();
+    NSHTTPURLResponse localResponse;
+    Bytes localBody;
+    NSHTTPURLResponse& head = response ? *response : localResponse;
+    Bytes& data = body ? *body : localBody;
+    head = NSHTTPURLResponse{};
+    data.clear();
+
+    const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : NSURLRequest::kDefaultTimeoutSeconds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+
+    struct curl_slist* list = nullptr;
+    for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+    if (request.cachePolicy == NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData) {
+        list = curl_slist_append(list, "Cache-Control: no-cache");
+        list = curl_slist_append(list, "Pragma: no-cache");
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
+
+    std::string url = request.url;
+    for (int hop = 0;; ++hop) {
+        if (!URLTransportPolicy::allows(url, error)) return false;
+        if (hop > kMaxRedirects) return fail(error, urlError(NSURLErrorHTTPTooManyRedirects, "Too many redirects."));
+        if (cancelled.load()) return fail(error, urlError(NSURLErrorCancelled, "cancelled"));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return fail(error, urlError(NSURLErrorTimedOut, "The request timed out."));
+
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+        if (!curl) return fail(error, urlError(NSURLErrorUnknown, "The network library did not start."));
+        head = NSHTTPURLResponse{};
+        data.clear();
+        Transfer transfer{&request, &cancelled, &head, &data};
+        CURL* h = curl.get();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed here, one hop at a time, so that each target passes the policy.
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+
+        const CURLcode result = curl_easy_perform(h);
+        if (cancelled.load() || result == CURLE_ABORTED_BY_CALLBACK) {
+            return fail(error, urlError(NSURLErrorCancelled, "cancelled"));
+        }
+        if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            return fail(error, urlError(NSURLErrorDataLengthExceedsMaximum, "The answer is too large."));
+        }
+        if (result != CURLE_OK) return fail(error, errorFor(result));
+
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &head.statusCode);
+        head.url = url;
+        char* next = nullptr;
+        const bool redirect = head.statusCode >= 300 && head.statusCode < 400;
+        if (!redirect || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) return true;
+        url = next;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace platform {
+
+// How a request treats copies kept by caches on the way.
+enum class NSURLRequestCachePolicy {
+    // Whatever the protocol's caching rules allow.
+    UseProtocolCachePolicy,
+    // A fresh answer from the origin: the request asks every cache on the way
+    // not to answer from a stored copy ("Cache-Control: no-cache").
+    ReloadIgnoringLocalCacheData,
+};
+
+// One GET request: its address, cache policy, time-out, extra headers and the
+// largest body it accepts. A plain value, copied into the task that runs it.
+struct NSURLRequest {
+    static constexpr double kDefaultTimeoutSeconds = 60.0;
+    static constexpr std::size_t kDefaultMaxBodyBytes = 8 * 1024 * 1024;
+
+    std::string url;
+    NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
+    // The whole transfer (connection, redirects and body) must end within this
+    // many seconds; values at or below zero mean the default.
+    double timeoutInterval = kDefaultTimeoutSeconds;
+    // Extra request headers, by name.
+    std::map<std::string, std::string> headers;
+    // A body larger than this fails the task instead of growing in memory.
+    std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+
+    NSURLRequest() = default;
+    explicit NSURLRequest(std::string url, NSURLRequestCachePolicy cachePolicy =
+                                               NSURLRequestCachePolicy::UseProtocolCachePolicy,
+                          double timeoutInterval = kDefaultTimeoutSeconds)
+        : url(std::move(url)), cachePolicy(cachePolicy), timeoutInterval(timeoutInterval) {}
+};
+
+}  // namespace platform
