@@ -4,6 +4,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/ClearColorSplitViewController.h"
+#include "shell/CreditsTableViewController.h"
 #include "shell/DoorViewController.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
@@ -45,6 +46,8 @@ void MainStoryboard::registerStoryboard() {
     LoginScreens::registerStoryboard();
     // The first-launch workflow the door presents without an installation.
     FirstLaunchWorkflowStoryboard::registerStoryboard();
+    // The credits the About screen pushes.
+    CreditsTableViewController::registerStoryboard();
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
     SearchViewController::registerStoryboard();
