@@ -1,5 +1,7 @@
 #include "shell/KestrinAppCell.h"
 
+#include <algorithm>
+
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
@@ -30,7 +32,9 @@ std::string L(const char* key) { return platform::NSLocalizedString(key); }
 }  // namespace
 
 KestrinAppCell::KestrinAppCell(const std::optional<std::string>& reuseIdentifier)
-    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {
+    : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {}
+
+void KestrinAppCell::build() {
     appIcon_ = std::make_shared<platform::UIImageView>();
     appIcon_->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     appTitle_ = std::make_shared<platform::UILabel>();
@@ -50,6 +54,7 @@ KestrinAppCell::KestrinAppCell(const std::optional<std::string>& reuseIdentifier
 void KestrinAppCell::registerNib() {
     platform::UINib::registerNib(kNibName, [](const std::shared_ptr<platform::UIResponder>&) {
         auto cell = std::make_shared<KestrinAppCell>();
+        cell->build();
         // The button calls back into its own cell, never keeping it alive.
         std::weak_ptr<KestrinAppCell> weak = cell;
         cell->actionButton()->addTarget(nullptr, "actionTouched:", [weak](platform::UIControl&) {
@@ -61,6 +66,7 @@ void KestrinAppCell::registerNib() {
 
 void KestrinAppCell::layoutSubviews() {
     platform::UITableViewCell::layoutSubviews();
+    if (!appIcon_) return;
     const platform::CGRect bounds = contentView()->bounds();
     const double textLeft = kMargin * 2 + kIconSize;
     const double textWidth = std::max(0.0, bounds.size.width - textLeft - kMargin);

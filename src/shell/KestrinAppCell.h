@@ -25,6 +25,7 @@ public:
     static constexpr const char* kOpenButtonTitle = "Open";
     static constexpr const char* kAnalyticsCategory = "otherApps";
 
+    // An empty cell; the nib's factory builds its parts.
     explicit KestrinAppCell(const std::optional<std::string>& reuseIdentifier = std::nullopt);
 
     // Registers the nib, whose one top-level object is a new cell.
@@ -48,6 +49,9 @@ public:
     void layoutSubviews() override;
 
 private:
+    // Makes the parts (once the cell is owned: they are added as subviews).
+    void build();
+
     std::shared_ptr<platform::UILabel> appTitle_;
     std::shared_ptr<platform::UILabel> appDescription_;
     std::shared_ptr<platform::UIImageView> appIcon_;

@@ -31,6 +31,11 @@ class AboutControllerTest : public HostedScreenTest {
 protected:
     void SetUp() override {
         HostedScreenTest::SetUp();
+        // A tall phone: every row of the About screen is on screen.
+        platform::DeviceProfile profile;
+        profile.screenHeight = 812;
+        platform::DeviceProfile::setCurrent(profile);
+        platform::UIKitSingletons::resetForTesting();
         CreditsTableViewController::registerStoryboard();
     }
     std::shared_ptr<AboutController> showAbout() {
@@ -39,7 +44,7 @@ protected:
         return about;
     }
     std::shared_ptr<platform::UITableViewCell> cellAt(long section, long row) {
-        return about->tableView()->cellForRowAtIndexPath(NSIndexPath{section, row});
+        return about->tableViewCellForRowAtIndexPath(*about->tableView(), NSIndexPath{section, row});
     }
     static std::vector<std::string> openedURLs() { return platform::UIApplication::sharedApplication()->openedURLs(); }
 
@@ -147,7 +152,7 @@ TEST_F(AboutControllerTest, ReportBugWithoutMailShowsTheNoMailAlertAndWithMailTh
 }
 
 TEST_F(AboutControllerTest, FeedbackMailFillsItsPlaceholdersEscapedAndGoesToTheOutbox) {
-    platform::DeviceProfile profile;
+    platform::DeviceProfile profile = platform::DeviceProfile::current();
     profile.model = "iPhone <b>&\"x\"";
     platform::DeviceProfile::setCurrent(profile);
     showAbout();

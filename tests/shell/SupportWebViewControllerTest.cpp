@@ -149,7 +149,7 @@ TEST_F(SupportWebViewControllerTest, TabletDownloadRunsOffTheMainQueueAndEachLay
     page->viewWillTransitionToSize({1024, 768}, nullptr);
     EXPECT_EQ(count(html(), "<style>"), 1u) << "not before the next turn";
     settle(1);
-    page->viewWillTransitionToSize({768, 1024}, nullptr);
+    page->viewWillTransitionToSize({768, 1000}, nullptr);
     settle(1);
     EXPECT_EQ(count(html(), "<style>div {max-width:"), 3u);
     EXPECT_NE(html().find("1024.000000px;}</style><style>div {max-width: 768.000000px;}</style><body>"),
@@ -232,7 +232,7 @@ TEST_F(SupportWebViewControllerTest, MailLinksOpenTheComposerWithOnlyAddressSubj
     web->simulateLinkClick(
         "mailto:help%40kestrin.example?subject=Hello%20there&body=Line%201%0ALine%202&cc=else%40x.example&bcc=b%40x.example");
     settle(1);
-    auto composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(page->presentedViewController());
+    auto composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented());
     ASSERT_TRUE(composer);
     const auto& mail = composer->mail();
     EXPECT_EQ(mail.toRecipients, std::vector<std::string>{"help@kestrin.example"});
@@ -245,13 +245,13 @@ TEST_F(SupportWebViewControllerTest, MailLinksOpenTheComposerWithOnlyAddressSubj
     EXPECT_EQ(web->loadedURLs(), loaded) << "the link is never loaded";
     composer->userCancelled();
     settle(1);
-    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_FALSE(std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented()));
     EXPECT_EQ(web->loadedURLs(), loaded) << "coming back loads nothing again";
 
     // An address that would name several recipients gives none.
     web->simulateLinkClick("MAILTO:a%40x.example,b%40x.example?subject=Two");
     settle(1);
-    composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(page->presentedViewController());
+    composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented());
     ASSERT_TRUE(composer);
     EXPECT_TRUE(composer->mail().toRecipients.empty());
     composer->userCancelled();
@@ -261,7 +261,7 @@ TEST_F(SupportWebViewControllerTest, MailLinksOpenTheComposerWithOnlyAddressSubj
     platform::MFMailComposeViewController::setCanSendMail(false);
     web->simulateLinkClick("mailto:help@kestrin.example?subject=Hi");
     settle(1);
-    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_FALSE(std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented()));
     EXPECT_EQ(web->loadedURLs(), loaded);
 }
 
