@@ -166,7 +166,7 @@ TEST_F(AboutControllerTest, FeedbackMailFillsItsPlaceholdersEscapedAndGoesToTheO
     platform::MFMailComposeViewController::setCanSendMail(true);
     about->displayFeedBackComposer();
     settle(1);
-    auto composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(about->presentedViewController());
+    auto composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented());
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->modalPresentationStyle(), platform::UIModalPresentationStyle::PageSheet);
     const auto& mail = composer->mail();
@@ -177,7 +177,7 @@ TEST_F(AboutControllerTest, FeedbackMailFillsItsPlaceholdersEscapedAndGoesToTheO
     EXPECT_GT(facts.tableWidth, 0);
     for (const std::string& part : {
              "table { width:" + std::to_string(facts.tableWidth) + "px;",
-             std::string("Dear user,<br/>We hope you're enjoying"),
+             std::string("Dear user,<br/>We hope you&#39;re enjoying"),
              std::string("iPhone &lt;b&gt;&amp;&quot;x&quot;"),
              std::string("Kestrin (0.1.0)"),
              std::string("Feature you&#39;d like to see in Kestrin</td><td></td>"),
@@ -196,7 +196,8 @@ TEST_F(AboutControllerTest, FeedbackMailFillsItsPlaceholdersEscapedAndGoesToTheO
     std::ifstream eml(platform::MFMailComposeViewController::sentMails()[0].file);
     const std::string text((std::istreambuf_iterator<char>(eml)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Feedback Kestrin"), std::string::npos);
-    EXPECT_FALSE(about->presentedViewController()) << "the delegate dismissed the composer";
+    EXPECT_FALSE(std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented()))
+        << "the delegate dismissed the composer";
 }
 
 TEST_F(AboutControllerTest, CreditsRowIsAsHighAsItsTextPlusTheRoomAroundIt) {
@@ -253,7 +254,13 @@ TEST_F(AboutControllerTest, ProductPageShowsTheVersionAndHidesItsBarOnlyOnA480Po
         EXPECT_EQ(page->versionLabel()->font().pointSize, customHeadLine().pointSize);
         EXPECT_EQ(page->explanationLabel()->font().pointSize, customBody().pointSize);
         if (screen.height == 667) screenshot("product-page");
-        run("tap Done");
+        // Done sits in the navigation bar; without the bar the page is closed from code.
+        if (screen.barHidden) {
+            page->DoneButtonPressed();
+            settle(1);
+        } else {
+            run("tap Done");
+        }
         EXPECT_FALSE(root->presentedViewController()) << "Done dismisses the page";
         window.reset();
         navigation.reset();

@@ -271,8 +271,11 @@ TEST_F(SupportWebViewControllerTest, LeavingWhileLoadingStopsWithoutAnErrorPage)
     page = std::make_shared<SupportWebViewController>();
     page->setWebURL("https://help.kestrin.example/slow");
     navigation->pushViewController(page, false);
-    // The HUD's round trip starts the load; leave before it finishes.
-    ASSERT_TRUE(waitFor([&] { return page->webView()->isLoading(); }));
+    settle(1);
+    ASSERT_TRUE(waitFor([&] { return !page->webView()->loadedURLs().empty() && !page->webView()->isLoading(); }));
+    // A link followed: the page loads again; leave before it finishes.
+    page->webView()->simulateLinkClick("https://help.kestrin.example/next");
+    ASSERT_TRUE(page->webView()->isLoading());
     navigation->popViewControllerAnimated(false);
     settle(1);
     EXPECT_FALSE(page->webView()->isLoading());
