@@ -41,6 +41,8 @@ void CreditsTableViewController::viewDidLoad() {
 
     creditsCell_ = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, std::nullopt);
     creditsCell_->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
+    // The cell starts as wide as the table, so that its parts follow the width from there.
+    creditsCell_->setFrame(platform::CGRectMake(0, 0, width, kTextTop));
     auto icon = std::make_shared<platform::UIImageView>(
         platform::CGRectMake((width - kIconSize) / 2, kIconTop, kIconSize, kIconSize));
     icon->setImage(platform::UIImage::imageNamed(AboutKestrinController::kIconImageName));
@@ -63,6 +65,7 @@ void CreditsTableViewController::viewDidLoad() {
 
     tripinCell_ = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, std::nullopt);
     tripinCell_->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
+    tripinCell_->setFrame(platform::CGRectMake(0, 0, width, kStoryboardRowHeight));
     tripinLabel_ = std::make_shared<platform::UILabel>(
         platform::CGRectMake(2 * kSideMargin, 8, width - 4 * kSideMargin, kStoryboardRowHeight - 16));
     tripinLabel_->setText(L(kTripinText));

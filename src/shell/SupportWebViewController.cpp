@@ -10,6 +10,7 @@
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIScrollView.h"
@@ -87,6 +88,14 @@ void SupportWebViewController::viewDidLoad() {
     });
     navigationItem()->setRightBarButtonItems({goForward_, goBack_});
     updateButtons();
+}
+
+void SupportWebViewController::viewDidLayoutSubviews() {
+    platform::UIViewController::viewDidLayoutSubviews();
+    // The page starts below the navigation bar, not behind it.
+    const platform::CGRect bounds = view()->bounds();
+    const double top = std::min(topLayoutGuide()->length(), bounds.size.height);
+    webView_->setFrame(platform::CGRectMake(0, top, bounds.size.width, bounds.size.height - top));
 }
 
 void SupportWebViewController::viewDidAppear(bool animated) {

@@ -53,6 +53,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The web view fills the screen below the navigation bar.
+    void viewDidLayoutSubviews() override;
     void viewDidAppear(bool animated) override;
     // Stops a load under way (no error page follows) and the activity indicator.
     void viewWillDisappear(bool animated) override;

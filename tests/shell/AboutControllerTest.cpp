@@ -188,7 +188,6 @@ TEST_F(AboutControllerTest, FeedbackMailFillsItsPlaceholdersEscapedAndGoesToTheO
     EXPECT_EQ(mail.body.find("<b>&"), std::string::npos) << "the device name adds no markup";
     EXPECT_EQ(mail.body.find("%@"), std::string::npos);
     EXPECT_EQ(mail.body.find("%d"), std::string::npos);
-    screenshot("feedback-mail");
 
     composer->userSent();
     settle(1);
