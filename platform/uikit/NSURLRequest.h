@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// The web view's request lives in an inline namespace of its own: the URL
+// session (platform/net) has a request type of the same name, and the two
+// must not share symbols when one program links both.
+inline namespace uikit {
+
 enum class NSURLRequestCachePolicy {
     UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1, ReturnCacheDataElseLoad = 2,
     ReturnCacheDataDontLoad = 3
@@ -30,4 +35,5 @@ struct NSURLRequest {
     bool operator==(const NSURLRequest&) const = default;
 };
 
+}  // namespace uikit
 }  // namespace platform

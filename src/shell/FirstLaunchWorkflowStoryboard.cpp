@@ -4,6 +4,7 @@
 
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "shell/AboutKestrinController.h"
 #include "shell/DataStorageController.h"
 #include "shell/ConnectingToExternalStorageController.h"
 #include "shell/ExplanationViewController.h"
@@ -43,6 +44,7 @@ void registerUnder(const std::string& name) {
     UIStoryboard::registerScene(name, Board::kExternalAuthenticationScene, make<FirstExternalAuthenticationController>());
     UIStoryboard::registerScene(name, Board::kConnectingScene, make<ConnectingToExternalStorageController>());
     UIStoryboard::registerScene(name, Board::kThumbnailsScene, make<ThumbnailsGenerationInWorklowController>());
+    UIStoryboard::registerScene(name, AboutKestrinController::kSceneIdentifier, make<AboutKestrinController>());
 
     const struct {
         const char* identifier;

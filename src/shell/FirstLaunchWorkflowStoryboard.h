@@ -8,7 +8,8 @@ namespace kestrin {
 // segues lead a new user through the explanation, the passcode type, the
 // password step and the storage choice to the last step. A destination not
 // registered yet (the restore choice of an existing user) makes its segue
-// log and do nothing. Also registers the version-3 welcome. Main thread.
+// log and do nothing. The product page is a scene of both. Also registers
+// the version-3 welcome. Main thread.
 class FirstLaunchWorkflowStoryboard {
 public:
     static constexpr const char* kName = "FirstLaunchWorkflow";

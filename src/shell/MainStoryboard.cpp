@@ -5,6 +5,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/ClearColorSplitViewController.h"
+#include "shell/CreditsTableViewController.h"
 #include "shell/DoorViewController.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
@@ -50,6 +51,8 @@ void MainStoryboard::registerStoryboard() {
     // The welcomes shown after an unlock.
     Kestrin3WithingsWelcomeViewController::registerStoryboard();
     NoAdsWelcomeViewController::registerStoryboard();
+    // The credits the About screen pushes.
+    CreditsTableViewController::registerStoryboard();
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
     SearchViewController::registerStoryboard();

@@ -43,6 +43,12 @@ public:
     std::function<bool()> isClearPasswordOptionActivated = [] { return false; };
     std::function<void()> clearPasteBoardContentIfAny = [] {};
 
+    // ---- Screens of other parts that the shell's screens open ----
+    // The usage statistics screen, made anew; null until the settings bring it.
+    std::function<std::shared_ptr<platform::UIViewController>()> makeStatisticsScreen = [] {
+        return std::shared_ptr<platform::UIViewController>();
+    };
+
     // ---- URLs and documents from other apps ----
     // The answer of a storage-account linking.
     std::function<void(const std::string& url)> handleDropboxAccountLinking = [](const std::string&) {};
