@@ -2,6 +2,7 @@
 
 #include "auth/tracker/BluetoothCentralManager.h"
 #include "auth/tracker/WithingsActiviteManager.h"
+#include "backup/RestoredBackupThumbnails.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/ExtensionSharedFileRefresher.h"
 #include "shell/ExtensionSharedGroupManager.h"
@@ -35,6 +36,12 @@ void ShellServices::install(ShellHooks& hooks) {
     hooks.generateMissingThumbnails = [](std::function<void(double)> progress, std::function<void(bool)> completion) {
         ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(std::move(progress), std::move(completion));
     };
+    // Items brought in by a restored backup get their thumbnails drawn here.
+    RestoredBackupThumbnails::setGenerator([](const RestoredBackupThumbnails::Items& items,
+                                              RestoredBackupThumbnails::Progress progress,
+                                              RestoredBackupThumbnails::Completion completion) {
+        ThumbnailCardManager::generateThumbnailForItems(items, std::move(progress), std::move(completion));
+    });
 
     hooks.setAppearanceDefaults = [] { AppearanceManager::sharedInstance()->setDefaultParameter(); };
     // Made at launch so that its observers are in place before the first activation.
