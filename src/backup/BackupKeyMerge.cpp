@@ -1,5 +1,8 @@
 #include "backup/BackupKeyMerge.h"
 
+#include "crypto/CryptoHelper.h"
+#include "crypto/CryptoSettings.h"
+#include "crypto/DataKeyManagement.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/NSError+Encryption.h"
 #include "platform/log/DDLog.h"
@@ -34,6 +37,32 @@ bool BackupKeyMerge::mergeKeysIntoFile(const DataKeyFactory::KeyMap& keys, const
         DDLogWarn("backup: a device of the backup already has another key here: {}", error.localizedDescription());
     }
     return factory->loadDataKeyAtPath(path, masterKey->span());
+}
+
+std::optional<DataKeyFactory::KeyMap> BackupKeyMerge::openOlderKeyFile(const std::filesystem::path& source,
+                                                                     const std::string& password) {
+    const auto older = DataKeyManagement::DEPRECATED_sharedInstance();
+    // The digest is key material: wiped when done.
+    std::string digestText = CryptoHelper::sharedInstance()->sha256(password);
+    const SecureBytes digest = SecureBytes::fromString(digestText);
+    auto found = older->DEPRECATED_getDataKeysFromFileAtPath(source, digestText);
+    if (!found || found->empty()) found = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(source, digest.span());
+    if (!found || found->empty()) found = older->DEPRECATED_getDataKeysFromFileAtPath(source, CryptoSettings::legacyBackupKey());
+    secureZero(digestText.data(), digestText.size());
+    if (!found || found->empty()) return std::nullopt;
+    return found;
+}
+
+bool BackupKeyMerge::mergeOlderKeyFileIntoFile(const std::filesystem::path& source, const std::string& password,
+                                               const std::filesystem::path& keyFile) {
+    const auto masterKey = MasterKeyManagement::sharedInstance()->masterKey();
+    if (!masterKey || masterKey->empty()) return false;
+    const auto keys = openOlderKeyFile(source, password);
+    if (!keys) {
+        DDLogWarn("backup: the key file of the backup does not open with its password");
+        return false;
+    }
+    return mergeKeysIntoFile(*keys, keyFile);
 }
 
 }  // namespace kestrin

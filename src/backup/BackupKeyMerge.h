@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "crypto/DataKeyFactory.h"
 
@@ -26,6 +28,18 @@ public:
     static bool mergeKeys(const DataKeyFactory::KeyMap& keys, const std::shared_ptr<ContextObject>& context);
     // The same into a key file chosen before (keyFileForContext).
     static bool mergeKeysIntoFile(const DataKeyFactory::KeyMap& keys, const std::filesystem::path& path);
+
+    // The keys of a key file in the older form that the backups of earlier
+    // versions carry, opened with the text digest of the backup password: by
+    // the older text-key reader, then the current reader with the digest's
+    // bytes as key, then the older reader with the built-in legacy key; the
+    // first that yields a key wins. Nothing when none does.
+    static std::optional<DataKeyFactory::KeyMap> openOlderKeyFile(const std::filesystem::path& source,
+                                                                  const std::string& password);
+    // Merges those keys into `keyFile` as mergeKeysIntoFile does. NO at once
+    // without a master key in memory, or when no form opens the file.
+    static bool mergeOlderKeyFileIntoFile(const std::filesystem::path& source, const std::string& password,
+                                          const std::filesystem::path& keyFile);
 };
 
 }  // namespace kestrin

@@ -8,6 +8,7 @@
 #include "backup/BackupKeyMerge.h"
 #include "backup/BackupPropertyList.h"
 #include "backup/DesktopBackupRepair.h"
+#include "backup/LegacyBackupReader.h"
 #include "backup/NSURL+backup_file_representation.h"
 #include "backup/SingleFlight.h"
 #include "crypto/CryptoSettings.h"
@@ -195,9 +196,45 @@ void restoreCurrentArchive(const fs::path& archive, bool fromWindows, const Rest
     });
 }
 
+// Takes the guard for a run; the completion it answers releases it. Nothing
+// when a restore already runs (the caller's completion then gets (NO, none)).
+std::optional<ImportExportUtil::TextCompletion> guarded(const ImportExportUtil::TextCompletion& completion) {
+    if (!flight().tryBegin()) {
+        DDLogWarn("restore: a restore is already running");
+        onMain([completion] {
+            if (completion) completion(false, std::nullopt);
+        });
+        return std::nullopt;
+    }
+    return ImportExportUtil::TextCompletion([completion](bool ok, std::optional<std::string> text) {
+        finish(completion, ok, std::move(text));
+    });
+}
+
 }  // namespace
 
 bool BackupRestoreEngine::isRunning() { return flight().isRunning(); }
+
+void BackupRestoreEngine::restoreUniversal(const fs::path& path, const std::string& password,
+                                           const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                           const ImportExportUtil::Progress& progress,
+                                           const ImportExportUtil::TextCompletion& completion) {
+    platform::assertMainQueue();
+    if (const auto run = guarded(completion))
+        LegacyBackupReader::restoreUniversalBackup(path, password, mergeKeyContext, progress, *run);
+}
+
+void BackupRestoreEngine::restoreDatabase(const fs::path& path, const std::shared_ptr<ContextObject>& importContext,
+                                          const std::string& password,
+                                          const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                          const ImportExportUtil::Cancel& cancel,
+                                          const ImportExportUtil::Progress& progress,
+                                          const ImportExportUtil::TextCompletion& completion) {
+    platform::assertMainQueue();
+    if (const auto run = guarded(completion))
+        LegacyBackupReader::restoreDatabaseBackup(path, importContext, password, mergeKeyContext, cancel, progress,
+                                                  *run);
+}
 
 std::optional<BackupRestoreEngine::OpenedKeys> BackupRestoreEngine::openKeys(const fs::path& unpacked,
                                                                              const std::string& password) {
@@ -222,7 +259,7 @@ std::optional<BackupRestoreEngine::OpenedKeys> BackupRestoreEngine::openKeys(con
 void BackupRestoreEngine::restore(const std::optional<fs::path>& path,
                                   const std::shared_ptr<ContextObject>& importContext, const std::string& password,
                                   const std::shared_ptr<ContextObject>& mergeKeyContext,
-                                  const ImportExportUtil::Cancel&, const ImportExportUtil::Progress& progress,
+                                  const ImportExportUtil::Cancel& cancel, const ImportExportUtil::Progress& progress,
                                   const ImportExportUtil::TextCompletion& completion) {
     platform::assertMainQueue();
     auto refuse = [completion] {
@@ -230,6 +267,10 @@ void BackupRestoreEngine::restore(const std::optional<fs::path>& path,
             if (completion) completion(false, std::nullopt);
         });
     };
+    if (path && importContext && mergeKeyContext && backup_file_representation::isUniversalBackup(*path))
+        return restoreUniversal(*path, password, mergeKeyContext, progress, completion);
+    if (path && importContext && mergeKeyContext && backup_file_representation::isDBbackup(*path))
+        return restoreDatabase(*path, importContext, password, mergeKeyContext, cancel, progress, completion);
     const bool current = path && (backup_file_representation::isCrossPlateformBackup(*path) ||
                                   backup_file_representation::isAutomaticBackup(*path) ||
                                   backup_file_representation::isWindowsBackup(*path));

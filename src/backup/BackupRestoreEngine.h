@@ -34,6 +34,17 @@ public:
                         const std::shared_ptr<ContextObject>& mergeKeyContext, const ImportExportUtil::Cancel& cancel,
                         const ImportExportUtil::Progress& progress, const ImportExportUtil::TextCompletion& completion);
 
+    // The legacy readers (LegacyBackupReader) under the same guard: a second
+    // start while a restore runs completes with (NO, none).
+    static void restoreUniversal(const std::filesystem::path& path, const std::string& password,
+                                 const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                 const ImportExportUtil::Progress& progress,
+                                 const ImportExportUtil::TextCompletion& completion);
+    static void restoreDatabase(const std::filesystem::path& path, const std::shared_ptr<ContextObject>& importContext,
+                                const std::string& password, const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                const ImportExportUtil::Cancel& cancel, const ImportExportUtil::Progress& progress,
+                                const ImportExportUtil::TextCompletion& completion);
+
     // See ImportExportUtil::getAutomatedBackupInfoFromPath.
     static void readAutomaticBackupHeader(const std::filesystem::path& path,
                                           const ImportExportUtil::InfoCompletion& completion);

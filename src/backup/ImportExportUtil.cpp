@@ -4,9 +4,15 @@
 #include "backup/BackupKeyMerge.h"
 #include "backup/BackupRestoreEngine.h"
 #include "backup/DesktopBackupRepair.h"
+#include "backup/LegacyBackupReader.h"
+#include "backup/BackupStoreReplacement.h"
 #include "backup/RestoredBackupImport.h"
+#include "backup/RestoredBackupThumbnails.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/CryptoSettings.h"
+#include "platform/coredata/NSPredicate.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/ZippingHelper.h"
@@ -93,6 +99,36 @@ void ImportExportUtil::restoreBackupFromPath(const std::optional<fs::path>& path
     BackupRestoreEngine::restore(path, importContext, password, mergeKeyContext, cancel, progress, completion);
 }
 
+void ImportExportUtil::restoreUniversalBackupFromPath(const fs::path& path, const std::string& password,
+                                                      const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                                      const Cancel&, const Progress& progress,
+                                                      const TextCompletion& completion) {
+    BackupRestoreEngine::restoreUniversal(path, password, mergeKeyContext, progress, completion);
+}
+
+void ImportExportUtil::restoreDBBackupFromPath(const fs::path& path, const std::shared_ptr<ContextObject>& importContext,
+                                               const std::string& password,
+                                               const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                               const Cancel& cancel, const Progress& progress,
+                                               const TextCompletion& completion) {
+    BackupRestoreEngine::restoreDatabase(path, importContext, password, mergeKeyContext, cancel, progress, completion);
+}
+
+bool ImportExportUtil::restoreKeysWithUserPassword(const std::string& password, const fs::path& fromPath,
+                                                   const std::shared_ptr<ContextObject>& toContext) {
+    if (!toContext) return false;
+    return BackupKeyMerge::mergeOlderKeyFileIntoFile(fromPath, password, BackupKeyMerge::keyFileForContext(*toContext));
+}
+
+std::optional<fs::path> ImportExportUtil::universalDirRestore() { return crossPlateformDirRestore(); }
+std::optional<fs::path> ImportExportUtil::universalDirStructure() { return crossPlateformDirStructure(); }
+
+std::optional<fs::path> ImportExportUtil::universalKeyURL() {
+    const auto restore = crossPlateformDirRestore();
+    if (!restore) return std::nullopt;
+    return *restore / LegacyBackupReader::kKeysEntry;
+}
+
 void ImportExportUtil::getAutomatedBackupInfoFromPath(const fs::path& path, const InfoCompletion& completion) {
     BackupRestoreEngine::readAutomaticBackupHeader(path, completion);
 }
@@ -128,6 +164,46 @@ void ImportExportUtil::importInAppendModeFromBackupContextInContext(
     const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
     const std::function<void(bool, std::vector<std::string>)>& completion) {
     RestoredBackupImport::importInAppendModeFromBackupContextInContext(restored, target, completion);
+}
+
+void ImportExportUtil::importInAppendModeFromBackupContextInContextWithCancelWithProgressWithCompletion(
+    const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target, const Cancel&,
+    const Progress& progress, const TextCompletion& completion) {
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        restored, target, [target, progress, completion](bool whole, std::vector<std::string> identifiers) {
+            RestoredBackupThumbnails::Items items;
+            if (target && !identifiers.empty()) {
+                auto predicate = platform::NSPredicate::predicateWithFormat("CAT_NAME IN %@", {identifiers});
+                if (auto found = ContextManagement::sharedInstance()->itemInContext(
+                        *target, predicate, std::vector<platform::NSSortDescriptor>{}))
+                    items = std::move(*found);
+            }
+            RestoredBackupThumbnails::generateThumbnailForItems(items, progress, [whole, completion](bool drawn) {
+                if (completion) completion(whole && drawn, std::nullopt);
+            });
+        });
+}
+
+void ImportExportUtil::importInReplaceModeFromBackupContextCompletion(
+    const std::shared_ptr<ContextObject>& restored,
+    const std::function<void(bool, std::shared_ptr<ContextObject>)>& completion) {
+    BackupStoreReplacement::replaceDefaultStoreWith(restored, completion);
+}
+
+void ImportExportUtil::importInReplaceModeFromBackupContextInContextWithCancelWithProgressWithCompletion(
+    const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>&, const Cancel&,
+    const Progress& progress, const TextCompletion& completion) {
+    BackupStoreReplacement::replaceDefaultStoreWith(
+        restored, [progress, completion](bool replaced, std::shared_ptr<ContextObject> store) {
+            RestoredBackupThumbnails::Items items;
+            if (replaced && store)
+                if (auto found = ContextManagement::sharedInstance()->itemInContext(
+                        *store, nullptr, std::vector<platform::NSSortDescriptor>{}))
+                    items = std::move(*found);
+            RestoredBackupThumbnails::generateThumbnailForItems(items, progress, [replaced, completion](bool drawn) {
+                if (completion) completion(replaced && drawn, std::nullopt);
+            });
+        });
 }
 
 }  // namespace kestrin

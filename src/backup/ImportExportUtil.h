@@ -104,6 +104,31 @@ public:
                                       const std::string& password,
                                       const std::shared_ptr<ContextObject>& mergeKeyContext, const Cancel& cancel,
                                       const Progress& progress, const TextCompletion& completion);
+    // ---- Legacy backups (see LegacyBackupReader) ----
+    // The universal backup ("vqbu"): progress 0.1, 0.8, 1.0; (YES, path of
+    // "FileStructure" in the restore folder), (NO, that path) when the store
+    // folder could not be placed, (NO, none) otherwise.
+    static void restoreUniversalBackupFromPath(const std::filesystem::path& path, const std::string& password,
+                                               const std::shared_ptr<ContextObject>& mergeKeyContext,
+                                               const Cancel& cancel, const Progress& progress,
+                                               const TextCompletion& completion);
+    // The database backup ("vqbk"): progress from the task runner; (YES, none)
+    // or (NO, none).
+    static void restoreDBBackupFromPath(const std::filesystem::path& path,
+                                        const std::shared_ptr<ContextObject>& importContext,
+                                        const std::string& password,
+                                        const std::shared_ptr<ContextObject>& mergeKeyContext, const Cancel& cancel,
+                                        const Progress& progress, const TextCompletion& completion);
+    // Merges an older key file opened with the backup password into the key
+    // file of the store, then loads that file into memory (see
+    // BackupKeyMerge::mergeOlderKeyFileIntoFile). NO at once while locked.
+    static bool restoreKeysWithUserPassword(const std::string& password, const std::filesystem::path& fromPath,
+                                            const std::shared_ptr<ContextObject>& toContext);
+    // "RESTORE", its "FileStructure" and its "keys".
+    static std::optional<std::filesystem::path> universalDirRestore();
+    static std::optional<std::filesystem::path> universalDirStructure();
+    static std::optional<std::filesystem::path> universalKeyURL();
+
     // Unpacks an automatic backup into the restore folder and reads its
     // header: (YES, header or none when it has no "bs"), (NO, none) when it
     // does not unpack. Nothing is reported without a completion.
@@ -124,6 +149,28 @@ public:
     static void importInAppendModeFromBackupContextInContext(
         const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
         const std::function<void(bool, std::vector<std::string>)>& completion);
+    // The append, then the thumbnails of the appended items (see
+    // RestoredBackupThumbnails), with their progress. Completion on the main
+    // thread: (YES, none) when everything arrived and every thumbnail was
+    // drawn; (NO, none) when something did not arrive (the restored store is
+    // then kept) or the vault locked before the thumbnails were done (the
+    // data stays appended). The cancel block is not asked.
+    static void importInAppendModeFromBackupContextInContextWithCancelWithProgressWithCompletion(
+        const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& target,
+        const Cancel& cancel, const Progress& progress, const TextCompletion& completion);
+    // Replaces the default store with the restored one (see
+    // BackupStoreReplacement); the completion gets whether it did and the
+    // default store as reopened.
+    static void importInReplaceModeFromBackupContextCompletion(
+        const std::shared_ptr<ContextObject>& restored,
+        const std::function<void(bool, std::shared_ptr<ContextObject>)>& completion);
+    // The replacement, then the thumbnails of all the default store's items.
+    // (YES, none) when it replaced the store and drew every thumbnail; (NO,
+    // none) when it kept the former store or the vault locked first. `unused`
+    // is not read: the default store is always the one replaced.
+    static void importInReplaceModeFromBackupContextInContextWithCancelWithProgressWithCompletion(
+        const std::shared_ptr<ContextObject>& restored, const std::shared_ptr<ContextObject>& unused,
+        const Cancel& cancel, const Progress& progress, const TextCompletion& completion);
 };
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include "auth/tracker/BluetoothCentralManager.h"
 #include "auth/tracker/WithingsActiviteManager.h"
+#include "backup/RestoredBackupThumbnails.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/ExtensionSharedFileRefresher.h"
@@ -37,6 +38,12 @@ void ShellServices::install(ShellHooks& hooks) {
     hooks.generateMissingThumbnails = [](std::function<void(double)> progress, std::function<void(bool)> completion) {
         ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(std::move(progress), std::move(completion));
     };
+    // Items brought in by a restored backup get their thumbnails drawn here.
+    RestoredBackupThumbnails::setGenerator([](const RestoredBackupThumbnails::Items& items,
+                                              RestoredBackupThumbnails::Progress progress,
+                                              RestoredBackupThumbnails::Completion completion) {
+        ThumbnailCardManager::generateThumbnailForItems(items, std::move(progress), std::move(completion));
+    });
 
     // The maker's messages: fetched at start-up and after each unlock, when
     // the due backup and the welcomes are offered too; the bug report attaches

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -153,10 +154,11 @@ protected:
     }
 
     static Outcome restore(const std::filesystem::path& archive, const std::string& password,
-                           std::shared_ptr<ContextObject> mergeInto = nullptr) {
+                           std::shared_ptr<ContextObject> mergeInto = nullptr,
+                           std::function<bool()> cancel = [] { return false; }) {
         Outcome outcome;
         ImportExportUtil::restoreBackupFromPath(
-            archive, importStore(), password, mergeInto ? mergeInto : local(), [] { return false; },
+            archive, importStore(), password, mergeInto ? mergeInto : local(), cancel,
             [&](double f) { outcome.progress.push_back(f); },
             [&](bool ok, std::optional<std::string> text) {
                 outcome.done = true;
