@@ -232,11 +232,18 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     const PredicateNode* predicate = request.predicate() ? &request.predicate()->root() : nullptr;
     auto& records = context_.records_[entity->index()];
     const size_t changedStored = records.updatedCount + records.deletedCount;
-    const bool pending = changedStored + records.insertedCount > 0;
+    const auto& sorts = request.sortDescriptors();
+    // A sort key through relationships is read from the destinations as they
+    // are now: an unsaved change of one of them can move any stored row.
+    const bool relatedChanges = std::any_of(sorts.begin(), sorts.end(), [&](const NSSortDescriptor& sort) {
+        return changesAlong(*entity, sort.key());
+    });
+    const bool pending = changedStored + records.insertedCount > 0 || relatedChanges;
     const size_t limit = request.fetchLimit();
-    // With unsaved changes, up to `changedStored` stored rows may drop out, so
-    // a limited query reads that many more.
-    const size_t sqlLimit = limit ? limit + changedStored : 0;
+    // With unsaved changes of the entity, up to `changedStored` stored rows
+    // may drop out, so a limited query reads that many more; with changes
+    // along a sort key the limit is only taken once every row is sorted here.
+    const size_t sqlLimit = limit && !relatedChanges ? limit + changedStored : 0;
     // Faults read only their keys now, in the order SQL gives.
     const bool faults = request.returnsObjectsAsFaults() || request.fetchBatchSize() > 0;
     static const std::string keyColumn = "t0.Z_PK";
@@ -245,7 +252,6 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     // Without a limit, rows read in storage order and sorted here come far
     // faster than through SQLite's sorter, which copies every column of every
     // row. Keys through relationships are left to SQL.
-    const auto& sorts = request.sortDescriptors();
     const bool sortHere = !faults && limit == 0 && std::none_of(sorts.begin(), sorts.end(), [](const auto& s) {
         return s.key().find('.') != std::string::npos;
     });
@@ -275,6 +281,19 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     sortInMemory(result, sorts, limit);
     if (limit && result.size() > limit) result.resize(limit);
     return result;
+}
+
+bool ContextFetcher::changesAlong(const NSEntityDescription& entity, const std::string& keyPath) const {
+    const auto path = FetchSQLBuilder::splitKeyPath(keyPath);
+    const NSEntityDescription* current = &entity;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const NSRelationshipDescription* r = current->relationshipNamed(path[i]);
+        current = r ? r->destinationEntity() : nullptr;
+        if (!current || current->index() >= context_.records_.size()) return false;
+        const auto& records = context_.records_[current->index()];
+        if (records.insertedCount + records.updatedCount + records.deletedCount > 0) return true;
+    }
+    return false;
 }
 
 std::optional<size_t> ContextFetcher::count(const NSFetchRequest& request, Error* error) {

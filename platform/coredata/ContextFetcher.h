@@ -82,6 +82,9 @@ private:
     std::shared_ptr<NSManagedObject> makeStored(const NSEntityDescription& entity, int64_t key);
     std::shared_ptr<NSManagedObject> makeFault(const NSEntityDescription& entity, int64_t key,
                                                const std::shared_ptr<FaultBatch>& batch);
+    // Whether an entity that the key path goes through (before its last
+    // key) has unsaved changes in the context.
+    bool changesAlong(const NSEntityDescription& entity, const std::string& keyPath) const;
     // Sorts the objects; with a limit, only the first `limit` are kept.
     void sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>& objects,
                       const std::vector<NSSortDescriptor>& sorts, size_t limit = 0) const;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/coredata/ContextFetcher.h"
+#include "platform/coredata/FaultBatch.h"
 #include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/PredicateEvaluator.h"
 #include "platform/coredata/SQLiteSchema.h"
@@ -454,6 +455,94 @@ void NSManagedObjectContext::restoreChanges(SetAsideChanges changes) {
     resetChangedMembers();
     dropRelationshipCaches();
     for (const auto& o : toDelete) deleteObject(o);
+}
+
+std::shared_ptr<NSManagedObject> NSManagedObjectContext::objectRegisteredForID(
+    const NSManagedObjectID& objectID) const {
+    assertOwnQueue(type_);
+    if (objectID.isNull()) return nullptr;
+    auto object = registered(*objectID.entity, objectID.primaryKey);
+    // An identifier of another model answers nothing.
+    return object && &object->entity() == objectID.entity ? object : nullptr;
+}
+
+void NSManagedObjectContext::refreshObject(const std::shared_ptr<NSManagedObject>& object, bool mergeChanges) {
+    refreshObjects({object}, mergeChanges);
+}
+
+void NSManagedObjectContext::refreshObjects(const std::vector<std::shared_ptr<NSManagedObject>>& objects,
+                                            bool mergeChanges) {
+    assertOwnQueue(type_);
+    // Faults of one entity share a batch of at most this many keys, so that
+    // touching one of them reads a bounded number of rows.
+    constexpr size_t kBatch = 512;
+    std::unordered_map<size_t, std::shared_ptr<FaultBatch>> batches;
+    // Sets dropped from the objects, released once every object is a fault.
+    std::vector<std::unique_ptr<ToMany>> dropped;
+    bool refreshed = false, hadChanges = false;
+    for (const auto& object : objects) {
+        if (!object || !owns(*object)) continue;
+        NSManagedObject& o = *object;
+        const State state = ManagedObjectAccess::state(o);
+        if (state != State::Clean && state != State::Updated) continue;
+        refreshed = true;
+        const bool merging = mergeChanges && state == State::Updated;
+        // What the object changed, put back over its stored row below.
+        std::vector<Value> values, savedValues;
+        std::vector<int64_t> toOne, savedToOne;
+        if (state == State::Updated) {
+            hadChanges = true;
+            if (merging) {
+                values = ManagedObjectAccess::values(o);
+                toOne = toOneKeys(o);
+            }
+            restore(o);
+            if (merging) {
+                savedValues = ManagedObjectAccess::values(o);
+                savedToOne = toOneKeys(o);
+            }
+            ManagedObjectAccess::setState(o, State::Clean);
+            auto& records = records_[o.entity().index()];
+            eraseFrom(records.updated, &o);
+            --records.updatedCount;
+        }
+        // Sets are read again, except a merged set whose own changes are kept.
+        for (auto& slot : ManagedObjectAccess::slots(o))
+            if (slot.toMany && !(merging && slot.toMany->dirty)) dropped.push_back(std::move(slot.toMany));
+        if (!merging) {
+            auto& batch = batches[o.entity().index()];
+            if (!batch || batch->keys.size() >= kBatch) batch = std::make_shared<FaultBatch>();
+            batch->keys.push_back(ManagedObjectAccess::key(o));
+            ManagedObjectAccess::setFault(o, batch);
+            continue;
+        }
+        // The stored row now, as the saved state, with the changes over it.
+        auto own = std::make_shared<FaultBatch>();
+        own->keys.push_back(ManagedObjectAccess::key(o));
+        ManagedObjectAccess::setFault(o, own);
+        willChange(o);
+        auto& current = ManagedObjectAccess::values(o);
+        for (size_t i = 0; i < current.size() && i < values.size(); ++i)
+            if (!(values[i] == savedValues[i])) current[i] = std::move(values[i]);
+        auto& slots = ManagedObjectAccess::slots(o);
+        for (size_t i = 0; i < slots.size() && i < toOne.size(); ++i)
+            if (toOne[i] != savedToOne[i]) slots[i].toOne = toOne[i];
+        auto& snapshot = ManagedObjectAccess::snapshot(o);
+        const bool unchanged = snapshot && snapshot->values == current && snapshot->toOne == toOneKeys(o) &&
+                               std::none_of(slots.begin(), slots.end(),
+                                            [](const auto& slot) { return slot.toMany && slot.toMany->dirty; });
+        if (unchanged) {
+            snapshot.reset();
+            ManagedObjectAccess::setState(o, State::Clean);
+            auto& records = records_[o.entity().index()];
+            eraseFrom(records.updated, &o);
+            --records.updatedCount;
+        }
+    }
+    if (!refreshed) return;
+    resetChangedMembers();
+    // Dropped changes of to-one relationships show in the sets of other objects.
+    if (hadChanges) dropRelationshipCaches();
 }
 
 void NSManagedObjectContext::dropRelationshipCaches() {

@@ -121,6 +121,22 @@ public:
     // deleted ones get their saved values (and their context) back.
     void rollback();
 
+    // The object of the row that this context holds in memory, or nullptr:
+    // nothing is read from the store.
+    std::shared_ptr<NSManagedObject> objectRegisteredForID(const NSManagedObjectID& objectID) const;
+
+    // Brings a stored object up to its row in the store, for rows another
+    // context wrote. Without `mergeChanges` its unsaved changes are dropped;
+    // with it, each attribute and to-one relationship it changed keeps its
+    // changed value and the others take the stored ones, which are now also
+    // what a rollback brings back. Either way nothing it did not change is
+    // left marked as changed, and its to-many relationships are read again
+    // when next asked. Inserted, deleted and foreign objects are left alone.
+    // Clean objects only read their row when next used: those refreshed
+    // together read theirs in a few queries.
+    void refreshObject(const std::shared_ptr<NSManagedObject>& object, bool mergeChanges);
+    void refreshObjects(const std::vector<std::shared_ptr<NSManagedObject>>& objects, bool mergeChanges);
+
     // Unsaved changes taken out of a context by setAsideChanges; only
     // restoreChanges on the same context puts them back.
     struct SetAsideChanges {

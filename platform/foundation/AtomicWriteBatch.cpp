@@ -71,16 +71,11 @@ fs::path keepPrevious(const fs::path& target) {
     return {};
 }
 
-// A rename made by commit, with what the target held before it.
-struct Renamed {
-    fs::path target;
-    fs::path previous;  // empty: the target did not exist
-};
+}  // namespace
 
-// Takes back the renames of a group, latest first. Plain renames: the way
-// back must not depend on what made the way forward fail.
-void undoRenames(const std::vector<Renamed>& renamed) {
-    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
+// Plain renames: the way back must not depend on what made the way forward fail.
+void AtomicWriteBatch::putBack(const std::vector<Replaced>& replaced) {
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
         std::error_code ignored;
         if (it->previous.empty())
             fs::remove(it->target, ignored);
@@ -89,7 +84,10 @@ void undoRenames(const std::vector<Renamed>& renamed) {
     }
 }
 
-}  // namespace
+void AtomicWriteBatch::dropPrevious(const std::vector<Replaced>& replaced) {
+    for (const auto& rename : replaced)
+        if (!rename.previous.empty()) ::unlink(rename.previous.c_str());
+}
 
 AtomicWriteBatch::AtomicWriteBatch() : previous_(currentBatch) { currentBatch = this; }
 
@@ -106,8 +104,8 @@ void AtomicWriteBatch::close() {
     if (currentBatch == this) currentBatch = previous_;
 }
 
-void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target) {
-    entries_.push_back({temporary, target, group_});
+void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target, bool durable) {
+    entries_.push_back({temporary, target, group_, durable});
 }
 
 void AtomicWriteBatch::removeTemporaries(const std::vector<Entry>& entries) const {
@@ -126,20 +124,24 @@ void AtomicWriteBatch::abandonGroup(std::size_t group) {
 }
 
 bool AtomicWriteBatch::syncTemporaryItems(const std::vector<Entry>& entries, Error* error) {
-    if (entries.size() <= kSyncEachLimit) {
+    std::size_t waiting = 0;
+    for (const auto& entry : entries) waiting += entry.durable ? 0 : 1;
+    if (waiting <= kSyncEachLimit) {
         for (const auto& entry : entries)
-            if (const int code = syncPath(entry.temporary))
-                return fail(error, NSFileManager::posixError(code, entry.temporary));
+            if (!entry.durable)
+                if (const int code = syncPath(entry.temporary))
+                    return fail(error, NSFileManager::posixError(code, entry.temporary));
         return true;
     }
     std::set<fs::path> folders;
-    for (const auto& entry : entries) folders.insert(entry.temporary.parent_path());
+    for (const auto& entry : entries)
+        if (!entry.durable) folders.insert(entry.temporary.parent_path());
     if (const int code = syncFileSystems(folders))
         return fail(error, NSFileManager::posixError(code, entries.front().temporary));
     return true;
 }
 
-bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error) {
+bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error, KeptPrevious* kept) {
     close();
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
@@ -155,14 +157,14 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // the folders that hold new item folders included. A group is all or
     // nothing: when one of its renames fails, the earlier ones are taken back.
     std::set<fs::path> folders;
-    std::map<std::size_t, std::vector<Renamed>> renamed;
+    KeptPrevious renamed;
     for (const auto& entry : entries) {
         if (failed.count(entry.group)) {
             std::error_code ignored;
             fs::remove(entry.temporary, ignored);
             continue;
         }
-        Renamed made{entry.target, {}};
+        Replaced made{entry.target, {}};
         std::error_code ec;
         if (fs::is_regular_file(entry.target, ec)) made.previous = keepPrevious(entry.target);
         Error renameError;
@@ -173,7 +175,7 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
             if (!made.previous.empty()) fs::remove(made.previous, ignored);
             auto group = renamed.find(entry.group);
             if (group != renamed.end()) {
-                undoRenames(group->second);
+                putBack(group->second);
                 renamed.erase(group);
             }
             continue;
@@ -182,9 +184,10 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
         folders.insert(entry.target.parent_path());
         folders.insert(entry.target.parent_path().parent_path());
     }
-    for (const auto& [group, made] : renamed)
-        for (const auto& rename : made)
-            if (!rename.previous.empty()) ::unlink(rename.previous.c_str());
+    if (kept)
+        *kept = std::move(renamed);
+    else
+        for (const auto& [group, made] : renamed) dropPrevious(made);
     if (folders.size() <= 2 * kSyncEachLimit) {
         for (const auto& folder : folders) (void)syncPath(folder);
     } else {

@@ -34,8 +34,22 @@ public:
     void abandonGroup(std::size_t group);
 
     // Called by writeAtomically while the batch is open: the batch owns the
-    // temporary file from now on.
-    void defer(const std::filesystem::path& temporary, const std::filesystem::path& target);
+    // temporary file from now on. `durable`: the caller already made the
+    // temporary item durable, so commit only renames it.
+    void defer(const std::filesystem::path& temporary, const std::filesystem::path& target, bool durable = false);
+
+    // A target that commit replaced, and where its previous content waits
+    // (a leftover name beside it; empty when the target was new).
+    struct Replaced {
+        std::filesystem::path target;
+        std::filesystem::path previous;
+    };
+    // The replaced targets of each group that commit put in place.
+    using KeptPrevious = std::map<std::size_t, std::vector<Replaced>>;
+    // Puts the previous contents back, latest first (a new target goes).
+    static void putBack(const std::vector<Replaced>& replaced);
+    // Drops the previous contents: the new ones stay for good.
+    static void dropPrevious(const std::vector<Replaced>& replaced);
 
     // Closes the batch (later writes on this thread are immediate again),
     // syncs every temporary item, renames them in the order they were written
@@ -46,7 +60,10 @@ public:
     // previous content again, or goes when it had none) and its remaining
     // renames are skipped (their temporary items removed): a group's files
     // are all new or all old. The other groups go on.
-    bool commit(std::map<std::size_t, Error>& failed, Error* error = nullptr);
+    // With `kept`, the previous contents of the targets put in place are not
+    // dropped but listed there by group, so that the caller can put them
+    // back when a later step fails (putBack) or drop them (dropPrevious).
+    bool commit(std::map<std::size_t, Error>& failed, Error* error = nullptr, KeptPrevious* kept = nullptr);
 
     // The number of temporary items waiting for commit.
     std::size_t pending() const { return entries_.size(); }
@@ -56,6 +73,7 @@ private:
         std::filesystem::path temporary;
         std::filesystem::path target;
         std::size_t group;
+        bool durable;
     };
     static bool syncTemporaryItems(const std::vector<Entry>& entries, Error* error);
     void close();

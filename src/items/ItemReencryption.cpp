@@ -41,11 +41,10 @@ using Outcome = ItemReencryption::Outcome;
 constexpr std::array<const char*, 3> kItemKeys = {"ENC_ITEM_NAME", "encIconURL", "ENC_FILE_NAME"};
 constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"};
 
-// One attribute re-sealed on a row of the private context, with its row in the
-// shared context and the value both held before.
+// One attribute re-sealed on a row of the private context, with the value it
+// held before.
 struct ValueChange {
     std::shared_ptr<NSManagedObject> twin;
-    std::shared_ptr<NSManagedObject> shared;
     const char* key;
     Value before;
 };
@@ -58,8 +57,6 @@ struct FileSwap {
     fs::path backup;
     bool hadOriginal = false;
     bool swapped = false;
-    // Its rename waits in the run's batch of renames.
-    bool deferred = false;
 };
 
 struct ItemWork {
@@ -67,6 +64,9 @@ struct ItemWork {
     std::string id;
     std::vector<ValueChange> changes;
     std::vector<FileSwap> files;
+    // Files put in place by the run's batch of renames, their previous
+    // content kept beside them until the rows are stored.
+    std::vector<platform::AtomicWriteBatch::Replaced> replaced;
 };
 
 void revertValues(ItemWork& work) {
@@ -76,6 +76,8 @@ void revertValues(ItemWork& work) {
 // Puts the previous files back. Plain renames: the way back must not depend
 // on what made the way forward fail.
 void undoSwaps(ItemWork& work) {
+    platform::AtomicWriteBatch::putBack(work.replaced);
+    work.replaced.clear();
     for (auto it = work.files.rbegin(); it != work.files.rend(); ++it) {
         if (!it->swapped) continue;
         std::error_code ec;
@@ -160,8 +162,8 @@ private:
                     ++outcome_.untouched;  // never committed: nothing stored
                     continue;
                 }
-                ItemWork work{item, item->itemID().value_or(""), {}, {}};
-                if (!resealValues(work, *twin->second, *shared)) {
+                ItemWork work{item, item->itemID().value_or(""), {}, {}, {}};
+                if (!resealValues(work, *twin->second)) {
                     ++outcome_.untouched;
                     continue;
                 }
@@ -199,21 +201,28 @@ private:
             }
             return;
         }
+        // The rows the shared context holds in memory are read afresh: the
+        // new values become their saved ones, so that neither a rollback nor
+        // its next save brings back the values under the old key.
+        std::vector<std::shared_ptr<NSManagedObject>> refreshed;
+        for (const auto& work : ready)
+            for (const auto& change : work.changes)
+                if (refreshed.empty() || refreshed.back()->objectID() != change.twin->objectID())
+                    if (auto held = shared_->objectRegisteredForID(change.twin->objectID()))
+                        refreshed.push_back(std::move(held));
+        shared_->refreshObjects(refreshed, true);
         for (auto& work : ready) finish(work);
     }
 
     // Re-seals every encrypted value of the item on its private rows; NO when
     // none was under the old key (nothing changed).
-    bool resealValues(ItemWork& work, ITEM& twin, ITEM& shared) {
-        std::map<int64_t, std::shared_ptr<NSManagedObject>> sharedValues;
-        for (auto& row : shared.FIELD_VALUES()) sharedValues[row->objectID().primaryKey] = row;
+    bool resealValues(ItemWork& work, ITEM& twin) {
         std::vector<std::string> leftAsIs;
-        auto reseal = [&](const std::shared_ptr<NSManagedObject>& row, std::shared_ptr<NSManagedObject> sharedRow,
-                          const char* key) {
+        auto reseal = [&](const std::shared_ptr<NSManagedObject>& row, const char* key) {
             Value before = row->valueForKey(key);
             switch (Encryption::reencryptObjectForKey(*row, key, oldKey_, newKey_)) {
                 case Encryption::ObjectReencryption::Reencrypted:
-                    work.changes.push_back({row, std::move(sharedRow), key, std::move(before)});
+                    work.changes.push_back({row, key, std::move(before)});
                     break;
                 case Encryption::ObjectReencryption::LeftAsIs:
                     leftAsIs.push_back(work.id + " " + key);
@@ -223,13 +232,9 @@ private:
             }
         };
         auto twinRow = twin.shared_from_this();
-        auto sharedRow = shared.shared_from_this();
-        for (const char* key : kItemKeys) reseal(twinRow, sharedRow, key);
-        for (auto& row : twin.FIELD_VALUES()) {
-            auto match = sharedValues.find(row->objectID().primaryKey);
-            auto sharedValue = match == sharedValues.end() ? nullptr : match->second;
-            for (const char* key : kValueKeys) reseal(row, sharedValue, key);
-        }
+        for (const char* key : kItemKeys) reseal(twinRow, key);
+        for (auto& row : twin.FIELD_VALUES())
+            for (const char* key : kValueKeys) reseal(row, key);
         if (work.changes.empty()) {
             DDLogInfo("item {}: nothing under the old key", work.id);
             return false;
@@ -276,12 +281,13 @@ private:
     }
 
     // Puts the staged files of the items in place: the renames of all items
-    // are made durable together (one sync of the folders), each item's
-    // previous files kept as hard links until the run ends. An item whose
-    // rename fails gets its previous files back and its values reverted;
-    // answers the others.
+    // are made durable together (one sync of the folders; the staged files
+    // are durable already), each item's previous files kept until the run
+    // ends. An item whose rename fails gets its previous files back and its
+    // values reverted; answers the others.
     std::vector<ItemWork> swapFiles(std::vector<ItemWork>& items) {
         std::map<std::size_t, platform::Error> failed;
+        platform::AtomicWriteBatch::KeptPrevious kept;
         {
             platform::AtomicWriteBatch renames;
             // Renames made at once under coordination: their folders are synced together too.
@@ -295,20 +301,20 @@ private:
                 }
             }
             platform::Error syncError;
-            if (!renames.commit(failed, &syncError))
+            if (!renames.commit(failed, &syncError, &kept))
                 DDLogError("re-encryption: files not synced: {}", syncError.localizedDescription());
             if (!coordinated.finish()) DDLogError("re-encryption: renamed files not synced");
         }
+        for (auto& [group, replaced] : kept) items[group].replaced = std::move(replaced);
         std::vector<ItemWork> ready;
         for (std::size_t i = 0; i < items.size(); ++i) {
             auto failure = failed.find(i);
             if (failure == failed.end()) {
-                for (auto& file : items[i].files) file.swapped = file.swapped || file.deferred;
                 ready.push_back(std::move(items[i]));
                 continue;
             }
-            // Some of the item's queued renames may have happened: each is taken back.
-            for (auto& file : items[i].files) file.swapped = file.swapped || file.deferred;
+            // The batch took back the item's queued renames; those made under
+            // coordination are taken back here.
             undoSwaps(items[i]);
             removeStaged(items[i]);
             revertValues(items[i]);
@@ -317,20 +323,17 @@ private:
         return ready;
     }
 
-    // Keeps each previous file as a hard link and queues the rename of its
-    // staged file over it. A store that coordinates its file access gets its
+    // Queues the rename of each staged file over its target; the batch keeps
+    // the previous content. A store that coordinates its file access gets its
     // renames at once, under the item folder's coordination, as a single
-    // item's would; their folders are synced once for the run.
+    // item's would, each previous file kept as a hard link; their folders are
+    // synced once for the run.
     bool deferSwaps(ItemWork& work, platform::AtomicWriteBatch& renames, platform::DeferredFolderSync& coordinated,
                     platform::Error* error) {
         if (work.files.empty()) return true;
         auto folder = work.item->needCoordination() ? work.item->urlForItemDir() : std::nullopt;
         if (!folder) {
-            for (auto& file : work.files) {
-                if (file.hadOriginal && !NSFileManager::linkItemAtPath(file.target, file.backup, error)) return false;
-                renames.defer(file.staged, file.target);
-                file.deferred = true;
-            }
+            for (auto& file : work.files) renames.defer(file.staged, file.target, true);
             return true;
         }
         auto swap = [&]() {
@@ -348,13 +351,11 @@ private:
         return swapped;
     }
 
-    // The rows are stored: the shared context takes the new values (a value
-    // edited there since is left to its own commit), the remote side hears of
-    // the new files, and the item's caches, sealed with the old key, go.
+    // The rows are stored and the shared context has them: the previous
+    // files go, the remote side hears of the new ones, and the item's caches,
+    // sealed with the old key, go.
     void finish(ItemWork& work) {
-        for (auto& change : work.changes)
-            if (change.shared && change.shared->valueForKey(change.key) == change.before)
-                change.shared->setValue(change.twin->valueForKey(change.key), change.key);
+        platform::AtomicWriteBatch::dropPrevious(work.replaced);
         for (const auto& file : work.files) store_->sendSyncModificationAtURL(file.target);
         work.item->removeCacheFile();
         ++outcome_.reencrypted;

@@ -221,6 +221,32 @@ TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWi
     }
 }
 
+TEST_F(ItemReencryptionTest, TheSharedContextHoldsTheNewValuesAsSaved) {
+    // The shared context holds every item's rows in memory; one item also
+    // has an unsaved change of its own there.
+    const auto vault = makeVault(12, 4);
+    useKey(oldKey);
+    for (const auto& sample : vault) ASSERT_EQ(sample.ic->title(), sample.title);
+    auto edited = vault[1].ic->dbItem();
+    ASSERT_TRUE(edited);
+    edited->setDESCRIPTION(std::string("unsaved note"));
+    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    ASSERT_TRUE(outcome.succeeded()) << outcome.error.localizedDescription();
+
+    // Only the item's own change is pending: the new values are saved ones.
+    auto context = local()->moc();
+    const auto updated = context->updatedObjects();
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated.front(), edited);
+    EXPECT_EQ(edited->DESCRIPTION(), "unsaved note");
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    // A rollback drops that change and brings back no value under the old key.
+    context->rollback();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(edited->DESCRIPTION(), std::nullopt);
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+}
+
 TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     // More items than one query fetches; the store refuses the change of the
     // last item's row, so its one transaction fails: every item, not only the

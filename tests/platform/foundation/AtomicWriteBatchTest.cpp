@@ -133,6 +133,56 @@ TEST_F(AtomicWriteBatchTest, AFailedRenameFailsItsGroupOnlyAndEveryFileIsWholeOl
     }
 }
 
+TEST_F(AtomicWriteBatchTest, KeptPreviousContentsGoBackOrGoAwayAsTheCallerDecides) {
+    // Groups 0 and 1 replace "old" files, group 2 writes new ones; a later
+    // step (a store save, say) fails for group 1 only.
+    writeOld({"g0-0", "g0-1", "g1-0", "g1-1"});
+    std::map<std::size_t, platform::Error> failed;
+    AtomicWriteBatch::KeptPrevious kept;
+    std::vector<fs::path> paths;
+    {
+        AtomicWriteBatch batch;
+        paths = writeGroups(batch);
+        ASSERT_TRUE(batch.commit(failed, nullptr, &kept));
+    }
+    EXPECT_TRUE(failed.empty());
+    ASSERT_EQ(kept.size(), 3u);
+    for (const auto& path : paths)
+        EXPECT_EQ(NSFileManager::contentsAtPath(path), toBytes("new " + path.filename().string()));
+    EXPECT_EQ(leftovers(root()).size(), 4u) << "one previous content per replaced file";
+    AtomicWriteBatch::putBack(kept[1]);
+    AtomicWriteBatch::putBack(kept[2]);
+    AtomicWriteBatch::dropPrevious(kept[0]);
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("new g0-0"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-0"), toBytes("old"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-1"), toBytes("old"));
+    EXPECT_FALSE(fs::exists(root() / "g2-0")) << "a file that was new goes";
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(AtomicWriteBatchTest, ADurableItemIsOnlyRenamed) {
+    // A file its writer already synced joins the batch's renames and
+    // arrives with the others, all or nothing per group.
+    const fs::path staged = root() / "staged";
+    ASSERT_TRUE(NSFileManager::writeAtomically(staged, toBytes("synced")));
+    writeOld({"target"});
+    NSFileManager::setFaultBeforeRename([](const fs::path& target) { return target.filename() == "g1-1" ? EIO : 0; });
+    std::map<std::size_t, platform::Error> failed;
+    {
+        AtomicWriteBatch batch;
+        batch.setGroup(7);
+        batch.defer(staged, root() / "target", true);
+        writeGroups(batch);
+        ASSERT_TRUE(batch.commit(failed));
+    }
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "target"), toBytes("synced"));
+    EXPECT_FALSE(fs::exists(staged));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed.count(1));
+    EXPECT_FALSE(fs::exists(root() / "g1-0")) << "its group is all or nothing";
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
 TEST_F(AtomicWriteBatchTest, ManyFilesAreSyncedThroughTheirFileSystemAndAllArrive) {
     // Above the one-by-one limit the batch syncs the file system once.
     std::map<std::size_t, platform::Error> failed;
