@@ -139,9 +139,9 @@ void ItemListViewCell::layoutSubviews() {
         const double menu = 34;
         detail_->setFrame(platform::CGRectMake(left, 26, width - menu - 4, 16));
         urlButton_->setFrame(platform::CGRectMake(left + width - menu, 24, menu, 18));
-        // The login gets two fifths; the strength label is as wide as its text
+        // The login gets a third; the strength label is as wide as its text
         // (at most what leaves the bar 24 points) and the bar the rest.
-        const double loginWidth = width * 0.4;
+        const double loginWidth = width / 3;
         loginLabel_->setFrame(platform::CGRectMake(left, 44, loginWidth - menu - 4, 16));
         loginButton_->setFrame(platform::CGRectMake(left + loginWidth - menu, 42, menu, 18));
         const double strengthLeft = left + loginWidth;
