@@ -50,7 +50,7 @@ platform::Bytes hostilePdf(const std::string& operators, size_t count, const std
     content += tail;
     const std::string packed = deflated(deflated(content));
 
-    const std::string pdf = pdfFromObjects(
+    const std::string pdf = kestrin::test::pdfFromObjects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
          "<< /Length " + std::to_string(packed.size()) + " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + packed +
