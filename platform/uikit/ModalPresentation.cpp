@@ -205,6 +205,9 @@ void ModalPresentation::dismiss(const VC& receiver, bool animated, std::function
             }
         }
     }
+    // A child that presented nothing itself and is not presented: its outermost
+    // container presented for it, and dismisses what it presented.
+    if (!target) target = presentationHost(receiver, UIModalPresentationStyle::FullScreen)->presentedViewController();
     if (!target) return;
     VC host = target->presentingLink().lock();
     if (!host) return;

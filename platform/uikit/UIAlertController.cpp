@@ -115,10 +115,14 @@ void UIAlertController::viewDidAppear(bool) {
 
 void UIAlertController::loadView() {
     auto view = std::make_shared<UIView>(UIScreen::mainScreen()->bounds());
-    view->setBackgroundColor(UIColor::colorWithWhite(0, 0.4));
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setView(view);
     rebuild();
+}
+
+void UIAlertController::viewDidLayoutSubviews() {
+    const CGSize size = view()->bounds().size;
+    if (size.width != builtSize_.width || size.height != builtSize_.height) rebuild();
 }
 
 void UIAlertController::rebuild() {
@@ -127,8 +131,12 @@ void UIAlertController::rebuild() {
     for (const auto& sub : std::vector<std::shared_ptr<UIView>>(container->subviews())) sub->removeFromSuperview();
     buttons_.clear();
     const CGRect b = container->bounds();
-    const double x = (b.size.width - kAlertWidth) / 2;
-    double y = style_ == UIAlertControllerStyle::Alert ? b.size.height / 3 : b.size.height / 2;
+    builtSize_ = b.size;
+    // In a popover the sheet is the popover's content: from its top, on white.
+    const bool inPopover = modalPresentationStyle() == UIModalPresentationStyle::Popover;
+    container->setBackgroundColor(inPopover ? UIColor::whiteColor() : UIColor::colorWithWhite(0, 0.4));
+    const double x = std::max(0.0, (b.size.width - kAlertWidth) / 2);
+    double y = inPopover ? 8 : style_ == UIAlertControllerStyle::Alert ? b.size.height / 3 : b.size.height / 2;
     if (title()) {
         titleLabel_ = std::make_shared<UILabel>(CGRect{{x, y}, {kAlertWidth, 22}});
         titleLabel_->setText(title());

@@ -52,6 +52,9 @@ public:
     // The first text field takes the keyboard as the alert shows.
     void viewDidAppear(bool animated) override;
     void setTitle(std::optional<std::string> title) override;
+    // A view resized after it loaded (an action sheet in a popover takes the
+    // popover's size) lays its content out again for that size.
+    void viewDidLayoutSubviews() override;
 
 private:
     void rebuild();
@@ -65,6 +68,7 @@ private:
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> messageLabel_;
     bool handled_ = false;
+    CGSize builtSize_;
 };
 
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include "platform/uikit/UIBarButtonItem.h"
 
+#include <cmath>
+
+#include "platform/graphics/NSString+UIStringDrawing.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIBarItemHost.h"
 #include "platform/uikit/UIView.h"
 
@@ -58,6 +62,14 @@ void UIBarButtonItem::changed() {
 bool UIBarButtonItem::isSpace() const {
     return systemItem_ && (*systemItem_ == UIBarButtonSystemItem::FlexibleSpace ||
                            *systemItem_ == UIBarButtonSystemItem::FixedSpace);
+}
+
+double UIBarButtonItem::fittingWidth() const {
+    if (width > 0) return width;
+    if (image_ || customView_ || isSpace()) return 0;
+    const std::string title = displayTitle();
+    if (title.empty()) return 0;
+    return std::ceil(UIStringDrawing::sizeWithFont(title, UIFont::systemFontOfSize(17)).width + 16);
 }
 
 std::string UIBarButtonItem::displayTitle() const {

@@ -57,6 +57,10 @@ public:
     // the image's name; empty for spaces.
     std::string displayTitle() const;
     bool isSpace() const;
+    // The width a bar gives the item: the width set, else, for an item shown
+    // as text only (no image, no custom view, not a space), the width of its
+    // title in the bars' font with 8 points each side; 0 when the bar decides.
+    double fittingWidth() const;
 
     // The view that shows the item in its bar, when it is in one.
     std::shared_ptr<UIView> view() const { return view_.lock(); }

@@ -31,7 +31,8 @@ std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item
     });
     view->setBarButtonItem(item);
     view->setEnabled(item->isEnabled());
-    view->setFrame({{0, 0}, {item->width > 0 ? item->width : kItemWidth, kBarHeight}});
+    // A text item is as wide as its title (never narrower than an icon item).
+    view->setFrame({{0, 0}, {item->width > 0 ? item->width : std::max(kItemWidth, item->fittingWidth()), kBarHeight}});
     item->setView(view);
     return view;
 }

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIToolbar.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIBarItemView.h"
 
@@ -33,9 +35,29 @@ void UIToolbar::rebuild() {
     for (const auto& v : itemViews_) v->removeFromSuperview();
     itemViews_.clear();
     auto self = std::static_pointer_cast<UIView>(shared_from_this());
-    // Items share the width equally; spaces take their share and show nothing.
+    // With flexible spaces, every other item takes its fitting width (text
+    // items their title's, fixed spaces theirs, the others an equal share of
+    // what an even split would give) and the flexible spaces share the rest;
+    // without any, the items share the width equally.
     const double width = bounds().size.width;
-    const double share = items_.empty() ? 0 : width / double(items_.size());
+    const double even = items_.empty() ? 0 : width / double(items_.size());
+    size_t flexible = 0;
+    double taken = 0;
+    for (const auto& item : items_) {
+        if (item->systemItem() == UIBarButtonSystemItem::FlexibleSpace) {
+            ++flexible;
+        } else {
+            const double fitting = item->fittingWidth();
+            taken += fitting > 0 || item->isSpace() ? fitting : std::min(even, 44.0);
+        }
+    }
+    const double flexibleShare = flexible ? std::max(0.0, (width - taken) / double(flexible)) : 0;
+    auto widthOf = [&](const UIBarButtonItem& item) {
+        if (!flexible) return even;
+        if (item.systemItem() == UIBarButtonSystemItem::FlexibleSpace) return flexibleShare;
+        const double fitting = item.fittingWidth();
+        return fitting > 0 || item.isSpace() ? fitting : std::min(even, 44.0);
+    };
     double x = 0;
     for (const auto& item : items_) {
         item->setOwnerBar(self);
@@ -50,12 +72,12 @@ void UIToolbar::rebuild() {
             view = control;
         }
         if (view) {
-            view->setFrame({{x, 0}, {share, bounds().size.height}});
+            view->setFrame({{x, 0}, {widthOf(*item), bounds().size.height}});
             item->setView(view);
             addSubview(view);
             itemViews_.push_back(view);
         }
-        x += share;
+        x += widthOf(*item);
     }
 }
 

@@ -1,27 +1,282 @@
 // Sets up a device folder (KESTRIN_HOME) as a finished first installation
 // would leave it, through the login core: the main passcode 2468 and the
 // decoy passcode 1357, both PINs. The scripted runs of kestrin start on it.
-//   kestrin_make_vault [--tablet]
+// With a recipe, the vault is then unlocked and filled through the item model.
+static const char* const kUsage =
+    "Usage: kestrin_make_vault [--tablet] [--recipe FILE]\n"
+    "  --tablet       the device is a tablet (768x1024)\n"
+    "  --recipe FILE  fills the main vault from FILE, one instruction a line\n"
+    "                 (blank lines and lines starting with # are skipped;\n"
+    "                 fields after the title are separated by ' | '):\n"
+    "    category NAME [| PASSWORD]   a new category, where the items that follow go;\n"
+    "                                 with a 4-digit PASSWORD it is protected by it\n"
+    "    open                         the current category is the last opened one\n"
+    "    note TITLE [| TEXT]          a note\n"
+    "    login TITLE [| USER [| PASSWORD [| URL]]]   a web login\n"
+    "    card TITLE [| HOLDER [| NUMBER]]            a credit card\n"
+    "    picture NAME.png             a 40x30 picture document\n"
+    "    pdf NAME.pdf                 a one-page PDF document\n"
+    "  Any item line may start with 'favorite ' to make the item a favourite.\n"
+    "  Items need a category line before them. The vault is locked again at the end.\n";
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "crypto/CryptoHelper.h"
 #include "crypto/PasswordTypes.h"
+#include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
+#include "items/ItemICFactory.h"
+#include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIColor.h"
+#include "store/AuthenticationManagement.h"
+#include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/PasswordClass.h"
+#include "store/PasswordClassCategory.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "tests/support/MinimalPDF.h"
+#include "ui/browse/ThumbnailCardManager.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
+
+namespace {
+
+constexpr const char* kMainPasscode = "2468";
+constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
+constexpr const char* kCreditCardTemplate = "61C518DA-807D-485C-9D30-F9D098F65C5C";
+constexpr const char* kNoteTemplate = "6684CE90-585C-43B5-B6FD-C28F6F84B4EE";
+
+// One line of a recipe, split into its word and its ' | '-separated fields.
+struct Instruction {
+    bool favorite = false;
+    std::string word;
+    std::vector<std::string> fields;
+
+    std::optional<std::string> field(size_t index) const {
+        if (index >= fields.size() || fields[index].empty()) return std::nullopt;
+        return fields[index];
+    }
+};
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::optional<Instruction> parseLine(const std::string& raw) {
+    std::string line = trimmed(raw);
+    if (line.empty() || line[0] == '#') return std::nullopt;
+    Instruction instruction;
+    auto takeWord = [&line]() {
+        const auto space = line.find(' ');
+        std::string word = line.substr(0, space);
+        line = space == std::string::npos ? std::string() : trimmed(line.substr(space + 1));
+        return word;
+    };
+    instruction.word = takeWord();
+    if (instruction.word == "favorite") {
+        instruction.favorite = true;
+        instruction.word = takeWord();
+    }
+    size_t start = 0;
+    while (!line.empty()) {
+        const auto bar = line.find(" | ", start);
+        instruction.fields.push_back(trimmed(line.substr(start, bar == std::string::npos ? bar : bar - start)));
+        if (bar == std::string::npos) break;
+        start = bar + 3;
+    }
+    return instruction;
+}
+
+// A one-page PDF: a filled square.
+std::string onePagePDF() {
+    return kestrin::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 260] /Contents 4 0 R >>",
+        "<< /Length 34 >>\nstream\n0.2 0.4 0.8 rg 40 60 120 140 re f\n\nendstream",
+    });
+}
+
+std::optional<std::string> picturePNG() {
+    auto context = platform::CGContext::createBitmap(40, 30);
+    context->setFillColor(platform::UIColor::redColor());
+    context->fillRect({0, 0, 40, 30});
+    auto bytes = platform::ImageEncoder::png(*context->makeImage());
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+// Fills the unlocked main vault, one instruction after the other.
+class RecipeBuilder {
+public:
+    explicit RecipeBuilder(std::filesystem::path incoming) : incoming_(std::move(incoming)) {}
+
+    // Answers an error text, empty on success.
+    std::string apply(const Instruction& instruction) {
+        if (instruction.word == "category") return addCategory(instruction);
+        if (instruction.word == "open") return openCategory();
+        if (!category_) return "'" + instruction.word + "' needs a category line before it";
+        std::shared_ptr<kestrin::ItemInterationController> item;
+        if (instruction.word == "note") {
+            item = templateItem(kNoteTemplate, instruction, {{1, "Note"}});
+        } else if (instruction.word == "login") {
+            item = templateItem(kWebLoginTemplate, instruction, {{1, "Username"}, {2, "Password"}, {3, "Url"}});
+        } else if (instruction.word == "card") {
+            item = templateItem(kCreditCardTemplate, instruction, {{1, "Card Holder"}, {2, "Card Number"}});
+        } else if (instruction.word == "picture") {
+            auto png = picturePNG();
+            if (!png) return "the picture could not be drawn";
+            item = fileItem(instruction, *png);
+        } else if (instruction.word == "pdf") {
+            item = fileItem(instruction, onePagePDF());
+        } else {
+            return "unknown instruction '" + instruction.word + "'";
+        }
+        if (!item) return "the " + instruction.word + " could not be made";
+        if (instruction.favorite) {
+            item->setFavorite(true);
+            if (!item->commitChangesWithChangeNotification(false)) return "the favourite could not be stored";
+        }
+        return {};
+    }
+
+private:
+    using FieldNames = std::vector<std::pair<size_t, const char*>>;
+
+    std::string addCategory(const Instruction& instruction) {
+        const auto name = instruction.field(0);
+        if (!name) return "a category needs a name";
+        auto store = kestrin::ContextManagement::sharedInstance()->availableDefaultContext();
+        if (!store) return "the vault's store is not open";
+        auto category = kestrin::CategoryInteractionController::CatICNewinMoc(
+            store->moc(), kestrin::CategoryInteractionController::maxCategoryOrder() + 1.0);
+        if (!category) return "the category could not be made";
+        category->setName(*name);
+        const auto password = instruction.field(1);
+        if (password) category->setDoubleProtected(true);
+        if (!category->commitChangesWithChangeNotification(false)) return "the category could not be stored";
+        category_ = category;
+        if (password) {
+            kestrin::CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category_);
+            if (!kestrin::PasswordClass::categoryPassword()->setPasswordForTheFirstTime(
+                    *password, std::string(kestrin::PasswordTypes::kFourDigit), "", "", "", ""))
+                return "the category password could not be set";
+        }
+        return {};
+    }
+
+    std::string openCategory() {
+        if (!category_) return "'open' needs a category line before it";
+        kestrin::CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category_);
+        return {};
+    }
+
+    std::shared_ptr<kestrin::ItemInterationController> templateItem(const char* templateID,
+                                                                    const Instruction& instruction,
+                                                                    const FieldNames& names) {
+        auto config = kestrin::ContextManagement::sharedInstance()->availableConfigContext();
+        if (!config) return nullptr;
+        auto model = kestrin::ItemInterationController::initWithItem(
+            kestrin::ContextManagement::sharedInstance()->itemInContextWithItemID(*config, templateID));
+        auto item = kestrin::ItemInterationController::createNewItemInterationControllerIntoCatIC(category_, model);
+        if (!item || !item->setTitle(instruction.field(0))) return nullptr;
+        for (const auto& [index, name] : names)
+            if (auto value = instruction.field(index); value && !item->setValueForFieldName(value, name))
+                return nullptr;
+        return item->commitChangesWithChangeNotification(false) ? item : nullptr;
+    }
+
+    std::shared_ptr<kestrin::ItemInterationController> fileItem(const Instruction& instruction,
+                                                                const std::string& content) {
+        const auto name = instruction.field(0);
+        if (!name || name->find('/') != std::string::npos) return nullptr;
+        const auto path = incoming_ / *name;
+        std::ofstream(path, std::ios::binary) << content;
+        auto item = kestrin::ItemICFactory::createNewItemICWithFileURL(path, *name, category_);
+        if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
+        return item;
+    }
+
+    std::filesystem::path incoming_;
+    std::shared_ptr<kestrin::CategoryInteractionController> category_;
+};
+
+// Unlocks the main vault, follows the recipe, locks again. Answers the exit status.
+int fillVault(const std::string& recipePath) {
+    std::ifstream recipe(recipePath);
+    if (!recipe) {
+        std::cerr << "kestrin_make_vault: cannot read " << recipePath << "\n";
+        return 1;
+    }
+    if (!kestrin::AuthenticationManagement::authenticateWithMainPassword(std::string(kMainPasscode))) {
+        std::cerr << "kestrin_make_vault: the vault could not be unlocked\n";
+        return 1;
+    }
+    kestrin::registerItemImages();
+    std::error_code ignored;
+    const auto incoming = std::filesystem::temp_directory_path() / ("kestrin-recipe-" + kestrin::CryptoHelper::getUUID());
+    std::filesystem::create_directories(incoming, ignored);
+    RecipeBuilder builder(incoming);
+    std::string line;
+    int number = 0;
+    int status = 0;
+    while (status == 0 && std::getline(recipe, line)) {
+        ++number;
+        auto instruction = parseLine(line);
+        if (!instruction) continue;
+        if (const auto failure = builder.apply(*instruction); !failure.empty()) {
+            std::cerr << recipePath << ":" << number << ": " << failure << "\n";
+            status = 1;
+        }
+    }
+    std::filesystem::remove_all(incoming, ignored);
+    // The cards and previews are drawn as after the first unlock of the app,
+    // so that the next unlock finds them ready.
+    bool drawn = false;
+    if (status == 0) {
+        bool ended = false;
+        kestrin::ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(nullptr, [&](bool complete) {
+            drawn = complete;
+            ended = true;
+        });
+        platform::MainRunLoop::runUntil([&] { return ended; }, 600);
+        if (!drawn) {
+            std::cerr << "kestrin_make_vault: the item cards could not be drawn\n";
+            status = 1;
+        }
+    }
+    kestrin::AuthenticationManagement::logOut();
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bool tablet = false;
+    std::optional<std::string> recipe;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--tablet") == 0) tablet = true;
-        else {
-            std::cerr << "Usage: kestrin_make_vault [--tablet]\n";
+        if (std::strcmp(argv[i], "--tablet") == 0) {
+            tablet = true;
+        } else if (std::strcmp(argv[i], "--recipe") == 0 && i + 1 < argc) {
+            recipe = argv[++i];
+        } else {
+            std::cerr << kUsage;
             return 2;
         }
     }
@@ -37,13 +292,17 @@ int main(int argc, char** argv) {
     }
     kestrin::ContextManagement::sharedInstance()->startAllDB();
     const std::string pin = kestrin::PasswordTypes::kFourDigit;
-    if (!kestrin::PasswordClass::mainPassword()->setPasswordForTheFirstTime(std::string("2468"), pin, "", "", "", "")) {
+    if (!kestrin::PasswordClass::mainPassword()->setPasswordForTheFirstTime(std::string(kMainPasscode), pin, "", "",
+                                                                            "", "")) {
         std::cerr << "kestrin_make_vault: the main passcode could not be set up\n";
         return 1;
     }
     if (!kestrin::PasswordClass::fakePassword()->setPasswordForTheFirstTime(std::string("1357"), pin, "", "", "", "")) {
         std::cerr << "kestrin_make_vault: the decoy passcode could not be set up\n";
         return 1;
+    }
+    if (recipe) {
+        if (const int status = fillVault(*recipe); status != 0) return status;
     }
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
     // What the end of a first installation writes: no welcome over the door.

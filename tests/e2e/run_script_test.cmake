@@ -10,7 +10,7 @@
 # texts before they are compared.
 if(DEFINED DEVICE)
   file(REMOVE_RECURSE ${DEVICE})
-  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_status OUTPUT_QUIET ERROR_VARIABLE setup_errors TIMEOUT 60)
+  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_status OUTPUT_QUIET ERROR_VARIABLE setup_errors TIMEOUT 300)
   if(NOT setup_status EQUAL 0)
     message(FATAL_ERROR "the device could not be set up (${setup_status}):\n${setup_errors}")
   endif()

@@ -14,6 +14,15 @@ void resetDeviceSharedState() {
     platform::DeviceProfile::reload();
 }
 
+void useTabletDevice() {
+    platform::DeviceProfile profile;
+    profile.idiom = platform::DeviceProfile::Idiom::Pad;
+    profile.screenWidth = 768;
+    profile.screenHeight = 1024;
+    profile.model = "iPad";
+    platform::DeviceProfile::setCurrent(profile);
+}
+
 void TestDevice::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());

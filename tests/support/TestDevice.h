@@ -22,4 +22,7 @@ private:
 // Resets every shared instance that caches the device folder or its content.
 void resetDeviceSharedState();
 
+// Makes the device a tablet (768 x 1024 points) for the rest of the test.
+void useTabletDevice();
+
 }  // namespace kestrin::test

@@ -5,8 +5,9 @@
 
 namespace kestrin {
 
-// The tint colour and fonts of the browsing screens, in one place until the
-// settings' appearance manager and text styles take them over.
+// Shorthands kept for the browsing screens that still call them: the app's
+// tint from AppearanceManager and the body and caption 1 text styles of
+// UIFont+kestrin. New code calls those directly.
 class BrowseAppearance {
 public:
     static platform::UIColor mainTintColor();

@@ -8,7 +8,8 @@
 #include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableViewCell.h"
-#include "ui/browse/BrowseAppearance.h"
+#include "settings/AppearanceManager.h"
+#include "settings/UIFont+kestrin.h"
 #include "ui/browse/DisplayModeFactory.h"
 
 namespace kestrin {
@@ -20,7 +21,7 @@ constexpr const char* kSwitchType = "switch";
 
 DisplayModePickerTableViewController::DisplayModePickerTableViewController()
     : platform::UITableViewController(platform::UITableViewStyle::Grouped),
-      currentColor_(BrowseAppearance::mainTintColor()) {}
+      currentColor_(AppearanceManager::sharedInstance()->mainTintColor()) {}
 
 void DisplayModePickerTableViewController::viewDidLoad() {
     platform::UITableViewController::viewDidLoad();
@@ -107,7 +108,7 @@ std::shared_ptr<platform::UITableViewCell> DisplayModePickerTableViewController:
     platform::UITableView& tableView, const platform::NSIndexPath& path) {
     auto cell = tableView.dequeueReusableCellWithIdentifierForIndexPath(kCellIdentifier, path);
     auto label = cell->textLabel();
-    label->setFont(BrowseAppearance::bodyFont());
+    label->setFont(customBody());
     cell->setAccessoryView(nullptr);
     cell->setAccessoryType(platform::UITableViewCellAccessoryType::None);
     const auto& row = contentData_[size_t(path.section)][size_t(path.row)];

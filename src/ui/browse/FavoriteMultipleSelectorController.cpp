@@ -11,7 +11,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UIStoryboard.h"
-#include "ui/browse/BrowseAppearance.h"
+#include "settings/AppearanceManager.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "store/ErrorManagement.h"
 #include "ui/common/UIViewController+util.h"
@@ -45,7 +45,7 @@ void FavoriteMultipleSelectorController::viewDidLoad() {
     searchBar_ = std::make_shared<platform::UISearchBar>();
     searchBar_->setFrame(platform::CGRectMake(0, 0, bounds.size.width, kSearchBarHeight));
     searchBar_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
-    searchBar_->setTintColor(BrowseAppearance::mainTintColor());
+    searchBar_->setTintColor(AppearanceManager::sharedInstance()->mainTintColor());
     searchBar_->setDelegate(std::static_pointer_cast<platform::UISearchBarDelegate>(
         std::static_pointer_cast<FavoriteMultipleSelectorController>(shared_from_this())));
     view()->addSubview(searchBar_);

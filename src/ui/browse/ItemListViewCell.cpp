@@ -1,11 +1,13 @@
 #include "ui/browse/ItemListViewCell.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
-#include "ui/browse/BrowseAppearance.h"
+#include "settings/UIFont+kestrin.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/ItemListViewController.h"
 
@@ -27,19 +29,19 @@ void ItemListViewCell::buildSubviews(bool withDetailControls) {
     card_ = CardView::initWithFrame(platform::CGRectMake(8, 4, kCardWidth, 40));
     content->addSubview(card_);
     title_ = std::make_shared<platform::UILabel>();
-    title_->setFont(BrowseAppearance::bodyFont());
+    title_->setFont(customBody());
     content->addSubview(title_);
     detail_ = std::make_shared<platform::UILabel>();
-    detail_->setFont(BrowseAppearance::captionFont());
+    detail_->setFont(customCaption1());
     content->addSubview(detail_);
     if (withDetailControls) {
         loginLabel_ = std::make_shared<platform::UILabel>();
-        loginLabel_->setFont(BrowseAppearance::captionFont());
+        loginLabel_->setFont(customCaption1());
         content->addSubview(loginLabel_);
         strength_ = std::make_shared<platform::UIProgressView>();
         content->addSubview(strength_);
         passwordLabel_ = std::make_shared<platform::UILabel>();
-        passwordLabel_->setFont(BrowseAppearance::captionFont());
+        passwordLabel_->setFont(customCaption1());
         content->addSubview(passwordLabel_);
         urlButton_ = makeButton("URL", &ItemListViewController::urlButton);
         loginButton_ = makeButton("Login", &ItemListViewController::loginButton);
@@ -137,11 +139,19 @@ void ItemListViewCell::layoutSubviews() {
         const double menu = 34;
         detail_->setFrame(platform::CGRectMake(left, 26, width - menu - 4, 16));
         urlButton_->setFrame(platform::CGRectMake(left + width - menu, 24, menu, 18));
-        const double half = width * 0.5;
-        loginLabel_->setFrame(platform::CGRectMake(left, 44, half - menu - 4, 16));
-        loginButton_->setFrame(platform::CGRectMake(left + half - menu, 42, menu, 18));
-        passwordLabel_->setFrame(platform::CGRectMake(left + half, 44, half * 0.45, 16));
-        strength_->setFrame(platform::CGRectMake(left + half + half * 0.47, 50, half * 0.53 - menu - 6, 4));
+        // The login gets a third; the strength label is as wide as its text
+        // (at most what leaves the bar 24 points) and the bar the rest.
+        const double loginWidth = width / 3;
+        loginLabel_->setFrame(platform::CGRectMake(left, 44, loginWidth - menu - 4, 16));
+        loginButton_->setFrame(platform::CGRectMake(left + loginWidth - menu, 42, menu, 18));
+        const double strengthLeft = left + loginWidth;
+        const double strengthWidth = width - loginWidth - menu - 6;
+        const double textWidth = std::ceil(
+            platform::UIStringDrawing::sizeWithFont(passwordLabel_->text().value_or(""), passwordLabel_->font()).width);
+        const double labelWidth = std::clamp(textWidth, 0.0, std::max(0.0, strengthWidth - 28));
+        passwordLabel_->setFrame(platform::CGRectMake(strengthLeft, 44, labelWidth, 16));
+        strength_->setFrame(platform::CGRectMake(strengthLeft + labelWidth + 4, 50,
+                                                 std::max(0.0, strengthWidth - labelWidth - 4), 4));
         passwordButton_->setFrame(platform::CGRectMake(left + width - menu, 42, menu, 18));
     }
     accessory_->setFrame(platform::CGRectMake(bounds.size.width - 64, (bounds.size.height - 30) / 2, 56, 30));

@@ -23,7 +23,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
 #include "store/ContextManagement.h"
-#include "ui/browse/BrowseAppearance.h"
+#include "settings/UIFont+kestrin.h"
 #include "ui/browse/DisplayModeFactory.h"
 
 namespace kestrin {
@@ -76,7 +76,7 @@ void MultipleItemViewController::viewDidLoad() {
                                        platform::UIViewAutoresizingFlexibleBottomMargin);
     messageLabel_->setNumberOfLines(0);
     messageLabel_->setTextAlignment(platform::NSTextAlignment::Center);
-    messageLabel_->setFont(BrowseAppearance::bodyFont());
+    messageLabel_->setFont(customBody());
     messageLabel_->setHidden(true);
     root->addSubview(messageLabel_);
 
@@ -399,7 +399,7 @@ void MultipleItemViewController::registerNotifications() {
     observe(kRootControllerRefreshData, [](auto& me, auto&) { me.refreshData(); });
     observe(kItemHasBeenDeleted, [](auto& me, auto&) {
         std::weak_ptr<MultipleItemViewController> again = me.self();
-        if (me.presentedViewController()) {
+        if (me.controllerPresentedOverThis()) {
             me.dismissViewControllerAnimated(true, [again] {
                 if (auto m = again.lock()) m->refreshData();
             });

@@ -226,6 +226,9 @@ public:
     void userDidAuthenticateSuccessfully(CategoryAuthenticationViewController& screen,
                                          const std::string& password) override;
     void dismissOpenedItemIfNeeded();
+    // What is presented over this screen: by the outermost controller holding
+    // it (its tab, navigation or side-menu container presents for it), else null.
+    std::shared_ptr<platform::UIViewController> controllerPresentedOverThis();
 
     // ---- Bars and background ----
     virtual void setNavigationBarButtonEditing(bool editing);

@@ -1,6 +1,8 @@
 // The container's bars (normal browsing and selection mode), the creation of
 // items, the display-mode picker, the background and the tint colour.
 
+#include <algorithm>
+
 #include "auth/CategoryDoubleProtectionViewController.h"
 #include "common/SystemVersionManager.h"
 #include "items/CategoryInteractionController.h"
@@ -15,7 +17,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIToolbar.h"
-#include "ui/browse/BrowseAppearance.h"
+#include "settings/AppearanceManager.h"
 #include "ui/browse/DisplayModePickerTableViewController.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 #include "ui/browse/MultipleItemViewController.h"
@@ -77,8 +79,9 @@ void MultipleItemViewController::setNavigationBarButtonEditing(bool editing) {
             setTitle(std::string());
             std::weak_ptr<platform::SideMenuController> weakMenu = menu;
             auto back = std::make_shared<platform::UIBarButtonItem>(name, platform::UIBarButtonItemStyle::Plain);
-            back->tintColor = BrowseAppearance::mainTintColor();
-            back->width = view()->bounds().size.width * 0.5 - 20;
+            back->tintColor = AppearanceManager::sharedInstance()->mainTintColor();
+            // As wide as the name, at most half the screen less 20 points.
+            back->width = std::min(back->fittingWidth(), view()->bounds().size.width * 0.5 - 20);
             back->setTargetAction(weakMenu, "revealToggle:", [weakMenu](platform::UIBarButtonItem&) {
                 if (auto m = weakMenu.lock()) m->revealToggle(true);
             });
@@ -168,7 +171,7 @@ void MultipleItemViewController::addItemForFavorite(const platform::UISender&) {
 void MultipleItemViewController::displayModesButtonPressed(const platform::UISender&) {
     auto picker = std::make_shared<DisplayModePickerTableViewController>();
     picker->setDelegate(std::static_pointer_cast<DisplayModePickerTableViewControllerDelegate>(self()));
-    picker->setCurrentColor(BrowseAppearance::mainTintColor());
+    picker->setCurrentColor(AppearanceManager::sharedInstance()->mainTintColor());
     auto navigation = std::make_shared<platform::UINavigationController>(picker);
     // A popover on phones too.
     navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::Popover);

@@ -154,8 +154,14 @@ void MultipleItemViewController::userDidAuthenticateSuccessfully(CategoryAuthent
 
 void MultipleItemViewController::dismissOpenedItemIfNeeded() {
     if (!catIc_ || !catIc_->isDoubleProtected()) return;
-    if (presentedViewController()) dismissViewControllerAnimated(false);
+    if (controllerPresentedOverThis()) dismissViewControllerAnimated(false);
     customFullScreenPreviewController_ = nullptr;
+}
+
+std::shared_ptr<platform::UIViewController> MultipleItemViewController::controllerPresentedOverThis() {
+    std::shared_ptr<platform::UIViewController> host = self();
+    while (!host->presentedViewController() && host->parentViewController()) host = host->parentViewController();
+    return host->presentedViewController();
 }
 
 }  // namespace kestrin

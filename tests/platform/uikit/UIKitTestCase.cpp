@@ -44,13 +44,6 @@ std::shared_ptr<platform::UIWindow> UIKitTestCase::showInWindow(
 
 void UIKitTestCase::settle(double seconds) { platform::MainRunLoop::advanceVirtualClock(seconds); }
 
-void UIKitTestCase::useTablet() {
-    platform::DeviceProfile profile;
-    profile.idiom = platform::DeviceProfile::Idiom::Pad;
-    profile.screenWidth = 768;
-    profile.screenHeight = 1024;
-    profile.model = "iPad";
-    platform::DeviceProfile::setCurrent(profile);
-}
+void UIKitTestCase::useTablet() { useTabletDevice(); }
 
 }  // namespace kestrin::test

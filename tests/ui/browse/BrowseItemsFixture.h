@@ -7,6 +7,9 @@
 
 #include "items/ItemInterationController.h"
 #include "items/ItemICFactory.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/graphics/UIColor.h"
 #include "tests/items/ItemCommitFixture.h"
 
 namespace kestrin::test {
@@ -48,6 +51,15 @@ protected:
         if (!item) return nullptr;
         EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
         return item;
+    }
+
+    // The bytes of a small red PNG picture.
+    static std::string pictureBytes() {
+        auto context = platform::CGContext::createBitmap(40, 30);
+        context->setFillColor(platform::UIColor::redColor());
+        context->fillRect({0, 0, 40, 30});
+        auto bytes = platform::ImageEncoder::png(*context->makeImage());
+        return std::string(bytes->begin(), bytes->end());
     }
 
     static std::vector<std::shared_ptr<ItemInterationController>> addLogins(const std::vector<Login>& logins) {

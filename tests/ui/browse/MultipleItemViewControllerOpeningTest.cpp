@@ -23,13 +23,7 @@ protected:
         // Document previews are drawn by the app's card renderer.
         registerItemImages();
     }
-    static std::string png() {
-        auto context = platform::CGContext::createBitmap(40, 30);
-        context->setFillColor(platform::UIColor::redColor());
-        context->fillRect({0, 0, 40, 30});
-        auto bytes = platform::ImageEncoder::png(*context->makeImage());
-        return std::string(bytes->begin(), bytes->end());
-    }
+    static std::string png() { return pictureBytes(); }
     static platform::NSIndexPath pathOf(MultipleItemViewController& container,
                                         const std::shared_ptr<ItemInterationController>& item) {
         auto path = container.dataModel()->indexPathForItemIC(item);

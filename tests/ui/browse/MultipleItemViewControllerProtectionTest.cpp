@@ -10,6 +10,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassCategory.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/browse/DisplayModeFactory.h"
 
 namespace kestrin::test {
@@ -77,6 +78,30 @@ TEST_F(MultipleItemViewControllerProtectionTest, StrengthModeMasksThePasswordUnt
     EXPECT_EQ(text.find("Tr0ub4dor&3xyz!"), std::string::npos) << text;
     EXPECT_NE(text.find(DoubleProtectedAuthenticationManager::kMaskedInformation), std::string::npos) << text;
     screenshot("list-password-strength-masked");
+}
+
+TEST_F(MultipleItemViewControllerProtectionTest, TheLockClosesTheViewerOverAProtectedCategory) {
+    registerItemImages();
+    auto picture = addFile("safe.png", pictureBytes());
+    ASSERT_TRUE(picture);
+    picture->regenerateCacheInformation();
+    ASSERT_TRUE(picture->fileExistForType(26));
+    auto container = showContainer(categoryIC());
+    auto screen = std::make_shared<CategoryAuthenticationViewController>();
+    container->userDidAuthenticateSuccessfully(*screen, kPassword);
+    settle(1);
+    auto path = container->dataModel()->indexPathForItemIC(picture);
+    ASSERT_TRUE(path);
+    container->didSelectItemAtIndexPath(*path);
+    settle(1);
+    ASSERT_TRUE(container->customFullScreenPreviewController());
+    ASSERT_NE(topPresented(), navigation);
+
+    // The door starts closing: nothing of the category stays on screen behind it.
+    platform::NSNotificationCenter::defaultCenter().postNotificationName("LockDoorWillClose");
+    settle(1);
+    EXPECT_FALSE(container->customFullScreenPreviewController());
+    EXPECT_EQ(topPresented(), navigation);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "auth/CategoryDoubleProtectionViewController.h"
 #include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
 #include "items/SearchManager.h"
+#include "store/AuthenticationManagement.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
@@ -35,6 +37,39 @@ protected:
 
     std::vector<std::shared_ptr<ItemInterationController>> items;
 };
+
+TEST_F(MultipleItemViewControllerTest, ADecoySwitchReloadsTheLastCategoryOfTheOpenVault) {
+    AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+    auto registry = ContextManagement::sharedInstance();
+    auto decoy = registry->availableFakeContext();
+    ASSERT_TRUE(decoy);
+    addCategory(*decoy, "F-A", 1.0);
+    save(*decoy);
+    CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(categoryIC());
+
+    // A container made without a category starts on the last one opened.
+    auto container = showContainer(nullptr);
+    container->refreshData();
+    ASSERT_TRUE(container->catIc());
+    EXPECT_EQ(container->catIc()->catID(), std::string(kCategoryID));
+
+    // The decoy vault opens: the next refresh loads its own last category, not the real one.
+    registry->setFakeSafeState(true);
+    container->refreshData();
+    settle();
+    ASSERT_TRUE(container->catIc());
+    EXPECT_EQ(container->catIc()->catID(), std::string("F-A"));
+    EXPECT_EQ(screenText().find("Alpha bank"), std::string::npos);
+
+    // Back in the real vault, its category comes back with its items.
+    registry->setFakeSafeState(false);
+    container->refreshData();
+    settle();
+    ASSERT_TRUE(container->catIc());
+    EXPECT_EQ(container->catIc()->catID(), std::string(kCategoryID));
+    EXPECT_NE(screenText().find("Alpha bank"), std::string::npos);
+    AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+}
 
 TEST_F(MultipleItemViewControllerTest, ShowsTheCategoryAsListRowsInTheChosenMode) {
     auto container = showContainer(categoryIC());
