@@ -8,6 +8,7 @@
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
 #include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/CategorySectionController.h"
 #include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/SearchViewController.h"
 #include "ui/browse/BrowseStoryboards.h"
@@ -47,6 +48,7 @@ void MainStoryboard::registerStoryboard() {
     FirstLaunchWorkflowStoryboard::registerStoryboard();
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
+    CategorySectionController::registerStoryboard();
     SearchViewController::registerStoryboard();
     ItemCollectionViewController::registerStoryboard();
     // The items behind the door, shared as their sharing representations.
