@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kBarHeight = 44;
 constexpr double kItemWidth = 60;
+constexpr double kMinimumItemWidth = 44;
 constexpr double kMargin = 8;
 
 // A view for a bar button item: its custom view, or a control that sends its action.
@@ -31,7 +32,15 @@ std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item
     });
     view->setBarButtonItem(item);
     view->setEnabled(item->isEnabled());
-    view->setFrame({{0, 0}, {item->width > 0 ? item->width : kItemWidth, kBarHeight}});
+    // A short title takes its own width (at least a finger's), a long one at most kItemWidth.
+    double width = kItemWidth;
+    if (item->width > 0) {
+        width = item->width;
+    } else if (!item->image() && !item->displayTitle().empty()) {
+        const double text = UIStringDrawing::sizeWithFont(item->displayTitle(), UIFont::systemFontOfSize(17)).width;
+        width = std::clamp(std::ceil(text + 16), kMinimumItemWidth, kItemWidth);
+    }
+    view->setFrame({{0, 0}, {width, kBarHeight}});
     item->setView(view);
     return view;
 }
@@ -146,9 +155,16 @@ void UINavigationBar::rebuild() {
         itemViews_.push_back(titleView);
         return;
     }
-    titleLabel_ = std::make_shared<UILabel>(CGRect{{left, 0}, {std::max(0.0, right - left), kBarHeight}});
+    // The title sits in the middle of the bar when it fits between the items
+    // there, else as near the middle as the space between them allows.
+    const UIFont titleFont = UIFont::boldSystemFontOfSize(17);
+    const double space = std::max(0.0, right - left);
+    const double textWidth =
+        std::min(space, std::ceil(UIStringDrawing::sizeWithFont(top->title().value_or(""), titleFont).width));
+    const double titleLeft = std::clamp(width / 2 - textWidth / 2, left, left + space - textWidth);
+    titleLabel_ = std::make_shared<UILabel>(CGRect{{titleLeft, 0}, {textWidth, kBarHeight}});
     titleLabel_->setText(top->title());
-    titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    titleLabel_->setFont(titleFont);
     titleLabel_->setTextAlignment(NSTextAlignment::Center);
     addSubview(titleLabel_);
 }
