@@ -16,6 +16,7 @@ namespace {
 constexpr double kBarHeight = 44;
 constexpr double kItemWidth = 60;
 constexpr double kMinimumItemWidth = 44;
+constexpr double kMaximumTitledItemWidth = 100;
 constexpr double kMargin = 8;
 
 // A view for a bar button item: its custom view, or a control that sends its action.
@@ -32,13 +33,13 @@ std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item
     });
     view->setBarButtonItem(item);
     view->setEnabled(item->isEnabled());
-    // A short title takes its own width (at least a finger's), a long one at most kItemWidth.
+    // A titled item takes its own width: at least a finger's, at most a long word's.
     double width = kItemWidth;
     if (item->width > 0) {
         width = item->width;
     } else if (!item->image() && !item->displayTitle().empty()) {
         const double text = UIStringDrawing::sizeWithFont(item->displayTitle(), UIFont::systemFontOfSize(17)).width;
-        width = std::clamp(std::ceil(text + 16), kMinimumItemWidth, kItemWidth);
+        width = std::clamp(std::ceil(text + 16), kMinimumItemWidth, kMaximumTitledItemWidth);
     }
     view->setFrame({{0, 0}, {width, kBarHeight}});
     item->setView(view);
