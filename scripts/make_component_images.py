@@ -2,8 +2,10 @@
 """Draws the pictures of the small screen components: the page control's
 category pictograms (normal, highlighted on a dark background, highlighted
 on a list) and its section separator, the menu panel's background, arrows and
-cell background, and the selection marks of selectable image views. All at
-twice the point size ("@2x"). Plain Python (zlib only), reusing the canvas
+cell background, the selection marks of selectable image views, the shelf
+under each row of the card grid, and the row backgrounds of grouped tables in
+the custom style (one row, top, middle, bottom, each with a "_selected" twin).
+All at twice the point size ("@2x"). Plain Python (zlib only), reusing the canvas
 of make_status_images.py:
 
     python3 scripts/make_component_images.py resources/images
@@ -60,6 +62,20 @@ def rounded(x0, y0, x1, y1, r):
     return inside
 
 
+def table_row(width, height, position, colour, line):
+    """A grouped-table row background: rounded corners where the group starts
+    or ends, a separator line under rows that another row follows."""
+    half = width / float(height) / 2
+    left, right, r = 0.5 - half + 0.04, 0.5 + half - 0.04, 0.16
+    top = 0.0 if position in ("Middle", "Bottom") else 0.06
+    bottom = 1.0 if position in ("Middle", "Top") else 0.94
+    shape = rounded(left, top - (0.5 if top == 0 else 0), right, bottom + (0.5 if bottom == 1 else 0), r)
+    shapes = [(shape, colour)]
+    if position in ("Top", "Middle"):
+        shapes.append((rect(left, 0.985, right, 1.0), line))
+    return draw(width, height, shapes)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     pictures = {}
@@ -79,6 +95,16 @@ def main(folder):
     pictures["SpringBoardUnSelectedItem"] = draw(44, 44, [(ring(0.5, 0.5, 0.30, 0.36), WHITE)])
     pictures["SpringBoardInProgressItem"] = draw(44, 44, [(minus(circle(0.5, 0.5, 0.36), circle(0.5, 0.5, 0.30)),
                                                            GREEN)])
+    # The shelf under a row of cards: clear above, a light board with a soft
+    # shadow along the foot (stretched to the row's size).
+    pictures["CollectionViewBackground"] = draw(64, 64, [
+        (rect(-1, 0.88, 2, 0.95), (214, 214, 220, 255)),
+        (rect(-1, 0.95, 2, 1.0), (160, 160, 168, 140))])
+    # Row backgrounds of the custom style (320 x 65 points), and their selected looks.
+    for position in ("One", "Top", "Middle", "Bottom"):
+        name = "Background_Table_" + position
+        pictures[name] = table_row(640, 130, position, (20, 24, 32, 150), (255, 255, 255, 60))
+        pictures[name + "_selected"] = table_row(640, 130, position, (0, 115, 240, 190), (255, 255, 255, 60))
     for name, canvas in pictures.items():
         with open(os.path.join(folder, name + "@2x.png"), "wb") as out:
             out.write(canvas.png())

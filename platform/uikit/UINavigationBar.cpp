@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kBarHeight = 44;
 constexpr double kItemWidth = 60;
+constexpr double kMinimumItemWidth = 44;
+constexpr double kMaximumTitledItemWidth = 100;
 constexpr double kMargin = 8;
 
 // A view for a bar button item: its custom view, or a control that sends its action.
@@ -31,8 +33,15 @@ std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item
     });
     view->setBarButtonItem(item);
     view->setEnabled(item->isEnabled());
-    // A text item is as wide as its title (never narrower than an icon item).
-    view->setFrame({{0, 0}, {item->width > 0 ? item->width : std::max(kItemWidth, item->fittingWidth()), kBarHeight}});
+    // A titled item takes its own width: at least a finger's, at most a long
+    // word's; an icon item keeps the standard width.
+    double width = kItemWidth;
+    if (item->width > 0) {
+        width = item->width;
+    } else if (const double fitting = item->fittingWidth(); fitting > 0) {
+        width = std::clamp(fitting, kMinimumItemWidth, kMaximumTitledItemWidth);
+    }
+    view->setFrame({{0, 0}, {width, kBarHeight}});
     item->setView(view);
     return view;
 }
@@ -147,9 +156,16 @@ void UINavigationBar::rebuild() {
         itemViews_.push_back(titleView);
         return;
     }
-    titleLabel_ = std::make_shared<UILabel>(CGRect{{left, 0}, {std::max(0.0, right - left), kBarHeight}});
+    // The title sits in the middle of the bar when it fits between the items
+    // there, else as near the middle as the space between them allows.
+    const UIFont titleFont = UIFont::boldSystemFontOfSize(17);
+    const double space = std::max(0.0, right - left);
+    const double textWidth =
+        std::min(space, std::ceil(UIStringDrawing::sizeWithFont(top->title().value_or(""), titleFont).width));
+    const double titleLeft = std::clamp(width / 2 - textWidth / 2, left, left + space - textWidth);
+    titleLabel_ = std::make_shared<UILabel>(CGRect{{titleLeft, 0}, {textWidth, kBarHeight}});
     titleLabel_->setText(top->title());
-    titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    titleLabel_->setFont(titleFont);
     titleLabel_->setTextAlignment(NSTextAlignment::Center);
     addSubview(titleLabel_);
 }

@@ -60,11 +60,12 @@ void clipRounded(CGContext& context, const CGRect& rect, double radius) {
     context.clip();
 }
 
-// Moves the context from a parent's bounds coordinates into the child's.
+// Moves the context from a parent's bounds coordinates to the child's frame
+// corner; renderView then moves it by the child's bounds origin (once).
 void enterChild(CGContext& context, const CGPoint& center, const CGAffineTransform& transform, const CGRect& bounds) {
     context.translateCTM(center.x, center.y);
     context.concatCTM(transform);
-    context.translateCTM(-bounds.size.width / 2 - bounds.origin.x, -bounds.size.height / 2 - bounds.origin.y);
+    context.translateCTM(-bounds.size.width / 2, -bounds.size.height / 2);
 }
 
 // Runs `draw` and then keeps only what the mask layer covers (its alpha).

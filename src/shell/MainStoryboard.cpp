@@ -11,6 +11,7 @@
 #include "shell/MainTabBarController.h"
 #include "shell/NoAdsWelcomeViewController.h"
 #include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/CategorySectionController.h"
 #include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/SearchViewController.h"
 #include "ui/browse/BrowseStoryboards.h"
@@ -55,6 +56,7 @@ void MainStoryboard::registerStoryboard() {
     CreditsTableViewController::registerStoryboard();
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
+    CategorySectionController::registerStoryboard();
     SearchViewController::registerStoryboard();
     ItemCollectionViewController::registerStoryboard();
     // The items behind the door, shared as their sharing representations.

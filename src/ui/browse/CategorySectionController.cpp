@@ -9,6 +9,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "ui/common/CustomToolbar.h"
@@ -16,9 +17,16 @@
 namespace kestrin {
 
 namespace {
+constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 constexpr double kCustomRowHeight = 65;
 constexpr double kPlainRowHeight = 50;
 }  // namespace
+
+void CategorySectionController::registerStoryboard() {
+    platform::UIStoryboard::registerScene(kMainStoryboard, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+        return std::make_shared<CategorySectionController>();
+    });
+}
 
 CategorySectionController::CategorySectionController() = default;
 
@@ -90,6 +98,9 @@ std::shared_ptr<platform::UITableViewCell> CategorySectionController::tableViewC
     cell->setBackgroundColor(needCustomNavigationBar ? platform::UIColor::clearColor() : platform::UIColor::whiteColor());
     if (auto background = customBackgroundForCellAtIndex(path)) {
         cell->backgroundView = std::make_shared<platform::UIImageView>(platform::UIImage::imageNamed(*background));
+        std::string selected = *background;
+        if (const auto dot = selected.rfind(".png"); dot != std::string::npos) selected.replace(dot, 4, "_selected.png");
+        cell->selectedBackgroundView = std::make_shared<platform::UIImageView>(platform::UIImage::imageNamed(selected));
     }
     return cell;
 }

@@ -21,6 +21,10 @@ public:
     static constexpr const char* kTitle = "Section Order";
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
+    static constexpr const char* kStoryboardIdentifier = "CategorySectionController";
+
+    // Adds the screen as a scene of the main storyboard.
+    static void registerStoryboard();
 
     CategorySectionController();
 

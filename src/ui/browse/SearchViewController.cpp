@@ -1,5 +1,7 @@
 #include "ui/browse/SearchViewController.h"
 
+#include <algorithm>
+
 #include "common/SystemVersionManager.h"
 #include "items/ItemStatusManager.h"
 #include "items/SearchModel.h"
@@ -7,6 +9,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchController.h"
@@ -142,6 +146,21 @@ void SearchViewController::willPresentSearchController(platform::UISearchControl
 
 void SearchViewController::didPresentSearchController(platform::UISearchController& controller) {
     isPresented_ = true;
+    // The search bar lives in the navigation bar: the results start under it
+    // instead of covering it.
+    auto navigation = navigationController();
+    auto results = controller.isViewLoaded() ? controller.view() : nullptr;
+    if (navigation && results && results->superview() && !navigation->isNavigationBarHidden()) {
+        const auto bar = navigation->navigationBar();
+        const auto barFrame = bar->convertRectToView(bar->bounds(), results->superview().get());
+        const double top = barFrame.origin.y + barFrame.size.height;
+        auto frame = results->frame();
+        if (frame.origin.y < top) {
+            frame.size.height = std::max(0.0, frame.origin.y + frame.size.height - top);
+            frame.origin.y = top;
+            results->setFrame(frame);
+        }
+    }
     if (controller.searchBar()->text().empty()) updateSearchResultsForSearchController(controller);
 }
 

@@ -52,22 +52,29 @@ void SelectableImageView::activateSelectionWithStyle(int style) {
     } else {
         mark = selectedItemImage();
     }
-    highlightView_ = std::make_shared<UIImageView>(mark);
-    highlightView_->setContentMode(platform::UIViewContentMode::Center);
-    highlightView_->setFrame(bounds());
-    highlightView_->setAutoresizingMask(kFlexibleSize);
+    highlightView_ = makeSelectionOverlay(bounds(), mark, style == InProgress,
+                                          needTransparentBackgroundWithStyle(style) ? platform::UIColor::colorWithWhite(1, 0.4)
+                                                                                    : platform::UIColor::clearColor());
     addSubview(highlightView_);
-    if (style == InProgress) {
+}
+
+std::shared_ptr<UIImageView> SelectableImageView::makeSelectionOverlay(const platform::CGRect& bounds,
+                                                                      std::shared_ptr<UIImage> mark, bool spinning,
+                                                                      const platform::UIColor& background) {
+    auto overlay = std::make_shared<UIImageView>(std::move(mark));
+    overlay->setContentMode(platform::UIViewContentMode::Center);
+    overlay->setFrame(bounds);
+    overlay->setAutoresizingMask(kFlexibleSize);
+    if (spinning) {
         auto spinner = std::make_shared<platform::UIActivityIndicatorView>(platform::UIActivityIndicatorViewStyle::White);
-        const auto overlay = highlightView_->bounds();
-        spinner->setCenter({overlay.size.width / 2, overlay.size.height / 2});
+        const auto box = overlay->bounds();
+        spinner->setCenter({box.size.width / 2, box.size.height / 2});
         spinner->setAutoresizingMask(kFlexibleMargins);
         spinner->startAnimating();
-        highlightView_->addSubview(spinner);
+        overlay->addSubview(spinner);
     }
-    highlightView_->setBackgroundColor(needTransparentBackgroundWithStyle(style)
-                                           ? platform::UIColor::colorWithWhite(1, 0.4)
-                                           : platform::UIColor::clearColor());
+    overlay->setBackgroundColor(background);
+    return overlay;
 }
 
 void SelectableImageView::clearSelection() {

@@ -33,6 +33,14 @@ public:
     // The overlay; null while no selection shows.
     const std::shared_ptr<platform::UIImageView>& highlightView() const { return highlightView_; }
 
+    // A selection overlay of `bounds`: the mark centred (not scaled) on the
+    // background, following the view's size, with a turning white spinner at
+    // its centre when `spinning`. Shared by the image views that show a
+    // selection look.
+    static std::shared_ptr<platform::UIImageView> makeSelectionOverlay(const platform::CGRect& bounds,
+                                                                      std::shared_ptr<platform::UIImage> mark,
+                                                                      bool spinning, const platform::UIColor& background);
+
     // Replaces any selection look by the style's (style 0, or one outside
     // 0 to 4, only clears it).
     void activateSelectionWithStyle(int style);

@@ -237,6 +237,12 @@ TEST_F(RenderingTest, BoundsOriginAndTransformMoveTheContent) {
     auto image = capture(*scroller);
     EXPECT_EQ(at(*image, 50, 15), kRed);
     EXPECT_EQ(at(*image, 50, 55), kWhite);
+    // The same scrolled view inside another moves its content once, not twice.
+    auto window = std::make_shared<UIView>(CGRect{{0, 0}, {100, 100}});
+    window->addSubview(scroller);
+    auto nested = ViewRenderer::imageOfView(*window, kScale, true)->cgImage();
+    EXPECT_EQ(at(*nested, 50, 15), kRed);
+    EXPECT_EQ(at(*nested, 50, 55), kWhite);
 
     auto canvas = std::make_shared<UIView>(CGRect{{0, 0}, {100, 100}});
     auto bar = std::make_shared<UIView>(CGRect{{40, 0}, {20, 100}});

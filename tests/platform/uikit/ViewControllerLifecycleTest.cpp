@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIBarItemView.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -83,6 +88,38 @@ TEST_F(ViewControllerLifecycleTest, NavigationBarFollowsTheStack) {
     EXPECT_EQ(nav->navigationBar()->backButtonTitle(), std::optional<std::string>(" "));
     b->navigationItem()->setHidesBackButton(true);
     EXPECT_EQ(nav->navigationBar()->backButtonTitle(), std::nullopt);
+}
+
+TEST_F(ViewControllerLifecycleTest, TheTitleKeepsTheMiddleOfTheBarWhenItFits) {
+    struct Case {
+        const char* title;
+        std::vector<UIBarButtonSystemItem> leftItems;
+        bool centred;
+    };
+    for (const auto& c : std::vector<Case>{{"Categories", {}, true},
+                                           {"Categories", {UIBarButtonSystemItem::Edit, UIBarButtonSystemItem::Add}, true},
+                                           {"A title far too long for the middle of a phone's bar",
+                                            {UIBarButtonSystemItem::Edit, UIBarButtonSystemItem::Add}, false}}) {
+        auto screen = make("A");
+        screen->setTitle(c.title);
+        std::vector<std::shared_ptr<UIBarButtonItem>> items;
+        for (auto item : c.leftItems) items.push_back(std::make_shared<UIBarButtonItem>(item));
+        screen->navigationItem()->setLeftBarButtonItems(items);
+        auto nav = std::make_shared<UINavigationController>(screen);
+        showInWindow(nav);
+        auto bar = nav->navigationBar();
+        bar->layoutSubviews();
+        auto title = bar->titleLabel();
+        ASSERT_TRUE(title) << c.title;
+        const auto frame = title->frame();
+        const double middle = frame.origin.x + frame.size.width / 2;
+        EXPECT_EQ(std::abs(middle - bar->bounds().size.width / 2) < 0.5, c.centred)
+            << c.title << " at " << frame.origin.x << " wide " << frame.size.width << " in " << bar->bounds().size.width;
+        for (const auto& view : bar->subviews()) {
+            if (!std::dynamic_pointer_cast<UIBarItemView>(view)) continue;
+            EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << c.title << ": no overlap";
+        }
+    }
 }
 
 TEST_F(ViewControllerLifecycleTest, PopToRootSkipsTheMiddleScreens) {

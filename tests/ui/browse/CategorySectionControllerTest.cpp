@@ -8,6 +8,8 @@
 #include "items/SectionCategoryInteractionController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
@@ -67,6 +69,20 @@ TEST_F(CategorySectionControllerTest, TheCustomStylePicksRowPicturesByPosition) 
     EXPECT_EQ(editor->customBackgroundForCellAtIndex({0, 0}), std::string("Background_Table_Top.png"));
     EXPECT_EQ(editor->customBackgroundForCellAtIndex({0, 1}), std::string("Background_Table_Bottom.png"));
     EXPECT_DOUBLE_EQ(editor->tableViewHeightForRowAtIndexPath(*editor->tableView(), {0, 0}), 65);
+    // Every row picture and its selected look ships with the app.
+    for (long row : {0, 1}) {
+        auto cell = editor->tableView()->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        for (const auto& view : {cell->backgroundView, cell->selectedBackgroundView}) {
+            auto picture = std::dynamic_pointer_cast<platform::UIImageView>(view);
+            ASSERT_TRUE(picture) << "row " << row;
+            EXPECT_TRUE(picture->image()) << "row " << row;
+        }
+    }
+    for (const char* name : {"Background_Table_One.png", "Background_Table_Middle.png", "Background_Table_Middle_selected.png"}) {
+        EXPECT_TRUE(platform::UIImage::imageNamed(name)) << name;
+    }
+    picture("section-order-custom.png");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +85,15 @@ TEST_F(SearchViewControllerTest, ASearchIsRememberedOnlyWithAResultAndTwoCharact
     searchFor("Orbit");
     searchFor("Lumen");
     picture("search-results.png");
+    {
+        // The results lie under the search bar, which stays in sight.
+        auto results = search->searchController()->view();
+        auto bar = search->navigationController()->navigationBar();
+        const auto barFrame = bar->convertRectToView(bar->bounds(), nullptr);
+        const auto resultsFrame = results->convertRectToView(results->bounds(), nullptr);
+        EXPECT_GE(resultsFrame.origin.y, barFrame.origin.y + barFrame.size.height);
+        EXPECT_NE(screenText().find("Lumen"), std::string::npos);
+    }
     const auto list = stored();
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(list[0], "Lumen");
