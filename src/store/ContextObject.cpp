@@ -16,6 +16,7 @@
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
+#include "store/ContextKeyRecordMemo.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
@@ -211,14 +212,27 @@ platform::Value ContextObject::storeOptions() {
     return options;
 }
 
-void ContextObject::persistContextSalt() const {
+bool ContextObject::persistContextSalt() const {
     platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     if (salt_)
         defaults->setObject(platform::Value(*salt_), saltDefaultsKey(name_));
     else
         defaults->removeObjectForKey(saltDefaultsKey(name_));
-    defaults->synchronize();
+    return defaults->synchronize();
+}
+
+ContextKeyRecordMemo& ContextObject::keyRecordMemo() {
+    platform::assertMainQueue();
+    if (!keyRecordMemo_) keyRecordMemo_ = std::make_unique<ContextKeyRecordMemo>();
+    return *keyRecordMemo_;
+}
+
+bool ContextObject::isContextSaltPersisted() const {
+    platform::assertMainQueue();
+    const platform::Value stored =
+        platform::NSUserDefaults::standardUserDefaults()->objectForKey(saltDefaultsKey(name_));
+    return salt_ ? stored == platform::Value(*salt_) : stored.isNull();
 }
 
 void ContextObject::removeContextSaltFromUserDefaults() const {
