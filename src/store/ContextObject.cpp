@@ -16,7 +16,6 @@
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
-#include "store/ContextKeyRecordMemo.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
@@ -224,8 +223,7 @@ bool ContextObject::persistContextSalt() const {
 
 ContextKeyRecordMemo& ContextObject::keyRecordMemo() {
     platform::assertMainQueue();
-    if (!keyRecordMemo_) keyRecordMemo_ = std::make_unique<ContextKeyRecordMemo>();
-    return *keyRecordMemo_;
+    return keyRecordMemo_;
 }
 
 bool ContextObject::isContextSaltPersisted() const {

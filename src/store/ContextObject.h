@@ -13,6 +13,7 @@
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "store/ContextKeyRecordMemo.h"
 
 namespace platform {
 class NSManagedObject;
@@ -23,7 +24,6 @@ class NSManagedObjectModel;
 namespace kestrin {
 
 class CATEGORY;
-class ContextKeyRecordMemo;
 class FirstInstallationInstaller;
 class RemoteContextKind;
 
@@ -348,7 +348,7 @@ private:
 
     std::optional<platform::Bytes> salt_;
     SecureBytes masterKey_;
-    std::unique_ptr<ContextKeyRecordMemo> keyRecordMemo_;  // made on first use
+    ContextKeyRecordMemo keyRecordMemo_;
 };
 
 }  // namespace kestrin
