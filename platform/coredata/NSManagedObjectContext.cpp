@@ -223,6 +223,11 @@ std::optional<size_t> NSManagedObjectContext::countForFetchRequest(const NSFetch
     return ContextFetcher(*this).count(request, error);
 }
 
+std::optional<HighestValueWatches::Stamp> NSManagedObjectContext::storeStamp() const {
+    if (!coordinator_ || !coordinator_->store()) return std::nullopt;
+    return HighestValueWatches::stampOf(coordinator_->store()->connection());
+}
+
 bool NSManagedObjectContext::highestValue(const NSFetchRequest& request, const std::string& attribute,
                                           std::optional<double>& highest, Error* error) {
     assertOwnQueue(type_);

@@ -106,6 +106,11 @@ public:
                                                  const std::vector<std::string>& columns,
                                                  const StoredMemberVisitor& visit);
 
+    // What the store has been through so far (this connection's row changes
+    // and other connections' commits): equal stamps mean no write reached the
+    // store in between. nullopt without a store or when it cannot say.
+    std::optional<HighestValueWatches::Stamp> storeStamp() const;
+
     bool hasChanges() const;
     std::vector<std::shared_ptr<NSManagedObject>> insertedObjects() const;
     std::vector<std::shared_ptr<NSManagedObject>> updatedObjects() const;

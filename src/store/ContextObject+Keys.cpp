@@ -15,6 +15,7 @@
 #include "store/ContextKey+FileRepresentation.h"
 #include "store/ContextKey.h"
 #include "store/ContextKeyInteractionController.h"
+#include "store/ContextKeyRecordMemo.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -104,23 +105,41 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
         DDLogError("Masterkey is not correct!");
         return;
     }
-    store->persistContextSalt();
-    auto record = ContextKeyInteractionController::contextKeyInteractionControllerWithDeviceID(deviceID, store);
-    if (!record) record = ContextKeyInteractionController::createContextKeyInContext(store);
-    if (!record) return;
-
+    auto& memo = store->keyRecordMemo();
     platform::Bytes encrypted(dataKey.span().begin(), dataKey.span().end());
     if (!Crypto::encryptWithBinaryKey(encrypted, store->masterKey().span())) {
+        // Before any record is made: an empty record must not wait in the
+        // context for the next save.
         Encryption::wipeMemory(encrypted);
+        memo.forget();
+        store->persistContextSalt();
         DDLogError("Masterkey is not correct!");
         return;
     }
     const std::optional<std::string> passwordType = ContextObject::mainPasswordType();
+    ContextKeyRecordMemo::Inputs inputs{deviceID,
+                                        encrypted,
+                                        store->salt(),
+                                        passwordType,
+                                        iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(
+                                            passwordType.value_or("")),
+                                        deviceType,
+                                        deviceDesc,
+                                        deviceUI};
+    auto stamp = [&store] { return store->moc() ? store->moc()->storeStamp() : std::nullopt; };
+    // Making many items in a row asks for the same record each time: when
+    // nothing reached the store since it was last written from the same
+    // inputs, and the salt is still in the defaults, there is nothing to do.
+    if (store->isContextSaltPersisted() && memo.isCurrent(inputs, stamp())) return;
+    memo.forget();
+    const bool saltPersisted = store->persistContextSalt();
+    auto record = ContextKeyInteractionController::contextKeyInteractionControllerWithDeviceID(deviceID, store);
+    if (!record) record = ContextKeyInteractionController::createContextKeyInContext(store);
+    if (!record) return;
     record->setDeviceID(deviceID);
     record->setSalt(store->salt());
     record->setPasswordType(passwordType);
-    record->setIterationCount(
-        iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(passwordType.value_or("")));
+    record->setIterationCount(inputs.iterations);
     record->setDeviceType(deviceType);
     record->setDeviceDescription(deviceDesc);
     record->setDeviceUserInterfaceIdiom(deviceUI);
@@ -128,6 +147,9 @@ void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, con
     // key gives the same bytes, so rewriting an unchanged record changes nothing.
     record->setEncryptionKey(encrypted);
     record->commitContextKey();
+    // Remembered only once the record and the salt are both where they belong.
+    if (saltPersisted && !record->contextKey()->hasChanges())
+        memo.remember(std::move(inputs), record->contextKey(), stamp());
 }
 
 void addKeyInContextWithDataKey(const std::shared_ptr<ContextObject>& store, const std::optional<SecureBytes>& dataKey,

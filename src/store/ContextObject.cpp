@@ -211,14 +211,26 @@ platform::Value ContextObject::storeOptions() {
     return options;
 }
 
-void ContextObject::persistContextSalt() const {
+bool ContextObject::persistContextSalt() const {
     platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     if (salt_)
         defaults->setObject(platform::Value(*salt_), saltDefaultsKey(name_));
     else
         defaults->removeObjectForKey(saltDefaultsKey(name_));
-    defaults->synchronize();
+    return defaults->synchronize();
+}
+
+ContextKeyRecordMemo& ContextObject::keyRecordMemo() {
+    platform::assertMainQueue();
+    return keyRecordMemo_;
+}
+
+bool ContextObject::isContextSaltPersisted() const {
+    platform::assertMainQueue();
+    const platform::Value stored =
+        platform::NSUserDefaults::standardUserDefaults()->objectForKey(saltDefaultsKey(name_));
+    return salt_ ? stored == platform::Value(*salt_) : stored.isNull();
 }
 
 void ContextObject::removeContextSaltFromUserDefaults() const {

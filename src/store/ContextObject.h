@@ -13,6 +13,7 @@
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "store/ContextKeyRecordMemo.h"
 
 namespace platform {
 class NSManagedObject;
@@ -185,8 +186,13 @@ public:
     // The salt's bytes (the UTF-8 bytes of a text); empty for a store without salt.
     const std::optional<platform::Bytes>& salt() const { return salt_; }
     void setSalt(std::optional<platform::Bytes> salt) { salt_ = std::move(salt); }
-    // Writes the salt to the standard defaults under "<name>salt".
-    void persistContextSalt() const;
+    // Writes the salt to the standard defaults under "<name>salt"; false when
+    // the defaults could not be written.
+    bool persistContextSalt() const;
+    // Whether the standard defaults hold this store's salt as it is now.
+    bool isContextSaltPersisted() const;
+    // The last write of a device's key record into this store (see ContextKeyRecordMemo).
+    ContextKeyRecordMemo& keyRecordMemo();
     void removeContextSaltFromUserDefaults() const;
     // The store master key; empty while locked.
     const SecureBytes& masterKey() const { return masterKey_; }
@@ -342,6 +348,7 @@ private:
 
     std::optional<platform::Bytes> salt_;
     SecureBytes masterKey_;
+    ContextKeyRecordMemo keyRecordMemo_;
 };
 
 }  // namespace kestrin

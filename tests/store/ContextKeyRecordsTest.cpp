@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/foundation/PropertyList.h"
@@ -86,6 +89,62 @@ TEST_F(ContextKeyRecordsTest, ARecordIsWrittenOnceAndRewrittenOnlyWhenItChanges)
     // A change of description rewrites it.
     Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Renamed", "iPhone");
     EXPECT_TRUE(file_information::fileExist(file));
+}
+
+// Writing the same record again is skipped while nothing changed; each kind
+// of change in between makes the next write read and fix the record again.
+TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) {
+    unlockWithKeys({{"DEV-A", kKeyA}});
+    auto store = openStore("Keys");
+    const fs::path file = store->dataKeyDirectory() / "DEV-A.plist";
+    auto write = [&] {
+        Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Phone of A",
+                                         "iPhone");
+    };
+    auto record = [&] { return ContextKeyInteractionController::contextKeyForDeviceID("DEV-A", *store); };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        // Whether the record file is written again (the record changed).
+        bool rewritten;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, false},
+        {"the salt taken out of the defaults", [&] { store->removeContextSaltFromUserDefaults(); }, false},
+        {"the record changed without a save", [&] { record()->setdevice_description(std::string("Other")); },
+         true},
+        {"the record deleted and saved",
+         [&] {
+             store->moc()->deleteObject(record());
+             ASSERT_TRUE(store->moc()->save());
+         },
+         true},
+        {"another store master key",
+         [&] { store->setMasterKey(CryptoHelper::sharedInstance()->hmaSH1Salt("OTHER-SALT", 10, "1357")); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        write();
+        ASSERT_TRUE(record());
+        fs::remove(file);
+        c.make();
+        write();
+        EXPECT_EQ(file_information::fileExist(file), c.rewritten);
+        EXPECT_EQ(recordCount(*store), 1u);
+        auto now = record();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->device_description(), "Phone of A");
+        EXPECT_FALSE(store->moc()->hasChanges());
+        // The salt is in the defaults whatever happened in between.
+        const auto salt = platform::NSUserDefaults::standardUserDefaults()->objectForKey("FileContextKeyssalt");
+        ASSERT_TRUE(salt.data());
+        EXPECT_EQ(*salt.data(), *store->salt());
+        auto recovered = FileRepresentation::dataKeyWithPassword(*now, std::string(kPasscode), kPasswordType);
+        if (std::string(c.change) != "another store master key") {
+            ASSERT_TRUE(recovered);
+            EXPECT_EQ(recovered->toString(), kKeyA);
+        }
+    }
 }
 
 TEST_F(ContextKeyRecordsTest, NoRecordWithoutKeyDeviceOrStoreMasterKey) {
