@@ -48,19 +48,37 @@ bool copyMissingKeyRecords(const fs::path& from, const fs::path& to) {
     return copied && !ec;
 }
 
+using Appended = std::vector<std::shared_ptr<CategoryInteractionController>>;
+
+// Takes back the categories an append that did not arrive whole brought into
+// the target, so that another try does not bring them in twice (the restored
+// store keeps them all). NO when one of them could not be deleted.
+bool removeAppended(const Appended& appended) {
+    bool removed = true;
+    for (const auto& copy : appended)
+        if (!copy->deleteCatWithDBCommitAndNotifyRemoteSynchSystem(true, true)) removed = false;
+    if (!removed) DDLogError("append: a category of the failed append could not be taken back");
+    return removed;
+}
+
 // Copies the categories from the end of the list, each at the top, one after
 // the other (each only once the previous has completed).
-// The restored store is deleted only when everything arrived (`whole`).
+// The restored store is deleted only when everything arrived (`whole`);
+// otherwise what arrived is taken back and the restored store is kept.
 void appendCategories(std::vector<std::shared_ptr<CATEGORY>> remaining, std::shared_ptr<ContextObject> restored,
-                      std::shared_ptr<ContextObject> target, std::vector<std::string> done, bool whole,
+                      std::shared_ptr<ContextObject> target, Appended appended, bool whole,
                       RestoredBackupImport::AppendCompletion completion) {
-    if (remaining.empty()) {
+    if (remaining.empty() || !whole) {
         if (!whole) {
             DDLogError("append: the restored backup did not arrive whole and is kept");
-            if (completion) completion(false, done);
+            removeAppended(appended);
+            if (completion) completion(false, {});
             return;
         }
-        restored->removeAllContextFilesDataWithCompletion([completion, done](bool) {
+        std::vector<std::string> done;
+        for (const auto& copy : appended)
+            if (const auto identifier = copy->catID()) done.push_back(*identifier);
+        restored->removeAllContextFilesDataWithCompletion([completion, done = std::move(done)](bool) {
             if (completion) completion(true, done);
         });
         return;
@@ -71,11 +89,10 @@ void appendCategories(std::vector<std::shared_ptr<CATEGORY>> remaining, std::sha
     auto source = CategoryInteractionController::CategoryInteractionControllerWithCat(category);
     CategoryCreation::createCategory(
         *ContextManagement::sharedInstance(), source, 0, true, target,
-        [remaining = std::move(remaining), restored, target, done = std::move(done), whole,
-         completion](bool complete, std::shared_ptr<CategoryInteractionController> copy) mutable {
-            if (copy)
-                if (const auto identifier = copy->catID()) done.push_back(*identifier);
-            appendCategories(std::move(remaining), restored, target, std::move(done), whole && complete && copy,
+        [remaining = std::move(remaining), restored, target, appended = std::move(appended), completion](
+            bool complete, std::shared_ptr<CategoryInteractionController> copy) mutable {
+            if (copy) appended.push_back(copy);
+            appendCategories(std::move(remaining), restored, target, std::move(appended), complete && copy,
                              std::move(completion));
         });
 }

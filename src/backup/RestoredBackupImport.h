@@ -46,9 +46,9 @@ public:
     // YES and the identifiers of the new categories when every key record and
     // every category arrived whole. It gets NO when a store is missing or a
     // key record could not be copied (then no category is appended), or when
-    // a category or one of its items did not arrive (with the identifiers of
-    // the categories that did, whole or in part). On NO the restored store is
-    // kept, so nothing of the backup is lost.
+    // a category or one of its items did not arrive (then what did arrive is
+    // taken back, so another try brings nothing in twice). On NO the restored
+    // store is kept, so nothing of the backup is lost.
     static void importInAppendModeFromBackupContextInContext(const std::shared_ptr<ContextObject>& restored,
                                                              const std::shared_ptr<ContextObject>& target,
                                                              const AppendCompletion& completion);

@@ -60,6 +60,7 @@ protected:
         const fs::path staging = root() / "vqbu-staging";
         fs::remove_all(staging);
         const fs::path structure = staging / ImportExportUtil::kFileStructureFolder;
+        fs::create_directories(staging);
         fs::copy(local()->directoryPath(), structure, fs::copy_options::recursive);
         if (fromICloud) {
             fs::create_directories(structure / LegacyBackupReader::kICloudDatabaseFolder);

@@ -1,7 +1,10 @@
 #include "backup/RestoredBackupImport.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
+#include "platform/foundation/NSFileManager.h"
 #include "store/CATEGORY.h"
 #include "tests/backup/BackupFixture.h"
 
@@ -99,6 +102,46 @@ TEST_F(RestoredBackupImportTest, AnAppendThatDoesNotArriveWholeAnswersNoAndKeeps
     EXPECT_EQ(namesIn(*restored), (std::vector<std::string>{"Category A"}));
     EXPECT_EQ(categoriesIn(*local()), categoriesBefore);
     fs::remove(records);
+}
+
+TEST_F(RestoredBackupImportTest, AnAppendThatFailsHalfWayTakesBackWhatArrivedSoThatARetryBringsItInOnce) {
+    const auto before = namesIn(*local());
+    auto restored = importStore();
+    addCategory(*restored, "A", 0);
+    addCategory(*restored, "B", 1);
+    addCategory(*restored, "C", 2);
+    save(*restored);
+
+    // The first category arrives; the second cannot write its form.
+    int forms = 0;
+    platform::NSFileManager::setFaultBeforeRename([&forms](const fs::path& target) {
+        return target.filename() == "category-info.plist" && ++forms == 2 ? ENOSPC : 0;
+    });
+    std::optional<bool> appended;
+    std::vector<std::string> added{"untouched"};
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        restored, local(), [&](bool ok, std::vector<std::string> ids) {
+            appended = ok;
+            added = std::move(ids);
+        });
+    ASSERT_TRUE(pumpUntil([&] { return appended.has_value(); }));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_FALSE(*appended);
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(namesIn(*local()), before) << "nothing of the failed append stays";
+    EXPECT_EQ(namesIn(*restored).size(), 3u) << "the restored store is kept";
+
+    appended.reset();
+    RestoredBackupImport::importInAppendModeFromBackupContextInContext(
+        restored, local(), [&](bool ok, std::vector<std::string> ids) {
+            appended = ok;
+            added = std::move(ids);
+        });
+    ASSERT_TRUE(pumpUntil([&] { return appended.has_value(); }));
+    EXPECT_TRUE(*appended);
+    auto expected = std::vector<std::string>{"Category A", "Category B", "Category C"};
+    expected.insert(expected.end(), before.begin(), before.end());
+    EXPECT_EQ(namesIn(*local()), expected);
 }
 
 TEST_F(RestoredBackupImportTest, TheSummaryCountsTheRestoredStoreAndNeedsTheFile) {

@@ -182,7 +182,17 @@ TEST_F(XibControllerTest, TheStringTableHoldsTheTextsOfEveryShippedTemplate) {
         ASSERT_TRUE(card) << name;
         std::istringstream lines(card->extractXibStringWithIdentifier(name));
         for (std::string line; std::getline(lines, line);) {
-            const auto key = line.substr(1, line.find("\" = \"") - 1);
+            // The exported line escapes its texts as the string table does.
+            std::string key;
+            const auto escaped = line.substr(1, line.find("\" = \"") - 1);
+            for (size_t i = 0; i < escaped.size(); ++i) {
+                if (escaped[i] == '\\' && i + 1 < escaped.size()) {
+                    ++i;
+                    key += escaped[i] == 'n' ? '\n' : escaped[i];
+                } else {
+                    key += escaped[i];
+                }
+            }
             EXPECT_NE(NSLocalizedString(key), key) << "missing in Localizable.strings: " << line;
             ++checked;
         }
