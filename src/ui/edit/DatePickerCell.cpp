@@ -1,4 +1,5 @@
 #include "ui/edit/DatePickerCell.h"
+#include "ui/edit/DateWheelView.h"
 #include "ui/edit/PickerWheelView.h"
 
 #include "common/NSDate+Formatter.h"
@@ -23,7 +24,7 @@ DatePickerCell::DatePickerCell(const std::string& reuseIdentifier)
 
 void DatePickerCell::buildPickers() {
     auto content = contentView();
-    auto datePicker = std::make_shared<platform::UIDatePicker>();
+    auto datePicker = std::make_shared<DateWheelView>();
     datePicker->datePickerMode = platform::UIDatePickerMode::Date;
     std::weak_ptr<DatePickerCell> weakSelf = sharedAs<DatePickerCell>();
     datePicker->addTarget(weakSelf, "dateChanged:", [weakSelf](platform::UIControl&) {

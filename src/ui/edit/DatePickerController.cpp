@@ -1,4 +1,5 @@
 #include "ui/edit/DatePickerController.h"
+#include "ui/edit/DateWheelView.h"
 #include "ui/edit/PickerWheelView.h"
 
 #include <cstdlib>
@@ -43,7 +44,7 @@ bool DatePickerController::isMonthYear() const { return pickerType_ == FieldInte
 void DatePickerController::viewDidLoad() {
     platform::UIViewController::viewDidLoad();
     view()->setBackgroundColor(platform::UIColor::whiteColor());
-    datePicker_ = std::make_shared<platform::UIDatePicker>();
+    datePicker_ = std::make_shared<DateWheelView>();
     datePicker_->datePickerMode = pickerType_ == FieldInteractionController::kTimeType
                                       ? platform::UIDatePickerMode::Time
                                       : platform::UIDatePickerMode::Date;

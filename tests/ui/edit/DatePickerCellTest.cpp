@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/UIViewController.h"
 #include "tests/ui/edit/PickerFixture.h"
 #include "ui/edit/DatePickerCell.h"
 #include "ui/edit/DatePickerCellDelegate.h"
@@ -96,6 +97,26 @@ TEST_F(DatePickerCellTest, AMonthYearPickIsTheFirstOfTheMonthAtMidnight) {
     EXPECT_EQ(Formatter::universalDateString(delegate->dates[1]), "2027-03-01T00:00:00");
     wheel->simulateUserSelectRow(0, 0);  // January of the same year
     EXPECT_EQ(Formatter::universalDateString(delegate->dates.back()), "2027-01-01T00:00:00");
+}
+
+TEST_F(DatePickerCellTest, BothModesAsAPersonSeesThem) {
+    setNow("2026-06-15T12:00:00");
+    auto screen = std::make_shared<platform::UIViewController>();
+    auto window = showInWindow(screen);
+    auto dateRow = makeCell();
+    dateRow->setDate(local("2026-12-31T10:00:00"));
+    auto expiryRow = makeCell();
+    expiryRow->setIsMonthYearOnly(true);
+    expiryRow->setDate(local("2027-01-01T00:00:00"));
+    dateRow->setFrame({{0, 80}, {375, DatePickerCell::kHeight}});
+    expiryRow->setFrame({{0, 320}, {375, DatePickerCell::kHeight}});
+    screen->view()->addSubview(dateRow);
+    screen->view()->addSubview(expiryRow);
+    settle();
+    const std::string text = screenText();
+    EXPECT_NE(text.find("<picker 01 | 2027>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<date 2026-12-31"), std::string::npos) << text;
+    writePicture("date-picker-cells.png");
 }
 
 TEST_F(DatePickerCellTest, OnlyThePickerOfTheModeIsShownAndReports) {

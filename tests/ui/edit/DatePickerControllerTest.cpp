@@ -95,6 +95,7 @@ TEST_F(DatePickerControllerTest, APickIsReportedAsADisplayText) {
                                                             : platform::UIDatePickerMode::Date);
         picker->datePicker()->simulateUserStep(1);
         EXPECT_EQ(delegate->values, std::vector<std::string>{c.afterOneStep});
+        if (std::string(c.type) == "Time") writePicture("time-picker.png");
     }
 }
 
