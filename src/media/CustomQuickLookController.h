@@ -206,6 +206,7 @@ private:
     std::shared_ptr<platform::NSTimer> timer_;
     std::shared_ptr<platform::NSTimer> loadTimer_;
     std::shared_ptr<platform::UIDocumentInteractionController> documentInteractionController_;
+    std::weak_ptr<ItemInterationController> openInItem_;
     std::vector<std::weak_ptr<ItemInterationController>> shownItems_;
 
     std::shared_ptr<platform::UIScrollView> scrollView_;

@@ -123,21 +123,25 @@ void CustomQuickLookController::openIn() {
     }
     documentInteractionController_ = platform::UIDocumentInteractionController::interactionControllerWithURL(*copy);
     documentInteractionController_->setDelegate(self());
+    openInItem_ = item;
     if (!documentInteractionController_->presentOptionsMenuFromBarButtonItem(actionButton_, true)) {
         // No menu came up: nothing holds the copy any more.
         item->clearFileNotEncryptedOnDiskIfNecessary();
         documentInteractionController_.reset();
+        openInItem_.reset();
     }
 }
 
 void CustomQuickLookController::documentInteractionControllerDidDismissOpenInMenu(
-    platform::UIDocumentInteractionController&) {
-    documentInteractionControllerDidDismissOptionsMenu(*documentInteractionController_);
+    platform::UIDocumentInteractionController& menu) {
+    documentInteractionControllerDidDismissOptionsMenu(menu);
 }
 
 void CustomQuickLookController::documentInteractionControllerDidDismissOptionsMenu(
     platform::UIDocumentInteractionController&) {
-    if (auto item = currentItem()) item->clearFileNotEncryptedOnDiskIfNecessary();
+    // The other app has its own copy by now: ours goes.
+    if (auto item = openInItem_.lock()) item->clearFileNotEncryptedOnDiskIfNecessary();
+    openInItem_.reset();
     documentInteractionController_.reset();
 }
 
