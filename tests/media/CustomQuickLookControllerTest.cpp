@@ -9,6 +9,7 @@
 
 #include "media/CustomQuickLookDetailViewController.h"
 #include "media/StandardCardDetailController.h"
+#include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
 #include "tests/media/ViewerFixture.h"
@@ -44,8 +45,10 @@ TEST_F(ViewerTest, SwipesKeepPageControllersOnlyAroundTheCurrentPage) {
 
 TEST_F(ViewerTest, TheLoadTimerTellsOnlyTheCurrentPageToLoad) {
     auto shown = open(cards(5), 2);
-    takePosts();
     settle(1);
+    const std::vector<std::pair<std::string, int64_t>> first = {
+        {N::kLoadDisplaySize, 2}, {N::kPageNotVisible, 3}, {N::kPageNotVisible, 1}};
+    EXPECT_EQ(takePosts(), first);
     auto card = [&](int64_t i) { return std::dynamic_pointer_cast<StandardCardDetailController>(shown->pageAtIndex(i)); };
     ASSERT_TRUE(card(1) && card(2) && card(3));
     // Only the current page builds its full-size card; the neighbours keep their light one.
@@ -54,7 +57,7 @@ TEST_F(ViewerTest, TheLoadTimerTellsOnlyTheCurrentPageToLoad) {
     EXPECT_FALSE(card(3)->liveCard());
 
     // A swipe: nothing is loaded while the pager moves, then 0.1 s later the new page alone.
-    run("swipe left");
+    runCommand("swipe left", 0);
     settle(0.05);
     EXPECT_TRUE(takePosts().empty());
     settle(0.1);
@@ -101,7 +104,7 @@ TEST_F(ViewerTest, TheActionSheetListsTheActionsOfTheItem) {
     auto shown = open(cards(1));
     shown->actionButtonPressed();
     settle();
-    auto sheet = std::dynamic_pointer_cast<platform::UIAlertController>(shown->presentedViewController());
+    auto sheet = std::dynamic_pointer_cast<platform::UIAlertController>(topPresented());
     ASSERT_TRUE(sheet);
     std::vector<std::string> titles;
     for (const auto& action : sheet->actions()) titles.push_back(action->title().value_or(""));
@@ -128,7 +131,7 @@ TEST_F(ViewerTest, OpenInWithoutADecryptedCopyWarnsAndOpensNothing) {
     auto shown = open(cards(1));
     shown->openIn();
     settle();
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(shown->presentedViewController());
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(topPresented());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Open in...");
     EXPECT_TRUE(platform::UIDocumentInteractionController::requests().empty());

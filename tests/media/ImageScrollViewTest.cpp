@@ -60,7 +60,7 @@ TEST(ImageScrollViewTest, ZoomLimitsOfTheShownContent) {
         {"a large picture starts fitted and zooms to 32", {4000, 3000}, false, true, true, 0.093745, 0.093745, 32.0},
         {"a small picture cannot zoom past its fit", {200, 100}, false, true, true, 1.8749, 1.8749, 1.8749},
         {"without zoom and resize the picture stays at 1", {200, 100}, false, false, false, 1.0, 1.0, 1.0},
-        {"a card starts at 1", {300, 189}, true, true, true, 1.0, 1.0, 1.0},
+        {"a card starts at 1 and zooms to three times its ratio", {300, 189}, true, true, true, 1.0, 1.0, 2.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

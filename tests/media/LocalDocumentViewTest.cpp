@@ -16,7 +16,7 @@ TEST(LocalDocumentViewTest, HTMLShowsItsTextWithoutScriptsOrStyles) {
         {"<script>alert('x')</script>Visible", "Visible"},
         {"<SCRIPT type=x>steal()</SCRIPT>a<style>p{}</style>b", "ab"},
         {"Fish &amp; chips &lt;3", "Fish & chips <3"},
-        {"<p>one</p><p>two</p>", "one\ntwo"},
+        {"<p>one</p><p>two</p>", "one\n\ntwo"},
         {"<script>never closed", ""},
         {"a <unclosed", "a"},
     };

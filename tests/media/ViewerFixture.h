@@ -86,6 +86,16 @@ protected:
         return list;
     }
 
+    // The controller on top of what the key window presents.
+    std::shared_ptr<platform::UIViewController> topPresented() {
+        auto top = window ? window->rootViewController() : nullptr;
+        while (top && top->presentedViewController()) top = top->presentedViewController();
+        return top;
+    }
+
+    // A command of the terminal front end, then half a second of the clock.
+    void run(const std::string& command) { runCommand(command, 0.5); }
+
     std::vector<std::pair<std::string, int64_t>> takePosts() { return std::exchange(posts, {}); }
 
     // Writes the key window as "screenshots/media/<file>" (a PNG).

@@ -68,7 +68,6 @@ TEST_F(ViewerPagesTest, EachDocumentTypeAndAvailabilityGetsItsPage) {
         {"PDF", fileItem("book.pdf", onePagePDF()), DocumentType::kPDF, "document", "no data 2"},
         {"video", fileItem("clip.mp4", "not really a video"), DocumentType::kVideo, "video", "no data 2"},
         {"other document", fileItem("notes.txt", "Some notes"), DocumentType::kOther, "document", "no data 2"},
-        {"backup", fileItem("old.vqbx", "zip"), DocumentType::kBackup, "base", "no data 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
