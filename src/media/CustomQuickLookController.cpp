@@ -392,7 +392,6 @@ void CustomQuickLookController::moveToPage(int64_t page, bool animated) {
     if (!animated) {
         // No animation ends: the pages around the new one and its load come at once.
         refreshPagesAroundPageNumber(currentPageIndex_);
-        setFullScreen(!needCurrentControllerToolBar());
         startImageLoadTimer(kLoadDelay);
     }
 }

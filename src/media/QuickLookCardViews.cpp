@@ -4,7 +4,10 @@
 
 #include "items/ItemInterationController.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 #include "store/EncFileManagement.h"
 #include "store/ZMFileType.h"
 
@@ -31,6 +34,20 @@ std::shared_ptr<platform::UIView> pictureView(const std::shared_ptr<platform::UI
     return view;
 }
 
+// An item whose card pictures are not drawn yet shows a plain card with its title.
+std::shared_ptr<platform::UIView> cardView(ItemInterationController& item, const std::shared_ptr<platform::UIImage>& image,
+                                           platform::CGSize size) {
+    if (image) return pictureView(image, size);
+    auto card = std::make_shared<platform::UIView>(platform::CGRect{{0, 0}, size});
+    card->setBackgroundColor(platform::UIColor::lightGrayColor());
+    card->layer()->cornerRadius = 10;
+    auto title = std::make_shared<platform::UILabel>();
+    title->setFrame({{12, 12}, {std::max(0.0, size.width - 24), 24}});
+    title->setText(item.title().value_or(std::string()));
+    card->addSubview(title);
+    return card;
+}
+
 }  // namespace
 
 void QuickLookCardViews::registerViews(LightCard light, LiveCard live, ScanCard scan) {
@@ -49,7 +66,7 @@ std::shared_ptr<platform::UIView> QuickLookCardViews::lightCard(ItemInterationCo
         light = r.light;
     }
     if (light) return light(item, size);
-    return pictureView(item.thumbnailCard(), size);
+    return cardView(item, item.thumbnailCard(), size);
 }
 
 std::shared_ptr<platform::UIView> QuickLookCardViews::liveCard(ItemInterationController& item, platform::CGSize size) {
@@ -61,7 +78,7 @@ std::shared_ptr<platform::UIView> QuickLookCardViews::liveCard(ItemInterationCon
     }
     if (live) return live(item, size);
     auto image = item.imageForRatio(2);
-    return pictureView(image ? image : item.thumbnailCard(), size);
+    return cardView(item, image ? image : item.thumbnailCard(), size);
 }
 
 std::shared_ptr<platform::UIView> QuickLookCardViews::scanCard(const std::shared_ptr<platform::UIImage>& image,

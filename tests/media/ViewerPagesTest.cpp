@@ -2,6 +2,7 @@
 // the document that loads only its own file, and how each page looks.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "media/VideoViewController.h"
 #include "platform/uikit/UIWebView.h"
 #include "store/ErrorManagement.h"
+#include "tests/media/MediaFixtures.h"
 #include "tests/media/ViewerFixture.h"
 #include "tests/support/MinimalPDF.h"
 
@@ -45,6 +47,13 @@ std::string onePagePDF() {
 
 class ViewerPagesTest : public ViewerTest {
 protected:
+    // A page of a red and a blue half, written by Cairo.
+    std::string colouredPDF() {
+        const auto path = root() / "coloured.pdf";
+        EXPECT_TRUE(media::test::writePdf(path, {{}}));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::shared_ptr<ItemInterationController> fileItem(const std::string& name, const std::string& content) {
         auto item = addFile(name, content);
         if (item) item->regenerateCacheInformation();
@@ -189,7 +198,7 @@ TEST_F(ViewerPagesTest, ScreenshotsOfEachPage) {
         {"page-scan.png", fileItem("scan.png", pictureBytes())},
         {"page-card.png", addLogin({"A bank card"})},
         {"page-video.png", fileItem("clip.mp4", "not really a video")},
-        {"page-document.png", fileItem("book.pdf", onePagePDF())},
+        {"page-document.png", fileItem("book.pdf", colouredPDF())},
     };
     for (const auto& [file, item] : pages) {
         SCOPED_TRACE(file);
