@@ -24,9 +24,6 @@ public:
 
     // A view of `size` for the file. Never null.
     static std::shared_ptr<platform::UIView> viewForFile(const std::filesystem::path& file, platform::CGSize size);
-    // The visible text of an HTML page: tags dropped, script and style
-    // contents dropped, the common entities decoded, blank runs folded.
-    static std::string textOfHTML(const std::string& html);
 };
 
 }  // namespace kestrin

@@ -20,6 +20,18 @@ namespace {
 namespace N = QuickLookNotifications;
 using Indexes = std::vector<int64_t>;
 
+TEST(CustomQuickLookControllerLinksTest, OnlyWebLinksOpenInTheBrowser) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"http://example.org", true},      {"HTTPS://example.org/a?b", true}, {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},     {"ftp://example.org", false},      {"example.org", false},
+        {"http:", false},                  {"", false},
+    };
+    for (const auto& [url, allowed] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(CustomQuickLookController::canOpenInSafari(url), allowed);
+    }
+}
+
 TEST_F(ViewerTest, SwipesKeepPageControllersOnlyAroundTheCurrentPage) {
     auto shown = open(cards(6));
     EXPECT_EQ(shown->loadedPageIndexes(), (Indexes{0, 1}));
