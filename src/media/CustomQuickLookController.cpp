@@ -218,6 +218,15 @@ void CustomQuickLookController::viewDidLayoutSubviews() {
     }
 }
 
+void CustomQuickLookController::setOpenedFromPeekAndPop(bool opened) {
+    openedFromPeekAndPop_ = opened;
+    auto page = isViewLoaded() ? currentDetailController() : nullptr;
+    if (auto video = std::dynamic_pointer_cast<VideoViewController>(page)) video->setOpenedFromPeekAndPop(opened);
+    if (auto picture = std::dynamic_pointer_cast<ImageFileDetailViewController>(page); picture && opened) {
+        picture->fillPage();
+    }
+}
+
 // ---- Pages ----
 
 void CustomQuickLookController::reloadData() {

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "media/CustomQuickLookDetailViewController.h"
+#include "media/ImageScrollView.h"
+#include "media/NoDataAvailableDetailViewController.h"
+#include "media/ScanCardDetailController.h"
 #include "media/StandardCardDetailController.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
@@ -110,6 +114,47 @@ TEST_F(ViewerTest, TheSlideshowAdvancesEveryFourSecondsAndStopsOnATap) {
     settle(9);
     EXPECT_EQ(shown->currentPageIndex(), 3u);
     EXPECT_TRUE(shown->isSlideshowRunning());
+}
+
+TEST_F(ViewerTest, ATapTurnsATwoSidedScanOnlyOnTheCard) {
+    auto scan = addFile("scanDoubleFace.jpg", pictureBytes());
+    ASSERT_TRUE(scan);
+    scan->regenerateCacheInformation();
+    auto shown = open({scan});
+    settle(1);
+    auto page = std::dynamic_pointer_cast<ScanCardDetailController>(shown->currentDetailController());
+    ASSERT_TRUE(page && page->imgView());
+    const bool front = scan->isFrontCardSide();
+    const bool fullScreen = shown->isFullScreen();
+    // On the card: the card turns, the bars stay as they are.
+    auto card = page->imgView()->giveImageView();
+    const auto frame = card->convertRectToView(card->bounds(), shown->view().get());
+    shown->handleSingleTapAtPoint({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
+    settle(1);
+    EXPECT_EQ(scan->isFrontCardSide(), !front);
+    EXPECT_EQ(shown->isFullScreen(), fullScreen);
+    // A commit made by the page itself does not rebuild it.
+    EXPECT_EQ(shown->currentDetailController(), page);
+    // In the margin: full screen toggles and the card stays.
+    shown->handleSingleTapAtPoint({2, 2});
+    settle(1);
+    EXPECT_EQ(scan->isFrontCardSide(), !front);
+    EXPECT_EQ(shown->isFullScreen(), !fullScreen);
+}
+
+TEST_F(ViewerTest, ANoDataPageAsksTheOpenerToUnlockItsItem) {
+    auto item = addLogin({"Locked"});
+    auto shown = open({item});
+    QuickLookProtection closed;
+    closed.isVisible = [](ItemInterationController&) { return false; };
+    shown->setProtectionManager(closed);
+    shown->reloadData();
+    settle(1);
+    auto page = std::dynamic_pointer_cast<NoDataAvailableDetailViewController>(shown->currentDetailController());
+    ASSERT_TRUE(page && page->authenticateButton());
+    run("tap Protected");
+    ASSERT_EQ(delegate->authentications.size(), 1u);
+    EXPECT_EQ(delegate->authentications[0], item);
 }
 
 TEST_F(ViewerTest, TheActionSheetListsTheActionsOfTheItem) {
