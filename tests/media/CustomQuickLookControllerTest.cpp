@@ -2,6 +2,7 @@
 // timer, closing, the slideshow and the actions on the current item.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,32 @@ TEST_F(ViewerTest, TheActionSheetListsTheActionsOfTheItem) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Start slideshow", "Share", "Open in...", "Add to Favorites",
                                                 "Delete", "Cancel"}));
     screenshot("viewer-action-sheet.png");
+}
+
+TEST_F(ViewerTest, DeleteClosesTheViewerBeforeTheItemGoes) {
+    auto items = cards(2);
+    auto shown = open(items, 1);
+    size_t changesWhenClosed = 99;
+    struct Recording : FakeViewerDelegate {
+        std::function<void()> onDismiss;
+        void CustomQuickLookControllerDismissOnItemIC(CustomQuickLookController& v,
+                                                      const std::shared_ptr<ItemInterationController>& i) override {
+            onDismiss();
+            FakeViewerDelegate::CustomQuickLookControllerDismissOnItemIC(v, i);
+        }
+    };
+    auto recording = std::make_shared<Recording>();
+    recording->items = items;
+    recording->presenter = delegate->presenter;
+    recording->onDismiss = [&] { changesWhenClosed = changes.size(); };
+    shown->setDelegate(recording);
+    changes.clear();
+    shown->actionButtonPressed();
+    settle();
+    run("tap Delete");
+    EXPECT_EQ(recording->dismissals, 1);
+    EXPECT_EQ(changesWhenClosed, 0u);
+    EXPECT_FALSE(changes.empty());
 }
 
 TEST_F(ViewerTest, AFavouriteToggledTwiceComesBack) {
