@@ -183,6 +183,17 @@ void CustomQuickLookController::viewDidLoad() {
         if (auto me = weak.lock()) me->close();
     });
     navigationItem()->setLeftBarButtonItem(close);
+    auto next = std::make_shared<platform::UIBarButtonItem>(platform::NSLocalizedString("Next"),
+                                                            platform::UIBarButtonItemStyle::Plain);
+    next->setTargetAction(weak, "nextItemBarButtonPressed", [weak](platform::UIBarButtonItem&) {
+        if (auto me = weak.lock()) me->nextItemBarButtonPressed();
+    });
+    auto previous = std::make_shared<platform::UIBarButtonItem>(platform::NSLocalizedString("Previous"),
+                                                                platform::UIBarButtonItemStyle::Plain);
+    previous->setTargetAction(weak, "previousItemBarButtonPressed", [weak](platform::UIBarButtonItem&) {
+        if (auto me = weak.lock()) me->previousItemBarButtonPressed();
+    });
+    navigationItem()->setRightBarButtonItems({next, previous});
 
     auto& center = platform::NSNotificationCenter::defaultCenter();
     const std::weak_ptr<const void> owner = self();
