@@ -116,6 +116,15 @@ bool openVideo(const std::filesystem::path& path, Deadline& deadline, OpenedVide
     return true;
 }
 
+// The length of the track in seconds, else of the file; NAN when neither says.
+double durationOfStream(const AVFormatContext& format, const AVStream& stream) {
+    const double timeBase = av_q2d(stream.time_base);
+    if (timeBase > 0 && stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        return double(stream.duration) * timeBase;
+    if (format.duration != AV_NOPTS_VALUE && format.duration > 0) return double(format.duration) / AV_TIME_BASE;
+    return NAN;
+}
+
 int orientationOfStream(const AVStream& stream) {
     size_t size = 0;
     const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
@@ -272,11 +281,7 @@ VideoStill VideoStillDecoder::copyFrameAtTime(const std::filesystem::path& path,
         refuse(error, VideoStillDecoderError::Corrupt, "bad time base");
         return still;
     }
-    double duration = NAN;
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        duration = double(stream->duration) * timeBase;
-    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-        duration = double(format->duration) / AV_TIME_BASE;
+    const double duration = durationOfStream(*format, *stream);
     double target = std::isnan(seconds) || seconds < 0 ? 0 : seconds;
     if (std::isfinite(duration) && target > duration) target = duration;
     if (!std::isfinite(target)) target = 0;
@@ -319,4 +324,16 @@ int VideoStillDecoder::videoOrientation(const std::filesystem::path& path) {
     OpenedVideo opened;
     if (!openVideo(path, deadline, opened, nullptr)) return 99;
     return orientationOfStream(*opened.format->streams[opened.streamIndex]);
+}
+
+std::optional<double> VideoStillDecoder::durationOfVideo(const std::filesystem::path& path, Error* error) {
+    Deadline deadline{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kMaxSeconds))};
+    OpenedVideo opened;
+    if (!openVideo(path, deadline, opened, error)) return std::nullopt;
+    const double duration = durationOfStream(*opened.format, *opened.format->streams[opened.streamIndex]);
+    if (!std::isfinite(duration) || duration < 0) {
+        refuse(error, VideoStillDecoderError::Corrupt, "no length");
+        return std::nullopt;
+    }
+    return duration;
 }

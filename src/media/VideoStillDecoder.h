@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/Error.h"
 
@@ -55,4 +56,8 @@ public:
     // atan2(b, a) in whole degrees gives 90 -> 0, -90 -> 1, 180 -> 2, 0 -> 3,
     // any other angle 99; 99 as well for a file without a readable video track.
     static int videoOrientation(const std::filesystem::path& path);
+    // The length in seconds of the first video track (else of the file), under
+    // the same bounds; nothing, with the reason, for a file that gives none.
+    static std::optional<double> durationOfVideo(const std::filesystem::path& path,
+                                                 platform::Error* error = nullptr);
 };
