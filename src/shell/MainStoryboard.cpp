@@ -2,6 +2,7 @@
 
 #include "auth/LoginScreens.h"
 #include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "media/QuickLookActivityItems.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/ClearColorSplitViewController.h"
@@ -71,6 +72,10 @@ void MainStoryboard::registerStoryboard() {
             }
             return sources;
         });
+    // The viewer's "Share" hands over the item's own sharing representations.
+    QuickLookActivityItems::registerProvider([](const std::shared_ptr<ItemInterationController>& item) {
+        return std::vector<std::any>{std::make_shared<ItemActivityItemSource>(item)};
+    });
 }
 
 }  // namespace kestrin
