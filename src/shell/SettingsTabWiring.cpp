@@ -1,7 +1,6 @@
 #include "shell/SettingsTabWiring.h"
 
 #include "platform/uikit/MFMailComposeViewController.h"
-#include "settings/LocaleManager.h"
 #include "settings/screens/SettingsTabLinks.h"
 #include "settings/screens/StatisticViewController.h"
 #include "shell/AboutController.h"
@@ -16,7 +15,6 @@ namespace kestrin {
 
 void SettingsTabWiring::install(ShellHooks& hooks) {
     hooks.makeStatisticsScreen = [] { return std::make_shared<StatisticViewController>(); };
-    hooks.updateCategoriesLocalization = [] { LocaleManager::updateCategoriesLocalization(); };
 
     const auto links = SettingsTabLinks::sharedInstance();
     links->makeAboutScreen = [] { return std::make_shared<AboutController>(); };

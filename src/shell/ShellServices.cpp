@@ -78,7 +78,7 @@ void ShellServices::install(ShellHooks& hooks) {
     };
     hooks.stopBluetoothScanning = [] { BluetoothCentralManager::sharedInstance()->stopScanningForPeripherals(); };
 
-    // The Settings tab's screens, and the template packs set at each launch.
+    // The Settings tab's screens and the statistics screen.
     SettingsTabWiring::install(hooks);
 }
 

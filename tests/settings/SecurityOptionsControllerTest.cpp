@@ -145,13 +145,18 @@ TEST_F(SecurityOptionsControllerTest, RowsOpenTheirScreens) {
     auto navigation = host(screen);
     const struct {
         const char* row;
+        long section;
+        long index;
         const char* shown;
-    } cases[] = {{"When inactive", "After how much time of inactivity"},
-                 {"When using other apps", "Change this setting only"},
-                 {"Password Change Frequency", "How often would you like"},
-                 {"Encryption settings", "AES 256 Encryption"}};
+    } cases[] = {{"When inactive", 2, 0, "After how much time of inactivity"},
+                 {"When using other apps", 2, 1, "Change this setting only"},
+                 {"Password Change Frequency", 3, 1, "How often would you like"},
+                 {"Encryption settings", 5, 0, "AES 256 Encryption"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
+        screen->tableView()->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(c.index, c.section),
+                                                    platform::UITableViewScrollPosition::Middle, false);
+        settle();
         run(std::string("tap ") + c.row);
         EXPECT_EQ(navigation->viewControllers().size(), 2u);
         EXPECT_TRUE(shows(c.shown)) << screenText();

@@ -13,6 +13,7 @@
 #include "settings/AppearanceManager.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIFont+kestrin.h"
+#include "settings/screens/SettingsSectionHeader.h"
 #include "store/EncFileManagement.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -150,6 +151,19 @@ void SettingEncryptionViewController::fileLimitValueChanged(platform::UITextFiel
     }
     Utils::showAlert(NSLocalizedString(kNoticeTitle), NSLocalizedString(kValueIncorrectMessage));
     field.setText(fileLimitValue());
+}
+
+std::shared_ptr<platform::UIView> SettingEncryptionViewController::tableViewViewForFooterInSection(
+    platform::UITableView& tableView, long section) {
+    const auto footer = tableViewTitleForFooterInSection(tableView, section);
+    if (!footer) return nullptr;
+    return SettingsSectionHeader::viewWithText(tableView, *footer);
+}
+
+double SettingEncryptionViewController::tableViewHeightForFooterInSection(platform::UITableView& tableView,
+                                                                         long section) {
+    if (tableViewTitleForFooterInSection(tableView, section)) return SettingsSectionHeader::kHeight;
+    return platform::UITableViewController::tableViewHeightForFooterInSection(tableView, section);
 }
 
 bool SettingEncryptionViewController::textFieldShouldReturn(platform::UITextField& field) {

@@ -63,6 +63,9 @@ public:
         platform::UITableView& tableView, const platform::NSIndexPath& indexPath) override;
     std::optional<std::string> tableViewTitleForFooterInSection(platform::UITableView& tableView,
                                                                 long section) override;
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
     bool textFieldShouldReturn(platform::UITextField& field) override;
 
 private:
