@@ -11,6 +11,7 @@
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
 #include "shell/NoAdsWelcomeViewController.h"
+#include "settings/screens/SettingsStoryboards.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/CategorySectionController.h"
 #include "ui/browse/ItemCollectionViewController.h"
@@ -55,6 +56,8 @@ void MainStoryboard::registerStoryboard() {
     NoAdsWelcomeViewController::registerStoryboard();
     // The credits the About screen pushes.
     CreditsTableViewController::registerStoryboard();
+    // The Settings tab and the screens its rows open.
+    SettingsStoryboards::registerStoryboards();
     // The browsing screens in the tabs and the split view.
     CategoryListViewController::registerStoryboard();
     CategorySectionController::registerStoryboard();

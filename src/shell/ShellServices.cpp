@@ -12,6 +12,7 @@
 #include "settings/PasteBaordManager.h"
 #include "settings/screens/TimePickerController.h"
 #include "shell/RemoteMessagingManager.h"
+#include "shell/SettingsTabWiring.h"
 #include "shell/ShellHooks.h"
 #include "shell/UpgradeManager.h"
 #include "ui/browse/ThumbnailCardManager.h"
@@ -76,6 +77,9 @@ void ShellServices::install(ShellHooks& hooks) {
         WithingsActiviteManager::sharedInstance()->registerNotifications();
     };
     hooks.stopBluetoothScanning = [] { BluetoothCentralManager::sharedInstance()->stopScanningForPeripherals(); };
+
+    // The Settings tab's screens and the statistics screen.
+    SettingsTabWiring::install(hooks);
 }
 
 }  // namespace kestrin

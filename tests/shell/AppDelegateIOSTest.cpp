@@ -67,18 +67,20 @@ TEST_F(DoorAppTest, OnATabletTheSettingsOpenOnlyOnceThePresentedScreenIsGone) {
     unlock();
     int shown = 0;
     int shownOverAScreen = 0;
+    const auto screen = std::make_shared<platform::UIViewController>();
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
         kShowIpadSettingsNotification, nullptr, [&](const platform::NSNotification&) {
             ++shown;
-            if (door->presentedViewController()) ++shownOverAScreen;
+            if (door->presentedViewController() == screen) ++shownOverAScreen;
         });
-    door->presentViewController(std::make_shared<platform::UIViewController>(), false);
+    door->presentViewController(screen, false);
     settle(1);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kSelectSettingsTabNotification);
     settle(1);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(shownOverAScreen, 0) << "posted once the presented screen is gone";
-    EXPECT_FALSE(door->presentedViewController());
+    // The category list presents the settings in its place.
+    EXPECT_NE(door->presentedViewController(), screen);
 }
 
 }  // namespace

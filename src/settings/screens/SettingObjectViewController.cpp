@@ -10,6 +10,7 @@
 #include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
 #include "settings/screens/SettingObject.h"
+#include "settings/screens/SettingsSectionHeader.h"
 #include "ui/common/BadgeOvaleView.h"
 
 namespace kestrin {
@@ -132,6 +133,18 @@ std::optional<std::string> SettingObjectViewController::tableViewTitleForFooterI
                                                                                          long section) {
     if (section < 0 || section >= static_cast<long>(contentSection_.size())) return std::nullopt;
     return contentSection_[static_cast<size_t>(section)].sectionFooter;
+}
+
+std::shared_ptr<platform::UIView> SettingObjectViewController::tableViewViewForFooterInSection(
+    platform::UITableView& tableView, long section) {
+    const auto footer = tableViewTitleForFooterInSection(tableView, section);
+    if (!footer) return nullptr;
+    return SettingsSectionHeader::viewWithText(tableView, *footer);
+}
+
+double SettingObjectViewController::tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) {
+    if (tableViewTitleForFooterInSection(tableView, section)) return SettingsSectionHeader::kHeight;
+    return platform::UITableViewController::tableViewHeightForFooterInSection(tableView, section);
 }
 
 void SettingObjectViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,

@@ -49,6 +49,10 @@ public:
                                                                 long section) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
                                           const platform::NSIndexPath& indexPath) override;
+    // A footer's text wraps over several lines instead of being cut.
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
 
 private:
     std::vector<SettingObjectSection> contentSection_;
