@@ -20,6 +20,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIPickerView.h"
+#include "platform/uikit/UIPopoverDimmingView.h"
 #include "platform/uikit/UIPresentationController.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UISearchBar.h"
@@ -87,6 +88,9 @@ public:
     Builder(Screen& screen, const ScreenRenderer::RevealedActions* revealed) : screen_(screen), revealed_(revealed) {}
 
     void setActionable(bool on) { actionable_ = on; }
+    // Elements found while set are shown as they are, but a tap on any of them
+    // lands on this view instead (the clear view around a popover).
+    void setTapRedirect(std::shared_ptr<UIView> view) { redirect_ = std::move(view); }
 
     void renderLayer(UIView& root) {
         if (!isVisible(root)) return;
@@ -102,7 +106,13 @@ private:
         if (!text.empty()) screen_.lines.push_back(text);
     }
     void add(ScreenElement e) {
-        if (actionable_) screen_.elements.push_back(std::move(e));
+        if (redirect_) {
+            e.kind = ScreenElement::Kind::Button;
+            e.view = redirect_;
+            e.table.reset();
+            e.collection.reset();
+        }
+        if (actionable_ || redirect_) screen_.elements.push_back(std::move(e));
     }
 
     static bool isNamedControl(const UIView& v) {
@@ -550,12 +560,14 @@ private:
     Screen& screen_;
     const ScreenRenderer::RevealedActions* revealed_;
     bool actionable_ = true;
+    std::shared_ptr<UIView> redirect_;
     long rowNumber_ = 0;
 };
 
 // Whether a view of the window hides everything under it.
 bool coversWindow(UIView& view, const UIWindow& window) {
     if (!isVisible(view) || view.alpha() < 0.99) return false;
+    if (dynamic_cast<UIPopoverDimmingView*>(&view)) return false;  // clear: the screen shows through
     const CGRect f = view.frame();
     const CGRect b = window.bounds();
     if (!CGRectContainsRect(f, b)) return false;
@@ -589,9 +601,13 @@ Screen ScreenRenderer::render(const std::shared_ptr<UIWindow>& window, const Rev
     for (size_t i = start; i < layers.size(); ++i) {
         if (isVisible(*layers[i]) && isModal(*layers[i])) actionableFrom = i;
     }
+    // Under a popover, what lies outside it can be tapped: the tap closes the popover.
+    std::shared_ptr<UIView> outside;
+    if (actionableFrom > start) outside = std::dynamic_pointer_cast<UIPopoverDimmingView>(layers[actionableFrom - 1]);
     Builder builder(screen, revealed);
     for (size_t i = start; i < layers.size(); ++i) {
         builder.setActionable(i >= actionableFrom);
+        builder.setTapRedirect(outside && i + 1 < actionableFrom ? outside : nullptr);
         builder.renderLayer(*layers[i]);
     }
     return screen;

@@ -41,8 +41,20 @@ public:
     bool hasAnchor() const { return !sourceView_.expired() || !barButtonItem_.expired(); }
 
     CGRect frameOfPresentedViewInContainerView() override;
+    // Shown as a popover (not adapted to a full screen), a clear view covers the
+    // rest of the window: a tap there closes the popover when the delegate
+    // agrees, and the delegate hears of it once it is gone.
+    void presentationTransitionWillBegin() override;
+    void presentationTransitionDidEnd(bool completed) override;
+    void dismissalTransitionDidEnd(bool completed) override;
+    // The view that catches taps outside the popover while it is shown.
+    std::shared_ptr<UIView> dimmingView() const { return dimmingView_; }
 
 private:
+    void dismissFromTapOutside();
+    void removeDimmingView();
+
+    std::shared_ptr<UIView> dimmingView_;
     std::weak_ptr<UIView> sourceView_;
     CGRect sourceRect_;
     std::weak_ptr<UIBarButtonItem> barButtonItem_;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIPopoverDimmingView.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
+#include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -60,6 +64,55 @@ CGRect UIPopoverPresentationController::frameOfPresentedViewInContainerView() {
     x = std::clamp(x, 0.0, std::max(0.0, b.size.width - size.width));
     y = std::clamp(y, 0.0, std::max(0.0, b.size.height - size.height));
     return {{x, y}, size};
+}
+
+void UIPopoverPresentationController::presentationTransitionWillBegin() {
+    auto container = containerView();
+    if (presentationStyle() != UIModalPresentationStyle::Popover || !container) return;
+    auto dimming = std::make_shared<UIPopoverDimmingView>(container->bounds());
+    dimming->setBackgroundColor(UIColor::clearColor());
+    std::weak_ptr<UIPresentationController> weak = shared_from_this();
+    dimming->onTapOutside = [weak] {
+        if (auto self = std::static_pointer_cast<UIPopoverPresentationController>(weak.lock())) {
+            self->dismissFromTapOutside();
+        }
+    };
+    container->addSubview(dimming);
+    dimmingView_ = dimming;
+}
+
+void UIPopoverPresentationController::presentationTransitionDidEnd(bool completed) {
+    if (!completed) removeDimmingView();
+}
+
+void UIPopoverPresentationController::dismissalTransitionDidEnd(bool completed) {
+    if (completed) removeDimmingView();
+}
+
+void UIPopoverPresentationController::removeDimmingView() {
+    if (dimmingView_) dimmingView_->removeFromSuperview();
+    dimmingView_.reset();
+}
+
+void UIPopoverPresentationController::dismissFromTapOutside() {
+    auto presented = presentedViewController();
+    if (!presented || presented->isBeingDismissed() || presented->isBeingPresented()) return;
+    auto d = delegate();
+    if (d && !d->popoverPresentationControllerShouldDismissPopover(*this)) return;
+    // An action sheet closed from outside answers as its cancel button would.
+    if (auto sheet = std::dynamic_pointer_cast<UIAlertController>(presented)) {
+        for (const auto& action : sheet->actions()) {
+            if (action->style() == UIAlertActionStyle::Cancel) {
+                sheet->actionTapped(action);
+                return;
+            }
+        }
+    }
+    // The presentation controller goes when the dismissal ends: keep it for the report.
+    auto self = std::static_pointer_cast<UIPopoverPresentationController>(shared_from_this());
+    presented->dismissViewControllerAnimated(true, [self] {
+        if (auto reported = self->delegate()) reported->popoverPresentationControllerDidDismissPopover(*self);
+    });
 }
 
 }  // namespace platform

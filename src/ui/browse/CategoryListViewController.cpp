@@ -157,7 +157,8 @@ void CategoryListViewController::refreshData() {
     dataModel_ = SectionCategoryDataSource::SectionCategoryDataSourceWithSmartViews();
     if (!isViewLoaded()) return;
     tableView()->reloadData();
-    if (CurrentCategoryManager::currentCategoryIC() && currentCatIndex()) {
+    // The current category, or else the one opened last in this vault, keeps its row.
+    if (currentCatIndex()) {
         selectCurrentRow(false, platform::UITableViewScrollPosition::None);
         return;
     }

@@ -12,7 +12,11 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
 #include "ui/common/CustomToolbar.h"
+#include "ui/common/NavigationBarUtility.h"
+#include "ui/common/UIViewWithGradientAndBackground.h"
 
 namespace kestrin {
 
@@ -35,12 +39,41 @@ void CategorySectionController::viewDidLoad() {
     reloadData();
     setTitle(platform::NSLocalizedString(kTitle));
     tableView()->setEditing(true, false);
-    if (needCustomNavigationBar && fakeNavigationBar) {
-        tableView()->setTableHeaderView(fakeNavigationBar);
-        tableView()->separatorColor = platform::UIColor::grayColor();
-    }
+    if (needCustomNavigationBar) applyCustomStyle();
     if (SystemVersionManager::isIpad()) view()->setBackgroundColor(platform::UIColor::clearColor());
     setPreferredContentSize({320, 650});
+}
+
+void CategorySectionController::applyCustomStyle() {
+    // The rows' light text stands on the dark screen background, never on the
+    // table's own white.
+    auto background = UIViewWithGradientAndBackground::iPadDefaultScreenBackgroundView();
+    background->setFrame(view()->bounds());
+    background->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
+                                    platform::UIViewAutoresizingFlexibleHeight);
+    tableView()->setBackgroundView(background);
+    tableView()->separatorColor = platform::UIColor::grayColor();
+    if (!fakeNavigationBar) return;
+    tableView()->setTableHeaderView(fakeNavigationBar);
+    fakeNavigationBar->changeBackground(std::string("NavigationBarBg.png"));
+    std::weak_ptr<CategorySectionController> weak = sharedAs<CategorySectionController>();
+    auto backButton = NavigationBarUtility::backBarButtonIOS7WithTitle(
+        platform::NSLocalizedString("Back"), platform::UIImage::imageNamed("Cancel_Toolbar_Button.png"), weak, "back",
+        [weak](platform::UIControl&) {
+            if (auto self = weak.lock()) self->back();
+        },
+        0, 100);
+    auto doneItem = std::make_shared<platform::UIBarButtonItem>(std::optional<std::string>(platform::NSLocalizedString("Done")),
+                                                                platform::UIBarButtonItemStyle::Done);
+    doneItem->setTargetAction(weak, "done", [weak](platform::UIBarButtonItem&) {
+        if (auto self = weak.lock()) self->done();
+    });
+    doneItem->tintColor = platform::UIColor::whiteColor();
+    fakeNavigationBar->setItems({std::make_shared<platform::UIBarButtonItem>(std::shared_ptr<platform::UIView>(backButton)),
+                                 std::make_shared<platform::UIBarButtonItem>(std::shared_ptr<platform::UIView>(
+                                     NavigationBarUtility::navigationTitleView(platform::NSLocalizedString(kTitle)))),
+                                 std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::FlexibleSpace),
+                                 doneItem});
 }
 
 void CategorySectionController::reloadData() {
@@ -92,6 +125,8 @@ std::shared_ptr<platform::UITableViewCell> CategorySectionController::tableViewC
     cell->textLabel()->setText(section->title());
     cell->textLabel()->setTextColor(needCustomNavigationBar ? platform::UIColor::whiteColor()
                                                             : platform::UIColor::blackColor());
+    cell->textLabel()->shadowColor =
+        needCustomNavigationBar ? platform::UIColor::blackColor() : platform::UIColor::clearColor();
     cell->textLabel()->setBackgroundColor(platform::UIColor::clearColor());
     cell->imageView()->setImage(
         platform::UIImage::imageNamed(needCustomNavigationBar ? section->icon() : section->darkIcon()));

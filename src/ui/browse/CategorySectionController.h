@@ -59,6 +59,9 @@ public:
                                                 const platform::NSIndexPath& to) override;
 
 private:
+    // The dark screen background behind the rows and, with a bar, its picture and items.
+    void applyCustomStyle();
+
     std::shared_ptr<SectionCategoryDataSource> dataModel_;
 };
 

@@ -11,6 +11,7 @@
 #include "auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "auth/CategoryDoubleProtectionViewControllerDelegate.h"
 #include "media/CustomQuickLookControllerDelegate.h"
+#include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/NSIndexPath.h"
 #include "ui/browse/DetailViewSectionModel.h"
@@ -52,7 +53,8 @@ class MultipleItemViewController : public iPhoneIpadViewController,
                                    public CategoryAuthenticationViewControllerDelegate,
                                    public DisplayModePickerTableViewControllerDelegate,
                                    public MutlipleItemEditingController,
-                                   public CustomQuickLookControllerDelegate {
+                                   public CustomQuickLookControllerDelegate,
+                                   public platform::UIPopoverPresentationControllerDelegate {
 public:
     using ItemIC = std::shared_ptr<ItemInterationController>;
     using CategoryIC = std::shared_ptr<CategoryInteractionController>;
@@ -235,6 +237,10 @@ public:
     void createItem(const platform::UISender& sender);
     void addItemForFavorite(const platform::UISender& sender);
     void displayModesButtonPressed(const platform::UISender& sender);
+    // The display-mode picker stays a popover on phones too; anything else
+    // presented as a popover keeps that style.
+    platform::UIModalPresentationStyle adaptivePresentationStyleForPresentationController(
+        platform::UIPresentationController& controller, const platform::UITraitCollection& traits) override;
     void refreshBackground();
     std::string currentConfiguration() const;
     const std::string& currentBackgroundFile() const { return currentBackgroundFile_; }

@@ -15,6 +15,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIToolbar.h"
 #include "settings/AppearanceManager.h"
@@ -173,9 +174,23 @@ void MultipleItemViewController::displayModesButtonPressed(const platform::UISen
     picker->setDelegate(std::static_pointer_cast<DisplayModePickerTableViewControllerDelegate>(self()));
     picker->setCurrentColor(AppearanceManager::sharedInstance()->mainTintColor());
     auto navigation = std::make_shared<platform::UINavigationController>(picker);
-    // A popover on phones too.
+    // A popover on phones too, hanging from the display-mode button; a tap
+    // outside closes it.
     navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::Popover);
+    if (auto popover = navigation->popoverPresentationController()) {
+        popover->setDelegate(std::static_pointer_cast<platform::UIPopoverPresentationControllerDelegate>(self()));
+        if (displayModeButton_) popover->setBarButtonItem(displayModeButton_);
+    }
     presentViewController(navigation, true);
+}
+
+platform::UIModalPresentationStyle MultipleItemViewController::adaptivePresentationStyleForPresentationController(
+    platform::UIPresentationController& controller, const platform::UITraitCollection&) {
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(controller.presentedViewController());
+    if (navigation && std::dynamic_pointer_cast<DisplayModePickerTableViewController>(navigation->topViewController())) {
+        return platform::UIModalPresentationStyle::None;
+    }
+    return platform::UIModalPresentationStyle::Popover;
 }
 
 std::string MultipleItemViewController::currentConfiguration() const {

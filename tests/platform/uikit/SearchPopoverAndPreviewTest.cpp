@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/UIColor.h"
+#include "platform/terminal/TouchSynthesizer.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIAppearance.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -8,6 +11,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPopoverController.h"
+#include "platform/uikit/UIPopoverDimmingView.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
+#include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UITableViewController.h"
@@ -73,6 +79,89 @@ TEST_F(SearchPopoverAndPreviewTest, PopoverControllerOnATabletAnchorsAtItsBarIte
     EXPECT_EQ(frame.origin.y, 64);  // under the bar item
     popover->simulateUserTapOutside();
     EXPECT_FALSE(popover->isPopoverVisible());
+}
+
+TEST_F(SearchPopoverAndPreviewTest, APopoverClosesOnATapOutsideItWhenItsDelegateAgrees) {
+    struct Keeper : UIPopoverPresentationControllerDelegate {
+        bool allow = true;
+        Log log;
+        UIModalPresentationStyle adaptivePresentationStyleForPresentationController(UIPresentationController&,
+                                                                                    const UITraitCollection&) override {
+            return UIModalPresentationStyle::None;
+        }
+        bool popoverPresentationControllerShouldDismissPopover(UIPopoverPresentationController&) override {
+            log.push_back("should");
+            return allow;
+        }
+        void popoverPresentationControllerDidDismissPopover(UIPopoverPresentationController&) override {
+            log.push_back("did");
+        }
+    };
+    struct Case {
+        const char* name;
+        bool tablet;
+        bool allow;
+        Log log;
+    };
+    for (const auto& c : std::vector<Case>{{"phone, kept as a popover", false, true, {"should", "did"}},
+                                           {"tablet", true, true, {"should", "did"}},
+                                           {"the delegate refuses", true, false, {"should"}}}) {
+        SCOPED_TRACE(c.name);
+        if (c.tablet) useTablet();
+        auto root = std::make_shared<UIViewController>();
+        auto item = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Add);
+        root->navigationItem()->setRightBarButtonItem(item);
+        auto nav = std::make_shared<UINavigationController>(root);
+        auto window = showInWindow(nav);
+        nav->view()->layoutIfNeeded();
+        auto content = std::make_shared<UIViewController>();
+        content->setPreferredContentSize({200, 200});
+        content->setModalPresentationStyle(UIModalPresentationStyle::Popover);
+        auto keeper = std::make_shared<Keeper>();
+        keeper->allow = c.allow;
+        auto popover = std::dynamic_pointer_cast<UIPopoverPresentationController>(content->popoverPresentationController());
+        ASSERT_TRUE(popover);
+        popover->setBarButtonItem(item);
+        popover->setDelegate(keeper);
+        root->presentViewController(content, false, nullptr);
+        ASSERT_EQ(nav->presentedViewController(), content);
+        // A tap inside the popover leaves it; one outside asks the delegate.
+        TouchSynthesizer().tapView(content->view());
+        settle();
+        EXPECT_EQ(nav->presentedViewController(), content);
+        EXPECT_TRUE(keeper->log.empty());
+        TouchSynthesizer().tapAtPoint({10, window->bounds().size.height - 10});
+        settle(1);
+        EXPECT_EQ(keeper->log, c.log);
+        EXPECT_EQ(nav->presentedViewController() == nullptr, c.allow);
+        if (!c.allow) nav->dismissViewControllerAnimated(false, nullptr);
+        settle(1);
+        for (const auto& view : window->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<UIPopoverDimmingView>(view));
+    }
+}
+
+TEST_F(SearchPopoverAndPreviewTest, AnActionSheetClosedFromOutsideAnswersAsItsCancelButton) {
+    useTablet();
+    auto root = std::make_shared<UIViewController>();
+    auto item = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Action);
+    root->navigationItem()->setRightBarButtonItem(item);
+    auto nav = std::make_shared<UINavigationController>(root);
+    auto window = showInWindow(nav);
+    nav->view()->layoutIfNeeded();
+    Log log;
+    auto sheet = UIAlertController::alertControllerWithTitle(std::nullopt, std::nullopt, UIAlertControllerStyle::ActionSheet);
+    sheet->addAction(UIAlertAction::actionWithTitle("Move", UIAlertActionStyle::Default, [&](UIAlertAction&) { log.push_back("move"); }));
+    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyle::Cancel, [&](UIAlertAction&) { log.push_back("cancel"); }));
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::Popover);
+    auto popover = std::dynamic_pointer_cast<UIPopoverPresentationController>(sheet->popoverPresentationController());
+    ASSERT_TRUE(popover);
+    popover->setBarButtonItem(item);
+    root->presentViewController(sheet, false, nullptr);
+    ASSERT_EQ(nav->presentedViewController(), sheet);
+    TouchSynthesizer().tapAtPoint({10, window->bounds().size.height - 10});
+    settle(1);
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_EQ(log, (Log{"cancel"}));
 }
 
 TEST_F(SearchPopoverAndPreviewTest, PeekPopAndQuickActions) {

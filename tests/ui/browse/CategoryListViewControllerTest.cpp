@@ -86,10 +86,27 @@ TEST_F(CategoryListViewControllerTest, TheOpenSafesCategoriesComeFirstThenTheSma
         if (!c.decoy) {
             EXPECT_EQ(text.find("F-A"), std::string::npos) << "the decoy's categories stay hidden";
         }
-        // Unlocked with no current category: the first one opened.
-        EXPECT_EQ(currentID(), c.categories.front());
+        // Unlocked with no current category and none opened before: the first one's row.
+        EXPECT_EQ(list->tableView()->indexPathsForSelectedRows(), (std::vector<Path>{{0, 0}}));
     }
     registry->setFakeSafeState(false);
+}
+
+TEST_F(CategoryListViewControllerTest, AtUnlockTheCategoryOpenedLastKeepsItsRow) {
+    // "L-A" was opened in an earlier run: the list selects it again, and opens
+    // nothing itself (the item container reopens it).
+    showList();
+    run("tap Category L-A");
+    CurrentCategoryManager::resetSharedInstance();
+    platform::NSNotificationCenter::defaultCenter().postNotificationName("LockDoorWillOpen");
+    EXPECT_EQ(list->tableView()->indexPathsForSelectedRows(), (std::vector<Path>{{0, 2}}));
+    EXPECT_EQ(currentID(), "none");
+    // A current category that the list does not hold (none selected after the
+    // last deletion): the first category opens as if tapped.
+    CurrentCategoryManager::setCurrentCategoryICWithoutSection(nullptr);
+    list->refreshData();
+    EXPECT_EQ(currentID(), "CAT-1");
+    EXPECT_EQ(list->tableView()->indexPathsForSelectedRows(), (std::vector<Path>{{0, 0}}));
 }
 
 TEST_F(CategoryListViewControllerTest, ALockedVaultOpensNothingAndTappingARowOpensIt) {

@@ -13,7 +13,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
+#include "platform/uikit/UILabel.h"
 #include "ui/browse/CategorySectionController.h"
+#include "ui/common/UIViewWithGradientAndBackground.h"
 
 namespace kestrin::test {
 
@@ -69,6 +71,8 @@ TEST_F(CategorySectionControllerTest, TheCustomStylePicksRowPicturesByPosition) 
     EXPECT_EQ(editor->customBackgroundForCellAtIndex({0, 0}), std::string("Background_Table_Top.png"));
     EXPECT_EQ(editor->customBackgroundForCellAtIndex({0, 1}), std::string("Background_Table_Bottom.png"));
     EXPECT_DOUBLE_EQ(editor->tableViewHeightForRowAtIndexPath(*editor->tableView(), {0, 0}), 65);
+    // The rows' white text stands on the dark screen background, not on white.
+    EXPECT_TRUE(std::dynamic_pointer_cast<UIViewWithGradientAndBackground>(editor->tableView()->backgroundView()));
     // Every row picture and its selected look ships with the app.
     for (long row : {0, 1}) {
         auto cell = editor->tableView()->cellForRowAtIndexPath({0, row});
@@ -78,6 +82,7 @@ TEST_F(CategorySectionControllerTest, TheCustomStylePicksRowPicturesByPosition) 
             ASSERT_TRUE(picture) << "row " << row;
             EXPECT_TRUE(picture->image()) << "row " << row;
         }
+        EXPECT_EQ(cell->textLabel()->shadowColor, platform::UIColor::blackColor()) << "row " << row;
     }
     for (const char* name : {"Background_Table_One.png", "Background_Table_Middle.png", "Background_Table_Middle_selected.png"}) {
         EXPECT_TRUE(platform::UIImage::imageNamed(name)) << name;
