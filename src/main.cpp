@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -66,10 +65,8 @@ std::shared_ptr<platform::NotificationObserver> afterLaunch(std::function<void()
 }
 
 int runScript(int argc, char** argv, const std::string& path, const std::optional<std::string>& screenshots) {
-    // Scripts run on the virtual clock so that their output is the same on every
-    // run. It starts at the whole second of the real time, so that what the
-    // vault holds (made just before the run) is dated "today", not in the future.
-    platform::Clock::useVirtual(std::floor(platform::Clock::now()));
+    // Scripts run on the virtual clock so that their output is the same on every run.
+    platform::Clock::useVirtual();
     platform::TerminalPresenter presenter(std::cout, std::cerr);
     if (screenshots) presenter.setScreenshotDirectory(*screenshots);
     int status = 0;
