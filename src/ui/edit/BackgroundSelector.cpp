@@ -61,34 +61,34 @@ void BackgroundSelector::viewWillAppear(bool animated) {
 
 void BackgroundSelector::initCurrentSelectionWithFile(const std::optional<std::string>& fileName) {
     currentSelectedSection_ = currentSelectedRow_ = kNoSelection;
-    // A stored name that could reach outside the resources marks nothing:
-    // the item shows its default background.
-    if (!fileName || !BackgroundCardManager::isSafeBackgroundName(*fileName)) return;
-    for (size_t section = 0; section < sectionContent_.size(); ++section) {
-        const auto& items = itemsOfSection(int64_t(section));
-        for (size_t index = 0; index < items.size(); ++index) {
-            if (BackgroundCardManager::fileNameOfEntry(items[index]) == *fileName) {
-                currentSelectedSection_ = int64_t(section);
-                currentSelectedRow_ = int64_t(index);
-                return;
-            }
-        }
+    if (auto found = locate(fileName)) {
+        currentSelectedSection_ = found->first;
+        currentSelectedRow_ = found->second;
     }
 }
 
 void BackgroundSelector::scrollToFileName(const std::optional<std::string>& fileName) {
-    if (!fileName || !BackgroundCardManager::isSafeBackgroundName(*fileName)) return;
+    const auto found = locate(fileName);
+    if (!found) return;
+    const auto [section, index] = *found;
+    tableView()->scrollToRowAtIndexPath({long(section), long(tableViewRowForImageIndex(index))},
+                                        platform::UITableViewScrollPosition::Middle, false);
+    if (auto cell = cellShowing(section, index)) cell->selectForItem(true, index, section);
+}
+
+std::optional<std::pair<int64_t, int64_t>> BackgroundSelector::locate(
+    const std::optional<std::string>& fileName) const {
+    // A stored name that could reach outside the resources names no
+    // background: the item shows its default one.
+    if (!fileName || !BackgroundCardManager::isSafeBackgroundName(*fileName)) return std::nullopt;
     for (size_t section = 0; section < sectionContent_.size(); ++section) {
         const auto& items = itemsOfSection(int64_t(section));
         for (size_t index = 0; index < items.size(); ++index) {
-            if (BackgroundCardManager::fileNameOfEntry(items[index]) != *fileName) continue;
-            tableView()->scrollToRowAtIndexPath({long(section), long(tableViewRowForImageIndex(int64_t(index)))},
-                                                platform::UITableViewScrollPosition::Middle, false);
-            if (auto cell = cellShowing(int64_t(section), int64_t(index)))
-                cell->selectForItem(true, int64_t(index), int64_t(section));
-            return;
+            if (BackgroundCardManager::fileNameOfEntry(items[index]) == *fileName)
+                return std::make_pair(int64_t(section), int64_t(index));
         }
     }
+    return std::nullopt;
 }
 
 void BackgroundSelector::reset() {

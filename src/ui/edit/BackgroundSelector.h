@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UITableViewController.h"
@@ -83,6 +84,9 @@ private:
     // The "catItems" of a section; empty for a section out of range or without them.
     const platform::Value::Array& itemsOfSection(int64_t section) const;
     std::optional<std::string> fileNameAt(int64_t section, int64_t index) const;
+    // The section and index of the first background of that name; none for
+    // no name, an unsafe one or an unknown one.
+    std::optional<std::pair<int64_t, int64_t>> locate(const std::optional<std::string>& fileName) const;
     std::shared_ptr<backgroundCell> cellShowing(int64_t section, int64_t index);
     std::shared_ptr<backgroundCell> makeCell(platform::UITableView& tableView);
 
