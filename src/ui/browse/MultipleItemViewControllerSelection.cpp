@@ -255,15 +255,21 @@ void MultipleItemViewController::presentCategoryPickerForCopy(bool copy) {
     picker->setSelectedBlock([weak, copy](CategoryPickerTableViewController& chosen, const CategoryIC& destination) {
         auto me = weak.lock();
         if (!me || !destination) return;
-        if (me->catIc_ && !me->catIc_->isSmartView()) {
-            me->setCatIc(destination);
-            CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(destination);
-        }
         // The picker's navigation controller is dismissed by whoever presented it.
         auto pickerNavigation = chosen.navigationController();
         std::shared_ptr<platform::UIViewController> presenter =
             pickerNavigation ? pickerNavigation->presentingViewController() : nullptr;
         if (!presenter) presenter = me;
+        // The picker offers every category: moving items into the category
+        // they are in would only rewrite (and could lose) them.
+        if (!copy && me->catIc_ && !me->catIc_->isSmartView() && me->catIc_->catID() == destination->catID()) {
+            presenter->dismissViewControllerAnimated(true);
+            return;
+        }
+        if (me->catIc_ && !me->catIc_->isSmartView()) {
+            me->setCatIc(destination);
+            CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(destination);
+        }
         presenter->dismissViewControllerAnimated(true, [weak, destination, copy] {
             auto again = weak.lock();
             if (!again) return;

@@ -170,5 +170,30 @@ TEST_F(MultipleItemViewControllerSelectionTest, MixedSelectionOffersBothFavourit
     EXPECT_EQ(categoryIC()->itemICInCategory().size(), 3u);
 }
 
+TEST_F(MultipleItemViewControllerSelectionTest, MovingIntoTheSameCategoryClosesThePickerAndKeepsTheItems) {
+    auto container = showContainer(categoryIC());
+    container->selectButtonPressed({});
+    container->setCheckedAtIndexPath(true, {0, 0});
+    container->actionOtherPressed({});
+    settle(1);
+    tapAlertButton("Move");
+    auto pickerNavigation = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented());
+    ASSERT_TRUE(pickerNavigation);
+    auto picker = std::dynamic_pointer_cast<CategoryPickerTableViewController>(pickerNavigation->topViewController());
+    ASSERT_TRUE(picker);
+    long row = -1;
+    for (size_t i = 0; i < picker->categories().size(); ++i) {
+        if (picker->categories()[i]->catID() == kCategoryID) row = long(i);
+    }
+    ASSERT_GE(row, 0);
+    picker->tableViewDidSelectRowAtIndexPath(*picker->tableView(), {0, row});
+    settle(2);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(container->catIc()->catID(), kCategoryID);
+    const auto left = categoryIC()->itemICInCategory();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const auto& item) { return item->itemID() == items[0]->itemID(); }));
+}
+
 }  // namespace
 }  // namespace kestrin::test
