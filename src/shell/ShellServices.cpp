@@ -3,6 +3,8 @@
 #include "auth/tracker/BluetoothCentralManager.h"
 #include "auth/tracker/WithingsActiviteManager.h"
 #include "backup/RestoredBackupThumbnails.h"
+#include "backup/screens/BackupAuthenticationViewController.h"
+#include "backup/screens/BackupImportManagement.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/ExtensionSharedFileRefresher.h"
@@ -25,6 +27,13 @@ void ShellServices::install(ShellHooks& hooks) {
     ErrorManagementIOSonly::install();
     refresher_ = std::make_unique<ExtensionSharedFileRefresher>();
 
+    // Automatic backups: the due check after an unlock starts one (a start
+    // while one runs is refused by the run itself).
+    hooks.startAutomaticBackup = [] {
+        BackupImportManagement::startAutomaticBackupWithCompletion({});
+        return true;
+    };
+    BackupAuthenticationViewController::registerStoryboard();
     hooks.exportAllItemsDictionaryForExtension = [] { ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(); };
     hooks.setSharedPreferences = [](const std::string& passwordType, const std::string& deviceID) {
         ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(passwordType);
