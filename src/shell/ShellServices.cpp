@@ -2,6 +2,7 @@
 
 #include "auth/tracker/BluetoothCentralManager.h"
 #include "auth/tracker/WithingsActiviteManager.h"
+#include "backup/FileImportManager.h"
 #include "backup/RestoredBackupThumbnails.h"
 #include "backup/screens/BackupAuthenticationViewController.h"
 #include "backup/screens/BackupImportManagement.h"
@@ -34,6 +35,10 @@ void ShellServices::install(ShellHooks& hooks) {
         return true;
     };
     BackupAuthenticationViewController::registerStoryboard();
+    // Files handed over by other apps wait for the next unlock.
+    hooks.moveFileInPrepareForImport = [](const std::string& path, const std::string& name) {
+        return FileImportManager::defaultFileImport()->moveFileInPrepareForImportFromPath(path, name);
+    };
     hooks.exportAllItemsDictionaryForExtension = [] { ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(); };
     hooks.setSharedPreferences = [](const std::string& passwordType, const std::string& deviceID) {
         ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(passwordType);
