@@ -6,6 +6,8 @@
 #include "backup/RestoredBackupThumbnails.h"
 #include "backup/screens/BackupAuthenticationViewController.h"
 #include "backup/screens/BackupImportManagement.h"
+#include "backup/screens/FileImportAtStartManager.h"
+#include "platform/uikit/UIAlertController.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/ExtensionSharedFileRefresher.h"
@@ -38,6 +40,12 @@ void ShellServices::install(ShellHooks& hooks) {
     // Files handed over by other apps wait for the next unlock.
     hooks.moveFileInPrepareForImport = [](const std::string& path, const std::string& name) {
         return FileImportManager::defaultFileImport()->moveFileInPrepareForImportFromPath(path, name);
+    };
+    hooks.promptImportOfWaitingFiles = [](const std::shared_ptr<platform::UIViewController>& controller) {
+        auto offer = FileImportAtStartManager::shouldImportDocumentInTempFolderOnViewController(controller);
+        if (!offer) return false;
+        controller->presentViewController(offer, true);
+        return true;
     };
     hooks.exportAllItemsDictionaryForExtension = [] { ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(); };
     hooks.setSharedPreferences = [](const std::string& passwordType, const std::string& deviceID) {
