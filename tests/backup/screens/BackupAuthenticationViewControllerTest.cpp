@@ -13,7 +13,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "store/ZippingHelper.h"
-#include "tests/auth/LoginScreenFixture.h"
+#include "tests/backup/screens/BackupScreenFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -35,15 +35,8 @@ public:
 
 // A backup file opened from outside, over a plain host screen of an
 // unlocked device, driven through the presenter.
-class BackupAuthenticationViewControllerTest : public LoginScreenTest {
+class BackupAuthenticationViewControllerTest : public BackupScreenTest {
 protected:
-    void SetUp() override {
-        LoginScreenTest::SetUp();
-        BackupAuthenticationViewController::registerStoryboard();
-        host = std::make_shared<platform::UIViewController>();
-        window = showInWindow(host);
-        settle();
-    }
 
     // An automatic backup archive whose header holds these fields.
     fs::path automaticBackup(const platform::Value::Dictionary& header) {
@@ -79,7 +72,6 @@ protected:
         return std::dynamic_pointer_cast<platform::UIAlertController>(host->presentedViewController());
     }
 
-    std::shared_ptr<platform::UIViewController> host;
     std::shared_ptr<RecordingBackupDelegate> backupDelegate = std::make_shared<RecordingBackupDelegate>();
 };
 

@@ -7,7 +7,7 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
-#include "tests/auth/LoginScreenFixture.h"
+#include "tests/backup/screens/BackupScreenFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -15,15 +15,8 @@ namespace kestrin::test {
 namespace {
 
 // The offer made after an unlock over a plain host screen.
-class FileImportAtStartManagerTest : public LoginScreenTest {
+class FileImportAtStartManagerTest : public BackupScreenTest {
 protected:
-    void SetUp() override {
-        LoginScreenTest::SetUp();
-        BackupAuthenticationViewController::registerStoryboard();
-        host = std::make_shared<platform::UIViewController>();
-        window = showInWindow(host);
-        settle();
-    }
     void receive(const std::string& name) {
         const fs::path inbox = platform::DeviceFolder::documents() / FileImportManager::kInboxFolder;
         fs::create_directories(inbox);
@@ -38,7 +31,6 @@ protected:
         }
         return alert;
     }
-    std::shared_ptr<platform::UIViewController> host;
 };
 
 TEST_F(FileImportAtStartManagerTest, NothingWaitingMeansNoOfferAndCancelEmptiesTheFolder) {
