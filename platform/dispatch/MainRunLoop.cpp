@@ -16,6 +16,7 @@
 
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoopScheduler.h"
 
 namespace platform {
 
@@ -93,9 +94,17 @@ double nextFireDate(double fireDate, double interval, double now) {
     return next;
 }
 
+// The main thread's loop is the one its foundation objects deliver on.
+void installMainScheduler() {
+    setCurrentRunLoopScheduler([](RunLoopWork work) { MainRunLoop::enqueue(std::move(work)); });
+}
+
 bool claimMainThread(LoopState& s) {
     std::lock_guard lock(s.mutex);
-    if (!s.mainThread) s.mainThread = std::this_thread::get_id();
+    if (!s.mainThread) {
+        s.mainThread = std::this_thread::get_id();
+        installMainScheduler();
+    }
     return *s.mainThread == std::this_thread::get_id();
 }
 
@@ -161,6 +170,7 @@ void MainRunLoop::makeCurrentThreadMain() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.mainThread = std::this_thread::get_id();
+    installMainScheduler();
 }
 
 bool MainRunLoop::isMainThread() {

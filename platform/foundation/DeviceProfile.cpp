@@ -37,6 +37,7 @@ DeviceProfile readProfile() {
     p.machine = v["hw.machine"].stringOr(p.machine);
     p.hwModel = v["hw.model"].stringOr(p.hwModel);
     p.cameraAvailable = v["cameraAvailable"].boolOr(p.cameraAvailable);
+    p.iCloudAccountAvailable = v["iCloudAccountAvailable"].boolOr(p.iCloudAccountAvailable);
     return p;
 }
 
@@ -78,6 +79,7 @@ bool DeviceProfile::save(const DeviceProfile& p) {
     v.set("hw.machine", p.machine);
     v.set("hw.model", p.hwModel);
     v.set("cameraAvailable", p.cameraAvailable);
+    v.set("iCloudAccountAvailable", p.iCloudAccountAvailable);
     return PropertyList::writeFile(v, profileFile(), PropertyList::Format::XML);
 }
 

@@ -8,7 +8,7 @@ namespace platform {
 // system values. Read from "device.plist" in the device folder when present
 // (keys "idiom" = "phone" | "pad", "screenWidth", "screenHeight", "scale",
 // "name", "model", "localizedModel", "systemVersion", "hw.machine",
-// "hw.model", "cameraAvailable"), else the defaults of a 375-point phone.
+// "hw.model", "cameraAvailable", "iCloudAccountAvailable"), else the defaults of a 375-point phone.
 struct DeviceProfile {
     enum class Idiom { Phone, Pad };
 
@@ -23,6 +23,7 @@ struct DeviceProfile {
     std::string machine = "iPhone7,2";  // "hw.machine"
     std::string hwModel = "N61AP";      // "hw.model"
     bool cameraAvailable = true;
+    bool iCloudAccountAvailable = true;  // a cloud account is signed in
 
     // The profile of this device (read once; see reload()).
     static const DeviceProfile& current();

@@ -2,7 +2,12 @@
 
 #include "auth/tracker/BluetoothCentralManager.h"
 #include "auth/tracker/WithingsActiviteManager.h"
+#include "backup/FileImportManager.h"
 #include "backup/RestoredBackupThumbnails.h"
+#include "backup/screens/BackupAuthenticationViewController.h"
+#include "backup/screens/BackupImportManagement.h"
+#include "backup/screens/FileImportAtStartManager.h"
+#include "platform/uikit/UIAlertController.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/ExtensionSharedFileRefresher.h"
@@ -26,6 +31,23 @@ void ShellServices::install(ShellHooks& hooks) {
     ErrorManagementIOSonly::install();
     refresher_ = std::make_unique<ExtensionSharedFileRefresher>();
 
+    // Automatic backups: the due check after an unlock starts one (a start
+    // while one runs is refused by the run itself).
+    hooks.startAutomaticBackup = [] {
+        BackupImportManagement::startAutomaticBackupWithCompletion({});
+        return true;
+    };
+    BackupAuthenticationViewController::registerStoryboard();
+    // Files handed over by other apps wait for the next unlock.
+    hooks.moveFileInPrepareForImport = [](const std::string& path, const std::string& name) {
+        return FileImportManager::defaultFileImport()->moveFileInPrepareForImportFromPath(path, name);
+    };
+    hooks.promptImportOfWaitingFiles = [](const std::shared_ptr<platform::UIViewController>& controller) {
+        auto offer = FileImportAtStartManager::shouldImportDocumentInTempFolderOnViewController(controller);
+        if (!offer) return false;
+        controller->presentViewController(offer, true);
+        return true;
+    };
     hooks.exportAllItemsDictionaryForExtension = [] { ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(); };
     hooks.setSharedPreferences = [](const std::string& passwordType, const std::string& deviceID) {
         ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(passwordType);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "items/DocumentType.h"
+
+namespace kestrin {
+
+class CategoryInteractionController;
+
+// The folder where files handed to the app by other apps wait for the next
+// unlock ("UserFileWaitingForImport"), and their import. A backup or a
+// sharing package replaces everything that waits, and any file received while
+// a backup waits replaces that backup. Only regular files are offered and
+// imported; folders that arrive stay out of the offer. Main thread.
+class FileImportManager {
+public:
+    static constexpr const char* kFileImportTitle = "Kestrin will import and encrypt:";
+    static constexpr const char* kBackupImportTitle = "Kestrin will import and restore a backup file";
+    static constexpr const char* kCountFormat = "%d %@";
+    static constexpr const char* kInboxFolder = "Inbox";
+
+    // A manager on the app's waiting folder.
+    static std::shared_ptr<FileImportManager> defaultFileImport();
+    explicit FileImportManager(std::filesystem::path waitingFolder);
+
+    const std::filesystem::path& tempFileDirectory() const { return folder_; }
+
+    // Puts a received file in the waiting folder under `name`, which must be
+    // one plain file name (not empty, no "/", not "." or "..", not hidden).
+    // A file from the app's own inbox is moved; any other file is copied and
+    // left untouched. NO (after the critical error
+    // "moveFileInPrepareForImport") when the name is refused or the file
+    // could not be placed; what waited before then stays.
+    bool moveFileInPrepareForImportFromPath(const std::filesystem::path& source, const std::string& name);
+
+    bool containsFileToImport() const;
+    bool containsBackupFile() const;
+    // Deletes everything in the waiting folder.
+    void clear();
+    // Moves the first waiting backup (by name) into the app's temporary
+    // folder, replacing a file of that name; its new path, or nullopt.
+    std::optional<std::filesystem::path> prepareBackupToBeOpen();
+
+    // "%d %@" with the number of waiting files of the type and its singular
+    // or plural description; nullopt when none waits.
+    std::optional<std::string> messageForDocType(const DocumentType& type) const;
+    std::string fileImportMessage() const;
+    std::string backupImportMessage() const;
+    std::string importDocumentPopUpMessage() const;
+
+    // Imports every waiting file into the category as a new item titled from
+    // the file name; nothing for no category, a smart view or a locked vault.
+    // Answers the number of items made.
+    int importFilesInCategoryIC(const std::shared_ptr<CategoryInteractionController>& category);
+    bool importDocumentInCategoryIC(const std::filesystem::path& file,
+                                    const std::shared_ptr<CategoryInteractionController>& category);
+
+private:
+    std::vector<std::filesystem::path> waitingFiles() const;
+
+    std::filesystem::path folder_;
+};
+
+}  // namespace kestrin
