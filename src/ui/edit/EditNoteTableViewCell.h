@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/uikit/UITableViewCell.h"
+
+namespace platform {
+class UILabel;
+class UITextView;
+}  // namespace platform
+
+namespace kestrin {
+
+// The item editor's row for a long text: a caption above a multi-line text
+// view, which grows with its text (the editor sizes the row). No behaviour of
+// its own: the editor is the text view's delegate. Main thread only.
+class EditNoteTableViewCell : public platform::UITableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "noteCell";
+
+    explicit EditNoteTableViewCell(platform::UITableViewCellStyle style = platform::UITableViewCellStyle::Default,
+                                   std::optional<std::string> reuseIdentifier = std::nullopt);
+
+    const std::shared_ptr<platform::UILabel>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<platform::UITextView>& fieldValue() const { return fieldValue_; }
+
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<platform::UILabel> titleLabel_;
+    std::shared_ptr<platform::UITextView> fieldValue_;
+};
+
+}  // namespace kestrin
