@@ -22,12 +22,23 @@ public:
         platform::UITableViewCellStyle style = platform::UITableViewCellStyle::Default,
         std::optional<std::string> reuseIdentifier = std::nullopt);
 
-    const std::shared_ptr<platform::UILabel>& fieldTitle() const { return fieldTitle_; }
-    const std::shared_ptr<platform::UILabel>& categoryNameLabel() const { return categoryNameLabel_; }
+    // Made on first use (the cell must be owned by a shared pointer).
+    const std::shared_ptr<platform::UILabel>& fieldTitle() {
+        installSubviews();
+        return fieldTitle_;
+    }
+    // Made on first use (the cell must be owned by a shared pointer).
+    const std::shared_ptr<platform::UILabel>& categoryNameLabel() {
+        installSubviews();
+        return categoryNameLabel_;
+    }
 
     void layoutSubviews() override;
 
 private:
+    // Puts the caption and value views into the content view, once.
+    void installSubviews();
+    bool subviewsInstalled_ = false;
     std::shared_ptr<platform::UILabel> fieldTitle_;
     std::shared_ptr<platform::UILabel> categoryNameLabel_;
 };

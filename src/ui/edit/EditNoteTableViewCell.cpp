@@ -12,11 +12,17 @@ EditNoteTableViewCell::EditNoteTableViewCell(platform::UITableViewCellStyle styl
     : platform::UITableViewCell(style, std::move(reuseIdentifier)) {
     titleLabel_ = std::make_shared<platform::UILabel>();
     fieldValue_ = std::make_shared<platform::UITextView>();
+}
+
+void EditNoteTableViewCell::installSubviews() {
+    if (subviewsInstalled_) return;
+    subviewsInstalled_ = true;
     contentView()->addSubview(titleLabel_);
     contentView()->addSubview(fieldValue_);
 }
 
 void EditNoteTableViewCell::layoutSubviews() {
+    installSubviews();
     platform::UITableViewCell::layoutSubviews();
     const auto size = contentView()->bounds().size;
     const double width = std::max(0.0, size.width - 30);

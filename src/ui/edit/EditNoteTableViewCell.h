@@ -23,12 +23,23 @@ public:
     explicit EditNoteTableViewCell(platform::UITableViewCellStyle style = platform::UITableViewCellStyle::Default,
                                    std::optional<std::string> reuseIdentifier = std::nullopt);
 
-    const std::shared_ptr<platform::UILabel>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<platform::UITextView>& fieldValue() const { return fieldValue_; }
+    // Made on first use (the cell must be owned by a shared pointer).
+    const std::shared_ptr<platform::UILabel>& titleLabel() {
+        installSubviews();
+        return titleLabel_;
+    }
+    // Made on first use (the cell must be owned by a shared pointer).
+    const std::shared_ptr<platform::UITextView>& fieldValue() {
+        installSubviews();
+        return fieldValue_;
+    }
 
     void layoutSubviews() override;
 
 private:
+    // Puts the caption and value views into the content view, once.
+    void installSubviews();
+    bool subviewsInstalled_ = false;
     std::shared_ptr<platform::UILabel> titleLabel_;
     std::shared_ptr<platform::UITextView> fieldValue_;
 };

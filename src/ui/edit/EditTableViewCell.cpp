@@ -31,11 +31,17 @@ EditTableViewCell::EditTableViewCell(platform::UITableViewCellStyle style, std::
     : platform::UITableViewCell(style, std::move(reuseIdentifier)) {
     fieldTitle_ = std::make_shared<platform::UILabel>();
     fieldValue_ = std::make_shared<platform::UITextField>();
+}
+
+void EditTableViewCell::installSubviews() {
+    if (subviewsInstalled_) return;
+    subviewsInstalled_ = true;
     contentView()->addSubview(fieldTitle_);
     contentView()->addSubview(fieldValue_);
 }
 
 void EditTableViewCell::layoutSubviews() {
+    installSubviews();
     platform::UITableViewCell::layoutSubviews();
     const double width = std::max(0.0, contentView()->bounds().size.width - 2 * kMargin);
     fieldTitle_->setFrame(platform::CGRectMake(kMargin, 6, width, kCaptionHeight));

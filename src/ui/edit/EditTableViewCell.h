@@ -40,8 +40,16 @@ public:
     explicit EditTableViewCell(platform::UITableViewCellStyle style = platform::UITableViewCellStyle::Default,
                                std::optional<std::string> reuseIdentifier = std::nullopt);
 
-    const std::shared_ptr<platform::UILabel>& fieldTitle() const { return fieldTitle_; }
-    const std::shared_ptr<platform::UITextField>& fieldValue() const { return fieldValue_; }
+    // Made on first use (the cell must be owned by a shared pointer).
+    const std::shared_ptr<platform::UILabel>& fieldTitle() {
+        installSubviews();
+        return fieldTitle_;
+    }
+    // Made on first use (the cell must be owned by a shared pointer).
+    const std::shared_ptr<platform::UITextField>& fieldValue() {
+        installSubviews();
+        return fieldValue_;
+    }
     const std::optional<std::string>& mask() const { return mask_; }
     void setMask(std::optional<std::string> mask) { mask_ = std::move(mask); }
     Mode mode() const { return mode_; }
@@ -85,6 +93,9 @@ public:
     void layoutSubviews() override;
 
 private:
+    // Puts the caption and value views into the content view, once.
+    void installSubviews();
+    bool subviewsInstalled_ = false;
     void connectActions();
     void buildPredictionBar();
     void buildPredictionBarWithValues(const std::vector<std::string>& values, const std::string& noMatchText);

@@ -33,6 +33,16 @@ void discardPendingChanges(ItemInterationController& item, bool created) {
         if (auto context = record->managedObjectContext()) context->rollback();
 }
 
+// The item model's setters answer NO without an error when the value was
+// already stored: only a NO with an error is a failure.
+template <class Write>
+bool stored(platform::Error* error, Write&& write) {
+    platform::Error failure;
+    if (write(&failure) || failure.domain.empty()) return true;
+    if (error) *error = failure;
+    return false;
+}
+
 }  // namespace
 
 bool ItemEditSave::isLoginFieldName(const std::string& name) {
@@ -72,7 +82,8 @@ bool ItemEditSave::saveMainCardData(ItemInterationController& item, const std::v
         if (platform::unicode::lowercase(name) == "url" && item.getValueForFieldName("Url").value_or("") != row.text)
             item.resetURLjavaPathForFieldName("Url");
         // An emptied main field keeps its row with an empty value.
-        if (!item.setValueForFieldName(row.text, name, error)) return false;
+        if (!stored(error, [&](platform::Error* e) { return item.setValueForFieldName(row.text, name, e); }))
+            return false;
     }
     return true;
 }
@@ -84,13 +95,14 @@ bool ItemEditSave::saveSecondaryCardData(ItemInterationController& item, const s
         // An emptied added field is removed from the item.
         const std::optional<std::string> value =
             row.text.empty() ? std::nullopt : std::optional<std::string>(row.text);
-        if (!item.setValueForFieldName(value, *row.fieldName, error)) return false;
+        if (!stored(error, [&](platform::Error* e) { return item.setValueForFieldName(value, *row.fieldName, e); }))
+            return false;
     }
     return true;
 }
 
 bool ItemEditSave::writeFields(ItemInterationController& item, const Input& input, platform::Error* error) {
-    if (!item.setTitle(input.mainTitle, error)) return false;
+    if (!stored(error, [&](platform::Error* e) { return item.setTitle(input.mainTitle, e); })) return false;
     if (!saveMainCardData(item, input.mainFields, error)) return false;
     if (!saveSecondaryCardData(item, input.secondaryFields, error)) return false;
     if (input.newIcon) item.setCacheIcon(input.newIcon);
@@ -115,8 +127,10 @@ std::shared_ptr<ItemInterationController> ItemEditSave::saveCurrentItemIC(const 
         }
         if (input.scanFrontSide) {
             const std::string name = input.scanBackSide ? kScanDoubleFaceFileName : kScanFileName;
-            if (!item->setImageNamedForFileTypeDocSecondImage(name, input.scanFrontSide, input.scanBackSide, error) ||
-                !item->setTitleFromFilePath(name, error)) {
+            if (!stored(error, [&](platform::Error* e) {
+                    return item->setImageNamedForFileTypeDocSecondImage(name, input.scanFrontSide,
+                                                                        input.scanBackSide, e);
+                }) || !stored(error, [&](platform::Error* e) { return item->setTitleFromFilePath(name, e); })) {
                 discardPendingChanges(*item, true);
                 return nullptr;
             }
@@ -132,7 +146,9 @@ std::shared_ptr<ItemInterationController> ItemEditSave::saveCurrentItemIC(const 
         if (creating) discardPendingChanges(*item, true);
         return nullptr;
     }
-    if (!writeFields(*item, input, error) || !item->commitChangesWithChangeNotification(true, error)) {
+    // An edit that changed nothing has nothing to commit.
+    if (!writeFields(*item, input, error) ||
+        (item->hasBeenUpdated() && !item->commitChangesWithChangeNotification(true, error))) {
         discardPendingChanges(*item, creating);
         return nullptr;
     }

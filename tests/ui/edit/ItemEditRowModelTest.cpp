@@ -91,7 +91,6 @@ TEST_F(ItemEditRowModelTest, ExistingItemShowsItsValuesAddedAndCustomFields) {
     ASSERT_TRUE(item->setTitle(std::string("Visa")));
     ASSERT_TRUE(item->setValueForFieldName(std::string("4111 1111 1111 1111"), "Card Number"));
     ASSERT_TRUE(item->setValueForFieldName(std::string("Call the bank"), "addNote"));
-    ASSERT_TRUE(item->setValueForFieldName(std::string(""), "addContactName"));
     ASSERT_TRUE(item->setValueForFieldName(std::string("A-17"), "custom_Locker"));
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
 

@@ -98,7 +98,8 @@ TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     EXPECT_EQ(posted.front(), "change");
     EXPECT_EQ(posted.back(), "visible");
 
-    const auto* bytes = defaults()->objectForKey(ItemEditSave::kLastUsedLoginKey).data();
+    const platform::Value storedLogin = defaults()->objectForKey(ItemEditSave::kLastUsedLoginKey);
+    const auto* bytes = storedLogin.data();
     ASSERT_TRUE(bytes);
     EXPECT_NE(platform::toString(*bytes), "jdoe");
     platform::Bytes clear = *bytes;

@@ -6,6 +6,8 @@
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemInterationController.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "tests/ui/edit/ItemEditFixture.h"
 #include "ui/edit/ItemEditSave.h"
@@ -19,7 +21,7 @@ TEST(ItemEditTitleFromURLTest, RootDomainGivesTheTitle) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},
         {"https://www.example.com/login", "Example"},
-        {"shop.example.co.uk", "Shop"},
+        {"shop.example.co.uk", "Example"},
         {"mail.google.com", "Google"},
         {"x.com", "x.com"},
     };
@@ -30,7 +32,7 @@ TEST(ItemEditDisplayValueTest, DatesShowInTheirDisplayForm) {
     EXPECT_EQ(ItemEditTableViewController::adaptedDisplayValue("", "Date"), "");
     EXPECT_EQ(ItemEditTableViewController::adaptedDisplayValue("not a date", "MonthYear"), "not a date");
     EXPECT_EQ(ItemEditTableViewController::adaptedDisplayValue("abc", "String"), "abc");
-    const auto date = Formatter::parseDateString("2027-03-01 00:00:00 +0000");
+    const auto date = Formatter::parseDateString("2027-03-01T00:00:00");
     ASSERT_TRUE(date);
     const std::string stored = Formatter::universalDateString(*date);
     EXPECT_EQ(ItemEditTableViewController::adaptedDisplayValue(stored, "MonthYear"),
@@ -100,7 +102,7 @@ TEST_F(ItemEditControllerTest, InlineDatePickerOpensClosesAndMoves) {
     EXPECT_TRUE(table()->lastUpdateWasConsistent());
 
     // A picked date is stored in the stored form and shown in the display form.
-    const auto date = Formatter::parseDateString("2026-12-31 00:00:00 +0000");
+    const auto date = Formatter::parseDateString("2026-12-31T00:00:00");
     ASSERT_TRUE(date);
     editor->datePickerCellDidChangedToDate(*date);
     EXPECT_EQ(editor->rowModel().rowAt(issueNow)->text, Formatter::universalDateString(*date));
