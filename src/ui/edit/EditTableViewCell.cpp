@@ -147,10 +147,15 @@ void EditTableViewCell::buildPredictionBarWithValues(const std::vector<std::stri
             if (i > 0) {
                 auto separator = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 1, kBarHeight));
                 separator->setBackgroundColor(platform::UIColor::colorWithWhite(1, 0.8));
-                items.push_back(std::make_shared<UIBarButtonItem>(separator));
+                auto separatorItem = std::make_shared<UIBarButtonItem>(separator);
+                separatorItem->width = 1;
+                items.push_back(separatorItem);
                 items.push_back(flexibleSpace());
             }
-            items.push_back(std::make_shared<UIBarButtonItem>(makeProposalButton(values[i], width)));
+            // The bar lays custom views out at the item's width.
+            auto proposal = std::make_shared<UIBarButtonItem>(makeProposalButton(values[i], width));
+            proposal->width = width;
+            items.push_back(proposal);
             items.push_back(flexibleSpace());
         }
     }

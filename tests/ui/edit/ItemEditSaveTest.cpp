@@ -123,7 +123,9 @@ TEST_F(ItemEditSaveTest, EmptiedFieldsAndChangedAddress) {
         ASSERT_TRUE(ItemEditSave::saveCurrentItemIC(input, &error)) << error.localizedDescription();
         auto stored = reloaded(*item);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->getValueForFieldName("Password"), "");
+        // The emptied main field keeps its row, with an empty value.
+        EXPECT_EQ(rowsNamed(*stored->item(), "Password"), 1u);
+        EXPECT_EQ(stored->getValueForFieldName("Password").value_or(""), "");
         EXPECT_EQ(stored->getValueForFieldName("Username"), "ann");
         EXPECT_FALSE(stored->getValueForFieldName("addNote").value_or("").size());
         EXPECT_EQ(stored->getValueForFieldName("Url"), c.url);
@@ -142,8 +144,11 @@ TEST_F(ItemEditSaveTest, CustomFieldsAreSavedAndRemoved) {
     input.itemIC = item;
     ASSERT_TRUE(ItemEditSave::saveCurrentItemIC(input));
     auto stored = reloaded(*item);
-    EXPECT_EQ(stored->getValueForFieldName("custom_Locker"), "B-2");
-    EXPECT_FALSE(stored->getValueForFieldName("custom_Colour").value_or("").size());
+    std::map<std::string, std::string> custom;
+    for (const auto& field : stored->customFieldInteractionControllers())
+        custom[field->name().value_or("")] = field->value().value_or("");
+    EXPECT_EQ(custom["custom_Locker"], "B-2");
+    EXPECT_EQ(custom["custom_Colour"], "");
 }
 
 // Without the item's data key nothing is written: the save is refused with an
