@@ -8,6 +8,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "tests/ui/edit/ItemEditFixture.h"
 #include "ui/edit/ItemEditSave.h"
@@ -264,6 +265,26 @@ TEST_F(ItemEditControllerTest, ScreenshotWithTheDatePickerOpen) {
                                     platform::UITableViewScrollPosition::Middle, false);
     settle();
     EXPECT_TRUE(std::filesystem::exists(writeEditPicture("date-picker-open.png")));
+}
+
+// Locking while a new item is being filled in closes the whole creation flow
+// without animation; nothing is saved.
+TEST_F(ItemEditControllerTest, LockingClosesTheCreationFlow) {
+    auto root = std::make_shared<platform::UIViewController>();
+    show(root);
+    editor = std::make_shared<ItemEditTableViewController>();
+    editor->setTemplaceIC(templateIC(kWebLoginTemplate));
+    editor->setCreationContext({categoryIC(), root});
+    navigation = std::make_shared<platform::UINavigationController>(editor);
+    root->presentViewController(navigation, false);
+    settle(1);
+    runCommand("type Unsaved", 0);
+    ASSERT_EQ(root->presentedViewController(), navigation);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(
+        ItemEditTableViewController::kLockDoorWillCloseNotification, nullptr);
+    settle(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_FALSE(editor->itemIC());
 }
 
 }  // namespace
