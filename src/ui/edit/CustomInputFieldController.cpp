@@ -15,6 +15,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
 #include "store/EncFileManagement.h"
+#include "ui/edit/FieldKeyboard.h"
 
 namespace kestrin {
 
@@ -290,6 +291,26 @@ void CustomInputFieldController::setFontColorForMode(bool) {
         if (!label) continue;
         label->setTextColor(color);
         label->shadowColor = platform::UIColor::clearColor();
+    }
+}
+
+void CustomInputFieldController::defaultKeyboardValueWithKeyboardController(
+    const std::shared_ptr<platform::UIView>& keyboardBar) {
+    applyKeyboardForFieldType("String", keyboardBar);
+}
+
+void CustomInputFieldController::applyKeyboardForFieldType(const std::string& type,
+                                                           const std::shared_ptr<platform::UIView>& keyboardBar) {
+    platform::assertMainQueue();
+    if (auto field = centralTextField()) {
+        field->setKeyboardType(FieldKeyboard::keyboardTypeForFieldType(type));
+        field->setAutocapitalizationType(FieldKeyboard::capitalizationForFieldType(type));
+        field->setSecureTextEntry(FieldKeyboard::isSecretFieldType(type));
+        field->setInputAccessoryView(keyboardBar);
+    } else if (auto text = centralTextView()) {
+        text->keyboardType = FieldKeyboard::keyboardTypeForFieldType(type);
+        text->autocapitalizationType = FieldKeyboard::capitalizationForFieldType(type);
+        text->setInputAccessoryView(keyboardBar);
     }
 }
 

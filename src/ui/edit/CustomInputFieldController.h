@@ -101,6 +101,10 @@ public:
     void setEditMode(bool editMode) { setEditMode(editMode, false); }
     // The card's field buttons have no look of their own: nothing to show or hide.
     void setActionButtonVisible(bool, bool) {}
+    // Prepares the field for typing: the keyboard, capitalisation and secure
+    // entry its field type asks for, and the keyboard controller's bar as the
+    // accessory view above the keyboard (none when null). A button is left alone.
+    virtual void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<platform::UIView>& keyboardBar);
     // Template preview: an empty text field shows its placeholder as text,
     // read mode, and the image button shows even without an icon.
     virtual void setPreviewMode();
@@ -122,6 +126,8 @@ public:
     bool textFieldShouldBeginEditing(platform::UITextField&) override { return editMode_; }
 
 protected:
+    // The keyboard settings for a field type, applied to the text field or text view.
+    void applyKeyboardForFieldType(const std::string& type, const std::shared_ptr<platform::UIView>& keyboardBar);
     // The field's tag (the central view's).
     long fieldTag() const;
     // Empty text field or text view; a button is never empty.

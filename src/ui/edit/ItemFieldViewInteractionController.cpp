@@ -157,6 +157,11 @@ bool ItemFieldViewInteractionController::needBackgroundInReadOnly() {
     return itemIC_->needBackgroundField() || CustomInputFieldController::needBackgroundInReadOnly();
 }
 
+void ItemFieldViewInteractionController::defaultKeyboardValueWithKeyboardController(
+    const std::shared_ptr<platform::UIView>& keyboardBar) {
+    applyKeyboardForFieldType(fieldIC_ ? fieldIC_->type().value_or("String") : "String", keyboardBar);
+}
+
 platform::UIColor ItemFieldViewInteractionController::colorForText() {
     if (fieldIC_->isFieldInNoteAddressOrWEBSection()) return platform::UIColor::blackColor();
     if (isTypeTextView() && fieldIC_->name() != kColoredTextViewFieldName) return platform::UIColor::blackColor();

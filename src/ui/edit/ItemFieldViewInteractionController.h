@@ -65,6 +65,9 @@ public:
     //  "mainView", "associatedField", "helpText" (each when the view exists)}.
     platform::Value dump();
 
+    // The keyboard of the field's type (see CustomInputFieldController).
+    void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<platform::UIView>& keyboardBar) override;
+
     platform::UIColor colorForText() override;
     bool needBackgroundInReadOnly() override;
     bool hasImageToShow() override;

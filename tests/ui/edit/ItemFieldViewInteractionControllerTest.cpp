@@ -377,5 +377,42 @@ TEST_F(CardFieldTest, MissingPiecesGiveNoController) {
     EXPECT_FALSE(ItemFieldViewInteractionController::ItemFieldViewInteractionControllerBaseOn(login, field("Username"), nullptr));
 }
 
+// Each field is prepared for typing by its type: keyboard, capitals, secure
+// entry, and the keyboard controller's bar above the keyboard.
+TEST_F(CardFieldTest, KeyboardOfAFieldFollowsItsType) {
+    struct Case {
+        const char* fieldName;
+        UIKeyboardType keyboard;
+        UITextAutocapitalizationType capitals;
+        bool secure;
+    };
+    const std::vector<Case> cases = {
+        {"Username", UIKeyboardType::EmailAddress, UITextAutocapitalizationType::None, false},
+        {"Password", UIKeyboardType::Default, UITextAutocapitalizationType::None, true},
+        {"Url", UIKeyboardType::URL, UITextAutocapitalizationType::None, false},
+    };
+    auto bar = std::make_shared<UIView>(CGRect{{0, 0}, {320, 44}});
+    long tag = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fieldName);
+        auto view = addView<UITextField>(tag++, {{10, 10.0 * tag}, {200, 30}});
+        auto controller = bind(view, c.fieldName);
+        ASSERT_TRUE(controller);
+        controller->defaultKeyboardValueWithKeyboardController(bar);
+        EXPECT_EQ(view->keyboardType(), c.keyboard);
+        EXPECT_EQ(view->autocapitalizationType(), c.capitals);
+        EXPECT_EQ(view->isSecureTextEntry(), c.secure);
+        EXPECT_EQ(view->inputAccessoryView(), bar);
+    }
+    // A note's text view gets the keyboard and bar too; a button is left alone.
+    auto note = addView<UITextView>(91, {{10, 200}, {200, 60}});
+    auto noteController = bind(note, "addNote");
+    ASSERT_TRUE(noteController);
+    noteController->defaultKeyboardValueWithKeyboardController(nullptr);
+    EXPECT_EQ(note->keyboardType, UIKeyboardType::Default);
+    EXPECT_EQ(note->autocapitalizationType, UITextAutocapitalizationType::Sentences);
+    EXPECT_FALSE(note->inputAccessoryView());
+}
+
 }  // namespace
 }  // namespace kestrin::test
