@@ -1,14 +1,45 @@
 #include "ui/browse/BrowseStoryboards.h"
 
+#include "browser/PasswordGeneratorManager.h"
+#include "browser/WebSitesCardCreationAutoCompletionManager.h"
 #include "media/CustomQuickLookController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 #include "ui/browse/ItemListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/XibController.h"
+#include "ui/edit/EditCellProposalSources.h"
 #include "ui/edit/ItemDetailTableViewController.h"
+#include "ui/edit/ItemEditTableViewController.h"
+#include "ui/edit/ItemTemplateStructure.h"
 
 namespace kestrin {
+
+namespace {
+
+// The editor reads the card templates' structure from their layouts, and
+// proposes generated passwords and web-site templates.
+void installEditorServices() {
+    ItemTemplateStructure::setReader([](const std::shared_ptr<ItemInterationController>& item) {
+        auto name = item->XIBName();
+        auto xib = name ? XibController::initWithNibNameForExport(*name) : nullptr;
+        if (!xib) return platform::Value();
+        xib->initDataContentWithItemIC(item);
+        return xib->xibStructure();
+    });
+    EditCellProposalSources::Sources sources;
+    sources.generatePassword = [] { return PasswordGeneratorManager::generatePassword(); };
+    sources.webSiteNames = [](const std::string& text, size_t count) {
+        return WebSitesCardCreationAutoCompletionManager::templatesNamesMatchingWith(text, static_cast<int64_t>(count));
+    };
+    sources.webSiteInfo = [](const std::string& title) {
+        return platform::Value(WebSitesCardCreationAutoCompletionManager::templateNeededInfoForCreationWithName(title));
+    };
+    EditCellProposalSources::install(std::move(sources));
+}
+
+}  // namespace
 
 void BrowseStoryboards::registerStoryboards() {
     using platform::UIStoryboard;
@@ -21,7 +52,9 @@ void BrowseStoryboards::registerStoryboards() {
                                 FavoriteMultipleSelectorController::kStoryboardIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<FavoriteMultipleSelectorController>(); });
     ItemDetailTableViewController::registerStoryboard();
+    ItemEditTableViewController::registerStoryboard();
     CustomQuickLookController::registerStoryboard();
+    installEditorServices();
     DetailViewSectionModel::registerAsDetailSectionBuilder();
 }
 

@@ -6,8 +6,9 @@ namespace kestrin {
 // container and its list child in "KestrinMainStoryboard", the favourites
 // selector in "NewItemCreation", and the first forms of the item detail
 // ("ItemStoryboard") and of the full-screen viewer
-// ("CustomQuickLookStoryboard"); installs the item sections as the category
-// data source's grouping. Main thread; registering again replaces them.
+// ("CustomQuickLookStoryboard"), and the item editor; installs the item
+// sections as the category data source's grouping, and the editor's template
+// structure reader and proposal sources. Main thread; registering again replaces them.
 class BrowseStoryboards {
 public:
     static void registerStoryboards();
