@@ -34,6 +34,7 @@
 #include "store/EncFileManagement.h"
 #include "ui/common/BlurImageManager.h"
 #include "ui/common/UIViewController+util.h"
+#include "ui/edit/ItemEditorInput.h"
 #include "ui/edit/ItemNotesViewController.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
 
@@ -365,11 +366,14 @@ void ItemDetailTableViewController::editButtonPressed() {
                                   board->instantiateViewControllerWithIdentifier(kEditorNavigationIdentifier))
                             : nullptr;
     auto editor = navigation ? navigation->topViewController() : nullptr;
-    if (!editor) {
+    auto input = std::dynamic_pointer_cast<ItemEditorInput>(editor);
+    if (!input) {
         DDLogInfo("The item editor was asked for; it is not available yet");
         return;
     }
-    // The editor takes the item through its own opener, registered with it.
+    input->setItemIC(itemIC_);
+    input->setCurrentlyPresentingCatIc(catIC_.lock());
+    // The editor itself, not its navigation controller, goes on this stack.
     if (auto own = navigationController()) own->pushViewController(editor, true);
 }
 
