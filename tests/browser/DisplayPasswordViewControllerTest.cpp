@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/DisplayPasswordViewController.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
@@ -23,7 +24,7 @@ TEST(DisplayPasswordTransformTest, ScalesToTheTargetHeightAndMovesCentreOntoCent
         // Twice as high, centre moved by (50, 100).
         {CGRectMake(0, 100, 200, 40), CGRectMake(0, 10, 100, 20), {2, 0, 0, 2, 50, 100}},
         // Shrinking a large label onto a small one: width plays no part.
-        {CGRectMake(20, 300, 60, 21), CGRectMake(10, 10, 300, 84), {0.25, 0, 0, 0.25, -110, 268.5}},
+        {CGRectMake(20, 300, 60, 21), CGRectMake(10, 10, 300, 84), {0.25, 0, 0, 0.25, -110, 258.5}},
         // A source without height gives no scale, never an infinite one.
         {CGRectMake(0, 0, 50, 20), CGRectMake(0, 0, 50, 0), {1, 0, 0, 1, 0, 10}},
     };

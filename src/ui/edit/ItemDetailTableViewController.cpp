@@ -342,6 +342,17 @@ void ItemDetailTableViewController::viewWillDisappear(bool animated) {
     visibleObservers_.clear();
 }
 
+void ItemDetailTableViewController::viewDidLayoutSubviews() {
+    platform::UIViewController::viewDidLayoutSubviews();
+    // The view takes its window's size after loading: the layer follows.
+    layoutBackgroundScrollView();
+    if (xibPlaceHolder_) {
+        auto frame = xibPlaceHolder_->frame();
+        frame.origin.x = (view()->bounds().size.width - frame.size.width) / 2;
+        xibPlaceHolder_->setFrame(frame);
+    }
+}
+
 void ItemDetailTableViewController::layoutBackgroundScrollView() {
     if (!backgroundScrollView_ || !xibPlaceHolder_) return;
     const auto frame = view()->frame();
@@ -393,7 +404,7 @@ void ItemDetailTableViewController::itemChanged(const platform::NSNotification& 
 
 void ItemDetailTableViewController::reloadItemOnRefresh() {
     const auto id = itemIDDisplayed();
-    auto found = id ? itemICWithItemID(*ContextManagement::sharedInstance(), *id) : nullptr;
+    auto found = id ? InteractionControllers::itemICWithItemID(*ContextManagement::sharedInstance(), *id) : nullptr;
     if (!found) {
         dismissViewControllerAnimated(true);
         return;
@@ -506,6 +517,7 @@ void ItemDetailTableViewController::handlePan(platform::UIPanGestureRecognizer& 
             break;
         case platform::UIGestureRecognizerState::Ended:
         case platform::UIGestureRecognizerState::Cancelled: {
+            pullProgress_ = pullDownProgress(pan.translationInView(view().get()).y, height);
             const double done = animated ? interactiveAnimator_->percentComplete() : pullProgress_;
             const bool finish = pan.state() == platform::UIGestureRecognizerState::Ended && done > kPullDownThreshold;
             interactive_ = false;

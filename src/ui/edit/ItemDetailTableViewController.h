@@ -159,6 +159,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     void prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) override;
 
     // Table.

@@ -8,7 +8,9 @@
 #include "crypto/CoreSingletons.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "settings/PasteBaordManager.h"
 #include "store/FIELD_VALUE.h"
@@ -94,7 +96,7 @@ protected:
         unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
     }
     static std::shared_ptr<ItemInterationController> reread(const std::string& itemID) {
-        return itemICWithItemID(*ContextManagement::sharedInstance(), itemID);
+        return InteractionControllers::itemICWithItemID(*ContextManagement::sharedInstance(), itemID);
     }
 
     // The row of the field named so, as the detail filled it.

@@ -242,7 +242,8 @@ TEST_F(ItemDetailTest, APullDownClosesPastAFifthOfTheScreenOnly) {
     ASSERT_TRUE(detail->pullDownGesture());
     const double height = detail->view()->frame().size.height;
     auto stroke = [&](double distance) {
-        runCommand("stroke 160,200 160," + std::to_string(static_cast<int>(200 + distance)), 1);
+        const int end = static_cast<int>(200 + distance);
+        runCommand("stroke 160,200 160,220 160," + std::to_string((220 + end) / 2) + " 160," + std::to_string(end), 1);
     };
     stroke(0.15 * height);
     EXPECT_TRUE(list->presentedViewController());

@@ -28,6 +28,8 @@ TEST_F(ItemDetailTest, ActionButtonsOfPhoneMailAndWebValuesMakeOnlyCheckedReques
         {"URL", "file:///etc/passwd", "", ""},
     };
     platform::MFMailComposeViewController::setCanSendMail(true);
+    // The device's phone app takes the scheme that asks before calling.
+    platform::UIApplication::sharedApplication()->setCanOpenURLScheme("telprompt", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type + ": " + c.value);
         platform::MFMailComposeViewController::clearSentMails();

@@ -46,7 +46,9 @@ TEST(ReadValueActionPolicyTest, ModesAndRequestsOfValidInvalidAndHostileValues) 
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadValueActionPolicy::modeFor(c.kind, c.value), c.mode) << c.value;
-        if (c.kind == Kind::PhoneNumber) EXPECT_EQ(ReadValueActionPolicy::callURL(c.value), c.call) << c.value;
+        if (c.kind == Kind::PhoneNumber) {
+            EXPECT_EQ(ReadValueActionPolicy::callURL(c.value), c.call) << c.value;
+        }
     }
 }
 
