@@ -168,7 +168,6 @@ void ItemDetailTableViewController::reloadItem() {
         }
     }
     setTitle(itemIC_ ? itemIC_->title() : std::nullopt);
-    if (titleLabel_) titleLabel_->setText(title());
     if (tableView_) tableView_->reloadData();
     rebuildCard();
 }
@@ -194,9 +193,7 @@ void ItemDetailTableViewController::loadView() {
     tableView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
                                     platform::UIViewAutoresizingFlexibleHeight);
     view->addSubview(tableView_);
-    // The storyboard's title label and table header.
-    titleLabel_ = std::make_shared<platform::UILabel>();
-    titleLabel_->setTextColor(platform::UIColor::whiteColor());
+    // The table header leaves room for the card behind the table.
     tableView_->setTableHeaderView(std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 320, 0)));
     setView(view);
 }
@@ -274,10 +271,9 @@ void ItemDetailTableViewController::viewDidLoad() {
     tableView_->registerClass<platform::UITableViewCell>(kActionCell);
     tableView_->setDataSource(self());
     tableView_->setDelegate(self());
-    // 8-9.
+    // 8. The title is the navigation bar's own: the bar is opaque and light,
+    // so it reads in the bar's colour whatever the card's background.
     reloadItem();
-    if (itemIC_ && !itemIC_->labelIsOnDarkBackground()) titleLabel_->setTextColor(platform::UIColor::blackColor());
-    navigationItem()->setTitleView(titleLabel_);
     // 10.
     installShowInLargeTypeMenuItem();
 

@@ -115,7 +115,6 @@ public:
 
     const std::vector<Section>& contentData() const { return contentData_; }
     std::shared_ptr<platform::UITableView> tableView() const { return tableView_; }
-    std::shared_ptr<platform::UILabel> titleLabel() const { return titleLabel_; }
     std::shared_ptr<platform::UIView> cardView() const { return cardView_; }
     std::shared_ptr<platform::UIView> xibPlaceHolder() const { return xibPlaceHolder_; }
     std::shared_ptr<platform::UIScrollView> backgroundScrollView() const { return backgroundScrollView_; }
@@ -213,7 +212,6 @@ private:
     bool openedFromFullscreenView_ = false;
 
     std::shared_ptr<platform::UITableView> tableView_;
-    std::shared_ptr<platform::UILabel> titleLabel_;
     std::shared_ptr<platform::UIView> cardView_;
     std::shared_ptr<platform::UIView> xibPlaceHolder_;
     std::shared_ptr<platform::UIScrollView> backgroundScrollView_;

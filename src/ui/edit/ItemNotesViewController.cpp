@@ -7,14 +7,11 @@
 namespace kestrin {
 
 void ItemNotesViewController::loadView() {
-    auto view = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 320, 480));
-    view->setBackgroundColor(platform::UIColor::whiteColor());
-    textView_ = std::make_shared<platform::UITextView>(view->bounds());
-    textView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
-                                   platform::UIViewAutoresizingFlexibleHeight);
+    // The text view is the screen: it scrolls under the bars with its insets.
+    textView_ = std::make_shared<platform::UITextView>(platform::CGRectMake(0, 0, 320, 480));
+    textView_->setBackgroundColor(platform::UIColor::whiteColor());
     textView_->setEditable(false);
-    view->addSubview(textView_);
-    setView(view);
+    setView(textView_);
 }
 
 void ItemNotesViewController::viewDidLoad() {
@@ -23,7 +20,7 @@ void ItemNotesViewController::viewDidLoad() {
     if (text_) textView_->setText(*text_);
     textView_->setFont(customBody());
     // A long note always opens at its first line.
-    textView_->setContentOffset(platform::CGPointMake(0, 0));
+    textView_->setContentOffset(platform::CGPointMake(0, -textView_->contentInset().top));
 }
 
 }  // namespace kestrin
