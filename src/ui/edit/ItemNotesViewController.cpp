@@ -1,17 +1,19 @@
 #include "ui/edit/ItemNotesViewController.h"
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UITextView.h"
 #include "settings/UIFont+kestrin.h"
 
 namespace kestrin {
 
 void ItemNotesViewController::loadView() {
-    // The text view is the screen: it scrolls under the bars with its insets.
-    textView_ = std::make_shared<platform::UITextView>(platform::CGRectMake(0, 0, 320, 480));
-    textView_->setBackgroundColor(platform::UIColor::whiteColor());
+    auto view = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 320, 480));
+    view->setBackgroundColor(platform::UIColor::whiteColor());
+    textView_ = std::make_shared<platform::UITextView>(view->bounds());
     textView_->setEditable(false);
-    setView(textView_);
+    view->addSubview(textView_);
+    setView(view);
 }
 
 void ItemNotesViewController::viewDidLoad() {
@@ -20,7 +22,15 @@ void ItemNotesViewController::viewDidLoad() {
     if (text_) textView_->setText(*text_);
     textView_->setFont(customBody());
     // A long note always opens at its first line.
-    textView_->setContentOffset(platform::CGPointMake(0, -textView_->contentInset().top));
+    textView_->setContentOffset(platform::CGPointMake(0, 0));
+}
+
+void ItemNotesViewController::viewWillLayoutSubviews() {
+    platform::UIViewController::viewWillLayoutSubviews();
+    // The text starts below the navigation bar.
+    const auto bounds = view()->bounds();
+    const double top = topLayoutGuide()->length();
+    textView_->setFrame(platform::CGRectMake(0, top, bounds.size.width, std::max(0.0, bounds.size.height - top)));
 }
 
 }  // namespace kestrin

@@ -28,6 +28,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
 private:
     std::optional<std::string> text_;

@@ -128,8 +128,8 @@ TEST_F(ItemDetailTest, ALongNoteIsCutToThreeLinesAndOpensTheNotesScreenAtItsTop)
     ASSERT_TRUE(notes);
     EXPECT_EQ(notes->title(), "Notes");
     EXPECT_EQ(notes->textView()->text(), note);
-    EXPECT_EQ(notes->textView()->contentOffset().y, -notes->textView()->contentInset().top);
-    EXPECT_GT(notes->textView()->contentInset().top, 0) << "the first line shows below the bar";
+    EXPECT_EQ(notes->textView()->contentOffset().y, 0);
+    EXPECT_GT(notes->textView()->frame().origin.y, 0) << "the first line shows below the bar";
     EXPECT_FALSE(notes->textView()->isEditable());
     writeScreen("notes-screen.png");
     runCommand("back", 0);
