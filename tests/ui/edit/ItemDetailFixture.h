@@ -87,13 +87,7 @@ protected:
     void relaunch() {
         MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
         CoreSingletons::resetForTesting();
-        resetItemState();
-        offerPacks({"International"});
-        setMainPasswordType(kPasswordType);
-        ContextManagement::sharedInstance()->startAllDB();
-        local()->loadContextMasterKeyInMemoryWithUserPassword(kPasscode);
-        MasterKeyManagement::sharedInstance()->setMasterKey(vaultMasterKey(kPasscode, "salt"));
-        unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
+        openUnlockedVault();
     }
     static std::shared_ptr<ItemInterationController> reread(const std::string& itemID) {
         return InteractionControllers::itemICWithItemID(*ContextManagement::sharedInstance(), itemID);
