@@ -27,13 +27,15 @@ class FieldInteractionController;
 class ItemReadValueTableViewCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "readCell";
-    // Requests handled by the visible item detail.
-    static constexpr const char* kItemSendMailNotification = "itemSendMail";             // object: the address
-    static constexpr const char* kOpenPrivateBrowserNotification = "openPrivateBrowser";  // object: the field
+    // Requests handled by the visible item detail, posted synchronously; the
+    // object's type is fixed per name and holds only during the post.
+    static constexpr const char* kItemSendMailNotification = "itemSendMail";  // object: const std::string*
+    static constexpr const char* kOpenPrivateBrowserNotification =
+        "openPrivateBrowser";  // object: FieldInteractionController*
     static constexpr const char* kShowTextInLargeTypeNotification = "showTextInLargeType";
-    // userInfo of "showTextInLargeType" is empty: the label and the cell go
-    // with the request object (LargeTypeRequest), so no value travels in a
-    // dictionary that a logger could print.
+    // "showTextInLargeType" has a const LargeTypeRequest* as object and an
+    // empty userInfo: the text, the label and the cell travel together, and
+    // no value sits in a dictionary that a logger could print.
     struct LargeTypeRequest {
         std::string text;
         std::shared_ptr<platform::UILabel> labelView;
