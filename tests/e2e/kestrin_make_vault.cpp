@@ -16,6 +16,7 @@ static const char* const kUsage =
     "    card TITLE [| HOLDER [| NUMBER]]            a credit card\n"
     "    picture NAME.png             a 40x30 picture document\n"
     "    pdf NAME.pdf                 a one-page PDF document\n"
+    "    longnote COUNT               the login just made gets a note of COUNT numbered lines\n"
     "  Any item line may start with 'favorite ' to make the item a favourite.\n"
     "  Items need a category line before them. The vault is locked again at the end.\n";
 
@@ -131,6 +132,7 @@ public:
     std::string apply(const Instruction& instruction) {
         if (instruction.word == "category") return addCategory(instruction);
         if (instruction.word == "open") return openCategory();
+        if (instruction.word == "longnote") return addLongNote(instruction);
         if (!category_) return "'" + instruction.word + "' needs a category line before it";
         std::shared_ptr<kestrin::ItemInterationController> item;
         if (instruction.word == "note") {
@@ -149,6 +151,7 @@ public:
             return "unknown instruction '" + instruction.word + "'";
         }
         if (!item) return "the " + instruction.word + " could not be made";
+        lastItem_ = item;
         if (instruction.favorite) {
             item->setFavorite(true);
             if (!item->commitChangesWithChangeNotification(false)) return "the favourite could not be stored";
@@ -213,8 +216,27 @@ private:
         return item;
     }
 
+    // A note of numbered lines in the note field of the login just made,
+    // longer than the item detail shows.
+    std::string addLongNote(const Instruction& instruction) {
+        const auto count = instruction.field(0);
+        if (!lastItem_) return "'longnote' needs a login line before it";
+        int lines = 0;
+        try {
+            lines = count ? std::stoi(*count) : 0;
+        } catch (const std::exception&) {
+            lines = 0;
+        }
+        if (lines < 1 || lines > 1000) return "'longnote' needs a count of 1 to 1000 lines";
+        std::string note;
+        for (int i = 1; i <= lines; ++i) note += (i > 1 ? "\n" : "") + std::string("Line ") + std::to_string(i) + " of the note";
+        if (!lastItem_->setValueForFieldName(note, "addNote")) return "the note could not be set";
+        return lastItem_->commitChangesWithChangeNotification(false) ? std::string() : "the note could not be stored";
+    }
+
     std::filesystem::path incoming_;
     std::shared_ptr<kestrin::CategoryInteractionController> category_;
+    std::shared_ptr<kestrin::ItemInterationController> lastItem_;
 };
 
 // Unlocks the main vault, follows the recipe, locks again. Answers the exit status.

@@ -44,6 +44,12 @@ protected:
 
     void SetUp() override {
         StoreRegistryTest::SetUp();
+        openUnlockedVault();
+        addCategory(*local(), kCategoryID, 1.0);
+        save(*local());
+    }
+    // The stores opened from the device's files as at launch, and the vault unlocked.
+    static void openUnlockedVault() {
         resetItemState();
         offerPacks({"International"});
         setMainPasswordType(kPasswordType);
@@ -52,8 +58,6 @@ protected:
         // Unlocked: a master key and this device's data key in memory.
         MasterKeyManagement::sharedInstance()->setMasterKey(vaultMasterKey(kPasscode, "salt"));
         unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}});
-        addCategory(*local(), kCategoryID, 1.0);
-        save(*local());
     }
     void TearDown() override {
         MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();

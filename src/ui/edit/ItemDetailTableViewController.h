@@ -1,56 +1,229 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
-#include "platform/uikit/UITableViewController.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/MFMailComposeViewControllerDelegate.h"
+#include "platform/uikit/UIGestureRecognizerDelegate.h"
+#include "platform/uikit/UITableViewDataSource.h"
+#include "platform/uikit/UITableViewDelegate.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIViewControllerTransitioningDelegate.h"
 
 namespace platform {
 class UIImageView;
-}
+class UILabel;
+class UIPanGestureRecognizer;
+class UIPercentDrivenInteractiveTransition;
+class UIScrollView;
+class UITableView;
+class UIViewControllerAnimatedTransitioning;
+}  // namespace platform
 
 namespace kestrin {
 
 class CategoryInteractionController;
+class FieldInteractionController;
 class ItemInterationController;
+class ItemReadModeAction;
+class ItemReadValueTableViewCell;
 
-// The item detail in read mode, first form: the item's card picture above a
-// table whose only row is its title, with a Close button. Made from
-// "ItemStoryboard" (initial scene: a navigation controller with the detail on
-// top; "ItemDetail": the detail alone). Main thread only.
-class ItemDetailTableViewController : public platform::UITableViewController {
+// The read-mode screen of one item: its card in a background layer that moves
+// up at half the table's speed, then a table of one row per field with a
+// value (template fields in their order, then the item's custom fields),
+// then the action rows. It never changes a value itself, except the reveal
+// state of a secret, which its rows save with the field. It rebuilds on
+// "changeOnItem" for its item, finds its item again (or closes) on
+// "REFRESH_DB", and closes what it presents when the vault locks. Made from
+// "ItemStoryboard" (initial scene: a navigation controller with the detail
+// on top; "ItemDetail": the detail alone). Main thread only.
+class ItemDetailTableViewController : public platform::UIViewController,
+                                      public platform::UITableViewDataSource,
+                                      public platform::UITableViewDelegate,
+                                      public platform::MFMailComposeViewControllerDelegate,
+                                      public platform::UIViewControllerTransitioningDelegate,
+                                      public platform::UIGestureRecognizerDelegate {
 public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kStoryboardIdentifier = "ItemDetail";
-    static constexpr double kCardHeight = 200;
+    static constexpr const char* kNavigationIdentifier = "ItemDetailNavigation";
+    static constexpr const char* kEditorNavigationIdentifier = "editItemNavController";
+    static constexpr const char* kPrivateBrowserStoryboard = "PrivateBrowser";
+    // Notifications this screen follows.
+    static constexpr const char* kChangeOnItemNotification = "changeOnItem";
+    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+    static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
+    // The card of the header: the document-preview file type.
+    static constexpr int kHeaderCardFileType = 26;
+    // A copied value's message and how long it shows.
+    static constexpr const char* kCopiedText = "Copied";
+    static constexpr const char* kCopiedImage = "connected-icon";
+    static constexpr double kCopiedDuration = 0.8;
+    // Lines of a note row before it is cut.
+    static constexpr long kNoteLines = 3;
+    // Share of the view's height a pull-down must pass to close the screen.
+    static constexpr double kPullDownThreshold = 0.2;
 
+    // A row of the table: a field, or an action of the item.
+    using Row = std::variant<std::shared_ptr<FieldInteractionController>, std::shared_ptr<ItemReadModeAction>>;
+    using Section = std::vector<Row>;
+
+    // Registers "ItemStoryboard" (the detail, its navigation controller, the
+    // notes screen and the segue "noteSegue") and the large-type screen.
     static void registerStoryboard();
 
-    void viewDidLoad() override;
+    // The picture of the item's card shown in the header; the default draws
+    // the item's card picture. Set once at start-up by the app.
+    using CardViewProvider =
+        std::function<std::shared_ptr<platform::UIView>(ItemInterationController& item, platform::CGSize size)>;
+    static void setCardViewProvider(CardViewProvider provider);
+    // The zoom back to the list played by the pull-down; none by default, in
+    // which case a pull-down closes the screen when released past the threshold.
+    using DismissalAnimatorProvider = std::function<std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>(
+        ItemDetailTableViewController& detail, const std::shared_ptr<platform::UIViewController>& list)>;
+    static void setDismissalAnimatorProvider(DismissalAnimatorProvider provider);
 
+    ~ItemDetailTableViewController() override;
+
+    // Set by the opener before the view loads.
     const std::shared_ptr<ItemInterationController>& itemIC() const { return itemIC_; }
     void setItemIC(std::shared_ptr<ItemInterationController> item) { itemIC_ = std::move(item); }
-    void setCurrentlyPresentingCatIC(std::shared_ptr<CategoryInteractionController> c) { catIC_ = std::move(c); }
+    std::shared_ptr<CategoryInteractionController> currentlyPresentingCatIC() const { return catIC_.lock(); }
+    void setCurrentlyPresentingCatIC(const std::shared_ptr<CategoryInteractionController>& c) { catIC_ = c; }
     void setCustomPresentingController(const std::shared_ptr<platform::UIViewController>& c) { presenting_ = c; }
     std::shared_ptr<platform::UIViewController> customPresentingController() const { return presenting_.lock(); }
     void setOpenedFromPeekAndPop(bool opened) { openedFromPeekAndPop_ = opened; }
+    bool openedFromPeekAndPop() const { return openedFromPeekAndPop_; }
+    void setOpenedFromFullscreenView(bool opened) { openedFromFullscreenView_ = opened; }
+    bool openedFromFullscreenView() const { return openedFromFullscreenView_; }
+
     // The identifier of the item shown.
     std::optional<std::string> itemIDDisplayed() const;
-    // The item's fields with a value, not counting the picture.
+    // The rows the field section holds, counted afresh.
     size_t availableFieldsCount() const;
-    std::shared_ptr<platform::UIImageView> cardView() const { return cardView_; }
+    // The item's fields with a value, not named "image": the template's in
+    // their order, then the custom ones in creation order.
+    static std::vector<std::shared_ptr<FieldInteractionController>> visibleFields(ItemInterationController& item);
+    // The action rows of the item, after the fields. Empty until the item's
+    // actions are built; a peek shows none.
+    virtual std::vector<std::shared_ptr<ItemReadModeAction>> itemActions();
 
+    const std::vector<Section>& contentData() const { return contentData_; }
+    std::shared_ptr<platform::UITableView> tableView() const { return tableView_; }
+    std::shared_ptr<platform::UIView> cardView() const { return cardView_; }
+    std::shared_ptr<platform::UIView> xibPlaceHolder() const { return xibPlaceHolder_; }
+    std::shared_ptr<platform::UIScrollView> backgroundScrollView() const { return backgroundScrollView_; }
+    std::shared_ptr<platform::UIImageView> backgroundView() const { return backgroundView_; }
+    // Requests for the private browser made while the app has none: the
+    // names of the fields asked for, in order (never their values).
+    const std::vector<std::string>& privateBrowserRequests() const { return privateBrowserRequests_; }
+
+    // Rebuilds the table model, the title, the table and the card.
+    void reloadItem();
+    // Bar buttons.
+    void editButtonPressed();
+    void closeButtonPresse();
+    void closeViewController();
+    // The card 20 points below the top, moving up at half the table's speed.
+    void layoutBackgroundScrollView();
+    // Header height from the card size of the header's file type.
+    static double headerHeight();
+
+    // Handlers of the requests posted by the rows.
+    void sendMail(const std::string& address);
+    void openPrivateBrowser(FieldInteractionController& field);
+    void showTextInLargeType(const std::string& text, const std::shared_ptr<platform::UILabel>& label,
+                             const std::shared_ptr<platform::UIView>& sourceView);
+    // Model notifications.
+    void itemChanged(const platform::NSNotification& notification);
+    void reloadItemOnRefresh();
+    void lockDoorWillClose();
+
+    // Pull-down dismissal (phone, opened from a list).
+    void initInteractiveTransitionAnimator();
+    // The fraction of a pull of `translationY` points on a view of that
+    // height, kept within [0.01, 0.99].
+    static double pullDownProgress(double translationY, double viewHeight);
+    void handlePan(platform::UIPanGestureRecognizer& pan);
+    std::shared_ptr<platform::UIPanGestureRecognizer> pullDownGesture() const { return pan_; }
+
+    // View lifecycle.
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) override;
+
+    // Table.
+    long numberOfSectionsInTableView(platform::UITableView& tableView) override;
     long tableViewNumberOfRowsInSection(platform::UITableView& tableView, long section) override;
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
         platform::UITableView& tableView, const platform::NSIndexPath& path) override;
+    double tableViewHeightForRowAtIndexPath(platform::UITableView& tableView,
+                                            const platform::NSIndexPath& path) override;
+    double tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
+    void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView, const platform::NSIndexPath& path) override;
+    // The edit menu of a row: field rows only.
+    bool tableViewShouldShowMenuForRowAtIndexPath(const platform::NSIndexPath& path) const;
+    bool tableViewCanPerformActionForRowAtIndexPath(const std::string& action, const platform::NSIndexPath& path) const;
+    // copy: puts the row's value on the pasteboard, without a message.
+    void tableViewPerformActionForRowAtIndexPath(const std::string& action, const platform::NSIndexPath& path);
+    void scrollViewDidScroll(platform::UIScrollView& scrollView) override;
+
+    // Mail composer.
+    void mailComposeControllerDidFinishWithResultError(platform::MFMailComposeViewController& composer,
+                                                       platform::MFMailComposeResult result,
+                                                       const std::optional<platform::Error>& error) override;
+    // Transitioning delegate of the navigation controller (pull-down only).
+    std::shared_ptr<platform::UIViewControllerAnimatedTransitioning> animationControllerForDismissedController(
+        const std::shared_ptr<platform::UIViewController>& dismissed) override;
+    std::shared_ptr<platform::UIViewControllerInteractiveTransitioning> interactionControllerForDismissal(
+        const std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>& animator) override;
+    // Gesture delegate.
+    bool gestureRecognizerShouldBegin(platform::UIGestureRecognizer& recognizer) override;
+    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(platform::UIGestureRecognizer&,
+                                                                            platform::UIGestureRecognizer&) override {
+        return true;
+    }
 
 private:
+    std::shared_ptr<ItemDetailTableViewController> self();
+    std::shared_ptr<FieldInteractionController> fieldAt(const platform::NSIndexPath& path) const;
+    void fillFieldCell(ItemReadValueTableViewCell& cell, const std::shared_ptr<FieldInteractionController>& field);
+    void rebuildCard();
+    void installShowInLargeTypeMenuItem();
+    void showError(const platform::Error& error);
+    // The controller that presents on this screen's behalf: its navigation
+    // controller when it has one.
+    platform::UIViewController& presenter();
+
     std::shared_ptr<ItemInterationController> itemIC_;
-    std::shared_ptr<CategoryInteractionController> catIC_;
+    std::weak_ptr<CategoryInteractionController> catIC_;
     std::weak_ptr<platform::UIViewController> presenting_;
     bool openedFromPeekAndPop_ = false;
-    std::shared_ptr<platform::UIImageView> cardView_;
+    bool openedFromFullscreenView_ = false;
+
+    std::shared_ptr<platform::UITableView> tableView_;
+    std::shared_ptr<platform::UIView> cardView_;
+    std::shared_ptr<platform::UIView> xibPlaceHolder_;
+    std::shared_ptr<platform::UIScrollView> backgroundScrollView_;
+    std::shared_ptr<platform::UIImageView> backgroundView_;
+    std::shared_ptr<platform::UIPercentDrivenInteractiveTransition> interactiveAnimator_;
+    std::shared_ptr<platform::UIPanGestureRecognizer> pan_;
+    bool interactive_ = false;
+    double pullProgress_ = 0;
+    std::vector<Section> contentData_;
+    std::vector<std::string> privateBrowserRequests_;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> visibleObservers_;
 };
 
 }  // namespace kestrin

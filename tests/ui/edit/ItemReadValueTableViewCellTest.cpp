@@ -1,0 +1,96 @@
+// The buttons of phone, e-mail and web-address rows in the detail, tapped as
+// a person would, and the requests they leave behind.
+
+#include <gtest/gtest.h>
+
+#include "platform/uikit/MFMailComposeViewController.h"
+#include "platform/uikit/UIApplication.h"
+#include "tests/ui/edit/ItemDetailFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+TEST_F(ItemDetailTest, ActionButtonsOfPhoneMailAndWebValuesMakeOnlyCheckedRequests) {
+    struct Case {
+        std::string type, value;
+        std::string button;  // empty: none
+        std::string request;  // the URL opened, the address mailed or the field browsed
+    } cases[] = {
+        {"Phone Number", "06 12 34 56 78", "Call", "telprompt://0612345678"},
+        {"Phone Number", "+44 20 7946 0958", "Call", "telprompt://+442079460958"},
+        {"Phone Number", "call me later", "", ""},
+        {"Phone Number", "0612;reboot", "", ""},
+        {"Email", "jdoe@example.com", "Mail", "jdoe@example.com"},
+        {"Email", "jdoe at example", "", ""},
+        {"Email", "a@example.com\r\nBcc: evil@example.org", "", ""},
+        {"URL", "https://example.com/login", "Open", "custom_Site"},
+        {"URL", "javascript:alert(1)", "", ""},
+        {"URL", "file:///etc/passwd", "", ""},
+    };
+    platform::MFMailComposeViewController::setCanSendMail(true);
+    // The device's phone app takes the scheme that asks before calling.
+    platform::UIApplication::sharedApplication()->setCanOpenURLScheme("telprompt", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + ": " + c.value);
+        platform::MFMailComposeViewController::clearSentMails();
+        const size_t opened = platform::UIApplication::sharedApplication()->openedURLs().size();
+        const std::string name = c.type == "URL" ? "custom_Site" : "custom_" + c.type;
+        auto item = newItem(kWebLoginTemplate);
+        addCustomField(*item, name, c.type, c.value);
+        auto detail = open(item);
+        auto row = rowNamed(*detail, name);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->accessoryView() != nullptr, !c.button.empty());
+        if (c.button.empty()) {
+            EXPECT_EQ(row->actionMode(), ReadValueActionPolicy::Mode::None);
+            // Asking anyway makes no request.
+            row->callCurrentPhoneNumber();
+            row->sendAMailToCurrentAddress();
+            row->browseURL();
+            settle();
+            EXPECT_EQ(platform::UIApplication::sharedApplication()->openedURLs().size(), opened);
+            EXPECT_FALSE(detail->navigationController()->presentedViewController());
+            EXPECT_TRUE(detail->privateBrowserRequests().empty());
+        } else {
+            runCommand("tap " + c.button, 0);
+            if (c.button == "Call") {
+                ASSERT_EQ(platform::UIApplication::sharedApplication()->openedURLs().size(), opened + 1);
+                EXPECT_EQ(platform::UIApplication::sharedApplication()->openedURLs().back(), c.request);
+            } else if (c.button == "Mail") {
+                auto composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(
+                    detail->navigationController()->presentedViewController());
+                ASSERT_TRUE(composer);
+                EXPECT_EQ(composer->mail().toRecipients, std::vector<std::string>{c.request});
+                composer->userSent();
+                settle(1);
+                ASSERT_EQ(platform::MFMailComposeViewController::sentMails().size(), 1u);
+                EXPECT_TRUE(std::filesystem::exists(platform::MFMailComposeViewController::sentMails().front().file));
+                EXPECT_FALSE(detail->navigationController()->presentedViewController());
+            } else {
+                EXPECT_EQ(detail->privateBrowserRequests(), std::vector<std::string>{c.request});
+            }
+        }
+        closeDetail();
+    }
+}
+
+TEST_F(ItemDetailTest, ANumericPasswordIsMaskedLikeAPassword) {
+    auto item = newItem(kWebLoginTemplate);
+    addCustomField(*item, "custom_PIN", "Numeric Password", "4321");
+    auto detail = open(item);
+    auto row = rowNamed(*detail, "custom_PIN");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isSecureMode());
+    EXPECT_EQ(row->subtitleField()->text(), "\u2022\u2022\u2022\u2022");
+}
+
+TEST_F(ItemDetailTest, MismatchedButtonListsLeaveTheAccessoryUnchanged) {
+    auto detail = open(login);
+    auto row = rowNamed(*detail, "Password");
+    const auto before = row->accessoryView();
+    EXPECT_FALSE(row->setAccessoryViewWithImageNamesAndActions({"a", "b"}, {"browseURL"}));
+    EXPECT_EQ(row->accessoryView(), before);
+}
+
+}  // namespace
+}  // namespace kestrin::test
