@@ -34,7 +34,7 @@
 #include "store/EncFileManagement.h"
 #include "ui/common/BlurImageManager.h"
 #include "ui/common/UIViewController+util.h"
-#include "ui/edit/ItemEditorInput.h"
+#include "ui/edit/ItemEditTableViewController.h"
 #include "ui/edit/ItemNotesViewController.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
 
@@ -368,20 +368,8 @@ void ItemDetailTableViewController::scrollViewDidScroll(platform::UIScrollView& 
 // ---- Bar buttons ----
 
 void ItemDetailTableViewController::editButtonPressed() {
-    auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName);
-    auto navigation = board ? std::dynamic_pointer_cast<platform::UINavigationController>(
-                                  board->instantiateViewControllerWithIdentifier(kEditorNavigationIdentifier))
-                            : nullptr;
-    auto editor = navigation ? navigation->topViewController() : nullptr;
-    auto input = std::dynamic_pointer_cast<ItemEditorInput>(editor);
-    if (!input) {
-        DDLogInfo("The item editor was asked for; it is not available yet");
-        return;
-    }
-    input->setItemIC(itemIC_);
-    input->setCurrentlyPresentingCatIc(catIC_.lock());
-    // The editor itself, not its navigation controller, goes on this stack.
-    if (auto own = navigationController()) own->pushViewController(editor, true);
+    if (!ItemEditTableViewController::openEditorForItem(itemIC_, catIC_.lock(), self()))
+        DDLogInfo("The item editor could not be opened");
 }
 
 void ItemDetailTableViewController::closeButtonPresse() { dismissViewControllerAnimated(true); }

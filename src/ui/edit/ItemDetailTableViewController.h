@@ -52,7 +52,6 @@ public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kStoryboardIdentifier = "ItemDetail";
     static constexpr const char* kNavigationIdentifier = "ItemDetailNavigation";
-    static constexpr const char* kEditorNavigationIdentifier = "editItemNavController";
     static constexpr const char* kPrivateBrowserStoryboard = "PrivateBrowser";
     // Notifications this screen follows.
     static constexpr const char* kChangeOnItemNotification = "changeOnItem";
