@@ -7,7 +7,8 @@
 # With DEVICE, the device folder is emptied and SETUP run first (it reads
 # KESTRIN_HOME from the test's environment). With MASK, what the regular
 # expression matches (a screen part dealt at random) reads "<dealt>" in both
-# texts before they are compared.
+# texts before they are compared. A run may take minutes on a loaded machine
+# with the sanitizers; the test's own time limit stops a run that hangs.
 if(DEFINED DEVICE)
   file(REMOVE_RECURSE ${DEVICE})
   execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_status OUTPUT_QUIET ERROR_VARIABLE setup_errors TIMEOUT 300)
@@ -23,7 +24,7 @@ execute_process(
   OUTPUT_VARIABLE actual
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
-  TIMEOUT 60)
+  TIMEOUT 300)
 if(NOT status STREQUAL EXPECTED_STATUS)
   message(FATAL_ERROR "kestrin ended with status ${status}, expected ${EXPECTED_STATUS}\n${errors}")
 endif()
