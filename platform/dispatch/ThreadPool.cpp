@@ -20,28 +20,46 @@ void applyPriority(DispatchPriority priority) {
 
 }  // namespace
 
-ThreadPool& ThreadPool::forPriority(DispatchPriority priority) {
+struct ThreadPool::SharedPools {
+    ThreadPool high{DispatchPriority::High, kMaxThreads};
+    ThreadPool normal{DispatchPriority::Default, kMaxThreads};
+    ThreadPool low{DispatchPriority::Low, kMaxThreads};
+};
+
+ThreadPool::SharedPools& ThreadPool::shared() {
     // Workers post to the main queue and ask for the global queues; touching
     // them first makes them outlive the pools at exit (statics are destroyed in
     // reverse order of construction, and a pool joins its workers when it goes).
     MainRunLoop::isMainThread();
     DispatchQueue::main();
     DispatchQueue::global(DispatchPriority::Default);
-    static ThreadPool high(DispatchPriority::High, kMaxThreads);
-    static ThreadPool normal(DispatchPriority::Default, kMaxThreads);
-    static ThreadPool low(DispatchPriority::Low, kMaxThreads);
+    static SharedPools pools;
+    return pools;
+}
+
+ThreadPool& ThreadPool::forPriority(DispatchPriority priority) {
+    auto& pools = shared();
     switch (priority) {
-        case DispatchPriority::High: return high;
-        case DispatchPriority::Low: return low;
+        case DispatchPriority::High: return pools.high;
+        case DispatchPriority::Low: return pools.low;
         case DispatchPriority::Default: break;
     }
-    return normal;
+    return pools.normal;
+}
+
+void ThreadPool::stopSharedPools() {
+    auto& pools = shared();
+    pools.high.stop();
+    pools.normal.stop();
+    pools.low.stop();
 }
 
 ThreadPool::ThreadPool(DispatchPriority priority, std::size_t maxThreads)
     : priority_(priority), maxThreads_(maxThreads == 0 ? 1 : maxThreads) {}
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { stop(); }
+
+void ThreadPool::stop() {
     std::deque<Work> dropped;
     {
         std::lock_guard lock(mutex_);
@@ -49,7 +67,10 @@ ThreadPool::~ThreadPool() {
         dropped.swap(queue_);
     }
     wake_.notify_all();
-    for (auto& thread : threads_) thread.join();
+    // Only this call joins: new workers are no longer started once stopping.
+    for (auto& thread : threads_) {
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+    }
     // `dropped` is released here, after the workers, outside the lock.
 }
 

@@ -30,6 +30,11 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
+    // Stops the shared pools as the destructor does, so that no work runs
+    // while the program's statics are being destroyed. Work submitted later
+    // is dropped. Called once the application's run loop has ended.
+    static void stopSharedPools();
+
     // Queues `work` for a worker; never runs it inside the call. Empty work is ignored.
     void submit(Work work);
 
@@ -37,6 +42,9 @@ public:
     static constexpr std::size_t kMaxThreads = 64;
 
 private:
+    struct SharedPools;
+    static SharedPools& shared();
+    void stop();
     void workerLoop();
 
     const DispatchPriority priority_;

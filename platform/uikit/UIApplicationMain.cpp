@@ -1,6 +1,7 @@
 #include "platform/uikit/UIApplicationMain.h"
 
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/dispatch/ThreadPool.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 
@@ -15,6 +16,9 @@ int UIApplicationMain(int, char**, const std::function<std::shared_ptr<UIApplica
     if (delegate) app->setDelegate(delegate());
     MainRunLoop::enqueue([app] { app->launchWithOptions({}); });
     MainRunLoop::run();
+    // Work still running in the background ends now, while everything it
+    // uses is still alive; work that has not started yet is dropped.
+    ThreadPool::stopSharedPools();
     return 0;
 }
 
