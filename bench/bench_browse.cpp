@@ -103,8 +103,13 @@ struct BrowseDevice : bench::BenchVaultDevice {
     int committed = 0;
 };
 
-BrowseDevice& device() {
+// The device is dropped by main before the process's shared instances go.
+std::unique_ptr<BrowseDevice>& sharedDevice() {
     static std::unique_ptr<BrowseDevice> shared;
+    return shared;
+}
+BrowseDevice& device() {
+    auto& shared = sharedDevice();
     if (!shared) shared = std::make_unique<BrowseDevice>(itemCount);
     return *shared;
 }
@@ -319,8 +324,13 @@ struct ScrollRun {
     std::vector<Screenful> screenfuls;
 };
 
-ScrollRun& scrollRun() {
+ScrollRun& scrollRunStorage() {
     static ScrollRun run;
+    return run;
+}
+
+ScrollRun& scrollRun() {
+    ScrollRun& run = scrollRunStorage();
     if (!run.screen) {
         device();
         run.screen = std::make_unique<AllItemsScreen>(DisplayModeFactory::alphabeticalList(false));
@@ -436,5 +446,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ScrollCardsScreenful", BM_ScrollCardsScreenful)->Unit(unit);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    scrollRunStorage().screen.reset();
+    sharedDevice().reset();
     return 0;
 }
