@@ -1,6 +1,7 @@
 #include "shell/SettingsTabWiring.h"
 
 #include "platform/uikit/MFMailComposeViewController.h"
+#include "settings/LocaleManager.h"
 #include "settings/screens/SettingsTabLinks.h"
 #include "settings/screens/StatisticViewController.h"
 #include "shell/AboutController.h"
@@ -15,6 +16,9 @@ namespace kestrin {
 
 void SettingsTabWiring::install(ShellHooks& hooks) {
     hooks.makeStatisticsScreen = [] { return std::make_shared<StatisticViewController>(); };
+    // The template packs offered at each launch: the common one and the
+    // device country's.
+    hooks.updateCategoriesLocalization = [] { LocaleManager::updateCategoriesLocalization(); };
 
     const auto links = SettingsTabLinks::sharedInstance();
     links->makeAboutScreen = [] { return std::make_shared<AboutController>(); };

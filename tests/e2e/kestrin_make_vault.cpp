@@ -1,7 +1,8 @@
 // Sets up a device folder (KESTRIN_HOME) as a finished first installation
 // would leave it, through the login core: the main passcode 2468 and the
-// decoy passcode 1357, both PINs. The scripted runs of kestrin start on it.
-// With a recipe, the vault is then unlocked and filled through the item model.
+// decoy passcode 1357, both PINs, the item cards and template previews drawn.
+// The scripted runs of kestrin start on it. With a recipe, the vault is
+// filled through the item model first.
 static const char* const kUsage =
     "Usage: kestrin_make_vault [--tablet] [--recipe FILE]\n"
     "  --tablet       the device is a tablet (768x1024)\n"
@@ -42,6 +43,7 @@ static const char* const kUsage =
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIColor.h"
+#include "settings/LocaleManager.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -239,18 +241,13 @@ private:
     std::shared_ptr<kestrin::ItemInterationController> lastItem_;
 };
 
-// Unlocks the main vault, follows the recipe, locks again. Answers the exit status.
+// Follows the recipe in the unlocked vault. Answers the exit status.
 int fillVault(const std::string& recipePath) {
     std::ifstream recipe(recipePath);
     if (!recipe) {
         std::cerr << "kestrin_make_vault: cannot read " << recipePath << "\n";
         return 1;
     }
-    if (!kestrin::AuthenticationManagement::authenticateWithMainPassword(std::string(kMainPasscode))) {
-        std::cerr << "kestrin_make_vault: the vault could not be unlocked\n";
-        return 1;
-    }
-    kestrin::registerItemImages();
     std::error_code ignored;
     const auto incoming = std::filesystem::temp_directory_path() / ("kestrin-recipe-" + kestrin::CryptoHelper::getUUID());
     std::filesystem::create_directories(incoming, ignored);
@@ -268,10 +265,24 @@ int fillVault(const std::string& recipePath) {
         }
     }
     std::filesystem::remove_all(incoming, ignored);
-    // The cards and previews are drawn as after the first unlock of the app,
-    // so that the next unlock finds them ready.
-    bool drawn = false;
+    return status;
+}
+
+// Unlocks the main vault, follows the recipe when there is one, then draws
+// the item cards and the template previews as the end of a first
+// installation does (with the template packs a launch offers), so that the
+// first unlock of the app finds them ready; locks again. Answers the exit
+// status.
+int finishVault(const std::optional<std::string>& recipePath) {
+    if (!kestrin::AuthenticationManagement::authenticateWithMainPassword(std::string(kMainPasscode))) {
+        std::cerr << "kestrin_make_vault: the vault could not be unlocked\n";
+        return 1;
+    }
+    kestrin::registerItemImages();
+    int status = recipePath ? fillVault(*recipePath) : 0;
     if (status == 0) {
+        kestrin::LocaleManager::updateCategoriesLocalization();
+        bool drawn = false;
         bool ended = false;
         kestrin::ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(nullptr, [&](bool complete) {
             drawn = complete;
@@ -323,9 +334,7 @@ int main(int argc, char** argv) {
         std::cerr << "kestrin_make_vault: the decoy passcode could not be set up\n";
         return 1;
     }
-    if (recipe) {
-        if (const int status = fillVault(*recipe); status != 0) return status;
-    }
+    if (const int status = finishVault(recipe); status != 0) return status;
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
     // What the end of a first installation writes: no welcome over the door.
     defaults->setBool(true, "isNotFirstLaunch");

@@ -81,6 +81,55 @@ TEST_F(StatisticViewControllerTest, TheMaskHasOneDotPerCharacterOfTheKeyText) {
     EXPECT_EQ(SettingKeyDetailViewController::maskedKey(2), "\u25CF\u25CF");
 }
 
+TEST_F(StatisticViewControllerTest, WithICloudDriveOnTheKeyDetailShowsICloudsRecordOnceItAnswers) {
+    using Record = SettingKeyDetailViewController::ICloudKeyRecord;
+    auto asked = std::make_shared<std::vector<std::string>>();
+    std::optional<Record> held;
+    SettingsTabLinks::sharedInstance()->fetchICloudKeyRecord =
+        [asked, &held](const std::string& device, SettingKeyDetailViewController::ICloudKeyRecordAnswer answer) {
+            asked->push_back(device);
+            answer(held);
+        };
+    auto openKeyOfDeviceA = [this] {
+        auto screen = std::make_shared<StatisticViewController>();
+        auto navigation = host(screen);
+        run("tap DEVICE-A");
+        settle(1);
+        return std::dynamic_pointer_cast<SettingKeyDetailViewController>(navigation->topViewController());
+    };
+
+    // Storage off: iCloud is not asked and the screen has one section.
+    auto detail = openKeyOfDeviceA();
+    ASSERT_TRUE(detail);
+    EXPECT_TRUE(asked->empty());
+    EXPECT_EQ(detail->content().size(), 1u);
+
+    defaults()->setBool(true, StatisticViewController::kICloudActivatedKey);
+    detail = openKeyOfDeviceA();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(*asked, std::vector<std::string>{"DEVICE-A"});
+    ASSERT_EQ(detail->content().size(), 2u);
+    ASSERT_EQ(detail->content()[1].size(), 1u);
+    EXPECT_EQ(detail->content()[1][0].title, "iCloud");
+    EXPECT_EQ(detail->content()[1][0].detail, "Not Available");
+    EXPECT_TRUE(shows("Not Available"));
+
+    held = Record{platform::Date::fromTimeIntervalSince1970(1700000000), "Office iPad", "iPad"};
+    detail = openKeyOfDeviceA();
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->content().size(), 2u);
+    ASSERT_EQ(detail->content()[1].size(), 3u);
+    EXPECT_EQ(detail->content()[1][0].title, "Updated:");
+    EXPECT_FALSE(detail->content()[1][0].detail.empty());
+    EXPECT_EQ(detail->content()[1][1].detail, "Office iPad");
+    EXPECT_EQ(detail->content()[1][2].title, "Type");
+    EXPECT_EQ(detail->content()[1][2].detail, "iPad");
+    // The key itself stays masked.
+    EXPECT_TRUE(shows(SettingKeyDetailViewController::maskedKey(32)));
+    EXPECT_FALSE(shows(kPlainKey));
+    screenshot("key-detail-icloud");
+}
+
 TEST_F(StatisticViewControllerTest, KeyLengthCountsTextUnitsOfValidUTF8Only) {
     const struct {
         std::vector<unsigned char> bytes;

@@ -1,7 +1,11 @@
 #include "settings/screens/SettingKeyDetailViewController.h"
 
+#include <algorithm>
+
+#include "common/NSObject+Dispatch.h"
 #include "crypto/DataKeyFactory.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSDateFormatter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -13,8 +17,26 @@ namespace kestrin {
 
 using platform::NSLocalizedString;
 
-SettingKeyDetailViewController::SettingKeyDetailViewController(std::string deviceID)
-    : platform::UITableViewController(platform::UITableViewStyle::Grouped), deviceID_(std::move(deviceID)) {}
+namespace {
+
+// The cell's margins around its labels and the least row height.
+constexpr double kSideMargin = 15;
+constexpr double kVerticalMargin = 11;
+constexpr double kMinimumRowHeight = 44;
+
+// The detail wraps at any character: a mask or an identifier has no spaces.
+void configureDetailLabel(platform::UILabel& label) {
+    label.setFont(customBody());
+    label.setNumberOfLines(0);
+    label.setLineBreakMode(platform::NSLineBreakMode::ByCharWrapping);
+}
+
+}  // namespace
+
+SettingKeyDetailViewController::SettingKeyDetailViewController(std::string deviceID, ICloudKeyRecordSource iCloud)
+    : platform::UITableViewController(platform::UITableViewStyle::Grouped),
+      deviceID_(std::move(deviceID)),
+      iCloud_(std::move(iCloud)) {}
 
 std::string SettingKeyDetailViewController::maskedKey(size_t length) {
     std::string mask;
@@ -31,6 +53,31 @@ void SettingKeyDetailViewController::viewDidLoad() {
     }
     content_ = {{{NSLocalizedString("Device ID:"), deviceID_}, {NSLocalizedString("Key:"), maskedKey(length)}}};
     setTitle(NSLocalizedString(kTitle));
+    tableView()->reloadData();
+    if (!iCloud_) return;
+    std::weak_ptr<SettingKeyDetailViewController> weak =
+        std::static_pointer_cast<SettingKeyDetailViewController>(shared_from_this());
+    iCloud_(deviceID_, [weak](std::optional<ICloudKeyRecord> record) {
+        Dispatch::dispatchAsyncMain([weak, record = std::move(record)] {
+            if (auto screen = weak.lock()) screen->showICloudRecord(record);
+        });
+    });
+}
+
+void SettingKeyDetailViewController::showICloudRecord(const std::optional<ICloudKeyRecord>& record) {
+    // One answer is shown; a second one is ignored.
+    if (content_.size() > 1) return;
+    if (!record) {
+        content_.push_back({{NSLocalizedString("iCloud"), NSLocalizedString("Not Available")}});
+    } else {
+        platform::NSDateFormatter formatter;
+        formatter.setDateStyle(platform::NSDateFormatter::Style::Short);
+        formatter.setTimeStyle(platform::NSDateFormatter::Style::Short);
+        const std::string updated = record->lastUpdated ? formatter.stringFromDate(*record->lastUpdated) : std::string();
+        content_.push_back({{NSLocalizedString("Updated:"), updated},
+                            {NSLocalizedString("Name:"), record->deviceDescription},
+                            {NSLocalizedString("Type"), record->deviceType}});
+    }
     tableView()->reloadData();
 }
 
@@ -55,13 +102,33 @@ std::shared_ptr<platform::UITableViewCell> SettingKeyDetailViewController::table
                                                            std::string(kCellIdentifier));
     }
     cell->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
-    if (tableViewNumberOfRowsInSection(tableView, indexPath.section) <= indexPath.row || indexPath.row < 0) return cell;
-    const auto& row = content_[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)];
-    cell->textLabel()->setText(row.title);
+    const Row* row = rowAt(indexPath);
+    if (!row) return cell;
+    cell->textLabel()->setText(row->title);
     cell->textLabel()->setTextColor(AppearanceManager::sharedInstance()->mainTintColor());
-    cell->detailTextLabel()->setFont(customBody());
-    cell->detailTextLabel()->setText(row.detail);
+    configureDetailLabel(*cell->detailTextLabel());
+    cell->detailTextLabel()->setText(row->detail);
     return cell;
+}
+
+double SettingKeyDetailViewController::tableViewHeightForRowAtIndexPath(platform::UITableView& tableView,
+                                                                        const platform::NSIndexPath& indexPath) {
+    const Row* row = rowAt(indexPath);
+    if (!row || row->detail.empty()) return kMinimumRowHeight;
+    // The detail takes the right half of the row inside its margins.
+    const double width = std::max(1.0, (tableView.bounds().size.width - 2 * kSideMargin) / 2);
+    platform::UILabel label;
+    configureDetailLabel(label);
+    label.setText(row->detail);
+    return std::max(kMinimumRowHeight, label.sizeThatFits({width, 0}).height + 2 * kVerticalMargin);
+}
+
+const SettingKeyDetailViewController::Row* SettingKeyDetailViewController::rowAt(
+    const platform::NSIndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<long>(content_.size())) return nullptr;
+    const auto& rows = content_[static_cast<size_t>(indexPath.section)];
+    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(rows.size())) return nullptr;
+    return &rows[static_cast<size_t>(indexPath.row)];
 }
 
 }  // namespace kestrin

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "settings/screens/SettingKeyDetailViewController.h"
+
 namespace platform {
 class MFMailComposeViewController;
 class UIViewController;
@@ -47,6 +49,12 @@ public:
     };
     // The alert that says the device cannot send mail.
     std::function<void()> displayErrorNoMailAvailable = [] {};
+    // Asks iCloud Drive storage for the key record of a device; answers
+    // that it holds none until the storage installs its own.
+    SettingKeyDetailViewController::ICloudKeyRecordSource fetchICloudKeyRecord =
+        [](const std::string&, SettingKeyDetailViewController::ICloudKeyRecordAnswer answer) {
+            if (answer) answer(std::nullopt);
+        };
 
     SettingsTabLinks();
 };

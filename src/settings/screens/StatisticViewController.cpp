@@ -3,6 +3,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/UnicodeText.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UILabel.h"
@@ -12,6 +13,7 @@
 #include "settings/UIFont+kestrin.h"
 #include "settings/screens/KeyTextLength.h"
 #include "settings/screens/SettingKeyDetailViewController.h"
+#include "settings/screens/SettingsTabLinks.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -122,7 +124,11 @@ void StatisticViewController::tableViewDidSelectRowAtIndexPath(platform::UITable
     if (!isKeySection(indexPath.section)) return;
     if (tableViewNumberOfRowsInSection(tableView, indexPath.section) <= indexPath.row || indexPath.row < 0) return;
     const auto& row = sectionContent_[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)];
-    auto detail = std::make_shared<SettingKeyDetailViewController>(row.title);
+    SettingKeyDetailViewController::ICloudKeyRecordSource iCloud;
+    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(kICloudActivatedKey)) {
+        iCloud = SettingsTabLinks::sharedInstance()->fetchICloudKeyRecord;
+    }
+    auto detail = std::make_shared<SettingKeyDetailViewController>(row.title, std::move(iCloud));
     if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
 }
 

@@ -15,7 +15,8 @@ class ContextObject;
 // The usage statistics: for each open store its item count, size on disk
 // and last change, then the devices whose data keys the app's key file
 // holds. A key row keeps only the device identifier and the key's length,
-// never the key; choosing it opens the key's details. Everything is read
+// never the key; choosing it opens the key's details (with iCloud's record
+// of the key while iCloud Drive storage is on). Everything is read
 // once, when the screen loads. Main thread.
 class StatisticViewController : public platform::UITableViewController {
 public:
@@ -23,6 +24,8 @@ public:
     static constexpr const char* kLocalKeysSection = "Local Keys";
     static constexpr const char* kDefaultStoreName = "FileContextDefault";
     static constexpr double kHeaderHeight = 42;
+    // User default of iCloud Drive storage: YES while it is on.
+    static constexpr const char* kICloudActivatedKey = "iCloudActivated";
 
     struct Row {
         std::string title;

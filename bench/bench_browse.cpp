@@ -1,0 +1,452 @@
+// Browsing "All items" on a vault of 10,000 web logins (20 categories, two
+// custom fields each), through the real screens: the item container from the
+// main storyboard over the "All" view, in a key window of the UI stand-in on a
+// phone, driven as a person would.
+//
+// - BM_ListStep: the search benchmark's list step, the reference: the "All"
+//   view's item list made on the open vault (itemICInCategory).
+// - BM_OpenAllItemsList: the container opened in a list mode until the first
+//   screen of rows is configured.
+// - BM_SwitchListMode: on the open container, the display mode switched
+//   between the alphabetical and the historical list (new sections, a new
+//   child) until the first screen of rows is configured again.
+// - BM_OpenAllItemsCards: the container opened in a card mode until the
+//   first screen of cards is laid out with their pictures decoded.
+// - BM_ScrollCardsScreenful: the card grid scrolled from top to bottom, one
+//   screenful per iteration, each ready when its cards' pictures are decoded.
+// - BM_DecodeScreenfulFloor: the floor of that: the same screenfuls' cached
+//   card pictures only decrypted and decoded, nothing else.
+// - BM_RawItemRowsFloor: the floor of the list: every item row read with the
+//   bare SQLite API.
+// The browse figures print their ratio to the list step (x_list_step) and the
+// scroll its ratio to the decode floor (x_decode_floor), measured in the same
+// run. Usage: bench_browse [ITEMS] [benchmark options]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/BenchVaultDevice.h"
+#include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/uikit/UICollectionView.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UIViewAnimationTiming.h"
+#include "platform/uikit/UIWindow.h"
+#include "store/AuthenticationManagement.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+#include "ui/browse/BrowseStoryboards.h"
+#include "ui/browse/CardView.h"
+#include "ui/browse/DisplayMode.h"
+#include "ui/browse/DisplayModeFactory.h"
+#include "ui/browse/DisplayModePickerTableViewController.h"
+#include "ui/browse/ItemCollectionViewController.h"
+#include "ui/browse/ItemListViewController.h"
+#include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/ThumbnailCardManager.h"
+#include "ui/browse/ThumbnailCollectionViewCell.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
+
+namespace {
+
+using namespace kestrin;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCategories = 20;
+// The card picture a phone's grid shows with titles on: the card with its title drawn in.
+constexpr int kTitledCardType = 22;
+
+int itemCount = 10000;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The vault, its items' cards drawn as after the first unlock, the browsing
+// screens registered, the UI stand-in's animations immediate.
+struct BrowseDevice : bench::BenchVaultDevice {
+    explicit BrowseDevice(int items) : BenchVaultDevice("browse", bench::numberedCategories(kCategories)) {
+        AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+        registerItemImages();
+        committed = createWebLogins(items, 2);
+        for (const auto& item : allItems()) ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(item);
+        platform::Clock::useVirtual();
+        platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
+        BrowseStoryboards::registerStoryboards();
+        ItemCollectionViewController::registerStoryboard();
+    }
+    ~BrowseDevice() {
+        platform::MainRunLoop::reset();
+        platform::Clock::useReal();
+        AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+    }
+    static std::vector<std::shared_ptr<ItemInterationController>> allItems() {
+        return CategoryInteractionController::CategoryInteractionControllerSmartView(
+                   CategoryInteractionController::kAllCards)
+            ->itemICInCategory();
+    }
+    int committed = 0;
+};
+
+// The device is dropped by main before the process's shared instances go.
+std::unique_ptr<BrowseDevice>& sharedDevice() {
+    static std::unique_ptr<BrowseDevice> shared;
+    return shared;
+}
+BrowseDevice& device() {
+    auto& shared = sharedDevice();
+    if (!shared) shared = std::make_unique<BrowseDevice>(itemCount);
+    return *shared;
+}
+
+// Runs what the main queue holds and what falls due within `seconds` of the virtual clock.
+void settle(double seconds = 0) { platform::MainRunLoop::advanceVirtualClock(seconds); }
+
+// "All items" in a navigation controller of a key window.
+struct AllItemsScreen {
+    explicit AllItemsScreen(const DisplayModeFactory::Mode& mode) {
+        DisplayModeFactory::setCurrentDisplayMode(*mode);
+        container = std::dynamic_pointer_cast<MultipleItemViewController>(
+            platform::UIStoryboard::storyboardWithName("KestrinMainStoryboard")
+                ->instantiateViewControllerWithIdentifier(MultipleItemViewController::kStoryboardIdentifier));
+        container->setCatIc(CategoryInteractionController::CategoryInteractionControllerSmartView(
+            CategoryInteractionController::kAllCards));
+        window = std::make_shared<platform::UIWindow>();
+        window->setRootViewController(std::make_shared<platform::UINavigationController>(container));
+        window->makeKeyAndVisible();
+    }
+    ~AllItemsScreen() {
+        window.reset();
+        container.reset();
+        settle();
+    }
+    AllItemsScreen(const AllItemsScreen&) = delete;
+    AllItemsScreen& operator=(const AllItemsScreen&) = delete;
+
+    std::shared_ptr<platform::UITableView> table() const {
+        auto list = container ? std::dynamic_pointer_cast<ItemListViewController>(container->currentDetailViewController())
+                              : nullptr;
+        return list ? list->tableView() : nullptr;
+    }
+    std::shared_ptr<platform::UICollectionView> grid() const {
+        auto cards = container ? std::dynamic_pointer_cast<ItemCollectionViewController>(
+                                     container->currentDetailViewController())
+                               : nullptr;
+        return cards ? cards->collectionView() : nullptr;
+    }
+    // Lays the window out and answers the rows configured on screen.
+    size_t firstScreenOfRows() {
+        for (int turn = 0; turn < 20; ++turn) {
+            settle();
+            window->layoutIfNeeded();
+            if (auto view = table()) {
+                const size_t rows = view->visibleCells().size();
+                if (rows > 0) return rows;
+            }
+            settle(0.05);
+        }
+        return 0;
+    }
+    // Lays the window out and answers the cards on screen, their pictures decoded.
+    size_t firstScreenOfCards() {
+        for (int turn = 0; turn < 20; ++turn) {
+            settle();
+            window->layoutIfNeeded();
+            if (auto view = grid()) {
+                const size_t cards = decodedCards(*view);
+                if (cards > 0) return cards;
+            }
+            settle(0.05);
+        }
+        return 0;
+    }
+    // The visible cards whose picture has pixels, decoding them.
+    static size_t decodedCards(platform::UICollectionView& view) {
+        size_t decoded = 0;
+        for (const auto& cell : view.visibleCells()) {
+            auto card = std::dynamic_pointer_cast<ThumbnailCollectionViewCell>(cell);
+            auto image = card && card->cardView() ? card->cardView()->image() : nullptr;
+            if (image && image->cgImage()) ++decoded;
+        }
+        return decoded;
+    }
+
+    std::shared_ptr<MultipleItemViewController> container;
+    std::shared_ptr<platform::UIWindow> window;
+};
+
+// The list step, the reference of the browse figures: seconds per list,
+// measured once (the best of five) on the open vault.
+double listStepSeconds() {
+    static double best = 0;
+    if (best > 0) return best;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = Clock::now();
+        auto items = BrowseDevice::allItems();
+        benchmark::DoNotOptimize(items.data());
+        const double took = secondsSince(start);
+        if (best == 0 || took < best) best = took;
+    }
+    return best;
+}
+
+void reportAgainstListStep(benchmark::State& state, double loopSeconds) {
+    const double perIteration = loopSeconds / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["list_step_ms"] = listStepSeconds() * 1000;
+    state.counters["x_list_step"] = perIteration / listStepSeconds();
+}
+
+void BM_ListStep(benchmark::State& state) {
+    BrowseDevice& vault = device();
+    size_t listed = 0;
+    for (auto _ : state) {
+        auto items = BrowseDevice::allItems();
+        listed = items.size();
+        benchmark::DoNotOptimize(items.data());
+    }
+    if (listed != static_cast<size_t>(vault.committed)) state.SkipWithError("the list does not hold every item");
+    state.counters["items"] = static_cast<double>(listed);
+}
+
+void BM_OpenAllItemsList(benchmark::State& state) {
+    device();
+    listStepSeconds();
+    size_t rows = 0;
+    double loop = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto screen = std::make_unique<AllItemsScreen>(DisplayModeFactory::alphabeticalList(true));
+        rows = screen->firstScreenOfRows();
+        loop += secondsSince(start);
+        // Closing the screen is not part of opening it.
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    if (rows == 0) state.SkipWithError("no row was shown");
+    state.counters["rows_on_screen"] = static_cast<double>(rows);
+    reportAgainstListStep(state, loop);
+}
+
+void BM_SwitchListMode(benchmark::State& state) {
+    device();
+    listStepSeconds();
+    AllItemsScreen screen(DisplayModeFactory::alphabeticalList(true));
+    if (screen.firstScreenOfRows() == 0) state.SkipWithError("no row was shown");
+    auto picker = std::make_shared<DisplayModePickerTableViewController>();
+    const DisplayModeFactory::Mode modes[] = {DisplayModeFactory::historicalList(true),
+                                              DisplayModeFactory::alphabeticalList(true)};
+    size_t turn = 0, rows = 0, sections = 0;
+    double loop = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        screen.container->DisplayModePickerControllerDidChangedDisplayMode(*picker, modes[turn++ % 2]);
+        rows = screen.firstScreenOfRows();
+        loop += secondsSince(start);
+        sections = screen.container->dataModel() ? screen.container->dataModel()->sectionCount() : 0;
+    }
+    if (rows == 0) state.SkipWithError("no row was shown after a switch");
+    state.counters["rows_on_screen"] = static_cast<double>(rows);
+    state.counters["sections"] = static_cast<double>(sections);
+    reportAgainstListStep(state, loop);
+}
+
+void BM_OpenAllItemsCards(benchmark::State& state) {
+    device();
+    listStepSeconds();
+    size_t cards = 0;
+    double loop = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto screen = std::make_unique<AllItemsScreen>(DisplayModeFactory::alphabeticalList(false));
+        cards = screen->firstScreenOfCards();
+        loop += secondsSince(start);
+        // Closing the screen is not part of opening it.
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    if (cards == 0) state.SkipWithError("no card was shown");
+    state.counters["cards_on_screen"] = static_cast<double>(cards);
+    reportAgainstListStep(state, loop);
+}
+
+// The grid's screenfuls from top to bottom: the offset of each and the
+// cached card pictures it shows (file and device), found by scrolling once.
+struct Screenful {
+    double offset = 0;
+    std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> cards;
+};
+
+std::vector<Screenful> screenfulsOf(AllItemsScreen& screen) {
+    std::vector<Screenful> out;
+    auto view = screen.grid();
+    if (!view) return out;
+    const double page = view->bounds().size.height;
+    const double end = std::max(0.0, view->contentSize().height - page);
+    auto cards = std::dynamic_pointer_cast<ItemCollectionViewController>(screen.container->currentDetailViewController());
+    for (double offset = 0; page > 0; offset += page) {
+        const double y = std::min(offset, end);
+        view->setContentOffset({0, y});
+        Screenful screenful;
+        screenful.offset = y;
+        for (const auto& path : view->indexPathsForVisibleItems()) {
+            auto item = screen.container->dataModel()->itemICatIndexPath(path);
+            if (!item) continue;
+            auto url = item->urlForFileType(kTitledCardType);
+            if (!url || !std::filesystem::exists(*url)) url = item->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            if (url) screenful.cards.emplace_back(*url, item->deviceID());
+        }
+        out.push_back(std::move(screenful));
+        if (y >= end) break;
+    }
+    view->setContentOffset({0, 0});
+    return out;
+}
+
+struct ScrollRun {
+    std::unique_ptr<AllItemsScreen> screen;
+    std::vector<Screenful> screenfuls;
+};
+
+ScrollRun& scrollRunStorage() {
+    static ScrollRun run;
+    return run;
+}
+
+ScrollRun& scrollRun() {
+    ScrollRun& run = scrollRunStorage();
+    if (!run.screen) {
+        device();
+        run.screen = std::make_unique<AllItemsScreen>(DisplayModeFactory::alphabeticalList(false));
+        run.screen->firstScreenOfCards();
+        run.screenfuls = screenfulsOf(*run.screen);
+    }
+    return run;
+}
+
+double decodeFloorSeconds = 0;
+
+void BM_DecodeScreenfulFloor(benchmark::State& state) {
+    ScrollRun& run = scrollRun();
+    if (run.screenfuls.empty()) {
+        state.SkipWithError("the grid showed nothing");
+        return;
+    }
+    size_t turn = 0, decoded = 0, cards = 0;
+    double loop = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const Screenful& screenful = run.screenfuls[turn++ % run.screenfuls.size()];
+        for (const auto& [url, deviceID] : screenful.cards) {
+            auto image = file_structure::imageEncryptedWithDeviceID(url, deviceID);
+            ++cards;
+            if (image && image->cgImage()) ++decoded;
+        }
+        loop += secondsSince(start);
+    }
+    if (decoded != cards) state.SkipWithError("a cached card did not decode");
+    decodeFloorSeconds = loop / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["screenfuls"] = static_cast<double>(run.screenfuls.size());
+    state.counters["cards_per_screenful"] = static_cast<double>(cards) / static_cast<double>(std::max<size_t>(1, turn));
+}
+
+void BM_ScrollCardsScreenful(benchmark::State& state) {
+    ScrollRun& run = scrollRun();
+    auto view = run.screen->grid();
+    if (!view || run.screenfuls.empty()) {
+        state.SkipWithError("the grid showed nothing");
+        return;
+    }
+    size_t turn = 0, cards = 0, decoded = 0;
+    double loop = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const Screenful& screenful = run.screenfuls[turn++ % run.screenfuls.size()];
+        view->setContentOffset({0, screenful.offset});
+        settle();
+        decoded += AllItemsScreen::decodedCards(*view);
+        cards += screenful.cards.size();
+        loop += secondsSince(start);
+    }
+    if (decoded < cards) state.SkipWithError("a card on screen had no picture");
+    const double perScreenful = loop / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["screenfuls"] = static_cast<double>(run.screenfuls.size());
+    if (decodeFloorSeconds > 0) state.counters["x_decode_floor"] = perScreenful / decodeFloorSeconds;
+    reportAgainstListStep(state, loop);
+}
+
+void BM_RawItemRowsFloor(benchmark::State& state) {
+    BrowseDevice& vault = device();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(vault.local->dataBasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the store cannot be opened");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM \"ITEM\" WHERE \"CAT_NAME\" IS NOT NULL", -1, &rows, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the item rows cannot be read");
+        sqlite3_close(db);
+        return;
+    }
+    size_t count = 0, bytes = 0;
+    for (auto _ : state) {
+        count = 0;
+        sqlite3_reset(rows);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            ++count;
+            for (int c = 0, n = sqlite3_column_count(rows); c < n; ++c) bytes += static_cast<size_t>(sqlite3_column_bytes(rows, c));
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    state.counters["rows"] = static_cast<double>(count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A first argument that is a whole number is the item count.
+    if (argc > 1 && argv[1][0] != '-') {
+        const long wanted = std::strtol(argv[1], nullptr, 10);
+        if (wanted < 1 || wanted > 100000) {
+            std::fprintf(stderr, "bench_browse: the item count must be a whole number from 1 to 100,000\n");
+            return 2;
+        }
+        itemCount = static_cast<int>(wanted);
+        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    }
+    platform::MainRunLoop::makeCurrentThreadMain();
+    benchmark::Initialize(&argc, argv);
+    const auto unit = benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("BM_RawItemRowsFloor", BM_RawItemRowsFloor)->Unit(unit);
+    benchmark::RegisterBenchmark("BM_ListStep", BM_ListStep)->Unit(unit);
+    benchmark::RegisterBenchmark("BM_OpenAllItemsList", BM_OpenAllItemsList)->Unit(unit);
+    benchmark::RegisterBenchmark("BM_SwitchListMode", BM_SwitchListMode)->Unit(unit);
+    benchmark::RegisterBenchmark("BM_OpenAllItemsCards", BM_OpenAllItemsCards)->Unit(unit);
+    benchmark::RegisterBenchmark("BM_DecodeScreenfulFloor", BM_DecodeScreenfulFloor)->Unit(unit);
+    benchmark::RegisterBenchmark("BM_ScrollCardsScreenful", BM_ScrollCardsScreenful)->Unit(unit);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    scrollRunStorage().screen.reset();
+    sharedDevice().reset();
+    return 0;
+}
