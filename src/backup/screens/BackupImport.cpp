@@ -1,5 +1,7 @@
 #include "backup/screens/BackupImport.h"
 
+#include <algorithm>
+
 #include "backup/ImportExportUtil.h"
 #include "backup/RestoredBackupImport.h"
 #include "items/TextFormat.h"
@@ -16,6 +18,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UITableViewHeaderFooterView.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
@@ -24,6 +27,9 @@
 namespace kestrin {
 
 namespace {
+
+constexpr double kHeaderLineHeight = 22;
+constexpr double kHeaderPadding = 14;
 
 constexpr const char* kAppendLogLine =
     "appendMode Restore error: thumbnail generation stopped because the user loggued himself out.";
@@ -117,6 +123,19 @@ std::optional<std::string> BackupImport::contentsHeader() const {
 std::optional<std::string> BackupImport::titleForHeaderOfContent(platform::UITableView&, long section) {
     if (section != 0) return std::nullopt;
     return contentsHeader();
+}
+
+double BackupImport::tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) {
+    const auto header = section == 0 && !isWaiting() ? contentsHeader() : std::nullopt;
+    if (!header) return AdvancedTableViewController::tableViewHeightForHeaderInSection(tableView, section);
+    const auto lines = 1 + std::count(header->begin(), header->end(), '\n');
+    return kHeaderLineHeight * static_cast<double>(lines) + kHeaderPadding;
+}
+
+void BackupImport::tableViewWillDisplayHeaderViewForSection(platform::UITableView&, platform::UIView& view,
+                                                            long section) {
+    auto* header = dynamic_cast<platform::UITableViewHeaderFooterView*>(&view);
+    if (section == 0 && header) header->textLabel()->setNumberOfLines(0);
 }
 
 std::shared_ptr<platform::UITableViewCell> BackupImport::cellOfContent(platform::UITableView&,

@@ -62,6 +62,10 @@ public:
     void viewDidLoad() override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
                                           const platform::NSIndexPath& indexPath) override;
+    // The contents header is three lines: it gets their height and wraps.
+    double tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) override;
+    void tableViewWillDisplayHeaderViewForSection(platform::UITableView& tableView, platform::UIView& view,
+                                                  long section) override;
 
     void appendModeButtonPressed();
     void replaceModeButtonPressed();

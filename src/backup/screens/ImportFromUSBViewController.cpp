@@ -29,6 +29,7 @@
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "ui/common/SelectableImageView.h"
+#include "ui/common/UIImage+Resize.h"
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 
@@ -40,6 +41,7 @@ namespace {
 
 constexpr double kAccessorySize = 60;
 constexpr double kProgressWidth = 300;
+constexpr double kIconSize = 36;
 
 bool contains(const std::vector<fs::path>& list, const fs::path& file) {
     return std::find(list.begin(), list.end(), file) != list.end();
@@ -214,6 +216,17 @@ size_t ImportFromUSBViewController::totalNumberOfFileImportable() const {
     return total;
 }
 
+std::shared_ptr<platform::UIImage> ImportFromUSBViewController::iconForExtension(const std::string& extension) {
+    const std::string name = Listing::thumbnailIconForPathExtension(extension);
+    auto& icon = icons_[name];
+    if (!icon) {
+        icon = Resize::resizedImageWithContentMode(platform::UIImage::imageNamed(name),
+                                                   platform::UIViewContentMode::ScaleAspectFit,
+                                                   {kIconSize, kIconSize}, platform::CGInterpolationQuality::High);
+    }
+    return icon;
+}
+
 std::optional<fs::path> ImportFromUSBViewController::fileAt(const platform::NSIndexPath& indexPath) const {
     if (indexPath.section < 0 || indexPath.section >= static_cast<long>(fileTypes_.size())) return std::nullopt;
     const auto files = filesOfType(fileTypes_[static_cast<size_t>(indexPath.section)]);
@@ -251,7 +264,7 @@ std::shared_ptr<platform::UITableViewCell> ImportFromUSBViewController::cellOfCo
     cell->textLabel()->setFont(customBody());
     cell->detailTextLabel()->setFont(customCaption1());
     const std::string extension = file->extension().empty() ? std::string() : file->extension().string().substr(1);
-    cell->imageView()->setImage(platform::UIImage::imageNamed(Listing::thumbnailIconForPathExtension(extension)));
+    cell->imageView()->setImage(iconForExtension(extension));
 
     int style = SelectableImageView::Unselected;
     std::optional<std::string> detail;

@@ -12,6 +12,7 @@
 
 namespace platform {
 class UIBarButtonItem;
+class UIImage;
 class UILabel;
 class UIProgressView;
 class UIView;
@@ -118,6 +119,8 @@ protected:
 
 private:
     std::optional<std::filesystem::path> fileAt(const platform::NSIndexPath& indexPath) const;
+    // The document icon of the extension at the size of a row, made once.
+    std::shared_ptr<platform::UIImage> iconForExtension(const std::string& extension);
     void setLayoutInImportingMode(bool importing);
     void refreshToolBar();
     void importItemLastItem();
@@ -143,6 +146,7 @@ private:
     std::shared_ptr<platform::UIBarButtonItem> importBarItem_;
     std::shared_ptr<platform::UIView> tableViewHeader_;
     std::shared_ptr<platform::UILabel> noFileLabel_;
+    std::map<std::string, std::shared_ptr<platform::UIImage>> icons_;
 };
 
 }  // namespace kestrin
