@@ -7,8 +7,9 @@
 //   kestrin_two_devices KESTRIN MAKE_VAULT WORK RECIPE_A RECIPE_B A.script A.expected B.script B.expected
 // WORK is emptied first. B's script names the handed file "@BACKUP@"; its
 // path reads "@BACKUP@" in the printed screens too. Dates are masked in both
-// texts. A mismatch leaves <name>.actual in the working folder; the screens
-// are written as PNG pictures under WORK/screens-a and WORK/screens-b.
+// texts, and so is how far a progress bar has come. A mismatch leaves
+// <name>.actual in the working folder; the screens are written as PNG
+// pictures under WORK/screens-a and WORK/screens-b.
 
 #include <sys/wait.h>
 
@@ -62,9 +63,32 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// The screens printed while the merge runs on its worker thread (after the
+// append is chosen, up to the final "OK") are left out of the comparison:
+// how far it has come at each step is the thread's to decide. The command
+// lines stay.
+std::string withoutMergeScreens(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    std::string line;
+    bool merging = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("> ", 0) == 0) {
+            if (line == "> tap OK") merging = false;
+            out += line + "\n";
+            if (line == "> tap Add to my current data") merging = true;
+            continue;
+        }
+        if (!merging) out += line + "\n";
+    }
+    return out;
+}
+
 std::string masked(const std::string& text) {
     static const std::regex date("[0-9]+/[0-9]+/[0-9]+");
-    return std::regex_replace(text, date, "<date>");
+    // How far a merge has come when a step reads the screen depends on its worker thread.
+    static const std::regex progress("<progress [0-9]+%>");
+    return std::regex_replace(std::regex_replace(withoutMergeScreens(text), date, "<date>"), progress, "<progress>");
 }
 
 bool setUpDevice(const std::string& makeVault, const fs::path& home, const std::string& recipe) {
