@@ -140,10 +140,14 @@ void UIAlertController::rebuild() {
     if (title()) {
         titleLabel_ = std::make_shared<UILabel>(CGRect{{x, y}, {kAlertWidth, 22}});
         titleLabel_->setText(title());
+        titleLabel_->setNumberOfLines(0);
         titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
         titleLabel_->setTextAlignment(NSTextAlignment::Center);
+        // A long title, or one of several lines, wraps and takes their height.
+        const double height = std::max(22.0, std::ceil(titleLabel_->sizeThatFits({kAlertWidth, 10000}).height));
+        titleLabel_->setFrame(CGRect{{x, y}, {kAlertWidth, height}});
         container->addSubview(titleLabel_);
-        y += 22;
+        y += height;
     }
     if (message_) {
         messageLabel_ = std::make_shared<UILabel>(CGRect{{x, y}, {kAlertWidth, 22}});

@@ -3,6 +3,8 @@
 #include "auth/LoginController.h"
 #include "auth/LoginScreens.h"
 #include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "backup/screens/BackupAuthenticationViewController.h"
+#include "backup/screens/HandedBackupRestore.h"
 #include "auth/TouchIDManager.h"
 #include "common/SystemVersionManager.h"
 #include "crypto/CryptoHelper.h"
@@ -670,6 +672,13 @@ void DoorViewController::secretQuestionsDidCancel() {
         kestrinLogo_->setHidden(false);
         kestrinLogo_->setAlpha(1.0);
     }
+}
+
+void DoorViewController::backupAuthenticationControllerUserDidEnterBackupPasswordWithPasswordTypeForFilePath(
+    BackupAuthenticationViewController& controller, const std::string& entry, const std::string&,
+    const std::string& filePath) {
+    HandedBackupRestore::restoreWithEntry(controller.sharedAs<BackupAuthenticationViewController>(), entry, filePath,
+                                          sharedAs<DoorViewController>());
 }
 
 void DoorViewController::loginTypeViewControllerDidChoosePasswordType(const std::string& passwordType) {

@@ -9,6 +9,7 @@
 #include "auth/ChooseLoginTypeViewControllerDelegate.h"
 #include "auth/LoginControllerDelegate.h"
 #include "auth/SecretQuestionsViewControllerDelegate.h"
+#include "backup/screens/BackupAuthenticationViewControllerDelegate.h"
 #include "platform/uikit/SideMenuControllerDelegate.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UISplitViewControllerDelegate.h"
@@ -46,7 +47,8 @@ class DoorViewController : public platform::UIViewController,
                            public ChooseLoginTypeViewControllerDelegate,
                            public DoorPasswordRecovery::Host,
                            public platform::UISplitViewControllerDelegate,
-                           public platform::SideMenuControllerDelegate {
+                           public platform::SideMenuControllerDelegate,
+                           public BackupAuthenticationViewControllerDelegate {
 public:
     static constexpr const char* kTabControllerSegue = "tabController";
     static constexpr const char* kIpadSplitViewSegue = "iPadSplitView";
@@ -101,6 +103,13 @@ public:
     void presentTouchIDAlert();
     // Back to the login screen (mode 0) and, with the new passcode, the usual unlock with it.
     void openLoginControllerAfterPasswordDidChange(const std::optional<std::string>& password);
+
+    // ---- BackupAuthenticationViewControllerDelegate ----
+    // The key or passcode typed for a backup file handed to the app: the file
+    // is restored, then its contents screen is presented (HandedBackupRestore).
+    void backupAuthenticationControllerUserDidEnterBackupPasswordWithPasswordTypeForFilePath(
+        BackupAuthenticationViewController& controller, const std::string& entry, const std::string& passwordType,
+        const std::string& filePath) override;
 
     // ---- First launch ----
     // Without an installation, presents the first-launch workflow (once);

@@ -6,6 +6,7 @@
 #include "backup/RestoredBackupThumbnails.h"
 #include "backup/screens/BackupAuthenticationViewController.h"
 #include "backup/screens/BackupImportManagement.h"
+#include "backup/screens/BackupOpenBackup.h"
 #include "backup/screens/FileImportAtStartManager.h"
 #include "platform/uikit/UIAlertController.h"
 #include "shell/CustomAdMessagesManager.h"
@@ -38,6 +39,8 @@ void ShellServices::install(ShellHooks& hooks) {
         return true;
     };
     BackupAuthenticationViewController::registerStoryboard();
+    // The key screen of a backup file and the contents screen of a restored backup.
+    BackupOpenBackup::registerScene();
     // Files handed over by other apps wait for the next unlock.
     hooks.moveFileInPrepareForImport = [](const std::string& path, const std::string& name) {
         return FileImportManager::defaultFileImport()->moveFileInPrepareForImportFromPath(path, name);

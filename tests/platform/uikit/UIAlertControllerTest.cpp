@@ -75,6 +75,48 @@ TEST_F(UIAlertControllerTest, TheButtonsComeBelowAMessageOfSeveralLines) {
     EXPECT_GE(button->frame().origin.y, messageBottom);
 }
 
+TEST_F(UIAlertControllerTest, ATitleOfSeveralLinesWrapsWhole) {
+    struct Case {
+        const char* what;
+        std::string title;
+        std::optional<std::string> message;
+    };
+    const std::vector<Case> cases = {
+        {"lines of its own", "Kestrin will import and encrypt:\n• 2 PDF documents\n• 1 picture\n", std::nullopt},
+        {"one line too long for the alert", "Kestrin will import and restore a backup file from another device now",
+         std::string("Then a message.")},
+    };
+    auto screen = std::make_shared<LoggingViewController>("Screen", log);
+    showInWindow(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alert = UIAlertController::alertControllerWithTitle(c.title, c.message, UIAlertControllerStyle::Alert);
+        auto ok = UIAlertAction::actionWithTitle("OK", UIAlertActionStyle::Default);
+        alert->addAction(ok);
+        screen->presentViewController(alert, false);
+        std::shared_ptr<UILabel> titleLabel;
+        double below = 0;
+        for (const auto& sub : alert->view()->subviews()) {
+            auto label = std::dynamic_pointer_cast<UILabel>(sub);
+            if (!label) continue;
+            if (label->text() == alert->title()) titleLabel = label;
+            else if (label->text() == alert->message()) {
+                ASSERT_TRUE(titleLabel);
+                EXPECT_GE(label->frame().origin.y, titleLabel->frame().origin.y + titleLabel->frame().size.height);
+            }
+            below = std::max(below, label->frame().origin.y + label->frame().size.height);
+        }
+        ASSERT_TRUE(titleLabel);
+        EXPECT_EQ(titleLabel->numberOfLines(), 0);
+        // Every line of the title fits in its label.
+        const CGSize needed = titleLabel->sizeThatFits({titleLabel->frame().size.width, 10000});
+        EXPECT_GT(needed.height, 22);
+        EXPECT_GE(titleLabel->frame().size.height, needed.height);
+        EXPECT_GE(alert->buttonForAction(ok)->frame().origin.y, below);
+        screen->dismissViewControllerAnimated(false);
+    }
+}
+
 TEST_F(UIAlertControllerTest, CancelGoesFirstOfTwoAndLastOfMore) {
     auto two = UIAlertController::alertControllerWithTitle("T", std::nullopt, UIAlertControllerStyle::Alert);
     auto cancel = UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyle::Cancel);

@@ -1,0 +1,176 @@
+// Two devices signed in to the same cloud account (one KESTRIN_CLOUD, two
+// KESTRIN_HOME folders), each set up by kestrin_make_vault from its own
+// recipe. Device A is unlocked: the automatic backup that is then due lands in
+// the cloud Documents folder. That archive is handed to device B by another
+// app; B is unlocked, accepts the offer, types A's passcode on A's login
+// screen and appends the backup, after which A's items show in B's lists.
+//   kestrin_two_devices KESTRIN MAKE_VAULT WORK RECIPE_A RECIPE_B A.script A.expected B.script B.expected
+// WORK is emptied first. B's script names the handed file "@BACKUP@"; its
+// path reads "@BACKUP@" in the printed screens too. Dates are masked in both
+// texts, and so is how far a progress bar has come. A mismatch leaves
+// <name>.actual in the working folder; the screens are written as PNG
+// pictures under WORK/screens-a and WORK/screens-b.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPlaceholder = "@BACKUP@";
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a command line; answers its exit status and what it printed.
+int run(const std::string& command, std::string* output) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
+        if (output) output->append(buffer, read);
+    }
+    const int status = pclose(pipe.release());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The screens printed while the merge runs on its worker thread (after the
+// append is chosen, up to the final "OK") are left out of the comparison:
+// how far it has come at each step is the thread's to decide. The command
+// lines stay.
+std::string withoutMergeScreens(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    std::string line;
+    bool merging = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("> ", 0) == 0) {
+            if (line == "> tap OK") merging = false;
+            out += line + "\n";
+            if (line == "> tap Add to my current data") merging = true;
+            continue;
+        }
+        if (!merging) out += line + "\n";
+    }
+    return out;
+}
+
+std::string masked(const std::string& text) {
+    static const std::regex date("[0-9]+/[0-9]+/[0-9]+");
+    // How far a merge has come when a step reads the screen depends on its worker thread.
+    static const std::regex progress("<progress [0-9]+%>");
+    return std::regex_replace(std::regex_replace(withoutMergeScreens(text), date, "<date>"), progress, "<progress>");
+}
+
+bool setUpDevice(const std::string& makeVault, const fs::path& home, const std::string& recipe) {
+    setenv("KESTRIN_HOME", home.c_str(), 1);
+    std::string output;
+    if (run(quoted(makeVault) + " --recipe " + quoted(recipe) + " 2>&1", &output) != 0) {
+        std::cerr << "the device " << home << " could not be set up:\n" << output;
+        return false;
+    }
+    return true;
+}
+
+bool runScript(const std::string& kestrin, const fs::path& home, const fs::path& script, const fs::path& expected,
+               const fs::path& screens, const std::string& handed) {
+    setenv("KESTRIN_HOME", home.c_str(), 1);
+    fs::create_directories(screens);
+    std::string actual;
+    const int status = run(quoted(kestrin) + " --script " + quoted(script.string()) + " --screenshots " +
+                               quoted(screens.string()),
+                           &actual);
+    actual = replaceAll(actual, handed, kPlaceholder);
+    if (status != 0) {
+        std::cerr << "kestrin ended with status " << status << " on " << script << "\n" << actual;
+        return false;
+    }
+    if (masked(actual) != masked(readFile(expected))) {
+        const fs::path out = fs::path(expected).stem().string() + ".actual";
+        std::ofstream(out, std::ios::binary) << actual;
+        std::cerr << "the printed screens differ from " << expected << "; see " << fs::absolute(out) << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The automatic backups published in the cloud folder.
+std::vector<fs::path> automaticBackupsIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code code;
+    for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        if (it->is_regular_file() && it->path().extension() == ".vqbd") found.push_back(it->path());
+    }
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 10) {
+        std::cerr << "Usage: kestrin_two_devices KESTRIN MAKE_VAULT WORK RECIPE_A RECIPE_B A.script A.expected "
+                     "B.script B.expected\n";
+        return 2;
+    }
+    const std::string kestrin = argv[1];
+    const std::string makeVault = argv[2];
+    const fs::path work = fs::absolute(argv[3]);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    fs::create_directories(work);
+    const fs::path cloud = work / "cloud";
+    const fs::path deviceA = work / "device-a";
+    const fs::path deviceB = work / "device-b";
+    setenv("KESTRIN_CLOUD", cloud.c_str(), 1);
+
+    if (!setUpDevice(makeVault, deviceA, argv[4]) || !setUpDevice(makeVault, deviceB, argv[5])) return 1;
+    if (!runScript(kestrin, deviceA, argv[6], argv[7], work / "screens-a", "")) return 1;
+
+    const auto published = automaticBackupsIn(cloud);
+    if (published.size() != 1) {
+        std::cerr << "device A published " << published.size() << " automatic backups in the cloud, expected 1\n";
+        return 1;
+    }
+    // Another app hands the file over from a folder of its own.
+    const fs::path handed = work / "handed" / published.front().filename();
+    fs::create_directories(handed.parent_path());
+    fs::copy_file(published.front(), handed);
+    const fs::path scriptB = work / fs::path(argv[8]).filename();
+    std::ofstream(scriptB, std::ios::binary) << replaceAll(readFile(argv[8]), kPlaceholder, handed.string());
+    if (!runScript(kestrin, deviceB, scriptB, argv[9], work / "screens-b", handed.string())) return 1;
+    if (fs::exists(handed)) {
+        std::cout << "two devices: 2 runs passed\n";
+        return 0;
+    }
+    std::cerr << "the handed file was taken from the app that handed it\n";
+    return 1;
+}
