@@ -4,6 +4,7 @@
 #include "items/ItemBatchCommit.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <set>
@@ -59,6 +60,18 @@ protected:
             items.push_back(item);
         }
         return items;
+    }
+
+    // Runs a statement on the local store's file through a connection of its own.
+    static void runSQL(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(local()->dataBasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
     }
 
     static std::vector<std::string> listed(const platform::Value& info, const std::string& key) {
@@ -247,6 +260,74 @@ TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNe
         EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
         const auto title = item->title().value_or("");
         EXPECT_TRUE(title.rfind("New ", 0) == 0 || title.rfind("Added ", 0) == 0) << title;
+    }
+    EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+TEST_F(ItemBatchCommitTest, ATransactionRefusedHalfWayPutsEveryFileBackAndLeavesNothingToSave) {
+    auto changed = changedItems(3);
+    std::map<std::string, platform::Bytes> oldTitles;
+    std::map<std::string, platform::Bytes> oldInfo;
+    for (const auto& item : changed) {
+        oldTitles[*item->itemID()] = *storedItem(*item->itemID())->ENC_ITEM_NAME();
+        oldInfo[*item->itemID()] = readFile(infoFile(item));
+    }
+    auto added = newItems(3);
+    std::vector<ItemIC> batch{changed[0], added[0], changed[1], added[1], changed[2], added[2]};
+    // Every file reaches its name; the store then refuses the second new
+    // record, half-way through the one transaction.
+    runSQL("CREATE TRIGGER refuse_half BEFORE INSERT ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" + *added[1]->itemID() +
+           "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    ItemBatchCommit::Result result;
+    EXPECT_FALSE(ItemBatchCommit::commitItems(batch, true, &result));
+    EXPECT_TRUE(result.committed.empty());
+    ASSERT_EQ(result.failed.size(), batch.size());
+    for (const auto& failure : result.failed) EXPECT_EQ(failure.error.code, ItemErrors::kSaveFailed);
+    EXPECT_TRUE(changes.empty()) << "nothing saved, nothing announced";
+
+    // Another item's save persists nothing of the batch.
+    auto other = newItems(1).front();
+    ASSERT_TRUE(other->commitChangesWithChangeNotification(false));
+    ASSERT_TRUE(storedItem(*other->itemID()));
+    // Each item as before the batch: its old record and its old files, or
+    // neither for a new one.
+    for (const auto& item : batch) {
+        const std::string id = *item->itemID();
+        SCOPED_TRACE(id);
+        auto stored = storedItem(id);
+        const auto info = readFile(infoFile(item));
+        if (oldTitles.count(id)) {
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->ENC_ITEM_NAME(), oldTitles[id]);
+            EXPECT_EQ(info, oldInfo[id]);
+        } else {
+            EXPECT_FALSE(stored);
+            EXPECT_TRUE(info.empty());
+        }
+    }
+    for (const auto& file : fs::recursive_directory_iterator(infoFile(batch[0]).parent_path().parent_path()))
+        EXPECT_FALSE(platform::NSFileManager::isAtomicWriteLeftoverName(file.path().filename().string()))
+            << file.path();
+
+    // Once the store takes them, the next batch writes each item whole again,
+    // its files with it.
+    runSQL("DROP TRIGGER refuse_half");
+    ASSERT_TRUE(ItemBatchCommit::commitItems(batch, false, &result));
+    EXPECT_EQ(result.committed.size(), batch.size());
+    for (const auto& item : batch) {
+        const std::string id = *item->itemID();
+        SCOPED_TRACE(id);
+        auto stored = storedItem(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->STATUS(), 1);
+        EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
+        auto form = platform::PropertyList::readFile(infoFile(item));
+        ASSERT_TRUE(form);
+        EXPECT_EQ((*form)["ENC_ITEM_NAME"].data() ? *(*form)["ENC_ITEM_NAME"].data() : platform::Bytes{},
+                  *stored->ENC_ITEM_NAME());
+        if (oldTitles.count(id)) {
+            EXPECT_NE(stored->ENC_ITEM_NAME(), oldTitles[id]);
+        }
     }
     EXPECT_FALSE(local()->moc()->hasChanges());
 }
