@@ -74,6 +74,10 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // durable and reach their names together at the batch's commit.
     std::map<std::size_t, platform::Error> failedFiles;
     std::vector<std::shared_ptr<ItemInterationController::DiskSnapshot>> snapshots(prepared.size());
+    // The contents the renames replaced wait beside their files until the
+    // records are saved: a transaction that fails puts them back, so that no
+    // item is left with new files and an old record.
+    platform::AtomicWriteBatch::KeptPrevious replaced;
     {
         platform::AtomicWriteBatch files;
         for (std::size_t i = 0; i < prepared.size(); ++i) {
@@ -86,11 +90,12 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             }
         }
         platform::Error cause;
-        if (!files.commit(failedFiles, &cause))
+        if (!files.commit(failedFiles, &cause, &replaced))
             DDLogError("batch commit: files not synced: {}", cause.localizedDescription());
     }
 
     std::vector<ItemIC> written;
+    std::vector<std::size_t> writtenSnapshots;  // each written item's place in `prepared`
     auto failItem = [&out](const ItemIC& item, const platform::Error& cause) {
         // As in a failed single commit: the record stays as edited, out of
         // the shared context, until this item's next commit.
@@ -105,10 +110,10 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             failItem(prepared[i], ItemErrors::batchFilesNotWritten(failure->second));
             continue;
         }
-        prepared[i]->applyDiskResult(*snapshots[i]);
         // Measured after this commit's files are written.
         prepared[i]->myItemFileSize_ = prepared[i]->mustBeDeleted_ ? 0 : prepared[i]->fileSize();
         written.push_back(prepared[i]);
+        writtenSnapshots.push_back(i);
     }
 
     // One transaction for every record whose files are in place; the store
@@ -126,10 +131,21 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
         if (!EncFileManagement::sharedInstance()->saveDBInContext(moc)) {
             const auto cause = ItemErrors::saveFailed(
                 platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, "the store did not save the items"));
-            for (const auto& item : written) failItem(item, cause);
+            // Every file goes back to what the saved records name; the items
+            // keep their pending files and images (no disk result is taken),
+            // so that their next commit writes them again.
+            for (const auto& kept : replaced) platform::AtomicWriteBatch::putBack(kept.second);
+            replaced.clear();
+            for (const auto& item : written) {
+                item->myItemFileSize_ = 0;  // measured again from the files put back
+                failItem(item, cause);
+            }
             written.clear();
+            writtenSnapshots.clear();
             identities.clear();
         }
+        for (const auto& kept : replaced) platform::AtomicWriteBatch::dropPrevious(kept.second);
+        for (std::size_t i = 0; i < written.size(); ++i) written[i]->applyDiskResult(*snapshots[writtenSnapshots[i]]);
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
             if (item->mustBeDeleted_) item->hasBeenDeleted_ = true;

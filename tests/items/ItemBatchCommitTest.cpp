@@ -4,6 +4,7 @@
 #include "items/ItemBatchCommit.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <set>
@@ -59,6 +60,80 @@ protected:
             items.push_back(item);
         }
         return items;
+    }
+
+    // Three committed items then changed, and three new ones, interleaved;
+    // with each changed item's record title and info file as stored before.
+    struct MixedBatch {
+        std::vector<ItemIC> items;
+        std::map<std::string, platform::Bytes> oldTitles;
+        std::map<std::string, platform::Bytes> oldInfo;
+        bool isNew(const std::string& id) const { return !oldTitles.count(id); }
+    };
+    MixedBatch mixedBatch() {
+        MixedBatch mixed;
+        auto changed = changedItems(3);
+        for (const auto& item : changed) {
+            mixed.oldTitles[*item->itemID()] = *storedItem(*item->itemID())->ENC_ITEM_NAME();
+            mixed.oldInfo[*item->itemID()] = readFile(infoFile(item));
+        }
+        auto added = newItems(3);
+        mixed.items = {changed[0], added[0], changed[1], added[1], changed[2], added[2]};
+        return mixed;
+    }
+
+    // As the next launch reads it: the item's record and info file as before
+    // the batch, or neither for a new item.
+    void expectOld(const ItemIC& item, MixedBatch& mixed) {
+        const std::string id = *item->itemID();
+        auto stored = storedItem(id);
+        const auto info = readFile(infoFile(item));
+        if (mixed.isNew(id)) {
+            EXPECT_FALSE(stored);
+            EXPECT_TRUE(info.empty());
+            return;
+        }
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->ENC_ITEM_NAME(), mixed.oldTitles[id]);
+        EXPECT_EQ(info, mixed.oldInfo[id]);
+    }
+
+    // As the next launch reads it: the item's record as the controller holds
+    // it, and its info file naming the same title.
+    void expectNew(const ItemIC& item, MixedBatch& mixed) {
+        const std::string id = *item->itemID();
+        auto stored = storedItem(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->STATUS(), 1);
+        EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
+        const auto info = readFile(infoFile(item));
+        if (!mixed.isNew(id)) {
+            EXPECT_NE(stored->ENC_ITEM_NAME(), mixed.oldTitles[id]);
+            EXPECT_NE(info, mixed.oldInfo[id]);
+        }
+        auto form = platform::PropertyList::read(info);
+        ASSERT_TRUE(form);
+        EXPECT_EQ((*form)["ENC_ITEM_NAME"].data() ? *(*form)["ENC_ITEM_NAME"].data() : platform::Bytes{},
+                  *stored->ENC_ITEM_NAME());
+    }
+
+    // No temporary or kept-aside file is left beside the category's items.
+    void expectNoLeftovers(const ItemIC& item) {
+        for (const auto& file : fs::recursive_directory_iterator(infoFile(item).parent_path().parent_path()))
+            EXPECT_FALSE(platform::NSFileManager::isAtomicWriteLeftoverName(file.path().filename().string()))
+                << file.path();
+    }
+
+    // Runs a statement on the local store's file through a connection of its own.
+    static void runSQL(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(local()->dataBasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
     }
 
     static std::vector<std::string> listed(const platform::Value& info, const std::string& key) {
@@ -169,17 +244,10 @@ TEST_F(ItemBatchCommitTest, ABatchMixingStoresIsRefusedWhole) {
 }
 
 TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNew) {
-    auto changed = changedItems(3);
-    std::map<std::string, platform::Bytes> oldTitles;
-    std::map<std::string, platform::Bytes> oldInfo;
-    for (const auto& item : changed) {
-        oldTitles[*item->itemID()] = *storedItem(*item->itemID())->ENC_ITEM_NAME();
-        oldInfo[*item->itemID()] = readFile(infoFile(item));
-    }
-    auto added = newItems(3);
     // Changed and new items interleaved; the disk stops at the fourth rename
     // and fails every one after it, as a crash there would.
-    std::vector<ItemIC> batch{changed[0], added[0], changed[1], added[1], changed[2], added[2]};
+    auto mixed = mixedBatch();
+    const auto& batch = mixed.items;
     int renames = 0;
     platform::NSFileManager::setFaultBeforeRename([&renames](const fs::path&) { return ++renames >= 4 ? EIO : 0; });
     ItemBatchCommit::Result result;
@@ -201,40 +269,16 @@ TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNe
     auto other = newItems(1).front();
     ASSERT_TRUE(other->commitChangesWithChangeNotification(false));
 
-    // As the next launch reads them: each item with its record and its form
-    // both old (or absent for a new item), or both new.
+    // Each item with its record and its form both old (or absent for a new
+    // item), or both new.
     for (const auto& item : batch) {
-        const std::string id = *item->itemID();
-        SCOPED_TRACE(id);
-        const bool isNew = !oldTitles.count(id);
-        auto stored = storedItem(id);
-        const auto info = readFile(infoFile(item));
-        if (failedIDs.count(id)) {
-            if (isNew) {
-                EXPECT_FALSE(stored);
-                EXPECT_TRUE(info.empty());
-            } else {
-                ASSERT_TRUE(stored);
-                EXPECT_EQ(stored->ENC_ITEM_NAME(), oldTitles[id]);
-                EXPECT_EQ(info, oldInfo[id]);
-            }
-        } else {
-            ASSERT_TRUE(stored);
-            EXPECT_EQ(stored->STATUS(), 1);
-            EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
-            if (!isNew) {
-                EXPECT_NE(stored->ENC_ITEM_NAME(), oldTitles[id]);
-                EXPECT_NE(info, oldInfo[id]);
-            }
-            auto form = platform::PropertyList::read(info);
-            ASSERT_TRUE(form);
-            EXPECT_EQ((*form)["ENC_ITEM_NAME"].data() ? *(*form)["ENC_ITEM_NAME"].data() : platform::Bytes{},
-                      *stored->ENC_ITEM_NAME());
-        }
+        SCOPED_TRACE(*item->itemID());
+        if (failedIDs.count(*item->itemID()))
+            expectOld(item, mixed);
+        else
+            expectNew(item, mixed);
     }
-    for (const auto& file : fs::recursive_directory_iterator(infoFile(batch[0]).parent_path().parent_path()))
-        EXPECT_FALSE(platform::NSFileManager::isAtomicWriteLeftoverName(file.path().filename().string()))
-            << file.path();
+    expectNoLeftovers(batch[0]);
 
     // Once the disk works, the failed items' next batch stores them whole.
     std::vector<ItemIC> retry;
@@ -247,6 +291,43 @@ TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNe
         EXPECT_EQ(stored->ENC_ITEM_NAME(), item->dbItem()->ENC_ITEM_NAME());
         const auto title = item->title().value_or("");
         EXPECT_TRUE(title.rfind("New ", 0) == 0 || title.rfind("Added ", 0) == 0) << title;
+    }
+    EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+TEST_F(ItemBatchCommitTest, ATransactionRefusedHalfWayPutsEveryFileBackAndLeavesNothingToSave) {
+    auto mixed = mixedBatch();
+    const auto& batch = mixed.items;
+    // Every file reaches its name; the store then refuses the second new
+    // record, half-way through the one transaction.
+    runSQL("CREATE TRIGGER refuse_half BEFORE INSERT ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" + *batch[3]->itemID() +
+           "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    ItemBatchCommit::Result result;
+    EXPECT_FALSE(ItemBatchCommit::commitItems(batch, true, &result));
+    EXPECT_TRUE(result.committed.empty());
+    ASSERT_EQ(result.failed.size(), batch.size());
+    for (const auto& failure : result.failed) EXPECT_EQ(failure.error.code, ItemErrors::kSaveFailed);
+    EXPECT_TRUE(changes.empty()) << "nothing saved, nothing announced";
+
+    // Another item's save persists nothing of the batch: every item is as
+    // before it, files included.
+    auto other = newItems(1).front();
+    ASSERT_TRUE(other->commitChangesWithChangeNotification(false));
+    ASSERT_TRUE(storedItem(*other->itemID()));
+    for (const auto& item : batch) {
+        SCOPED_TRACE(*item->itemID());
+        expectOld(item, mixed);
+    }
+    expectNoLeftovers(batch[0]);
+
+    // Once the store takes them, the next batch writes each item whole again,
+    // its files with it.
+    runSQL("DROP TRIGGER refuse_half");
+    ASSERT_TRUE(ItemBatchCommit::commitItems(batch, false, &result));
+    EXPECT_EQ(result.committed.size(), batch.size());
+    for (const auto& item : batch) {
+        SCOPED_TRACE(*item->itemID());
+        expectNew(item, mixed);
     }
     EXPECT_FALSE(local()->moc()->hasChanges());
 }
