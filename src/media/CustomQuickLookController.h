@@ -72,6 +72,12 @@ public:
 
     // Registers the storyboard's two scenes.
     static void registerStoryboard();
+    // The item's detail for "Show info", in a navigation controller, opened
+    // from the viewer (no "Open" action); registered by the detail screen.
+    // Without one, "Show info" is not offered.
+    using InfoControllerProvider =
+        std::function<std::shared_ptr<platform::UIViewController>(const std::shared_ptr<ItemInterationController>&)>;
+    static void setInfoControllerProvider(InfoControllerProvider provider);
     ~CustomQuickLookController() override;
 
     // ---- Set by the opener before the view loads ----
@@ -137,6 +143,9 @@ public:
     // One slideshow step: the next page, unless a video plays.
     void nextPageIfNotInVideo();
     void toggleFavorite();
+    // "Show info": the item's detail over the viewer, a form sheet on a
+    // tablet, full screen from below on a phone. Nothing without a provider.
+    void showInfoForItem(const std::shared_ptr<ItemInterationController>& item);
     // "Open in...": the decrypted copy in the platform's menu; a clear alert and nothing opened without one.
     void openIn();
     // "Share": the platform's activity sheet for the item.

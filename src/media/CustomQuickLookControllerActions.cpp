@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/SystemVersionManager.h"
 #include "items/ItemInterationController.h"
 #include "media/CustomQuickLookController.h"
 #include "media/CustomQuickLookDetailViewController.h"
@@ -26,7 +27,16 @@ using platform::NSLocalizedString;
 using platform::UIAlertAction;
 using platform::UIAlertActionStyle;
 
+CustomQuickLookController::InfoControllerProvider& infoControllerProvider() {
+    static CustomQuickLookController::InfoControllerProvider provider;
+    return provider;
+}
+
 }  // namespace
+
+void CustomQuickLookController::setInfoControllerProvider(InfoControllerProvider provider) {
+    infoControllerProvider() = std::move(provider);
+}
 
 void CustomQuickLookController::actionButtonPressed() {
     auto item = currentItem();
@@ -55,6 +65,10 @@ void CustomQuickLookController::actionButtonPressed() {
     add("Open in...", UIAlertActionStyle::Default, [](CustomQuickLookController& me) { me.openIn(); });
     add(item->isFavorite() ? "Remove from Favorites" : "Add to Favorites", UIAlertActionStyle::Default,
         [](CustomQuickLookController& me) { me.toggleFavorite(); });
+    if (infoControllerProvider()) {
+        add("Show info", UIAlertActionStyle::Default,
+            [item](CustomQuickLookController& me) { me.showInfoForItem(item); });
+    }
     add("Delete", UIAlertActionStyle::Destructive, [item](CustomQuickLookController& me) {
         // The viewer closes first; the item is deleted once it has.
         me.closeWithCompletion([item] {
@@ -67,6 +81,19 @@ void CustomQuickLookController::actionButtonPressed() {
     });
     add("Cancel", UIAlertActionStyle::Cancel, nullptr);
     presentViewController(sheet, true);
+}
+
+void CustomQuickLookController::showInfoForItem(const std::shared_ptr<ItemInterationController>& item) {
+    auto info = item && infoControllerProvider() ? infoControllerProvider()(item) : nullptr;
+    if (!info) return;
+    if (SystemVersionManager::isIpad()) {
+        info->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
+        info->setModalTransitionStyle(platform::UIModalTransitionStyle::CrossDissolve);
+    } else {
+        info->setModalPresentationStyle(platform::UIModalPresentationStyle::FullScreen);
+        info->setModalTransitionStyle(platform::UIModalTransitionStyle::CoverVertical);
+    }
+    presentViewController(info, true);
 }
 
 // ---- Slideshow ----

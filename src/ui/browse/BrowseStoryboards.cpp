@@ -9,6 +9,7 @@
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 #include "ui/browse/ItemListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/ViewerCardViews.h"
 #include "ui/browse/XibController.h"
 #include "ui/edit/EditCellProposalSources.h"
 #include "ui/edit/ItemDetailTableViewController.h"
@@ -57,6 +58,7 @@ void BrowseStoryboards::registerStoryboards() {
     CustomQuickLookController::registerStoryboard();
     installEditorServices();
     DetailViewSectionModel::registerAsDetailSectionBuilder();
+    ViewerCardViews::install();
 }
 
 }  // namespace kestrin

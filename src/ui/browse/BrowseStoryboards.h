@@ -8,7 +8,7 @@ namespace kestrin {
 // ("ItemStoryboard") and of the full-screen viewer
 // ("CustomQuickLookStoryboard"), and the item editor; installs the item
 // sections as the category data source's grouping, and the editor's template
-// structure reader and proposal sources. Main thread; registering again replaces them.
+// structure reader and proposal sources, and the viewer's card views. Main thread; registering again replaces them.
 class BrowseStoryboards {
 public:
     static void registerStoryboards();

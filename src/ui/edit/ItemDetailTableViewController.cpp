@@ -9,6 +9,7 @@
 #include "items/ContextManagement+InteractionControllers.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "media/CustomQuickLookController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/TextFolding.h"
@@ -36,6 +37,7 @@
 #include "ui/common/UIViewController+util.h"
 #include "ui/edit/ItemEditTableViewController.h"
 #include "ui/edit/ItemNotesViewController.h"
+#include "ui/edit/ItemReadModeAction.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
 
 namespace kestrin {
@@ -103,6 +105,20 @@ void ItemDetailTableViewController::registerStoryboard() {
     UIStoryboard::registerSegue(kStoryboardName, ItemNotesViewController::kSegueIdentifier, kStoryboardIdentifier,
                                 platform::UIStoryboardSegueKind::Show, ItemNotesViewController::kStoryboardIdentifier);
     DisplayPasswordViewController::registerStoryboard();
+    // The viewer's "Show info": this screen over the viewer, without "Open".
+    CustomQuickLookController::setInfoControllerProvider([](const std::shared_ptr<ItemInterationController>& item) {
+        auto board = UIStoryboard::storyboardWithName(kStoryboardName);
+        auto navigation = board ? std::dynamic_pointer_cast<platform::UINavigationController>(
+                                      board->instantiateInitialViewController())
+                                : nullptr;
+        auto detail =
+            navigation ? std::dynamic_pointer_cast<ItemDetailTableViewController>(navigation->topViewController()) : nullptr;
+        if (!detail) return std::shared_ptr<platform::UIViewController>();
+        detail->setItemIC(item);
+        detail->setOpenedFromFullscreenView(true);
+        detail->setCustomPresentingController(nullptr);
+        return std::static_pointer_cast<platform::UIViewController>(navigation);
+    });
 }
 
 void ItemDetailTableViewController::setCardViewProvider(CardViewProvider provider) {
@@ -142,8 +158,6 @@ std::vector<std::shared_ptr<FieldInteractionController>> ItemDetailTableViewCont
 size_t ItemDetailTableViewController::availableFieldsCount() const {
     return itemIC_ ? visibleFields(*itemIC_).size() : 0;
 }
-
-std::vector<std::shared_ptr<ItemReadModeAction>> ItemDetailTableViewController::itemActions() { return {}; }
 
 std::shared_ptr<FieldInteractionController> ItemDetailTableViewController::fieldAt(
     const platform::NSIndexPath& path) const {
@@ -258,6 +272,9 @@ void ItemDetailTableViewController::viewDidLoad() {
     }));
     observers_.push_back(center.addObserverForName(kLockDoorWillCloseNotification, nullptr, [weak](const auto&) {
         if (auto me = weak.lock()) me->lockDoorWillClose();
+    }));
+    observers_.push_back(center.addObserverForName(kDeleteCurrentItemNotification, nullptr, [weak](const auto&) {
+        if (auto me = weak.lock()) me->deleteItemFromEditScreen();
     }));
     observers_.push_back(center.addObserverForName(
         ItemReadValueTableViewCell::kItemSendMailNotification, nullptr, [weak](const platform::NSNotification& n) {
@@ -555,8 +572,9 @@ std::shared_ptr<platform::UITableViewCell> ItemDetailTableViewController::tableV
             return cell;
         }
     }
-    // Action rows are drawn by the item's actions once they exist.
-    return tableView.dequeueReusableCellWithIdentifierForIndexPath(kActionCell, path);
+    auto cell = tableView.dequeueReusableCellWithIdentifierForIndexPath(kActionCell, path);
+    if (auto action = actionAt(path); action && cell) fillActionCell(*cell, *action);
+    return cell;
 }
 
 void ItemDetailTableViewController::fillFieldCell(ItemReadValueTableViewCell& cell,
@@ -640,6 +658,11 @@ void ItemDetailTableViewController::tableViewDidSelectRowAtIndexPath(platform::U
             util::displayQuicklyTextWithImageName(platform::NSLocalizedString(kCopiedText), kCopiedImage,
                                                   kCopiedDuration);
         }
+    } else if (auto action = actionAt(path); action && action->actionBlock()) {
+        // The row may close this screen: it stays alive to the end of the tap.
+        auto keep = self();
+        auto block = action->actionBlock();
+        block(itemIC_, path);
     }
     tableView.deselectRowAtIndexPath(path, true);
 }

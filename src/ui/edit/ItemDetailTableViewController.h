@@ -7,20 +7,26 @@
 #include <variant>
 #include <vector>
 
+#include "media/CustomQuickLookControllerDelegate.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIDocumentInteractionControllerDelegate.h"
 #include "platform/uikit/MFMailComposeViewControllerDelegate.h"
 #include "platform/uikit/UIGestureRecognizerDelegate.h"
 #include "platform/uikit/UITableViewDataSource.h"
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIViewControllerTransitioningDelegate.h"
+#include "ui/edit/BackgroundSelectorDelegate.h"
 
 namespace platform {
+class UIDocumentInteractionController;
 class UIImageView;
 class UILabel;
+class UIPreviewAction;
 class UIPanGestureRecognizer;
 class UIPercentDrivenInteractiveTransition;
 class UIScrollView;
+class UITableViewCell;
 class UITableView;
 class UIViewControllerAnimatedTransitioning;
 }  // namespace platform
@@ -28,6 +34,7 @@ class UIViewControllerAnimatedTransitioning;
 namespace kestrin {
 
 class CategoryInteractionController;
+class CategoryPickerTableViewController;
 class FieldInteractionController;
 class ItemInterationController;
 class ItemReadModeAction;
@@ -47,7 +54,10 @@ class ItemDetailTableViewController : public platform::UIViewController,
                                       public platform::UITableViewDelegate,
                                       public platform::MFMailComposeViewControllerDelegate,
                                       public platform::UIViewControllerTransitioningDelegate,
-                                      public platform::UIGestureRecognizerDelegate {
+                                      public platform::UIGestureRecognizerDelegate,
+                                      public CustomQuickLookControllerDelegate,
+                                      public BackgroundSelectorDelegate,
+                                      public platform::UIDocumentInteractionControllerDelegate {
 public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kStoryboardIdentifier = "ItemDetail";
@@ -57,6 +67,8 @@ public:
     static constexpr const char* kChangeOnItemNotification = "changeOnItem";
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
+    // The editor's request to delete the item shown.
+    static constexpr const char* kDeleteCurrentItemNotification = "deleteCurrentItem";
     // The card of the header: the document-preview file type.
     static constexpr int kHeaderCardFileType = 26;
     // A copied value's message and how long it shows.
@@ -108,9 +120,78 @@ public:
     // The item's fields with a value, not named "image": the template's in
     // their order, then the custom ones in creation order.
     static std::vector<std::shared_ptr<FieldInteractionController>> visibleFields(ItemInterationController& item);
-    // The action rows of the item, after the fields. Empty until the item's
-    // actions are built; a peek shows none.
+    // The action rows of the item, after the fields, in this order, each when
+    // it applies: "Safari" (a main address), "Show the other side" (a
+    // two-sided card), "Open" (a document, not from the viewer), "Open in..."
+    // (a document), "Edit Background" (no document), "Share", "Add to
+    // Favorites" or "Remove from Favorites", "More action...". Made afresh at
+    // every rebuild; a peek shows none. Every row refers to the screen weakly.
     virtual std::vector<std::shared_ptr<ItemReadModeAction>> itemActions();
+    // The quick actions of a peek: "Copy password" (a main password), "Show
+    // the other side" (a two-sided card, no flip), "Share" from the top
+    // screen, and the favourite toggle.
+    std::vector<std::shared_ptr<platform::UIPreviewAction>> previewActionItems() override;
+
+    // ---- What the action rows do ----
+    // The item's main address in the system browser: only an http or https
+    // link (an address without a scheme gets "http://").
+    void openInSafari();
+    // Turns a two-sided card and commits; the card flips in 0.4 s.
+    void showOtherSide(bool animated = true);
+    // The full-screen viewer with this item as its only page: at once for a
+    // video, for another item only when its preview file can be made.
+    void openItem();
+    // The decrypted copy of the document in the platform's menu, from the
+    // "Open in..." row; a clear alert and nothing opened without a copy. The
+    // copy is removed when the menu is done.
+    void openIn();
+    // The background chooser, anchored on that view.
+    void editBackground(const std::shared_ptr<platform::UIView>& anchor);
+    // The platform's activity sheet for the item, anchored on that view.
+    void shareItem(const std::shared_ptr<platform::UIView>& anchor);
+    // The favourite flag turned over and committed.
+    void toggleFavorite();
+    // The sheet "Select the action you want to perform": Cancel, Move, Copy,
+    // "Delete the item". An alert on a tablet, an action sheet on a phone.
+    void showMoreActions();
+    // The category picker for a copy or a move. After the choice: the picker
+    // closes, then this screen, then a HUD shows while the chosen category
+    // imports the item; "REFRESH_DB" ends it. A move into the item's own
+    // category only closes the picker; a failed import shows the critical error.
+    void presentCategoryPickerForCopy(bool copy);
+    // "Confirmation": "Do you want to delete this item?", Cancel or Delete.
+    void confirmItemDeletion();
+    // Marks the item deleted and commits without notice, stops observing,
+    // closes this screen and, once it is closed, posts "changeOnItem" with
+    // the deleted item's identifiers. A failed commit shows the critical
+    // error and leaves the screen open.
+    void proceedToItemDeletion();
+    // The editor's "deleteCurrentItem": the editor leaves this screen's stack, then the item is deleted.
+    void deleteItemFromEditScreen();
+    const std::shared_ptr<platform::UIDocumentInteractionController>& documentInteractionController() const {
+        return documentInteractionController_;
+    }
+    std::shared_ptr<platform::UIView> documentInteractionControllerOriginView() const {
+        return documentInteractionControllerOriginView_.lock();
+    }
+
+    // CustomQuickLookControllerDelegate: the viewer opened by "Open" shows this item only.
+    std::shared_ptr<ItemInterationController> CustomQuickLookControllerItemICAtIndex(CustomQuickLookController&,
+                                                                                      size_t) override {
+        return itemIC_;
+    }
+    size_t CustomQuickLookControllerTotalNumberOfPage(CustomQuickLookController&) override { return 1; }
+    void CustomQuickLookControllerNeedAuthenticationForItemIC(
+        CustomQuickLookController&, const std::shared_ptr<ItemInterationController>&) override {}
+    void CustomQuickLookControllerDismissOnItemIC(CustomQuickLookController& viewer,
+                                                  const std::shared_ptr<ItemInterationController>& item) override;
+    // BackgroundSelectorDelegate: the choice committed, then the chooser closed.
+    void BackgroundSelectorImageFile(BackgroundSelector& selector, const std::string& fileName) override;
+    void BackgroundSelectorReset(BackgroundSelector& selector) override;
+    void BackgroundSelectorDismiss(BackgroundSelector& selector) override;
+    // UIDocumentInteractionControllerDelegate: the copy handed out is removed once the menu is done.
+    void documentInteractionControllerDidDismissOpenInMenu(platform::UIDocumentInteractionController&) override;
+    void documentInteractionControllerDidDismissOptionsMenu(platform::UIDocumentInteractionController&) override;
 
     const std::vector<Section>& contentData() const { return contentData_; }
     std::shared_ptr<platform::UITableView> tableView() const { return tableView_; }
@@ -200,6 +281,16 @@ private:
     void rebuildCard();
     void installShowInLargeTypeMenuItem();
     void showError(const platform::Error& error);
+    // Commits the item with change notification; a failure shows the critical error.
+    bool commitWithNotification();
+    std::shared_ptr<ItemReadModeAction> makeAction(const std::string& title,
+                                                   std::function<void(ItemDetailTableViewController&,
+                                                                      const platform::NSIndexPath&)> tap);
+    void fillActionCell(platform::UITableViewCell& cell, const ItemReadModeAction& action);
+    std::shared_ptr<ItemReadModeAction> actionAt(const platform::NSIndexPath& path) const;
+    // The import after the picker closed: this screen closes first.
+    void importIntoCategory(const std::shared_ptr<CategoryInteractionController>& destination, bool copy);
+    void stopObserving();
     // The controller that presents on this screen's behalf: its navigation
     // controller when it has one.
     platform::UIViewController& presenter();
@@ -223,6 +314,8 @@ private:
     std::vector<std::string> privateBrowserRequests_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> visibleObservers_;
+    std::shared_ptr<platform::UIDocumentInteractionController> documentInteractionController_;
+    std::weak_ptr<platform::UIView> documentInteractionControllerOriginView_;
 };
 
 }  // namespace kestrin

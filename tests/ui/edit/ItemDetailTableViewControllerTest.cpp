@@ -13,6 +13,7 @@
 #include "platform/uikit/UITextView.h"
 #include "tests/ui/edit/ItemDetailFixture.h"
 #include "ui/edit/ItemNotesViewController.h"
+#include "ui/edit/ItemReadModeAction.h"
 
 namespace kestrin::test {
 namespace {
@@ -211,7 +212,10 @@ TEST_F(ItemDetailTest, AStoredCustomFieldIsShownAfterTheTemplateFields) {
 TEST_F(ItemDetailTest, AnItemWithoutValuesHasNoFieldSection) {
     auto empty = newItem(kWebLoginTemplate);
     auto detail = open(empty);
-    EXPECT_TRUE(detail->contentData().empty());
+    // Its action rows form the only section.
+    ASSERT_EQ(detail->contentData().size(), 1u);
+    for (const auto& row : detail->contentData().front())
+        EXPECT_TRUE(std::holds_alternative<std::shared_ptr<ItemReadModeAction>>(row));
     EXPECT_EQ(detail->availableFieldsCount(), 0u);
 }
 
