@@ -37,6 +37,8 @@
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/iconFont.h"
+#include "ui/category/CategoryEditorOpener.h"
+#include "ui/category/CreateCategoryViewController.h"
 
 namespace kestrin {
 
@@ -66,6 +68,7 @@ void post(const char* name) { platform::NSNotificationCenter::defaultCenter().po
 }  // namespace
 
 void CategoryListViewController::registerStoryboard() {
+    CreateCategoryViewController::registerStoryboard();
     platform::UIStoryboard::registerScene(kMainStoryboard, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<CategoryListViewController>();
     });
@@ -399,6 +402,8 @@ void CategoryListViewController::editCategoryAtIndexPath(const std::optional<Ind
     if (category) setDetailViewControllerWithCategoryIC(category);
     auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     auto editor = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kCreateCategoryIdentifier) : nullptr;
+    // The editor creates a category (none given) or edits this one, and is closed when done.
+    if (editor) CategoryEditorOpener::prepare(editor, category);
     if (!editor) {
         // The category editor is not part of the app yet.
         DDLogInfo("Category editor requested ({}); not available", category ? "edit" : "create");
