@@ -32,13 +32,12 @@
 #include "store/ContextObject.h"
 #include "ui/browse/BrowseAppearance.h"
 #include "ui/browse/CategoryBadgeView.h"
+#include "ui/browse/CategoryEditorScene.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/SearchViewController.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/iconFont.h"
-#include "ui/category/CategoryEditorOpener.h"
-#include "ui/category/CreateCategoryViewController.h"
 
 namespace kestrin {
 
@@ -68,7 +67,6 @@ void post(const char* name) { platform::NSNotificationCenter::defaultCenter().po
 }  // namespace
 
 void CategoryListViewController::registerStoryboard() {
-    CreateCategoryViewController::registerStoryboard();
     platform::UIStoryboard::registerScene(kMainStoryboard, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<CategoryListViewController>();
     });
@@ -402,8 +400,8 @@ void CategoryListViewController::editCategoryAtIndexPath(const std::optional<Ind
     if (category) setDetailViewControllerWithCategoryIC(category);
     auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     auto editor = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kCreateCategoryIdentifier) : nullptr;
-    // The editor creates a category (none given) or edits this one, and is closed when done.
-    if (editor) CategoryEditorOpener::prepare(editor, category);
+    // The editor creates a category (none given) or edits this one.
+    if (auto scene = std::dynamic_pointer_cast<CategoryEditorScene>(editor)) scene->prepareForCategory(category);
     if (!editor) {
         // The category editor is not part of the app yet.
         DDLogInfo("Category editor requested ({}); not available", category ? "edit" : "create");

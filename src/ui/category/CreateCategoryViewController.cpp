@@ -30,6 +30,7 @@
 #include "settings/UIFont+kestrin.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"
 #include "ui/common/UIViewController+util.h"
@@ -74,6 +75,10 @@ std::vector<std::string> CreateCategoryViewController::backgroundMiniatures() {
         }
     }
     return {names.begin(), names.end()};
+}
+
+void CreateCategoryViewController::prepareForCategory(const std::shared_ptr<CategoryInteractionController>& category) {
+    CategoryEditorOpener::prepare(sharedAs<CreateCategoryViewController>(), category);
 }
 
 bool CreateCategoryViewController::showsSynchronizationRow() const {

@@ -9,6 +9,7 @@
 #include "auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "items/CategoryEditSave.h"
 #include "platform/uikit/UITableViewController.h"
+#include "ui/browse/CategoryEditorScene.h"
 #include "ui/category/ContextPickerControllerDelegate.h"
 #include "ui/edit/IconSelectorDelegate.h"
 
@@ -40,7 +41,8 @@ class IconSelector;
 class CreateCategoryViewController : public platform::UITableViewController,
                                      public ContextPickerControllerDelegate,
                                      public IconSelectorDelegate,
-                                     public CategoryAuthenticationViewControllerDelegate {
+                                     public CategoryAuthenticationViewControllerDelegate,
+                                     public CategoryEditorScene {
 public:
     static constexpr const char* kStoryboardName = "KestrinMainStoryboard";
     static constexpr const char* kStoryboardIdentifier = "CreateCategoryViewController";
@@ -68,6 +70,9 @@ public:
     void setCatIC(std::shared_ptr<CategoryInteractionController> category) { catIC_ = std::move(category); }
     const std::shared_ptr<CategoryInteractionController>& catIC() const { return catIC_; }
     void setDelegate(const std::shared_ptr<CreateCategoryViewControllerDelegate>& d) { delegate_ = d; }
+    // The category list's set-up: creation without a category, else editing
+    // it; the editor is closed when done (CategoryEditorOpener).
+    void prepareForCategory(const std::shared_ptr<CategoryInteractionController>& category) override;
     // Keeps an object alive as long as the editor (the opener's delegate adapter).
     void setDelegateOwner(std::shared_ptr<void> owner) { delegateOwner_ = std::move(owner); }
 
