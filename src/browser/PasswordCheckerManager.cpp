@@ -66,9 +66,10 @@ std::optional<platform::UIColor> PasswordCheckerManager::colorForSecurityLevel(i
 
 std::optional<PasswordCheckerManager::Fill> PasswordCheckerManager::securityLevelPercent(int level) {
     if (!inRange(level)) return std::nullopt;
+    static constexpr double kFractions[] = {0, 0.2, 0.4, 0.6, 0.8, 1};
     if (level == 0) return Fill(0L);
     if (level == kHighestLevel) return Fill(1L);
-    return Fill(level * 0.2);
+    return Fill(kFractions[level]);
 }
 
 std::string PasswordCheckerManager::getSecurityIconForSecurityLevel(int level) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/UnicodeText.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITableView.h"
 #include "settings/UIFont+kestrin.h"

@@ -1,5 +1,7 @@
 #include "ui/edit/NewFieldNameTableViewCell.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UITextField.h"
 
 namespace kestrin {
