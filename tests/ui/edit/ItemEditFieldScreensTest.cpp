@@ -129,11 +129,11 @@ TEST_F(CreateNewItemFieldScreenTest, ARefusedNameShowsTheWarningAndKeepsTheScree
         screen->fieldNameTextField()->setText(name);
         screen->doneButtonPressed();
         settle(1);
-        auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(screen->presentedViewController());
+        auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), "Warning");
         EXPECT_EQ(alert->message(), "A field with this name already exists.");
-        screen->dismissViewControllerAnimated(false);
+        navigation->dismissViewControllerAnimated(false);
         settle(1);
     }
     EXPECT_TRUE(delegate->created.empty());
