@@ -26,6 +26,7 @@
 #include "shell/ShellServices.h"
 #include "shell/UIApplicationKestrin.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
+#include "ui/category/CreateCategoryViewController.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
     }
     // Items draw their cards and previews through the app's views.
     kestrin::registerItemImages();
+    // The category list opens the category editor by its storyboard name.
+    kestrin::CreateCategoryViewController::registerStoryboard();
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     // The simulated radio around the device: its power and advertisers, when

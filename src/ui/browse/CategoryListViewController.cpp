@@ -32,6 +32,7 @@
 #include "store/ContextObject.h"
 #include "ui/browse/BrowseAppearance.h"
 #include "ui/browse/CategoryBadgeView.h"
+#include "ui/browse/CategoryEditorScene.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/SearchViewController.h"
 #include "ui/common/AdvancedTableViewController.h"
@@ -399,6 +400,8 @@ void CategoryListViewController::editCategoryAtIndexPath(const std::optional<Ind
     if (category) setDetailViewControllerWithCategoryIC(category);
     auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     auto editor = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kCreateCategoryIdentifier) : nullptr;
+    // The editor creates a category (none given) or edits this one.
+    if (auto scene = std::dynamic_pointer_cast<CategoryEditorScene>(editor)) scene->prepareForCategory(category);
     if (!editor) {
         // The category editor is not part of the app yet.
         DDLogInfo("Category editor requested ({}); not available", category ? "edit" : "create");

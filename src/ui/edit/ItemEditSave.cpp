@@ -11,6 +11,7 @@
 #include "platform/foundation/UnicodeText.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/ITEM.h"
+#include "ui/edit/ItemEditFieldAdder.h"
 
 namespace kestrin {
 
@@ -95,6 +96,8 @@ bool ItemEditSave::saveSecondaryCardData(ItemInterationController& item, const s
         // An emptied added field is removed from the item.
         const std::optional<std::string> value =
             row.text.empty() ? std::nullopt : std::optional<std::string>(row.text);
+        // A new field of the user's own is made with the type chosen for it.
+        if (value) ItemEditFieldAdder::prepareCustomField(item, row);
         if (!stored(error, [&](platform::Error* e) { return item.setValueForFieldName(value, *row.fieldName, e); }))
             return false;
     }

@@ -32,11 +32,13 @@
 #include "ui/edit/EditNoteTableViewCell.h"
 #include "ui/edit/EditTableViewCell.h"
 #include "ui/edit/FieldKeyboard.h"
+#include "ui/edit/ItemEditActions.h"
 #include "ui/edit/ItemFieldViewInteractionController.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemEditPlaceholder.h"
 #include "ui/edit/ItemEditSave.h"
 #include "ui/edit/ItemTemplateStructure.h"
+#include "ui/edit/PasswordGeneratorButton.h"
 
 namespace kestrin {
 
@@ -114,6 +116,8 @@ void ItemEditTableViewController::viewDidLoad() {
     table->registerClass<platform::UITableViewCell>(kActionCellIdentifier);
 
     loadData();
+    actions_ = std::make_shared<ItemEditActions>(sharedAs<ItemEditTableViewController>());
+    actions_->titleActionRows(itemIC_ && itemIC_->hasIcon());
     HTAutocompleteManager::sharedManager();
     canSetTitleAsFirstResponder_ = isCreationMode();
     installBarButtons();
@@ -325,6 +329,7 @@ void ItemEditTableViewController::configureFieldCell(const std::shared_ptr<EditT
         cell->applyURLConfiguration();
     else if (row.type == "Password")
         cell->applyPasswordConfiguration();
+    if (row.type == "Password") PasswordGeneratorButton::installOnCell(cell);
     cell->fieldValue()->setKeyboardType(FieldKeyboard::keyboardTypeForFieldType(row.type));
     cell->setEditCellDelegate(self);
     // A date is picked in the inline picker: a tap selects the row.
@@ -364,7 +369,23 @@ void ItemEditTableViewController::tableViewDidSelectRowAtIndexPath(platform::UIT
     table.deselectRowAtIndexPath(path, true);
     const ItemEditRow* row = model_.rowAt(path);
     if (!row) return;
+    if (actions_ && actions_->didSelectRowAtIndexPath(*row, path)) return;
     if (row->isField() && row->isDateType()) toggleDatePickerBelow(path);
+}
+
+// ---- Actions and the generator popover ----
+
+void ItemEditTableViewController::showPasswordOptionsWithControllerFromButton(
+    const std::shared_ptr<platform::UIViewController>& controller, const std::shared_ptr<platform::UIView>& button) {
+    if (actions_) actions_->showPasswordOptionsWithControllerFromButton(controller, button);
+}
+
+void ItemEditTableViewController::hidePasswordOptions() {
+    if (actions_) actions_->hidePasswordOptions();
+}
+
+void ItemEditTableViewController::releasePasswordGeneratorController() {
+    if (actions_) actions_->releasePasswordGeneratorController();
 }
 
 // ---- Reading the cells back ----

@@ -25,6 +25,7 @@ class UITextField;
 namespace kestrin {
 
 class CategoryInteractionController;
+class ItemEditActions;
 class ItemInterationController;
 
 // The item editor: the title and fields of an item (or of a new item filled
@@ -110,6 +111,16 @@ public:
     // Opens the inline picker below a date field row, or closes it when it is open there.
     void toggleDatePickerBelow(const platform::NSIndexPath& dateFieldPath);
 
+    // ---- Actions, added fields and the generator popover (ItemEditActions) ----
+    const std::shared_ptr<ItemEditActions>& actions() const { return actions_; }
+    ItemEditRowModel& mutableRowModel() { return model_; }
+    // The row that takes the keyboard when the editor shows again.
+    void setLastAddedIndexPath(platform::NSIndexPath path) { lastAddedIndexPath_ = path; }
+    void showPasswordOptionsWithControllerFromButton(const std::shared_ptr<platform::UIViewController>& controller,
+                                                     const std::shared_ptr<platform::UIView>& button) override;
+    void hidePasswordOptions() override;
+    void releasePasswordGeneratorController() override;
+
     // ---- Done and Cancel ----
     // Saves and leaves: a new item's detail is pushed above the editor, an
     // edited item's detail comes back. Refused (message shown, the editor
@@ -170,6 +181,7 @@ private:
     bool canSetTitleAsFirstResponder_ = false;
     std::shared_ptr<platform::UIImageView> backgroundImageView_;
     std::shared_ptr<platform::NotificationObserver> lockObserver_;
+    std::shared_ptr<ItemEditActions> actions_;
 };
 
 }  // namespace kestrin

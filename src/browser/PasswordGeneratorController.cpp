@@ -1,0 +1,204 @@
+#include "browser/PasswordGeneratorController.h"
+
+#include "browser/PasswordCheckerManager.h"
+#include "browser/PasswordGeneratorControllerDelegate.h"
+#include "browser/PasswordGeneratorManager.h"
+#include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayoutSupport.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UISlider.h"
+#include "platform/uikit/UISwitch.h"
+#include "settings/AppearanceManager.h"
+#include "settings/UIFont+kestrin.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr double kMargin = 15;
+constexpr double kSwitchLabelWidth = 28;
+constexpr double kSwitchWidth = 51;
+constexpr double kSwitchHeight = 31;
+
+std::shared_ptr<PasswordGeneratorManager> manager() { return PasswordGeneratorManager::sharedInstance(); }
+
+}  // namespace
+
+PasswordGeneratorController::PasswordGeneratorController() {
+    setPreferredContentSize({kPreferredWidth, kPreferredHeight});
+}
+
+std::shared_ptr<platform::UISwitch> PasswordGeneratorController::addSwitch(const std::string& title) {
+    // The label just before its switch names it.
+    auto label = std::make_shared<platform::UILabel>();
+    label->setText(title);
+    label->setFont(customCaption1());
+    view()->addSubview(label);
+    switchLabels_.push_back(label);
+    auto control = std::make_shared<platform::UISwitch>();
+    view()->addSubview(control);
+    return control;
+}
+
+void PasswordGeneratorController::viewDidLoad() {
+    platform::UIViewController::viewDidLoad();
+    view()->setBackgroundColor(platform::UIColor::whiteColor());
+
+    passwordLabel_ = std::make_shared<platform::UILabel>();
+    passwordLabel_->setFont(mediumFont(customBody()));
+    passwordLabel_->setTextAlignment(platform::NSTextAlignment::Center);
+    view()->addSubview(passwordLabel_);
+    passwordStrenghLabel_ = std::make_shared<platform::UILabel>();
+    passwordStrenghLabel_->setFont(customCaption1());
+    passwordStrenghLabel_->setTextAlignment(platform::NSTextAlignment::Center);
+    view()->addSubview(passwordStrenghLabel_);
+    passwordStrenghSlider_ = std::make_shared<platform::UISlider>();
+    passwordStrenghSlider_->minimumValue = kSliderMinimum;
+    passwordStrenghSlider_->maximumValue = kSliderMaximum;
+    view()->addSubview(passwordStrenghSlider_);
+    uppercaseSwitch_ = addSwitch(platform::NSLocalizedString("A-Z"));
+    lowercaseSwitch_ = addSwitch(platform::NSLocalizedString("a-z"));
+    numericSwitch_ = addSwitch(platform::NSLocalizedString("0-9"));
+    symbolSwitch_ = addSwitch(platform::NSLocalizedString("!@#"));
+    passwordCopyButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
+    passwordCopyButton_->setTitle(platform::NSLocalizedString("Copy"), platform::UIControlStateNormal);
+    view()->addSubview(passwordCopyButton_);
+    regenerateButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
+    regenerateButton_->setTitle(platform::NSLocalizedString("Regenerate"), platform::UIControlStateNormal);
+    view()->addSubview(regenerateButton_);
+
+    initSlider();
+    initSwitch();
+    connectActions();
+
+    setTitle(platform::NSLocalizedString("Options"));
+    std::weak_ptr<PasswordGeneratorController> weak = sharedAs<PasswordGeneratorController>();
+    auto done = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Done);
+    done->setTargetAction(weak, "doneButtonPressed", [weak](platform::UIBarButtonItem&) {
+        if (auto me = weak.lock()) me->doneButtonPressed();
+    });
+    navigationItem()->setRightBarButtonItem(done);
+}
+
+void PasswordGeneratorController::connectActions() {
+    std::weak_ptr<PasswordGeneratorController> weak = sharedAs<PasswordGeneratorController>();
+    regenerateButton_->addTarget(weak, "regeneratePressed:", [weak](platform::UIControl&) {
+        if (auto me = weak.lock()) me->regeneratePressed();
+    }, platform::UIControlEventTouchUpInside);
+    passwordCopyButton_->addTarget(weak, "copyPressed", [weak](platform::UIControl&) {
+        if (auto me = weak.lock()) me->copyPressed();
+    }, platform::UIControlEventTouchUpInside);
+    passwordStrenghSlider_->addTarget(weak, "sliderValueChanged:", [weak](platform::UIControl&) {
+        if (auto me = weak.lock()) me->sliderValueChanged();
+    }, platform::UIControlEventValueChanged);
+    for (const auto& control : {uppercaseSwitch_, lowercaseSwitch_, numericSwitch_, symbolSwitch_})
+        control->addTarget(weak, "switchValueChanged:", [weak](platform::UIControl&) {
+            if (auto me = weak.lock()) me->switchValueChanged();
+        }, platform::UIControlEventValueChanged);
+}
+
+void PasswordGeneratorController::viewDidLayoutSubviews() {
+    platform::UIViewController::viewDidLayoutSubviews();
+    const double width = view()->bounds().size.width;
+    double y = topLayoutGuide()->length() + 8;
+    passwordLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, 24));
+    y += 26;
+    passwordStrenghLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, 18));
+    y += 22;
+    passwordStrenghSlider_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, kSwitchHeight));
+    y += kSwitchHeight + 6;
+    const std::shared_ptr<platform::UISwitch> switches[] = {uppercaseSwitch_, lowercaseSwitch_, numericSwitch_,
+                                                            symbolSwitch_};
+    const double column = width / 4;
+    for (size_t i = 0; i < 4; ++i) {
+        const double x = column * static_cast<double>(i) + (column - kSwitchLabelWidth - kSwitchWidth) / 2;
+        switchLabels_[i]->setFrame(platform::CGRectMake(x, y, kSwitchLabelWidth, kSwitchHeight));
+        switches[i]->setFrame(platform::CGRectMake(x + kSwitchLabelWidth, y, kSwitchWidth, kSwitchHeight));
+    }
+    y += kSwitchHeight + 8;
+    passwordCopyButton_->setFrame(platform::CGRectMake(kMargin, y, width / 2 - kMargin, 30));
+    regenerateButton_->setFrame(platform::CGRectMake(width / 2, y, width / 2 - kMargin, 30));
+}
+
+void PasswordGeneratorController::viewWillAppear(bool animated) {
+    platform::UIViewController::viewWillAppear(animated);
+    // Every showing starts with a new password.
+    refresh();
+}
+
+void PasswordGeneratorController::viewWillDisappear(bool animated) {
+    platform::UIViewController::viewWillDisappear(animated);
+    if (auto d = delegate()) d->PasswordGeneratorDismissWithoutChange(*this);
+}
+
+void PasswordGeneratorController::initSlider() {
+    passwordStrenghSlider_->setValue(static_cast<float>(manager()->currentPasswordGeneratorNbChar() * 10));
+    if (auto color = PasswordCheckerManager::colorForSecurityLevel(0)) passwordStrenghSlider_->setTintColor(*color);
+}
+
+void PasswordGeneratorController::initSwitch() {
+    const auto m = manager();
+    uppercaseSwitch_->setOn(m->currentPasswordGeneratorUppercase());
+    lowercaseSwitch_->setOn(m->currentPasswordGeneratorLowercase());
+    numericSwitch_->setOn(m->currentPasswordGeneratorNumeric());
+    symbolSwitch_->setOn(m->currentPasswordGeneratorSymbol());
+    const auto tint = AppearanceManager::sharedInstance()->mainTintColor();
+    for (const auto& control : {uppercaseSwitch_, lowercaseSwitch_, numericSwitch_, symbolSwitch_})
+        control->setTintColor(tint);
+}
+
+void PasswordGeneratorController::refreshWithUpdateSecurityLevel(bool updateSecurityLevel) {
+    platform::assertMainQueue();
+    lastGeneratedPassword_ = PasswordGeneratorManager::generatePassword();
+    if (updateSecurityLevel && isViewLoaded()) refreshLayoutWithPassword(lastGeneratedPassword_);
+    if (auto d = delegate()) d->PasswordGeneratorPasswordDidChangeTo(*this, lastGeneratedPassword_, nullptr);
+}
+
+void PasswordGeneratorController::refreshLayoutWithPassword(const std::string& password) {
+    const int level = PasswordCheckerManager::securityLevelForPassword(password);
+    passwordAssociatedImageFile_ = PasswordCheckerManager::getSecurityIconForSecurityLevel(level);
+    passwordLabel_->setText(password);
+    passwordStrenghLabel_->setText(PasswordCheckerManager::securityLevelDescription(level).value_or(""));
+    if (auto color = PasswordCheckerManager::colorForSecurityLevel(level)) {
+        passwordStrenghSlider_->setTintColor(*color);
+        passwordStrenghLabel_->setTextColor(*color);
+    }
+}
+
+void PasswordGeneratorController::sliderValueChanged() {
+    const float value = passwordStrenghSlider_->value();
+    const long step = static_cast<long>(value);
+    if (step == lastSliderValue_) return;
+    lastSliderValue_ = step;
+    // A new password at every whole step, also when the length stays the same.
+    manager()->setCurrentPasswordGeneratorNbChar(static_cast<long>(value / 10));
+    refresh();
+}
+
+void PasswordGeneratorController::switchValueChanged() {
+    const auto m = manager();
+    m->setCurrentPasswordGeneratorUppercase(uppercaseSwitch_->isOn());
+    m->setCurrentPasswordGeneratorLowercase(lowercaseSwitch_->isOn());
+    m->setCurrentPasswordGeneratorNumeric(numericSwitch_->isOn());
+    m->setCurrentPasswordGeneratorSymbol(symbolSwitch_->isOn());
+    refresh();
+}
+
+void PasswordGeneratorController::regeneratePressed() { refresh(); }
+
+void PasswordGeneratorController::copyPressed() {
+    platform::UIPasteboard::generalPasteboard()->setString(lastGeneratedPassword_);
+}
+
+void PasswordGeneratorController::doneButtonPressed() {
+    const std::string shown = passwordLabel_ ? passwordLabel_->text().value_or(lastGeneratedPassword_)
+                                             : lastGeneratedPassword_;
+    if (auto d = delegate()) d->passwordGeneratorDidChoosePassword(*this, shown);
+}
+
+}  // namespace kestrin

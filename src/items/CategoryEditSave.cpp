@@ -1,0 +1,89 @@
+#include "items/CategoryEditSave.h"
+
+#include "items/CategoryInteractionController.h"
+#include "items/CurrentCategoryManager.h"
+#include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/NSBundle.h"
+#include "store/ContextObject.h"
+#include "store/ContextObjectFactory.h"
+
+namespace kestrin {
+
+namespace {
+
+CategoryEditSave::Mover& mover() {
+    static CategoryEditSave::Mover instance;
+    return instance;
+}
+
+platform::Error error(long code, const std::string& text) {
+    return platform::Error::withDescription(CategoryEditSave::kErrorDomain, code, text);
+}
+
+}  // namespace
+
+void CategoryEditSave::setMover(Mover m) { mover() = std::move(m); }
+
+std::string CategoryEditSave::categoryIDText(const std::string& categoryID) {
+    std::string text = kCategoryIDFormat;
+    return text.replace(text.find("%@"), 2, categoryID);
+}
+
+void CategoryEditSave::saveWithCompletion(const std::shared_ptr<CategoryInteractionController>& category,
+                                          const Values& values, std::shared_ptr<ContextObject> selectedContext,
+                                          const Completion& completion) {
+    platform::assertMainQueue();
+    if (!category) {
+        if (completion) completion(false, category, error(kNoCategory, platform::NSLocalizedString("There is no category to save.")));
+        return;
+    }
+    category->setBackgroundForiPad(values.backgroundName);
+    category->setIconWithNameOrImage(values.iconName, values.iconName ? nullptr : values.iconImage);
+    category->setDoubleProtected(values.doubleProtected);
+    category->setName(values.name);
+    category->setDescription(values.description);
+    category->setLongDescription(category->isConfigCategory() ? categoryIDText(category->catID().value_or(""))
+                                                              : values.longDescription);
+    const auto current = CurrentCategoryManager::currentCategoryIC();
+    if (current && current->catID() && current->catID() == category->catID())
+        CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(category);
+    if (selectedContext) {
+        moveAndCommit(category, selectedContext, completion);
+        return;
+    }
+    ContextObjectFactory::fileContextDefault([category, completion](std::shared_ptr<ContextObject> local) {
+        moveAndCommit(category, local, completion);
+    });
+}
+
+void CategoryEditSave::moveAndCommit(const std::shared_ptr<CategoryInteractionController>& category,
+                                     const std::shared_ptr<ContextObject>& target, const Completion& completion) {
+    auto commit = [completion](bool, std::shared_ptr<CategoryInteractionController> result,
+                               std::optional<platform::Error> moveError) {
+        platform::Error failure;
+        const bool committed = result && result->commitChangesWithChangeNotification(true, &failure);
+        if (!completion) return;
+        if (moveError) completion(false, result, *moveError);
+        else if (!committed) completion(false, result, failure.domain.empty() ? error(kCommitFailed, platform::NSLocalizedString("The category could not be saved.")) : failure);
+        else completion(true, result, {});
+    };
+    // Already in a store of that name: nothing to move.
+    const auto own = category->context();
+    if (!target || (own && own->name() == target->name())) {
+        commit(false, category, std::nullopt);
+        return;
+    }
+    auto done = [category, commit](bool moved, std::shared_ptr<CategoryInteractionController> result) {
+        if (moved && result) {
+            commit(true, result, std::nullopt);
+            return;
+        }
+        // The category stays where it was; the user is told, not shown a success.
+        commit(false, category,
+               error(kMoveFailed, platform::NSLocalizedString("The category could not be moved to the chosen storage.")));
+    };
+    if (mover()) mover()(*category, target, done);
+    else category->changeContextToWithCompletion(target, done);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,197 @@
+// The editor's actions as a person uses them: "Add field" with the field
+// choice and a field of the user's own, "Delete the item", a background for
+// an existing item, the category of a new item and the generator popover.
+
+#include "ui/edit/ItemEditActions.h"
+
+#include <gtest/gtest.h>
+
+#include "browser/PasswordGeneratorController.h"
+#include "items/FieldInteractionController.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "tests/ui/edit/ItemEditFixture.h"
+#include "ui/edit/BackgroundSelector.h"
+#include "ui/edit/CreateNewItemFieldTableViewController.h"
+#include "ui/edit/ItemNewFieldChoiceTableViewController.h"
+#include "ui/edit/NewFieldNameTableViewCell.h"
+#include "ui/edit/PasswordGeneratorButton.h"
+
+namespace kestrin::test {
+namespace {
+
+using List = ItemEditRowModel::List;
+
+class ItemEditActionsTest : public ItemEditTest {
+protected:
+    const std::vector<ItemEditRow>& added() { return editor->rowModel().rows(List::Secondary); }
+    std::shared_ptr<platform::UIViewController> top() { return editor->navigationController()->topViewController(); }
+
+    // "Add field", then the list's "New field": the creation screen on top.
+    std::shared_ptr<CreateNewItemFieldTableViewController> openNewField() {
+        runCommand("tap Add field", 1);
+        auto choice = std::dynamic_pointer_cast<ItemNewFieldChoiceTableViewController>(top());
+        EXPECT_TRUE(choice);
+        if (!choice) return nullptr;
+        runCommand("tap New field", 1);
+        return std::dynamic_pointer_cast<CreateNewItemFieldTableViewController>(top());
+    }
+
+    std::optional<std::string> storedCustomValue(ItemInterationController& item, const std::string& name) {
+        for (const auto& field : item.customFieldInteractionControllers())
+            if (field->name() == name) return field->value();
+        return std::nullopt;
+    }
+};
+
+TEST_F(ItemEditActionsTest, ACustomFieldIsAddedSavedAndShownAgainOnReopening) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    openEditing(item);
+    auto creation = openNewField();
+    ASSERT_TRUE(creation);
+    EXPECT_EQ(creation->selectedFieldType(), "String");
+    EXPECT_EQ(creation->fieldNameTextField(), focusedField());
+    runCommand("type Locker", 0);
+    runCommand("tap PIN", 0);
+    writeEditPicture("new-field.png");
+    runCommand("tap Done", 1);
+
+    ASSERT_EQ(top(), editor);
+    const auto path = pathOfField("custom_Locker");
+    const ItemEditRow* row = editor->rowModel().rowAt(path);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->tag, 100);
+    EXPECT_EQ(row->type, "Numeric Password");
+    EXPECT_EQ(row->localizedFieldName, "Locker");
+    EXPECT_EQ(added().back().kind, ItemEditRow::Kind::AddField);
+    typeInto("custom_Locker", "4821");
+    runCommand("tap Done", 1);
+    EXPECT_EQ(storedCustomValue(*item, "custom_Locker"), "4821");
+
+    // Reopened, the field is there with its value.
+    editor = ItemEditTableViewController::openEditorForItem(item, categoryIC(), navigation->topViewController());
+    settle(1);
+    const ItemEditRow* again = editor->rowModel().rowAt(pathOfField("custom_Locker"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text, "4821");
+    EXPECT_EQ(again->type, "Numeric Password");
+}
+
+TEST_F(ItemEditActionsTest, ADuplicateNameIsRefusedAlsoAgainstStoredFields) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    ASSERT_TRUE(item->setValueForFieldName(std::string("B12"), "custom_Safe"));
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    openEditing(item);
+    auto actions = editor->actions();
+    ASSERT_TRUE(actions);
+    struct Case {
+        const char* name;
+        bool refused;
+    } cases[] = {{"", true}, {"Safe", true}, {"safe", false}, {"Garage", false}};
+    for (const auto& c : cases) EXPECT_EQ(actions->doesAFieldAlreadyExistsForName(c.name), c.refused) << c.name;
+
+    auto creation = openNewField();
+    ASSERT_TRUE(creation);
+    runCommand("type Safe", 0);
+    runCommand("tap Done", 1);
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(
+        editor->navigationController()->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "A field with this name already exists.");
+    EXPECT_EQ(top(), creation);
+}
+
+TEST_F(ItemEditActionsTest, TemplateFieldsAreInsertedByTag) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    openEditing(item);
+    runCommand("tap Add field", 1);
+    auto choice = std::dynamic_pointer_cast<ItemNewFieldChoiceTableViewController>(top());
+    ASSERT_TRUE(choice);
+    writeEditPicture("field-choice.png");
+    EXPECT_EQ(choice->fields().size(), 3u);
+    // The first offered field the item knows, chosen from the list.
+    std::optional<std::string> known;
+    for (const auto& name : editor->actions()->availableSecondaryFields())
+        if (!known && item->getFieldInteractionControllerForFieldName(name)) known = name;
+    ASSERT_TRUE(known);
+    choice->delegate()->itemNewFieldChoiceControllerDidSelectFieldName(*known);
+    settle(1);
+    ASSERT_EQ(top(), editor);
+    std::vector<std::string> names;
+    for (const auto& row : added())
+        if (row.fieldName) names.push_back(*row.fieldName);
+    EXPECT_NE(std::find(names.begin(), names.end(), *known), names.end());
+    // The rows stay in tag order, "Add field" last.
+    for (size_t i = 1; i < added().size(); ++i) EXPECT_LE(added()[i - 1].tag, added()[i].tag);
+    EXPECT_EQ(added().back().kind, ItemEditRow::Kind::AddField);
+}
+
+TEST_F(ItemEditActionsTest, DeleteAsksFirstAndPostsDeleteCurrentItem) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    openEditing(item);
+    int posted = 0;
+    auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        ItemEditActions::kDeleteCurrentItemNotification, nullptr, [&](const platform::NSNotification&) { ++posted; });
+    runCommand("tap Delete the item", 1);
+    EXPECT_NE(windowText().find("Do you want to delete this item?"), std::string::npos);
+    runCommand("tap Cancel", 1);
+    EXPECT_EQ(posted, 0);
+    runCommand("tap Delete the item", 1);
+    runCommand("tap Delete", 1);
+    EXPECT_EQ(posted, 1);
+    platform::NSNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+TEST_F(ItemEditActionsTest, ABackgroundIsCommittedAtOnceForAnExistingItemOnlyOnSaveForANewOne) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    openEditing(item);
+    BackgroundSelector selector;
+    editor->actions()->BackgroundSelectorImageFile(selector, "CardBackground_Note@2x.jpg");
+    settle(1);
+    ASSERT_TRUE(item->dbItem());
+    EXPECT_EQ(item->dbItem()->BackgroundImage(), "CardBackground_Note@2x.jpg");
+
+    openCreation(kWebLoginTemplate);
+    editor->actions()->BackgroundSelectorImageFile(selector, "CardBackground_Note@2x.jpg");
+    settle(1);
+    typeInto("Username", "bob");
+    runCommand("tap Done", 1);
+    auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->itemIC());
+    EXPECT_EQ(detail->itemIC()->dbItem()->BackgroundImage(), "CardBackground_Note@2x.jpg");
+}
+
+TEST_F(ItemEditActionsTest, TheGeneratorPopoverHandsItsPasswordToTheField) {
+    openCreation(kWebLoginTemplate);
+    auto cell = fieldCell("Password");
+    auto button = std::dynamic_pointer_cast<PasswordGeneratorButton>(cell->accessoryView());
+    ASSERT_TRUE(button);
+    runCommand("tap Password generator", 1);
+    auto presented = std::dynamic_pointer_cast<platform::UINavigationController>(
+        editor->navigationController()->presentedViewController());
+    ASSERT_TRUE(presented);
+    auto generator = std::dynamic_pointer_cast<PasswordGeneratorController>(presented->topViewController());
+    ASSERT_TRUE(generator);
+    EXPECT_EQ(presented->modalPresentationStyle(), platform::UIModalPresentationStyle::Popover);
+    EXPECT_EQ(presented->preferredContentSize().width, 320);
+    EXPECT_EQ(presented->preferredContentSize().height, 226);
+    auto popover = editor->actions()->popoverPresentationController();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->permittedArrowDirections(), platform::UIPopoverArrowDirectionRight);
+    EXPECT_EQ(popover->sourceRect().size.width, 0);
+    writeEditPicture("generator-popover.png");
+
+    const std::string password = generator->lastGeneratedPassword();
+    generator->doneButtonPressed();
+    settle(1);
+    EXPECT_FALSE(editor->navigationController()->presentedViewController());
+    EXPECT_FALSE(editor->actions()->popoverPresentationController());
+    EXPECT_EQ(fieldCell("Password")->fieldValue()->text(), password);
+    EXPECT_EQ(editor->rowModel().rowAt(pathOfField("Password"))->text, password);
+}
+
+}  // namespace
+}  // namespace kestrin::test
