@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "crypto/CryptoHelper.h"
+#include "crypto/ValueResealer.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
@@ -102,7 +103,12 @@ class StoreRun {
 public:
     StoreRun(std::shared_ptr<ContextObject> store, std::shared_ptr<Context> shared, std::span<const uint8_t> oldKey,
              std::span<const uint8_t> newKey, Outcome& outcome)
-        : store_(std::move(store)), shared_(std::move(shared)), oldKey_(oldKey), newKey_(newKey), outcome_(outcome) {}
+        : store_(std::move(store)),
+          shared_(std::move(shared)),
+          oldKey_(oldKey),
+          newKey_(newKey),
+          resealer_(oldKey, newKey),
+          outcome_(outcome) {}
 
     ~StoreRun() {
         std::error_code ignored;
@@ -136,11 +142,31 @@ public:
             }
             for (auto& row : *found)
                 if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
+            // The field values of the slice's items in one query too, rather
+            // than one query per item through its relationship.
+            if (!fetchValues(*context, slice, &fetchError)) {
+                for (const auto& id : ids) fail(id, fetchError);
+                return;
+            }
         }
         runItems(items, *context, twins);
     }
 
 private:
+    // The stored field values of the items `ids`, filed by their item's row:
+    // the private context has no changes yet, so they are exactly the
+    // members of each item's relationship.
+    bool fetchValues(Context& context, const std::vector<std::string>& ids, platform::Error* error) {
+        platform::NSFetchRequest request(FIELD_VALUE::kEntityName);
+        request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM.ITEM_ID IN %@", {ids}));
+        auto found = context.executeFetchRequest(request, error);
+        if (!found) return false;
+        for (auto& row : *found)
+            if (auto value = std::dynamic_pointer_cast<FIELD_VALUE>(row))
+                if (auto owner = value->ITEM()) values_[owner->objectID().primaryKey].push_back(std::move(value));
+        return true;
+    }
+
     void fail(const std::string& id, const platform::Error& error) {
         DDLogError("item {} stays under its previous key: {}", id, error.localizedDescription());
         if (outcome_.failed.empty()) outcome_.error = error;
@@ -219,8 +245,8 @@ private:
     bool resealValues(ItemWork& work, ITEM& twin) {
         std::vector<std::string> leftAsIs;
         auto reseal = [&](const std::shared_ptr<NSManagedObject>& row, const char* key) {
-            Value before = row->valueForKey(key);
-            switch (Encryption::reencryptObjectForKey(*row, key, oldKey_, newKey_)) {
+            Value before;
+            switch (Encryption::reencryptObjectForKey(*row, key, resealer_, &before)) {
                 case Encryption::ObjectReencryption::Reencrypted:
                     work.changes.push_back({row, key, std::move(before)});
                     break;
@@ -233,8 +259,9 @@ private:
         };
         auto twinRow = twin.shared_from_this();
         for (const char* key : kItemKeys) reseal(twinRow, key);
-        for (auto& row : twin.FIELD_VALUES())
-            for (const char* key : kValueKeys) reseal(row, key);
+        if (auto values = values_.find(twin.objectID().primaryKey); values != values_.end())
+            for (const auto& row : values->second)
+                for (const char* key : kValueKeys) reseal(row, key);
         if (work.changes.empty()) {
             DDLogInfo("item {}: nothing under the old key", work.id);
             return false;
@@ -365,7 +392,11 @@ private:
     std::shared_ptr<Context> shared_;
     std::span<const uint8_t> oldKey_;
     std::span<const uint8_t> newKey_;
+    // Both keys set up once for every value of the run.
+    ValueResealer resealer_;
     Outcome& outcome_;
+    // The field values of each item's private row, by the row's key.
+    std::map<int64_t, std::vector<std::shared_ptr<FIELD_VALUE>>> values_;
     fs::path staging_;
     size_t staged_ = 0;
 };

@@ -6,6 +6,11 @@
 
 namespace platform {
 class NSManagedObject;
+class Value;
+}
+
+namespace kestrin {
+class ValueResealer;
 }
 
 namespace kestrin::Encryption {
@@ -24,5 +29,10 @@ enum class ObjectReencryption {
 // intermediate is wiped before returning. The object's context is not saved.
 ObjectReencryption reencryptObjectForKey(platform::NSManagedObject& object, std::string_view key,
                                          std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
+
+// The same with both keys set up once, for callers that move many values.
+// With `previous`, a value that was re-sealed leaves the one it replaced there.
+ObjectReencryption reencryptObjectForKey(platform::NSManagedObject& object, std::string_view key,
+                                         ValueResealer& resealer, platform::Value* previous = nullptr);
 
 }  // namespace kestrin::Encryption

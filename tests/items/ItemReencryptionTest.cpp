@@ -125,6 +125,18 @@ protected:
         return std::dynamic_pointer_cast<ITEM>(rows->front());
     }
 
+    // Runs a statement on the store file through a connection of its own.
+    static void sql(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(local()->dataBasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+
     static bool stagingIsEmpty() {
         const fs::path folder = local()->directoryPath() / ItemReencryption::kStagingFolderName;
         return !fs::exists(folder) || fs::is_empty(folder);
@@ -252,17 +264,6 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     // last item's row, so its one transaction fails: every item, not only the
     // last run of them, stays under the old key, its files put back.
     const auto vault = makeVault(ItemReencryption::kItemsPerFetch + 44, 100);
-    const auto database = local()->dataBasePath();
-    auto sql = [&](const std::string& statement) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(db);
-    };
     sql("CREATE TRIGGER refuse_last BEFORE UPDATE ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" + vault.back().id +
         "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
     useKey(oldKey);
@@ -280,6 +281,27 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     EXPECT_EQ(retry.reencrypted, vault.size());
     for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
     EXPECT_TRUE(stagingIsEmpty());
+}
+
+TEST_F(ItemReencryptionTest, FieldValuesThatCannotBeReadMoveNoItem) {
+    // The items' rows read, their field values do not: no item moves with
+    // its title alone; each is reported and stays whole under the old key.
+    const auto vault = makeVault(6, 3);
+    sql("ALTER TABLE \"FIELD_VALUE\" RENAME TO \"FIELD_VALUE_AWAY\"");
+    useKey(oldKey);
+    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    sql("ALTER TABLE \"FIELD_VALUE_AWAY\" RENAME TO \"FIELD_VALUE\"");
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.reencrypted, 0u);
+    EXPECT_EQ(outcome.failed.size(), vault.size());
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, oldKey, newKey));
+    EXPECT_TRUE(stagingIsEmpty());
+
+    useKey(oldKey);
+    const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
+    EXPECT_EQ(retry.reencrypted, vault.size());
+    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
 }
 
 TEST_F(ItemReencryptionTest, ValuesTheOldKeyDoesNotOpenAreLeftAndReported) {
