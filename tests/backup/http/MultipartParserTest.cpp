@@ -54,8 +54,9 @@ TEST(MultipartParserTest, BoundaryFromContentType) {
 }
 
 TEST(MultipartParserTest, ThePartsBytesWithoutTheClosingLineWhateverTheSplits) {
-    // The file holds text that almost looks like the delimiter.
-    const std::string file = std::string("PK\x03\x04\r\n--XYZ no\r\n--XY\r\n", 22) + std::string(300, '\0') + "\r\n";
+    // The file holds text that almost looks like the delimiter (a real
+    // delimiter inside would end the part: browsers pick one that is not there).
+    const std::string file = std::string("PK\x03\x04--XYZ\r\n--XY\r\n\r-", 19) + std::string(300, '\0') + "\r\n";
     const std::string body = "preamble\r\n--XYZ\r\n"
                              "Content-Disposition: form-data; name=\"note\"\r\n\r\n"
                              "hello\r\n--XYZ  \r\n"
