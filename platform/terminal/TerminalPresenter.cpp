@@ -461,7 +461,7 @@ bool TerminalPresenter::waitForText(const std::string& argument, std::string* er
     const bool shown = MainRunLoop::runUntil(
         [this, &text] {
             settle();
-            return find(currentScreen(), text).has_value();
+            return currentScreen().text().find(text) != std::string::npos;
         },
         seconds);
     if (!shown && error) {
