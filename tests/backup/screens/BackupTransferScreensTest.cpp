@@ -107,7 +107,8 @@ TEST_F(BackupTransferScreensTest, TheUploadScreenShowsItsAddressAndAsksTheKeyOfA
         port, {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body});
     EXPECT_EQ(LoopbackClient::statusOf(answer), 200);
-    ASSERT_TRUE(pumpUntil([&] { return screen->presentedViewController() != nullptr; }));
+    // A screen in a navigation controller presents through it.
+    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
     EXPECT_EQ(screen->fileToImport, WifiServer::uploadFolder() / "in.vqbx");
 
     // Leaving the screen stops the site.
@@ -122,7 +123,7 @@ TEST_F(BackupTransferScreensTest, AnUploadWhileInTheBackgroundIsIgnored) {
     screen->fileHasBeenUploaded(WifiServer::uploadFolder() / "x.vqbx");
     settle(1);
     EXPECT_FALSE(screen->fileToImport);
-    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(navigation->presentedViewController());
     platform::UIApplication::sharedApplication()->enterForeground();
 }
 
@@ -131,7 +132,7 @@ TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
     auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
     EXPECT_NE(screenText().find("No Wifi connection available!"), std::string::npos);
     run("tap Wi-Fi");
-    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(chooser->presentedViewController());
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "No Wifi connection available!");
     EXPECT_EQ(navigation->topViewController(), chooser);
