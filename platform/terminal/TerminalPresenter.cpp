@@ -42,6 +42,16 @@ namespace {
 
 // The longest an "idle" command waits for outside work, in real seconds.
 constexpr double kIdleSeconds = 10.0;
+// The longest "wait TEXT" waits for the text when no bound is given, in real seconds.
+constexpr double kWaitForTextSeconds = 30.0;
+
+// A plain non-negative decimal number of seconds ("2", "0.5").
+bool isSeconds(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return *end == '\0' && value >= 0 && std::isdigit(static_cast<unsigned char>(text.front()));
+}
 
 const char* kRule = "+----------------------------------------";
 
@@ -391,6 +401,8 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         UIApplication::sharedApplication()->enterBackground();
     } else if (command == "foreground") {
         UIApplication::sharedApplication()->enterForeground();
+    } else if (command == "wait" && !isSeconds(argument)) {
+        ok = waitForText(argument, error);
     } else if (command == "advance" || command == "wait") {
         char* end = nullptr;
         const double seconds = std::strtod(argument.c_str(), &end);
@@ -430,6 +442,34 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
     if (!keepRevealed_) revealed_.reset();
     settle();
     return ok;
+}
+
+bool TerminalPresenter::waitForText(const std::string& argument, std::string* error) {
+    // "wait TEXT [SECONDS]": the last word is the bound when it is a number.
+    std::string text = argument;
+    double seconds = kWaitForTextSeconds;
+    const auto space = argument.find_last_of(' ');
+    if (space != std::string::npos && isSeconds(argument.substr(space + 1))) {
+        seconds = std::strtod(argument.c_str() + space + 1, nullptr);
+        text = trim(argument.substr(0, space));
+    }
+    text = unquote(text);
+    if (text.empty()) {
+        if (error) *error = "wait needs a text or a number of seconds";
+        return false;
+    }
+    const bool shown = MainRunLoop::runUntil(
+        [this, &text] {
+            settle();
+            return currentScreen().text().find(text) != std::string::npos;
+        },
+        seconds);
+    if (!shown && error) {
+        std::ostringstream message;
+        message << '"' << text << "\" did not show within " << seconds << " s";
+        *error = message.str();
+    }
+    return shown;
 }
 
 bool TerminalPresenter::advertise(const std::string& argument, std::string* error) {

@@ -28,6 +28,8 @@ namespace platform {
 //   advertise NAME HEX RSSI   one Bluetooth advertisement heard around the
 //                          device (name, manufacturer data in hex, signal in dBm)
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)
+//   wait TEXT [SECONDS]    runs the main queue until TEXT shows on screen, at
+//                          most SECONDS (30) of real time ("wait SECONDS" advances)
 //   idle [SECONDS]         runs the main queue until no outside work (a network
 //                          transfer) is in flight, at most SECONDS (10) of real time
 //   show                   draws the screen again
@@ -70,6 +72,8 @@ private:
     bool swipe(const std::string& arguments, std::string* error);
     bool stroke(const std::string& arguments, std::string* error);
     bool advertise(const std::string& arguments, std::string* error);
+    // Runs the main loop until the text shows on screen, within a bound.
+    bool waitForText(const std::string& argument, std::string* error);
     bool type(const std::string& text, std::string* error);
     void settle();
 

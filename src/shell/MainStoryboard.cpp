@@ -2,6 +2,7 @@
 
 #include "auth/LoginScreens.h"
 #include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "backup/screens/BackupTransferStoryboard.h"
 #include "media/QuickLookActivityItems.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppDelegateIOS.h"
@@ -79,6 +80,8 @@ void MainStoryboard::registerStoryboard() {
     QuickLookActivityItems::registerProvider([](const std::shared_ptr<ItemInterationController>& item) {
         return std::vector<std::any>{std::make_shared<ItemActivityItemSource>(item)};
     });
+    // The backup transfer screens and the backup options.
+    BackupTransferStoryboard::registerStoryboard();
 }
 
 }  // namespace kestrin

@@ -4,8 +4,9 @@
 // The scripted runs of kestrin start on it. With a recipe, the vault is
 // filled through the item model first.
 static const char* const kUsage =
-    "Usage: kestrin_make_vault [--tablet] [--recipe FILE]\n"
+    "Usage: kestrin_make_vault [--tablet] [--wifi NAME] [--recipe FILE]\n"
     "  --tablet       the device is a tablet (768x1024)\n"
+    "  --wifi NAME    the network interface that plays the device's Wi-Fi (\"lo\")\n"
     "  --recipe FILE  fills the main vault from FILE, one instruction a line\n"
     "                 (blank lines and lines starting with # are skipped;\n"
     "                 fields after the title are separated by ' | '):\n"
@@ -303,23 +304,29 @@ int finishVault(const std::optional<std::string>& recipePath) {
 int main(int argc, char** argv) {
     bool tablet = false;
     std::optional<std::string> recipe;
+    std::optional<std::string> wifi;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
         } else if (std::strcmp(argv[i], "--recipe") == 0 && i + 1 < argc) {
             recipe = argv[++i];
+        } else if (std::strcmp(argv[i], "--wifi") == 0 && i + 1 < argc) {
+            wifi = argv[++i];
         } else {
             std::cerr << kUsage;
             return 2;
         }
     }
     platform::MainRunLoop::makeCurrentThreadMain();
-    if (tablet) {
+    if (tablet || wifi) {
         platform::DeviceProfile profile;
-        profile.idiom = platform::DeviceProfile::Idiom::Pad;
-        profile.screenWidth = 768;
-        profile.screenHeight = 1024;
-        profile.model = "iPad";
+        if (tablet) {
+            profile.idiom = platform::DeviceProfile::Idiom::Pad;
+            profile.screenWidth = 768;
+            profile.screenHeight = 1024;
+            profile.model = "iPad";
+        }
+        if (wifi) profile.wifiInterface = *wifi;
         if (!platform::DeviceProfile::save(profile)) return 1;
         platform::DeviceProfile::reload();
     }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "tests/platform/terminal/DemoScreenTree.h"
@@ -171,6 +172,28 @@ TEST_F(TerminalPresenterTest, AdvanceMovesTheVirtualClock) {
     EXPECT_EQ(UIApplication::sharedApplication()->applicationState(), UIApplicationState::Active);
     EXPECT_TRUE(run("quit"));
     EXPECT_TRUE(presenter.quitRequested());
+}
+
+TEST_F(TerminalPresenterTest, WaitForATextRunsTheMainQueueUntilItShowsWithinItsBound) {
+    auto form = std::make_shared<FormController>();
+    showInWindow(std::make_shared<UINavigationController>(form));
+    // Outside work (a server thread) changes the screen after a while.
+    std::thread outside([form] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        DispatchQueue::main()->async([form] { form->setTitle(std::string("Uploaded 1 file")); });
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run("wait Uploaded 1 file 20"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    outside.join();
+    std::string error;
+    EXPECT_FALSE(run("wait Never shown 0.3", &error));
+    EXPECT_EQ(error, "\"Never shown\" did not show within 0.3 s");
+    // A number alone still moves the clock, as "advance" does.
+    bool fired = false;
+    DispatchQueue::main()->after(5, [&] { fired = true; });
+    EXPECT_TRUE(run("wait 5"));
+    EXPECT_TRUE(fired);
 }
 
 TEST_F(TerminalPresenterTest, ScriptStopsAtTheFailingLineWithItsNumber) {

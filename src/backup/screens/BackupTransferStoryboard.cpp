@@ -1,0 +1,41 @@
+#include "backup/screens/BackupTransferStoryboard.h"
+
+#include "backup/screens/BackupDownloadWifi.h"
+#include "backup/screens/BackupOptionViewController.h"
+#include "backup/screens/BackupReminderViewController.h"
+#include "backup/screens/BackupUploadFromDoc.h"
+#include "backup/screens/BackupUploadType.h"
+#include "backup/screens/BackupUploadWifi.h"
+#include "platform/uikit/UIStoryboard.h"
+
+namespace kestrin {
+
+namespace {
+
+template <class Controller>
+platform::UIStoryboard::Factory make() {
+    return [](platform::UIStoryboard&) { return std::make_shared<Controller>(); };
+}
+
+}  // namespace
+
+void BackupTransferStoryboard::registerStoryboard() {
+    using platform::UIStoryboard;
+    using Kind = platform::UIStoryboardSegueKind;
+    UIStoryboard::registerScene(kName, kImportBackupScene, make<BackupUploadType>());
+    UIStoryboard::registerScene(kName, kUploadWifiScene, make<BackupUploadWifi>());
+    UIStoryboard::registerScene(kName, kUploadFromDocScene, make<BackupUploadFromDoc>());
+    UIStoryboard::registerScene(kName, kDownloadWifiScene, make<BackupDownloadWifi>());
+    UIStoryboard::registerScene(kName, kOptionsScene, make<BackupOptionViewController>());
+    UIStoryboard::registerScene(kName, kReminderScene, make<BackupReminderViewController>());
+
+    UIStoryboard::registerSegue(kName, BackupUploadType::kWifiSegue, kImportBackupScene, Kind::Show, kUploadWifiScene);
+    UIStoryboard::registerSegue(kName, BackupUploadType::kITunesSegue, kImportBackupScene, Kind::Show,
+                                kUploadFromDocScene);
+    UIStoryboard::registerSegue(kName, kExportViaWifiSegue, kExportScene, Kind::Show, kDownloadWifiScene);
+    for (const char* source : {kImportBackupScene, kUploadWifiScene, kUploadFromDocScene}) {
+        UIStoryboard::registerSegue(kName, BackupUploadType::kRestoreBackupSegue, source, Kind::Show, kRestoreModeScene);
+    }
+}
+
+}  // namespace kestrin

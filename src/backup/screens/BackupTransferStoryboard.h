@@ -1,0 +1,28 @@
+#pragma once
+
+namespace kestrin {
+
+// The transfer and options scenes of the storyboard "BackupStoryBoard": the
+// choice of a backup's source ("ImportBackup") with its Wi-Fi upload and
+// Documents-folder screens, the Wi-Fi download screen reached from the
+// export ("exportViaWIFI"), the backup options ("BackupAdvancedSettings") and
+// the reminder ("backupReminder"). The restore-mode screen that
+// "RestoreBackup" leads to is registered with the restore screens; until it
+// is, that segue logs and does nothing. Main thread.
+class BackupTransferStoryboard {
+public:
+    static constexpr const char* kName = "BackupStoryBoard";
+    static constexpr const char* kImportBackupScene = "ImportBackup";
+    static constexpr const char* kUploadWifiScene = "BackupUploadWifi";
+    static constexpr const char* kUploadFromDocScene = "BackupUploadFromDoc";
+    static constexpr const char* kDownloadWifiScene = "BackupDownloadWifi";
+    static constexpr const char* kExportScene = "BackupExport";
+    static constexpr const char* kOptionsScene = "BackupAdvancedSettings";
+    static constexpr const char* kReminderScene = "backupReminder";
+    static constexpr const char* kRestoreModeScene = "BackupImport";
+    static constexpr const char* kExportViaWifiSegue = "exportViaWIFI";
+
+    static void registerStoryboard();
+};
+
+}  // namespace kestrin

@@ -1,0 +1,182 @@
+#include <fstream>
+
+#include "backup/http/WifiManager.h"
+#include "backup/http/WifiServer.h"
+#include "backup/screens/BackupOptionViewController.h"
+#include "backup/screens/BackupReminderViewController.h"
+#include "backup/screens/BackupTransferStoryboard.h"
+#include "backup/screens/BackupUploadType.h"
+#include "backup/screens/BackupUploadWifi.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/net/HTTPServer.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UITextField.h"
+#include "settings/TimePickerModel.h"
+#include "store/EncFileManagement.h"
+#include "tests/backup/screens/BackupScreenFixture.h"
+#include "tests/support/LoopbackClient.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint16_t freePort() {
+    platform::HTTPServer probe([] { return std::unique_ptr<platform::HTTPConnectionHandler>(); }, {});
+    probe.start();
+    const auto port = probe.port();
+    probe.stop();
+    return port;
+}
+
+// The transfer screens in a navigation controller over the host, on a device
+// whose Wi-Fi is the loopback interface (or an interface that is not there).
+class BackupTransferScreensTest : public BackupScreenTest {
+protected:
+    void SetUp() override {
+        BackupScreenTest::SetUp();
+        BackupTransferStoryboard::registerStoryboard();
+        useWifi("lo");
+        port = freePort();
+        platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(port)),
+                                                                   WifiServer::kHTTPPortKey);
+    }
+    void TearDown() override {
+        WifiManager::resetSharedInstance();
+        BackupScreenTest::TearDown();
+    }
+    static void useWifi(const std::string& interfaceName) {
+        platform::DeviceProfile profile;
+        profile.wifiInterface = interfaceName;
+        platform::DeviceProfile::setCurrent(profile);
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> present(const char* scene) {
+        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto screen = std::dynamic_pointer_cast<Screen>(board->instantiateViewControllerWithIdentifier(scene));
+        EXPECT_TRUE(screen);
+        navigation = std::make_shared<platform::UINavigationController>(screen);
+        host->presentViewController(navigation, false);
+        settle(1);
+        return screen;
+    }
+    bool serverRunning() const {
+        const auto& server = WifiManager::sharedInstance().wifiHttpServer();
+        return server && server->isRunning();
+    }
+
+    std::uint16_t port = 0;
+    std::shared_ptr<platform::UINavigationController> navigation;
+};
+
+TEST_F(BackupTransferScreensTest, WithoutWifiTheUploadScreenSaysSoAndNoServerRuns) {
+    useWifi("no-such-interface");
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    const std::string text = screenText();
+    EXPECT_NE(text.find("No Wifi connection available!"), std::string::npos) << text;
+    EXPECT_NE(text.find("Your Ipad/Iphone must be connected to the same local network"), std::string::npos) << text;
+    EXPECT_FALSE(screen->isWIFIAvailable());
+    EXPECT_FALSE(serverRunning());
+    EXPECT_FALSE(LoopbackClient(port).isConnected());
+}
+
+TEST_F(BackupTransferScreensTest, TheUploadScreenShowsItsAddressAndAsksTheKeyOfAnUpload) {
+    // Only the upload folder is emptied: the rest of the temporary folder stays.
+    const fs::path keep = EncFileManagement::dirTemp() / "BACKUP" / "keep.vqbx";
+    fs::create_directories(keep.parent_path());
+    std::ofstream(keep) << "keep";
+    fs::create_directories(WifiServer::uploadFolder());
+    std::ofstream(WifiServer::uploadFolder() / "old.vqbx") << "old";
+
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    const std::string address = "http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(screen->httpAdressLabel()->text(), address);
+    EXPECT_NE(screenText().find(address), std::string::npos) << screenText();
+    EXPECT_TRUE(serverRunning());
+    EXPECT_TRUE(fs::exists(keep));
+    EXPECT_FALSE(fs::exists(WifiServer::uploadFolder() / "old.vqbx"));
+
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"in.vqbx\"\r\n\r\n"
+                             "not really a backup\r\n--b--\r\n";
+    const auto answer = LoopbackClient::exchange(
+        port, {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body});
+    EXPECT_EQ(LoopbackClient::statusOf(answer), 200);
+    // A screen in a navigation controller presents through it.
+    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    EXPECT_EQ(screen->fileToImport, WifiServer::uploadFolder() / "in.vqbx");
+
+    // Leaving the screen stops the site.
+    host->dismissViewControllerAnimated(false);
+    settle(1);
+    EXPECT_FALSE(serverRunning());
+}
+
+TEST_F(BackupTransferScreensTest, AnUploadWhileInTheBackgroundIsIgnored) {
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    platform::UIApplication::sharedApplication()->enterBackground();
+    screen->fileHasBeenUploaded(WifiServer::uploadFolder() / "x.vqbx");
+    settle(1);
+    EXPECT_FALSE(screen->fileToImport);
+    EXPECT_FALSE(navigation->presentedViewController());
+    platform::UIApplication::sharedApplication()->enterForeground();
+}
+
+TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
+    useWifi("no-such-interface");
+    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    EXPECT_NE(screenText().find("No Wifi connection available!"), std::string::npos);
+    run("tap Wi-Fi");
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "No Wifi connection available!");
+    EXPECT_EQ(navigation->topViewController(), chooser);
+}
+
+TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
+    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    chooser->isBackupForFirstLaunch = true;
+    run("tap Wi-Fi");
+    settle(1);
+    auto wifi = std::dynamic_pointer_cast<BackupUploadWifi>(navigation->topViewController());
+    ASSERT_TRUE(wifi) << screenText();
+    EXPECT_TRUE(wifi->isBackupForFirstLaunch);
+    EXPECT_TRUE(serverRunning());
+}
+
+TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
+    platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(WifiServer::kHTTPPortKey);
+    auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+    EXPECT_EQ(options->httpPortTextField()->text(), "7373");
+    const std::string text = screenText();
+    EXPECT_NE(text.find("Wi-Fi transfer port"), std::string::npos) << text;
+    EXPECT_NE(text.find(TimePickerModel::descriptionForTimeInDays("7")), std::string::npos) << text;
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"8080", "8080"}, Case{"0", "8080"}, Case{"65536", "8080"}, Case{"abc", "8080"},
+                          Case{"1", "1"}}) {
+        options->httpPortTextField()->setText(c.typed);
+        options->textDidChanged();
+        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(WifiServer::kHTTPPortKey), c.stored)
+            << c.typed;
+    }
+}
+
+TEST_F(BackupTransferScreensTest, TheReminderCountsDaysAndAnyRowRecordsABackup) {
+    auto reminder = present<BackupReminderViewController>(BackupTransferStoryboard::kReminderScene);
+    EXPECT_EQ(reminder->headerText(), "Your data are important, please take the time to back them up.");
+    run("tap Remind me later");
+    EXPECT_EQ(reminder->headerText(),
+              "Your data are important, please take the time to back them up.\nLast time you made a backup was 0 days ago.");
+    EXPECT_EQ(TimePickerModel::nbDayFromStamp("lastBackupTimeStamp"), 0);
+}
+
+}  // namespace
+}  // namespace kestrin::test

@@ -1,0 +1,212 @@
+#include "platform/net/HTTPServer.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/LoopbackClient.h"
+
+namespace {
+
+using kestrin::test::LoopbackClient;
+using namespace std::chrono_literals;
+
+// What the handlers of one server saw, shared by every connection.
+struct Record {
+    std::mutex mutex;
+    std::vector<std::string> bodies;
+    int failures = 0;
+};
+
+// Answers GET and HEAD with the path, reads POST bodies whole and echoes their size.
+class EchoHandler : public platform::HTTPConnectionHandler {
+public:
+    explicit EchoHandler(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    bool supportsMethod(const std::string& method, const std::string&) override {
+        return method == "GET" || method == "HEAD" || method == "POST";
+    }
+    void processBodyData(std::string_view chunk) override { body_.append(chunk); }
+    void bodyDidEnd() override {
+        std::lock_guard lock(record_->mutex);
+        record_->bodies.push_back(body_);
+    }
+    void requestDidFail() override {
+        std::lock_guard lock(record_->mutex);
+        ++record_->failures;
+    }
+    std::optional<platform::HTTPResponse> responseFor(const platform::HTTPRequestHead& head) override {
+        if (head.path == "/missing") return std::nullopt;
+        if (head.method == "POST") {
+            const auto size = body_.size();
+            body_.clear();
+            return platform::HTTPResponse::data(200, "got " + std::to_string(size), "text/plain");
+        }
+        return platform::HTTPResponse::data(200, "path " + head.path, "text/plain");
+    }
+
+private:
+    std::shared_ptr<Record> record_;
+    std::string body_;
+};
+
+class HTTPServerTest : public ::testing::Test {
+protected:
+    platform::HTTPServer& start(platform::HTTPServer::Options options = {}) {
+        server_ = std::make_unique<platform::HTTPServer>(
+            [record = record_] { return std::make_unique<EchoHandler>(record); }, options);
+        platform::Error error;
+        EXPECT_TRUE(server_->start(&error)) << error.localizedDescription();
+        return *server_;
+    }
+    std::uint16_t port() const { return server_->port(); }
+
+    std::shared_ptr<Record> record_ = std::make_shared<Record>();
+    std::unique_ptr<platform::HTTPServer> server_;
+};
+
+TEST_F(HTTPServerTest, AnswersRequestsOnOneKeptAliveConnection) {
+    start();
+    ASSERT_NE(port(), 0);
+    const std::string answer = LoopbackClient::exchange(
+        port(), {"GET /a%20b HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "HEAD /h HTTP/1.1\r\n\r\n"
+                 "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
+                 "GET /missing HTTP/1.1\r\nConnection: close\r\n\r\n"});
+    EXPECT_NE(answer.find("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: keep-alive\r\n\r\npath /a b"),
+              std::string::npos)
+        << answer;
+    // HEAD: the length of the page, no body.
+    EXPECT_NE(answer.find("Content-Length: 7\r\nConnection: keep-alive\r\n\r\nHTTP/1.1 200 OK"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("got 5"), std::string::npos);
+    EXPECT_NE(answer.find("HTTP/1.1 404 Not Found"), std::string::npos);
+    EXPECT_EQ(record_->bodies, std::vector<std::string>{"hello"});
+}
+
+TEST_F(HTTPServerTest, RefusesBadRequestsAndCloses) {
+    platform::HTTPServer::Options options;
+    options.maxBodySize = 100;
+    start(options);
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"BREW / HTTP/1.1\r\n\r\n", 405},
+        {"GET /../etc/passwd HTTP/1.1\r\n\r\n", 200},  // the path is the site's to judge
+        {"GET http://x/ HTTP/1.1\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\n\r\n", 411},
+        {"POST / HTTP/1.1\r\nContent-Length: 101\r\n\r\n", 413},
+        {"GET / HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody", 413},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+        {std::string("\x16\x03\x01\x02\x00", 5) + "\r\n\r\n", 400},
+        {"GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n\r\n", 414},
+    };
+    for (const auto& c : cases) {
+        const auto answer = LoopbackClient::exchange(port(), {c.request});
+        EXPECT_EQ(LoopbackClient::statusOf(answer), c.status) << c.request.substr(0, 40);
+        if (c.status != 200) {
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(record_->bodies.empty());
+}
+
+TEST_F(HTTPServerTest, ABodyCutShortIsReportedToTheSite) {
+    start();
+    {
+        LoopbackClient client(port());
+        ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\nonly a part"));
+    }
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lock(record_->mutex);
+            if (record_->failures > 0) break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    std::lock_guard lock(record_->mutex);
+    EXPECT_EQ(record_->failures, 1);
+    EXPECT_TRUE(record_->bodies.empty());
+}
+
+TEST_F(HTTPServerTest, ASlowHeadTimesOut) {
+    platform::HTTPServer::Options options;
+    options.headTimeout = 300ms;
+    start(options);
+    LoopbackClient client(port());
+    ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHost:"));
+    const auto started = std::chrono::steady_clock::now();
+    const auto answer = client.readToEnd(5s);
+    EXPECT_EQ(LoopbackClient::statusOf(answer), 408);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
+TEST_F(HTTPServerTest, ConnectionsBeyondTheLimitAreTurnedAway) {
+    platform::HTTPServer::Options options;
+    options.maxConnections = 2;
+    start(options);
+    auto first = std::make_unique<LoopbackClient>(port());
+    LoopbackClient second(port());
+    ASSERT_TRUE(first->send("GET / HTTP/1.1\r\n"));
+    ASSERT_TRUE(second.send("GET / HTTP/1.1\r\n"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(LoopbackClient::statusOf(LoopbackClient::exchange(port(), {"GET / HTTP/1.1\r\n\r\n"})), 503);
+    // Once one is done and closed, a new one is served.
+    ASSERT_TRUE(first->send("Connection: close\r\n\r\n"));
+    EXPECT_EQ(LoopbackClient::statusOf(first->readToEnd()), 200);
+    first.reset();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(LoopbackClient::statusOf(LoopbackClient::exchange(port(), {"GET / HTTP/1.1\r\nConnection: close\r\n\r\n"})), 200);
+}
+
+TEST_F(HTTPServerTest, ServesConcurrentClients) {
+    start();
+    std::atomic<int> good{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string body(1000 + c * 100 + i, 'x');
+                const auto answer = LoopbackClient::exchange(
+                    port(), {"POST / HTTP/1.1\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body});
+                if (LoopbackClient::bodyOf(answer) == "got " + std::to_string(body.size())) ++good;
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(good, 80);
+}
+
+TEST_F(HTTPServerTest, StopClosesLiveConnectionsAndFreesThePort) {
+    auto& server = start();
+    LoopbackClient idle(port());
+    ASSERT_TRUE(idle.send("GET / HTTP/1.1\r\n"));
+    std::this_thread::sleep_for(50ms);
+    const auto used = port();
+    server.stop();
+    EXPECT_TRUE(idle.closedWithin(2s));
+    EXPECT_EQ(server.port(), 0);
+    EXPECT_FALSE(server.isRunning());
+
+    platform::HTTPServer::Options again;
+    again.port = used;
+    platform::HTTPServer second([record = record_] { return std::make_unique<EchoHandler>(record); }, again);
+    ASSERT_TRUE(second.start());
+    // The same port cannot be taken twice.
+    platform::HTTPServer third([record = record_] { return std::make_unique<EchoHandler>(record); }, again);
+    platform::Error error;
+    EXPECT_FALSE(third.start(&error));
+    EXPECT_EQ(error.domain, platform::NSPOSIXErrorDomain);
+    // Nor can an address that is not numeric be bound.
+    platform::HTTPServer::Options named;
+    named.address = "localhost";
+    platform::HTTPServer fourth([record = record_] { return std::make_unique<EchoHandler>(record); }, named);
+    EXPECT_FALSE(fourth.start());
+}
+
+}  // namespace
