@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/screens/BackupRestoreDestination.h"
 #include "platform/foundation/Value.h"
 #include "ui/common/AdvancedTableViewController.h"
 
@@ -25,7 +26,7 @@ class ContextObject;
 // progress bar; on success the lists reload ("REFRESH_DB"), the restore
 // folder goes, and a final "Notice" closes the presentation. The scene
 // "BackupImport" of "BackupStoryBoard". Main thread.
-class BackupImport : public AdvancedTableViewController {
+class BackupImport : public AdvancedTableViewController, public BackupRestoreDestination {
 public:
     static constexpr const char* kStoryboardName = "BackupStoryBoard";
     static constexpr const char* kStoryboardIdentifier = "BackupImport";
@@ -51,7 +52,7 @@ public:
 
     BackupImport();
 
-    void setFileToImport(std::filesystem::path file) { fileToImport_ = std::move(file); }
+    void setFileToImport(const std::filesystem::path& file) override { fileToImport_ = file; }
     const std::filesystem::path& fileToImport() const { return fileToImport_; }
     void setShowCancelButton(bool show) { showCancelButton_ = show; }
     bool showCancelButton() const { return showCancelButton_; }

@@ -1,6 +1,7 @@
 #include "backup/screens/BackupTransferStoryboard.h"
 
 #include "backup/screens/BackupDownloadWifi.h"
+#include "backup/screens/BackupImport.h"
 #include "backup/screens/BackupOptionViewController.h"
 #include "backup/screens/BackupReminderViewController.h"
 #include "backup/screens/BackupUploadFromDoc.h"
@@ -28,6 +29,8 @@ void BackupTransferStoryboard::registerStoryboard() {
     UIStoryboard::registerScene(kName, kDownloadWifiScene, make<BackupDownloadWifi>());
     UIStoryboard::registerScene(kName, kOptionsScene, make<BackupOptionViewController>());
     UIStoryboard::registerScene(kName, kReminderScene, make<BackupReminderViewController>());
+    // The restore-mode screen that the restoring screens lead to.
+    BackupImport::registerScene();
 
     UIStoryboard::registerSegue(kName, BackupUploadType::kWifiSegue, kImportBackupScene, Kind::Show, kUploadWifiScene);
     UIStoryboard::registerSegue(kName, BackupUploadType::kITunesSegue, kImportBackupScene, Kind::Show,
