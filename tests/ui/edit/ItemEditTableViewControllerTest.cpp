@@ -220,7 +220,7 @@ TEST_F(ItemEditControllerTest, GeneratedPasswordIsProposedAndTaken) {
     EXPECT_EQ(focusedField(), fieldCell("Url")->fieldValue());
     // The address's own (empty) bar replaced the password's.
     EXPECT_EQ(window->shownInputAccessoryView(), fieldCell("Url")->predictionBar());
-    cell->fieldValue()->resignFirstResponder();
+    focusedField()->resignFirstResponder();
     settle();
     EXPECT_FALSE(window->shownInputAccessoryView());
     EXPECT_EQ(windowText().find("Toolbar:"), std::string::npos) << windowText();
