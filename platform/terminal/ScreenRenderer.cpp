@@ -184,14 +184,17 @@ private:
                 const long row = picker->selectedRowInComponent(c);
                 parts.push_back(row < 0 ? "-" : picker->titleForRow(row, c));
             }
-            ScreenElement e{ScreenElement::Kind::Picker, name};
+            // A wheel without a caption beside it goes by its accessibility label.
+            ScreenElement e{ScreenElement::Kind::Picker,
+                            name.empty() ? picker->accessibilityLabel().value_or(name) : name};
             e.aliases = parts;
             e.view = self;
             elements.push_back(e);
             return "<picker " + joined(parts, " | ") + ">";
         }
         if (auto* datePicker = dynamic_cast<UIDatePicker*>(&v)) {
-            ScreenElement e{ScreenElement::Kind::DatePicker, name};
+            ScreenElement e{ScreenElement::Kind::DatePicker,
+                            name.empty() ? datePicker->accessibilityLabel().value_or(name) : name};
             e.aliases = {datePicker->displayText()};
             e.view = self;
             e.enabled = datePicker->isEnabled();
@@ -214,6 +217,8 @@ private:
             e.view = self;
             e.enabled = item->isEnabled();
             if (item->kind() == UIBarItemView::Kind::Back) e.aliases = {"<", "Back", "back"};
+            if (auto barItem = item->barButtonItem(); barItem && barItem->accessibilityLabel)
+                e.aliases.push_back(*barItem->accessibilityLabel);
             elements.push_back(e);
             const std::string shown = item->kind() == UIBarItemView::Kind::Back ? "< " + item->title() : item->title();
             return "[" + shown + (item->isEnabled() ? "" : "~") + "]";

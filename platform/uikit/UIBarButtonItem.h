@@ -52,6 +52,8 @@ public:
     std::optional<UIColor> tintColor;
     double width = 0;
     long tag = 0;
+    // What the item is for, when its title says something else (as a value it proposes).
+    std::optional<std::string> accessibilityLabel;
 
     // What a bar shows for the item: its title, else the system item's, else
     // the image's name; empty for spaces.

@@ -11,7 +11,9 @@
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGestureRecognizerDelegate.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextInputTraits.h"
+#include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITouch.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -95,6 +97,7 @@ bool UIWindow::makeFirstResponder(const std::shared_ptr<UIResponder>& responder)
     firstResponder_ = responder;
     if (responder) responder->didBecomeFirstResponderInWindow();
     updateKeyboard();
+    updateInputAccessory();
     return true;
 }
 
@@ -103,7 +106,10 @@ void UIWindow::forceResignFirstResponder() {
     if (!current) return;
     firstResponder_.reset();
     current->didResignFirstResponderInWindow();
-    if (!keyboardSwitch_) updateKeyboard();
+    if (!keyboardSwitch_) {
+        updateKeyboard();
+        updateInputAccessory();
+    }
 }
 
 CGRect UIWindow::keyboardFrame() const {
@@ -125,6 +131,24 @@ void UIWindow::updateKeyboard() {
     center.postNotificationName(wanted ? UIKeyboardWillShowNotification : UIKeyboardWillHideNotification, nullptr, info);
     keyboardVisible_ = wanted;
     center.postNotificationName(wanted ? UIKeyboardDidShowNotification : UIKeyboardDidHideNotification, nullptr, info);
+}
+
+void UIWindow::updateInputAccessory() {
+    // The system shows a text input's accessory bar on top of the keyboard:
+    // the bar is a view of the window at the keyboard's top edge.
+    std::shared_ptr<UIView> wanted;
+    auto responder = firstResponder();
+    if (auto* field = dynamic_cast<UITextField*>(responder.get())) wanted = field->inputAccessoryView();
+    else if (auto* text = dynamic_cast<UITextView*>(responder.get())) wanted = text->inputAccessoryView();
+    auto shown = shownAccessory_.lock();
+    if (shown && shown != wanted && shown->superview().get() == this) shown->removeFromSuperview();
+    shownAccessory_ = wanted;
+    if (!wanted) return;
+    const CGRect keyboard = keyboardFrame();
+    const double height = wanted->frame().size.height > 0 ? wanted->frame().size.height : 44;
+    wanted->setFrame({{0, keyboard.origin.y - height}, {bounds().size.width, height}});
+    if (wanted->superview().get() != this) addSubview(wanted);
+    else bringSubviewToFront(wanted);
 }
 
 void UIWindow::scheduleLayoutPass() {

@@ -59,18 +59,23 @@ public:
     bool isKeyboardVisible() const { return keyboardVisible_; }
     // The keyboard's frame in window coordinates when up.
     CGRect keyboardFrame() const;
+    // The input accessory view of the focused text input, shown on the
+    // keyboard's top edge while that input has the keyboard; null otherwise.
+    std::shared_ptr<UIView> shownInputAccessoryView() const { return shownAccessory_.lock(); }
 
     // Asks for a layout pass of the window on the main queue (coalesced).
     void scheduleLayoutPass();
 
 private:
     void updateKeyboard();
+    void updateInputAccessory();
     void beginTouchSequence(const UIEvent& event);
     void deliverToRecognizers(const UIEvent& event);
     void endTouchSequenceIfDone(const UIEvent& event);
 
     std::shared_ptr<UIViewController> rootViewController_;
     std::weak_ptr<UIResponder> firstResponder_;
+    std::weak_ptr<UIView> shownAccessory_;
     double windowLevel_ = 0;
     bool keyboardVisible_ = false;
     bool layoutScheduled_ = false;

@@ -19,6 +19,7 @@ static const char* const kUsage =
     "    picture NAME.png             a 40x30 picture document\n"
     "    pdf NAME.pdf                 a one-page PDF document\n"
     "    longnote COUNT               the login just made gets a note of COUNT numbered lines\n"
+    "    field NAME | VALUE           the item just made gets VALUE in its field NAME\n"
     "  Any item line may start with 'favorite ' to make the item a favourite.\n"
     "  Items need a category line before them. The vault is locked again at the end.\n";
 
@@ -136,6 +137,7 @@ public:
         if (instruction.word == "category") return addCategory(instruction);
         if (instruction.word == "open") return openCategory();
         if (instruction.word == "longnote") return addLongNote(instruction);
+        if (instruction.word == "field") return setField(instruction);
         if (!category_) return "'" + instruction.word + "' needs a category line before it";
         std::shared_ptr<kestrin::ItemInterationController> item;
         if (instruction.word == "note") {
@@ -235,6 +237,16 @@ private:
         for (int i = 1; i <= lines; ++i) note += (i > 1 ? "\n" : "") + std::string("Line ") + std::to_string(i) + " of the note";
         if (!lastItem_->setValueForFieldName(note, "addNote")) return "the note could not be set";
         return lastItem_->commitChangesWithChangeNotification(false) ? std::string() : "the note could not be stored";
+    }
+
+    // One more field value of the item just made.
+    std::string setField(const Instruction& instruction) {
+        const auto name = instruction.field(0);
+        const auto value = instruction.field(1);
+        if (!lastItem_) return "'field' needs an item line before it";
+        if (!name || !value) return "'field' needs a field name and a value";
+        if (!lastItem_->setValueForFieldName(*value, *name)) return "the field " + *name + " could not be set";
+        return lastItem_->commitChangesWithChangeNotification(false) ? std::string() : "the field could not be stored";
     }
 
     std::filesystem::path incoming_;

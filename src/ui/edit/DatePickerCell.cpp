@@ -4,6 +4,7 @@
 
 #include "common/NSDate+Formatter.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/NSBundle.h"
 #include "ui/edit/DatePickerCellDelegate.h"
 #include "ui/edit/MonthYearColumns.h"
 
@@ -30,6 +31,7 @@ void DatePickerCell::buildPickers() {
     datePicker->addTarget(weakSelf, "dateChanged:", [weakSelf](platform::UIControl&) {
         if (auto self = weakSelf.lock()) self->datePickerChanged();
     }, platform::UIControlEventValueChanged);
+    datePicker->setAccessibilityLabel(platform::NSLocalizedString(kDateWheelLabel));
     content->addSubview(datePicker);
     picker_ = datePicker;
 
@@ -37,6 +39,7 @@ void DatePickerCell::buildPickers() {
     monthPicker_->setDataSource(sharedAs<platform::UIPickerViewDataSource>());
     monthPicker_->setDelegate(sharedAs<platform::UIPickerViewDelegate>());
     monthPicker_->setHidden(true);
+    monthPicker_->setAccessibilityLabel(platform::NSLocalizedString(kMonthYearWheelsLabel));
     content->addSubview(monthPicker_);
 }
 

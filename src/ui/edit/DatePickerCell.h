@@ -27,6 +27,9 @@ public:
     static constexpr const char* kReuseIdentifier = "datePickerCell";
     // The height of the row.
     static constexpr double kHeight = 216;
+    // What the wheels are called for assistive use (they have no caption).
+    static constexpr const char* kDateWheelLabel = "Date";
+    static constexpr const char* kMonthYearWheelsLabel = "Month and year";
 
     // A cell with both pickers built and the wheels filled (use this, not the constructor).
     static std::shared_ptr<DatePickerCell> create(const std::string& reuseIdentifier = kReuseIdentifier);

@@ -3,6 +3,7 @@
 #include "items/autocompletion/HTAutocompleteManager.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -256,6 +257,7 @@ void EditTableViewCell::reloadPasswordGeneratorToolBarWithValue(const std::strin
     auto items = predictionBar_->items();
     if (items.size() < 3) return;
     auto proposal = std::make_shared<UIBarButtonItem>(password, platform::UIBarButtonItemStyle::Plain);
+    proposal->accessibilityLabel = platform::NSLocalizedString(kGeneratedPasswordLabel);
     std::weak_ptr<EditTableViewCell> weak = sharedAs<EditTableViewCell>();
     proposal->setTargetAction(weak, "applyGeneratedPassword:", [weak](UIBarButtonItem&) {
         if (auto me = weak.lock()) me->applyGeneratedPassword();

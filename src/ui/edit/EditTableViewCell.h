@@ -34,6 +34,8 @@ public:
     static constexpr double kTwoProposalsDivisor = 2.3;
     static constexpr size_t kMaxProposals = 2;
     static constexpr const char* kPasswordGeneratorImage = "AccessoryIcon_PasswordGenerator";
+    // What the generated password proposal is called where its value cannot say it.
+    static constexpr const char* kGeneratedPasswordLabel = "Generated password";
 
     enum class Mode { None = -1, URL = 0, Login = 1, Password = 2 };
 

@@ -28,6 +28,7 @@
 #include "ui/common/BlurImageManager.h"
 #include "ui/common/UITableView+Utils.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/edit/DatePickerCell.h"
 #include "ui/edit/EditCategoryTableViewCell.h"
 #include "ui/edit/EditNoteTableViewCell.h"
 #include "ui/edit/EditTableViewCell.h"
@@ -39,6 +40,7 @@
 #include "ui/edit/ItemEditSave.h"
 #include "ui/edit/ItemTemplateStructure.h"
 #include "ui/edit/PasswordGeneratorButton.h"
+#include "ui/edit/UITextField+Utils.h"
 
 namespace kestrin {
 
@@ -112,7 +114,8 @@ void ItemEditTableViewController::viewDidLoad() {
     table->registerClass<EditTableViewCell>(EditTableViewCell::kReuseIdentifier);
     table->registerClass<EditNoteTableViewCell>(EditNoteTableViewCell::kReuseIdentifier);
     table->registerClass<EditCategoryTableViewCell>(EditCategoryTableViewCell::kReuseIdentifier);
-    table->registerClass<platform::UITableViewCell>(kDatePickerCellIdentifier);
+    table->registerClass([](const std::string& id) { return DatePickerCell::create(id); },
+                         kDatePickerCellIdentifier);
     table->registerClass<platform::UITableViewCell>(kActionCellIdentifier);
 
     loadData();
@@ -237,9 +240,18 @@ std::shared_ptr<platform::UITableViewCell> ItemEditTableViewController::tableVie
     const auto tint = AppearanceManager::sharedInstance()->mainTintColor();
 
     if (row.kind == ItemEditRow::Kind::DatePicker) {
-        auto cell = dequeue(kDatePickerCellIdentifier, path);
+        auto cell = std::static_pointer_cast<DatePickerCell>(dequeue(kDatePickerCellIdentifier, path));
+        cell->setDelegate(sharedAs<ItemEditTableViewController>());
+        // The picker edits the field row directly above it.
+        const ItemEditRow* field =
+            path.row > 0 ? model_.rowAt(NSIndexPath::indexPathForRow(path.row - 1, path.section)) : nullptr;
+        const std::string type = field ? field->type : std::string();
+        cell->setDate(field ? Formatter::parseDateString(field->text) : std::nullopt);
+        cell->setIsMonthYearOnly(type == "MonthYear");
+        cell->setDatePickerMode(type == "Time" ? platform::UIDatePickerMode::Time : platform::UIDatePickerMode::Date);
         cell->setBackgroundColor(cellBackgroundColor());
         cell->setSelectionStyle(platform::UITableViewCellSelectionStyle::None);
+        cell->setAccessoryType(platform::UITableViewCellAccessoryType::None);
         return cell;
     }
     if (row.kind == ItemEditRow::Kind::Title) {
@@ -542,12 +554,11 @@ bool ItemEditTableViewController::textFieldShouldChangeCharactersInRangeReplacem
     platform::UITextField& textField, platform::NSRange range, const std::string& replacement) {
     auto cell = cellHoldingTextField(textField);
     const auto mask = cell ? cell->mask() : std::nullopt;
-    if (!mask || textField.tag() == -1 || mask->empty()) return true;
-    // A full field takes deletions only.
-    if (textField.text().size() >= mask->size()) return replacement.empty();
-    if (replacement.empty()) return true;
-    if (range.location != 0 && textField.text().empty()) return true;
-    return true;
+    if (!mask) return true;
+    // Formatted text is set without change events: the row model reads it back here.
+    const bool allowed = Utils::shouldChangeCharactersWithMask(textField, range, replacement, *mask);
+    if (!allowed) updateAllCardDataFromView();
+    return allowed;
 }
 
 // ---- Done and Cancel ----

@@ -12,6 +12,7 @@
 #include "platform/uikit/UITableViewController.h"
 #include "platform/uikit/UITextFieldDelegate.h"
 #include "platform/uikit/UITextViewDelegate.h"
+#include "ui/edit/DatePickerCellDelegate.h"
 #include "ui/edit/EditTableViewCellDelegate.h"
 #include "ui/edit/ItemEditRowModel.h"
 
@@ -39,7 +40,8 @@ class ItemInterationController;
 class ItemEditTableViewController : public platform::UITableViewController,
                                     public platform::UITextFieldDelegate,
                                     public platform::UITextViewDelegate,
-                                    public EditTableViewCellDelegate {
+                                    public EditTableViewCellDelegate,
+                                    public DatePickerCellDelegate {
 public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kNavigationIdentifier = "editItemNavController";
@@ -108,6 +110,9 @@ public:
     void updateIconWithImageName(const std::string& name) override;
     // Stores a picked date in the field above the open picker.
     void datePickerCellDidChangedToDate(const platform::Date& date);
+    void datePickerCellDidChangedToDate(DatePickerCell&, const platform::Date& date) override {
+        datePickerCellDidChangedToDate(date);
+    }
     // Opens the inline picker below a date field row, or closes it when it is open there.
     void toggleDatePickerBelow(const platform::NSIndexPath& dateFieldPath);
 

@@ -140,26 +140,14 @@ protected:
         return std::dynamic_pointer_cast<platform::UITextField>(window->firstResponder());
     }
 
-    // Writes the window as "screenshots/ui-edit/<file>". The system draws a
-    // text field's input accessory bar on top of the keyboard; the toolkit
-    // has no keyboard, so the focused field's bar is put at the keyboard's
-    // top edge for the picture and taken away again.
+    // Writes the window as "screenshots/ui-edit/<file>" (the focused field's
+    // proposal bar shows on the keyboard's top edge).
     std::filesystem::path writeEditPicture(const std::string& file) {
-        std::shared_ptr<platform::UIView> bar;
-        if (auto field = focusedField(); field && field->inputAccessoryView()) {
-            bar = field->inputAccessoryView();
-            const auto keyboard = window->keyboardFrame();
-            const double width = window->bounds().size.width;
-            bar->setFrame(platform::CGRectMake(0, keyboard.origin.y - EditTableViewCell::kBarHeight, width,
-                                               EditTableViewCell::kBarHeight));
-            window->addSubview(bar);
-            window->layoutIfNeeded();
-        }
+        window->layoutIfNeeded();
         const std::filesystem::path folder = screenshotsFolder() / "ui-edit";
         std::filesystem::create_directories(folder);
         std::string error;
         EXPECT_TRUE(presenter.writeScreenshot((folder / file).string(), &error)) << error;
-        if (bar) bar->removeFromSuperview();
         return folder / file;
     }
 

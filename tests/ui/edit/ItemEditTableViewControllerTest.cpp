@@ -11,6 +11,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "tests/ui/edit/ItemEditFixture.h"
+#include "ui/edit/DatePickerCell.h"
 #include "ui/edit/ItemEditSave.h"
 
 namespace kestrin::test {
@@ -110,6 +111,56 @@ TEST_F(ItemEditControllerTest, InlineDatePickerOpensClosesAndMoves) {
     EXPECT_EQ(fieldCell("Issue Date")->fieldValue()->text(), Formatter::dayMonthYearDateString(*date));
 }
 
+// The inline row is the date picker of its field: month and year wheels for
+// an expiry date, a date wheel for a date, each showing the field's value;
+// what the person picks there is stored in the field above.
+TEST_F(ItemEditControllerTest, TheInlineRowPicksTheFieldsDate) {
+    openCreation(kCreditCardTemplate);
+    table()->simulateUserTapOnRowAtIndexPath(pathOfField("Expiry Date"));
+    settle(1);
+    ASSERT_TRUE(editor->currentEditingDatePickerIndex());
+    const auto pickerPath = *editor->currentEditingDatePickerIndex();
+    auto cell = std::dynamic_pointer_cast<DatePickerCell>(table()->cellForRowAtIndexPath(pickerPath));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isMonthYearOnly());
+    EXPECT_FALSE(cell->monthPicker()->isHidden());
+    EXPECT_TRUE(cell->picker()->isHidden());
+    // March of the year the wheel shows: the first of March at 00:00.
+    const std::string year = cell->monthPicker()->titleForRow(cell->monthPicker()->selectedRowInComponent(1), 1);
+    cell->monthPicker()->simulateUserSelectRow(2, 0);
+    settle();
+    const auto march = Formatter::parseDateString("03/" + year);
+    ASSERT_TRUE(march);
+    EXPECT_EQ(editor->rowModel().rowAt(pathOfField("Expiry Date"))->text, Formatter::universalDateString(*march));
+    EXPECT_EQ(fieldCell("Expiry Date")->fieldValue()->text(), "03/" + year);
+    // Opened again, the wheels show the stored month.
+    table()->simulateUserTapOnRowAtIndexPath(pathOfField("Expiry Date"));
+    settle(1);
+    table()->simulateUserTapOnRowAtIndexPath(pathOfField("Expiry Date"));
+    settle(1);
+    cell = std::dynamic_pointer_cast<DatePickerCell>(table()->cellForRowAtIndexPath(*editor->currentEditingDatePickerIndex()));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->monthPicker()->selectedRowInComponent(0), 2);
+
+    openCreation("37957121-A1B5-4810-B663-8571690E9EFD");
+    const auto dob = pathOfField("DOB");
+    table()->simulateUserTapOnRowAtIndexPath(dob);
+    settle(1);
+    cell = std::dynamic_pointer_cast<DatePickerCell>(
+        table()->cellForRowAtIndexPath(*editor->currentEditingDatePickerIndex()));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isMonthYearOnly());
+    EXPECT_FALSE(cell->picker()->isHidden());
+    EXPECT_EQ(cell->picker()->datePickerMode, platform::UIDatePickerMode::Date);
+    const platform::Date shown = cell->picker()->date();
+    cell->picker()->simulateUserStep(1);
+    settle();
+    const auto stored = Formatter::parseDateString(editor->rowModel().rowAt(dob)->text);
+    ASSERT_TRUE(stored);
+    EXPECT_GT(*stored, shown);
+    EXPECT_EQ(fieldCell("DOB")->fieldValue()->text(), Formatter::dayMonthYearDateString(*stored));
+}
+
 // Login proposals: at most two stored logins that complete the text, shortest
 // first; the two most used for an empty field; a tap fills the field and moves on.
 TEST_F(ItemEditControllerTest, LoginProposalsAreShortestFirstAndAtMostTwo) {
@@ -158,13 +209,21 @@ TEST_F(ItemEditControllerTest, GeneratedPasswordIsProposedAndTaken) {
     EXPECT_EQ(proposed.rfind("Pw-", 0), 0u);
     ASSERT_TRUE(cell->fieldValue()->becomeFirstResponder());
     settle();
+    // The bar stands on the keyboard while the field has it, and a tap takes the proposal.
+    EXPECT_EQ(window->shownInputAccessoryView(), cell->predictionBar());
+    EXPECT_NE(windowText().find("[" + proposed + "]"), std::string::npos) << windowText();
     writeEditPicture("password-proposal.png");
-    cell->predictionBar()->items()[1]->performAction();
-    settle();
+    runCommand("tap Generated password", 0);
     EXPECT_EQ(cell->fieldValue()->text(), proposed);
     EXPECT_EQ(editor->rowModel().rowAt(pathOfField("Password"))->text, proposed);
     EXPECT_NE(cell->proposalTitles().front(), proposed);
     EXPECT_EQ(focusedField(), fieldCell("Url")->fieldValue());
+    // The address's own (empty) bar replaced the password's.
+    EXPECT_EQ(window->shownInputAccessoryView(), fieldCell("Url")->predictionBar());
+    focusedField()->resignFirstResponder();
+    settle();
+    EXPECT_FALSE(window->shownInputAccessoryView());
+    EXPECT_EQ(windowText().find("Toolbar:"), std::string::npos) << windowText();
 }
 
 // A web-site proposal fills the address and, in quick mode, the title.
@@ -197,6 +256,50 @@ TEST_F(ItemEditControllerTest, FullMaskedFieldTakesOnlyDeletions) {
     EXPECT_EQ(cell->fieldValue()->text(), "1234");
     EXPECT_TRUE(editor->textFieldShouldChangeCharactersInRangeReplacementString(*cell->fieldValue(),
                                                                                 platform::NSMakeRange(3, 1), ""));
+}
+
+// Typing into the editor's fields goes through each field's mask, key by key
+// as a person types or at once as a paste; what the field shows is also what
+// the row model keeps. Fields without a mask take everything.
+TEST_F(ItemEditControllerTest, TypingThroughTheFieldsMasks) {
+    struct Case {
+        const char* name;
+        const char* templateID;
+        const char* field;
+        std::vector<std::string> actions;  // "type x" key by key, "paste xy" at once, "delete"
+        const char* expected;
+    };
+    const char* kBankAccountTemplate = "BBFFC705-802C-4340-A7D0-E5EE71156DEE";
+    const std::vector<Case> cases = {
+        {"separators inserted while typing", kCreditCardTemplate, "Card Number", {"type 4111222233334444"},
+         "4111 2222 3333 4444"},
+        {"a typed separator is refused, the mask's inserted", kCreditCardTemplate, "Card Number", {"type 4111 2"},
+         "4111 2"},
+        {"a letter at a digit position is refused", kCreditCardTemplate, "Card Number", {"type 41a1"}, "411"},
+        {"a paste gets no separator, then the mask goes on", kCreditCardTemplate, "Card Number",
+         {"paste 41112222", "type 3"}, "411122223"},
+        {"a paste with a letter is dropped whole", kCreditCardTemplate, "Card Number", {"paste 4111x"}, ""},
+        {"full length takes no more", kCreditCardTemplate, "CVV", {"type 12345"}, "1234"},
+        {"full length takes a deletion", kCreditCardTemplate, "CVV", {"type 1234", "delete"}, "123"},
+        {"letters upper-cased, separator inserted", kBankAccountTemplate, "IBAN", {"type de891"}, "DE89 1"},
+        {"no mask takes everything", kCreditCardTemplate, "Issuing Bank", {"type a-b/c"}, "a-b/c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openCreation(c.templateID);
+        auto cell = fieldCell(c.field);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(cell->fieldValue()->becomeFirstResponder());
+        settle();
+        for (const auto& action : c.actions) {
+            if (action.rfind("type ", 0) == 0) runCommand(action, 0);
+            else if (action.rfind("paste ", 0) == 0) cell->fieldValue()->insertText(action.substr(6));
+            else if (action == "delete") cell->fieldValue()->deleteBackward();
+            settle();
+        }
+        EXPECT_EQ(cell->fieldValue()->text(), c.expected);
+        EXPECT_EQ(editor->rowModel().rowAt(pathOfField(c.field))->text, c.expected);
+    }
 }
 
 // Done on a new item saves what was typed and pushes the new item's detail.
