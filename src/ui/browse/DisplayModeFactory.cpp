@@ -38,6 +38,10 @@ Mode make(const ModeSpec& spec, int32_t type) {
 
 const DisplayModeSort kByOrder{"order", true, false};
 const DisplayModeSort kByFavoriteOrder{"favoriteOrder", true, false};
+const DisplayModeSort kByTitle{"title", true, true};
+const DisplayModeSort kByStrength{"mainPasswordSecurityLevel", false, false};
+const DisplayModeSort kByLastModifDate{"lastModifDate", false, false};
+const DisplayModeSort kByFileSize{"fileSize", true, false};
 
 }  // namespace
 
@@ -67,27 +71,27 @@ Mode DisplayModeFactory::userOrderList(bool listType) {
 }
 
 Mode DisplayModeFactory::alphabeticalList(bool listType) {
-    return make({"Alphabetical", "DisplayListButton.png", "Sorted alphabetically", {"title", true, true}, {},
+    return make({"Alphabetical", "DisplayListButton.png", "Sorted alphabetically", kByTitle, {},
                  std::string("title"), {}, false, false},
                 typeFor(listType));
 }
 
 Mode DisplayModeFactory::passwordStrenghList(bool listType) {
     return make({"Password strength", "StrengthDashboard_viewmode.png", "Sorted from strong to weak",
-                 {"mainPasswordSecurityLevel", false, false}, {}, std::string("mainPasswordSecurityLevelDescription"),
+                 kByStrength, {}, std::string("mainPasswordSecurityLevelDescription"),
                  std::string("mainPassword"), false, true},
                 typeFor(listType));
 }
 
 Mode DisplayModeFactory::historicalList(bool listType) {
     return make({"Historical", "HistoryDashboard_viewmode.png", "Sorted by date modified",
-                 {"lastModifDate", false, false}, {}, std::string("lastGroupedModificationDate"),
+                 kByLastModifDate, {}, std::string("lastGroupedModificationDate"),
                  std::string("lastModificationDateShortFormat"), false, false},
                 typeFor(listType));
 }
 
 Mode DisplayModeFactory::itemSize(bool listType) {
-    return make({"Size", "SizeDashboard_viewmode.png", "Group items by size", {"fileSize", true, false}, {},
+    return make({"Size", "SizeDashboard_viewmode.png", "Group items by size", kByFileSize, {},
                  std::string("groupedItemSize"), std::string("itemSize"), false, false},
                 typeFor(listType));
 }
