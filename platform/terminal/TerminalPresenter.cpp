@@ -23,6 +23,7 @@
 #include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UIDatePicker.h"
 #include "platform/uikit/UIPickerView.h"
@@ -423,6 +424,13 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         } else if (!MainRunLoop::runUntil([] { return PendingWork::count() == 0; }, seconds)) {
             ok = false;
             if (error) *error = "outside work still in flight";
+        }
+    } else if (command == "pasteboard") {
+        // Checks what the general pasteboard holds without ever printing it.
+        const auto held = UIPasteboard::generalPasteboard()->string();
+        if (!held || *held != unquote(argument)) {
+            ok = false;
+            if (error) *error = held ? "the pasteboard holds another text" : "the pasteboard holds no text";
         }
     } else if (command == "show") {
     } else if (command == "screenshot") {

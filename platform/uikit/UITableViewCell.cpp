@@ -134,10 +134,15 @@ void UITableViewCell::layoutSubviews() {
     const double w = std::max(0.0, contentWidth - x - 15);
     const double h = b.size.height;
     switch (style_) {
-        case UITableViewCellStyle::Subtitle:
-            if (textLabel_) textLabel_->setFrame({{x, 0}, {w, h / 2}});
+        case UITableViewCellStyle::Subtitle: {
+            // Without a subtitle the title is centred in the row.
+            const bool hasDetail = detailTextLabel_ && ((detailTextLabel_->text() && !detailTextLabel_->text()->empty()) ||
+                                                        (detailTextLabel_->attributedText() &&
+                                                         !detailTextLabel_->attributedText()->string().empty()));
+            if (textLabel_) textLabel_->setFrame({{x, 0}, {w, hasDetail ? h / 2 : h}});
             if (detailTextLabel_) detailTextLabel_->setFrame({{x, h / 2}, {w, h / 2}});
             break;
+        }
         case UITableViewCellStyle::Value1:
         case UITableViewCellStyle::Value2:
             if (textLabel_) textLabel_->setFrame({{x, 0}, {w / 2, h}});

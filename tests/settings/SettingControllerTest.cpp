@@ -61,6 +61,17 @@ protected:
         return titles;
     }
 
+    // The Settings tab of a tablet in a window: the list and its detail column.
+    std::shared_ptr<SettingContainerController> openTabletSettings() {
+        useMachine("iPad4,1");
+        SettingsStoryboards::registerStoryboards();
+        auto container = std::dynamic_pointer_cast<SettingContainerController>(
+            platform::UIStoryboard::storyboardWithName(SettingsStoryboards::kSettingsStoryboard)
+                ->instantiateInitialViewController());
+        if (container) hostRoot(container);
+        return container;
+    }
+
     bool unread = false;
     std::vector<std::string> openedAddresses;
 };
@@ -218,13 +229,8 @@ TEST_F(SettingControllerTest, RowsWithoutTheirScreenOpenNothingAndActionRowsStay
 }
 
 TEST_F(SettingControllerTest, ATabletShowsTheListAndAboutSideBySide) {
-    useMachine("iPad4,1");
-    SettingsStoryboards::registerStoryboards();
-    auto root = platform::UIStoryboard::storyboardWithName(SettingsStoryboards::kSettingsStoryboard)
-                    ->instantiateInitialViewController();
-    auto container = std::dynamic_pointer_cast<SettingContainerController>(root);
+    auto container = openTabletSettings();
     ASSERT_TRUE(container);
-    hostRoot(container);
     auto split = container->settingsSplitViewController();
     ASSERT_TRUE(split);
     EXPECT_FALSE(split->isCollapsed());
@@ -250,6 +256,42 @@ TEST_F(SettingControllerTest, ATabletShowsTheListAndAboutSideBySide) {
     settle(1);
     detail = std::dynamic_pointer_cast<platform::UINavigationController>(split->viewControllers()[1]);
     EXPECT_EQ(detail->topViewController()->title(), "About Screen");
+}
+
+TEST_F(SettingControllerTest, ATabletShowsEachSettingsScreenInTheDetailColumn) {
+    auto container = openTabletSettings();
+    ASSERT_TRUE(container);
+    auto split = container->settingsSplitViewController();
+    ASSERT_TRUE(split);
+    const auto detailTitle = [&] {
+        auto detail = std::dynamic_pointer_cast<platform::UINavigationController>(split->viewControllers().back());
+        return detail ? detail->topViewController()->title().value_or("") : std::string();
+    };
+    struct Screen {
+        std::string row;       // tapped in the list, or in the security options for the nested ones
+        bool nested;           // reached from the security options
+        std::string title;     // the detail column's title once open
+        std::string picture;
+    };
+    const std::vector<Screen> screens = {
+        {"Tint color", false, "Tint color", "tint-color-tablet"},
+        {"Clear clipboard", true, "Clear clipboard", "clipboard-options-tablet"},
+        {"When inactive", true, "Auto-lock", "time-picker-tablet"},
+        {"Encryption settings", true, "Encryption settings", "encryption-settings-tablet"},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.row);
+        if (screen.nested) {
+            run("tap Security Options");
+            if (screen.row == "Encryption settings") {
+                run("swipe up");
+                run("swipe up");
+            }
+        }
+        run("tap " + screen.row);
+        EXPECT_EQ(detailTitle(), screen.title);
+        screenshot(screen.picture);
+    }
 }
 
 }  // namespace

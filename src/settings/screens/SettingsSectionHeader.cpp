@@ -23,6 +23,10 @@ std::shared_ptr<platform::UIView> SettingsSectionHeader::viewWithText(platform::
     label->setTextColor(platform::UIColor::darkGrayColor());
     label->setNumberOfLines(0);
     label->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
+    // The table can still be resized after the header is made (a split view's
+    // column): the text keeps the table's width.
+    label->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
+    header->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
     header->addSubview(label);
     return header;
 }

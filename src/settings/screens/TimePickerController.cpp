@@ -13,6 +13,7 @@
 #include "settings/TimePickerModel.h"
 #include "settings/UIColor+util.h"
 #include "settings/UIFont+kestrin.h"
+#include "settings/screens/SettingsSectionHeader.h"
 
 namespace kestrin {
 
@@ -115,6 +116,18 @@ std::shared_ptr<platform::UITableViewCell> TimePickerController::cellOfContent(
 
 std::optional<std::string> TimePickerController::titleForHeaderOfContent(platform::UITableView&, long) {
     return headerMessage;
+}
+
+std::shared_ptr<platform::UIView> TimePickerController::tableViewViewForHeaderInSection(platform::UITableView& tableView,
+                                                                                     long section) {
+    const auto title = tableViewTitleForHeaderInSection(tableView, section);
+    if (!title || title->empty()) return nullptr;
+    return SettingsSectionHeader::viewWithText(tableView, *title);
+}
+
+double TimePickerController::tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) {
+    const auto title = tableViewTitleForHeaderInSection(tableView, section);
+    return title && !title->empty() ? SettingsSectionHeader::kHeight : platform::UITableViewAutomaticDimension;
 }
 
 std::optional<std::string> TimePickerController::titleForFooterOfContent(platform::UITableView&, long) {

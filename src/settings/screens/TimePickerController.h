@@ -54,6 +54,10 @@ protected:
                                                              const platform::NSIndexPath& indexPath) override;
     std::optional<std::string> titleForHeaderOfContent(platform::UITableView& tableView, long section) override;
     std::optional<std::string> titleForFooterOfContent(platform::UITableView& tableView, long section) override;
+    // The header message wraps over several lines instead of being cut.
+    std::shared_ptr<platform::UIView> tableViewViewForHeaderInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) override;
 };
 
 }  // namespace kestrin

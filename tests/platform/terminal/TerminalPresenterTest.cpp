@@ -13,6 +13,7 @@
 #include "platform/uikit/UIDatePicker.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UIPickerView.h"
 #include "platform/uikit/UIPickerViewDataSource.h"
 #include "platform/uikit/UIPickerViewDelegate.h"
@@ -194,6 +195,21 @@ TEST_F(TerminalPresenterTest, WaitForATextRunsTheMainQueueUntilItShowsWithinItsB
     DispatchQueue::main()->after(5, [&] { fired = true; });
     EXPECT_TRUE(run("wait 5"));
     EXPECT_TRUE(fired);
+}
+
+TEST_F(TerminalPresenterTest, PasteboardChecksItsTextWithoutPrintingIt) {
+    showInWindow(std::make_shared<FormController>());
+    UIPasteboard::resetGeneralPasteboard();
+    std::string error;
+    EXPECT_FALSE(run("pasteboard anything", &error));
+    EXPECT_EQ(error, "the pasteboard holds no text");
+    UIPasteboard::generalPasteboard()->setString(std::string("s3cret value"));
+    EXPECT_TRUE(run("pasteboard s3cret value"));
+    EXPECT_TRUE(run("pasteboard \"s3cret value\""));
+    EXPECT_FALSE(run("pasteboard s3cret", &error));
+    EXPECT_EQ(error, "the pasteboard holds another text");
+    EXPECT_EQ(error.find("s3cret"), std::string::npos);
+    UIPasteboard::resetGeneralPasteboard();
 }
 
 TEST_F(TerminalPresenterTest, ScriptStopsAtTheFailingLineWithItsNumber) {
