@@ -7,20 +7,17 @@
 // The device folder is KESTRIN_HOME; a mismatch leaves <name>.actual in the
 // working folder. The screens after "advance 2" are not compared (see below).
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/LocalHTTPServer.h"
+#include "tests/support/ScriptRun.h"
 
 namespace {
 
@@ -35,31 +32,7 @@ constexpr const char* kDocument = R"({
                                      "cancelButton": "OK", "urlButton": "Read more"}}}
 })";
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs a command line; answers its exit status and what it printed.
-int run(const std::string& command, std::string* output) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        if (output) output->append(buffer, read);
-    }
-    const int status = pclose(pipe.release());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kestrin::test::ScriptRun;
 
 // The screen printed after each "advance 2" (the door opening after an unlock)
 // is left out of the comparison: the document may land while the door opens
@@ -77,19 +50,7 @@ std::string withoutRacyScreens(const std::string& text) {
 }
 
 bool runScript(const std::string& kestrin, const std::filesystem::path& script, const std::filesystem::path& expected) {
-    std::string actual;
-    const int status = run(quoted(kestrin) + " --script " + quoted(script.string()), &actual);
-    if (status != 0) {
-        std::cerr << "kestrin ended with status " << status << " on " << script << "\n" << actual;
-        return false;
-    }
-    if (withoutRacyScreens(actual) != withoutRacyScreens(readFile(expected))) {
-        const std::filesystem::path out = script.stem().string() + ".actual";
-        std::ofstream(out, std::ios::binary) << actual;
-        std::cerr << "the printed screens differ from " << expected << "; see " << std::filesystem::absolute(out) << "\n";
-        return false;
-    }
-    return true;
+    return ScriptRun::runAndCompare(kestrin, script, expected, "", nullptr, withoutRacyScreens);
 }
 
 }  // namespace
@@ -121,7 +82,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(std::getenv("KESTRIN_HOME"), ignored);
     std::string setupOutput;
-    if (run(quoted(argv[2]) + " 2>&1", &setupOutput) != 0) {
+    if (ScriptRun::runCommandLine(ScriptRun::shellQuoted(argv[2]) + " 2>&1", &setupOutput) != 0) {
         std::cerr << "the device could not be set up:\n" << setupOutput;
         return 1;
     }

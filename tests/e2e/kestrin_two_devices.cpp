@@ -11,18 +11,16 @@
 // <name>.actual in the working folder; the screens are written as PNG
 // pictures under WORK/screens-a and WORK/screens-b.
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/ScriptRun.h"
 
 namespace fs = std::filesystem;
 
@@ -30,31 +28,7 @@ namespace {
 
 constexpr const char* kPlaceholder = "@BACKUP@";
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs a command line; answers its exit status and what it printed.
-int run(const std::string& command, std::string* output) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        if (output) output->append(buffer, read);
-    }
-    const int status = pclose(pipe.release());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kestrin::test::ScriptRun;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
@@ -94,7 +68,8 @@ std::string masked(const std::string& text) {
 bool setUpDevice(const std::string& makeVault, const fs::path& home, const std::string& recipe) {
     setenv("KESTRIN_HOME", home.c_str(), 1);
     std::string output;
-    if (run(quoted(makeVault) + " --recipe " + quoted(recipe) + " 2>&1", &output) != 0) {
+    if (ScriptRun::runCommandLine(ScriptRun::shellQuoted(makeVault) + " --recipe " + ScriptRun::shellQuoted(recipe) + " 2>&1",
+                                 &output) != 0) {
         std::cerr << "the device " << home << " could not be set up:\n" << output;
         return false;
     }
@@ -105,22 +80,9 @@ bool runScript(const std::string& kestrin, const fs::path& home, const fs::path&
                const fs::path& screens, const std::string& handed) {
     setenv("KESTRIN_HOME", home.c_str(), 1);
     fs::create_directories(screens);
-    std::string actual;
-    const int status = run(quoted(kestrin) + " --script " + quoted(script.string()) + " --screenshots " +
-                               quoted(screens.string()),
-                           &actual);
-    actual = replaceAll(actual, handed, kPlaceholder);
-    if (status != 0) {
-        std::cerr << "kestrin ended with status " << status << " on " << script << "\n" << actual;
-        return false;
-    }
-    if (masked(actual) != masked(readFile(expected))) {
-        const fs::path out = fs::path(expected).stem().string() + ".actual";
-        std::ofstream(out, std::ios::binary) << actual;
-        std::cerr << "the printed screens differ from " << expected << "; see " << fs::absolute(out) << "\n";
-        return false;
-    }
-    return true;
+    return ScriptRun::runAndCompare(
+        kestrin, script, expected, "--screenshots " + ScriptRun::shellQuoted(screens.string()),
+        [&handed](const std::string& printed) { return replaceAll(printed, handed, kPlaceholder); }, masked);
 }
 
 // The automatic backups published in the cloud folder.
@@ -165,7 +127,7 @@ int main(int argc, char** argv) {
     fs::create_directories(handed.parent_path());
     fs::copy_file(published.front(), handed);
     const fs::path scriptB = work / fs::path(argv[8]).filename();
-    std::ofstream(scriptB, std::ios::binary) << replaceAll(readFile(argv[8]), kPlaceholder, handed.string());
+    std::ofstream(scriptB, std::ios::binary) << replaceAll(ScriptRun::readText(argv[8]), kPlaceholder, handed.string());
     if (!runScript(kestrin, deviceB, scriptB, argv[9], work / "screens-b", handed.string())) return 1;
     if (fs::exists(handed)) {
         std::cout << "two devices: 2 runs passed\n";
