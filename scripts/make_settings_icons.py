@@ -140,6 +140,11 @@ SYNC = union(ring(0.5, 0.5, 0.26, 0.34, 200, 340), ring(0.5, 0.5, 0.26, 0.34, 20
 TRAY = union(rect(0.14, 0.62, 0.2, 0.86), rect(0.8, 0.62, 0.86, 0.86), rect(0.14, 0.8, 0.86, 0.86))
 EXPORT = union(TRAY, rect(0.46, 0.3, 0.54, 0.7), polygon([(0.5, 0.1), (0.7, 0.34), (0.3, 0.34)]))
 IMPORT = union(TRAY, rect(0.46, 0.1, 0.54, 0.5), polygon([(0.5, 0.72), (0.7, 0.46), (0.3, 0.46)]))
+# The PDF export: a page with its corner folded and lines of text.
+EXPORT_PDF = union(minus(polygon([(0.2, 0.08), (0.62, 0.08), (0.8, 0.26), (0.8, 0.92), (0.2, 0.92)]),
+                         polygon([(0.27, 0.15), (0.58, 0.15), (0.73, 0.3), (0.73, 0.85), (0.27, 0.85)])),
+                   polygon([(0.58, 0.08), (0.8, 0.3), (0.58, 0.3)]),
+                   *[rect(0.33, 0.42 + 0.12 * k, 0.67, 0.47 + 0.12 * k) for k in range(3)])
 # The tint: a drop.
 def _drop(u, v):
     if v >= 0.58:
@@ -162,6 +167,7 @@ ICONS = [
     ("Synchronization-tv-icon", SYNC, None),
     ("ExportBackup-tv-icon", EXPORT, None),
     ("ImportBackup-tv-icon", IMPORT, None),
+    ("ExportPDF-tv-icon", EXPORT_PDF, None),
     ("tintcolor-tv-icon", TINT, None),
     ("SecurityOptions-tv-icon", SECURITY, None),
     ("BackupOptions-tv-icon", BACKUP_OPTIONS, (88, 96, 110)),

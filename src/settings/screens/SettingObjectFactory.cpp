@@ -176,7 +176,7 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectImportBackup() {
 
 std::shared_ptr<SettingObject> SettingObjectFactory::objectExportPDF() {
     if (isDecoyUnlocked()) return nullptr;
-    auto object = row("Export as PDF", "ExportPDF-tv-icon", appearance().settingsColorDefault());
+    auto object = row("Export as PDF", "ExportPDF-tv-icon", appearance().successColor());
     object->executeImmediateAction = [] { presentScene(kBackupStoryboard, kPDFExportScene); };
     return object;
 }
