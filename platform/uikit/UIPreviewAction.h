@@ -20,6 +20,7 @@ public:
     }
     UIPreviewAction(std::string title, UIPreviewActionStyle style, Handler handler)
         : title_(std::move(title)), style_(style), handler_(std::move(handler)) {}
+    virtual ~UIPreviewAction() = default;
     const std::string& title() const { return title_; }
     UIPreviewActionStyle style() const { return style_; }
     const Handler& handler() const { return handler_; }

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIViewControllerPreviewing.h"
 
+#include "platform/uikit/UIPreviewActionGroup.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace platform {
@@ -16,12 +17,18 @@ void UIViewControllerPreviewing::simulateUserPop(const std::shared_ptr<UIViewCon
 bool UIViewControllerPreviewing::simulateUserPreviewAction(const std::shared_ptr<UIViewController>& peeked,
                                                            const std::string& title) {
     if (!peeked) return false;
-    for (const auto& action : peeked->previewActionItems()) {
-        if (action && action->title() == title) {
-            if (action->handler()) action->handler()(*action, peeked);
-            return true;
-        }
-    }
+    const auto actions = peeked->previewActionItems();
+    auto run = [&](const std::shared_ptr<UIPreviewAction>& action) {
+        if (action->handler()) action->handler()(*action, peeked);
+        return true;
+    };
+    for (const auto& action : actions)
+        if (action && action->title() == title) return run(action);
+    // An action of a group: the group is opened, then the action chosen in it.
+    for (const auto& action : actions)
+        if (auto group = std::dynamic_pointer_cast<UIPreviewActionGroup>(action))
+            for (const auto& inner : group->actions())
+                if (inner && inner->title() == title) return run(inner);
     return false;
 }
 

@@ -31,7 +31,8 @@ public:
 
     std::shared_ptr<UIViewController> simulateUserPeek(CGPoint location);
     void simulateUserPop(const std::shared_ptr<UIViewController>& peeked);
-    // Runs the peeked screen's quick action of that title; false when it has none.
+    // Runs the peeked screen's quick action of that title, also one inside a
+    // group of actions (a group's own title only opens it); false when it has none.
     static bool simulateUserPreviewAction(const std::shared_ptr<UIViewController>& peeked, const std::string& title);
 
 private:

@@ -13,7 +13,9 @@
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -35,6 +37,23 @@ namespace kestrin {
 namespace N = QuickLookNotifications;
 
 namespace {
+
+// The big play control of a video page: a white triangle on a dark disc,
+// seen on any picture of the video.
+std::shared_ptr<platform::UIImage> bigPlayImage() {
+    constexpr double kSide = 80;
+    auto context = platform::CGContext::createImageContext({kSide, kSide}, false, 2);
+    if (!context) return nullptr;
+    context->setFillColor({0, 0, 0, 0.55});
+    context->fillEllipseInRect({{2, 2}, {kSide - 4, kSide - 4}});
+    context->setFillColor(platform::UIColor::whiteColor());
+    context->moveToPoint(31, 22);
+    context->addLineToPoint(61, 40);
+    context->addLineToPoint(31, 58);
+    context->closePath();
+    context->fillPath();
+    return platform::UIImage::imageWithCGImage(context->makeImage(), context->scale());
+}
 
 constexpr double kBarHeight = 44;
 
@@ -116,6 +135,7 @@ void CustomQuickLookController::buildControls() {
 
     playButtonBig_ = std::make_shared<platform::UIButton>();
     playButtonBig_->setFrame({{bounds.size.width / 2 - 40, bounds.size.height / 2 - 40}, {80, 80}});
+    playButtonBig_->setImage(bigPlayImage(), platform::UIControlStateNormal);
     playButtonBig_->setHidden(true);
     root->addSubview(playButtonBig_);
     timingSlider_ = std::make_shared<platform::UISlider>();

@@ -78,6 +78,11 @@ public:
     using InfoControllerProvider =
         std::function<std::shared_ptr<platform::UIViewController>(const std::shared_ptr<ItemInterationController>&)>;
     static void setInfoControllerProvider(InfoControllerProvider provider);
+    // The group "More action..." of a peek (copy, move and delete the item);
+    // registered by the detail screen. Without one, the peek has no group.
+    using PeekMoreActionsProvider =
+        std::function<std::shared_ptr<platform::UIPreviewAction>(const std::shared_ptr<ItemInterationController>&)>;
+    static void setPeekMoreActionsProvider(PeekMoreActionsProvider provider);
     ~CustomQuickLookController() override;
 
     // ---- Set by the opener before the view loads ----
@@ -150,6 +155,10 @@ public:
     void openIn();
     // "Share": the platform's activity sheet for the item.
     void share();
+    // The quick actions of a peek of the viewer, for the current page's item:
+    // "Share" from the top screen, the favourite toggle (no HUD) and the
+    // group "More action...".
+    std::vector<std::shared_ptr<platform::UIPreviewAction>> previewActionItems() override;
     // A link of the item opened in the system browser: only http and https.
     static bool canOpenInSafari(const std::string& url);
 

@@ -1,5 +1,6 @@
 // The actions of the viewer on the item of its current page: the action
-// sheet, the slideshow, the favourite flag, "Open in..." and "Share".
+// sheet, the slideshow, the favourite flag, "Open in...", "Share" and the
+// quick actions of a peek.
 #include <algorithm>
 #include <cctype>
 
@@ -9,6 +10,7 @@
 #include "media/CustomQuickLookDetailViewController.h"
 #include "media/QuickLookActivityItems.h"
 #include "media/ScanCardDetailController.h"
+#include "ZMExtensions/UIWindow+Extensions.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
@@ -17,6 +19,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
+#include "platform/uikit/UIPreviewAction.h"
 #include "store/ErrorManagement.h"
 
 namespace kestrin {
@@ -32,10 +35,19 @@ CustomQuickLookController::InfoControllerProvider& infoControllerProvider() {
     return provider;
 }
 
+CustomQuickLookController::PeekMoreActionsProvider& peekMoreActionsProvider() {
+    static CustomQuickLookController::PeekMoreActionsProvider provider;
+    return provider;
+}
+
 }  // namespace
 
 void CustomQuickLookController::setInfoControllerProvider(InfoControllerProvider provider) {
     infoControllerProvider() = std::move(provider);
+}
+
+void CustomQuickLookController::setPeekMoreActionsProvider(PeekMoreActionsProvider provider) {
+    peekMoreActionsProvider() = std::move(provider);
 }
 
 void CustomQuickLookController::actionButtonPressed() {
@@ -178,6 +190,38 @@ void CustomQuickLookController::share() {
     auto sheet = std::make_shared<platform::UIActivityViewController>(QuickLookActivityItems::activityItemsForItem(item),
                                                                       std::vector<std::shared_ptr<platform::UIActivity>>{});
     presentViewController(sheet, true);
+}
+
+// ---- Peek ----
+
+std::vector<std::shared_ptr<platform::UIPreviewAction>> CustomQuickLookController::previewActionItems() {
+    std::vector<std::shared_ptr<platform::UIPreviewAction>> actions;
+    auto item = currentItem();
+    if (!item) return actions;
+    using platform::UIPreviewAction;
+    using platform::UIPreviewActionStyle;
+    // The peek may be gone when an action runs: each holds the item itself.
+    actions.push_back(UIPreviewAction::actionWithTitle(
+        NSLocalizedString("Share"), UIPreviewActionStyle::Default,
+        [item](UIPreviewAction&, const std::shared_ptr<platform::UIViewController>&) {
+            auto top = zm::topViewController();
+            if (!top) return;
+            top->presentViewController(
+                std::make_shared<platform::UIActivityViewController>(
+                    QuickLookActivityItems::activityItemsForItem(item), std::vector<std::shared_ptr<platform::UIActivity>>{}),
+                true);
+        }));
+    actions.push_back(UIPreviewAction::actionWithTitle(
+        NSLocalizedString(item->isFavorite() ? "Remove from Favorites" : "Add to Favorites"),
+        UIPreviewActionStyle::Default, [item](UIPreviewAction&, const std::shared_ptr<platform::UIViewController>&) {
+            item->setFavorite(!item->isFavorite());
+            platform::Error error;
+            if (!item->commitChangesWithChangeNotification(true, &error))
+                ErrorManagement::displayCriticalError(error, "save DB");
+        }));
+    if (peekMoreActionsProvider())
+        if (auto group = peekMoreActionsProvider()(item)) actions.push_back(std::move(group));
+    return actions;
 }
 
 bool CustomQuickLookController::canOpenInSafari(const std::string& url) {

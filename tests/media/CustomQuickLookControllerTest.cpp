@@ -14,9 +14,12 @@
 #include "media/ScanCardDetailController.h"
 #include "media/StandardCardDetailController.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
+#include "platform/uikit/UIPreviewAction.h"
+#include "platform/uikit/UIViewControllerPreviewing.h"
 #include "tests/media/ViewerFixture.h"
 
 namespace kestrin::test {
@@ -208,6 +211,40 @@ TEST_F(ViewerTest, AFavouriteToggledTwiceComesBack) {
     EXPECT_EQ(items[0]->isFavorite(), before);
     EXPECT_EQ(changes.size(), 2u);
     EXPECT_FALSE(items[1]->isFavorite());
+}
+
+TEST_F(ViewerTest, APeekOffersShareTheFavouriteAndTheGroupOfTheDetail) {
+    auto items = cards(2);
+    auto shown = open(items);
+    auto titles = [&] {
+        std::vector<std::string> names;
+        for (const auto& action : shown->previewActionItems()) names.push_back(action->title());
+        return names;
+    };
+    // Without the detail screen's group, the peek has the viewer's own two.
+    CustomQuickLookController::setPeekMoreActionsProvider({});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Share", "Add to Favorites"}));
+    std::vector<std::string> groupedFor;
+    CustomQuickLookController::setPeekMoreActionsProvider([&](const std::shared_ptr<ItemInterationController>& item) {
+        groupedFor.push_back(*item->itemID());
+        return platform::UIPreviewAction::actionWithTitle("More action...", platform::UIPreviewActionStyle::Default,
+                                                          nullptr);
+    });
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Share", "Add to Favorites", "More action..."}));
+    EXPECT_EQ(groupedFor, (std::vector<std::string>{*items[0]->itemID()}));
+    // The favourite turns over without a HUD, and the title follows it.
+    changes.clear();
+    EXPECT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(shown, "Add to Favorites"));
+    EXPECT_TRUE(items[0]->isFavorite());
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_EQ(titles()[1], "Remove from Favorites");
+    EXPECT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(shown, "Remove from Favorites"));
+    EXPECT_FALSE(items[0]->isFavorite());
+    // "Share" is presented by the top screen.
+    EXPECT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(shown, "Share"));
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<platform::UIActivityViewController>(topPresented()));
+    CustomQuickLookController::setPeekMoreActionsProvider({});
 }
 
 TEST_F(ViewerTest, OpenInWithoutADecryptedCopyWarnsAndOpensNothing) {

@@ -54,6 +54,15 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // Two seconds of red then a blue frame, written by FFmpeg's libraries.
+    std::string clip() {
+        const auto path = root() / "made.mp4";
+        std::vector<platform::CGPixel> frames(20, media::test::kRed);
+        frames.back() = media::test::kBlue;
+        EXPECT_TRUE(media::test::writeVideo(path, 64, 48, 10, frames));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::shared_ptr<ItemInterationController> fileItem(const std::string& name, const std::string& content) {
         auto item = addFile(name, content);
         if (item) item->regenerateCacheInformation();
@@ -197,7 +206,7 @@ TEST_F(ViewerPagesTest, ScreenshotsOfEachPage) {
         {"page-picture.png", fileItem("photo.png", pictureBytes())},
         {"page-scan.png", fileItem("scan.png", pictureBytes())},
         {"page-card.png", addLogin({"A bank card"})},
-        {"page-video.png", fileItem("clip.mp4", "not really a video")},
+        {"page-video.png", fileItem("clip.mp4", clip())},
         {"page-document.png", fileItem("book.pdf", colouredPDF())},
     };
     for (const auto& [file, item] : pages) {

@@ -24,6 +24,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPercentDrivenInteractiveTransition.h"
+#include "platform/uikit/UIPreviewActionGroup.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIStoryboardSegue.h"
@@ -37,6 +38,7 @@
 #include "ui/common/UIViewController+util.h"
 #include "ui/edit/ItemEditTableViewController.h"
 #include "ui/edit/ItemNotesViewController.h"
+#include "ui/edit/ItemPeekMoreActions.h"
 #include "ui/edit/ItemReadModeAction.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
 
@@ -105,6 +107,11 @@ void ItemDetailTableViewController::registerStoryboard() {
     UIStoryboard::registerSegue(kStoryboardName, ItemNotesViewController::kSegueIdentifier, kStoryboardIdentifier,
                                 platform::UIStoryboardSegueKind::Show, ItemNotesViewController::kStoryboardIdentifier);
     DisplayPasswordViewController::registerStoryboard();
+    // A peek of the viewer copies, moves and deletes as a peek of this screen does.
+    CustomQuickLookController::setPeekMoreActionsProvider(
+        [](const std::shared_ptr<ItemInterationController>& item) -> std::shared_ptr<platform::UIPreviewAction> {
+            return ItemPeekMoreActions::groupForItem(item);
+        });
     // The viewer's "Show info": this screen over the viewer, without "Open".
     CustomQuickLookController::setInfoControllerProvider([](const std::shared_ptr<ItemInterationController>& item) {
         auto board = UIStoryboard::storyboardWithName(kStoryboardName);

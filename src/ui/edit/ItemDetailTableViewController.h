@@ -129,7 +129,8 @@ public:
     virtual std::vector<std::shared_ptr<ItemReadModeAction>> itemActions();
     // The quick actions of a peek: "Copy password" (a main password), "Show
     // the other side" (a two-sided card, no flip), "Share" from the top
-    // screen, and the favourite toggle.
+    // screen, the favourite toggle, and the group "More action..." (copy,
+    // move and delete with no screen of the item open).
     std::vector<std::shared_ptr<platform::UIPreviewAction>> previewActionItems() override;
 
     // ---- What the action rows do ----

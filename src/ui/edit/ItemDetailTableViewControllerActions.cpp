@@ -26,7 +26,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
-#include "platform/uikit/UIPreviewAction.h"
+#include "platform/uikit/UIPreviewActionGroup.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
@@ -40,6 +40,8 @@
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/edit/BackgroundSelector.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
+#include "ui/edit/ItemCategoryTransfer.h"
+#include "ui/edit/ItemPeekMoreActions.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemReadModeAction.h"
 
@@ -60,30 +62,6 @@ constexpr const char* kErrorDomain = "ItemDetailActions";
 constexpr long kImportFailed = 1;
 constexpr const char* kSaveContext = "save DB";
 constexpr const char* kOpenInTitle = "Open in...";
-
-// The import of the copy and move flows, once the screens are out of the
-// way: a HUD while the chosen category takes the item, then the lists
-// reload. It holds what it needs itself: the detail is gone by then.
-void importItem(const std::shared_ptr<ItemInterationController>& item,
-                const std::shared_ptr<CategoryInteractionController>& destination, bool copy) {
-    util::displayHUDIndicatorWithText(std::nullopt, [item, destination, copy](
-                                                        const std::shared_ptr<platform::UIProgressHUD>& hud) {
-        auto record = item ? item->dbItem() : nullptr;
-        const bool imported = record && destination->importItemsCopyOption({record}, copy);
-        auto view = hud ? hud->superview() : nullptr;
-        if (copy) util::hideHUDIndicatorOnView(view);
-        else util::clearAllHUDInView(view);
-        if (!imported) {
-            ErrorManagement::displayCriticalError(
-                platform::Error::withDescription(kErrorDomain, kImportFailed,
-                                                NSLocalizedString(copy ? "The item could not be copied."
-                                                                       : "The item could not be moved.")),
-                kSaveContext);
-        }
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(
-            ItemDetailTableViewController::kRefreshDBNotification);
-    });
-}
 
 void anchorOn(platform::UIViewController& controller, const std::shared_ptr<platform::UIView>& anchor) {
     if (!anchor) return;
@@ -369,7 +347,7 @@ void ItemDetailTableViewController::importIntoCategory(const std::shared_ptr<Cat
     // The screen closes before the import starts; the lists reload at its end.
     stopObserving();
     auto keep = self();
-    dismissViewControllerAnimated(true, [item, destination, copy] { importItem(item, destination, copy); });
+    dismissViewControllerAnimated(true, [item, destination, copy] { ItemCategoryTransfer::importItem(item, destination, copy); });
 }
 
 void ItemDetailTableViewController::confirmItemDeletion() {
@@ -449,6 +427,7 @@ std::vector<std::shared_ptr<platform::UIPreviewAction>> ItemDetailTableViewContr
     });
     add(itemIC_->isFavorite() ? "Remove from Favorites" : "Add to Favorites", UIPreviewActionStyle::Default,
         [](auto& me) { me.toggleFavorite(); });
+    actions.push_back(ItemPeekMoreActions::groupForItem(itemIC_));
     return actions;
 }
 

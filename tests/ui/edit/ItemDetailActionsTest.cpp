@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -17,12 +19,15 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDocumentInteractionController.h"
-#include "platform/uikit/UIPreviewAction.h"
+#include "platform/uikit/UIPreviewActionGroup.h"
+#include "platform/uikit/UIViewControllerPreviewing.h"
 #include "store/ErrorManagement.h"
+#include "store/ITEM_FIELD.h"
 #include "store/ZMFileType.h"
 #include "tests/support/MinimalPDF.h"
 #include "tests/ui/edit/ItemDetailFixture.h"
@@ -86,6 +91,37 @@ protected:
         auto bytes = platform::ImageEncoder::png(*context->makeImage());
         return std::string(bytes->begin(), bytes->end());
     }
+    static std::shared_ptr<platform::UIImage> picture(const platform::UIColor& colour) {
+        auto context = platform::CGContext::createBitmap(40, 30);
+        context->setFillColor(colour);
+        context->fillRect({0, 0, 40, 30});
+        return platform::UIImage::imageWithCGImage(context->makeImage());
+    }
+    // A two-sided scan saved as the camera's new item is: the generic picture
+    // template, the front and back pictures, and here a web address in the
+    // template's web-site section (the seed gives that section to the richer
+    // templates only, so the picture template is given its address field).
+    std::shared_ptr<ItemInterationController> twoSidedScanWithAddress(const std::string& address) {
+        auto genericPicture = ItemInterationController::initWithItem(ItemInterationController::getSpecificItemGenericPicture());
+        auto definitions = genericPicture ? genericPicture->DefaultConfigItem() : nullptr;
+        EXPECT_TRUE(definitions);
+        if (!definitions) return nullptr;
+        auto field = std::dynamic_pointer_cast<ITEM_FIELD>(
+            config()->moc()->insertNewObjectForEntityForName(ITEM_FIELD::kEntityName));
+        field->setFIELD_NAME(std::string("addWebsiteUrl"));
+        field->setFIELD_TYPE(std::string("URL"));
+        field->setORDER(97);
+        definitions->addFIELD_RELObject(field);
+        auto scan = ItemInterationController::createNewItemInterationControllerGenericIntoCatIC(categoryIC());
+        EXPECT_TRUE(scan);
+        if (!scan) return nullptr;
+        EXPECT_TRUE(scan->setImageNamedForFileTypeDocSecondImage("scanDoubleFace.jpg", picture(platform::UIColor::redColor()),
+                                                                 picture(platform::UIColor::blueColor())));
+        EXPECT_TRUE(scan->setTitleFromFilePath("scanDoubleFace.jpg"));
+        EXPECT_TRUE(scan->setValueForFieldName(address, "addWebsiteUrl"));
+        commit(*scan);
+        return scan;
+    }
     static std::string onePagePDF() {
         return pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"});
@@ -109,6 +145,17 @@ protected:
         return top;
     }
     void tap(const std::string& label) { runCommand("tap " + label, 0.5); }
+    // The import starts once the HUD is up, after a hop through a background
+    // queue: the clock runs until the lists are told to reload (at most ten
+    // seconds of wall time on a loaded machine).
+    void settleUntilTheListsReload() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        settle(1);
+        while ((posts.empty() || posts.back().name != "REFRESH_DB") && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            settle(0.1);
+        }
+    }
 
     std::vector<Post> posts;
     std::vector<std::shared_ptr<platform::NotificationObserver>> tokens;
@@ -119,10 +166,15 @@ TEST_F(ItemDetailActionsTest, EachKindOfItemGetsItsRowsInOrder) {
     ASSERT_TRUE(card->setTitle(std::string("Museum pass")));
     commit(*card);
     auto pdf = fileItem("guide.pdf", onePagePDF());
-    // The item model gives file items no main address: the scan's rows have no "Safari".
+    // An imported file named as a two-sided scan has no address.
     auto scan = fileItem("scanDoubleFace.jpg", pictureBytes());
     ASSERT_TRUE(scan);
     ASSERT_EQ(scan->docType(), DocumentType::kScanDoubleImage);
+    auto scanWithAddress = twoSidedScanWithAddress("www.example.org/card");
+    ASSERT_TRUE(scanWithAddress);
+    ASSERT_EQ(scanWithAddress->docType(), DocumentType::kScanDoubleImage);
+    ASSERT_TRUE(scanWithAddress->fileExistForType(FileTypeFileDocument2));
+    ASSERT_EQ(scanWithAddress->mainURL(), "www.example.org/card");
 
     struct Case {
         std::string name;
@@ -142,6 +194,14 @@ TEST_F(ItemDetailActionsTest, EachKindOfItemGetsItsRowsInOrder) {
          scan,
          true,
          {"Show the other side", "Open in...", "Share", "Add to Favorites", "More action..."}},
+        {"two-sided scan with an address",
+         scanWithAddress,
+         false,
+         {"Safari", "Show the other side", "Open", "Open in...", "Share", "Add to Favorites", "More action..."}},
+        {"the same from the viewer",
+         scanWithAddress,
+         true,
+         {"Safari", "Show the other side", "Open in...", "Share", "Add to Favorites", "More action..."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +417,7 @@ TEST_F(ItemDetailActionsTest, CopyAndMoveLandInTheChosenCategoryAfterTheScreenCl
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->topViewController()->title(), c.action + " to");
         tap(kOtherCategoryName);
-        settle(1);
+        settleUntilTheListsReload();
         EXPECT_FALSE(list->presentedViewController());
         EXPECT_EQ(titlesIn(kCategoryID), c.left);
         EXPECT_EQ(titlesIn(kOtherCategory), c.arrived);
@@ -401,7 +461,7 @@ TEST_F(ItemDetailActionsTest, AFailedCopyShowsTheCriticalErrorAndTheListsStillRe
     tap("More action...");
     tap("Copy");
     tap(kOtherCategoryName);
-    settle(1);
+    settleUntilTheListsReload();
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     const auto reports = ErrorManagement::recordedReports();
@@ -420,8 +480,8 @@ TEST_F(ItemDetailActionsTest, APeekOffersThePasswordOnlyWhenThereIsOne) {
         std::vector<std::string> actions;
     };
     const std::vector<Case> cases = {
-        {"login", login, {"Copy password", "Share", "Add to Favorites"}},
-        {"card", card, {"Share", "Add to Favorites"}},
+        {"login", login, {"Copy password", "Share", "Add to Favorites", "More action..."}},
+        {"card", card, {"Share", "Add to Favorites", "More action..."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,6 +497,117 @@ TEST_F(ItemDetailActionsTest, APeekOffersThePasswordOnlyWhenThereIsOne) {
             EXPECT_EQ(pasteboard(), kPassword);
         }
     }
+}
+
+TEST_F(ItemDetailActionsTest, APeeksMoreActionGroupHoldsCopyMoveDeleteAndCancel) {
+    auto peek = std::make_shared<ItemDetailTableViewController>();
+    peek->setItemIC(login);
+    peek->setOpenedFromPeekAndPop(true);
+    const auto actions = peek->previewActionItems();
+    ASSERT_FALSE(actions.empty());
+    auto group = std::dynamic_pointer_cast<platform::UIPreviewActionGroup>(actions.back());
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->title(), "More action...");
+    std::vector<std::string> names;
+    for (const auto& action : group->actions()) names.push_back(action->title());
+    EXPECT_EQ(names, (std::vector<std::string>{"Copy", "Move", "Delete the item", "Cancel"}));
+    EXPECT_EQ(group->actions()[2]->style(), platform::UIPreviewActionStyle::Destructive);
+    // "Cancel" leaves everything as it was.
+    EXPECT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(peek, "Cancel"));
+    settle(0.5);
+    EXPECT_FALSE(list->presentedViewController());
+    EXPECT_TRUE(posts.empty());
+}
+
+TEST_F(ItemDetailActionsTest, CopyAndMoveFromAPeekLandInTheChosenCategory) {
+    struct Case {
+        std::string action;
+        std::vector<std::string> left, arrived;
+    };
+    const std::vector<Case> cases = {
+        {"Copy", {"Water board"}, {"Water board"}},
+        {"Move", {}, {"Water board"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(login->setTitle(std::string("Water board")));
+        commit(*login);
+        posts.clear();
+        auto peek = std::make_shared<ItemDetailTableViewController>();
+        peek->setItemIC(login);
+        peek->setOpenedFromPeekAndPop(true);
+        ASSERT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(peek, c.action));
+        // The peek is over: nothing but the item holds the flow.
+        peek.reset();
+        settle(0.5);
+        auto picker = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->topViewController()->title(), c.action + " to");
+        if (c.action == "Move") {
+            // Its own category: the picker closes and nothing moves.
+            tap("Category CAT-1");
+            settle(1);
+            EXPECT_FALSE(list->presentedViewController());
+            EXPECT_TRUE(posts.empty());
+            EXPECT_EQ(titlesIn(kCategoryID), (std::vector<std::string>{"Water board"}));
+            ASSERT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(
+                [this] {
+                    auto again = std::make_shared<ItemDetailTableViewController>();
+                    again->setItemIC(login);
+                    again->setOpenedFromPeekAndPop(true);
+                    return again;
+                }(),
+                c.action));
+            settle(0.5);
+        }
+        tap(kOtherCategoryName);
+        settleUntilTheListsReload();
+        EXPECT_FALSE(list->presentedViewController());
+        EXPECT_EQ(titlesIn(kCategoryID), c.left);
+        EXPECT_EQ(titlesIn(kOtherCategory), c.arrived);
+        ASSERT_FALSE(posts.empty());
+        EXPECT_EQ(posts.back().name, "REFRESH_DB");
+        EXPECT_TRUE(ErrorManagement::recordedReports().empty());
+        for (const auto& name : {kCategoryID, kOtherCategory}) {
+            const auto items = categoryIC(name)->itemICInCategory();
+            for (size_t i = 0; i < items.size(); ++i) {
+                items[i]->deleteItem();
+                commit(*items[i]);
+            }
+        }
+        login = newItem(kWebLoginTemplate);
+    }
+}
+
+TEST_F(ItemDetailActionsTest, DeletingFromAPeekAsksFirstThenTellsTheLists) {
+    const std::string id = *login->itemID();
+    auto peekAndChoose = [this](const std::string& title) {
+        auto peek = std::make_shared<ItemDetailTableViewController>();
+        peek->setItemIC(login);
+        peek->setOpenedFromPeekAndPop(true);
+        ASSERT_TRUE(platform::UIViewControllerPreviewing::simulateUserPreviewAction(peek, title));
+        settle(0.5);
+    };
+    peekAndChoose("Delete the item");
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(topPresented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->preferredStyle(), platform::UIAlertControllerStyle::Alert);
+    EXPECT_EQ(alert->title(), "Confirmation");
+    EXPECT_EQ(alert->message(), "Do you want to delete this item?");
+    tap("Cancel");
+    EXPECT_TRUE(reread(id));
+    EXPECT_TRUE(posts.empty());
+
+    peekAndChoose("Delete the item");
+    tap("Delete");
+    settle(0.5);
+    EXPECT_FALSE(reread(id));
+    EXPECT_FALSE(list->presentedViewController());
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].name, "changeOnItem");
+    const auto* items = posts[0].userInfo["itemList"].array();
+    ASSERT_TRUE(items && items->size() == 1);
+    EXPECT_EQ(items->front().string() ? *items->front().string() : "", id);
 }
 
 }  // namespace
