@@ -20,6 +20,7 @@ namespace platform {
 class NotificationObserver;
 class UIImage;
 class UIImageView;
+class UINavigationController;
 class UITextField;
 }  // namespace platform
 
@@ -167,6 +168,9 @@ private:
     void goToNextTextFieldFromIndexPath(const platform::NSIndexPath& path);
     bool focusValueAt(const platform::NSIndexPath& path);
     void dismissForLock();
+    // The navigation bar opaque while the editor shows, as it was after.
+    void holdOpaqueBar();
+    void releaseOpaqueBar();
     std::shared_ptr<class EditTableViewCell> cellHoldingTextField(const platform::UITextField& textField);
 
     std::shared_ptr<ItemInterationController> itemIC_;
@@ -187,6 +191,8 @@ private:
     std::shared_ptr<platform::UIImageView> backgroundImageView_;
     std::shared_ptr<platform::NotificationObserver> lockObserver_;
     std::shared_ptr<ItemEditActions> actions_;
+    std::weak_ptr<platform::UINavigationController> barNavigation_;
+    std::optional<bool> barWasTranslucent_;
 };
 
 }  // namespace kestrin
