@@ -94,6 +94,8 @@ public:
     // ---- Row model ----
     const ItemEditRowModel& rowModel() const { return model_; }
     const std::string& mainTitle() const { return model_.mainTitle(); }
+    // The icon a web-site proposal chose, saved with the item; none until then.
+    const std::shared_ptr<platform::UIImage>& newIcon() const { return newIcon_; }
     const platform::Value& xibStructure() const { return xibStructure_; }
     const std::optional<platform::NSIndexPath>& currentEditingDatePickerIndex() const { return datePickerIndex_; }
     // The placeholder a field row shows.

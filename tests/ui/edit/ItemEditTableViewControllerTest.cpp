@@ -230,7 +230,8 @@ TEST_F(ItemEditControllerTest, GeneratedPasswordIsProposedAndTaken) {
     EXPECT_EQ(windowText().find("Toolbar:"), std::string::npos) << windowText();
 }
 
-// A web-site proposal fills the address and, in quick mode, the title.
+// A web-site proposal fills the address, the title (in quick mode) and the
+// icon, which the save then gives the new item.
 TEST_F(ItemEditControllerTest, WebSiteProposalFillsAddressAndTitle) {
     editor = std::make_shared<ItemEditTableViewController>();
     editor->setTemplaceIC(templateIC(kWebLoginTemplate));
@@ -247,6 +248,12 @@ TEST_F(ItemEditControllerTest, WebSiteProposalFillsAddressAndTitle) {
     settle();
     EXPECT_EQ(cell->fieldValue()->text(), "https://www.example.com");
     EXPECT_EQ(editor->mainTitle(), "Example");
+    ASSERT_TRUE(editor->newIcon());
+    runCommand("tap Done", 1);
+    auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail && detail->itemIC());
+    EXPECT_EQ(detail->itemIC()->getIcon(), editor->newIcon());
+    EXPECT_EQ(detail->itemIC()->getValueForFieldName("Url"), "https://www.example.com");
 }
 
 // Typing through a mask: a full field takes deletions only.
