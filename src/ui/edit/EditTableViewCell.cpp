@@ -74,6 +74,7 @@ void EditTableViewCell::resetConfiguration() {
     fieldValue_->setSecureTextEntry(false);
     fieldValue_->setDelegate(nullptr);
     predictionBar_.reset();
+    proposedPassword_.clear();
     mode_ = Mode::None;
 }
 
@@ -111,8 +112,8 @@ void EditTableViewCell::applyPasswordConfiguration() {
     buildPredictionBar();
     showNewGeneratedPassword();
     fieldValue_->setDelegate(sharedAs<EditTableViewCell>());
-    // The password is visible while it is edited.
-    fieldValue_->setSecureTextEntry(false);
+    // A password is a secret: it stays masked on screen, also while edited.
+    fieldValue_->setSecureTextEntry(true);
     mode_ = Mode::Password;
 }
 
@@ -256,7 +257,10 @@ void EditTableViewCell::reloadPasswordGeneratorToolBarWithValue(const std::strin
     if (!predictionBar_) return;
     auto items = predictionBar_->items();
     if (items.size() < 3) return;
-    auto proposal = std::make_shared<UIBarButtonItem>(password, platform::UIBarButtonItemStyle::Plain);
+    // The bar shows the proposal masked; the password itself is kept aside
+    // until it is taken.
+    proposedPassword_ = password;
+    auto proposal = std::make_shared<UIBarButtonItem>(std::string(kMaskedProposal), platform::UIBarButtonItemStyle::Plain);
     proposal->accessibilityLabel = platform::NSLocalizedString(kGeneratedPasswordLabel);
     std::weak_ptr<EditTableViewCell> weak = sharedAs<EditTableViewCell>();
     proposal->setTargetAction(weak, "applyGeneratedPassword:", [weak](UIBarButtonItem&) {
@@ -268,8 +272,8 @@ void EditTableViewCell::reloadPasswordGeneratorToolBarWithValue(const std::strin
 
 void EditTableViewCell::applyGeneratedPassword() {
     platform::assertMainQueue();
-    if (!predictionBar_ || predictionBar_->items().size() < 2) return;
-    fieldValue_->setText(predictionBar_->items()[1]->title().value_or(""));
+    if (!predictionBar_ || proposedPassword_.empty()) return;
+    fieldValue_->setText(proposedPassword_);
     if (auto delegate = editCellDelegate()) {
         delegate->updateAllCardDataFromView();
         delegate->textFieldShouldReturnFromCell(*fieldValue_);

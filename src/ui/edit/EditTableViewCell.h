@@ -36,6 +36,8 @@ public:
     static constexpr const char* kPasswordGeneratorImage = "AccessoryIcon_PasswordGenerator";
     // What the generated password proposal is called where its value cannot say it.
     static constexpr const char* kGeneratedPasswordLabel = "Generated password";
+    // What the bar shows of a generated password: the same dots whatever its length.
+    static constexpr const char* kMaskedProposal = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
 
     enum class Mode { None = -1, URL = 0, Login = 1, Password = 2 };
 
@@ -72,8 +74,10 @@ public:
     void applyPasswordConfiguration();
 
     // The titles of the proposals the bar shows, in order ("" for the
-    // disabled no-match item).
+    // disabled no-match item; the masked dots for a generated password).
     std::vector<std::string> proposalTitles() const;
+    // The generated password the bar proposes (empty when none).
+    const std::string& proposedPassword() const { return proposedPassword_; }
     // The proposal buttons of the bar, in order.
     std::vector<std::shared_ptr<platform::UIButton>> proposalButtons() const;
 
@@ -112,6 +116,7 @@ private:
     std::optional<std::string> mask_;
     Mode mode_ = Mode::None;
     std::shared_ptr<platform::UIToolbar> predictionBar_;
+    std::string proposedPassword_;
     std::weak_ptr<EditTableViewCellDelegate> delegate_;
     bool isCreationMode_ = false;
     bool actionsConnected_ = false;

@@ -17,6 +17,7 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -164,7 +165,30 @@ void ItemEditTableViewController::loadData() {
 
 void ItemEditTableViewController::viewWillAppear(bool animated) {
     platform::UITableViewController::viewWillAppear(animated);
+    holdOpaqueBar();
     tableView()->reloadData();
+}
+
+// The editor's rows start below the navigation bar: they never scroll under
+// it, nor show through the status strip above it. The bar is the stack's, so
+// its translucency is given back when the editor goes.
+void ItemEditTableViewController::holdOpaqueBar() {
+    auto navigation = navigationController();
+    if (!navigation || barWasTranslucent_) return;
+    barNavigation_ = navigation;
+    barWasTranslucent_ = navigation->navigationBar()->isTranslucent();
+    navigation->navigationBar()->setTranslucent(false);
+    navigation->view()->setNeedsLayout();
+}
+
+void ItemEditTableViewController::releaseOpaqueBar() {
+    auto navigation = barNavigation_.lock();
+    if (navigation && barWasTranslucent_) {
+        navigation->navigationBar()->setTranslucent(*barWasTranslucent_);
+        navigation->view()->setNeedsLayout();
+    }
+    barWasTranslucent_.reset();
+    barNavigation_.reset();
 }
 
 void ItemEditTableViewController::viewDidAppear(bool animated) {
@@ -183,6 +207,7 @@ void ItemEditTableViewController::viewDidAppear(bool animated) {
 void ItemEditTableViewController::viewWillDisappear(bool animated) {
     view()->endEditing(true);
     platform::UITableViewController::viewWillDisappear(animated);
+    releaseOpaqueBar();
     // The cached logins are wiped from memory once the editor goes.
     HTAutocompleteManager::sharedManager()->reset();
 }
@@ -342,6 +367,8 @@ void ItemEditTableViewController::configureFieldCell(const std::shared_ptr<EditT
     else if (row.type == "Password")
         cell->applyPasswordConfiguration();
     if (row.type == "Password") PasswordGeneratorButton::installOnCell(cell);
+    // Secrets stay masked on screen while they are edited.
+    if (FieldKeyboard::isSecretFieldType(row.type)) cell->fieldValue()->setSecureTextEntry(true);
     cell->fieldValue()->setKeyboardType(FieldKeyboard::keyboardTypeForFieldType(row.type));
     cell->setEditCellDelegate(self);
     // A date is picked in the inline picker: a tap selects the row.

@@ -20,6 +20,7 @@ namespace platform {
 class NotificationObserver;
 class UIImage;
 class UIImageView;
+class UINavigationController;
 class UITextField;
 }  // namespace platform
 
@@ -93,6 +94,8 @@ public:
     // ---- Row model ----
     const ItemEditRowModel& rowModel() const { return model_; }
     const std::string& mainTitle() const { return model_.mainTitle(); }
+    // The icon a web-site proposal chose, saved with the item; none until then.
+    const std::shared_ptr<platform::UIImage>& newIcon() const { return newIcon_; }
     const platform::Value& xibStructure() const { return xibStructure_; }
     const std::optional<platform::NSIndexPath>& currentEditingDatePickerIndex() const { return datePickerIndex_; }
     // The placeholder a field row shows.
@@ -167,6 +170,9 @@ private:
     void goToNextTextFieldFromIndexPath(const platform::NSIndexPath& path);
     bool focusValueAt(const platform::NSIndexPath& path);
     void dismissForLock();
+    // The navigation bar opaque while the editor shows, as it was after.
+    void holdOpaqueBar();
+    void releaseOpaqueBar();
     std::shared_ptr<class EditTableViewCell> cellHoldingTextField(const platform::UITextField& textField);
 
     std::shared_ptr<ItemInterationController> itemIC_;
@@ -187,6 +193,8 @@ private:
     std::shared_ptr<platform::UIImageView> backgroundImageView_;
     std::shared_ptr<platform::NotificationObserver> lockObserver_;
     std::shared_ptr<ItemEditActions> actions_;
+    std::weak_ptr<platform::UINavigationController> barNavigation_;
+    std::optional<bool> barWasTranslucent_;
 };
 
 }  // namespace kestrin

@@ -51,7 +51,8 @@ protected:
             platform::Value info;
             if (title != "Example") return info;
             info.set("title", "Example");
-            info.set("icon", "TemplateIcon_WebLogin.png");
+            // An icon the shipped artwork holds.
+            info.set("icon", "IconCategory_Computer.png");
             info.set("url", "https://www.example.com");
             return info;
         };

@@ -198,25 +198,29 @@ TEST_F(ItemEditControllerTest, LoginProposalsAreShortestFirstAndAtMostTwo) {
 }
 
 // The password cell proposes a generated password; taking it fills the field,
-// moves on and proposes the next one. The value is shown in clear while edited.
+// moves on and proposes the next one. The password and its proposal stay
+// masked on screen.
 TEST_F(ItemEditControllerTest, GeneratedPasswordIsProposedAndTaken) {
     openCreation(kWebLoginTemplate);
     auto cell = fieldCell("Password");
     ASSERT_EQ(cell->mode(), EditTableViewCell::Mode::Password);
-    EXPECT_FALSE(cell->fieldValue()->isSecureTextEntry());
-    ASSERT_EQ(cell->proposalTitles().size(), 1u);
-    const std::string proposed = cell->proposalTitles().front();
+    EXPECT_TRUE(cell->fieldValue()->isSecureTextEntry());
+    EXPECT_EQ(cell->proposalTitles(), (std::vector<std::string>{EditTableViewCell::kMaskedProposal}));
+    const std::string proposed = cell->proposedPassword();
     EXPECT_EQ(proposed.rfind("Pw-", 0), 0u);
     ASSERT_TRUE(cell->fieldValue()->becomeFirstResponder());
     settle();
     // The bar stands on the keyboard while the field has it, and a tap takes the proposal.
     EXPECT_EQ(window->shownInputAccessoryView(), cell->predictionBar());
-    EXPECT_NE(windowText().find("[" + proposed + "]"), std::string::npos) << windowText();
+    EXPECT_NE(windowText().find(std::string("[") + EditTableViewCell::kMaskedProposal + "]"), std::string::npos)
+        << windowText();
+    EXPECT_EQ(windowText().find(proposed), std::string::npos) << windowText();
     writeEditPicture("password-proposal.png");
     runCommand("tap Generated password", 0);
     EXPECT_EQ(cell->fieldValue()->text(), proposed);
     EXPECT_EQ(editor->rowModel().rowAt(pathOfField("Password"))->text, proposed);
-    EXPECT_NE(cell->proposalTitles().front(), proposed);
+    EXPECT_EQ(windowText().find(proposed), std::string::npos) << windowText();
+    EXPECT_NE(cell->proposedPassword(), proposed);
     EXPECT_EQ(focusedField(), fieldCell("Url")->fieldValue());
     // The address's own (empty) bar replaced the password's.
     EXPECT_EQ(window->shownInputAccessoryView(), fieldCell("Url")->predictionBar());
@@ -226,7 +230,8 @@ TEST_F(ItemEditControllerTest, GeneratedPasswordIsProposedAndTaken) {
     EXPECT_EQ(windowText().find("Toolbar:"), std::string::npos) << windowText();
 }
 
-// A web-site proposal fills the address and, in quick mode, the title.
+// A web-site proposal fills the address, the title (in quick mode) and the
+// icon, which the save then gives the new item.
 TEST_F(ItemEditControllerTest, WebSiteProposalFillsAddressAndTitle) {
     editor = std::make_shared<ItemEditTableViewController>();
     editor->setTemplaceIC(templateIC(kWebLoginTemplate));
@@ -243,6 +248,12 @@ TEST_F(ItemEditControllerTest, WebSiteProposalFillsAddressAndTitle) {
     settle();
     EXPECT_EQ(cell->fieldValue()->text(), "https://www.example.com");
     EXPECT_EQ(editor->mainTitle(), "Example");
+    ASSERT_TRUE(editor->newIcon());
+    runCommand("tap Done", 1);
+    auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail && detail->itemIC());
+    EXPECT_EQ(detail->itemIC()->getIcon(), editor->newIcon());
+    EXPECT_EQ(detail->itemIC()->getValueForFieldName("Url"), "https://www.example.com");
 }
 
 // Typing through a mask: a full field takes deletions only.
