@@ -132,7 +132,8 @@ TEST_F(CreateCategoryViewControllerTest, ANewCategoryGetsTheDefaultsTheTitleAndL
     EXPECT_TRUE(editor->showsSynchronizationRow());
     runCommand("type Garden", 0);
     picture("category-editor.png");
-    runCommand("tap Save", 1);
+    runCommand("tap Save", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_EQ(delegate->events, std::vector<std::string>{"created"});
     auto created = delegate->created;
     ASSERT_TRUE(created);
@@ -150,7 +151,8 @@ TEST_F(CreateCategoryViewControllerTest, CreatedInTheDecoyVaultACategoryLandsInT
     EXPECT_FALSE(editor->showsSynchronizationRow());
     EXPECT_EQ(windowText().find("Synchronization"), std::string::npos);
     runCommand("type Hidden", 0);
-    runCommand("tap Save", 1);
+    runCommand("tap Save", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_TRUE(delegate->created);
     EXPECT_EQ(delegate->created->context()->name(), decoy->name());
     EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), delegate->created->catID());
@@ -207,7 +209,8 @@ TEST_F(CreateCategoryViewControllerTest, InCreationTheSwitchTogglesWithoutAnyPas
     EXPECT_FALSE(presented());
     ASSERT_TRUE(editor->categoryName()->becomeFirstResponder());
     runCommand("type Vault", 0);
-    runCommand("tap Save", 1);
+    runCommand("tap Save", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_TRUE(delegate->created);
     EXPECT_TRUE(delegate->created->isDoubleProtected());
 }
