@@ -58,9 +58,21 @@ CGRect UIPopoverPresentationController::frameOfPresentedViewInContainerView() {
         const CGRect local = barButtonItem() ? anchorView->bounds() : sourceRect_;
         anchor = anchorView->convertRectToView(local, container.get());
     }
-    // Below the anchor, centred on it, kept inside the container.
+    // Below the anchor and centred on it, unless the arrows allow only a side
+    // or the bottom: then beside the anchor (the arrow points at it from the
+    // popover's edge), centred on its middle, or above it. Always inside the container.
+    const UIPopoverArrowDirection arrows = arrows_;
     double x = CGRectGetMidX(anchor) - size.width / 2;
     double y = CGRectGetMaxY(anchor);
+    if (!(arrows & UIPopoverArrowDirectionUp) && (arrows & (UIPopoverArrowDirectionLeft | UIPopoverArrowDirectionRight))) {
+        const bool roomOnLeft = CGRectGetMinX(anchor) >= size.width;
+        const bool leftOfAnchor = (arrows & UIPopoverArrowDirectionRight) &&
+                                  (roomOnLeft || !(arrows & UIPopoverArrowDirectionLeft));
+        x = leftOfAnchor ? CGRectGetMinX(anchor) - size.width : CGRectGetMaxX(anchor);
+        y = CGRectGetMidY(anchor) - size.height / 2;
+    } else if (!(arrows & UIPopoverArrowDirectionUp) && (arrows & UIPopoverArrowDirectionDown)) {
+        y = CGRectGetMinY(anchor) - size.height;
+    }
     x = std::clamp(x, 0.0, std::max(0.0, b.size.width - size.width));
     y = std::clamp(y, 0.0, std::max(0.0, b.size.height - size.height));
     return {{x, y}, size};

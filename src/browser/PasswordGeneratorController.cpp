@@ -21,7 +21,7 @@ namespace kestrin {
 namespace {
 
 constexpr double kMargin = 15;
-constexpr double kSwitchLabelWidth = 28;
+constexpr double kSwitchLabelHeight = 16;
 constexpr double kSwitchWidth = 51;
 constexpr double kSwitchHeight = 31;
 
@@ -34,10 +34,11 @@ PasswordGeneratorController::PasswordGeneratorController() {
 }
 
 std::shared_ptr<platform::UISwitch> PasswordGeneratorController::addSwitch(const std::string& title) {
-    // The label just before its switch names it.
+    // The label just above its switch names it.
     auto label = std::make_shared<platform::UILabel>();
     label->setText(title);
     label->setFont(customCaption1());
+    label->setTextAlignment(platform::NSTextAlignment::Center);
     view()->addSubview(label);
     switchLabels_.push_back(label);
     auto control = std::make_shared<platform::UISwitch>();
@@ -82,6 +83,8 @@ void PasswordGeneratorController::viewDidLoad() {
     done->setTargetAction(weak, "doneButtonPressed", [weak](platform::UIBarButtonItem&) {
         if (auto me = weak.lock()) me->doneButtonPressed();
     });
+    // Spoken apart from the Done of the screen below the popover.
+    done->accessibilityLabel = platform::NSLocalizedString("Use this password");
     navigationItem()->setRightBarButtonItem(done);
 }
 
@@ -111,16 +114,18 @@ void PasswordGeneratorController::viewDidLayoutSubviews() {
     passwordStrenghLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, 18));
     y += 22;
     passwordStrenghSlider_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, kSwitchHeight));
-    y += kSwitchHeight + 6;
+    y += kSwitchHeight + 4;
+    // Four columns, each a label over its switch, so that no label is cut.
     const std::shared_ptr<platform::UISwitch> switches[] = {uppercaseSwitch_, lowercaseSwitch_, numericSwitch_,
                                                             symbolSwitch_};
     const double column = width / 4;
     for (size_t i = 0; i < 4; ++i) {
-        const double x = column * static_cast<double>(i) + (column - kSwitchLabelWidth - kSwitchWidth) / 2;
-        switchLabels_[i]->setFrame(platform::CGRectMake(x, y, kSwitchLabelWidth, kSwitchHeight));
-        switches[i]->setFrame(platform::CGRectMake(x + kSwitchLabelWidth, y, kSwitchWidth, kSwitchHeight));
+        const double left = column * static_cast<double>(i);
+        switchLabels_[i]->setFrame(platform::CGRectMake(left, y, column, kSwitchLabelHeight));
+        switches[i]->setFrame(
+            platform::CGRectMake(left + (column - kSwitchWidth) / 2, y + kSwitchLabelHeight + 1, kSwitchWidth, kSwitchHeight));
     }
-    y += kSwitchHeight + 8;
+    y += kSwitchLabelHeight + 1 + kSwitchHeight + 6;
     passwordCopyButton_->setFrame(platform::CGRectMake(kMargin, y, width / 2 - kMargin, 30));
     regenerateButton_->setFrame(platform::CGRectMake(width / 2, y, width / 2 - kMargin, 30));
 }

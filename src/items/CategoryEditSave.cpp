@@ -20,9 +20,16 @@ platform::Error error(long code, const std::string& text) {
     return platform::Error::withDescription(CategoryEditSave::kErrorDomain, code, text);
 }
 
+CategoryEditSave::BackgroundHandOver& backgroundHandOver() {
+    static CategoryEditSave::BackgroundHandOver instance;
+    return instance;
+}
+
 }  // namespace
 
 void CategoryEditSave::setMover(Mover m) { mover() = std::move(m); }
+
+void CategoryEditSave::setBackgroundHandOver(BackgroundHandOver handOver) { backgroundHandOver() = std::move(handOver); }
 
 std::string CategoryEditSave::categoryIDText(const std::string& categoryID) {
     std::string text = kCategoryIDFormat;
@@ -47,6 +54,7 @@ void CategoryEditSave::saveWithCompletion(const std::shared_ptr<CategoryInteract
     const auto current = CurrentCategoryManager::currentCategoryIC();
     if (current && current->catID() && current->catID() == category->catID())
         CurrentCategoryManager::saveCurrentCatICBackgroundForCatIC(category);
+    if (backgroundHandOver()) backgroundHandOver()(CurrentCategoryManager::currentCategoryBackgroundImageName());
     if (selectedContext) {
         moveAndCommit(category, selectedContext, completion);
         return;

@@ -57,6 +57,11 @@ public:
                                    const Values& values, std::shared_ptr<ContextObject> selectedContext,
                                    const Completion& completion);
     static void setMover(Mover mover);
+    // Where the background of the current category goes after each save (the
+    // preferences the app shares with its extension, set by the app's shell);
+    // none by default.
+    using BackgroundHandOver = std::function<void(const std::string& backgroundName)>;
+    static void setBackgroundHandOver(BackgroundHandOver handOver);
 
 private:
     static void moveAndCommit(const std::shared_ptr<CategoryInteractionController>& category,

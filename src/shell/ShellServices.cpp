@@ -8,6 +8,7 @@
 #include "backup/screens/BackupImportManagement.h"
 #include "backup/screens/BackupOpenBackup.h"
 #include "backup/screens/FileImportAtStartManager.h"
+#include "items/CategoryEditSave.h"
 #include "platform/uikit/UIAlertController.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/ErrorManagementIOSonly.h"
@@ -105,6 +106,11 @@ void ShellServices::install(ShellHooks& hooks) {
 
     // The Settings tab's screens and the statistics screen.
     SettingsTabWiring::install(hooks);
+
+    // The extension shows the background of the category last saved as current.
+    CategoryEditSave::setBackgroundHandOver([](const std::string& background) {
+        ExtensionSharedPreferencesManager::setSharedPreferenceLastBackground(background);
+    });
 }
 
 }  // namespace kestrin

@@ -346,7 +346,11 @@ void CreateCategoryViewController::userDidAuthenticateSuccessfully(CategoryAuthe
                                                                    const std::string&) {
     const PendingProtection pending = pending_;
     pending_ = PendingProtection::None;
-    dismissViewControllerAnimated(true);
+    // The password screen goes, not the editor's own presentation.
+    if (auto navigation = navigationController(); navigation && navigation->presentedViewController())
+        navigation->presentedViewController()->dismissViewControllerAnimated(true);
+    else if (auto shown = presentedViewController())
+        shown->dismissViewControllerAnimated(true);
     if (!catIC_ || pending == PendingProtection::None) return;
     const bool protect = pending == PendingProtection::TurnOn;
     catIC_->setDoubleProtected(protect);

@@ -1,5 +1,6 @@
 #include "ui/edit/ItemEditActions.h"
 
+#include "crypto/CryptoHelper.h"
 #include "items/CategoryInteractionController.h"
 #include "items/DefaultCategoryManager.h"
 #include "items/FieldInteractionController.h"
@@ -246,6 +247,22 @@ void ItemEditActions::categoryPickerControllerDidSelectCategory(
     editor->tableView()->reloadData();
 }
 
+// ---- Icon ----
+
+void ItemEditActions::imagePickerSelectedImage(const std::shared_ptr<platform::UIImage>& image) {
+    googleImageSaveDataImageAtURL(image, CryptoHelper::getUUID());
+}
+
+void ItemEditActions::googleImageSaveDataImageAtURL(const std::shared_ptr<platform::UIImage>& image,
+                                                     const std::string& url) {
+    platform::assertMainQueue();
+    auto editor = editor_.lock();
+    if (!editor || !image) return;
+    editor->setNewIcon(image, url);
+    titleActionRows(true);
+    editor->tableView()->reloadData();
+}
+
 // ---- Password generator ----
 
 void ItemEditActions::showPasswordOptionsWithControllerFromButton(
@@ -267,8 +284,9 @@ void ItemEditActions::showPasswordOptionsWithControllerFromButton(
 }
 
 void ItemEditActions::hidePasswordOptions() {
-    auto editor = editor_.lock();
-    if (popover_ && editor) editor->dismissViewControllerAnimated(true);
+    // The popover itself goes: asked of the editor, a dismissal would close
+    // the editor's own presentation when the editor presents nothing itself.
+    if (auto shown = popover_ ? popover_->presentedViewController() : nullptr) shown->dismissViewControllerAnimated(true);
     popover_.reset();
 }
 

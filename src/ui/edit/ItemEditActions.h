@@ -13,6 +13,7 @@
 #include "ui/edit/ItemNewFieldChoiceTableViewControllerDelegate.h"
 
 namespace platform {
+class UIImage;
 class UIPopoverPresentationController;
 class UIView;
 class UIViewController;
@@ -70,6 +71,14 @@ public:
     void BackgroundSelectorImageFile(BackgroundSelector& selector, const std::string& fileName) override;
     void BackgroundSelectorReset(BackgroundSelector& selector) override;
     void BackgroundSelectorDismiss(BackgroundSelector& selector) override;
+
+    // ---- Icon ----
+    // A picture picked for the item's icon: kept under a fresh UUID name, so
+    // that the save stores it as a new icon.
+    void imagePickerSelectedImage(const std::shared_ptr<platform::UIImage>& image);
+    // The icon to store at the save with the name it was picked under; none
+    // (the picker's clear row) keeps the item's icon.
+    void googleImageSaveDataImageAtURL(const std::shared_ptr<platform::UIImage>& image, const std::string& url);
 
     // ---- Category of a new item ----
     void chooseCategoryButtonPressed();

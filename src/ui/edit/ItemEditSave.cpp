@@ -10,6 +10,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeText.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "ui/edit/ItemEditFieldAdder.h"
 
@@ -104,11 +105,26 @@ bool ItemEditSave::saveSecondaryCardData(ItemInterationController& item, const s
     return true;
 }
 
+void ItemEditSave::writeIcon(ItemInterationController& item, const ImagePtr& icon,
+                             const std::optional<std::string>& url) {
+    if (!url) {
+        item.setCacheIcon(icon);
+        return;
+    }
+    if (item.iconURL() == url) return;
+    item.setCacheIcon(icon);
+    if (auto record = item.dbItem()) {
+        record->setencIconURL(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, item.deviceID()));
+        // The picture replaces a built-in icon.
+        record->setdefaultIcon(std::nullopt);
+    }
+}
+
 bool ItemEditSave::writeFields(ItemInterationController& item, const Input& input, platform::Error* error) {
     if (!stored(error, [&](platform::Error* e) { return item.setTitle(input.mainTitle, e); })) return false;
     if (!saveMainCardData(item, input.mainFields, error)) return false;
     if (!saveSecondaryCardData(item, input.secondaryFields, error)) return false;
-    if (input.newIcon) item.setCacheIcon(input.newIcon);
+    if (input.newIcon) writeIcon(item, input.newIcon, input.newIconURL);
     return true;
 }
 

@@ -48,6 +48,10 @@ public:
         // An icon chosen in the editor, stored with the item at the commit;
         // null keeps the item's icon as it is.
         ImagePtr newIcon;
+        // The name the icon was picked under (a fresh UUID for a picture):
+        // stored encrypted with it, and the icon is written only when it
+        // differs from the item's. None writes the icon as it is.
+        std::optional<std::string> newIconURL;
     };
 
     // The whole sequence. Answers the saved item (the new one in creation
@@ -68,6 +72,7 @@ public:
 
 private:
     static bool writeFields(ItemInterationController& item, const Input& input, platform::Error* error);
+    static void writeIcon(ItemInterationController& item, const ImagePtr& icon, const std::optional<std::string>& url);
     static bool saveMainCardData(ItemInterationController& item, const std::vector<ItemEditRow>& rows,
                                  platform::Error* error);
     static bool saveSecondaryCardData(ItemInterationController& item, const std::vector<ItemEditRow>& rows,

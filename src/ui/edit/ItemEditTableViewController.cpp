@@ -604,6 +604,7 @@ bool ItemEditTableViewController::saveItem(platform::Error* error) {
     input.mainFields = model_.rows(List::Main);
     input.secondaryFields = model_.rows(List::Secondary);
     input.newIcon = newIcon_;
+    input.newIconURL = newIconURL_;
     auto saved = ItemEditSave::saveCurrentItemIC(input, error);
     if (!saved) return false;
     itemIC_ = saved;

@@ -124,6 +124,11 @@ public:
     ItemEditRowModel& mutableRowModel() { return model_; }
     // The row that takes the keyboard when the editor shows again.
     void setLastAddedIndexPath(platform::NSIndexPath path) { lastAddedIndexPath_ = path; }
+    // An icon picked for the item and the name it was picked under; stored by the save.
+    void setNewIcon(std::shared_ptr<platform::UIImage> image, std::optional<std::string> url) {
+        newIcon_ = std::move(image);
+        newIconURL_ = std::move(url);
+    }
     void showPasswordOptionsWithControllerFromButton(const std::shared_ptr<platform::UIViewController>& controller,
                                                      const std::shared_ptr<platform::UIView>& button) override;
     void hidePasswordOptions() override;
@@ -185,6 +190,7 @@ private:
     bool canProposeCategoryChoice_ = false;
     std::optional<std::string> backgroundNameForCreation_;
     std::shared_ptr<platform::UIImage> newIcon_;
+    std::optional<std::string> newIconURL_;
     ItemEditRowModel model_;
     platform::Value xibStructure_;
     std::optional<platform::NSIndexPath> datePickerIndex_;

@@ -140,6 +140,51 @@ TEST_F(SearchPopoverAndPreviewTest, APopoverClosesOnATapOutsideItWhenItsDelegate
     }
 }
 
+TEST_F(SearchPopoverAndPreviewTest, APopoverSitsByItsAnchorOnThePermittedSideInsideTheWindow) {
+    struct Case {
+        const char* name;
+        UIPopoverArrowDirection arrows;
+        CGRect anchor;   // in the root view
+        CGPoint origin;  // of the popover (200 x 100), in the window
+    };
+    auto root = std::make_shared<UIViewController>();
+    auto window = showInWindow(root);
+    const CGRect b = window->bounds();
+    const double right = b.size.width - 20;  // an anchor 20 points wide at the right edge
+    for (const auto& c : std::vector<Case>{
+             {"any: below, centred", UIPopoverArrowDirectionAny, {{60, 100}, {40, 20}}, {0, 120}},
+             {"right: on the left, centred on the middle", UIPopoverArrowDirectionRight, {{right, 200}, {20, 40}},
+              {right - 200, 170}},
+             {"right, no room on the left: kept inside", UIPopoverArrowDirectionRight, {{10, 200}, {20, 40}}, {0, 170}},
+             {"left: on the right", UIPopoverArrowDirectionLeft, {{10, 200}, {20, 40}}, {30, 170}},
+             {"left or right: the right arrow when there is room", UIPopoverArrowDirectionLeft | UIPopoverArrowDirectionRight,
+              {{right, 200}, {20, 40}}, {right - 200, 170}},
+             {"down: above", UIPopoverArrowDirectionDown, {{100, 300}, {40, 20}}, {20, 200}},
+             {"right, by the top: kept inside", UIPopoverArrowDirectionRight, {{right, 0}, {20, 20}}, {right - 200, 0}}}) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<UIView>(c.anchor);
+        root->view()->addSubview(source);
+        auto content = std::make_shared<UIViewController>();
+        content->setPreferredContentSize({200, 100});
+        content->setModalPresentationStyle(UIModalPresentationStyle::Popover);
+        auto popover = std::dynamic_pointer_cast<UIPopoverPresentationController>(content->popoverPresentationController());
+        ASSERT_TRUE(popover);
+        popover->setPermittedArrowDirections(c.arrows);
+        popover->setSourceView(root->view());
+        popover->setSourceRect(c.anchor);
+        root->presentViewController(content, false, nullptr);
+        ASSERT_EQ(root->presentedViewController(), content);
+        const CGRect frame = content->view()->convertRectToView(content->view()->bounds(), window.get());
+        EXPECT_EQ(frame.origin.x, c.origin.x);
+        EXPECT_EQ(frame.origin.y, c.origin.y);
+        EXPECT_EQ(frame.size.width, 200);
+        EXPECT_EQ(frame.size.height, 100);
+        root->dismissViewControllerAnimated(false, nullptr);
+        settle(1);
+        source->removeFromSuperview();
+    }
+}
+
 TEST_F(SearchPopoverAndPreviewTest, AnActionSheetClosedFromOutsideAnswersAsItsCancelButton) {
     useTablet();
     auto root = std::make_shared<UIViewController>();

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "auth/CategoryAuthenticationViewController.h"
 #include "auth/LoginScreens.h"
 #include "items/CategoryEditSave.h"
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
+#include "items/ItemInterationController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIAlertController.h"
@@ -60,6 +65,7 @@ protected:
     }
     void TearDown() override {
         CategoryEditSave::setMover({});
+        CategoryEditSave::setBackgroundHandOver({});
         observers.clear();
         editor.reset();
         BrowseWindowTest::TearDown();
@@ -75,6 +81,31 @@ protected:
         settle(1);
     }
     std::shared_ptr<platform::UIViewController> top() { return editor->navigationController()->topViewController(); }
+    long postedCount(const std::string& name) const { return std::count(posted.begin(), posted.end(), name); }
+    // What the editor presents: its navigation controller presents for it.
+    std::shared_ptr<platform::UIViewController> presented() {
+        return editor->navigationController()->presentedViewController();
+    }
+    // Saves run after the HUD shows, which a worker hands back to the main
+    // queue: the clock moves on until `done` holds (five real seconds at most).
+    void settleUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            settle(0.1);
+        }
+    }
+    // A category of the local store holding `count` real web logins, committed with their files.
+    std::shared_ptr<CategoryInteractionController> categoryWithLogins(const std::string& id, int count) {
+        addCategory(*local(), id, 3.0);
+        save(*local());
+        for (int n = 0; n < count; ++n) {
+            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(localCategory(id),
+                                                                                             templateIC());
+            EXPECT_TRUE(item && item->setTitle(std::string("Login ") + std::to_string(n)));
+            EXPECT_TRUE(item && item->commitChangesWithChangeNotification(false));
+        }
+        return localCategory(id);
+    }
     std::shared_ptr<CategoryInteractionController> localCategory(const std::string& id = "L-A") {
         return categoryIC(id);
     }
@@ -101,7 +132,8 @@ TEST_F(CreateCategoryViewControllerTest, ANewCategoryGetsTheDefaultsTheTitleAndL
     EXPECT_TRUE(editor->showsSynchronizationRow());
     runCommand("type Garden", 0);
     picture("category-editor.png");
-    runCommand("tap Save", 1);
+    runCommand("tap Save", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_EQ(delegate->events, std::vector<std::string>{"created"});
     auto created = delegate->created;
     ASSERT_TRUE(created);
@@ -119,7 +151,8 @@ TEST_F(CreateCategoryViewControllerTest, CreatedInTheDecoyVaultACategoryLandsInT
     EXPECT_FALSE(editor->showsSynchronizationRow());
     EXPECT_EQ(windowText().find("Synchronization"), std::string::npos);
     runCommand("type Hidden", 0);
-    runCommand("tap Save", 1);
+    runCommand("tap Save", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_TRUE(delegate->created);
     EXPECT_EQ(delegate->created->context()->name(), decoy->name());
     EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), delegate->created->catID());
@@ -150,20 +183,39 @@ TEST_F(CreateCategoryViewControllerTest, TheIconAndBackgroundComeFromTheirGrids)
               "Sea_Landscape_ItemsBg.jpg");
 }
 
+TEST_F(CreateCategoryViewControllerTest, ABackgroundForAnExistingCategoryIsSavedAtOnceAndHandedToTheExtension) {
+    auto category = localCategory();
+    CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category);
+    std::vector<std::string> handed;
+    CategoryEditSave::setBackgroundHandOver([&](const std::string& background) { handed.push_back(background); });
+    open(category);
+    runCommand("tap Choose Background", 1);
+    auto backgrounds = std::dynamic_pointer_cast<IconSelector>(top());
+    ASSERT_TRUE(backgrounds);
+    ASSERT_FALSE(backgrounds->icons().empty());
+    backgrounds->buttonClicked(0);
+    settleUntil([&] { return top() == editor; });
+    EXPECT_EQ(top(), editor);
+    const std::string chosen = CreateCategoryViewController::getFileForMiniature(backgrounds->icons().front());
+    EXPECT_EQ(localCategory()->backgroundForiPad(), chosen);
+    EXPECT_EQ(handed, std::vector<std::string>{chosen});
+    EXPECT_TRUE(delegate->events.empty());
+}
+
 TEST_F(CreateCategoryViewControllerTest, InCreationTheSwitchTogglesWithoutAnyPassword) {
     open(nullptr);
     editor->categoryDoubleProtectionSwitch()->setOn(true);
     editor->categoryDoubleProtectionStatusChanged();
-    EXPECT_FALSE(editor->presentedViewController());
+    EXPECT_FALSE(presented());
     ASSERT_TRUE(editor->categoryName()->becomeFirstResponder());
     runCommand("type Vault", 0);
-    runCommand("tap Save", 1);
+    runCommand("tap Save", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_TRUE(delegate->created);
     EXPECT_TRUE(delegate->created->isDoubleProtected());
 }
 
-// Not passing yet: see the branch report.
-TEST_F(CreateCategoryViewControllerTest, DISABLED_TurningProtectionOffAsksThatCategorysPasswordThenSavesAndPosts) {
+TEST_F(CreateCategoryViewControllerTest, TurningProtectionOffAsksThatCategorysPasswordThenSavesAndPosts) {
     auto category = localCategory();
     CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category);
     category->setDoubleProtected(true);
@@ -177,7 +229,7 @@ TEST_F(CreateCategoryViewControllerTest, DISABLED_TurningProtectionOffAsksThatCa
     editor->categoryDoubleProtectionStatusChanged();
     settle(1);
     EXPECT_TRUE(editor->categoryDoubleProtectionSwitch()->isOn());
-    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(editor->presentedViewController());
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(presented());
     ASSERT_TRUE(navigation);
     auto screen = std::dynamic_pointer_cast<CategoryAuthenticationViewController>(navigation->topViewController());
     ASSERT_TRUE(screen);
@@ -186,14 +238,15 @@ TEST_F(CreateCategoryViewControllerTest, DISABLED_TurningProtectionOffAsksThatCa
     EXPECT_TRUE(posted.empty());
 
     editor->userDidAuthenticateSuccessfully(*screen, "4821");
-    settle(1);
+    settleUntil([&] { return postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification) > 0; });
+    EXPECT_FALSE(presented());
     EXPECT_FALSE(editor->categoryDoubleProtectionSwitch()->isOn());
     EXPECT_FALSE(localCategory()->isDoubleProtected());
-    EXPECT_EQ(posted, std::vector<std::string>{CreateCategoryViewController::kCategoryProtectionChangedNotification});
+    // The commit refreshes the lists; the protection change is told once.
+    EXPECT_EQ(postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification), 1);
 }
 
-// Not passing yet: see the branch report.
-TEST_F(CreateCategoryViewControllerTest, DISABLED_TurningProtectionOnWithoutAPasswordStartsItsSetUpFirst) {
+TEST_F(CreateCategoryViewControllerTest, TurningProtectionOnWithoutAPasswordStartsItsSetUpFirst) {
     auto category = localCategory();
     ASSERT_FALSE(category->isPasswordSetup());
     open(category);
@@ -201,19 +254,22 @@ TEST_F(CreateCategoryViewControllerTest, DISABLED_TurningProtectionOnWithoutAPas
     editor->categoryDoubleProtectionStatusChanged();
     settle(1);
     EXPECT_FALSE(editor->categoryDoubleProtectionSwitch()->isOn());
-    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(editor->presentedViewController());
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(presented());
     ASSERT_TRUE(navigation);
     auto screen = std::dynamic_pointer_cast<CategoryAuthenticationViewController>(navigation->topViewController());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->mode(), CategoryAuthenticationViewController::Setup);
     editor->userDidAuthenticateSuccessfully(*screen, "4821");
-    settle(1);
+    settleUntil([&] { return postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification) > 0; });
+    EXPECT_TRUE(editor->categoryDoubleProtectionSwitch()->isOn());
     EXPECT_TRUE(localCategory()->isDoubleProtected());
-    EXPECT_EQ(posted, std::vector<std::string>{CreateCategoryViewController::kCategoryProtectionChangedNotification});
+    // The commit refreshes the lists; the protection change is told once.
+    EXPECT_EQ(postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification), 1);
 }
 
-// Not passing yet: see the branch report.
-TEST_F(CreateCategoryViewControllerTest, DISABLED_TheStorePickerTicksAndWritesTheDefaultStore) {
+TEST_F(CreateCategoryViewControllerTest, TheStorePickerTicksAndWritesTheDefaultStore) {
+    // Only stores linked to their remote side are offered, beside the local one.
+    dropbox->setIsConnectedToRemoteServer(true);
     open(localCategory());
     runCommand("tap Synchronization", 1);
     auto picker = std::dynamic_pointer_cast<ContextPickerController>(top());
@@ -235,18 +291,22 @@ TEST_F(CreateCategoryViewControllerTest, DISABLED_TheStorePickerTicksAndWritesTh
     EXPECT_EQ(ContextManagement::defaultSyncContext()->name(), dropbox->name());
 }
 
-// Not passing yet: see the branch report.
-TEST_F(CreateCategoryViewControllerTest, DISABLED_SavingToAnotherStoreMovesTheItemsAndAFailedMoveIsReported) {
-    auto category = localCategory();
+TEST_F(CreateCategoryViewControllerTest, SavingToAnotherStoreMovesTheItemsAndAFailedMoveIsReported) {
+    auto category = categoryWithLogins("L-M", 2);
+    ASSERT_TRUE(category);
     const size_t items = category->itemInCategory().size();
-    ASSERT_GT(items, 0u);
+    ASSERT_EQ(items, 2u);
     open(category);
     editor->ContextPickerControllerDidSelectContext(*std::make_shared<ContextPickerController>(), dropbox);
-    runCommand("tap Done", 1);
+    runCommand("tap Done", 0);
+    settleUntil([&] { return !delegate->events.empty(); });
     ASSERT_EQ(delegate->events, std::vector<std::string>{"updated"});
     EXPECT_EQ(editor->catIC()->context()->name(), dropbox->name());
     EXPECT_EQ(editor->catIC()->itemInCategory().size(), items);
-    EXPECT_EQ(posted, std::vector<std::string>{CreateCategoryViewController::kRootControllerRefreshDataNotification});
+    EXPECT_FALSE(localCategory("L-M"));
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back(), CreateCategoryViewController::kRootControllerRefreshDataNotification);
+    EXPECT_EQ(postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification), 0);
 
     // A move that fails leaves the category where it is and says so.
     auto other = localCategory(kCategoryID);
@@ -256,7 +316,8 @@ TEST_F(CreateCategoryViewControllerTest, DISABLED_SavingToAnotherStoreMovesTheIt
     });
     open(other);
     editor->ContextPickerControllerDidSelectContext(*std::make_shared<ContextPickerController>(), dropbox);
-    runCommand("tap Done", 1);
+    runCommand("tap Done", 0);
+    settleUntil([&] { return windowText().find("could not be moved") != std::string::npos; });
     EXPECT_TRUE(delegate->events.empty());
     EXPECT_EQ(other->context()->name(), local()->name());
     EXPECT_EQ(editor->selectedContext()->name(), local()->name());

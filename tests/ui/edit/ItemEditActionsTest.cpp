@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "browser/PasswordGeneratorController.h"
 #include "items/FieldInteractionController.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -162,6 +165,28 @@ TEST_F(ItemEditActionsTest, ABackgroundIsCommittedAtOnceForAnExistingItemOnlyOnS
     ASSERT_TRUE(detail);
     ASSERT_TRUE(detail->itemIC());
     EXPECT_EQ(detail->itemIC()->dbItem()->BackgroundImage(), "CardBackground_Note@2x.jpg");
+}
+
+TEST_F(ItemEditActionsTest, APickedPictureIsStoredAsTheIconUnderAFreshUUIDName) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    openEditing(item);
+    editor->actions()->imagePickerSelectedImage(platform::UIImage::imageWithSize({64, 64}));
+    settle(1);
+    runCommand("tap Done", 1);
+    const auto first = item->iconURL();
+    ASSERT_TRUE(first);
+    const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    EXPECT_TRUE(std::regex_match(*first, uuid)) << *first;
+    EXPECT_TRUE(item->cacheIcon());
+    EXPECT_FALSE(item->dbItem()->defaultIcon());
+
+    // Another picture, another name.
+    openEditing(item);
+    editor->actions()->imagePickerSelectedImage(platform::UIImage::imageWithSize({32, 32}));
+    runCommand("tap Done", 1);
+    ASSERT_TRUE(item->iconURL());
+    EXPECT_TRUE(std::regex_match(*item->iconURL(), uuid));
+    EXPECT_NE(item->iconURL(), first);
 }
 
 TEST_F(ItemEditActionsTest, TheGeneratorPopoverHandsItsPasswordToTheField) {
