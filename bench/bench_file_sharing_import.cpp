@@ -4,7 +4,11 @@
 // Two totals (256 MiB and 1 GiB) show that the peak memory does not grow
 // with the files' size. The floor, run first on the same files, is the
 // store's streamed file cipher alone in a bare loop; the import prints its
-// time as a multiple of it ("x_floor").
+// time as a multiple of it ("x_floor"). Both write gigabytes: before each
+// timed run the dirty pages of the previous one are flushed (sync), so that
+// neither pays for the other's write-back.
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -65,6 +69,7 @@ void BM_FloorStreamedFileCipher(benchmark::State& state) {
         const auto files = writeFiles(folder.root / "in", total);
         fs::create_directories(folder.root / "out");
         const std::vector<uint8_t> key(32, 7);
+        ::sync();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (const auto& file : files) {
@@ -100,6 +105,7 @@ void BM_FileSharingImport(benchmark::State& state) {
         const long before = bench::currentResidentKiB();
         const bool resettable = bench::resetPeakResident();
         const long peakBefore = bench::peakResidentSinceResetKiB();
+        ::sync();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         screen->processImport();

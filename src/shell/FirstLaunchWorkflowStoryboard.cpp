@@ -12,6 +12,7 @@
 #include "shell/InfoPasswordSetup.h"
 #include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/PrepareForPasswordController.h"
+#include "shell/RestoreDataController.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "shell/WelcomController.h"
 
@@ -45,6 +46,7 @@ void registerUnder(const std::string& name) {
     UIStoryboard::registerScene(name, Board::kConnectingScene, make<ConnectingToExternalStorageController>());
     UIStoryboard::registerScene(name, Board::kThumbnailsScene, make<ThumbnailsGenerationInWorklowController>());
     UIStoryboard::registerScene(name, AboutKestrinController::kSceneIdentifier, make<AboutKestrinController>());
+    UIStoryboard::registerScene(name, Board::kRestoreScene, make<RestoreDataController>());
 
     const struct {
         const char* identifier;
@@ -62,6 +64,10 @@ void registerUnder(const std::string& name) {
          Board::kThumbnailsScene},
         {ConnectingToExternalStorageController::kConnectionFailedSegue, Board::kConnectingScene,
          Board::kPasswordTypeScene},
+        // An existing user: a remote store is reached on the next screen; a
+        // restored backup already set the passcode and goes to the last step.
+        {RestoreDataController::kConnectToRemoteSegue, Board::kRestoreScene, Board::kConnectingScene},
+        {RestoreDataController::kBackupIsImportedSegue, Board::kRestoreScene, Board::kThumbnailsScene},
     };
     for (const auto& segue : segues)
         UIStoryboard::registerSegue(name, segue.identifier, segue.source, Kind::Show, segue.destination);

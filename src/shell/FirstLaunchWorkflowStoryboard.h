@@ -6,10 +6,11 @@ namespace kestrin {
 // the app uses ("FirstLaunchWorkflow", "FirstLaunchWorkflow_Kestrin"): its
 // initial scene is a navigation controller on the welcome screen, and its
 // segues lead a new user through the explanation, the passcode type, the
-// password step and the storage choice to the last step. A destination not
-// registered yet (the restore choice of an existing user) makes its segue
-// log and do nothing. The product page is a scene of both. Also registers
-// the version-3 welcome. Main thread.
+// password step and the storage choice to the last step, and an existing
+// user through the restore choice either to the connecting screen of a
+// remote store or, once a backup is restored, to the last step. The
+// product page is a scene of both. Also registers the version-3 welcome.
+// Main thread.
 class FirstLaunchWorkflowStoryboard {
 public:
     static constexpr const char* kName = "FirstLaunchWorkflow";

@@ -20,17 +20,6 @@ protected:
         FirstLaunchTest::SetUp();
         FirstLaunchWorkflowStoryboard::registerStoryboard();
         BackupTransferStoryboard::registerStoryboard();
-        // The first-launch workflow does not lead to the restore choice yet:
-        // the screen and its two ways on are registered here.
-        using Board = FirstLaunchWorkflowStoryboard;
-        using Kind = platform::UIStoryboardSegueKind;
-        platform::UIStoryboard::registerScene(Board::kName, Board::kRestoreScene, [](platform::UIStoryboard&) {
-            return std::make_shared<RestoreDataController>();
-        });
-        platform::UIStoryboard::registerSegue(Board::kName, RestoreDataController::kConnectToRemoteSegue,
-                                              Board::kRestoreScene, Kind::Show, Board::kConnectingScene);
-        platform::UIStoryboard::registerSegue(Board::kName, RestoreDataController::kBackupIsImportedSegue,
-                                              Board::kRestoreScene, Kind::Show, Board::kThumbnailsScene);
     }
     std::shared_ptr<RestoreDataController> showChoice() {
         auto board = platform::UIStoryboard::storyboardWithName(FirstLaunchWorkflowStoryboard::kName);

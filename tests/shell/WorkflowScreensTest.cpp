@@ -2,20 +2,19 @@
 
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/BasicWorkflowViewController.h"
+#include "shell/ConnectingToExternalStorageController.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/DataStorageController.h"
 #include "shell/ExplanationViewController.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/Kestrin3WelcomeViewController.h"
+#include "shell/RestoreDataController.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "shell/WelcomController.h"
 #include "tests/shell/FirstLaunchFixture.h"
 
 namespace kestrin::test {
 namespace {
-
-// Stands for the restore choice of an existing user, which another part of the app brings.
-class RestoreChoiceStandIn : public BasicWorkflowViewController {};
 
 TEST_F(FirstLaunchTest, StorageRowsGiveTheirInstallTypeAndTheExplanationRowDoesNothing) {
     const struct {
@@ -62,25 +61,19 @@ TEST_F(FirstLaunchTest, StorageRowsGiveTheirInstallTypeAndTheExplanationRowDoesN
     }
 }
 
-TEST_F(FirstLaunchTest, TheExistingUserRowWaitsForTheRestoreChoiceAndItsFlagFollowsTheAnswer) {
+TEST_F(FirstLaunchTest, TheExistingUserRowOpensTheRestoreChoiceAndItsFlagFollowsTheAnswer) {
     launch();
     auto welcome = top<WelcomController>();
     ASSERT_TRUE(welcome);
     auto model = welcome->model();
     ASSERT_TRUE(model);
-    // Without the restore choice the row logs and the welcome stays.
     tapAndSettle("Yes, restore my data");
-    EXPECT_EQ(top<WelcomController>(), welcome);
-    EXPECT_FALSE(model->isExistingUser());
-
-    for (const char* name : {FirstLaunchWorkflowStoryboard::kName, FirstLaunchWorkflowStoryboard::kKestrinName})
-        platform::UIStoryboard::registerScene(name, FirstLaunchWorkflowStoryboard::kRestoreScene,
-                                              [](platform::UIStoryboard&) { return std::make_shared<RestoreChoiceStandIn>(); });
-    tapAndSettle("Yes, restore my data");
-    auto restore = top<RestoreChoiceStandIn>();
+    auto restore = top<RestoreDataController>();
     ASSERT_TRUE(restore) << screenText();
     EXPECT_EQ(restore->model(), model) << "one installer for the whole workflow";
     EXPECT_TRUE(model->isExistingUser());
+    for (const char* choice : {"From a backup file", "CloudKit", "iCloud Drive", "Dropbox"})
+        EXPECT_TRUE(onScreen(choice)) << choice << "\n" << screenText();
     // Back, then the new-user row: the answer given last counts.
     run("back");
     settle(1);
@@ -90,6 +83,18 @@ TEST_F(FirstLaunchTest, TheExistingUserRowWaitsForTheRestoreChoiceAndItsFlagFoll
     ASSERT_TRUE(top<ExplanationViewController>());
     EXPECT_EQ(top<ExplanationViewController>()->model(), model);
     EXPECT_FALSE(model->isExistingUser());
+}
+
+TEST_F(FirstLaunchTest, ARemoteStoreChosenOnTheRestoreChoiceReachesTheConnectingScreen) {
+    launch();
+    auto model = top<WelcomController>()->model();
+    tapAndSettle("Yes, restore my data");
+    ASSERT_TRUE(top<RestoreDataController>()) << screenText();
+    tapAndSettle("Dropbox");
+    EXPECT_EQ(model->installType(), InstallType::InstallTypeDropbox);
+    auto connecting = top<ConnectingToExternalStorageController>();
+    ASSERT_TRUE(connecting) << screenText();
+    EXPECT_EQ(connecting->model(), model);
 }
 
 TEST_F(FirstLaunchTest, TheVersion3WelcomeShowsOnceWhenNotYetSeenAndOKRecordsIt) {

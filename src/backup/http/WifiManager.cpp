@@ -1,8 +1,21 @@
 #include "backup/http/WifiManager.h"
 
+#include <atomic>
+
 #include "backup/http/WifiServer.h"
 
 namespace kestrin {
+
+namespace {
+// Set when the shared instance has gone at exit; trivially destructible, so
+// it can still be read by whatever is released after it.
+std::atomic<bool> sharedInstanceGone{false};
+}  // namespace
+
+WifiManager::~WifiManager() {
+    if (wifiHttpServer_) wifiHttpServer_->stopServer();
+    sharedInstanceGone = true;
+}
 
 WifiManager& WifiManager::sharedInstance() {
     static WifiManager instance;
@@ -10,12 +23,14 @@ WifiManager& WifiManager::sharedInstance() {
 }
 
 void WifiManager::resetSharedInstance() {
+    if (sharedInstanceGone) return;
     stopWifiServer();
     sharedInstance().wifiHttpServer_.reset();
 }
 
 bool WifiManager::startWifiServerWithMode(int mode, const std::function<void(const std::string&)>& success,
                                           const std::function<void(const platform::Error&)>& failure) {
+    if (sharedInstanceGone) return false;
     stopWifiServer();
     auto& manager = sharedInstance();
     manager.wifiHttpServer_ = mode == DownloadMode ? WifiServer::wifiDownLoadServer() : WifiServer::wifiUpLoadServer();
@@ -31,6 +46,7 @@ bool WifiManager::startWifiServerWithMode(int mode, const std::function<void(con
 }
 
 void WifiManager::stopWifiServer() {
+    if (sharedInstanceGone) return;
     auto& manager = sharedInstance();
     if (manager.wifiHttpServer_) manager.wifiHttpServer_->stopServer();
 }

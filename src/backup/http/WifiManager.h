@@ -12,10 +12,14 @@ class WifiServer;
 
 // Owns the one running transfer site: starting a site always stops the one
 // held before, so the download and upload sites never run together. Main
-// thread. `resetSharedInstance` stops it (tests).
+// thread. `resetSharedInstance` stops it (tests). The shared instance goes
+// at process exit, stopping its site; a screen released after that (its
+// destructor stops the site too) finds nothing to stop, and nothing starts.
 class WifiManager {
 public:
     enum Mode : int { UploadMode = 0, DownloadMode = 1 };
+
+    ~WifiManager();
 
     static WifiManager& sharedInstance();
     static void resetSharedInstance();

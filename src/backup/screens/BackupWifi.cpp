@@ -10,6 +10,7 @@
 #include "platform/uikit/UITableView.h"
 #include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
+#include "settings/screens/SettingsSectionHeader.h"
 #include "store/ErrorManagement.h"
 #include "ui/common/UIViewController+util.h"
 
@@ -101,6 +102,28 @@ std::optional<std::string> BackupWifi::titleForHeaderOfContent(platform::UITable
 std::optional<std::string> BackupWifi::titleForFooterOfContent(platform::UITableView&, long section) {
     if (section != 0 || refusalText) return std::nullopt;
     return isWIFIAvailable_ ? runningFooter() : std::optional<std::string>(kNoWifiFooter);
+}
+
+std::shared_ptr<platform::UIView> BackupWifi::tableViewViewForHeaderInSection(platform::UITableView& tableView,
+                                                                          long section) {
+    const auto text = tableViewTitleForHeaderInSection(tableView, section);
+    return text ? SettingsSectionHeader::viewWithText(tableView, *text) : nullptr;
+}
+
+std::shared_ptr<platform::UIView> BackupWifi::tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                          long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? SettingsSectionHeader::viewWithText(tableView, *text) : nullptr;
+}
+
+double BackupWifi::tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) {
+    if (tableViewTitleForHeaderInSection(tableView, section)) return SettingsSectionHeader::kHeight;
+    return AdvancedTableViewController::tableViewHeightForHeaderInSection(tableView, section);
+}
+
+double BackupWifi::tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) {
+    if (tableViewTitleForFooterInSection(tableView, section)) return SettingsSectionHeader::kHeight;
+    return AdvancedTableViewController::tableViewHeightForFooterInSection(tableView, section);
 }
 
 }  // namespace kestrin

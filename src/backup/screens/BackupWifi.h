@@ -56,6 +56,13 @@ protected:
     long numberOfRowsOfContent(platform::UITableView&, long) override { return 0; }
     std::optional<std::string> titleForHeaderOfContent(platform::UITableView&, long section) override;
     std::optional<std::string> titleForFooterOfContent(platform::UITableView&, long section) override;
+    // The header and footer texts wrap over several lines instead of being cut.
+    std::shared_ptr<platform::UIView> tableViewViewForHeaderInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForHeaderInSection(platform::UITableView& tableView, long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
 
     void stopServer();
     void stopObserving();

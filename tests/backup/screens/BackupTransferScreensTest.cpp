@@ -1,7 +1,9 @@
 #include <fstream>
 
+#include "backup/ImportExportUtil.h"
 #include "backup/http/WifiManager.h"
 #include "backup/http/WifiServer.h"
+#include "backup/screens/BackupDownloadWifi.h"
 #include "backup/screens/BackupOptionViewController.h"
 #include "backup/screens/BackupReminderViewController.h"
 #include "backup/screens/BackupTransferStoryboard.h"
@@ -124,6 +126,32 @@ TEST_F(BackupTransferScreensTest, AnUploadWhileInTheBackgroundIsIgnored) {
     settle(1);
     EXPECT_FALSE(screen->fileToImport);
     EXPECT_FALSE(navigation->presentedViewController());
+    platform::UIApplication::sharedApplication()->enterForeground();
+}
+
+TEST_F(BackupTransferScreensTest, TheDownloadScreenServesTheLastBackupUntilTheAppLeaves) {
+    const fs::path backup = *EncFileManagement::dirBackup() / "Backup.vqbx";
+    std::ofstream(backup, std::ios::binary) << "the backup's bytes";
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("Backup.vqbx")),
+                                                               ImportExportUtil::kLastBackupNameKey);
+    auto screen = present<BackupDownloadWifi>(BackupTransferStoryboard::kDownloadWifiScene);
+    const std::string address = "http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(screen->httpAdressLabel()->text(), address);
+    const std::string text = screenText();
+    for (const std::string& shown : {address, std::string("Your backup is ready for download."),
+                                    std::string("keep this screen open till your backup is fully downloaded")})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    picture("wifi-download.png", "backup");
+
+    const auto answer = LoopbackClient::exchange(port, {"GET /BACKUP/Backup.vqbx HTTP/1.1\r\nHost: x\r\n\r\n"});
+    EXPECT_EQ(LoopbackClient::statusOf(answer), 200);
+    EXPECT_NE(answer.find("\r\n\r\nthe backup's bytes"), std::string::npos) << answer;
+
+    // Leaving the app stops the site and closes the screen.
+    platform::UIApplication::sharedApplication()->enterBackground();
+    settle(1);
+    EXPECT_FALSE(serverRunning());
+    EXPECT_FALSE(host->presentedViewController());
     platform::UIApplication::sharedApplication()->enterForeground();
 }
 
