@@ -228,8 +228,8 @@ std::shared_ptr<platform::UICollectionViewCell> ItemCollectionViewController::co
     } else {
         if (cell->titleLabel()) cell->titleLabel()->setText(std::string(" "));
         card->setItemTitle(title);
-        // The band takes the tint of a blurred band, so the title reads on any card.
-        if (card->titleView()) card->titleView()->setBackgroundColor(CardView::colorWhenBlurred());
+        // A nearly opaque light band, so the title reads over any line of the card.
+        if (card->titleView()) card->titleView()->setBackgroundColor(platform::UIColor::colorWithWhite(0.92, 0.9));
     }
     return cell;
 }
