@@ -37,6 +37,7 @@
 
 #include "bench/BenchVaultDevice.h"
 #include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
@@ -68,8 +69,8 @@ using namespace kestrin;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCategories = 20;
-// The card picture a phone's grid shows with titles on: the card with its title drawn in.
-constexpr int kTitledCardType = 22;
+// Items committed per store transaction while the vault is made.
+constexpr int kCommitBatch = 1000;
 
 int itemCount = 10000;
 
@@ -83,8 +84,17 @@ struct BrowseDevice : bench::BenchVaultDevice {
     explicit BrowseDevice(int items) : BenchVaultDevice("browse", bench::numberedCategories(kCategories)) {
         AuthenticationManagement::sharedInstance()->setIsLoggued(true);
         registerItemImages();
-        committed = createWebLogins(items, 2);
+        const auto start = Clock::now();
+        // Committed in batches, as an import would: one store transaction per batch.
+        for (int made = 0; made < items; made += kCommitBatch) {
+            ItemBatchCommit::Result result;
+            (void)ItemBatchCommit::commitItems(makeWebLogins(std::min(kCommitBatch, items - made), 2), false, &result);
+            committed += static_cast<int>(result.committed.size());
+        }
+        const double commitSeconds = secondsSince(start);
         for (const auto& item : allItems()) ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(item);
+        std::fprintf(stderr, "bench_browse: %d items committed in %.1f s, their cards drawn in %.1f s\n", committed,
+                     commitSeconds, secondsSince(start) - commitSeconds);
         platform::Clock::useVirtual();
         platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
         BrowseStoryboards::registerStoryboards();
@@ -308,8 +318,8 @@ std::vector<Screenful> screenfulsOf(AllItemsScreen& screen) {
         for (const auto& path : view->indexPathsForVisibleItems()) {
             auto item = screen.container->dataModel()->itemICatIndexPath(path);
             if (!item) continue;
-            auto url = item->urlForFileType(kTitledCardType);
-            if (!url || !std::filesystem::exists(*url)) url = item->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            // The grid shows the plain card picture and draws the title over it.
+            auto url = item->urlForFileType(FileTypeThumbnailCardSpringBoard);
             if (url) screenful.cards.emplace_back(*url, item->deviceID());
         }
         out.push_back(std::move(screenful));

@@ -215,9 +215,11 @@ std::shared_ptr<platform::UICollectionViewCell> ItemCollectionViewController::co
     }
     card->setFavorite(item->isFavorite());
     const auto title = titled ? titleForItemIC(*item, path) : std::nullopt;
-    const bool titleInCard = titled && title && !title->empty() && !extended;
     auto manager = parent ? parent->doubleProtectedManager() : nullptr;
-    card->setImage(manager ? manager->offuscatedThumbnailForItem(*item, titleInCard) : nullptr);
+    // The cell always draws the title itself (it may be masked, or a revealed
+    // secret in the strength mode), so the card shows the plain picture: a
+    // picture with the title drawn in would show it twice.
+    card->setImage(manager ? manager->offuscatedThumbnailForItem(*item, false) : nullptr);
     if (extended) {
         cell->titleLabel()->setFont(BrowseAppearance::bodyFont());
         cell->setTitle(title && !title->empty() ? *title : std::string(" "));
@@ -226,6 +228,8 @@ std::shared_ptr<platform::UICollectionViewCell> ItemCollectionViewController::co
     } else {
         if (cell->titleLabel()) cell->titleLabel()->setText(std::string(" "));
         card->setItemTitle(title);
+        // A nearly opaque light band, so the title reads over any line of the card.
+        if (card->titleView()) card->titleView()->setBackgroundColor(platform::UIColor::colorWithWhite(0.92, 0.9));
     }
     return cell;
 }

@@ -82,6 +82,8 @@ void SearchViewController::initSearchController() {
     const auto frame = bar->frame();
     bar->setFrame({frame.origin, {frame.size.width, kSearchBarHeight}});
     bar->setShowsCancelButton(false, false);
+    // The field is there to be tapped from the start, with its hint.
+    bar->setPlaceholder(platform::NSLocalizedString("Search"));
     bar->setDelegate(self);
     navigationItem()->setTitleView(bar);
     setDefinesPresentationContext(true);
@@ -190,6 +192,8 @@ void SearchViewController::searchBarTextDidEndEditing(platform::UISearchBar& bar
     updateNavigationBarAnimated(true);
 }
 
+void SearchViewController::searchBarSearchButtonClicked(platform::UISearchBar& bar) { bar.resignFirstResponder(); }
+
 void SearchViewController::savePossibleSearch(const std::string& text) {
     if (!results_ || !results_->dataModel() || results_->dataModel()->itemCount() < 1) return;
     lastSearches_ = SearchModel::searchModel()->lastSearchesWithNewSearch(text);
@@ -207,6 +211,8 @@ void SearchViewController::updateNavigationBarAnimated(bool animated) {
             if (auto results = weakResults.lock()) results->selectButtonPressed(sender.shared_from_this());
         });
     }
+    // Setting "none" again would rebuild the bar and take the focus from the field.
+    if (!select && navigationItem()->rightBarButtonItems().empty()) return;
     navigationItem()->setRightBarButtonItem(select, animated);
 }
 

@@ -73,6 +73,8 @@ public:
     void didDismissSearchController(platform::UISearchController& controller) override;
     void searchBarTextDidBeginEditing(platform::UISearchBar& bar) override;
     void searchBarTextDidEndEditing(platform::UISearchBar& bar) override;
+    // The keyboard's search key ends the typing: the search is kept as it ends.
+    void searchBarSearchButtonClicked(platform::UISearchBar& bar) override;
 
 private:
     std::string searchText() const;
