@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemReencryption.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -30,10 +32,12 @@ std::span<const uint8_t> keySpan(const std::string& key) {
 const std::string kFirstKey = "0123456789abcdef0123456789ABCDEF";
 const std::string kSecondKey = "NEWKEYNEWKEYNEWKEYNEWKEYNEWKEY12";
 
-// One vault for both measures, made once.
+// One vault for both measures, made once and committed in one batch (a
+// commit per item would take minutes before anything is measured).
 struct ReencryptionDevice : bench::BenchVaultDevice {
     ReencryptionDevice() : BenchVaultDevice("reencrypt", bench::numberedCategories(10)) {
-        createWebLogins(kItems, kCustomFields);
+        if (!ItemBatchCommit::commitItems(makeWebLogins(kItems, kCustomFields), false))
+            throw std::runtime_error("the vault could not be committed");
         for (const auto& category : categories())
             for (const auto& item : category->itemICInCategory()) items.push_back(item);
     }
@@ -53,7 +57,8 @@ void BM_ReencryptItems(benchmark::State& state) {
         const auto& from = forward ? kFirstKey : kSecondKey;
         const auto& to = forward ? kSecondKey : kFirstKey;
         auto outcome = ItemReencryption::reencryptItems(vault.items, keySpan(from), keySpan(to));
-        if (!outcome.succeeded()) state.SkipWithError("re-encryption failed");
+        if (!outcome.succeeded())
+            state.SkipWithError(("re-encryption failed: " + outcome.error.localizedDescription()).c_str());
         moved = outcome.reencrypted;
         forward = !forward;
     }

@@ -6,12 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemReencryption.h"
 #include "shell/UpgradeManager.h"
@@ -39,11 +41,13 @@ void useKey(const std::string& key) {
     DataKeyFactory::sharedInstance()->setAvailableKeys(keys);
 }
 
-// One vault for both measures, its items sealed with the old form.
+// One vault for both measures, its items sealed with the old form, made once
+// and committed in one batch.
 struct UpgradeDevice : bench::BenchVaultDevice {
     UpgradeDevice() : BenchVaultDevice("upgrade", bench::numberedCategories(10)) {
         useKey(kOldForm);
-        createWebLogins(kItems, kCustomFields);
+        if (!ItemBatchCommit::commitItems(makeWebLogins(kItems, kCustomFields), false))
+            throw std::runtime_error("the vault could not be committed");
         for (const auto& category : categories())
             for (const auto& item : category->itemICInCategory()) items.push_back(item);
         useKey(kKey);

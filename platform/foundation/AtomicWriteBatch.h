@@ -13,7 +13,9 @@ namespace platform {
 // thread, every NSFileManager::writeAtomically made on that thread only
 // writes its temporary file and records it here, unsynced (other renames,
 // whose temporary items their callers own, stay immediate). commit() then
-// syncs the temporary files in one pass, renames each over its target
+// syncs each temporary file (their write-back started together, the syncs
+// shared by a few threads when there are many: only the batch's own files are
+// waited for, never the whole file system), renames each over its target
 // through the fault hook (each target still keeps its old content or gets
 // the whole new one) and syncs the folders once. Writes are tagged with the current group so that a caller
 // learns which of its units failed. One batch per thread at a time; not
@@ -53,7 +55,7 @@ public:
 
     // Closes the batch (later writes on this thread are immediate again),
     // syncs every temporary item, renames them in the order they were written
-    // and syncs the folders. False with an error when the sync of the
+    // and syncs each folder that received one. False with an error when the sync of the
     // temporary items failed: then nothing was renamed and every group is
     // listed as failed. A group whose rename fails is listed in `failed` with
     // its error, its earlier renames are taken back (each target gets its

@@ -183,8 +183,8 @@ TEST_F(AtomicWriteBatchTest, ADurableItemIsOnlyRenamed) {
     EXPECT_TRUE(leftovers(root()).empty());
 }
 
-TEST_F(AtomicWriteBatchTest, ManyFilesAreSyncedThroughTheirFileSystemAndAllArrive) {
-    // Above the one-by-one limit the batch syncs the file system once.
+TEST_F(AtomicWriteBatchTest, ManyFilesAreSyncedTogetherAndAllArrive) {
+    // Above the one-thread limit a few threads share the syncs.
     std::map<std::size_t, platform::Error> failed;
     AtomicWriteBatch batch;
     for (std::size_t i = 0; i < 100; ++i) {
