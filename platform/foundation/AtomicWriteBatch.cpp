@@ -97,14 +97,20 @@ int syncEach(const std::vector<fs::path>& paths, bool files, fs::path* failedAt)
 // write beside it (a hard link: nothing is copied), so that a group whose
 // later rename fails can put it back; a crash leaves only a name that the
 // leftover sweep removes. Empty when there is no file to keep.
-fs::path keepPrevious(const fs::path& target) {
+// A leftover name of an atomic write beside `target`, new at each call in
+// this process.
+fs::path leftoverName(const fs::path& target) {
     static thread_local std::uint64_t counter = 0;
     static constexpr char kDigits[] = "0123456789abcdef";
+    std::uint64_t n = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
+    std::string digits(NSFileManager::kAtomicWriteSuffixDigits, '0');
+    for (std::size_t i = digits.size(); i-- > 0 && n; n >>= 4) digits[i] = kDigits[n & 15];
+    return target.string() + NSFileManager::kAtomicWriteSuffix + digits;
+}
+
+fs::path keepPrevious(const fs::path& target) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        std::uint64_t n = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
-        std::string digits(NSFileManager::kAtomicWriteSuffixDigits, '0');
-        for (std::size_t i = digits.size(); i-- > 0 && n; n >>= 4) digits[i] = kDigits[n & 15];
-        fs::path kept = target.string() + NSFileManager::kAtomicWriteSuffix + digits;
+        fs::path kept = leftoverName(target);
         if (::link(target.c_str(), kept.c_str()) == 0) return kept;
         if (errno != EEXIST) return {};
     }
@@ -137,6 +143,15 @@ AtomicWriteBatch::~AtomicWriteBatch() {
 }
 
 AtomicWriteBatch* AtomicWriteBatch::current() { return currentBatch; }
+
+fs::path AtomicWriteBatch::temporaryPathFor(const fs::path& target) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        fs::path name = leftoverName(target);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(name, ec))) return name;
+    }
+    return leftoverName(target);
+}
 
 void AtomicWriteBatch::close() {
     if (!open_) return;

@@ -30,6 +30,11 @@ public:
     // The batch open on the calling thread, or nullptr.
     static AtomicWriteBatch* current();
 
+    // A name beside `target` that no other file holds yet, of the form of
+    // writeAtomically's temporary files, for an item made there and then
+    // handed to defer(): what a crash leaves under it is swept with those.
+    static std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+
     // Writes recorded from now on belong to `group`.
     void setGroup(std::size_t group) { group_ = group; }
     // Removes the temporary items of a group, which will not be renamed.

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/BinaryPropertyListStrings.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyListScalarText.h"
 #include "platform/foundation/XMLPropertyListWriter.h"
 
 namespace platform {
@@ -55,16 +56,8 @@ plist_t toPlist(const Value& value) {
         }
         case Value::Type::Date: {
             // Property-list dates count from 2001; the library keeps seconds and microseconds.
-            const double since2001 = value.date()->timeIntervalSinceReferenceDate();
-            double whole = std::floor(since2001);
-            auto micros = static_cast<int32_t>(std::llround((since2001 - whole) * 1e6));
-            if (micros >= 1000000) {
-                whole += 1;
-                micros -= 1000000;
-            }
-            const double clamped = std::fmax(std::fmin(whole, std::numeric_limits<int32_t>::max()),
-                                             std::numeric_limits<int32_t>::min());
-            return plist_new_date(static_cast<int32_t>(clamped), micros);
+            const auto parts = PropertyListScalarText::dateParts(*value.date());
+            return plist_new_date(parts.seconds, parts.micros);
         }
         case Value::Type::Integer:
             // Eight-byte integers are written signed, so negative values survive.
@@ -229,9 +222,12 @@ std::optional<Value> PropertyList::readFile(const std::filesystem::path& path, E
 
 Bytes PropertyList::write(const Value& value, Format format) {
     if (format == Format::Binary) return writeWithLibrary(value, format);
-    // Reals and dates keep the library's own text form: each is written by
-    // the library alone and its element taken from that document.
+    // Reals and dates keep the library's own text form, written here as the
+    // library writes it; what the native form leaves out (reals that are not
+    // finite) is written by the library alone and its element taken from
+    // that document.
     return XMLPropertyListWriter::write(value, [](const Value& leaf) {
+        if (auto element = PropertyListScalarText::element(leaf)) return *element;
         const Bytes document = writeWithLibrary(leaf, Format::XML);
         const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
         static constexpr std::string_view kOpen = "<plist version=\"1.0\">\n";

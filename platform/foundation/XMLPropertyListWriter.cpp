@@ -138,8 +138,15 @@ private:
 }  // namespace
 
 Bytes XMLPropertyListWriter::write(const Value& value, const LeafWriter& leaf) {
-    std::string out;
-    out.reserve(1024);
+    // The text grows in a buffer kept by the thread from one document to the
+    // next, so that writing many documents costs one allocation each (the
+    // answer) rather than one per doubling of the text; a buffer grown past
+    // kKeptCapacity is let go at the end.
+    static constexpr size_t kKeptCapacity = 64 * 1024;
+    static thread_local std::string buffer;
+    std::string out = std::move(buffer);
+    out.clear();
+    out.reserve(4096);
     out += kHeader;
     Writer writer(out, leaf);
     if (value.isNull())
@@ -147,7 +154,12 @@ Bytes XMLPropertyListWriter::write(const Value& value, const LeafWriter& leaf) {
     else
         writer.node(value, 0);
     out += kFooter;
-    return Bytes(out.begin(), out.end());
+    Bytes document(out.begin(), out.end());
+    // What the document held is wiped before the buffer is kept or freed:
+    // property lists may carry sealed values and names.
+    std::fill(out.begin(), out.end(), '\0');
+    if (out.capacity() <= kKeptCapacity) buffer = std::move(out);
+    return document;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/NSString+UTI.h"
@@ -175,18 +176,31 @@ int FileImportManager::importFilesInCategoryIC(const std::shared_ptr<CategoryInt
                                               "ImportFileINCategoryIC");
         return 0;
     }
-    int made = 0;
+    // The documents become durable together and the records are saved in
+    // one transaction; an item that fails leaves its file waiting.
+    std::vector<std::shared_ptr<ItemInterationController>> items;
     for (const auto& file : waitingFiles())
-        if (importDocumentInCategoryIC(file, category)) ++made;
-    return made;
+        if (auto item = newItemForFile(file, category)) items.push_back(item);
+    if (items.empty()) return 0;
+    ItemBatchCommit::Result result;
+    (void)ItemBatchCommit::commitItems(items, false, &result);
+    for (const auto& failure : result.failed)
+        DDLogError("import: a handed file could not be stored: {}", failure.error.localizedDescription());
+    return static_cast<int>(result.committed.size());
+}
+
+std::shared_ptr<ItemInterationController> FileImportManager::newItemForFile(
+    const fs::path& file, const std::shared_ptr<CategoryInteractionController>& category) {
+    if (!category || category->isSmartView()) return nullptr;
+    auto item = ItemICFactory::createNewItemICWithFileURL(file, file.filename().string(), category);
+    if (item) item->setTitleFromFilePath(file.string());
+    return item;
 }
 
 bool FileImportManager::importDocumentInCategoryIC(const fs::path& file,
                                                    const std::shared_ptr<CategoryInteractionController>& category) {
-    if (!category || category->isSmartView()) return false;
-    auto item = ItemICFactory::createNewItemICWithFileURL(file, file.filename().string(), category);
+    auto item = newItemForFile(file, category);
     if (!item) return false;
-    item->setTitleFromFilePath(file.string());
     platform::Error error;
     if (!item->commitChangesWithChangeNotification(false, &error)) {
         DDLogError("import: a handed file could not be stored: {}", error.localizedDescription());

@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "items/DocumentType.h"
 
 namespace kestrin {
 
 class CategoryInteractionController;
+class ItemInterationController;
 
 // The folder where files handed to the app by other apps wait for the next
 // unlock ("UserFileWaitingForImport"), and their import. A backup or a
@@ -61,6 +63,10 @@ public:
 
 private:
     std::vector<std::filesystem::path> waitingFiles() const;
+    // A new item of the category for the file, titled from its name; null
+    // for no category or a smart view.
+    static std::shared_ptr<ItemInterationController> newItemForFile(
+        const std::filesystem::path& file, const std::shared_ptr<CategoryInteractionController>& category);
 
     std::filesystem::path folder_;
 };

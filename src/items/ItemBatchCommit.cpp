@@ -16,6 +16,7 @@
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/FolderCheckScope.h"
 #include "store/ITEM.h"
 
 namespace kestrin {
@@ -53,10 +54,16 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // Checked before anything changes: one store.
     std::shared_ptr<ContextObject> store;
     for (const auto& item : items) {
-        if (item->informationIsNotAvailable()) continue;
+        // An item whose changes a failed commit set aside answers nothing
+        // until its next commit takes them back, yet it has its store.
+        if (item->informationIsNotAvailable() && !item->setAsideChanges_) continue;
         if (store && item->context_ != store) return platform::fail(error, ItemErrors::batchMixesStores());
         store = item->context_;
     }
+
+    // The store's root folders are checked once for the whole batch, not
+    // at every path built for an item.
+    FolderCheckScope folderChecks;
 
     // First steps, as in each item's own commit.
     std::vector<ItemIC> prepared;
@@ -83,6 +90,9 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
         for (std::size_t i = 0; i < prepared.size(); ++i) {
             files.setGroup(i);
             snapshots[i] = prepared[i]->takeDiskSnapshot(false);
+            // A deleted item's files go only once the deletion of its record
+            // is saved (below): a transaction that fails leaves the item whole.
+            if (prepared[i]->mustBeDeleted_) continue;
             platform::Error cause;
             if (!ItemInterationController::runDiskSnapshot(*snapshots[i], &cause)) {
                 files.abandonGroup(i);
@@ -148,6 +158,13 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
         for (std::size_t i = 0; i < written.size(); ++i) written[i]->applyDiskResult(*snapshots[writtenSnapshots[i]]);
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
+            // The record is gone for good: its files follow (a crash before
+            // this leaves a folder that no record names, never a record
+            // without its files).
+            platform::Error cause;
+            if (item->mustBeDeleted_ && !ItemInterationController::runDiskSnapshot(*snapshots[writtenSnapshots[i]], &cause))
+                DDLogError("batch commit: the files of deleted item {} were not removed: {}", identities[i].item,
+                           cause.localizedDescription());
             if (item->mustBeDeleted_) item->hasBeenDeleted_ = true;
             if ((item->mustBeDeleted_ || !item->isItemFileTooBigForCloudKit()) && !store->commitObject(item->item_))
                 DDLogError("batch commit: the store did not take item {}", identities[i].item);

@@ -14,6 +14,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainQueueReleased.h"
+#include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -169,6 +170,26 @@ bool importDocument(const fs::path& source, const fs::path& destination, const s
     return true;
 }
 
+// Inside an open batch of atomic writes the document is made under a
+// temporary name beside its place and handed to the batch, which renames it
+// together with the item's other files once they are all durable (and puts
+// the previous document back when the batch's records are not saved);
+// otherwise it reaches its place at once.
+bool importDocumentIntoPlace(const fs::path& source, const fs::path& destination,
+                             const std::optional<std::string>& deviceID, const std::optional<SecureBytes>& key,
+                             platform::Error* error) {
+    auto* batch = platform::AtomicWriteBatch::current();
+    if (!batch) return importDocument(source, destination, deviceID, key, error);
+    const fs::path staged = platform::AtomicWriteBatch::temporaryPathFor(destination);
+    if (!importDocument(source, staged, deviceID, key, error)) {
+        std::error_code ignored;
+        fs::remove_all(staged, ignored);
+        return false;
+    }
+    batch->defer(staged, destination);
+    return true;
+}
+
 }  // namespace
 
 bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error) {
@@ -191,7 +212,8 @@ bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform:
     if (snapshot.images && !runImageWritesBeforeImport(*snapshot.images, error)) return false;
     if (snapshot.importSource) {
         if (!snapshot.importURL) return platform::fail(error, diskError("the item has no folder"));
-        if (!importDocument(*snapshot.importSource, *snapshot.importURL, snapshot.deviceID, snapshot.key, error))
+        if (!importDocumentIntoPlace(*snapshot.importSource, *snapshot.importURL, snapshot.deviceID, snapshot.key,
+                                     error))
             return false;
         store.sendSyncModificationAtURL(*snapshot.importURL);
         snapshot.importDone = true;

@@ -12,6 +12,7 @@
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
+#include "store/FolderCheckScope.h"
 #include "store/NSURL+file_information.h"
 #include "store/ZMFileType.h"
 
@@ -194,7 +195,8 @@ std::optional<fs::path> EncFileManagement::directoryWithCreationAtPath(const std
 }
 
 void EncFileManagement::checkDirectoryExistence(const fs::path& path, bool createIfMissingWithNoBackup) {
-    directoryWithCreationAtPath(path, createIfMissingWithNoBackup);
+    if (FolderCheckScope::isKnown(path)) return;
+    if (directoryWithCreationAtPath(path, createIfMissingWithNoBackup)) FolderCheckScope::remember(path);
 }
 
 bool EncFileManagement::moveFileWithReplaceFromURL(const fs::path& from, const fs::path& to) {

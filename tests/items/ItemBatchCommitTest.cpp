@@ -4,7 +4,6 @@
 #include "items/ItemBatchCommit.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <set>
@@ -12,6 +11,7 @@
 #include "items/ItemErrors.h"
 #include "store/StoreDataModel.h"
 #include "tests/items/ItemCommitFixture.h"
+#include "tests/support/RunSQL.h"
 #include "tests/support/StoreStack.h"
 
 namespace fs = std::filesystem;
@@ -125,16 +125,7 @@ protected:
     }
 
     // Runs a statement on the local store's file through a connection of its own.
-    static void runSQL(const std::string& statement) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(local()->dataBasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(db);
-    }
+    static void runSQL(const std::string& statement) { test::runSQL(local()->dataBasePath(), statement); }
 
     static std::vector<std::string> listed(const platform::Value& info, const std::string& key) {
         std::vector<std::string> out;
@@ -330,6 +321,96 @@ TEST_F(ItemBatchCommitTest, ATransactionRefusedHalfWayPutsEveryFileBackAndLeaves
         expectNew(item, mixed);
     }
     EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+}  // namespace
+}  // namespace kestrin::test
+
+namespace kestrin::test {
+namespace {
+
+TEST_F(ItemBatchCommitTest, ARefusedDeletionLeavesTheItemItsRecordAndItsFilesInPlace) {
+    auto doomed = changedItems(1).front();
+    const std::string doomedID = *doomed->itemID();
+    const fs::path folder = infoFile(doomed).parent_path();
+    const auto info = readFile(infoFile(doomed));
+    ASSERT_FALSE(info.empty());
+    doomed->deleteItem();
+    auto fresh = newItems(1).front();
+    // The store refuses the deletion, inside the batch's one transaction.
+    runSQL("CREATE TRIGGER refuse_delete BEFORE DELETE ON \"ITEM\" WHEN OLD.\"ITEM_ID\" = '" + doomedID +
+           "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    ItemBatchCommit::Result result;
+    EXPECT_FALSE(ItemBatchCommit::commitItems({fresh, doomed}, true, &result));
+    EXPECT_TRUE(result.committed.empty());
+    ASSERT_EQ(result.failed.size(), 2u);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(doomed->hasBeenDeleted());
+
+    // The record and the files are both still there (the deletion stays
+    // pending in the context, as a refused single deletion does).
+    EXPECT_TRUE(storedItem(doomedID));
+    EXPECT_TRUE(fs::exists(folder));
+    EXPECT_EQ(readFile(infoFile(doomed)), info);
+    EXPECT_FALSE(storedItem(*fresh->itemID()));
+    expectNoLeftovers(doomed);
+
+    runSQL("DROP TRIGGER refuse_delete");
+}
+
+// Imported documents reach their place with their batch: a rename stopped
+// by the disk, or records the store refuses, leave no document of a failed
+// item in the store and its incoming file where it was.
+TEST_F(ItemBatchCommitTest, ImportedDocumentsReachTheirPlaceOnlyWithTheirBatch) {
+    struct Case {
+        const char* what;
+        bool diskStops;  // otherwise the store refuses the records
+    };
+    for (const Case& c : {Case{"the disk stops at the documents", true}, Case{"the store refuses", false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<fs::path> sources;
+        std::vector<ItemIC> batch;
+        for (int n = 0; n < 2; ++n) {
+            const std::string name = "doc" + std::to_string(n) + ".pdf";
+            sources.push_back(incomingFile(name, std::string(4000 + n, 'd')));
+            auto item = ItemICFactory::createNewItemICWithFileURL(sources.back(), name, categoryIC());
+            ASSERT_TRUE(item);
+            batch.push_back(item);
+        }
+        if (c.diskStops)
+            platform::NSFileManager::setFaultBeforeRename(
+                [](const fs::path& target) { return target.filename() == "file" ? EIO : 0; });
+        else
+            runSQL("CREATE TRIGGER refuse_documents BEFORE INSERT ON \"ITEM\" BEGIN SELECT RAISE(ABORT, 'injected'); "
+                   "END");
+        ItemBatchCommit::Result result;
+        EXPECT_FALSE(ItemBatchCommit::commitItems(batch, true, &result));
+        platform::NSFileManager::setFaultBeforeRename(nullptr);
+        if (!c.diskStops) runSQL("DROP TRIGGER refuse_documents");
+        EXPECT_TRUE(result.committed.empty());
+        EXPECT_EQ(result.failed.size(), batch.size());
+        for (size_t n = 0; n < batch.size(); ++n) {
+            const fs::path folder = itemFolder(*local(), kCategoryID, *batch[n]->itemID());
+            EXPECT_FALSE(fs::exists(folder / "file")) << "no document without its record";
+            EXPECT_FALSE(fs::exists(folder / "item-info.plist"));
+            EXPECT_TRUE(fs::exists(sources[n])) << "the incoming file stays";
+            EXPECT_FALSE(storedItem(*batch[n]->itemID()));
+        }
+        expectNoLeftovers(batch[0]);
+
+        // The next batch stores each item whole and lets the incoming files go.
+        ASSERT_TRUE(ItemBatchCommit::commitItems(batch, false, &result));
+        EXPECT_EQ(result.committed.size(), batch.size());
+        for (size_t n = 0; n < batch.size(); ++n) {
+            const fs::path stored = itemFolder(*local(), kCategoryID, *batch[n]->itemID()) / "file";
+            EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, batch[n]->deviceID()),
+                      bytes(std::string(4000 + n, 'd')));
+            EXPECT_FALSE(fs::exists(sources[n]));
+            EXPECT_TRUE(storedItem(*batch[n]->itemID()));
+        }
+        expectNoLeftovers(batch[0]);
+        changes.clear();
+    }
 }
 
 }  // namespace

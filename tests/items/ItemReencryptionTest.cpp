@@ -2,7 +2,6 @@
 // back with the new key only, each item moves whole or not at all, and a run
 // can be repeated after a partial one without sealing anything twice.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "store/NSManagedObject+Encryption.h"
 #include "store/StoreDataModel.h"
 #include "tests/items/ItemCommitFixture.h"
+#include "tests/support/RunSQL.h"
 #include "tests/support/StoreStack.h"
 
 namespace fs = std::filesystem;
@@ -126,16 +126,7 @@ protected:
     }
 
     // Runs a statement on the store file through a connection of its own.
-    static void sql(const std::string& statement) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(local()->dataBasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(db);
-    }
+    static void sql(const std::string& statement) { runSQL(local()->dataBasePath(), statement); }
 
     static bool stagingIsEmpty() {
         const fs::path folder = local()->directoryPath() / ItemReencryption::kStagingFolderName;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +77,34 @@ TEST(XMLPropertyListWriter, WritesTheLibrarysBytesForEachKindOfValue) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(sameAsLibrary(c.value));
     }
+}
+
+TEST(XMLPropertyListWriter, WritesRealsAndDatesAsTheLibraryDoesOverTheirWholeRange) {
+    // Reals and dates have their own text form: checked value by value over
+    // every magnitude and sign, halves and integers, subnormals, the limits,
+    // values that are not finite, and dates on both sides of 2001 with
+    // fractions that round either way.
+    std::vector<Value> values;
+    for (double special : {0.0, -0.0, 1.0, -1.0, 0.5, 1e16, 1e16 + 2, 9007199254740993.0, 1e17, 2e17, 1e-320,
+                           -4.9e-324, 1.7976931348623157e308, -1.7976931348623157e308, 123456.789e10,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()})
+        values.emplace_back(special);
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t bits = random();
+        double real = 0;
+        std::memcpy(&real, &bits, sizeof real);
+        if (std::isfinite(real)) values.emplace_back(real);
+        values.emplace_back(static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) / 8.0);
+        values.emplace_back(static_cast<double>(static_cast<int64_t>(random() >> 11)) * (i % 2 ? 1 : -1));
+    }
+    for (double since2001 : {0.0, -0.5, -0.4999995, 0.9999996, -86400.5, -86401.5, 2147483647.9, -2147483648.0,
+                             -3e9, 3e9, 1e12})
+        values.emplace_back(Date::fromTimeIntervalSinceReferenceDate(since2001));
+    std::uniform_real_distribution<double> span(-2.2e9, 2.2e9);
+    for (int i = 0; i < 3000; ++i) values.emplace_back(Date::fromTimeIntervalSinceReferenceDate(span(random)));
+    for (const auto& value : values) ASSERT_TRUE(sameAsLibrary(Value(Value::Array{value})));
 }
 
 TEST(XMLPropertyListWriter, CutsDataLinesAsTheLibraryDoesAtEveryDepth) {
