@@ -1,8 +1,8 @@
-#include "platform/media/screens/PHAssetPickerController.h"
+#include "platform/uikit/media/PHAssetPickerController.h"
 
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/media/PHAsset.h"
-#include "platform/media/screens/PHAssetPickerControllerDelegate.h"
+#include "platform/uikit/media/PHAssetPickerControllerDelegate.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
