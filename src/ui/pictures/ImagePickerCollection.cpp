@@ -8,23 +8,12 @@
 
 namespace kestrin {
 
-namespace {
-std::shared_ptr<platform::UICollectionViewFlowLayout> iconLayout() {
-    auto layout = std::make_shared<platform::UICollectionViewFlowLayout>();
-    layout->itemSize = {ImagePickerCollection::kCellSide, ImagePickerCollection::kCellSide};
-    layout->minimumInteritemSpacing = 10;
-    layout->minimumLineSpacing = 10;
-    layout->sectionInset = {10, 10, 10, 10};
-    return layout;
-}
-}  // namespace
-
-ImagePickerCollection::ImagePickerCollection() : platform::UICollectionViewController(iconLayout()) {}
+ImagePickerCollection::ImagePickerCollection()
+    : platform::UICollectionViewController(PictureCollectionReusableView::gridLayout(kCellSide, 10, 10)) {}
 
 void ImagePickerCollection::viewDidLoad() {
     platform::UICollectionViewController::viewDidLoad();
-    collectionView()->registerClassForCell([](const std::string&) { return std::make_shared<PictureCollectionReusableView>(); },
-                                           kCellIdentifier);
+    PictureCollectionReusableView::registerIn(*collectionView(), kCellIdentifier);
     collectionView()->setBackgroundColor(platform::UIColor::whiteColor());
 }
 

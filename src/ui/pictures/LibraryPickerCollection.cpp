@@ -13,22 +13,12 @@
 
 namespace kestrin {
 
-namespace {
-std::shared_ptr<platform::UICollectionViewFlowLayout> albumLayout() {
-    auto layout = std::make_shared<platform::UICollectionViewFlowLayout>();
-    layout->itemSize = {78, 78};
-    layout->minimumInteritemSpacing = 2;
-    layout->minimumLineSpacing = 2;
-    return layout;
-}
-}  // namespace
-
-LibraryPickerCollection::LibraryPickerCollection() : platform::UICollectionViewController(albumLayout()) {}
+LibraryPickerCollection::LibraryPickerCollection()
+    : platform::UICollectionViewController(PictureCollectionReusableView::gridLayout(78, 2, 0)) {}
 
 void LibraryPickerCollection::viewDidLoad() {
     platform::UICollectionViewController::viewDidLoad();
-    collectionView()->registerClassForCell([](const std::string&) { return std::make_shared<PictureCollectionReusableView>(); },
-                                           kCellIdentifier);
+    PictureCollectionReusableView::registerIn(*collectionView(), kCellIdentifier);
     shouldScrollToDown_ = true;
     initData();
 }

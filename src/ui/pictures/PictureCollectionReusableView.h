@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/uikit/UICollectionViewCell.h"
 
 namespace platform {
+class UICollectionView;
+class UICollectionViewFlowLayout;
 class UIImageView;
 }  // namespace platform
 
@@ -14,6 +17,11 @@ namespace kestrin {
 class PictureCollectionReusableView : public platform::UICollectionViewCell {
 public:
     PictureCollectionReusableView();
+
+    // A grid of square cells `side` points wide, `spacing` apart, inside `inset` margins.
+    static std::shared_ptr<platform::UICollectionViewFlowLayout> gridLayout(double side, double spacing, double inset);
+    // Makes the grid's cells of that identifier pictures.
+    static void registerIn(platform::UICollectionView& grid, const std::string& identifier);
     // The picture's view, put into the content view on first use.
     const std::shared_ptr<platform::UIImageView>& imageView();
     void layoutSubviews() override;
