@@ -108,6 +108,8 @@ public:
     bool textFieldShouldReturnFromCell(platform::UITextField& textField) override;
     void updateItemTitleFromTemplateTitle(const std::string& title) override;
     void updateIconWithImageName(const std::string& name) override;
+    // The picture chosen in the picture picker, saved as the item's icon with the item.
+    void setNewIcon(std::shared_ptr<platform::UIImage> icon) { newIcon_ = std::move(icon); }
     // Stores a picked date in the field above the open picker.
     void datePickerCellDidChangedToDate(const platform::Date& date);
     void datePickerCellDidChangedToDate(DatePickerCell&, const platform::Date& date) override {
