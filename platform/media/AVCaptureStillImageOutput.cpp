@@ -1,5 +1,6 @@
 #include "platform/media/AVCaptureStillImageOutput.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -18,28 +19,42 @@ Error captureError(long code, const std::string& text) {
     return Error::withDescription(AVCaptureStillImageErrorDomain, code, text);
 }
 
-// The newest regular file of the folder; nothing when there is none.
-std::optional<fs::path> newestPicture(const fs::path& folder) {
-    std::optional<fs::path> newest;
-    fs::file_time_type newestTime{};
+std::mutex& sequenceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// The name of the last picture taken from each camera folder.
+std::map<fs::path, std::string>& lastTaken() {
+    static std::map<fs::path, std::string> names;
+    return names;
+}
+
+// The picture after the one taken last from the folder, in name order,
+// starting again at the first; nothing when the folder has none.
+std::optional<fs::path> nextPicture(const fs::path& folder) {
+    std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code statError;
-        if (!it->is_regular_file(statError) || it->path().filename().string().starts_with(".")) continue;
-        const auto time = fs::last_write_time(it->path(), statError);
-        if (statError) continue;
-        if (!newest || time > newestTime || (time == newestTime && it->path().filename() > newest->filename())) {
-            newest = it->path();
-            newestTime = time;
-        }
+        const std::string name = it->path().filename();
+        if (!it->is_regular_file(statError) || name.starts_with(".")) continue;
+        names.push_back(name);
     }
-    return newest;
+    if (names.empty()) return std::nullopt;
+    std::sort(names.begin(), names.end());
+    std::lock_guard lock(sequenceMutex());
+    auto& last = lastTaken()[folder];
+    auto next = std::upper_bound(names.begin(), names.end(), last);
+    if (last.empty() || next == names.end()) next = names.begin();
+    last = *next;
+    return folder / *next;
 }
 
 bool isJPEG(const Bytes& data) { return data.size() > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
 
 std::optional<Bytes> takePicture(const fs::path& folder, Error* error) {
-    auto picture = newestPicture(folder);
+    auto picture = nextPicture(folder);
     if (!picture) {
         *error = captureError(-11800, "The camera has no picture to take.");
         return std::nullopt;
@@ -62,17 +77,53 @@ std::optional<Bytes> takePicture(const fs::path& folder, Error* error) {
 
 }  // namespace
 
-void AVCaptureStillImageOutput::captureStillImageAsynchronously(Completion completion) const {
+void AVCaptureStillImageOutput::resetPictureSequences() {
+    std::lock_guard lock(sequenceMutex());
+    lastTaken().clear();
+}
+
+bool AVCaptureStillImageOutput::isCapturingStillImage() const {
+    std::lock_guard lock(mutex_);
+    return capturing_;
+}
+
+void AVCaptureStillImageOutput::addObserver(const void* owner, const std::string& keyPath, Observer observer) {
+    if (keyPath != kCapturingStillImageKey || !observer) return;
+    std::lock_guard lock(mutex_);
+    observers_[owner] = std::move(observer);
+}
+
+bool AVCaptureStillImageOutput::removeObserver(const void* owner, const std::string& keyPath) {
+    if (keyPath != kCapturingStillImageKey) return false;
+    std::lock_guard lock(mutex_);
+    return observers_.erase(owner) > 0;
+}
+
+void AVCaptureStillImageOutput::setCapturing(bool capturing) {
+    std::vector<Observer> observers;
+    {
+        std::lock_guard lock(mutex_);
+        if (capturing_ == capturing) return;
+        capturing_ = capturing;
+        for (const auto& [owner, observer] : observers_) observers.push_back(observer);
+    }
+    for (const auto& observer : observers) observer(capturing);
+}
+
+void AVCaptureStillImageOutput::captureStillImageAsynchronously(Completion completion) {
     if (!completion) return;
     std::optional<fs::path> folder;
     if (device_) folder = device_->folder();
-    DispatchQueue::global(DispatchPriority::High)->async([folder, completion = std::move(completion)] {
+    std::weak_ptr<AVCaptureStillImageOutput> weak = weak_from_this();
+    DispatchQueue::global(DispatchPriority::High)->async([weak, folder, completion = std::move(completion)] {
         Error error;
         if (!folder) {
             completion(std::nullopt, captureError(-11814, "No camera is connected."));
             return;
         }
+        if (auto me = weak.lock()) me->setCapturing(true);
         auto jpeg = takePicture(*folder, &error);
+        if (auto me = weak.lock()) me->setCapturing(false);
         completion(std::move(jpeg), error);
     });
 }

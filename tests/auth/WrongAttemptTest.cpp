@@ -31,7 +31,8 @@ protected:
 
 TEST_F(WrongAttemptTest, EachWrongCodeLeavesARecordWithTheFrontCameraPhotoAndItsThumbnail) {
     setDefault(LoginController::kWrongPasswordActivatedKey, true);
-    putFrontCameraPicture("a-older.jpg", coloredJPEG(platform::UIColor::redColor()));
+    const platform::Bytes older = coloredJPEG(platform::UIColor::redColor());
+    putFrontCameraPicture("a-older.jpg", older);
     const platform::Bytes newest = coloredJPEG(platform::UIColor::greenColor(), 120, 80);
     const auto newestPath = putFrontCameraPicture("b-newer.jpg", newest);
     fs::last_write_time(newestPath, fs::last_write_time(newestPath) + std::chrono::seconds(5));
@@ -48,10 +49,12 @@ TEST_F(WrongAttemptTest, EachWrongCodeLeavesARecordWithTheFrontCameraPhotoAndIts
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0][WrongLoginItems::kPasswordKey].stringOr(), "1111");
     EXPECT_EQ(items[1][WrongLoginItems::kPasswordKey].stringOr(), "3579");
-    for (const auto& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
         auto photo = WrongLoginItems::photoPathForItem(item);
         ASSERT_TRUE(photo);
-        EXPECT_EQ(platform::NSFileManager::contentsAtPath(*photo), newest);
+        // The camera takes its pictures in name order, one per attempt.
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(*photo), i == 0 ? older : newest);
         auto thumbnail = WrongLoginItems::thumbnailPathForItem(item);
         ASSERT_TRUE(thumbnail && fs::exists(*thumbnail));
         auto png = platform::NSFileManager::contentsAtPath(*thumbnail);

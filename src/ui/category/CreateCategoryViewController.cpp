@@ -10,6 +10,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "media/UltimImagePickerSettings.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -266,6 +267,21 @@ void CreateCategoryViewController::ContextPickerControllerDidSelectContext(
 
 void CreateCategoryViewController::categoryIconPressed() {
     resignFields();
+    // The picture picker (icons, a picture, suggestions for the name) when the app has it; else the icon grid.
+    auto storyboard = platform::UIStoryboard::storyboardWithName(UltimImagePickerSettings::kStoryboardName);
+    auto pickerNavigation = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+    auto navigationPicker = std::dynamic_pointer_cast<platform::UINavigationController>(pickerNavigation);
+    auto picker = navigationPicker ? std::dynamic_pointer_cast<UltimImagePickerSettings>(navigationPicker->topViewController())
+                                   : nullptr;
+    if (picker) {
+        picker->setDelegate(sharedAs<CreateCategoryViewController>());
+        picker->setSearchCriteria(categoryName_->text());
+        picker->setIconsList(CategoryInteractionController::catIconAvailable());
+        picker->setUseIcons(true);
+        picker->setUseGoogleSuggestions(true);
+        presentViewController(navigationPicker, true);
+        return;
+    }
     auto selector = std::make_shared<IconSelector>(CategoryInteractionController::catIconAvailable(), kIconButtonWidth);
     selector->setTitle(platform::NSLocalizedString("Icon"));
     selector->setDelegate(sharedAs<CreateCategoryViewController>());
@@ -298,6 +314,19 @@ void CreateCategoryViewController::iconViewFinishedSelecting(IconSelector& selec
     saveNow([weakNavigation] {
         if (auto n = weakNavigation.lock()) n->popViewControllerAnimated(true);
     });
+}
+
+void CreateCategoryViewController::ultimateImagePickerSelectedImage(platform::UIViewController&,
+                                                                   const std::shared_ptr<platform::UIImage>& image,
+                                                                   const std::shared_ptr<platform::UIViewController>&) {
+    if (image) setIconNameOrImage(std::nullopt, image);
+    dismissViewControllerAnimated(true);
+}
+
+void CreateCategoryViewController::ultimateImagePickerSelectedIconName(platform::UIViewController&,
+                                                                      const std::string& name) {
+    setIconNameOrImage(name, nullptr);
+    dismissViewControllerAnimated(true);
 }
 
 // ---- Protection ----

@@ -8,6 +8,7 @@
 
 #include "auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "items/CategoryEditSave.h"
+#include "media/UltimImagePickerDelegate.h"
 #include "platform/uikit/UITableViewController.h"
 #include "ui/browse/CategoryEditorScene.h"
 #include "ui/category/ContextPickerControllerDelegate.h"
@@ -41,6 +42,7 @@ class IconSelector;
 class CreateCategoryViewController : public platform::UITableViewController,
                                      public ContextPickerControllerDelegate,
                                      public IconSelectorDelegate,
+                                     public UltimImagePickerDelegate,
                                      public CategoryAuthenticationViewControllerDelegate,
                                      public CategoryEditorScene {
 public:
@@ -104,6 +106,10 @@ public:
     void ContextPickerControllerDidSelectContext(ContextPickerController& picker,
                                                  const std::shared_ptr<ContextObject>& context) override;
     void iconViewFinishedSelecting(IconSelector& selector) override;
+    // The picture picker's choice: a built-in icon, or a picture shaped as a category icon.
+    void ultimateImagePickerSelectedImage(platform::UIViewController& picker, const std::shared_ptr<platform::UIImage>& image,
+                                          const std::shared_ptr<platform::UIViewController>&) override;
+    void ultimateImagePickerSelectedIconName(platform::UIViewController& picker, const std::string& name) override;
     void userDidAuthenticateSuccessfully(CategoryAuthenticationViewController& screen,
                                          const std::string& password) override;
 

@@ -5,6 +5,7 @@
 #include "items/DefaultCategoryManager.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "media/UltimImagePickerSettings.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "store/ITEM.h"
 #include "ui/edit/BackgroundSelector.h"
@@ -48,6 +50,10 @@ bool ItemEditActions::didSelectRowAtIndexPath(const ItemEditRow& row, const NSIn
                 deleteButtonPressed();
                 return true;
             }
+            if (row.actionId == ItemEditRowModel::kActionAddEditIcon) {
+                showPicturePicker();
+                return true;
+            }
             if (row.actionId == ItemEditRowModel::kActionChangeBackground) {
                 promptBackgroundSelectorForCellAtIndexPath(path);
                 return true;
@@ -56,6 +62,43 @@ bool ItemEditActions::didSelectRowAtIndexPath(const ItemEditRow& row, const NSIn
         default:
             return false;
     }
+}
+
+// ---- Picture of the item ----
+
+void ItemEditActions::showPicturePicker() {
+    auto editor = editor_.lock();
+    auto storyboard = platform::UIStoryboard::storyboardWithName(UltimImagePickerSettings::kStoryboardName);
+    auto picker = storyboard ? storyboard->instantiateViewControllerWithIdentifier(
+                                   UltimImagePickerSettings::kStoryboardIdentifier)
+                             : nullptr;
+    auto settings = std::dynamic_pointer_cast<UltimImagePickerSettings>(picker);
+    if (!editor || !settings) return;
+    editor->view()->endEditing(true);
+    settings->setDelegate(shared_from_this());
+    settings->setSearchCriteria(editor->mainTitle());
+    settings->setUseIcons(false);
+    settings->setUseGoogleSuggestions(true);
+    settings->setEnableClearImage(true);
+    auto navigation = std::make_shared<platform::UINavigationController>(picker);
+    navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
+    editor->presentViewController(navigation, true);
+}
+
+void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewController&,
+                                                       const std::shared_ptr<platform::UIImage>& image,
+                                                       const std::shared_ptr<platform::UIViewController>&) {
+    auto editor = editor_.lock();
+    if (!editor) return;
+    // A picture is kept under a fresh name; "No image" drops the one picked before.
+    if (image) {
+        imagePickerSelectedImage(image);
+    } else {
+        editor->setNewIcon(nullptr, std::nullopt);
+    }
+    titleActionRows(image || (editor->itemIC() && editor->itemIC()->hasIconFile()));
+    editor->dismissViewControllerAnimated(true);
+    editor->tableView()->reloadData();
 }
 
 // ---- Fields ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "media/UltimImagePickerDelegate.h"
 #include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
 #include "ui/edit/BackgroundSelectorDelegate.h"
@@ -36,6 +37,7 @@ class ItemEditActions : public ItemNewFieldChoiceTableViewControllerDelegate,
                         public BackgroundSelectorDelegate,
                         public CategoryPickerTableViewControllerDelegate,
                         public platform::UIPopoverPresentationControllerDelegate,
+                        public UltimImagePickerDelegate,
                         public std::enable_shared_from_this<ItemEditActions> {
 public:
     static constexpr const char* kDeleteCurrentItemNotification = "deleteCurrentItem";
@@ -71,6 +73,13 @@ public:
     void BackgroundSelectorImageFile(BackgroundSelector& selector, const std::string& fileName) override;
     void BackgroundSelectorReset(BackgroundSelector& selector) override;
     void BackgroundSelectorDismiss(BackgroundSelector& selector) override;
+
+    // ---- Picture of the item ----
+    // The picture picker (no icons, suggestions for the title, "No image") as a form sheet.
+    void showPicturePicker();
+    void ultimateImagePickerSelectedImage(platform::UIViewController& picker,
+                                          const std::shared_ptr<platform::UIImage>& image,
+                                          const std::shared_ptr<platform::UIViewController>&) override;
 
     // ---- Icon ----
     // A picture picked for the item's icon: kept under a fresh UUID name, so

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/PHImageManager.h"
+#include "ui/edit/CategoryPickerTableViewControllerDelegate.h"
+
+namespace platform {
+class PHAsset;
+class UIAlertController;
+class UIProgressView;
+class UIViewController;
+}  // namespace platform
+
+namespace kestrin {
+
+class CategoryInteractionController;
+class ItemInterationController;
+
+// Turns photos and videos picked in the photo library into new items of one
+// category, one asset after the other, in the order given, under a progress
+// alert ("importing (d/t)") with a Cancel button. A photo becomes a picture
+// item (its decoded picture under the library's file name); a video is
+// streamed from the library into a work copy in the temporary folder, which
+// the item's commit encrypts into the store (it is never read whole into
+// memory). Into the "All" view the user first picks a category. Cancel stops
+// at once without calling the completion; so does cancelling the category
+// picker. A denied photo library, items that cannot be made or committed are
+// reported at the end ("n of t items were imported" and the names that
+// failed), and the completion runs once that report is closed; a run without
+// failures ends straight after the progress alert. One shared runner, one
+// import at a time. Main thread only.
+class ImportMediaManager : public CategoryPickerTableViewControllerDelegate,
+                           public std::enable_shared_from_this<ImportMediaManager> {
+public:
+    using CategoryIC = std::shared_ptr<CategoryInteractionController>;
+    using Assets = std::vector<std::shared_ptr<platform::PHAsset>>;
+
+    static constexpr double kPauseBetweenAssets = 0.1;
+    static constexpr std::size_t kMaxPixels = 40u * 1000 * 1000;
+
+    static std::shared_ptr<ImportMediaManager> sharedInstance();
+
+    static void importMediaAssets(const CategoryIC& category,
+                                  const std::shared_ptr<platform::UIViewController>& fromController,
+                                  const Assets& assets, std::function<void()> completion);
+
+    // "importing (d/t)": the localised "importing ..." without its dots, then the count.
+    static std::string progressMessageFor(const std::string& localizedImporting, std::size_t done, std::size_t total);
+    std::string progressMessage() const;
+
+    void categoryPickerControllerDidSelectCategory(CategoryPickerTableViewController& picker,
+                                                   const CategoryIC& category) override;
+    void categoryPickerControllerDidSelectCategories(CategoryPickerTableViewController&,
+                                                     const std::vector<std::string>&) override {}
+
+    // Cancel of the progress alert.
+    void cancel();
+
+    // ---- State (tests) ----
+    bool isImporting() const { return importing_; }
+    const std::shared_ptr<platform::UIAlertController>& alertController() const { return alertController_; }
+    const std::shared_ptr<platform::UIProgressView>& progressView() const { return progressView_; }
+    std::size_t assetsLeft() const { return assets_.size(); }
+    const std::vector<std::string>& failedNames() const { return failedNames_; }
+
+private:
+    void start();
+    void showProgressAlert(std::function<void()> continuation);
+    void updateProgress();
+    void walk();
+    void next();
+    void assetDone();
+    void importImage(const std::shared_ptr<platform::PHAsset>& asset);
+    void importVideo(const std::shared_ptr<platform::PHAsset>& asset);
+    void commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name,
+                const std::optional<std::filesystem::path>& workFolder = std::nullopt);
+    void failed(const std::string& name);
+    void endImport(std::function<void()> continuation);
+    void finished();
+    void reportDenied();
+
+    CategoryIC catIC_;
+    Assets assets_;
+    std::size_t totalAssetsCount_ = 0;
+    std::weak_ptr<platform::UIViewController> fromController_;
+    std::function<void()> callback_;
+    std::shared_ptr<platform::UIAlertController> alertController_;
+    std::shared_ptr<platform::UIProgressView> progressView_;
+    std::optional<platform::PHImageRequestID> currentRequestId_;
+    bool stopImporting_ = false;
+    bool importing_ = false;
+    // Each run counts its own failures; a late answer of an earlier run is dropped.
+    uint64_t run_ = 0;
+    std::size_t imported_ = 0;
+    std::vector<std::string> failedNames_;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,201 @@
+// The photo-library import: one item per asset in order, its progress, Cancel,
+// the "All" view's category choice, denied access and failures reported, and
+// a video streamed into the store.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "ui/pictures/ImportMediaManager.h"
+#include "ui/pictures/UIAlertController+MessageLabel.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/media/PHAsset.h"
+#include "platform/media/PHPhotoLibrary.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIProgressView.h"
+#include "store/EncFileManagement.h"
+#include "store/ITEM.h"
+#include "tests/ui/pictures/PicturesFixture.h"
+#include "ui/edit/CategoryPickerTableViewController.h"
+
+namespace kestrin::test {
+namespace {
+
+using platform::PHAsset;
+
+class ImportMediaManagerTest : public PicturesTest {
+protected:
+    void SetUp() override {
+        PicturesTest::SetUp();
+        visible = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+            ItemInterationController::kItemMustBeVisibleNotification, nullptr,
+            [this](const platform::NSNotification& n) { visibleIDs.push_back(n.userInfo["itemID"].stringOr()); });
+        from = std::make_shared<platform::UIViewController>();
+        showInNavigation(from);
+    }
+    void TearDown() override {
+        if (ImportMediaManager::sharedInstance()->isImporting()) ImportMediaManager::sharedInstance()->cancel();
+        visible.reset();
+        PicturesTest::TearDown();
+    }
+    // Three photos and a video, oldest first.
+    static void putFourAssets() {
+        putLibraryFile("IMG_0001.JPG", twoColourJPEG(80, 60), 40);
+        putLibraryFile("IMG_0002.PNG", twoColourJPEG(80, 60), 30);
+        putLibraryFile("MOV_0003.MOV", platform::Bytes(3 * 1024 * 1024 + 7, 0x5A), 20);
+        putLibraryFile("IMG_0004.JPG", twoColourJPEG(80, 60), 10);
+    }
+    // The progress message as it stands on screen.
+    std::string progressText() const {
+        auto alert = ImportMediaManager::sharedInstance()->alertController();
+        if (!alert) return {};
+        auto label = MessageLabel::messageLabel(*alert);
+        return label && label->text() ? *label->text() : std::string();
+    }
+    // Runs the import, noting each progress message seen, until it ends.
+    std::vector<std::string> runImport(const std::shared_ptr<CategoryInteractionController>& category, bool* completed) {
+        std::vector<std::string> messages;
+        ImportMediaManager::importMediaAssets(category, from, PHAsset::fetchAssets(), [completed] { *completed = true; });
+        auto note = [&] {
+            const auto text = progressText();
+            if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
+        };
+        pumpUntil([&] {
+            note();
+            settle(0.02);  // shorter than the pause between assets: every message is seen
+            note();
+            return *completed || !ImportMediaManager::sharedInstance()->isImporting();
+        });
+        settle(1);
+        return messages;
+    }
+    // The file names of the items that became visible, in order.
+    std::vector<std::string> importedNames() {
+        std::map<std::string, std::shared_ptr<ITEM>> byID;
+        for (const auto& item : categoryIC()->itemInCategory()) byID[item->ITEM_ID().value_or("")] = item;
+        std::vector<std::string> names;
+        for (const auto& id : visibleIDs) {
+            auto ic = byID.count(id) ? ItemInterationController::ItemInterationControllerWithItem(byID[id]) : nullptr;
+            names.push_back(ic ? ic->fileName().value_or("?") + "|" + ic->title().value_or("") : "missing " + id);
+        }
+        return names;
+    }
+
+    std::shared_ptr<platform::UIViewController> from;
+    std::shared_ptr<platform::NotificationObserver> visible;
+    std::vector<std::string> visibleIDs;
+};
+
+TEST_F(ImportMediaManagerTest, TheProgressMessageDropsTheDotsAndCounts) {
+    struct Case {
+        const char* localized;
+        std::size_t done, total;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"importing ...", 0, 4, "importing (0/4)"},
+        {"importing \xE2\x80\xA6", 3, 10, "importing (3/10)"},
+        {"...", 1, 1, "(1/1)"},
+        {"import...ing...", 2, 3, "importing(2/3)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportMediaManager::progressMessageFor(c.localized, c.done, c.total), c.message) << c.localized;
+}
+
+TEST_F(ImportMediaManagerTest, ThreePhotosAndAVideoBecomeFourItemsInOrder) {
+    putFourAssets();
+    bool completed = false;
+    const auto messages = runImport(categoryIC(), &completed);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(messages, (std::vector<std::string>{"importing (0/4)", "importing (1/4)", "importing (2/4)",
+                                                  "importing (3/4)", "importing (4/4)"}));
+    EXPECT_EQ(importedNames(), (std::vector<std::string>{"IMG_0001.JPG|", "IMG_0002.PNG|", "MOV_0003.MOV|", "IMG_0004.JPG|"}))
+        << "in the order given, titles empty";
+    EXPECT_FALSE(ImportMediaManager::sharedInstance()->alertController()) << "the alert is gone before the completion";
+    EXPECT_FALSE(presented());
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::exists(platform::PhotoLibrary::folder() / "MOV_0003.MOV", ec))
+        << "the library keeps its video";
+    for (const auto& entry : std::filesystem::directory_iterator(EncFileManagement::dirTemp(), ec))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("ImportMedia-")) << "no work copy left";
+}
+
+TEST_F(ImportMediaManagerTest, CancelStopsAtOnceWithoutTheCompletion) {
+    putFourAssets();
+    bool completed = false;
+    ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
+    ASSERT_TRUE(pumpUntil([&] {
+        settle(0.05);
+        return progressText() == "importing (1/4)";
+    }));
+    auto alert = ImportMediaManager::sharedInstance()->alertController();
+    ASSERT_TRUE(alert);
+    alert->actionTapped(alert->actions().front());
+    pumpUntil([] { return false; }, 0.5);
+    settle(2);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(ImportMediaManager::sharedInstance()->isImporting());
+    EXPECT_FALSE(presented());
+    EXPECT_LE(visibleIDs.size(), 2u) << "no further item after the one under way";
+}
+
+TEST_F(ImportMediaManagerTest, TheAllViewAsksForACategoryFirst) {
+    putFourAssets();
+    auto all = CategoryInteractionController::CategoryInteractionControllerSmartView(CategoryInteractionController::kAllCards);
+    bool completed = false;
+    ImportMediaManager::importMediaAssets(all, from, PHAsset::fetchAssets(), [&] { completed = true; });
+    settle(1);
+    auto pickerNavigation = std::dynamic_pointer_cast<platform::UINavigationController>(presented());
+    ASSERT_TRUE(pickerNavigation);
+    auto picker = std::dynamic_pointer_cast<CategoryPickerTableViewController>(pickerNavigation->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->title(), "Select a category");
+    EXPECT_TRUE(visibleIDs.empty()) << "nothing before the choice";
+
+    ImportMediaManager::sharedInstance()->categoryPickerControllerDidSelectCategory(*picker, categoryIC());
+    pumpUntil([&] {
+        settle(0.1);
+        return completed;
+    });
+    EXPECT_EQ(visibleIDs.size(), 4u);
+}
+
+TEST_F(ImportMediaManagerTest, DeniedAccessAndFailedAssetsAreReported) {
+    putLibraryFile("IMG_0001.JPG", twoColourJPEG(80, 60), 30);
+    putLibraryFile("IMG_0002.JPG", platform::Bytes{0xFF, 0xD8, 0xFF, 0x00}, 20);  // does not decode
+    ASSERT_TRUE(platform::PHPhotoLibrary::setAuthorizationStatus(platform::PHAuthorizationStatus::Denied));
+    bool completed = false;
+    ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
+    settle(1);
+    auto denied = std::dynamic_pointer_cast<platform::UIAlertController>(presented());
+    ASSERT_TRUE(denied);
+    EXPECT_NE(denied->message().value_or("").find("photo library"), std::string::npos);
+    EXPECT_FALSE(completed);
+    navigation->dismissViewControllerAnimated(false);
+    settle(1);
+
+    ASSERT_TRUE(platform::PHPhotoLibrary::setAuthorizationStatus(platform::PHAuthorizationStatus::Authorized));
+    ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
+    std::shared_ptr<platform::UIAlertController> report;
+    ASSERT_TRUE(pumpUntil([&] {
+        settle(0.1);
+        report = std::dynamic_pointer_cast<platform::UIAlertController>(presented());
+        return report && report != ImportMediaManager::sharedInstance()->alertController() &&
+               !ImportMediaManager::sharedInstance()->isImporting();
+    }));
+    EXPECT_EQ(report->message(), "1 of 2 items were imported. Not imported: IMG_0002.JPG");
+    EXPECT_FALSE(completed) << "the completion waits for the report to close";
+    report->actionTapped(report->actions().front());
+    settle(1);
+    EXPECT_TRUE(completed);
+}
+
+}  // namespace
+}  // namespace kestrin::test

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/media/AVCaptureDevice.h"
+#include "platform/media/AVCaptureStillImageOutput.h"
+#include "platform/media/AudioServices.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/net/Reachability.h"
+#include "platform/uikit/UINavigationController.h"
+#include "tests/items/ItemsFixture.h"
+#include "tests/support/TestPaths.h"
+#include "tests/ui/browse/BrowseWindowBase.h"
+
+namespace kestrin::test {
+
+// The picture screens over an unlocked vault, in a key window under a
+// navigation controller, with the cameras, the photo library and the network
+// of the device set up by each test.
+class PicturesTest : public BrowseWindowBase<ItemsTest> {
+protected:
+    void SetUp() override {
+        BrowseWindowBase<ItemsTest>::SetUp();
+        platform::AVCaptureStillImageOutput::resetPictureSequences();
+        platform::AudioServicesRecorder::reset();
+        platform::Reachability::reachabilityForInternetConnection()->stopNotifier();
+    }
+    void TearDown() override {
+        platform::Reachability::reachabilityForInternetConnection()->stopNotifier();
+        navigation.reset();
+        BrowseWindowBase<ItemsTest>::TearDown();
+    }
+
+    // A picture of `width` x `height` pixels: the left half red, the right half blue.
+    static platform::Bytes twoColourJPEG(double width, double height) {
+        auto context = platform::CGContext::createImageContext({width, height}, true, 1.0);
+        context->setFillColor(platform::UIColor::redColor());
+        context->fillRect(platform::CGRectMake(0, 0, width / 2, height));
+        context->setFillColor(platform::UIColor::blueColor());
+        context->fillRect(platform::CGRectMake(width / 2, 0, width / 2, height));
+        return platform::ImageEncoder::jpeg(*context->makeImage(), 0.95).value_or(platform::Bytes{});
+    }
+    static std::filesystem::path putCameraPicture(platform::AVCaptureDevicePosition position, const std::string& name,
+                                                  const platform::Bytes& data) {
+        const auto folder = platform::AVCaptureDevice::folderForPosition(position);
+        std::filesystem::create_directories(folder);
+        platform::NSFileManager::writeAtomically(folder / name, data);
+        return folder / name;
+    }
+    static std::filesystem::path putLibraryFile(const std::string& name, const platform::Bytes& data, int age = 0) {
+        const auto path = platform::PhotoLibrary::folder() / name;
+        std::filesystem::create_directories(path.parent_path());
+        platform::NSFileManager::writeAtomically(path, data);
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
+        return path;
+    }
+    // Shows the controller as the root of a navigation controller in the key window.
+    void showInNavigation(const std::shared_ptr<platform::UIViewController>& root) {
+        navigation = std::make_shared<platform::UINavigationController>(root);
+        show(navigation);
+    }
+    std::shared_ptr<platform::UIViewController> top() const {
+        auto presented = navigation ? navigation->presentedViewController() : nullptr;
+        if (auto presentedNavigation = std::dynamic_pointer_cast<platform::UINavigationController>(presented))
+            return presentedNavigation->topViewController();
+        if (presented) return presented;
+        return navigation ? navigation->topViewController() : nullptr;
+    }
+    // What the navigation controller presents (screens inside it present through it).
+    std::shared_ptr<platform::UIViewController> presented() const {
+        return navigation ? navigation->presentedViewController() : nullptr;
+    }
+    // Writes the key window as "screenshots/media-pictures/<file>".
+    std::filesystem::path photograph(const std::string& file) {
+        const auto folder = screenshotsFolder() / "media-pictures";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / file).string(), &error)) << error;
+        return folder / file;
+    }
+
+    std::shared_ptr<platform::UINavigationController> navigation;
+};
+
+}  // namespace kestrin::test
