@@ -27,6 +27,7 @@
 #include "shell/UIApplicationKestrin.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/category/CreateCategoryViewController.h"
+#include "ui/pictures/UltimImagePicker.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     kestrin::registerItemImages();
     // The category list opens the category editor by its storyboard name.
     kestrin::CreateCategoryViewController::registerStoryboard();
+    kestrin::UltimImagePicker::registerStoryboard();
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     // The simulated radio around the device: its power and advertisers, when

@@ -654,6 +654,11 @@ public:
     ImagePtr getIcon();
     // The web address the icon came from.
     std::optional<std::string> iconURL();
+    // Gives the item an icon picture of its own, picked under `url` (a web
+    // address or a fresh name), or removes it (no image). A built-in icon
+    // gives way; the same address as the current one changes nothing; the
+    // picture is written at the next commit.
+    void setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url);
     ImagePtr getIconThumbnail();
     std::optional<std::filesystem::path> urlForCacheIcon();
     ImagePtr getCustomBackground();

@@ -191,6 +191,32 @@ std::optional<std::string> ItemInterationController::iconURL() {
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item_->encIconURL(), deviceID());
 }
 
+void ItemInterationController::setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url) {
+    platform::assertMainQueue();
+    if (informationIsNotAvailable()) return;
+    // A built-in icon gives way, also one whose picture this build lacks.
+    const bool builtIn = hasDefaultIcon();
+    if (item_->defaultIcon()) item_->setdefaultIcon(std::nullopt);
+    if (builtIn) changeOccuredAndIsVisibleInThumbnail(true, false);
+    if (image) {
+        const auto current = iconURL();
+        if (current && url && *current == *url) return;
+        if (!hasIcon()) item_->setHAS_CUSTOM_BACKGROUND(true);
+        item_->setencIconURL(url ? EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, deviceID())
+                                 : std::nullopt);
+        setCacheIcon(image);
+        changeOccuredAndIsVisibleInThumbnail(true, false);
+        return;
+    }
+    if (hasIconFile()) {
+        cacheIconToBeSaved_ = true;
+        item_->setHAS_CUSTOM_BACKGROUND(false);
+        changeOccuredAndIsVisibleInThumbnail(true, false);
+    }
+    if (item_->encIconURL()) item_->setencIconURL(std::nullopt);
+    cacheIcon_.reset();
+}
+
 ImagePtr ItemInterationController::getIconThumbnail() { return getImageForDocumentType(FileTypeItemIconCache); }
 
 std::optional<fs::path> ItemInterationController::urlForCacheIcon() {

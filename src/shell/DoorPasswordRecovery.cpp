@@ -251,11 +251,18 @@ void DoorPasswordRecovery::presentTouchIDAlert() {
         presenter->presentViewController(PasscodeSetupAlerts::touchIDOfferAlert(password, done), true);
 }
 
+// The optimiser of GCC 12 wrongly reports the copy below as maybe used
+// uninitialised when it is destroyed; it is always constructed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void DoorPasswordRecovery::finish() {
+    // The code goes to the host in a copy of its own; the recovery's copy is
+    // wiped at once.
     std::optional<std::string> newPassword = password_;
     clearCodes();
     if (auto h = host()) h->recoveryDidEnd(newPassword);
     wipe(newPassword);
 }
+#pragma GCC diagnostic pop
 
 }  // namespace kestrin

@@ -263,5 +263,33 @@ TEST_F(ItemThumbnailsTest, DocumentPreviewsAreWrittenOnceAndTheBackSideReadsTheS
     EXPECT_FALSE(card->loadDocumentPreview());
 }
 
+TEST_F(ItemThumbnailsTest, AnIconOfItsOwnReplacesTheBuiltInOneIsWrittenWithTheCommitAndCanBeRemoved) {
+    auto ic = committedItem();
+    ASSERT_TRUE(ic);
+    ic->item()->setdefaultIcon(std::string("IconCategory_Computer.png"));
+    ASSERT_TRUE(ic->hasDefaultIcon());
+
+    // A picture picked under a name: the built-in icon gives way, the file is written.
+    ic->setIconAtURL(SolidImageRenderer::solid(64, 64, 200, 0, 0), std::string("picked-1"));
+    EXPECT_FALSE(ic->hasDefaultIcon());
+    EXPECT_TRUE(ic->hasIconFile());
+    EXPECT_EQ(ic->iconURL(), std::optional<std::string>("picked-1"));
+    ASSERT_TRUE(ic->commitChangesWithChangeNotification(false));
+    EXPECT_TRUE(exists(*ic, FileTypeItemIcon));
+    EXPECT_TRUE(exists(*ic, FileTypeItemIconCache));
+
+    // The same address again changes nothing; no picture waits for the next commit.
+    ic->setIconAtURL(SolidImageRenderer::solid(64, 64, 0, 200, 0), std::string("picked-1"));
+    EXPECT_FALSE(ic->cacheIconToBeSaved());
+
+    // Removed: the flag and the address go, the files with the next commit.
+    ic->setIconAtURL(nullptr, std::nullopt);
+    EXPECT_FALSE(ic->hasIconFile());
+    EXPECT_FALSE(ic->iconURL());
+    ASSERT_TRUE(ic->commitChangesWithChangeNotification(false));
+    EXPECT_FALSE(exists(*ic, FileTypeItemIcon));
+    EXPECT_FALSE(exists(*ic, FileTypeItemIconCache));
+}
+
 }  // namespace
 }  // namespace kestrin::test

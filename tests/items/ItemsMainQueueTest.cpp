@@ -29,7 +29,7 @@ struct EntryPoint {
         call;
 };
 
-const std::vector<EntryPoint>& entryPoints() {
+[[maybe_unused]] const std::vector<EntryPoint>& entryPoints() {
     static const std::vector<EntryPoint> table = {
         {"ContextManagement::availableDefaultContext",
          [](auto&, auto&) { (void)ContextManagement::sharedInstance()->availableDefaultContext(); }},

@@ -320,13 +320,21 @@ void CreateCategoryViewController::ultimateImagePickerSelectedImage(platform::UI
                                                                    const std::shared_ptr<platform::UIImage>& image,
                                                                    const std::shared_ptr<platform::UIViewController>&) {
     if (image) setIconNameOrImage(std::nullopt, image);
-    dismissViewControllerAnimated(true);
+    dismissShownScreen();
 }
 
 void CreateCategoryViewController::ultimateImagePickerSelectedIconName(platform::UIViewController&,
                                                                       const std::string& name) {
     setIconNameOrImage(name, nullptr);
-    dismissViewControllerAnimated(true);
+    dismissShownScreen();
+}
+
+void CreateCategoryViewController::dismissShownScreen() {
+    // Only what this editor shows over itself goes: the editor stays.
+    if (auto navigation = navigationController(); navigation && navigation->presentedViewController())
+        navigation->presentedViewController()->dismissViewControllerAnimated(true);
+    else if (auto shown = presentedViewController())
+        shown->dismissViewControllerAnimated(true);
 }
 
 // ---- Protection ----
@@ -376,10 +384,7 @@ void CreateCategoryViewController::userDidAuthenticateSuccessfully(CategoryAuthe
     const PendingProtection pending = pending_;
     pending_ = PendingProtection::None;
     // The password screen goes, not the editor's own presentation.
-    if (auto navigation = navigationController(); navigation && navigation->presentedViewController())
-        navigation->presentedViewController()->dismissViewControllerAnimated(true);
-    else if (auto shown = presentedViewController())
-        shown->dismissViewControllerAnimated(true);
+    dismissShownScreen();
     if (!catIC_ || pending == PendingProtection::None) return;
     const bool protect = pending == PendingProtection::TurnOn;
     catIC_->setDoubleProtected(protect);

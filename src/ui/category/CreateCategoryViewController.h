@@ -123,6 +123,9 @@ public:
     void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView, const platform::NSIndexPath& path) override;
 
 private:
+    // Closes the screen shown over the editor (the picture picker, the
+    // password screen), never the editor itself.
+    void dismissShownScreen();
     enum class PendingProtection { None, TurnOff, TurnOn };
 
     void loadData();

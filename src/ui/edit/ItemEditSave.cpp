@@ -107,17 +107,7 @@ bool ItemEditSave::saveSecondaryCardData(ItemInterationController& item, const s
 
 void ItemEditSave::writeIcon(ItemInterationController& item, const ImagePtr& icon,
                              const std::optional<std::string>& url) {
-    if (!url) {
-        item.setCacheIcon(icon);
-        return;
-    }
-    if (item.iconURL() == url) return;
-    item.setCacheIcon(icon);
-    if (auto record = item.dbItem()) {
-        record->setencIconURL(EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, item.deviceID()));
-        // The picture replaces a built-in icon.
-        record->setdefaultIcon(std::nullopt);
-    }
+    item.setIconAtURL(icon, url);
 }
 
 bool ItemEditSave::writeFields(ItemInterationController& item, const Input& input, platform::Error* error) {

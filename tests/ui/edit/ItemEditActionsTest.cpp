@@ -10,11 +10,13 @@
 
 #include "browser/PasswordGeneratorController.h"
 #include "items/FieldInteractionController.h"
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "store/ZMFileType.h"
 #include "tests/ui/edit/ItemEditFixture.h"
 #include "ui/edit/BackgroundSelector.h"
 #include "ui/edit/CreateNewItemFieldTableViewController.h"
@@ -177,8 +179,10 @@ TEST_F(ItemEditActionsTest, APickedPictureIsStoredAsTheIconUnderAFreshUUIDName) 
     ASSERT_TRUE(first);
     const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
     EXPECT_TRUE(std::regex_match(*first, uuid)) << *first;
-    EXPECT_TRUE(item->cacheIcon());
     EXPECT_FALSE(item->dbItem()->defaultIcon());
+    // The picture is the item's own icon, written with the commit.
+    EXPECT_TRUE(item->hasIconFile());
+    EXPECT_TRUE(platform::MainRunLoop::runUntil([&] { return item->fileExistForType(FileTypeItemIcon); }, 10));
 
     // Another picture, another name.
     openEditing(item);
