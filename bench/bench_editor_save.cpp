@@ -63,16 +63,22 @@ std::vector<Value> valuesOf(long n) {
 
 double floorSecondsPerSave = 0.0;
 
+// The filled vault, or none after the run is told why it is skipped.
+FilledVault* readyVault(benchmark::State& state) {
+    auto& v = vault();
+    if (v.filled && v.templateIC) return &v;
+    state.SkipWithError("the vault could not be filled");
+    return nullptr;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_FloorItemModelCommit(benchmark::State& state) {
-    auto& v = vault();
-    if (!v.filled || !v.templateIC) {
-        state.SkipWithError("the vault could not be filled");
-        return;
-    }
+    FilledVault* ready = readyVault(state);
+    if (!ready) return;
+    auto& v = *ready;
     long n = 0;
     double seconds = 0.0;
     for (auto _ : state) {
@@ -91,11 +97,9 @@ void BM_FloorItemModelCommit(benchmark::State& state) {
 BENCHMARK(BM_FloorItemModelCommit)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_EditorSaveNewItem(benchmark::State& state) {
-    auto& v = vault();
-    if (!v.filled || !v.templateIC) {
-        state.SkipWithError("the vault could not be filled");
-        return;
-    }
+    FilledVault* ready = readyVault(state);
+    if (!ready) return;
+    auto& v = *ready;
     long n = 0;
     double seconds = 0.0;
     for (auto _ : state) {
