@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "backup/screens/ImportFromUSBViewController.h"
 #include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -27,6 +28,7 @@
 #include "shell/UIApplicationKestrin.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/category/CreateCategoryViewController.h"
+#include "ui/edit/CreateNewCardViewController.h"
 #include "ui/pictures/UltimImagePicker.h"
 
 namespace {
@@ -163,6 +165,15 @@ int main(int argc, char** argv) {
     // The category list opens the category editor by its storyboard name.
     kestrin::CreateCategoryViewController::registerStoryboard();
     kestrin::UltimImagePicker::registerStoryboard();
+    // The new-item menu and the screens it opens; the file-sharing import
+    // takes the menu's category.
+    kestrin::CreateNewCardViewController::registerStoryboard();
+    kestrin::ImportFromUSBViewController::registerScene(kestrin::CreateNewCardViewController::kStoryboardName);
+    kestrin::CreateNewCardViewController::setSceneContextHandler(
+        [](platform::UIViewController& screen, const kestrin::CreateNewCardViewController::CreationContext& context) {
+            if (auto* import = dynamic_cast<kestrin::ImportFromUSBViewController*>(&screen))
+                import->setCreationContext({context.catIC});
+        });
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     // The simulated radio around the device: its power and advertisers, when

@@ -91,56 +91,94 @@ const std::map<std::string, TypeEntry>& typesByExtension() {
     return table;
 }
 
-const std::vector<std::string_view>& listForDocType(int docType) {
-    static const std::vector<std::string_view> none;
-    static const std::vector<std::string_view> pictures = {"public.jpeg",
-                                                           "public.jpeg-2000",
-                                                           "public.tiff",
-                                                           "com.apple.pict",
-                                                           "public.png",
-                                                           "public.xbitmap-image",
-                                                           "com.apple.quicktime-image",
-                                                           "com.apple.icns",
-                                                           "com.compuserve.gif",
-                                                           "com.microsoft.bmp",
-                                                           "com.microsoft.ico",
-                                                           "com.truevision.tga-image"};
-    static const std::vector<std::string_view> pdf = {"com.adobe.pdf"};
-    static const std::vector<std::string_view> movies = {"public.movie"};
-    static const std::vector<std::string_view> documents = {"org.openxmlformats.wordprocessingml.document",
-                                                            "com.microsoft.word.doc",
-                                                            "org.openxmlformats.spreadsheetml.sheet",
-                                                            "com.microsoft.excel.xls",
-                                                            "org.openxmlformats.presentationml.presentation",
-                                                            "com.microsoft.powerpoint.ppt",
-                                                            "com.apple.iwork.pages",
-                                                            "com.apple.iwork.pages.pages",
-                                                            "com.apple.iwork.pages.sffpages",
-                                                            "com.apple.iwork.numbers",
-                                                            "com.apple.iwork.numbers.numbers",
-                                                            "com.apple.iwork.numbers.sffnumbers",
-                                                            "com.apple.iwork.keynote.key",
-                                                            "com.apple.iwork.keynote.keynote",
-                                                            "com.apple.iwork.keynote.sffkey",
-                                                            "public.text"};
-    static const std::vector<std::string_view> backups = {
+const std::vector<std::string_view>& pictureList() {
+    static const std::vector<std::string_view> list = {"public.jpeg",
+                                                       "public.jpeg-2000",
+                                                       "public.tiff",
+                                                       "com.apple.pict",
+                                                       "public.png",
+                                                       "public.xbitmap-image",
+                                                       "com.apple.quicktime-image",
+                                                       "com.apple.icns",
+                                                       "com.compuserve.gif",
+                                                       "com.microsoft.bmp",
+                                                       "com.microsoft.ico",
+                                                       "com.truevision.tga-image"};
+    return list;
+}
+
+const std::vector<std::string_view>& pdfList() {
+    static const std::vector<std::string_view> list = {"com.adobe.pdf"};
+    return list;
+}
+
+const std::vector<std::string_view>& movieList() {
+    static const std::vector<std::string_view> list = {"public.movie"};
+    return list;
+}
+
+const std::vector<std::string_view>& documentList() {
+    static const std::vector<std::string_view> list = {"org.openxmlformats.wordprocessingml.document",
+                                                       "com.microsoft.word.doc",
+                                                       "org.openxmlformats.spreadsheetml.sheet",
+                                                       "com.microsoft.excel.xls",
+                                                       "org.openxmlformats.presentationml.presentation",
+                                                       "com.microsoft.powerpoint.ppt",
+                                                       "com.apple.iwork.pages",
+                                                       "com.apple.iwork.pages.pages",
+                                                       "com.apple.iwork.pages.sffpages",
+                                                       "com.apple.iwork.numbers",
+                                                       "com.apple.iwork.numbers.numbers",
+                                                       "com.apple.iwork.numbers.sffnumbers",
+                                                       "com.apple.iwork.keynote.key",
+                                                       "com.apple.iwork.keynote.keynote",
+                                                       "com.apple.iwork.keynote.sffkey",
+                                                       "public.text"};
+    return list;
+}
+
+const std::vector<std::string_view>& backupList() {
+    static const std::vector<std::string_view> list = {
         "com.tarsell.kestrin.backup.vqbk", "com.tarsell.kestrin.backup.vqbu", "com.tarsell.kestrin.backup.vqbx",
         "com.tarsell.kestrin.backup.vqbz", "com.tarsell.kestrin.backup.vqbd"};
+    return list;
+}
+
+const std::vector<std::string_view>& listForDocType(int docType) {
+    static const std::vector<std::string_view> none;
     switch (docType) {
         case DocumentType::kImage:
-            return pictures;
+            return pictureList();
         case DocumentType::kPDF:
-            return pdf;
+            return pdfList();
         case DocumentType::kVideo:
-            return movies;
+            return movieList();
         case DocumentType::kOther:
-            return documents;
+            return documentList();
         case DocumentType::kBackup:
         case DocumentType::kSharing:
-            return backups;
+            return backupList();
         default:
             return none;
     }
+}
+
+std::vector<std::string> copyOf(const std::vector<std::string_view>& list) {
+    return std::vector<std::string>(list.begin(), list.end());
+}
+
+// The identifiers the identifier conforms to, itself first; an unknown one
+// conforms to itself only.
+std::vector<std::string_view> conformanceChain(const std::string& uti) {
+    for (const auto& [extension, entry] : typesByExtension())
+        if (entry.identifier == uti) return entry.conformsTo;
+    return {uti};
+}
+
+bool conformsToOneOf(const std::string& uti, const std::vector<std::string>& list) {
+    for (auto identifier : conformanceChain(uti))
+        if (std::find(list.begin(), list.end(), identifier) != list.end()) return true;
+    return false;
 }
 
 std::string lowercase(std::string text) {
@@ -170,16 +208,36 @@ std::optional<std::string> UTI(const std::string& path) {
 bool utiConformToDocType(const std::string& uti, int docType) {
     const auto& list = listForDocType(docType);
     if (list.empty()) return false;
-    // The conformance chain of a known identifier; an unknown one conforms to itself only.
-    std::vector<std::string_view> chain = {uti};
-    for (const auto& [extension, entry] : typesByExtension())
-        if (entry.identifier == uti) {
-            chain = entry.conformsTo;
-            break;
-        }
-    for (auto identifier : chain)
-        if (std::find(list.begin(), list.end(), identifier) != list.end()) return true;
-    return false;
+    return conformsToOneOf(uti, copyOf(list));
+}
+
+std::vector<std::string> imageUTI() { return copyOf(pictureList()); }
+std::vector<std::string> videoUTI() { return copyOf(movieList()); }
+std::vector<std::string> PDFUTI() { return copyOf(pdfList()); }
+std::vector<std::string> otherUTI() { return copyOf(documentList()); }
+std::vector<std::string> backupUTI() { return copyOf(backupList()); }
+
+std::vector<std::string> listOfSupportedUTIWithBackup(bool withBackup) {
+    std::vector<std::string> list = PDFUTI();
+    auto append = [&list](const std::vector<std::string>& more) { list.insert(list.end(), more.begin(), more.end()); };
+    append(otherUTI());
+    if (withBackup) append(backupUTI());
+    append(imageUTI());
+    append(videoUTI());
+    return list;
+}
+
+std::vector<std::string> listOfSupportedUTI() { return listOfSupportedUTIWithBackup(true); }
+
+std::optional<std::vector<std::string>> listOfUTIForDocType(int docType) {
+    const auto& list = listForDocType(docType);
+    if (list.empty()) return std::nullopt;
+    return copyOf(list);
+}
+
+bool isFileSupported(const std::string& path) {
+    const auto uti = UTI(path);
+    return uti && conformsToOneOf(*uti, listOfSupportedUTI());
 }
 
 DocumentType documentType(const std::string& path) {

@@ -1,4 +1,7 @@
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "items/DocumentType.h"
 #include "items/NSString+UTI.h"
@@ -91,6 +94,54 @@ TEST_F(DocumentTypeTest, TypeOfAPath) {
     EXPECT_TRUE(UTI::utiConformToDocType("public.plain-text", 7));
     EXPECT_FALSE(UTI::utiConformToDocType("public.jpeg", 3));
     EXPECT_FALSE(UTI::utiConformToDocType("public.jpeg", 1));
+}
+
+TEST_F(DocumentTypeTest, SupportedListsInTheirOrder) {
+    const auto withoutBackups = UTI::listOfSupportedUTIWithBackup(false);
+    const auto withBackups = UTI::listOfSupportedUTI();
+    ASSERT_EQ(withoutBackups.size(), 30u);
+    ASSERT_EQ(withBackups.size(), 35u);
+    // PDF, the 16 documents, (the 5 backups,) the 12 pictures, the movies.
+    EXPECT_EQ(withoutBackups.front(), "com.adobe.pdf");
+    EXPECT_EQ(withoutBackups[1], "org.openxmlformats.wordprocessingml.document");
+    EXPECT_EQ(withoutBackups[16], "public.text");
+    EXPECT_EQ(withoutBackups[17], "public.jpeg");
+    EXPECT_EQ(withoutBackups[28], "com.truevision.tga-image");
+    EXPECT_EQ(withoutBackups.back(), "public.movie");
+    EXPECT_EQ(withBackups[17], "com.tarsell.kestrin.backup.vqbk");
+    EXPECT_EQ(withBackups[21], "com.tarsell.kestrin.backup.vqbd");
+    EXPECT_EQ(withBackups[22], "public.jpeg");
+    // The same lists, cut at their joins.
+    std::vector<std::string> joined = UTI::PDFUTI();
+    for (const auto& part : {UTI::otherUTI(), UTI::backupUTI(), UTI::imageUTI(), UTI::videoUTI()})
+        joined.insert(joined.end(), part.begin(), part.end());
+    EXPECT_EQ(joined, withBackups);
+
+    struct ListCase {
+        int docType;
+        std::optional<std::vector<std::string>> list;
+    };
+    const std::vector<ListCase> lists = {
+        {1, std::nullopt},         {2, UTI::imageUTI()},      {3, std::nullopt},    {4, std::nullopt},
+        {5, UTI::PDFUTI()},        {6, UTI::videoUTI()},      {7, UTI::otherUTI()}, {8, UTI::backupUTI()},
+        {9, UTI::backupUTI()},     {10, std::nullopt},        {0, std::nullopt},    {-1, std::nullopt},
+    };
+    for (const auto& c : lists) EXPECT_EQ(UTI::listOfUTIForDocType(c.docType), c.list) << c.docType;
+}
+
+TEST_F(DocumentTypeTest, FilesTheVaultAccepts) {
+    struct Case {
+        const char* path;
+        bool supported;
+    };
+    const std::vector<Case> cases = {
+        {"a.pdf", true},   {"a.jpg", true},   {"a.PNG", true},   {"a.icns", true},  {"page.html", true},
+        {"notes.txt", true}, {"film.mov", true}, {"film.mp4", true}, {"deck.key", true}, {"b.vqbx", true},
+        // The backup identifiers are known whatever the case of the extension.
+        {"b.VQBX", true},  {"song.mp3", false}, {"a.zip", false},  {"a.xyz", false},  {"README", false},
+        {".vqbx", false},  {"items.vqis", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UTI::isFileSupported(c.path), c.supported) << c.path;
 }
 
 TEST_F(DocumentTypeTest, KeysDescriptionsAndEquality) {

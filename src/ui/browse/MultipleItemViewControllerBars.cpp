@@ -23,6 +23,7 @@
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/common/BlurImageManager.h"
+#include "ui/edit/CreateNewCardViewController.h"
 
 namespace kestrin {
 
@@ -155,6 +156,13 @@ void MultipleItemViewController::createItem(const platform::UISender&) {
     if (!creation) {
         DDLogInfo("The new-item screen was asked for; it is not available yet");
         return;
+    }
+    // The new-item menu creates into this list's category and shows the new item over this screen.
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(creation);
+    if (auto menu = std::dynamic_pointer_cast<CreateNewCardViewController>(
+            navigation ? navigation->topViewController() : nullptr)) {
+        menu->setCreationContext({catIc_, self()});
+        menu->setNeedCancelButton(true);
     }
     creation->setModalPresentationStyle(SystemVersionManager::isIpad() ? platform::UIModalPresentationStyle::FormSheet
                                                                        : platform::UIModalPresentationStyle::FullScreen);
