@@ -29,6 +29,7 @@
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/category/CreateCategoryViewController.h"
 #include "ui/edit/CreateNewCardViewController.h"
+#include "ui/pictures/NewItemPhotoLibraryImport.h"
 #include "ui/pictures/UltimImagePicker.h"
 
 namespace {
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
             if (auto* import = dynamic_cast<kestrin::ImportFromUSBViewController*>(&screen))
                 import->setCreationContext({context.catIC});
         });
+    kestrin::NewItemPhotoLibraryImport::install();
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     // The simulated radio around the device: its power and advertisers, when

@@ -26,6 +26,7 @@
 #include "ui/common/UIImageView+Colors.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIViewController+util.h"
+#include "ui/edit/NewItemImport.h"
 #include "ui/edit/PreviewSetViewController.h"
 #include "ui/edit/PreviewViewController.h"
 
@@ -109,8 +110,14 @@ std::vector<std::shared_ptr<SectionItem>> CreateNewCardViewController::menuSecti
             "Import items",
             {row("iTunes sharing", "Documents from your computer", "iTunes-icon", true,
                  on(menu, [](CreateNewCardViewController& m, const Path&) { m.openImportFromUSB(); })),
-             row("Photo or Video", "From your photo library", "PhotoAndVideos-icon", false, nullptr),
-             row("files", "From cloud accounts", "iCloudDrive-addMenuIcon", false, nullptr)}),
+             row("Photo or Video", "From your photo library", "PhotoAndVideos-icon", false,
+                 on(menu, [](CreateNewCardViewController& m, const Path&) {
+                     if (m.import()) m.import()->openLibrary();
+                 })),
+             row("files", "From cloud accounts", "iCloudDrive-addMenuIcon", false,
+                 on(menu, [](CreateNewCardViewController& m, const Path& path) {
+                     if (m.import()) m.import()->openiCloudDrive(path);
+                 }))}),
     };
 }
 
@@ -127,6 +134,7 @@ void CreateNewCardViewController::loadData() { contentData_ = menuSections(share
 
 void CreateNewCardViewController::viewDidLoad() {
     platform::UITableViewController::viewDidLoad();
+    import_ = std::make_shared<NewItemImport>(sharedAs<CreateNewCardViewController>());
     loadData();
     if (needCancelButton_) {
         auto cancel = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Cancel);

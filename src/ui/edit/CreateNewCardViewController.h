@@ -21,6 +21,7 @@ class UISearchBar;
 namespace kestrin {
 
 class ItemInterationController;
+class NewItemImport;
 
 // The new-item menu, top of the initial navigation controller of the
 // storyboard "NewItemCreation": a new item from the quick web-login template
@@ -74,6 +75,8 @@ public:
     // Rows whose action cannot run (the quick web login without its template).
     bool isRowDisabled(const platform::NSIndexPath& path) const { return disabledRows_.count({path.section, path.row}) != 0; }
     const std::shared_ptr<platform::UISearchBar>& searchBar() const { return searchBar_; }
+    // The direct imports (files, photo library); made when the view loads.
+    const std::shared_ptr<NewItemImport>& import() const { return import_; }
 
     // ---- Row actions ----
     void openItemInCreationModeWithId(const std::string& templateID, const platform::NSIndexPath& row);
@@ -115,6 +118,7 @@ private:
     std::vector<std::shared_ptr<SectionItem>> contentData_;
     std::set<std::pair<long, long>> disabledRows_;
     std::shared_ptr<platform::UISearchBar> searchBar_;
+    std::shared_ptr<NewItemImport> import_;
 };
 
 }  // namespace kestrin
