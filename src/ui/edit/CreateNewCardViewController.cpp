@@ -9,7 +9,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
-#include "platform/media/AVCaptureDevice.h"
+#include "platform/uikit/media/UIImagePickerController.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -105,7 +105,7 @@ std::vector<std::shared_ptr<SectionItem>> CreateNewCardViewController::menuSecti
             {row("Scan a card", "Take a photo of a card", "ScanCard-icon", false,
                  on(menu, camera(&CreateNewCardViewController::scanCard))),
              row("Photo or Video", std::nullopt, "TakePhoto", false,
-                 on(menu, camera(&CreateNewCardViewController::openNoCamera)))}),
+                 on(menu, camera(&CreateNewCardViewController::openCamera)))}),
         SectionItem::sectionItem(
             "Import items",
             {row("iTunes sharing", "Documents from your computer", "iTunes-icon", true,
@@ -127,7 +127,11 @@ CreateNewCardViewController::CreateNewCardViewController()
 CreateNewCardViewController::~CreateNewCardViewController() = default;
 
 bool CreateNewCardViewController::isCameraAvailable() {
-    return !platform::AVCaptureDevice::devicesWithMediaType(platform::AVMediaTypeVideo).empty();
+    return platform::UIImagePickerController::isSourceTypeAvailable(platform::UIImagePickerController::SourceType::Camera);
+}
+
+void CreateNewCardViewController::openCamera() {
+    if (import_) import_->openCamera();
 }
 
 void CreateNewCardViewController::loadData() { contentData_ = menuSections(sharedAs<CreateNewCardViewController>()); }

@@ -84,6 +84,8 @@ public:
     void openPreviewSet();
     void openTemplateSearch();
     void scanCard();
+    // The camera's photo or video, imported at once.
+    void openCamera();
     void openNoCamera();
     void openImportFromUSB();
     // Whether the device has a camera the image picker could use.

@@ -3,7 +3,12 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
+#include "items/FileItemIC.h"
 #include "items/NSString+UTI.h"
+#include "common/DeviceUtil.h"
+#include "media/AVCaptureDevice+CameraAuthorization.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
@@ -148,6 +153,147 @@ void NewItemImport::showRefusal() {
     alert->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString("OK"),
                                                               platform::UIAlertActionStyle::Default, nullptr));
     menu->presentViewController(alert, true);
+}
+
+// ---- Camera ----
+
+void NewItemImport::openCamera() {
+    std::weak_ptr<NewItemImport> weak = shared_from_this();
+    CameraAuthorization::manageCameraAuthorizationStatus([weak](bool granted) {
+        auto me = weak.lock();
+        auto menu = me ? me->menu_.lock() : nullptr;
+        if (!menu) return;
+        if (!granted || !DeviceUtil::isKestrinAuthorizedToAccessTheCamera()) {
+            auto alert = platform::UIAlertController::alertControllerWithTitle(
+                platform::NSLocalizedString(kNoticeTitle), platform::NSLocalizedString(kCameraAccessMessage),
+                platform::UIAlertControllerStyle::Alert);
+            alert->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString("OK"),
+                                                                      platform::UIAlertActionStyle::Default, nullptr));
+            menu->presentViewController(alert, true);
+            return;
+        }
+        using Picker = platform::UIImagePickerController;
+        auto picker = std::make_shared<Picker>();
+        picker->setSourceType(Picker::SourceType::Camera);
+        picker->setMediaTypes(Picker::availableMediaTypesForSourceType(Picker::SourceType::Camera));
+        picker->setDelegate(std::static_pointer_cast<platform::UIImagePickerControllerDelegate>(me));
+        menu->presentViewController(std::make_shared<platform::UINavigationController>(picker), true);
+    });
+}
+
+void NewItemImport::imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController&,
+                                                                       const platform::UIImagePickerResult& info) {
+    if (info.mediaType == platform::kUTTypeImage) {
+        if (info.originalImage) openEditTableForPicture(info.originalImage);
+        return;
+    }
+    if (info.mediaURL) openEditTableForMovie(*info.mediaURL);
+}
+
+void NewItemImport::imagePickerControllerDidCancel(platform::UIImagePickerController&) {
+    if (auto menu = menu_.lock()) menu->dismissViewControllerAnimated(true);
+}
+
+void NewItemImport::dismiss2LevelsWithCompletion(std::function<void()> block) {
+    auto menu = menu_.lock();
+    auto window = platform::UIApplication::sharedApplication()->keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root && menu) root = menu->presentingViewController();
+    if (!root) return;
+    root->dismissViewControllerAnimated(true, [block] {
+        util::displayHUDIndicatorWithText(std::nullopt, [block](const std::shared_ptr<platform::UIProgressHUD>& hud) {
+            block();
+            if (hud) util::hideHUDIndicatorOnView(hud->superview());
+        });
+    });
+}
+
+void NewItemImport::afterCategoryChoice(std::function<void()> block) {
+    auto menu = menu_.lock();
+    if (!menu) return;
+    std::weak_ptr<NewItemImport> weak = shared_from_this();
+    // The camera picker closes (the menu stays), then the category is asked.
+    menu->dismissViewControllerAnimated(true, [weak, block] {
+        auto me = weak.lock();
+        if (!me) return;
+        me->chooseCategory([weak, block](const std::shared_ptr<CategoryInteractionController>& category) {
+            auto me = weak.lock();
+            auto menu = me ? me->menu_.lock() : nullptr;
+            if (!menu) return;
+            auto context = menu->creationContext();
+            context.catIC = category;
+            menu->setCreationContext(context);
+            std::weak_ptr<CreateNewCardViewController> weakMenu = menu;
+            util::displayHUDIndicatorWithText(std::nullopt, [block, weakMenu](const std::shared_ptr<platform::UIProgressHUD>& hud) {
+                block();
+                if (hud) util::hideHUDIndicatorOnView(hud->superview());
+                if (auto m = weakMenu.lock()) m->dismissViewControllerAnimated(true);
+            });
+        });
+    });
+}
+
+void NewItemImport::openEditTableForPicture(const std::shared_ptr<platform::UIImage>& image) {
+    auto menu = menu_.lock();
+    if (!menu) return;
+    std::weak_ptr<NewItemImport> weak = shared_from_this();
+    auto make = [weak, image] {
+        auto me = weak.lock();
+        auto menu = me ? me->menu_.lock() : nullptr;
+        if (!menu) return;
+        auto item = ItemInterationController::createNewItemInterationControllerGenericIntoCatIC(menu->creationContext().catIC);
+        if (!item) return;
+        const std::string name = EncFileManagement::automaticFileNameForImage();
+        item->setImageNamedForFileTypeDocSecondImage(name, image, nullptr);
+        item->setTitleFromFilePath(name);
+        item->commitChangesWithChangeNotification(true);
+        item->sendNotificationForItemToBeVisibleAnimated(true);
+    };
+    if (needsCategoryChoice(menu->creationContext().catIC))
+        afterCategoryChoice(make);
+    else
+        dismiss2LevelsWithCompletion(make);
+}
+
+void NewItemImport::openEditTableForMovie(const std::filesystem::path& recorded) {
+    auto menu = menu_.lock();
+    if (!menu) return;
+    const std::string name = EncFileManagement::automaticFileNameForVideo();
+    const auto moved = EncFileManagement::dirTemp() / name;
+    std::error_code error;
+    std::filesystem::rename(recorded, moved, error);
+    if (error) {
+        DDLogError("The recorded movie could not be moved: {}", error.message());
+        return;
+    }
+    std::filesystem::permissions(moved, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, error);
+    pendingMovie_ = moved;
+    std::weak_ptr<NewItemImport> weak = shared_from_this();
+    auto make = [weak, name, moved] {
+        auto me = weak.lock();
+        auto menu = me ? me->menu_.lock() : nullptr;
+        if (!menu) return;
+        auto item = FileItemIC::createNewFileItemICintoCatIC(menu->creationContext().catIC, name, moved);
+        if (item) {
+            item->setTitleFromFilePath(name);
+            item->commitChangesWithChangeNotification(true);
+            item->sendNotificationForItemToBeVisibleAnimated(true);
+        }
+        // The plain copy never outlives the import.
+        me->removePendingMovie();
+    };
+    if (needsCategoryChoice(menu->creationContext().catIC))
+        afterCategoryChoice(make);
+    else
+        dismiss2LevelsWithCompletion(make);
+}
+
+void NewItemImport::removePendingMovie() {
+    if (!pendingMovie_) return;
+    std::error_code error;
+    std::filesystem::remove(*pendingMovie_, error);
+    pendingMovie_.reset();
 }
 
 // ---- Photo library ----

@@ -11,6 +11,8 @@
 #include "platform/foundation/NSPredicate.h"
 #include "platform/uikit/UIDocumentMenuViewController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/media/UIImagePickerController.h"
+#include "store/EncFileManagement.h"
 #include "store/ContextManagement.h"
 #include "tests/ui/edit/NewItemMenuFixture.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
@@ -114,6 +116,79 @@ TEST_F(NewItemImportTest, ANameThatIsNoFileNameIsRefused) {
     settle(1);
     ASSERT_TRUE(presentedAlert());
     EXPECT_EQ(presentedAlert()->message(), NewItemImport::kRefusedMessage);
+}
+
+// The camera's photos and movies, taken with the platform's camera picker.
+class CameraImportTest : public NewItemImportTest {
+protected:
+    void SetUp() override {
+        NewItemImportTest::SetUp();
+        platform::UIImagePickerController::resetSequence();
+        ASSERT_TRUE(platform::AVCaptureDevice::setAuthorizationStatus(platform::AVAuthorizationStatus::Authorized));
+    }
+    std::shared_ptr<platform::UIImagePickerController> openCameraPicker() {
+        selectRow(1, 1);
+        return std::dynamic_pointer_cast<platform::UIImagePickerController>(presentedTop());
+    }
+};
+
+TEST_F(CameraImportTest, TwoPhotosGetConsecutiveNamesWithoutTheirExtension) {
+    putBackCameraPicture("1.jpg");
+    putBackCameraPicture("2.jpg");
+    std::vector<std::string> added;
+    for (int shot = 0; shot < 2; ++shot) {
+        openMenu();
+        const auto before = titlesIn(categoryIC());
+        auto picker = openCameraPicker();
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(picker->takePicture());
+        ASSERT_TRUE(pumpUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
+        for (const auto& title : titlesIn(categoryIC()))
+            if (std::find(before.begin(), before.end(), title) == before.end()) added.push_back(title);
+    }
+    ASSERT_EQ(added.size(), 2u);
+    ASSERT_EQ(added[0].rfind("IMG_", 0), 0u) << added[0];
+    EXPECT_EQ(added[0].find(".jpg"), std::string::npos) << "the title has no extension";
+    const int first = std::stoi(added[0].substr(4));
+    EXPECT_EQ(added[1], "IMG_" + std::to_string(first + 1));
+}
+
+TEST_F(CameraImportTest, AMovieIsStoredAndItsPlainCopyRemoved) {
+    const auto folder = platform::AVCaptureDevice::folderForPosition(platform::AVCaptureDevicePosition::Back);
+    std::filesystem::create_directories(folder);
+    platform::NSFileManager::writeAtomically(folder / "clip.mov", platform::Bytes(4096, 0x5A));
+    openMenu();
+    const auto before = titlesIn(categoryIC());
+    auto picker = openCameraPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->takePicture());
+    ASSERT_TRUE(pumpUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
+    std::string added;
+    for (const auto& title : titlesIn(categoryIC()))
+        if (std::find(before.begin(), before.end(), title) == before.end()) added = title;
+    EXPECT_EQ(added.rfind("VID_", 0), 0u) << added;
+    EXPECT_EQ(added.find(".mov"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(EncFileManagement::dirTemp()))
+        EXPECT_NE(entry.path().extension(), ".mov") << "no plain movie left behind: " << entry.path();
+}
+
+TEST_F(CameraImportTest, TheAllItemsViewAsksForACategoryBeforeThePhotoIsStored) {
+    putBackCameraPicture("1.jpg");
+    auto board = platform::UIStoryboard::storyboardWithName(CreateNewCardViewController::kStoryboardName);
+    navigation = std::dynamic_pointer_cast<platform::UINavigationController>(board->instantiateInitialViewController());
+    menu = std::dynamic_pointer_cast<CreateNewCardViewController>(navigation->topViewController());
+    menu->setCreationContext({SmartViewFactory::createSmartViewAll(), {}});
+    show(navigation);
+    const auto before = titlesIn(categoryIC());
+    auto picker = openCameraPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->takePicture());
+    settle(1);
+    auto categories = std::dynamic_pointer_cast<CategoryPickerTableViewController>(presentedTop());
+    ASSERT_TRUE(categories);
+    EXPECT_EQ(titlesIn(categoryIC()), before);
+    menu->import()->categoryPickerControllerDidSelectCategory(*categories, categoryIC());
+    ASSERT_TRUE(pumpUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
 }
 
 }  // namespace
