@@ -293,6 +293,31 @@ bool TerminalPresenter::stroke(const std::string& arguments, std::string* error)
     return true;
 }
 
+bool TerminalPresenter::pinch(const std::string& arguments, std::string* error) {
+    std::istringstream in(arguments);
+    std::string pair;
+    double from = 0, to = 0;
+    if (!(in >> pair >> from >> to) || from <= 0 || to <= 0) {
+        if (error) *error = "pinch takes a centre X,Y and two distances";
+        return false;
+    }
+    const auto comma = pair.find(',');
+    char* end = nullptr;
+    const double x = std::strtod(pair.c_str(), &end);
+    if (comma == std::string::npos || end != pair.c_str() + comma) {
+        if (error) *error = "pinch takes a centre X,Y and two distances";
+        return false;
+    }
+    const char* yText = pair.c_str() + comma + 1;
+    const double y = std::strtod(yText, &end);
+    if (end == yText || *end != '\0') {
+        if (error) *error = "pinch takes a centre X,Y and two distances";
+        return false;
+    }
+    TouchSynthesizer().pinch({x, y}, from, to);
+    return true;
+}
+
 bool TerminalPresenter::type(const std::string& text, std::string* error) {
     auto window = keyWindow();
     auto responder = window ? window->firstResponder() : nullptr;
@@ -373,6 +398,8 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         if (ok && revealed_) keepRevealed_ = true;
     } else if (command == "stroke") {
         ok = stroke(argument, error);
+    } else if (command == "pinch") {
+        ok = pinch(argument, error);
     } else if (command == "fingerprint") {
         // The simulated reader's answer to the next fingerprint check.
         BiometricSettings settings = BiometricSettings::current();

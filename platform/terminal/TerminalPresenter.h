@@ -23,6 +23,8 @@ namespace platform {
 //   swipe left|right|up|down [TEXT]   a swipe (left on a row shows its actions)
 //   stroke X,Y X,Y ...     one finger through points of the window (a pattern);
 //                          a last word "cancel" ends it cancelled instead of lifted
+//   pinch X,Y FROM TO      two fingers about a point of the window, FROM points
+//                          apart, spreading or closing to TO points apart
 //   background | foreground
 //   fingerprint match|mismatch|cancel   the next answer of the fingerprint reader
 //   advertise NAME HEX RSSI   one Bluetooth advertisement heard around the
@@ -71,6 +73,8 @@ private:
     bool tap(const std::string& target, std::string* error);
     bool swipe(const std::string& arguments, std::string* error);
     bool stroke(const std::string& arguments, std::string* error);
+    // "pinch X,Y FROM TO": two fingers about the point, FROM apart, then TO apart.
+    bool pinch(const std::string& arguments, std::string* error);
     bool advertise(const std::string& arguments, std::string* error);
     // Runs the main loop until the text shows on screen, within a bound.
     bool waitForText(const std::string& argument, std::string* error);

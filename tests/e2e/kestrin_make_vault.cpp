@@ -20,6 +20,9 @@ static const char* const kUsage =
     "    pdf NAME.pdf                 a one-page PDF document\n"
     "    longnote COUNT               the login just made gets a note of COUNT numbered lines\n"
     "    field NAME | VALUE           the item just made gets VALUE in its field NAME\n"
+    "    camera NAME.jpg              a card photo the back camera takes next\n"
+    "    library NAME.jpg             a photo of the device's photo library\n"
+    "    files NAME.pdf               a one-page PDF in the \"Files\" provider\n"
     "  Any item line may start with 'favorite ' to make the item a favourite.\n"
     "  Items need a category line before them. The vault is locked again at the end.\n";
 
@@ -45,6 +48,9 @@ static const char* const kUsage =
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/media/AVCaptureDevice.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
 #include "settings/LocaleManager.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY.h"
@@ -127,6 +133,20 @@ std::optional<std::string> picturePNG() {
     return std::string(bytes->begin(), bytes->end());
 }
 
+// A photo of a card on a dark table: a blue card with a light stripe.
+std::string cardPhotoJPEG() {
+    auto context = platform::CGContext::createBitmap(640, 480);
+    context->setFillColor(platform::UIColor::darkGrayColor());
+    context->fillRect({0, 0, 640, 480});
+    context->setFillColor(platform::UIColor::blueColor());
+    context->fillRect({120, 130, 400, 250});
+    context->setFillColor(platform::UIColor::whiteColor());
+    context->fillRect({120, 170, 400, 40});
+    auto bytes = platform::ImageEncoder::jpeg(*context->makeImage(), 0.9);
+    if (!bytes) return {};
+    return std::string(bytes->begin(), bytes->end());
+}
+
 // Fills the unlocked main vault, one instruction after the other.
 class RecipeBuilder {
 public:
@@ -138,6 +158,8 @@ public:
         if (instruction.word == "open") return openCategory();
         if (instruction.word == "longnote") return addLongNote(instruction);
         if (instruction.word == "field") return setField(instruction);
+        if (instruction.word == "camera" || instruction.word == "library" || instruction.word == "files")
+            return addDeviceFile(instruction);
         if (!category_) return "'" + instruction.word + "' needs a category line before it";
         std::shared_ptr<kestrin::ItemInterationController> item;
         if (instruction.word == "note") {
@@ -166,6 +188,31 @@ public:
 
 private:
     using FieldNames = std::vector<std::pair<size_t, const char*>>;
+
+    // A file of the device around the app: the camera's next picture, a photo
+    // of the library, or a document of the "Files" provider.
+    std::string addDeviceFile(const Instruction& instruction) {
+        const auto name = instruction.field(0);
+        if (!name || name->empty() || name->find('/') != std::string::npos) return "a device file needs a plain name";
+        std::filesystem::path folder;
+        std::string bytes;
+        if (instruction.word == "camera") {
+            folder = platform::AVCaptureDevice::folderForPosition(platform::AVCaptureDevicePosition::Back);
+            bytes = cardPhotoJPEG();
+        } else if (instruction.word == "library") {
+            folder = platform::PhotoLibrary::folder();
+            bytes = cardPhotoJPEG();
+        } else {
+            folder = platform::UIDocumentPickerViewController::providerFolder();
+            bytes = onePagePDF();
+        }
+        if (bytes.empty()) return "the " + instruction.word + " file could not be drawn";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        std::ofstream out(folder / *name, std::ios::binary);
+        out << bytes;
+        return out ? std::string() : "the " + instruction.word + " file could not be written";
+    }
 
     std::string addCategory(const Instruction& instruction) {
         const auto name = instruction.field(0);
