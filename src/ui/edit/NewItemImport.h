@@ -9,7 +9,7 @@
 #include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UIDocumentMenuDelegate.h"
 #include "platform/uikit/UIDocumentPickerDelegate.h"
-#include "platform/uikit/media/UIImagePickerController.h"
+#include "platform/uikit/UIImagePickerController.h"
 #include "ui/edit/CategoryPickerTableViewControllerDelegate.h"
 #include "ui/edit/ItemEditTableViewController.h"
 

@@ -11,7 +11,7 @@
 #include "platform/foundation/NSPredicate.h"
 #include "platform/uikit/UIDocumentMenuViewController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
-#include "platform/uikit/media/UIImagePickerController.h"
+#include "platform/uikit/UIImagePickerController.h"
 #include "store/EncFileManagement.h"
 #include "store/ContextManagement.h"
 #include "tests/ui/edit/NewItemMenuFixture.h"

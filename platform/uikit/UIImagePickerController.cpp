@@ -1,4 +1,4 @@
-#include "platform/uikit/media/UIImagePickerController.h"
+#include "platform/uikit/UIImagePickerController.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,6 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -21,6 +20,9 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The back camera's folder of the simulated device, where the camera stand-in keeps its pictures.
+fs::path backCameraFolder() { return DeviceFolder::home() / "Media" / "Camera" / "back"; }
 
 std::mutex& sequenceMutex() {
     static std::mutex m;
@@ -82,7 +84,7 @@ std::optional<fs::path> copyMovie(const fs::path& source) {
 bool UIImagePickerController::isSourceTypeAvailable(SourceType type) {
     if (type != SourceType::Camera) return true;
     std::error_code ec;
-    return fs::is_directory(AVCaptureDevice::folderForPosition(AVCaptureDevicePosition::Back), ec);
+    return fs::is_directory(backCameraFolder(), ec);
 }
 
 std::vector<std::string> UIImagePickerController::availableMediaTypesForSourceType(SourceType) {
@@ -123,7 +125,7 @@ void UIImagePickerController::viewDidLoad() {
 }
 
 bool UIImagePickerController::takePicture() {
-    const auto folder = AVCaptureDevice::folderForPosition(AVCaptureDevicePosition::Back);
+    const auto folder = backCameraFolder();
     const bool movies = std::find(mediaTypes_.begin(), mediaTypes_.end(), kUTTypeMovie) != mediaTypes_.end();
     const bool photos = std::find(mediaTypes_.begin(), mediaTypes_.end(), kUTTypeImage) != mediaTypes_.end();
     for (const auto& file : filesFromNext(folder)) {
