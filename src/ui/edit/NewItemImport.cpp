@@ -18,6 +18,7 @@
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
+#include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "store/EncFileManagement.h"
