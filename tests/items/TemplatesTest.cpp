@@ -69,9 +69,11 @@ protected:
 
 TEST_F(TemplatesTest, TheUsersListFollowsAvailabilityAndIsSortedBySectionThenOrder) {
     auto list = PreviewFactory::previewAvailableForUser();
-    // Every seeded template but the picture one, which is never searchable.
-    EXPECT_EQ(list.size(), PreviewFactory::previewAvailableForTest().size() - 1);
+    // Every seeded template but the picture one and the new-item menu's quick
+    // web login, which are never searchable.
+    EXPECT_EQ(list.size(), PreviewFactory::previewAvailableForTest().size() - 2);
     EXPECT_FALSE(listed("3DCA6D63-2315-4E29-BF72-2F6C651DCEA5"));
+    EXPECT_FALSE(listed("A2C4C5CB-CCA2-48F9-8031-14CC112C350F"));
     for (size_t i = 1; i < list.size(); ++i) {
         const auto a = list[i - 1]->PREVIEW_SECTION().value_or(""), b = list[i]->PREVIEW_SECTION().value_or("");
         EXPECT_GE(a, b);
