@@ -233,7 +233,7 @@ void CreateNewCardViewController::openItemInCreationModeWithId(const std::string
     platform::assertMainQueue();
     auto registry = ContextManagement::sharedInstance();
     auto config = registry->availableConfigContext();
-    auto templateIC = config ? itemICinContext(*registry, *config, templateID) : nullptr;
+    auto templateIC = config ? InteractionControllers::itemICinContext(*registry, *config, templateID) : nullptr;
     if (!templateIC) {
         // An editor without a template would have nothing to fill in: the row
         // says so once and stays disabled.

@@ -54,7 +54,7 @@ protected:
 
     static std::vector<std::string> titlesIn(const std::shared_ptr<CategoryInteractionController>& category) {
         auto registry = ContextManagement::sharedInstance();
-        auto items = itemICsInContext(*registry, *category->context(),
+        auto items = InteractionControllers::itemICsInContext(*registry, *category->context(),
                                       platform::NSPredicate::predicateWithFormat(
                                           "categoryId == %@", {platform::Value(category->catID())}),
                                       std::nullopt);

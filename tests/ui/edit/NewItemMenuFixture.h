@@ -56,11 +56,16 @@ protected:
             return nav->topViewController();
         return presented;
     }
-    std::shared_ptr<platform::UIAlertController> presentedAlert() const {
-        auto presented = navigation->presentedViewController();
-        while (presented && !std::dynamic_pointer_cast<platform::UIAlertController>(presented))
-            presented = presented->presentedViewController();
-        return std::dynamic_pointer_cast<platform::UIAlertController>(presented);
+    // The alert shown anywhere above the menu's navigation controller, or null.
+    std::shared_ptr<platform::UIAlertController> presentedAlert() const { return alertAbove(navigation); }
+    static std::shared_ptr<platform::UIAlertController> alertAbove(const std::shared_ptr<platform::UIViewController>& c) {
+        if (!c) return nullptr;
+        if (auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(c)) return alert;
+        if (auto found = alertAbove(c->presentedViewController())) return found;
+        if (auto nav = std::dynamic_pointer_cast<platform::UINavigationController>(c))
+            for (const auto& child : nav->viewControllers())
+                if (auto found = alertAbove(child->presentedViewController())) return found;
+        return nullptr;
     }
 
     // A card photo of the size given (left half red, right half blue) as the back camera's next picture.

@@ -1,5 +1,6 @@
 // The template pickers: the sets, the search with its two sections, the
 // choice that opens the editor, and the export of a template's description.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -71,10 +72,10 @@ TEST_F(TemplatePickersTest, SearchGivesBestAndOtherSuggestions) {
     };
     const std::vector<Case> cases = {
         {"", {}, {}},
-        {"card", {"Best Suggestions", "Other Suggestions"}, {{"Credit Card", "Identity Card"}, {"Web Login"}}},
-        {"CARD", {"Best Suggestions", "Other Suggestions"}, {{"Credit Card", "Identity Card"}, {"Web Login"}}},
-        {"web", {"Best Suggestions"}, {{"Web Login"}}},
-        {"zzzz", {"Other Suggestions"}, {{"Web Login"}}},
+        {"card", {"Best Suggestions", "Other Suggestions"}, {{"Credit Card", "Identity Card"}, {"Note", "Web Login"}}},
+        {"CARD", {"Best Suggestions", "Other Suggestions"}, {{"Credit Card", "Identity Card"}, {"Note", "Web Login"}}},
+        {"web", {"Best Suggestions", "Other Suggestions"}, {{"Web Login"}, {"Note"}}},
+        {"zzzz", {"Other Suggestions"}, {{"Note", "Web Login"}}},
     };
     openMenu();
     menu->searchBarShouldBeginEditing(*menu->searchBar());
@@ -86,7 +87,11 @@ TEST_F(TemplatePickersTest, SearchGivesBestAndOtherSuggestions) {
         search->refreshDataWithSearchText(c.text);
         EXPECT_EQ(search->sectionTitle(), c.sections);
         std::vector<std::vector<std::string>> got;
-        for (const auto& section : search->sectionData()) got.push_back(titles(section));
+        // Templates of equal section and order come in the store's order: compared as sets.
+        for (const auto& section : search->sectionData()) {
+            got.push_back(titles(section));
+            std::sort(got.back().begin(), got.back().end());
+        }
         EXPECT_EQ(got, c.titles);
         const bool headers = search->tableViewTitleForHeaderInSection(*search->tableView(), 0).has_value();
         EXPECT_EQ(headers, c.sections.size() >= 2) << "a single section has no header";
@@ -95,6 +100,7 @@ TEST_F(TemplatePickersTest, SearchGivesBestAndOtherSuggestions) {
     settle(1);
     writeEditPicture("template-search.png");
     // Choosing a result opens the editor on it with the menu's category.
+    search->refreshDataWithSearchText("credit");
     search->tableViewDidSelectRowAtIndexPath(*search->tableView(), platform::NSIndexPath::indexPathForRow(0, 0));
     settle(1);
     auto editor = std::dynamic_pointer_cast<ItemEditTableViewController>(navigation->topViewController());
