@@ -10,6 +10,7 @@
 #include "media/TouchImageView.h"
 #include "media/VideoPreview.h"
 #include "platform/media/AVCaptureDevice.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/edit/NewItemMenuFixture.h"

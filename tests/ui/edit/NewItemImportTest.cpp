@@ -8,7 +8,7 @@
 
 #include "items/ContextManagement+InteractionControllers.h"
 #include "items/SmartViewFactory.h"
-#include "platform/foundation/NSPredicate.h"
+#include "platform/coredata/NSPredicate.h"
 #include "platform/uikit/UIDocumentMenuViewController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UIImagePickerController.h"
@@ -56,7 +56,7 @@ protected:
         auto registry = ContextManagement::sharedInstance();
         auto items = InteractionControllers::itemICsInContext(*registry, *category->context(),
                                       platform::NSPredicate::predicateWithFormat(
-                                          "categoryId == %@", {platform::Value(category->catID())}),
+                                          "categoryId == %@", {category->catID().value_or("")}),
                                       std::nullopt);
         std::vector<std::string> titles;
         if (items)

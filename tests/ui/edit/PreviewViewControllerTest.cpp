@@ -60,8 +60,9 @@ TEST_F(TemplatePickersTest, TheSetsInTheirThreeGroups) {
     EXPECT_FALSE(templates->allowSearch());
     EXPECT_FALSE(templates->sectionData().empty());
     EXPECT_EQ(templates->sectionData().size(), templates->sectionTitle().size());
-    if (templates->sectionData().size() == 1)
+    if (templates->sectionData().size() == 1) {
         EXPECT_FALSE(templates->tableViewTitleForHeaderInSection(*templates->tableView(), 0)) << "one section, no header";
+    }
 }
 
 TEST_F(TemplatePickersTest, SearchGivesBestAndOtherSuggestions) {
@@ -116,7 +117,7 @@ TEST_F(TemplatePickersTest, AResultOfTheSetListSearchGoesOnTheListsStack) {
     ASSERT_TRUE(sets);
     auto results = sets->searchResults();
     ASSERT_TRUE(results);
-    results->loadViewIfNeeded();
+    results->view();
     results->refreshDataWithSearchText("passport");
     ASSERT_EQ(results->sectionData().size(), 2u);
     results->tableViewDidSelectRowAtIndexPath(*results->tableView(), platform::NSIndexPath::indexPathForRow(0, 0));
@@ -162,7 +163,7 @@ TEST_F(TemplatePickersTest, TheExportMatchesItsGoldenFile) {
 }
 
 TEST(PreviewExportPathTest, OnlyOneSafeComponentNamesTheFolder) {
-    for (const std::string bad : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
+    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
                                   std::string("../up"), std::string("a\0b", 3)})
         EXPECT_FALSE(PreviewViewController::exportURLForTemplateID(bad)) << bad;
     const auto good = PreviewViewController::exportURLForTemplateID("61C518DA-0000");
