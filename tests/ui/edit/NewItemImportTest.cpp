@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "items/ContextManagement+InteractionControllers.h"
+#include "items/ItemICList.h"
 #include "items/SmartViewFactory.h"
-#include "platform/coredata/NSPredicate.h"
 #include "platform/uikit/UIDocumentMenuViewController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UIImagePickerController.h"
@@ -52,15 +51,13 @@ protected:
         settle(1);
     }
 
+    // The titles of the category's items, read afresh from the store.
     static std::vector<std::string> titlesIn(const std::shared_ptr<CategoryInteractionController>& category) {
-        auto registry = ContextManagement::sharedInstance();
-        auto items = InteractionControllers::itemICsInContext(*registry, *category->context(),
-                                      platform::NSPredicate::predicateWithFormat(
-                                          "categoryId == %@", {category->catID().value_or("")}),
-                                      std::nullopt);
+        auto fresh = categoryIC(*category->catID());
         std::vector<std::string> titles;
-        if (items)
-            for (const auto& item : *items) titles.push_back(item->title().value_or(""));
+        if (!fresh) return titles;
+        const auto items = fresh->itemICInCategory();
+        for (size_t i = 0; i < items.size(); ++i) titles.push_back(items[i]->title().value_or(""));
         return titles;
     }
 };

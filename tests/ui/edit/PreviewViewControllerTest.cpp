@@ -21,7 +21,7 @@
 namespace kestrin::test {
 namespace {
 
-constexpr const char* kCreditCardTemplate = "61C518DA";
+constexpr const char* kCreditCardPrefix = "61C518DA";
 
 class TemplatePickersTest : public NewItemMenuTest {
 protected:
@@ -107,7 +107,7 @@ TEST_F(TemplatePickersTest, SearchGivesBestAndOtherSuggestions) {
     auto editor = std::dynamic_pointer_cast<ItemEditTableViewController>(navigation->topViewController());
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->templaceIC());
-    EXPECT_EQ(editor->templaceIC()->itemID().value_or("").substr(0, 8), kCreditCardTemplate);
+    EXPECT_EQ(editor->templaceIC()->itemID().value_or("").substr(0, 8), kCreditCardPrefix);
     EXPECT_FALSE(editor->isSwiftMode());
     ASSERT_TRUE(editor->creationContext().catIC);
 }
@@ -130,7 +130,7 @@ TEST_F(TemplatePickersTest, AResultOfTheSetListSearchGoesOnTheListsStack) {
 // The export writes the template's form and its card's structure; the
 // golden file holds what a template designer reads.
 TEST_F(TemplatePickersTest, TheExportMatchesItsGoldenFile) {
-    auto item = templateStartingWith(kCreditCardTemplate);
+    auto item = templateStartingWith(kCreditCardPrefix);
     ASSERT_TRUE(item);
     auto list = std::make_shared<PreviewViewController>();
     list->setConfigMode(true);
