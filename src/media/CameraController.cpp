@@ -236,8 +236,12 @@ void CameraController::setLayoutEditMode(bool edit) {
         return;
     }
     setTitle(platform::NSLocalizedString(kCameraTitle));
-    auto shutter = std::make_shared<platform::UIBarButtonItem>(platform::UIImage::imageNamed("takephoto-icon"),
-                                                               platform::UIBarButtonItemStyle::Plain);
+    // The shutter's picture when the app has one, else its name.
+    auto shutterImage = platform::UIImage::imageNamed("takephoto-icon");
+    auto shutter = shutterImage ? std::make_shared<platform::UIBarButtonItem>(shutterImage,
+                                                                              platform::UIBarButtonItemStyle::Plain)
+                                : std::make_shared<platform::UIBarButtonItem>(
+                                      platform::NSLocalizedString("Take Photo"), platform::UIBarButtonItemStyle::Plain);
     shutter->accessibilityLabel = std::string("Take Photo");
     shutter->setTargetAction(weak, "captureNow", [weak](platform::UIBarButtonItem&) {
         if (auto me = weak.lock()) me->captureNow();
