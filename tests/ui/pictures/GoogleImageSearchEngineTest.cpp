@@ -14,8 +14,7 @@
 #include "media/WebPictureLoader.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/graphics/UIImage.h"
-#include "tests/ui/pictures/ImageSearchServer.h"
-#include "tests/ui/pictures/PicturesFixture.h"
+#include "tests/ui/pictures/ImageSearchFixture.h"
 
 namespace kestrin::test {
 namespace {
@@ -43,17 +42,8 @@ platform::Bytes pngHeader(uint32_t width, uint32_t height) {
     return out;
 }
 
-class GoogleImageSearchEngineTest : public PicturesTest {
+class GoogleImageSearchEngineTest : public ImageSearchTest {
 protected:
-    void SetUp() override {
-        PicturesTest::SetUp();
-        server = std::make_unique<ImageSearchServer>();
-        ASSERT_TRUE(server->started());
-    }
-    void TearDown() override {
-        server.reset();
-        PicturesTest::TearDown();
-    }
     struct Outcome {
         bool done = false;
         std::optional<Records> records;
@@ -74,7 +64,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ImageSearchServer> server;
 };
 
 TEST_F(GoogleImageSearchEngineTest, OnlyCompleteWebRecordsAreKept) {

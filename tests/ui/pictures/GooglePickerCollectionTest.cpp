@@ -18,8 +18,7 @@
 #include "platform/uikit/UICollectionViewLayoutAttributes.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UISearchBar.h"
-#include "tests/ui/pictures/ImageSearchServer.h"
-#include "tests/ui/pictures/PicturesFixture.h"
+#include "tests/ui/pictures/ImageSearchFixture.h"
 #include "ui/pictures/GooglePickerCollection.h"
 #include "ui/pictures/GooglePickerCollectionDetail.h"
 
@@ -36,12 +35,10 @@ public:
     std::vector<std::shared_ptr<platform::UIImage>> images;
 };
 
-class GooglePickerCollectionTest : public PicturesTest {
+class GooglePickerCollectionTest : public ImageSearchTest {
 protected:
     void SetUp() override {
-        PicturesTest::SetUp();
-        server = std::make_unique<ImageSearchServer>();
-        ASSERT_TRUE(server->started());
+        ImageSearchTest::SetUp();
         server->servePicture("big.jpg", twoColourJPEG(64, 48), "image/jpeg");
         application = std::make_shared<platform::UIApplication>();
         platform::UIApplication::setSharedApplication(application);
@@ -50,8 +47,7 @@ protected:
     }
     void TearDown() override {
         platform::UIApplication::resetSharedApplication();
-        server.reset();
-        PicturesTest::TearDown();
+        ImageSearchTest::TearDown();
     }
     void answerPages(int pages, const std::string& more) {
         for (long start = 0; start < pages * 8; start += 8) {
@@ -79,7 +75,6 @@ protected:
         return collection;
     }
 
-    std::unique_ptr<ImageSearchServer> server;
     std::shared_ptr<platform::UIApplication> application;
     std::shared_ptr<Taken> taken = std::make_shared<Taken>();
 };

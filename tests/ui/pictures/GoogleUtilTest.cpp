@@ -11,25 +11,15 @@
 #include "media/GooglePage.h"
 #include "media/GoogleThumbnail.h"
 #include "media/GoogleUtil.h"
-#include "tests/ui/pictures/ImageSearchServer.h"
-#include "tests/ui/pictures/PicturesFixture.h"
+#include "tests/ui/pictures/ImageSearchFixture.h"
 
 namespace kestrin::test {
 namespace {
 
 platform::Bytes bytes(const std::string& text) { return platform::Bytes(text.begin(), text.end()); }
 
-class GoogleUtilTest : public PicturesTest {
+class GoogleUtilTest : public ImageSearchTest {
 protected:
-    void SetUp() override {
-        PicturesTest::SetUp();
-        server = std::make_unique<ImageSearchServer>();
-        ASSERT_TRUE(server->started());
-    }
-    void TearDown() override {
-        server.reset();
-        PicturesTest::TearDown();
-    }
     // A page of eight hits starting at `start`, in a reply that counts `pages` pages.
     nlohmann::json page(long start, int pages, const std::string& more = "https://images.example/more?q=x") const {
         nlohmann::json hits = nlohmann::json::array();
@@ -75,7 +65,6 @@ protected:
         return *result;
     }
 
-    std::unique_ptr<ImageSearchServer> server;
 };
 
 TEST_F(GoogleUtilTest, TheRequestAddressNamesSizeTypeSquareAndStart) {
