@@ -31,6 +31,7 @@
 #include "ui/edit/CreateNewCardViewController.h"
 #include "ui/pictures/NewItemPhotoLibraryImport.h"
 #include "ui/pictures/UltimImagePicker.h"
+#include "media/GoogleImageSearchEngine.h"
 
 namespace {
 
@@ -186,6 +187,10 @@ int main(int argc, char** argv) {
     // The shell's services answer the delegate's and the door's hooks.
     kestrin::ShellServices services;
     services.install(*kestrin::ShellHooks::sharedInstance());
+    // The launch's first step: the image-search engine.
+    kestrin::ShellHooks::sharedInstance()->initDefaultImageSearchEngine = [] {
+        kestrin::GoogleImageSearchEngine::initDefaultEngine();
+    };
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);

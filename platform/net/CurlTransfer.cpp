@@ -128,6 +128,13 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+        if (request.httpMethod == "POST") {
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.httpBody.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody.size()));
+        } else if (request.httpMethod != "GET") {
+            return fail(error, urlError(NSURLErrorUnsupportedURL, "The request method is not supported."));
+        }
 
         const CURLcode result = curl_easy_perform(h);
         if (cancelled.load() || result == CURLE_ABORTED_BY_CALLBACK) {
@@ -142,7 +149,9 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         head.url = url;
         char* next = nullptr;
         const bool redirect = head.statusCode >= 300 && head.statusCode < 400;
-        if (!redirect || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) return true;
+        // A POST is answered where it was sent: its body is not sent on to another address.
+        if (!redirect || request.httpMethod != "GET" ||
+            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) return true;
         url = next;
     }
 }

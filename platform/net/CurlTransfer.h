@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// One GET through libcurl, blocking the calling thread (a worker, never the
+// One GET or POST through libcurl, blocking the calling thread (a worker, never the
 // main thread). The address and every redirect target (at most kMaxRedirects)
 // must pass URLTransportPolicy. The request's time-out bounds the whole
 // transfer, redirects included, and its body bound stops a longer body.

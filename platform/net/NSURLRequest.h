@@ -15,8 +15,9 @@ enum class NSURLRequestCachePolicy {
     ReloadIgnoringLocalCacheData,
 };
 
-// One GET request: its address, cache policy, time-out, extra headers and the
-// largest body it accepts. A plain value, copied into the task that runs it.
+// One request (a GET unless a method is named): its address, cache policy,
+// time-out, extra headers, the body it sends and the largest body it accepts.
+// A plain value, copied into the task that runs it.
 struct NSURLRequest {
     static constexpr double kDefaultTimeoutSeconds = 60.0;
     static constexpr std::size_t kDefaultMaxBodyBytes = 8 * 1024 * 1024;
@@ -30,6 +31,10 @@ struct NSURLRequest {
     std::map<std::string, std::string> headers;
     // A body larger than this fails the task instead of growing in memory.
     std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // "GET" or "POST"; a POST sends `httpBody` (with the headers given, such
+    // as its "Content-Type") and is never repeated on a redirect.
+    std::string httpMethod = "GET";
+    std::string httpBody;
 
     NSURLRequest() = default;
     explicit NSURLRequest(std::string url, NSURLRequestCachePolicy cachePolicy =

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The URL session: makes GET tasks over libcurl. It keeps no cookies, no
+// The URL session: makes GET and POST tasks over libcurl. It keeps no cookies, no
 // credentials and no cache of its own; every task fetches afresh. Fetches
 // only https, and plain http to this machine (URLTransportPolicy).
 class NSURLSession {

@@ -2,7 +2,9 @@
 
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIImageView.h"
+#include "ui/common/UIView+UTIL.h"
 
 namespace kestrin {
 
@@ -37,6 +39,18 @@ const std::shared_ptr<platform::UIImageView>& PictureCollectionReusableView::ima
 void PictureCollectionReusableView::layoutSubviews() {
     platform::UICollectionViewCell::layoutSubviews();
     if (imageView_->superview()) imageView_->setFrame(contentView()->bounds());
+}
+
+void PictureCollectionReusableView::setSelected(bool selected) {
+    platform::UICollectionViewCell::setSelected(selected);
+    UTIL::setShadowLayer(imageView_, selected);
+}
+
+void PictureCollectionReusableView::setHighlighted(bool highlighted) {
+    platform::UICollectionViewCell::setHighlighted(highlighted);
+    const double scale = highlighted ? 0.95 : 1.0;
+    imageView_->setTransform(platform::CGAffineTransformMakeScale(scale, scale));
+    UTIL::setShadowLayer(imageView_, highlighted);
 }
 
 }  // namespace kestrin

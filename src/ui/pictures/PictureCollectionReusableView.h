@@ -14,6 +14,7 @@ class UIImageView;
 namespace kestrin {
 
 // A grid cell that shows one picture, aspect-fit, over its whole content.
+// Selected, the picture has a shadow; highlighted, it also shrinks to 0.95.
 class PictureCollectionReusableView : public platform::UICollectionViewCell {
 public:
     PictureCollectionReusableView();
@@ -25,6 +26,8 @@ public:
     // The picture's view, put into the content view on first use.
     const std::shared_ptr<platform::UIImageView>& imageView();
     void layoutSubviews() override;
+    void setSelected(bool selected) override;
+    void setHighlighted(bool highlighted) override;
 
 private:
     std::shared_ptr<platform::UIImageView> imageView_;

@@ -4,7 +4,13 @@
 #include "media/UIImage+Extras.h"
 #include "media/UltimImagePickerDelegate.h"
 #include "media/iOSMacImage.h"
+#include "ZMExtensions/UIImageView+WebCache.h"
+#include "media/GoogleImageMetadata.h"
+#include "media/GoogleImageSearchEngine.h"
 #include "ui/pictures/CameraControllerDoubleSide.h"
+#include "ui/pictures/GoogleImageController.h"
+#include "ui/pictures/GoogleImageDetailController.h"
+#include "ui/pictures/GooglePickerCollection.h"
 #include "ui/pictures/ImagePickerCollection.h"
 #include "ui/pictures/PHAsset+ImageAsset.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -20,6 +26,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -40,20 +47,7 @@ namespace {
 constexpr const char* kSuggestionPlaceholder = "gImage1";
 constexpr const char* kPoweredBy = "poweredByGoogle.png";
 
-UltimImagePicker::SuggestionSearch& suggestionSearch() {
-    static UltimImagePicker::SuggestionSearch search;
-    return search;
-}
-
-UltimImagePicker::WebSearchScreen& webSearchScreen() {
-    static UltimImagePicker::WebSearchScreen screen;
-    return screen;
-}
-
 }  // namespace
-
-void UltimImagePicker::setSuggestionSearch(SuggestionSearch search) { suggestionSearch() = std::move(search); }
-void UltimImagePicker::setWebSearchScreen(WebSearchScreen screen) { webSearchScreen() = std::move(screen); }
 
 void UltimImagePicker::registerStoryboard() {
     using platform::UIStoryboard;
@@ -71,6 +65,10 @@ void UltimImagePicker::registerStoryboard() {
                                 [](UIStoryboard&) { return std::make_shared<ImagePickerCollection>(); });
     UIStoryboard::registerSegue(kStoryboardName, kIconsSegue, kStoryboardIdentifier, platform::UIStoryboardSegueKind::Show,
                                 ImagePickerCollection::kSceneIdentifier);
+    UIStoryboard::registerScene(kStoryboardName, GooglePickerCollection::kSceneIdentifier,
+                                [](UIStoryboard&) { return std::make_shared<GooglePickerCollection>(); });
+    UIStoryboard::registerSegue(kStoryboardName, kGoogleSegue, kStoryboardIdentifier, platform::UIStoryboardSegueKind::Show,
+                                GooglePickerCollection::kSceneIdentifier);
 }
 
 UltimImagePicker::UltimImagePicker() : AdvancedTableViewController(platform::UITableViewStyle::Grouped) {
@@ -87,8 +85,7 @@ void UltimImagePicker::buildContent() {
     more.push_back({"takephoto-icon", NSLocalizedString("Take Picture"), NSLocalizedString("Take a picture")});
     more.push_back({"library-icon", NSLocalizedString("Library"), kLibrarySegue});
     if (useIcons_) more.push_back({"library-icon", NSLocalizedString("Choose Icon"), kIconsSegue});
-    // The web image search comes with its own screen; without one the row is left out.
-    if (webSearchScreen()) more.push_back({"search-icon", NSLocalizedString("Search"), kGoogleSegue});
+    more.push_back({"search-icon", NSLocalizedString("Search"), kGoogleSegue});
     dataContent_.clear();
     sectionsDescription_.clear();
     if (useGoogleSuggestions_) {
@@ -101,7 +98,7 @@ void UltimImagePicker::buildContent() {
 
 void UltimImagePicker::viewDidLoad() {
     AdvancedTableViewController::viewDidLoad();
-    suggestions_.clear();
+    googleImagesMetadata_.clear();
     setTitle(NSLocalizedString("Image"));
     std::weak_ptr<UltimImagePicker> weak = sharedAs<UltimImagePicker>();
     auto cancel = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Cancel);
@@ -170,19 +167,19 @@ void UltimImagePicker::layoutForStatus(platform::NetworkStatus status) {
 void UltimImagePicker::refreshDataWithSearch(const std::string& text) {
     const auto generation = ++searchGeneration_;
     std::weak_ptr<UltimImagePicker> weak = sharedAs<UltimImagePicker>();
-    auto answer = [weak, generation](std::vector<std::shared_ptr<platform::UIImage>> images) {
-        auto me = weak.lock();
-        if (!me || me->searchGeneration_ != generation) return;  // an older search answered late
-        if (images.size() > std::size_t(kSuggestionsCount)) images.resize(kSuggestionsCount);
-        me->suggestions_ = std::move(images);
-        if (me->loadingActivityView_) {
-            me->loadingActivityView_->stopAnimating();
-            me->loadingActivityView_->removeFromSuperview();
-        }
-        if (me->isViewLoaded()) me->tableView()->reloadData();
-    };
-    if (suggestionSearch()) suggestionSearch()(text, kSuggestionsCount, answer);
-    else platform::DispatchQueue::main()->async([answer] { answer({}); });
+    GoogleImageSearchEngine::findImagesWithImagesCount(
+        text, kSuggestionsCount, [weak, generation](std::optional<GoogleImageSearchEngine::Records> records, bool) {
+            auto me = weak.lock();
+            if (!me || me->searchGeneration_ != generation) return;  // an older search answered late
+            me->googleImagesMetadata_ = records ? std::move(*records) : GoogleImageSearchEngine::Records{};
+            if (me->googleImagesMetadata_.size() > std::size_t(kSuggestionsCount))
+                me->googleImagesMetadata_.resize(kSuggestionsCount);
+            if (me->loadingActivityView_) {
+                me->loadingActivityView_->stopAnimating();
+                me->loadingActivityView_->removeFromSuperview();
+            }
+            if (me->isViewLoaded()) me->tableView()->reloadData();
+        });
 }
 
 bool UltimImagePicker::isSuggestionsSection(long section) const { return useGoogleSuggestions_ && section == 0; }
@@ -223,12 +220,23 @@ void UltimImagePicker::layoutSuggestions(double width) {
     suggestionsView_->setFrame(platform::CGRectMake(0, 0, width, side));
     for (const auto& sub : std::vector<std::shared_ptr<platform::UIView>>(suggestionsView_->subviews()))
         if (sub != loadingActivityView_) sub->removeFromSuperview();
-    for (std::size_t i = 0; i < suggestions_.size(); ++i) {
-        auto thumbnail = std::make_shared<platform::UIImageView>(
-            platform::CGRectMake(double(i) * (side + 3), 0, side, side));
+    std::weak_ptr<UltimImagePicker> weak = sharedAs<UltimImagePicker>();
+    for (std::size_t i = 0; i < googleImagesMetadata_.size(); ++i) {
+        const auto frame = platform::CGRectMake(double(i) * (side + 3), 0, side, side);
+        auto thumbnail = std::make_shared<platform::UIImageView>(frame);
         thumbnail->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
-        thumbnail->setImage(suggestions_[i]);
+        zm::setImageWithURL(thumbnail, googleImagesMetadata_[i]->thumbURL, nullptr, 0, nullptr);
         suggestionsView_->addSubview(thumbnail);
+        auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
+        button->setFrame(frame);
+        button->setTag(long(i));
+        button->addTarget(
+            weak, "suggestionSelected:",
+            [weak](platform::UIControl& sender) {
+                if (auto me = weak.lock()) me->suggestionSelected(sender.tag());
+            },
+            platform::UIControlEventTouchUpInside);
+        suggestionsView_->addSubview(button);
     }
     if (loadingActivityView_) loadingActivityView_->setCenter({width / 2, side / 2});
 }
@@ -293,9 +301,13 @@ void UltimImagePicker::tableViewDidSelectRowAtIndexPath(platform::UITableView& t
         takeAPicture();
         tableView.deselectRowAtIndexPath(path, true);
     } else if (chosen.segue == kGoogleSegue) {
-        if (isInternetUnavalaible_ || !webSearchScreen()) return;
-        auto screen = webSearchScreen()(*this);
-        if (auto navigation = navigationController(); navigation && screen) navigation->pushViewController(screen, true);
+        if (isInternetUnavalaible_) return;
+        auto screen = std::make_shared<GoogleImageController>();
+        screen->setDelegate(sharedAs<UltimImagePicker>());
+        screen->setHideCancelButton(true);
+        screen->setSearchText(searchCriteria_);
+        screen->setGoogleImagesMetadata(googleImagesMetadata_);
+        if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
     } else if (chosen.segue == kLibrarySegue) {
         openLibrary();
         tableView.deselectRowAtIndexPath(path, true);
@@ -305,6 +317,14 @@ void UltimImagePicker::tableViewDidSelectRowAtIndexPath(platform::UITableView& t
 }
 
 void UltimImagePicker::prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender&) {
+    if (segue.identifier() == kGoogleSegue) {
+        auto collection = std::dynamic_pointer_cast<GooglePickerCollection>(segue.destinationViewController());
+        if (!collection) return;
+        collection->setDelegate(sharedAs<UltimImagePicker>());
+        collection->setInitialSearchCriteria(searchCriteria_);
+        collection->setTitle("Google");
+        return;
+    }
     if (segue.identifier() != kIconsSegue) return;
     auto grid = std::dynamic_pointer_cast<ImagePickerCollection>(segue.destinationViewController());
     if (!grid) return;
@@ -418,6 +438,36 @@ std::shared_ptr<platform::UIImage> UltimImagePicker::prepareImage(const std::sha
 void UltimImagePicker::CameraControllerDoubleSideChoosenImage(CameraControllerDoubleSide&,
                                                               const std::shared_ptr<platform::UIImage>& image) {
     if (auto delegate = delegate_.lock()) delegate->ultimateImagePickerSelectedImage(*this, prepareImage(image), nullptr);
+}
+
+void UltimImagePicker::suggestionSelected(long index) {
+    if (index < 0 || std::size_t(index) >= googleImagesMetadata_.size()) return;
+    auto detail = std::make_shared<GoogleImageDetailController>();
+    detail->setDelegate(sharedAs<UltimImagePicker>());
+    detail->setImageMetadata(googleImagesMetadata_[std::size_t(index)]);
+    if (auto navigation = navigationController()) navigation->pushViewController(detail, true);
+}
+
+void UltimImagePicker::deliverShaped(const std::shared_ptr<platform::UIImage>& image) {
+    if (auto delegate = delegate_.lock()) delegate->ultimateImagePickerSelectedImage(*this, prepareImage(image), nullptr);
+}
+
+void UltimImagePicker::googleImageControllerDismissWithIconeAtURL(GoogleImageController&,
+                                                                  const std::shared_ptr<platform::UIImage>& image,
+                                                                  const std::optional<std::string>&) {
+    deliverShaped(image);
+}
+
+void UltimImagePicker::googleImageDetailControllerChoosedImageAtURL(GoogleImageDetailController&,
+                                                                   const std::shared_ptr<platform::UIImage>& image,
+                                                                   const std::optional<std::string>&) {
+    deliverShaped(image);
+}
+
+void UltimImagePicker::GooglePickerCollectionChoosenImage(GooglePickerCollection&,
+                                                          const std::shared_ptr<platform::UIImage>& image) {
+    // The paged search's pictures go as they came, not shaped.
+    if (auto delegate = delegate_.lock()) delegate->ultimateImagePickerSelectedImage(*this, image, nullptr);
 }
 
 void UltimImagePicker::imagePickerCollectionSelectedIconeName(ImagePickerCollection&, const std::string& name) {

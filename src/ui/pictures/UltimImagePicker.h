@@ -9,6 +9,9 @@
 
 #include "media/UltimImagePickerSettings.h"
 #include "ui/pictures/CameraControllerDoubleSideDelegate.h"
+#include "ui/pictures/GoogleImageControllerDelegate.h"
+#include "ui/pictures/GoogleImageDetailControllerDelegate.h"
+#include "ui/pictures/GooglePickerCollectionDelegate.h"
 #include "ui/pictures/ImagePickerCollectionDelegate.h"
 #include "platform/uikit/media/PHAssetPickerControllerDelegate.h"
 #include "platform/net/Reachability.h"
@@ -24,6 +27,7 @@ class UIView;
 
 namespace kestrin {
 
+class GoogleImageMetadata;
 class UltimImagePickerDelegate;
 
 // The screen on which the user chooses the picture of an item or the icon of
@@ -31,7 +35,7 @@ class UltimImagePickerDelegate;
 // permission), "Library" (one photo of the photo library, after its
 // permission), "Choose Icon" (the built-in icons, when the caller asks for
 // icons) and "Search" (the web image search, once a search screen is
-// registered), with a "Suggestions" row above them when asked and, for items,
+// with a "Suggestions" row above them when asked and, for items,
 // a "No image" button. Pictures go to the delegate shaped for the caller: a
 // category icon when icons are offered, else a card picture of 130 x 90
 // points (191.1 x 132.3 on a tablet). It never closes itself after a choice.
@@ -42,6 +46,9 @@ class UltimImagePicker : public AdvancedTableViewController,
                          public UltimImagePickerSettings,
                          public CameraControllerDoubleSideDelegate,
                          public ImagePickerCollectionDelegate,
+                         public GoogleImageControllerDelegate,
+                         public GoogleImageDetailControllerDelegate,
+                         public GooglePickerCollectionDelegate,
                          public platform::PHAssetPickerControllerDelegate {
 public:
     static constexpr const char* kNavigationIdentifier = "imagePickerNavigation";
@@ -59,16 +66,9 @@ public:
         std::string segue;
     };
 
-    // Suggestions for a text: at most `count` thumbnails, answered on the main queue.
-    using SuggestionSearch = std::function<void(const std::string& text, long count,
-                                                std::function<void(std::vector<std::shared_ptr<platform::UIImage>>)>)>;
-    // The web image search screen, pushed from the "Search" row.
-    using WebSearchScreen = std::function<std::shared_ptr<platform::UIViewController>(UltimImagePicker& picker)>;
-    static void setSuggestionSearch(SuggestionSearch search);
-    static void setWebSearchScreen(WebSearchScreen screen);
-
     // Registers the storyboard "ImagePicker": its initial navigation controller
-    // with the picker ("imagePicker") as root, and the icon grid behind "iconsSegue".
+    // with the picker ("imagePicker") as root, the icon grid behind
+    // "iconsSegue" and the paged search behind "googleSegue".
     static void registerStoryboard();
 
     UltimImagePicker();
@@ -85,13 +85,16 @@ public:
     const std::vector<std::vector<Row>>& dataContent() const { return dataContent_; }
     const std::vector<std::string>& sectionsDescription() const { return sectionsDescription_; }
     bool isInternetUnavalaible() const { return isInternetUnavalaible_; }
-    const std::vector<std::shared_ptr<platform::UIImage>>& suggestions() const { return suggestions_; }
+    // The image-search results shown as suggestions (at most four).
+    const std::vector<std::shared_ptr<GoogleImageMetadata>>& googleImagesMetadata() const { return googleImagesMetadata_; }
 
     // ---- Actions ----
     void cancelButtonPressed();
     void clearImage();
     void setInternetAvaibility(bool available) { isInternetUnavalaible_ = !available; }
     void refreshDataWithSearch(const std::string& text);
+    // A tap on the suggestion at that position: its picture detail, pushed.
+    void suggestionSelected(long index);
     void takeAPicture();
     static bool isCameraAvailable();
     void openLibrary();
@@ -104,6 +107,15 @@ public:
     void CameraControllerDoubleSideChoosenImage(CameraControllerDoubleSide& camera,
                                                 const std::shared_ptr<platform::UIImage>& image) override;
     void imagePickerCollectionSelectedIconeName(ImagePickerCollection& grid, const std::string& name) override;
+    void googleImageControllerDismissWithIconeAtURL(GoogleImageController& controller,
+                                                    const std::shared_ptr<platform::UIImage>& image,
+                                                    const std::optional<std::string>& url) override;
+    void googleImageControllerDismissWithCancel(GoogleImageController&) override {}
+    void googleImageDetailControllerChoosedImageAtURL(GoogleImageDetailController& detail,
+                                                      const std::shared_ptr<platform::UIImage>& image,
+                                                      const std::optional<std::string>& url) override;
+    void GooglePickerCollectionChoosenImage(GooglePickerCollection& collection,
+                                            const std::shared_ptr<platform::UIImage>& image) override;
     void assetPickerControllerDidFinishPickingAssets(
         platform::PHAssetPickerController& picker, const std::vector<std::shared_ptr<platform::PHAsset>>& assets) override;
     void assetPickerControllerDidCancel(platform::PHAssetPickerController& picker) override;
@@ -136,6 +148,7 @@ private:
     void reachabilityChanged();
     void layoutSuggestions(double width);
     void showNotice(const std::string& message);
+    void deliverShaped(const std::shared_ptr<platform::UIImage>& image);
 
     std::weak_ptr<UltimImagePickerDelegate> delegate_;
     std::string searchCriteria_;
@@ -147,7 +160,7 @@ private:
     bool isInternetUnavalaible_ = false;
     std::vector<std::vector<Row>> dataContent_;
     std::vector<std::string> sectionsDescription_;
-    std::vector<std::shared_ptr<platform::UIImage>> suggestions_;
+    std::vector<std::shared_ptr<GoogleImageMetadata>> googleImagesMetadata_;
     std::optional<platform::NetworkStatus> lastNetStatus_;
     std::shared_ptr<platform::UIView> suggestionsView_;
     std::shared_ptr<platform::UIActivityIndicatorView> loadingActivityView_;

@@ -30,6 +30,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "tests/ui/pictures/ImageSearchServer.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 
 namespace kestrin::test {
@@ -60,11 +61,14 @@ protected:
     void SetUp() override {
         PicturesTest::SetUp();
         UltimImagePicker::registerStoryboard();
+        server = std::make_unique<ImageSearchServer>();
+        nlohmann::json six = nlohmann::json::array();
+        for (int i = 0; i < 6; ++i) six.push_back(server->item("s" + std::to_string(i) + ".png"));
+        server->answerSearchWithResult("*", six);
         putCameraPicture(platform::AVCaptureDevicePosition::Back, "1.jpg", twoColourJPEG(640, 480));
     }
     void TearDown() override {
-        UltimImagePicker::setWebSearchScreen(nullptr);
-        UltimImagePicker::setSuggestionSearch(nullptr);
+        server.reset();
         PicturesTest::TearDown();
     }
     // The picker as the category editor (icons) or the item editor ("No image") sets it up.
@@ -109,19 +113,20 @@ protected:
 
     std::shared_ptr<UltimImagePicker> picker;
     std::shared_ptr<Choices> choices;
+    // The search service on this machine: six results for every text.
+    std::unique_ptr<ImageSearchServer> server;
 };
 
 TEST_F(UltimImagePickerTest, ACategoryIsOfferedIconsAndSuggestionsAnItemNoIconsButNoImage) {
     open(true);
     EXPECT_EQ(picker->title(), "Image");
     EXPECT_EQ(picker->sectionsDescription(), (std::vector<std::string>{"Suggestions", "More"}));
-    EXPECT_EQ(moreTitles(), (std::vector<std::string>{"Take Picture", "Library", "Choose Icon"}))
-        << "no web search screen yet: no Search row";
+    EXPECT_EQ(moreTitles(), (std::vector<std::string>{"Take Picture", "Library", "Choose Icon", "Search"}));
     EXPECT_FALSE(picker->navigationItem()->rightBarButtonItem());
     photograph("picker-category.png");
 
     open(false, false);
-    EXPECT_EQ(moreTitles(), (std::vector<std::string>{"Take Picture", "Library"}));
+    EXPECT_EQ(moreTitles(), (std::vector<std::string>{"Take Picture", "Library", "Search"}));
     EXPECT_EQ(picker->sectionsDescription(), (std::vector<std::string>{"More"}));
     EXPECT_FALSE(picker->tableViewTitleForHeaderInSection(*picker->tableView(), 0)) << "no titles without suggestions";
     auto clear = picker->navigationItem()->rightBarButtonItem();
@@ -136,20 +141,16 @@ TEST_F(UltimImagePickerTest, ACategoryIsOfferedIconsAndSuggestionsAnItemNoIconsB
 }
 
 TEST_F(UltimImagePickerTest, WithoutNetworkTheSuggestionsHideAndSearchIsDimmedUntilItComesBack) {
-    UltimImagePicker::setWebSearchScreen([](UltimImagePicker&) { return std::make_shared<platform::UIViewController>(); });
-    int searches = 0;
-    UltimImagePicker::setSuggestionSearch([&](const std::string& text, long count, auto answer) {
-        ++searches;
-        EXPECT_EQ(text, "Garden");
-        EXPECT_EQ(count, 4);
-        std::vector<std::shared_ptr<platform::UIImage>> found(6, platform::UIImage::imageNamed("IconCategory_Star.png"));
-        answer(found);
-    });
+    auto searches = [&] {
+        int count = 0;
+        for (const auto& request : server->requests()) count += request == "search:Garden";
+        return count;
+    };
     ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable));
     open(true);
     auto table = picker->tableView();
     EXPECT_TRUE(picker->isInternetUnavalaible());
-    EXPECT_EQ(searches, 0) << "nothing asked without network";
+    EXPECT_EQ(searches(), 0) << "nothing asked without network";
     EXPECT_EQ(picker->tableViewHeightForRowAtIndexPath(*table, NSIndexPath::indexPathForRow(0, 0)), 0);
     EXPECT_EQ(picker->tableViewTitleForFooterInSection(*table, 0), "No internet available");
     EXPECT_FALSE(picker->tableViewWillSelectRowAtIndexPath(*table, moreRow("Search")));
@@ -162,14 +163,14 @@ TEST_F(UltimImagePickerTest, WithoutNetworkTheSuggestionsHideAndSearchIsDimmedUn
     ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi));
     settle(1);
     EXPECT_FALSE(picker->isInternetUnavalaible());
-    EXPECT_EQ(searches, 1);
-    EXPECT_EQ(picker->suggestions().size(), 4u) << "at most four";
+    ASSERT_TRUE(pumpUntil([&] { return picker->googleImagesMetadata().size() == 4; })) << "at most four";
+    EXPECT_EQ(searches(), 1);
     EXPECT_GT(picker->tableViewHeightForRowAtIndexPath(*table, NSIndexPath::indexPathForRow(0, 0)), 0);
     EXPECT_FALSE(picker->tableViewTitleForFooterInSection(*table, 0));
     EXPECT_TRUE(picker->tableViewWillSelectRowAtIndexPath(*table, moreRow("Search")));
     ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWWAN));
     settle(1);
-    EXPECT_EQ(searches, 2) << "another reachable status lays out again";
+    ASSERT_TRUE(pumpUntil([&] { return searches() == 2; })) << "another reachable status lays out again";
 }
 
 TEST_F(UltimImagePickerTest, TakingAPictureNeedsTheCameraPermissionElseANotice) {

@@ -1,0 +1,170 @@
+// The photo-library import of photos and a large video into a category,
+// beside the floor: the store's own streamed encryption of the same files
+// into the same store, in the same run. The library lives in the device
+// folder under TMPDIR (point it into the build folder); the video is a
+// sparse file, read whole by the import. The pause the import leaves
+// between assets for the screen is on the virtual clock and costs nothing.
+// Counters: peak_rss_MiB, the resident peak of the run; MiB_per_s.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchMemory.h"
+#include "bench/BenchVaultDevice.h"
+#include "crypto/CryptoHelper.h"
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageEncoder.h"
+#include "platform/media/PHAsset.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/uikit/UIViewAnimationTiming.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+#include "store/NSURL+file_structure.h"
+#include "ui/pictures/ImportMediaManager.h"
+
+namespace fs = std::filesystem;
+using namespace kestrin;
+
+namespace {
+
+constexpr int kPhotos = 200;
+
+platform::Bytes photoBytes() {
+    auto context = platform::CGContext::createImageContext({1024, 768}, true, 1.0);
+    for (int i = 0; i < 8; ++i) {
+        context->setFillColor(platform::UIColor(i / 8.0, 0.3, 1 - i / 8.0, 1));
+        context->fillRect(platform::CGRectMake(i * 128, 0, 128, 768));
+    }
+    return platform::ImageEncoder::jpeg(*context->makeImage(), 0.9).value_or(platform::Bytes{});
+}
+
+// The library: 200 photos (one JPEG written 200 times) or one sparse video.
+std::vector<fs::path> fillLibrary(bool video, long videoMiB) {
+    const auto folder = platform::PhotoLibrary::folder();
+    fs::create_directories(folder);
+    std::vector<fs::path> files;
+    if (video) {
+        const auto path = folder / "MOV_0001.MOV";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::ftruncate(fd, off_t(videoMiB) * 1024 * 1024) != 0) std::abort();
+        ::close(fd);
+        files.push_back(path);
+        return files;
+    }
+    const auto bytes = photoBytes();
+    for (int i = 0; i < kPhotos; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+        ::close(fd);
+        files.push_back(folder / name);
+    }
+    return files;
+}
+
+std::uintmax_t totalBytes(const std::vector<fs::path>& files) {
+    std::uintmax_t total = 0;
+    for (const auto& f : files) total += fs::file_size(f);
+    return total;
+}
+
+void report(benchmark::State& state, std::uintmax_t bytes, long peakKiB) {
+    state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
+    state.counters["MiB_per_s"] =
+        benchmark::Counter(double(bytes) * double(state.iterations()) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
+}
+
+// Arguments: 0 photos / 1 video, the video's size in MiB.
+void BM_PhotoLibraryImport(benchmark::State& state) {
+    const bool video = state.range(0) == 1;
+    std::uintmax_t bytes = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            bench::BenchVaultDevice device("photo-import", {"imports"});
+            platform::Clock::useVirtual();
+            platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
+            const auto files = fillLibrary(video, state.range(1));
+            bytes = totalBytes(files);
+            auto window = std::make_shared<platform::UIWindow>();
+            auto from = std::make_shared<platform::UIViewController>();
+            window->setRootViewController(from);
+            window->makeKeyAndVisible();
+            auto category = device.categories().front();
+            bool done = false;
+            bench::resetPeakResident();
+            state.ResumeTiming();
+            ImportMediaManager::importMediaAssets(category, from, platform::PHAsset::fetchAssets(), [&] { done = true; });
+            while (!done && ImportMediaManager::sharedInstance()->isImporting()) {
+                platform::MainRunLoop::advanceVirtualClock(ImportMediaManager::kPauseBetweenAssets);
+                platform::MainRunLoop::runUntil([&] { return done; }, 0.002);
+            }
+            state.PauseTiming();
+            peak = std::max(peak, bench::peakResidentSinceResetKiB());
+            if (!done || !ImportMediaManager::sharedInstance()->failedNames().empty())
+                state.SkipWithError("the import did not bring every asset in");
+            window.reset();
+            platform::MainRunLoop::reset();
+            platform::Clock::useReal();
+        }
+        state.ResumeTiming();
+    }
+    report(state, bytes, peak);
+}
+
+// The floor: each library file copied (not timed), then encrypted streaming
+// into an item's file of the same store, as the commit does.
+void BM_StoreStreamedEncryption(benchmark::State& state) {
+    const bool video = state.range(0) == 1;
+    std::uintmax_t bytes = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            bench::BenchVaultDevice device("photo-floor", {"imports"});
+            const auto files = fillLibrary(video, state.range(1));
+            bytes = totalBytes(files);
+            const auto work = device.root / "work";
+            fs::create_directories(work);
+            std::vector<fs::path> copies;
+            for (const auto& f : files) {
+                copies.push_back(work / f.filename());
+                fs::copy_file(f, copies.back(), fs::copy_options::overwrite_existing);
+            }
+            const auto destination = device.root / "device" / "encrypted";
+            fs::create_directories(destination);
+            const auto deviceID = CryptoHelper::getDeviceID();
+            bool ok = true;
+            bench::resetPeakResident();
+            state.ResumeTiming();
+            for (const auto& copy : copies)
+                file_structure::moveAndEncryptFile(destination / copy.filename(), copy, deviceID,
+                                                   [&](bool success) { ok = ok && success; });
+            state.PauseTiming();
+            peak = std::max(peak, bench::peakResidentSinceResetKiB());
+            if (!ok) state.SkipWithError("encryption failed");
+        }
+        state.ResumeTiming();
+    }
+    report(state, bytes, peak);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StoreStreamedEncryption)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PhotoLibraryImport)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 1024})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PhotoLibraryImport)->Args({1, 1024})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();
