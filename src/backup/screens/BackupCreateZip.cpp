@@ -13,6 +13,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboardSegue.h"
+#include "media/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "settings/AppearanceManager.h"
@@ -202,6 +203,17 @@ void BackupCreateZip::prepareForSegue(platform::UIStoryboardSegue& segue, const 
     if (auto delivery = std::dynamic_pointer_cast<ExportDeliveryScreen>(segue.destinationViewController())) {
         if (zipFilePath_) delivery->setBackupFileURL(*zipFilePath_);
     }
+}
+
+std::shared_ptr<platform::UIView> BackupCreateZip::tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                         long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? MultilineFooter::view(*text) : nullptr;
+}
+
+double BackupCreateZip::tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? MultilineFooter::height(*text) : platform::UITableViewAutomaticDimension;
 }
 
 }  // namespace kestrin

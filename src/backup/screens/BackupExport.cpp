@@ -20,6 +20,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboardSegue.h"
+#include "media/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/TimePickerModel.h"
@@ -226,6 +227,17 @@ void BackupExport::documentPickerDidPickDocumentAtURL(platform::UIDocumentPicker
 void BackupExport::doneButton() {
     removePDFExport();
     zm::dismissController(*this);
+}
+
+std::shared_ptr<platform::UIView> BackupExport::tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                         long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? MultilineFooter::view(*text) : nullptr;
+}
+
+double BackupExport::tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? MultilineFooter::height(*text) : platform::UITableViewAutomaticDimension;
 }
 
 }  // namespace kestrin

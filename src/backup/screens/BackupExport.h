@@ -74,6 +74,9 @@ public:
     void doneButton();
 
     void viewDidLoad() override;
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
                                           const platform::NSIndexPath& indexPath) override;
     void prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) override;

@@ -13,6 +13,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "media/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "settings/AppearanceManager.h"
@@ -209,6 +210,17 @@ void EnterPasswordViewController::cancelButtonPressed() {
     } else {
         dismissViewControllerAnimated(true);
     }
+}
+
+std::shared_ptr<platform::UIView> EnterPasswordViewController::tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                         long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? MultilineFooter::view(*text) : nullptr;
+}
+
+double EnterPasswordViewController::tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) {
+    const auto text = tableViewTitleForFooterInSection(tableView, section);
+    return text ? MultilineFooter::height(*text) : platform::UITableViewAutomaticDimension;
 }
 
 }  // namespace kestrin

@@ -59,6 +59,9 @@ public:
     void cancelButtonPressed();
 
     void viewDidLoad() override;
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     bool textFieldShouldReturn(platform::UITextField& field) override;
