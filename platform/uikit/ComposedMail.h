@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ struct ComposedMail {
         Bytes data;
         std::string mimeType;
         std::string fileName;
+        // When set, the attachment's bytes are this file's, read in pieces
+        // while the mail is written (`data` stays empty): a large file never
+        // sits in memory whole.
+        std::optional<std::filesystem::path> file = std::nullopt;
     };
     std::vector<Attachment> attachments;
 };

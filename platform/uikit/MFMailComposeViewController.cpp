@@ -51,7 +51,9 @@ void MFMailComposeViewController::refresh() {
     lines.emplace_back("Subject", mail_.subject);
     lines.emplace_back("", mail_.bodyIsHTML ? "(HTML) " + mail_.body : mail_.body);
     for (const auto& a : mail_.attachments) {
-        lines.emplace_back("Attachment", a.fileName + " (" + std::to_string(a.data.size()) + " bytes)");
+        std::error_code ec;
+        const auto size = a.file ? static_cast<std::size_t>(std::filesystem::file_size(*a.file, ec)) : a.data.size();
+        lines.emplace_back("Attachment", a.fileName + " (" + std::to_string(ec ? 0 : size) + " bytes)");
     }
     screen_->setLines(lines);
     screen_->setTitle(mail_.subject.empty() ? std::optional<std::string>("New Message") : mail_.subject);
@@ -85,6 +87,12 @@ void MFMailComposeViewController::setMessageBody(std::string body, bool isHTML) 
 
 void MFMailComposeViewController::addAttachmentData(Bytes data, std::string mimeType, std::string fileName) {
     mail_.attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
+    refresh();
+}
+
+void MFMailComposeViewController::addAttachmentFile(std::filesystem::path file, std::string mimeType,
+                                                    std::string fileName) {
+    mail_.attachments.push_back({Bytes(), std::move(mimeType), std::move(fileName), std::move(file)});
     refresh();
 }
 

@@ -42,6 +42,9 @@ public:
     void setSubject(std::string subject);
     void setMessageBody(std::string body, bool isHTML);
     void addAttachmentData(Bytes data, std::string mimeType, std::string fileName);
+    // An attachment read from the file when the mail is sent (streamed, not
+    // loaded); the file must stay until then.
+    void addAttachmentFile(std::filesystem::path file, std::string mimeType, std::string fileName);
     const ComposedMail& mail() const { return mail_; }
 
     // The user's choices on the composer (its buttons call these).

@@ -3,6 +3,13 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <functional>
+#include <string_view>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/Clock.h"
@@ -79,11 +86,29 @@ std::string withCRLF(const std::string& text) {
     return out;
 }
 
-}  // namespace
 
-std::filesystem::path MailOutbox::folder() { return DeviceFolder::home() / "Outbox"; }
+// Raw bytes per base64 piece: a whole number of 76-character lines (57 bytes each).
+constexpr std::size_t kBase64Piece = 57 * 1024;
 
-std::string MailOutbox::mimeText(const ComposedMail& mail, const std::string& boundary) {
+// Hands the attachment's base64 lines to `sink` piece by piece; false when
+// its file cannot be read whole or the sink fails.
+bool base64Attachment(const ComposedMail::Attachment& a, const std::function<bool(std::string_view)>& sink) {
+    if (!a.file) return sink(base64Lines(a.data));
+    std::ifstream in(*a.file, std::ios::binary);
+    if (!in) return false;
+    Bytes piece(kBase64Piece);
+    while (in) {
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) break;
+        if (!sink(base64Lines(Bytes(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got))))) return false;
+    }
+    return in.eof();
+}
+
+// The mail as MIME text, handed to `sink` in order; false when a piece fails.
+bool writeMime(const ComposedMail& mail, const std::string& boundary,
+               const std::function<bool(std::string_view)>& sink) {
     std::string out;
     if (!mail.toRecipients.empty()) out += "To: " + addressList(mail.toRecipients) + "\r\n";
     if (!mail.ccRecipients.empty()) out += "Cc: " + addressList(mail.ccRecipients) + "\r\n";
@@ -102,9 +127,24 @@ std::string MailOutbox::mimeText(const ComposedMail& mail, const std::string& bo
                "; name=" + quotedParameter(a.fileName) + "\r\n";
         out += "Content-Disposition: attachment; filename=" + quotedParameter(a.fileName) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n\r\n";
-        out += base64Lines(a.data);
+        if (!sink(out)) return false;
+        out.clear();
+        if (!base64Attachment(a, sink)) return false;
     }
     out += "--" + boundary + "--\r\n";
+    return sink(out);
+}
+
+}  // namespace
+
+std::filesystem::path MailOutbox::folder() { return DeviceFolder::home() / "Outbox"; }
+
+std::string MailOutbox::mimeText(const ComposedMail& mail, const std::string& boundary) {
+    std::string out;
+    writeMime(mail, boundary, [&out](std::string_view piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 
@@ -121,8 +161,30 @@ std::optional<std::filesystem::path> MailOutbox::write(const ComposedMail& mail,
                            (attempt ? "-" + std::to_string(attempt) : "") + ".eml");
         if (!NSFileManager::fileExistsAtPath(path)) break;
     }
-    if (!NSFileManager::writeAtomically(path, toBytes(mimeText(mail, boundary)), NSFileManager::Protection::Complete,
-                                        error)) {
+    // Written piece by piece into an owner-only temporary file, then renamed:
+    // a large attachment is never held whole, and a failed mail leaves nothing.
+    const auto temporary = std::filesystem::path(path.string() + ".part");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail(error, Error::withDescription("MailOutbox", errno, "the mail cannot be written"));
+        return std::nullopt;
+    }
+    const bool written = writeMime(mail, boundary, [fd](std::string_view piece) {
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    });
+    const bool synced = written && ::fsync(fd) == 0;
+    ::close(fd);
+    std::error_code ec;
+    if (!synced || (std::filesystem::rename(temporary, path, ec), ec)) {
+        std::filesystem::remove(temporary, ec);
+        fail(error, Error::withDescription("MailOutbox", 1, "the mail or its attachment cannot be written"));
         return std::nullopt;
     }
     return path;

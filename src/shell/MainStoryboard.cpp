@@ -2,6 +2,7 @@
 
 #include "auth/LoginScreens.h"
 #include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "backup/screens/BackupExportStoryboard.h"
 #include "backup/screens/BackupTransferStoryboard.h"
 #include "media/QuickLookActivityItems.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -19,6 +20,7 @@
 #include "ui/browse/SearchViewController.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/cards/EnterPasswordViewController.h"
 #include "ui/cards/ItemActivityItemSource.h"
 
 namespace kestrin {
@@ -82,6 +84,10 @@ void MainStoryboard::registerStoryboard() {
     });
     // The backup transfer screens and the backup options.
     BackupTransferStoryboard::registerStoryboard();
+    // The backup export flow and its delivery.
+    BackupExportStoryboard::registerStoryboard();
+    // The key screen of the PDF of all cards.
+    EnterPasswordViewController::registerStoryboard();
 }
 
 }  // namespace kestrin

@@ -177,7 +177,7 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectImportBackup() {
 std::shared_ptr<SettingObject> SettingObjectFactory::objectExportPDF() {
     if (isDecoyUnlocked()) return nullptr;
     auto object = row("Export as PDF", "ExportPDF-tv-icon", appearance().successColor());
-    object->executeImmediateAction = [] { presentScene(kBackupStoryboard, kPDFExportScene); };
+    object->executeImmediateAction = [] { presentScene(kPDFExportStoryboard, kPDFExportScene); };
     return object;
 }
 

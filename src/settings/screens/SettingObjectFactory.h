@@ -30,6 +30,7 @@ public:
     static constexpr const char* kBackupExportScene = "BackupExportInitialTableViewController";
     static constexpr const char* kBackupImportScene = "ImportBackup";
     static constexpr const char* kBackupOptionsScene = "BackupAdvancedSettings";
+    static constexpr const char* kPDFExportStoryboard = "ExportPDFStoryboard";
     static constexpr const char* kPDFExportScene = "PDFEnterPassword";
     static constexpr const char* kSynchronizationStoryboard = "ContextManager";
     static constexpr const char* kSynchronizationScene = "ContextManager";

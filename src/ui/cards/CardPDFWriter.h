@@ -16,9 +16,11 @@ class UIImage;
 
 namespace kestrin {
 
-// Lays a card out as a PDF document: the title, the card picture fitted to
-// the page width, then one "label: value" paragraph per line, on A4 pages
-// (a further page only when the texts do not fit on the first). Any thread.
+// Lays a card out as a PDF document with the item layout of the vault's PDF
+// (PDFItemLayout): the title, the card picture, then one "label: value"
+// paragraph per line, on US Letter pages (a further page only when the texts
+// do not fit on the first; a paragraph taller than a page goes on over the
+// next pages). Any thread.
 class CardPDFWriter {
 public:
     using Line = std::pair<std::string, std::string>;
@@ -33,12 +35,9 @@ public:
                              const std::string& title, const std::vector<Line>& lines,
                              platform::Error* error = nullptr);
 
-    // A4 in points.
-    static constexpr double kPageWidth = 595.0;
-    static constexpr double kPageHeight = 842.0;
-    static constexpr double kMargin = 48.0;
-    // The picture never takes more than this height.
-    static constexpr double kMaxPictureHeight = 360.0;
+    // US Letter in points.
+    static constexpr double kPageWidth = 612.0;
+    static constexpr double kPageHeight = 792.0;
 };
 
 }  // namespace kestrin

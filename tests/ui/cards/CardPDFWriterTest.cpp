@@ -70,7 +70,11 @@ TEST_F(CardPDFWriterTest, ExportedCardPDFHidesTheMaskedPassword) {
     platform::Error error;
     auto path = ExportAsPDF::exportAsPDF(*login, &error);
     ASSERT_TRUE(path) << error.localizedDescription();
-    EXPECT_EQ(path->filename(), "Shop.pdf");
+    const std::string name = path->filename().string();
+    EXPECT_EQ(name.rfind("Shop-", 0), 0u) << name;
+    EXPECT_TRUE(name.ends_with(".pdf")) << name;
+    EXPECT_EQ(name.find(':'), std::string::npos) << name;
+    EXPECT_EQ(CardPDFWriter::kPageWidth, 612);
     const std::string text = pdfText(readFile(*path));
     EXPECT_NE(text.find("username: bob"), std::string::npos) << text;
     EXPECT_EQ(text.find("hunter2-secret"), std::string::npos) << text;
@@ -78,6 +82,54 @@ TEST_F(CardPDFWriterTest, ExportedCardPDFHidesTheMaskedPassword) {
         << text;
     EXPECT_EQ(std::filesystem::status(*path).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
+}
+
+TEST_F(CardPDFWriterTest, ASecondExportGetsACopyNameAndTheFirstStays) {
+    ItemImageRenderer::setShared(
+        std::make_shared<FixedCardRenderer>(solidImage(200, 126, platform::UIColor::redColor())));
+    auto login = committedLogin("Shop", "bob", "pw", "", "");
+    ASSERT_TRUE(login);
+    auto first = ExportAsPDF::exportAsPDF(*login);
+    auto second = ExportAsPDF::exportAsPDF(*login);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->filename().string(), first->stem().string() + "(1).pdf");
+    EXPECT_TRUE(std::filesystem::exists(*first));
+    EXPECT_TRUE(std::filesystem::exists(*second));
+}
+
+TEST_F(CardPDFWriterTest, FileNamesKeepTheirFormWithinTwoHundredBytes) {
+    struct Case {
+        std::string title;
+        std::string expected;
+    };
+    const std::string date = "2016-05-03T14:22:10";
+    const std::string longTitle(300, 'a');
+    std::string accented;
+    for (int i = 0; i < 120; ++i) accented += "\u00e9";
+    for (const auto& c : {Case{"Bank/Home: main", "Bank-Home- main-2016-05-03T14-22-10.pdf"},
+                          Case{"", "-2016-05-03T14-22-10.pdf"},
+                          Case{longTitle, std::string(200 - 24, 'a') + "-2016-05-03T14-22-10.pdf"}}) {
+        EXPECT_EQ(ExportAsPDF::pdfFileName(c.title, date), c.expected);
+    }
+    const std::string cut = ExportAsPDF::pdfFileName(accented, date);
+    EXPECT_LE(cut.size(), ExportAsPDF::kMaximumNameBytes);
+    EXPECT_TRUE(cut.ends_with("-2016-05-03T14-22-10.pdf"));
+    EXPECT_EQ((cut.size() - 24) % 2, 0u);  // no character split
+}
+
+TEST_F(CardPDFWriterTest, ALongNoteGoesOnOverThePagesWithNothingLost) {
+    std::string note;
+    for (int i = 0; i < 1500; ++i) note += "w" + std::to_string(i) + " ";
+    note += "LAST";
+    auto pdf = CardPDFWriter::pdfData(nullptr, "Long", {{"note", note}});
+    ASSERT_TRUE(pdf);
+    int pages = 0;
+    std::string text = pdfText(*pdf, &pages);
+    EXPECT_GE(pages, 2);
+    for (auto& c : text)
+        if (c == '\n' || c == '\f') c = ' ';
+    for (int i = 0; i < 1500; i += 41) EXPECT_NE(text.find("w" + std::to_string(i) + " "), std::string::npos) << i;
+    EXPECT_NE(text.find("LAST"), std::string::npos);
 }
 
 }  // namespace kestrin::test

@@ -46,7 +46,10 @@ TEST_F(ItemActivityItemSourceTest, CardGoesOutAsHTMLByMailTextByMessageAndPDFEls
     source.setEmailAsPDF(true);
     auto asPDF = source.activityViewControllerItemForActivityType(*sheet, platform::UIActivityTypeMail);
     ASSERT_EQ(asPDF.type(), typeid(fs::path));
-    EXPECT_EQ(std::any_cast<fs::path>(asPDF).filename(), "Shop.pdf");
+    // Named after the card and its last change; earlier exports of the same card keep their files.
+    const std::string pdfName = std::any_cast<fs::path>(asPDF).filename().string();
+    EXPECT_EQ(pdfName.rfind("Shop-", 0), 0u) << pdfName;
+    EXPECT_TRUE(pdfName.ends_with(".pdf")) << pdfName;
 
     auto placeholder = source.activityViewControllerPlaceholderItem(*sheet);
     EXPECT_EQ(placeholder.type(), typeid(fs::path));

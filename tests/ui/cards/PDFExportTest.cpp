@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <poppler.h>
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <fstream>
+
+#include "platform/foundation/DeviceFolder.h"
+#include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/cards/MemoryMappedDataConsumer.h"
+#include "ui/cards/PDFGenerator.h"
+#include "ui/cards/PDFItemLayout.h"
+
+namespace kestrin::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PopplerText {
+    bool opened = false;
+    int pages = 0;
+    std::string text;  // pages joined by a form feed
+};
+
+PopplerText openPDF(const fs::path& file, const char* password) {
+    PopplerText result;
+    const std::string uri = "file://" + file.string();
+    GError* error = nullptr;
+    PopplerDocument* document = poppler_document_new_from_file(uri.c_str(), password, &error);
+    if (error) g_error_free(error);
+    if (!document) return result;
+    result.opened = true;
+    result.pages = poppler_document_get_n_pages(document);
+    for (int i = 0; i < result.pages; ++i) {
+        PopplerPage* page = poppler_document_get_page(document, i);
+        char* text = poppler_page_get_text(page);
+        if (text) result.text += text;
+        result.text += "\f";
+        g_free(text);
+        g_object_unref(page);
+    }
+    g_object_unref(document);
+    return result;
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PDFItemContent card(const std::string& title, std::vector<PDFItemContent::Field> fields) {
+    PDFItemContent content;
+    content.title = title;
+    content.fields = std::move(fields);
+    return content;
+}
+
+// A measuring context for layout plans.
+struct Measure {
+    Measure()
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10)), cr(cairo_create(surface)) {}
+    ~Measure() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+}  // namespace
+
+class PDFExportTest : public ItemImagesTest {
+protected:
+    void SetUp() override {
+        ItemImagesTest::SetUp();
+        folder = platform::DeviceFolder::tmp() / "pdf-export";
+        fs::create_directories(folder);
+    }
+
+    // The PDF of the contents (an empty one: an item that is not drawn).
+    std::optional<fs::path> write(const std::vector<std::optional<PDFItemContent>>& items, const std::string& key,
+                                  std::vector<double>* progress = nullptr) {
+        platform::Error error;
+        auto file = PDFGenerator::writePDF(
+            items.size(),
+            [&](size_t index, std::optional<PDFItemContent>& content) {
+                content = items[index];
+                return true;
+            },
+            key, "owner-secret", folder, "KestrinAllItems-test.pdf",
+            [&](double value) {
+                if (progress) progress->push_back(value);
+            },
+            &error);
+        EXPECT_TRUE(file) << error.localizedDescription();
+        return file;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PDFExportTest, AKeyIsNeededToOpenTheExportAndAnEmptyKeyOpensWithout) {
+    const std::vector<std::optional<PDFItemContent>> items{card("Bank", {{"username", "username", "alice"}})};
+    struct Case {
+        const char* key;
+        const char* tried;
+        bool opens;
+    };
+    for (const auto& c : {Case{"s3cret key", nullptr, false}, Case{"s3cret key", "wrong", false},
+                          Case{"s3cret key", "s3cret key", true}, Case{"s3cret key", "owner-secret", true},
+                          Case{"", nullptr, true}}) {
+        SCOPED_TRACE(std::string(c.key) + " / " + (c.tried ? c.tried : "none"));
+        auto file = write(items, c.key);
+        ASSERT_TRUE(file);
+        const auto opened = openPDF(*file, c.tried);
+        EXPECT_EQ(opened.opened, c.opens);
+        if (opened.opened) {
+            EXPECT_NE(opened.text.find("username: alice"), std::string::npos) << opened.text;
+        }
+        // Encrypted: the clear text is not in the file.
+        EXPECT_EQ(fileText(*file).find("alice"), std::string::npos);
+    }
+}
+
+TEST_F(PDFExportTest, TheExportIsOwnerOnlyEndsAtEOFAndLeavesNoClearCopy) {
+    std::vector<double> progress;
+    auto file = write({card("One", {{"note", "note", "first"}}), std::nullopt}, "", &progress);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(progress, (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(fs::status(*file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    std::string text = fileText(*file);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_TRUE(text.ends_with("%%EOF"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"KestrinAllItems-test.pdf"}));
+    // The item that is not drawn adds no page.
+    EXPECT_EQ(openPDF(*file, nullptr).pages, 1);
+}
+
+TEST_F(PDFExportTest, AFailedContentFailsTheExportAndLeavesNothing) {
+    platform::Error error;
+    auto file = PDFGenerator::writePDF(
+        2, [](size_t index, std::optional<PDFItemContent>&) { return index == 0; }, "", "owner", folder,
+        "KestrinAllItems-test.pdf", {}, &error);
+    EXPECT_FALSE(file);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(PDFExportTest, ParagraphsBreakAtTheBottomMarginAndAddFieldsGetOneGap) {
+    Measure measure;
+    const double H = PDFItemLayout::kLetterHeight;
+    const auto content = card("Site", {{"note", "note", "a"},
+                                       {"addWebsiteLogin", "login", ""},
+                                       {"addWebsitePassword", "password", "p"},
+                                       {"addWebsiteURL", "url", "u"}});
+    auto plan = PDFItemLayout::planFields(measure.cr, content, 100, PDFItemLayout::kLetterWidth, H);
+    ASSERT_EQ(plan.size(), 3u);
+    const double line = plan[0].height;
+    // The empty login is skipped: the gap comes before the password, once.
+    EXPECT_EQ(plan[1].field, 2u);
+    EXPECT_DOUBLE_EQ(plan[1].y, 100 + line + 3 + 15);
+    EXPECT_DOUBLE_EQ(plan[2].y, plan[1].y + plan[1].height + 3);
+
+    // A paragraph whose bottom would pass H - 50 starts the next page at 50;
+    // one that just fits stays.
+    const auto fits = PDFItemLayout::planFields(measure.cr, card("", {{"note", "note", "x"}}), H - 50 - line,
+                                                PDFItemLayout::kLetterWidth, H);
+    EXPECT_EQ(fits[0].page, 0u);
+    const auto breaks = PDFItemLayout::planFields(measure.cr, card("", {{"note", "note", "x"}}), H - 50 - line + 1,
+                                                  PDFItemLayout::kLetterWidth, H);
+    EXPECT_EQ(breaks[0].page, 1u);
+    EXPECT_DOUBLE_EQ(breaks[0].y, 50);
+}
+
+TEST_F(PDFExportTest, ALongNoteRunsOverSeveralPagesWithNoTextLost) {
+    std::string note;
+    for (int i = 0; i < 400; ++i) note += "word" + std::to_string(i) + " ";
+    note += "END";
+    auto file = write({card("Long", {{"note", "note", note}})}, "");
+    ASSERT_TRUE(file);
+    const auto opened = openPDF(*file, nullptr);
+    ASSERT_TRUE(opened.opened);
+    EXPECT_GE(opened.pages, 2);
+    std::string flat;
+    for (char c : opened.text) flat += (c == '\n' || c == '\f') ? ' ' : c;
+    for (int i = 0; i < 400; i += 37) {
+        EXPECT_NE(flat.find("word" + std::to_string(i) + " "), std::string::npos) << i;
+    }
+    EXPECT_NE(flat.find("END"), std::string::npos);
+}
+
+TEST_F(PDFExportTest, TheBackingFileGrowsByPagesAndIsCutWhenClosed) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const fs::path file = folder / "backing";
+    {
+        MemoryMappedDataConsumer sink(file);
+        const std::string hundred(100, 'a');
+        EXPECT_EQ(sink.putBytes(hundred.data(), hundred.size()), 100u);
+        EXPECT_EQ(sink.capacity(), static_cast<uint64_t>(4 * page));
+        EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(4 * page));
+        const std::string big(static_cast<size_t>(10 * page), 'b');
+        EXPECT_EQ(sink.putBytes(big.data(), big.size()), big.size());
+        EXPECT_GE(sink.capacity(), 100u + big.size());
+        EXPECT_EQ(sink.capacity() % static_cast<uint64_t>(page), 0u);
+        EXPECT_TRUE(sink.close());
+    }
+    EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(100 + 10 * page));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    MemoryMappedDataConsumer nowhere(folder / "missing" / "backing");
+    EXPECT_EQ(nowhere.putBytes("x", 1), 0u);
+    EXPECT_TRUE(nowhere.failure());
+    EXPECT_EQ(nowhere.size(), 0u);
+    EXPECT_FALSE(nowhere.close());
+}
+
+}  // namespace kestrin::test
