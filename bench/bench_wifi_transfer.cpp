@@ -65,6 +65,9 @@ struct Fixture {
             out.write(reinterpret_cast<const char*>(block.data()), bytes);
             written += static_cast<std::uint64_t>(bytes);
         }
+        // Written back now, so that the first run timed does not pay for it.
+        out.close();
+        ::sync();
     }
 };
 

@@ -1,8 +1,10 @@
 #include "platform/net/HTTPServerConnection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,31 @@ bool waitFor(int socket, short events, int timeoutMs) {
         if (errno != EINTR) return false;
     }
 }
+
+// Makes a non-blocking socket block on sends and receives, each bounded by
+// a time-out, for its lifetime; puts the flags back after.
+class BlockingSocket {
+public:
+    BlockingSocket(int socket, std::chrono::milliseconds timeout) : socket_(socket) {
+        flags_ = ::fcntl(socket_, F_GETFL);
+        const timeval limit{static_cast<time_t>(timeout.count() / 1000),
+                            static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
+        on_ = flags_ >= 0 && ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0 &&
+              ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
+              ::fcntl(socket_, F_SETFL, flags_ & ~O_NONBLOCK) == 0;
+    }
+    ~BlockingSocket() {
+        if (flags_ >= 0) ::fcntl(socket_, F_SETFL, flags_);
+    }
+    BlockingSocket(const BlockingSocket&) = delete;
+    BlockingSocket& operator=(const BlockingSocket&) = delete;
+    bool isOn() const { return on_; }
+
+private:
+    int socket_;
+    int flags_ = -1;
+    bool on_ = false;
+};
 
 }  // namespace
 
@@ -152,11 +179,16 @@ bool HTTPServerConnection::readBody(const HTTPRequestHead& /*head*/, std::uint64
         left -= take;
     }
     std::string buffer(kReadSize, '\0');
+    // A long body comes in by blocking reads, each bounded by the I/O
+    // time-out, rather than a wake-up and a poll per read.
+    BlockingSocket blocking(socket_, options_.ioTimeout);
     while (left > 0) {
-        if (!waitFor(socket_, POLLIN, static_cast<int>(options_.ioTimeout.count()))) return false;
+        if (!blocking.isOn() && !waitFor(socket_, POLLIN, static_cast<int>(options_.ioTimeout.count()))) return false;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
         const ssize_t got = ::recv(socket_, buffer.data(), want, 0);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (got < 0 && errno == EINTR) continue;
+        // Without blocking, nothing yet; with it, the time-out ran out.
+        if (got < 0 && !blocking.isOn() && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (got <= 0) return false;
         handler_->processBodyData(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         left -= static_cast<std::uint64_t>(got);
@@ -203,6 +235,10 @@ bool HTTPServerConnection::writeAll(std::string_view bytes) {
 }
 
 bool HTTPServerConnection::sendFile(int fd, std::uint64_t length) {
+    // A long file goes out in the kernel's own loop: the socket blocks for
+    // the transfer, each wait bounded by the I/O time-out, so that no wake-up
+    // per socket buffer is needed (the socket is non-blocking again after).
+    BlockingSocket blocking(socket_, options_.ioTimeout);
     off_t offset = 0;
     std::uint64_t left = length;
     while (left > 0) {
@@ -214,11 +250,11 @@ bool HTTPServerConnection::sendFile(int fd, std::uint64_t length) {
         }
         if (sent == 0) return false;  // the file shrank under us
         if (errno == EINTR) continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+        if (!blocking.isOn() && (errno == EAGAIN || errno == EWOULDBLOCK) &&
             waitFor(socket_, POLLOUT, static_cast<int>(options_.ioTimeout.count()))) {
             continue;
         }
-        return false;
+        return false;  // a blocking send that timed out also ends here
     }
     return true;
 }

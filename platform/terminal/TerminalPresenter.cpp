@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -493,9 +494,17 @@ bool TerminalPresenter::waitForText(const std::string& argument, std::string* er
         if (error) *error = "wait needs a text or a number of seconds";
         return false;
     }
+    // A person waiting lets the app's clock run: on the virtual clock, time
+    // moves on as real time passes (never faster), so that the app's own
+    // short delays (an entry handed over, a screen dismissed) run out while
+    // the text is awaited, as they would for that person.
+    auto last = std::chrono::steady_clock::now();
     const bool shown = MainRunLoop::runUntil(
-        [this, &text] {
-            settle();
+        [this, &text, &last] {
+            const auto now = std::chrono::steady_clock::now();
+            const double elapsed = std::chrono::duration<double>(now - last).count();
+            last = now;
+            MainRunLoop::advanceVirtualClock(Clock::isVirtual() ? elapsed : 0);
             return currentScreen().text().find(text) != std::string::npos;
         },
         seconds);

@@ -4,6 +4,8 @@
 
 #include "auth/AuthColors.h"
 #include "auth/LoginController.h"
+#include "auth/LoginLongPasswordViewController.h"
+#include "auth/LoginPasswordField.h"
 #include "auth/LoginScreens.h"
 #include "common/NSDate+Formatter.h"
 #include "crypto/PasswordTypes.h"
@@ -148,6 +150,13 @@ void BackupAuthenticationViewController::cancelButtonPressed() {
 
 void BackupAuthenticationViewController::resetController() {
     if (loginController_) loginController_->resetLoginController();
+}
+
+void BackupAuthenticationViewController::giveKeyboardBack() {
+    auto longPassword = std::dynamic_pointer_cast<LoginLongPasswordViewController>(loginController_);
+    if (!longPassword || !longPassword->passwordField()) return;
+    longPassword->passwordField()->setUserInteractionEnabled(true);
+    longPassword->passwordField()->becomeFirstResponder();
 }
 
 double BackupAuthenticationViewController::neededHeightContraintValueForLoginContainerView() {

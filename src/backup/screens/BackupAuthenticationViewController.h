@@ -69,6 +69,9 @@ public:
     void cancelButtonPressed();
     // Clears the login screen's entry for another try.
     void resetController();
+    // Gives the keyboard back to a password field (a keypad needs none), once
+    // the notice of a wrong entry is gone.
+    void giveKeyboardBack();
     double neededHeightContraintValueForLoginContainerView();
 
     // LoginControllerDelegate.

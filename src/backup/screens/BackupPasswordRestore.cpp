@@ -17,13 +17,17 @@ namespace kestrin {
 
 namespace {
 
-void showInvalidKey(const std::shared_ptr<platform::UIViewController>& presenter) {
+// OK gives the keyboard back to the prompt for another try.
+void showInvalidKey(const std::shared_ptr<platform::UIViewController>& presenter,
+                    const std::weak_ptr<BackupAuthenticationViewController>& prompt) {
     if (!presenter) return;
     auto alert = platform::UIAlertController::alertControllerWithTitle(
         platform::NSLocalizedString(BackupPasswordRestore::kNoticeTitle),
         platform::NSLocalizedString(BackupPasswordRestore::kInvalidKeyMessage), platform::UIAlertControllerStyle::Alert);
-    alert->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString("OK"),
-                                                              platform::UIAlertActionStyle::Cancel));
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        platform::NSLocalizedString("OK"), platform::UIAlertActionStyle::Cancel, [prompt](platform::UIAlertAction&) {
+            if (auto again = prompt.lock()) again->giveKeyboardBack();
+        }));
     presenter->presentViewController(alert, true);
 }
 
@@ -43,7 +47,8 @@ void BackupPasswordRestore::restore(const Request& request,
                     if (!success) {
                         if (promptNow) promptNow->resetController();
                         showInvalidKey(promptNow ? std::static_pointer_cast<platform::UIViewController>(promptNow)
-                                                 : screen.lock());
+                                                 : screen.lock(),
+                                       weakPrompt);
                         return;
                     }
                     if (request.isBackupForFirstLaunch) {

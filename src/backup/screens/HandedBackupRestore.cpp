@@ -48,8 +48,12 @@ void presentContents(const std::shared_ptr<platform::UIViewController>& presente
 
 void showInvalidKey(const std::shared_ptr<BackupAuthenticationViewController>& prompt) {
     prompt->resetController();
+    std::weak_ptr<BackupAuthenticationViewController> weakPrompt = prompt;
     auto alert = Utils::informationAlert(platform::NSLocalizedString(HandedBackupRestore::kNoticeTitle),
-                                         platform::NSLocalizedString(HandedBackupRestore::kInvalidKeyMessage));
+                                         platform::NSLocalizedString(HandedBackupRestore::kInvalidKeyMessage),
+                                         [weakPrompt] {
+                                             if (auto again = weakPrompt.lock()) again->giveKeyboardBack();
+                                         });
     std::shared_ptr<platform::UIViewController> from = prompt->navigationController();
     if (!from) from = prompt;
     from->presentViewController(alert, true);

@@ -1,9 +1,12 @@
 #include "backup/screens/ImportFromUSBViewController.h"
 
 #include <algorithm>
+#include <set>
+#include <system_error>
 
 #include "backup/FolderWatcher+Listing.h"
 #include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -443,35 +446,61 @@ void ImportFromUSBViewController::importItemLastItem() {
         stopImporting();
         return;
     }
-    const fs::path file = selectedItems_.back();
-    importingItems_ = {file};
-    tableView()->reloadData();
-    const std::string name = file.filename().string();
-    auto item = ItemICFactory::createNewItemICWithFileURL(file, name, creationContext_.catIC);
-    if (!item) {
-        lastObjectHasBeenImported(false);
-        return;
+    // The next files in name order, up to the batch's bounds (at least one).
+    importingItems_.clear();
+    std::uintmax_t bytes = 0;
+    for (auto file = selectedItems_.rbegin(); file != selectedItems_.rend(); ++file) {
+        if (importingItems_.size() >= kBatchFileCount) break;
+        std::error_code error;
+        const std::uintmax_t size = fs::is_regular_file(*file, error) ? fs::file_size(*file, error) : 0;
+        if (!importingItems_.empty() && bytes + (error ? 0 : size) > kBatchBytes) break;
+        importingItems_.push_back(*file);
+        bytes += error ? 0 : size;
     }
-    item->setTitle(name);
+    tableView()->reloadData();
+    // Committed on the next pass, once the rows show them as importing.
     std::weak_ptr<ImportFromUSBViewController> weakSelf = sharedAs<ImportFromUSBViewController>();
-    item->commitChangesWithChangeNotificationAsynch(false, [weakSelf, item](bool ok, const std::string&) {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        if (ok) self->lastItemICImported_ = item;
-        self->lastObjectHasBeenImported(ok);
+    platform::DispatchQueue::main()->async([weakSelf] {
+        if (auto self = weakSelf.lock()) self->commitImportingItems();
     });
 }
 
-void ImportFromUSBViewController::lastObjectHasBeenImported(bool imported) {
-    if (selectedItems_.empty()) return;
-    const fs::path file = selectedItems_.back();
-    selectedItems_.pop_back();
-    importingItems_.clear();
-    if (imported) importedItems_.push_back(file);
-    else {
-        DDLogError("file-sharing import: {} could not be imported", file.filename().string());
-        failedItems_.push_back(file);
+void ImportFromUSBViewController::commitImportingItems() {
+    // The batch's documents become durable together and their records are
+    // saved in one transaction; each file is still stored whole or not at
+    // all, and leaves the folder only once its item is saved.
+    std::vector<std::shared_ptr<ItemInterationController>> items;
+    std::map<const ItemInterationController*, fs::path> fileOfItem;
+    for (const auto& file : importingItems_) {
+        const std::string name = file.filename().string();
+        auto item = ItemICFactory::createNewItemICWithFileURL(file, name, creationContext_.catIC);
+        if (!item) continue;
+        item->setTitle(name);
+        fileOfItem.emplace(item.get(), file);
+        items.push_back(item);
     }
+    ItemBatchCommit::Result result;
+    if (!items.empty()) (void)ItemBatchCommit::commitItems(items, false, &result);
+    std::set<fs::path> committed;
+    for (const auto& item : result.committed) {
+        committed.insert(fileOfItem[item.get()]);
+        lastItemICImported_ = item;
+    }
+    batchHasBeenImported(committed);
+}
+
+void ImportFromUSBViewController::batchHasBeenImported(const std::set<fs::path>& committed) {
+    for (const auto& file : importingItems_) {
+        if (selectedItems_.empty()) break;
+        selectedItems_.pop_back();
+        if (committed.count(file)) {
+            importedItems_.push_back(file);
+        } else {
+            DDLogError("file-sharing import: {} could not be imported", file.filename().string());
+            failedItems_.push_back(file);
+        }
+    }
+    importingItems_.clear();
     const size_t remaining = selectedItems_.size();
     if (progressView_ && totalNbToImport_ > 0)
         progressView_->setProgress(static_cast<float>(totalNbToImport_ - remaining) / totalNbToImport_, true);

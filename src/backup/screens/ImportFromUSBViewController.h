@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
     static constexpr const char* kFailedHeading = "Not imported:";
     static constexpr const char* kRemoveFileContext = "remove file";
     static constexpr double kFirstImportDelay = 0.1;
+    // Files are committed in batches of at most this many files and bytes
+    // (a larger file goes alone), so the progress moves between batches.
+    static constexpr size_t kBatchFileCount = 16;
+    static constexpr std::uintmax_t kBatchBytes = 256ull << 20;
     static constexpr int32_t kPickerSmartViewType = 2;
 
     // What the item creation screen hands over: the category that receives the items.
@@ -123,8 +129,12 @@ private:
     std::shared_ptr<platform::UIImage> iconForExtension(const std::string& extension);
     void setLayoutInImportingMode(bool importing);
     void refreshToolBar();
+    // Takes the next files of the selection as the importing batch.
     void importItemLastItem();
-    void lastObjectHasBeenImported(bool imported);
+    void commitImportingItems();
+    // Moves the batch out of the selection: the committed files to the
+    // imported ones, the others to the failed ones; then the next batch.
+    void batchHasBeenImported(const std::set<std::filesystem::path>& committed);
     void stopImporting();
     bool targetIsCategoryPicker() const;
 

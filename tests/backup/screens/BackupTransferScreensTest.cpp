@@ -5,6 +5,7 @@
 #include "backup/http/WifiServer.h"
 #include "backup/screens/BackupDownloadWifi.h"
 #include "backup/screens/BackupOptionViewController.h"
+#include "backup/screens/BackupPasswordRestore.h"
 #include "backup/screens/BackupReminderViewController.h"
 #include "backup/screens/BackupTransferStoryboard.h"
 #include "backup/screens/BackupUploadType.h"
@@ -117,6 +118,46 @@ TEST_F(BackupTransferScreensTest, TheUploadScreenShowsItsAddressAndAsksTheKeyOfA
     host->dismissViewControllerAnimated(false);
     settle(1);
     EXPECT_FALSE(serverRunning());
+}
+
+TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnotherTry) {
+    present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    // A file that no key opens, sent as a browser would.
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"in.vqbx\"\r\n\r\n"
+                             "not really a backup\r\n--b--\r\n";
+    const auto answer = LoopbackClient::exchange(
+        port, {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body});
+    ASSERT_EQ(LoopbackClient::statusOf(answer), 200);
+    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    const auto prompt = navigation->presentedViewController();
+    settle(1);
+    auto alertOnPrompt = [&] {
+        auto top = std::dynamic_pointer_cast<platform::UINavigationController>(prompt);
+        auto shown = top ? top->topViewController()->presentedViewController() : nullptr;
+        if (!shown) shown = prompt->presentedViewController();
+        return std::dynamic_pointer_cast<platform::UIAlertController>(shown);
+    };
+    // Each try is handed over, refused with the notice, and the prompt stays
+    // empty for the next one.
+    for (const std::string key : {"not the key", "still not the key"}) {
+        run("type " + key);
+        EXPECT_EQ(screenText().find(key), std::string::npos) << "the key is masked";
+        run("tap Done");
+        settle(1);
+        ASSERT_TRUE(pumpUntil([&] {
+            settle(0.1);
+            return alertOnPrompt() != nullptr;
+        })) << key;
+        EXPECT_EQ(alertOnPrompt()->title(), BackupPasswordRestore::kNoticeTitle);
+        EXPECT_EQ(alertOnPrompt()->message(), BackupPasswordRestore::kInvalidKeyMessage);
+        if (key == "not the key") picture("wifi-invalid-key.png", "backup");
+        run("tap OK");
+        settle(1);
+        EXPECT_FALSE(alertOnPrompt());
+        EXPECT_EQ(navigation->presentedViewController(), prompt) << "the prompt stays for another try";
+        EXPECT_NE(screenText().find("Done"), std::string::npos) << screenText();
+    }
 }
 
 TEST_F(BackupTransferScreensTest, AnUploadWhileInTheBackgroundIsIgnored) {

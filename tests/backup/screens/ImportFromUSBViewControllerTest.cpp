@@ -1,11 +1,13 @@
 #include "backup/screens/ImportFromUSBViewController.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "items/CategoryInteractionController.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationController.h"
@@ -153,6 +155,30 @@ TEST_F(ImportFromUSBViewControllerTest, AFileThatCannotBeImportedIsReportedAndTh
     picture("file-sharing-import-report.png");
     runCommand("tap OK", 1);
     EXPECT_FALSE(host->presentedViewController());
+}
+
+TEST_F(ImportFromUSBViewControllerTest, AFileWhoseDocumentTheDiskRefusesStaysAndIsReportedAlone) {
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) put(name);
+    open();
+    runCommand("tap Select All", 1);
+    // The disk refuses the second document of the import; the files go in
+    // one batch, yet each one is stored whole or not at all.
+    int written = 0;
+    platform::NSFileManager::setFaultBeforeRename(
+        [&written](const fs::path& target) { return target.filename() == "file" && ++written == 2 ? EIO : 0; });
+    runCommand("tap Add", 0);
+    waitUntilDone();
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_EQ(importedTitles(), (std::vector<std::string>{"a.pdf", "c.pdf"}));
+    EXPECT_FALSE(fs::exists(documents / "a.pdf"));
+    EXPECT_TRUE(fs::exists(documents / "b.pdf")) << "the refused file stays in the folder";
+    EXPECT_FALSE(fs::exists(documents / "c.pdf"));
+    // The commit's own critical error may come first: the report is the alert on top.
+    std::shared_ptr<platform::UIViewController> top = host;
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    auto report = std::dynamic_pointer_cast<platform::UIAlertController>(top);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->message().value_or(""), "2 of 3 files imported.\nNot imported:\n• b.pdf");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Clock.h"
 #include "tests/platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -190,6 +192,16 @@ TEST_F(TerminalPresenterTest, WaitForATextRunsTheMainQueueUntilItShowsWithinItsB
     std::string error;
     EXPECT_FALSE(run("wait Never shown 0.3", &error));
     EXPECT_EQ(error, "\"Never shown\" did not show within 0.3 s");
+    // The app's own short delay (an entry handed over) runs out while a text
+    // is awaited, as it would for a person waiting; the app's clock moves no
+    // faster than real time.
+    DispatchQueue::main()->after(0.2, [form] { form->setTitle(std::string("Handed over")); });
+    const double clockBefore = Clock::now();
+    const auto realBefore = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run("wait Handed over 20"));
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realBefore).count();
+    EXPECT_GE(Clock::now() - clockBefore, 0.2);
+    EXPECT_LE(Clock::now() - clockBefore, real + 0.01);
     // A number alone still moves the clock, as "advance" does.
     bool fired = false;
     DispatchQueue::main()->after(5, [&] { fired = true; });
