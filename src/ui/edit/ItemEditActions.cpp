@@ -106,7 +106,11 @@ void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewControlle
 std::vector<std::string> ItemEditActions::availableSecondaryFields() const {
     auto editor = editor_.lock();
     if (!editor) return {};
-    return ItemEditFieldAdder::availableSecondaryFields(editor->rowModel().rows(List::Secondary));
+    // The template in creation mode, the item otherwise: where a chosen field is looked up.
+    const auto& source = editor->isCreationMode() ? editor->templaceIC() : editor->itemIC();
+    if (!source) return {};
+    return ItemEditFieldAdder::availableSecondaryFields(editor->rowModel().rows(List::Secondary),
+                                                        ItemEditFieldAdder::templateFieldNames(*source));
 }
 
 void ItemEditActions::showFieldChoice() {
@@ -153,11 +157,8 @@ void ItemEditActions::insertNewFieldIC(FieldInteractionController& field) {
         editor->tableView()->insertRowsAtIndexPaths({path}, platform::UITableViewRowAnimation::Middle);
         editor->setLastAddedIndexPath(path);
     }
-    if (availableSecondaryFields().empty()) {
-        auto& rows = model.rows(List::Secondary);
-        if (!rows.empty() && rows.back().kind == ItemEditRow::Kind::AddField) rows.pop_back();
-        editor->tableView()->reloadData();
-    }
+    // "Add field" stays when no template field is left: its list still makes
+    // fields of the user's own.
 }
 
 std::vector<std::string> ItemEditActions::storedCustomFieldNames() const {
