@@ -85,7 +85,7 @@ void ItemEditActions::showPicturePicker() {
     editor->presentViewController(navigation, true);
 }
 
-void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewController&,
+void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewController& picker,
                                                        const std::shared_ptr<platform::UIImage>& image,
                                                        const std::shared_ptr<platform::UIViewController>&) {
     auto editor = editor_.lock();
@@ -97,7 +97,12 @@ void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewControlle
         editor->setNewIcon(nullptr, std::nullopt);
     }
     titleActionRows(image || (editor->itemIC() && editor->itemIC()->hasIconFile()));
-    editor->dismissViewControllerAnimated(true);
+    // Only the picker and what it shows over itself go: its presenter
+    // dismisses it; the editor stays, and so does the screen that opened it.
+    const auto pickerNavigation = picker.navigationController();
+    const auto presenter = pickerNavigation ? pickerNavigation->presentingViewController()
+                                            : picker.presentingViewController();
+    if (presenter) presenter->dismissViewControllerAnimated(true);
     editor->tableView()->reloadData();
 }
 

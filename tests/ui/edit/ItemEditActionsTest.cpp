@@ -14,6 +14,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -158,9 +159,12 @@ TEST_F(ItemEditActionsTest, EachTemplateOffersOnlyFieldsItCanSave) {
         EXPECT_EQ(offered, c.offered);
         for (const auto& name : offered)
             EXPECT_TRUE(editor->templaceIC()->getFieldInteractionControllerForFieldName(name)) << name;
-        if (offered.empty()) continue;
-        // The last one offered, chosen, filled and saved with the new item.
-        const std::string chosen = offered.back();
+        // The last one-line field offered, chosen, filled and saved with the new item.
+        const auto last = std::find_if(offered.rbegin(), offered.rend(), [](const std::string& name) {
+            return name != "addNote";
+        });
+        if (last == offered.rend()) continue;
+        const std::string chosen = *last;
         editor->actions()->itemNewFieldChoiceControllerDidSelectFieldName(chosen);
         settle(1);
         typeInto(chosen, "kept");
@@ -227,7 +231,8 @@ TEST_F(ItemEditActionsTest, TheIconHeaderShowsTheIconAndFollowsThePicker) {
     editor->actions()->imagePickerSelectedImage(picture);
     settle(1);
     EXPECT_TRUE(header->isShown());
-    EXPECT_EQ(header->iconButton()->imageForState(platform::UIControlStateNormal), picture);
+    EXPECT_EQ(header->iconView()->image(), picture);
+    EXPECT_EQ(header->iconView()->frame().size.width, ItemEditIconHeader::kIconSide);
 
     platform::UIViewController picker;
     editor->actions()->ultimateImagePickerSelectedImage(picker, nullptr, nullptr);
