@@ -4,7 +4,7 @@ attempt row without a photo ("Icon_unknownThief", a head and shoulders on
 grey, at the thumbnail size) and the "no image" template of the detail
 screen ("noimage-icon", a framed picture crossed out, tinted at run time).
 Twice the point size ("@2x"). Plain Python (zlib only), reusing the canvas
-of make_status_images.py:
+of png_canvas.py:
 
     python3 scripts/make_breakin_images.py resources/images
 """
@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_status_images import Canvas, circle, minus, polygon, rect, union  # noqa: E402
+from png_canvas import Canvas, circle, minus, polygon, rect, union  # noqa: E402
 
 BACKGROUND = (205, 208, 214, 255)
 FIGURE = (120, 124, 132, 255)

@@ -6,7 +6,7 @@ cell background, the selection marks of selectable image views, the shelf
 under each row of the card grid, and the row backgrounds of grouped tables in
 the custom style (one row, top, middle, bottom, each with a "_selected" twin).
 All at twice the point size ("@2x"). Plain Python (zlib only), reusing the canvas
-of make_status_images.py:
+of png_canvas.py:
 
     python3 scripts/make_component_images.py resources/images
 """
@@ -14,7 +14,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_status_images import Canvas, circle, minus, polygon, rect, ring, union  # noqa: E402
+from png_canvas import Canvas, circle, minus, polygon, rect, ring, rounded, union  # noqa: E402,F401
 
 WHITE = (255, 255, 255, 255)
 GREY = (150, 150, 150, 255)
@@ -50,16 +50,6 @@ def draw(width, height, shapes):
     for shape, colour in shapes:
         canvas.fill(shape, colour)
     return canvas
-
-
-def rounded(x0, y0, x1, y1, r):
-    def inside(u, v):
-        if not (x0 <= u <= x1 and y0 <= v <= y1):
-            return False
-        cx = min(max(u, x0 + r), x1 - r)
-        cy = min(max(v, y0 + r), y1 - r)
-        return (u - cx) ** 2 + (v - cy) ** 2 <= r * r
-    return inside
 
 
 def table_row(width, height, position, colour, line):

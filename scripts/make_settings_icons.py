@@ -12,6 +12,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_canvas import circle, line, polygon, rect, rounded, union  # noqa: E402,F401
+
 SIZE = 58
 
 
@@ -52,24 +55,6 @@ class Canvas:
                 chunk(b"IEND", b""))
 
 
-def rect(x0, y0, x1, y1):
-    return lambda u, v: x0 <= u <= x1 and y0 <= v <= y1
-
-
-def rounded(x0, y0, x1, y1, r):
-    def inside(u, v):
-        if not (x0 <= u <= x1 and y0 <= v <= y1):
-            return False
-        cx = min(max(u, x0 + r), x1 - r)
-        cy = min(max(v, y0 + r), y1 - r)
-        return (u - cx) ** 2 + (v - cy) ** 2 <= r * r
-    return inside
-
-
-def circle(cx, cy, r):
-    return lambda u, v: (u - cx) ** 2 + (v - cy) ** 2 <= r * r
-
-
 def ring(cx, cy, r0, r1, start=None, end=None):
     """A ring; with start and end (degrees, clockwise from three o'clock) an arc."""
     def inside(u, v):
@@ -81,32 +66,6 @@ def ring(cx, cy, r0, r1, start=None, end=None):
         angle = math.degrees(math.atan2(v - cy, u - cx)) % 360
         return (angle - start) % 360 <= (end - start) % 360
     return inside
-
-
-def polygon(points):
-    def inside(u, v):
-        hit = False
-        n = len(points)
-        for k in range(n):
-            (x0, y0), (x1, y1) = points[k], points[(k + 1) % n]
-            if (y0 > v) != (y1 > v) and u < (x1 - x0) * (v - y0) / (y1 - y0) + x0:
-                hit = not hit
-        return hit
-    return inside
-
-
-def line(x0, y0, x1, y1, w):
-    """A segment of width w with round ends."""
-    def inside(u, v):
-        dx, dy = x1 - x0, y1 - y0
-        t = max(0.0, min(1.0, ((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy)))
-        px, py = x0 + t * dx, y0 + t * dy
-        return (u - px) ** 2 + (v - py) ** 2 <= (w / 2) ** 2
-    return inside
-
-
-def union(*shapes):
-    return lambda u, v: any(s(u, v) for s in shapes)
 
 
 def minus(shape, *holes):

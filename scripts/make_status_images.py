@@ -3,96 +3,18 @@
 vault, closed protected category, missing key, thumbnail waiting (local, iCloud Drive and Dropbox
 stores), thumbnail error, and the synchronisation states. Card pictures are
 drawn at the card-grid size, "Icon-" pictures at the list size. Plain Python
-(zlib only):
+(zlib only), on the shared canvas of png_canvas.py:
 
     python3 scripts/make_status_images.py resources/images
 """
-import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_canvas import Canvas, circle, minus, polygon, rect, ring, union  # noqa: E402,F401
 
 CARD = (318, 200)
 ICON = (140, 88)
-
-
-class Canvas:
-    def __init__(self, width, height):
-        self.width, self.height = width, height
-        self.pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
-
-    def blend(self, x, y, colour, coverage):
-        r, g, b, a = colour
-        a = a / 255.0 * min(coverage, 1.0)
-        dr, dg, db, da = self.pixels[y][x]
-        da = da / 255.0
-        out = a + da * (1 - a)
-        if out <= 0:
-            return
-        mix = lambda s, d: int(round((s * a + d * da * (1 - a)) / out))
-        self.pixels[y][x] = (mix(r, dr), mix(g, dg), mix(b, db), int(round(out * 255)))
-
-    def fill(self, inside, colour):
-        """Fills where inside(u, v) holds; u, v run from 0 to 1 over the canvas
-        height (u is centred on the canvas), 3x3 supersampled."""
-        h = float(self.height)
-        for y in range(self.height):
-            for x in range(self.width):
-                hits = 0
-                for i in range(3):
-                    for j in range(3):
-                        u = (x + (i + 0.5) / 3 - self.width / 2.0) / h + 0.5
-                        v = (y + (j + 0.5) / 3) / h
-                        hits += inside(u, v)
-                if hits:
-                    self.blend(x, y, colour, hits / 9.0)
-
-    def png(self):
-        raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in self.pixels)
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
-# Shapes in the unit square of the canvas height (see Canvas.fill).
-def rect(x0, y0, x1, y1):
-    return lambda u, v: x0 <= u <= x1 and y0 <= v <= y1
-
-
-def circle(cx, cy, r):
-    return lambda u, v: (u - cx) ** 2 + (v - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r0, r1, upper_only=False):
-    def inside(u, v):
-        d = (u - cx) ** 2 + (v - cy) ** 2
-        return r0 * r0 <= d <= r1 * r1 and (not upper_only or v <= cy)
-    return inside
-
-
-def polygon(points):
-    def inside(u, v):
-        hit = False
-        n = len(points)
-        for k in range(n):
-            (x0, y0), (x1, y1) = points[k], points[(k + 1) % n]
-            if (y0 > v) != (y1 > v) and u < (x1 - x0) * (v - y0) / (y1 - y0) + x0:
-                hit = not hit
-        return hit
-    return inside
-
-
-def union(*shapes):
-    return lambda u, v: any(s(u, v) for s in shapes)
-
-
-def minus(shape, hole):
-    return lambda u, v: shape(u, v) and not hole(u, v)
 
 
 def card_background(width, height):

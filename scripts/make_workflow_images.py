@@ -4,8 +4,7 @@ connecting screens: a cloud (synchronised storage), a cloud over a folder
 (cloud drive), an open box (a linked account's folder) and a phone (this
 device only). Plain shapes in one dark grey on a clear background: the
 screens tint them with the theme colour. 28 points at twice the point size
-("@2x"). Plain Python (zlib only), reusing the canvas of make_status_images.py and the
-rounded rectangle of make_component_images.py:
+("@2x"). Plain Python (zlib only), on the shared canvas of png_canvas.py:
 
     python3 scripts/make_workflow_images.py resources/images
 """
@@ -13,8 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_component_images import rounded  # noqa: E402
-from make_status_images import Canvas, circle, minus, polygon, rect, union  # noqa: E402
+from png_canvas import Canvas, circle, minus, polygon, rect, rounded, union  # noqa: E402
 
 INK = (60, 60, 60, 255)
 SIZE = 56

@@ -215,6 +215,22 @@ void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
 }
 
+void NSUserDefaults::setObjectWritingLater(const Value& value, const std::string& key) {
+    {
+        std::lock_guard lock(mutex_);
+        if (value.isNull()) {
+            if (values_.erase(key) > 0) unsaved_ = true;
+        } else {
+            auto it = values_.find(key);
+            if (it == values_.end() || !(it->second == value)) {
+                values_[key] = value;
+                unsaved_ = true;
+            }
+        }
+    }
+    NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
+}
+
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
     DeliverDamageOnExit deliver;
     {

@@ -50,6 +50,11 @@ public:
     void setInteger(int64_t value, const std::string& key) { setObject(Value(static_cast<long long>(value)), key); }
     void setDouble(double value, const std::string& key) { setObject(Value(value), key); }
     void removeObjectForKey(const std::string& key);
+    // Stores a value in memory at once (readers see it, observers hear of it)
+    // for a caller that makes it durable itself with synchronize(), maybe on
+    // another thread while it does other work, before it reports that work
+    // done. Until then a crash may lose it; any later change writes it too.
+    void setObjectWritingLater(const Value& value, const std::string& key);
     // Defaults answered for absent keys; not stored.
     void registerDefaults(const Value::Dictionary& defaults);
     // Writes the suite to disk; answers false when the write failed.

@@ -1,5 +1,7 @@
 #include "browser/PasswordGeneratorController.h"
 
+#include <algorithm>
+
 #include "browser/PasswordCheckerManager.h"
 #include "browser/PasswordGeneratorControllerDelegate.h"
 #include "browser/PasswordGeneratorManager.h"
@@ -24,6 +26,10 @@ constexpr double kMargin = 15;
 constexpr double kSwitchLabelHeight = 16;
 constexpr double kSwitchWidth = 51;
 constexpr double kSwitchHeight = 31;
+constexpr double kPasswordHeight = 24;
+constexpr double kStrengthHeight = 18;
+constexpr double kButtonHeight = 30;
+constexpr double kMaxGap = 8;
 
 std::shared_ptr<PasswordGeneratorManager> manager() { return PasswordGeneratorManager::sharedInstance(); }
 
@@ -108,13 +114,21 @@ void PasswordGeneratorController::connectActions() {
 void PasswordGeneratorController::viewDidLayoutSubviews() {
     platform::UIViewController::viewDidLayoutSubviews();
     const double width = view()->bounds().size.width;
-    double y = topLayoutGuide()->length() + 8;
-    passwordLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, 24));
-    y += 26;
-    passwordStrenghLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, 18));
-    y += 22;
+    const double top = topLayoutGuide()->length();
+    // Everything fits between the bars and the popover's bottom edge: the
+    // rows keep their heights and share what room is left as equal gaps (at
+    // most kMaxGap), so that the buttons never fall outside the popover.
+    constexpr double kSwitchRowHeight = kSwitchLabelHeight + 1 + kSwitchHeight;
+    constexpr double kRowsHeight = kPasswordHeight + kStrengthHeight + kSwitchHeight + kSwitchRowHeight + kButtonHeight;
+    const double room = view()->bounds().size.height - top - kRowsHeight;
+    const double gap = std::clamp(room / 6, 0.0, kMaxGap);
+    double y = top + gap;
+    passwordLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, kPasswordHeight));
+    y += kPasswordHeight + gap;
+    passwordStrenghLabel_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, kStrengthHeight));
+    y += kStrengthHeight + gap;
     passwordStrenghSlider_->setFrame(platform::CGRectMake(kMargin, y, width - 2 * kMargin, kSwitchHeight));
-    y += kSwitchHeight + 4;
+    y += kSwitchHeight + gap;
     // Four columns, each a label over its switch, so that no label is cut.
     const std::shared_ptr<platform::UISwitch> switches[] = {uppercaseSwitch_, lowercaseSwitch_, numericSwitch_,
                                                             symbolSwitch_};
@@ -125,9 +139,9 @@ void PasswordGeneratorController::viewDidLayoutSubviews() {
         switches[i]->setFrame(
             platform::CGRectMake(left + (column - kSwitchWidth) / 2, y + kSwitchLabelHeight + 1, kSwitchWidth, kSwitchHeight));
     }
-    y += kSwitchLabelHeight + 1 + kSwitchHeight + 6;
-    passwordCopyButton_->setFrame(platform::CGRectMake(kMargin, y, width / 2 - kMargin, 30));
-    regenerateButton_->setFrame(platform::CGRectMake(width / 2, y, width / 2 - kMargin, 30));
+    y += kSwitchRowHeight + gap;
+    passwordCopyButton_->setFrame(platform::CGRectMake(kMargin, y, width / 2 - kMargin, kButtonHeight));
+    regenerateButton_->setFrame(platform::CGRectMake(width / 2, y, width / 2 - kMargin, kButtonHeight));
 }
 
 void PasswordGeneratorController::viewWillAppear(bool animated) {

@@ -102,7 +102,16 @@ void PasswordGeneratorManager::setCurrentPasswordGeneratorSymbol(bool on) {
 }
 
 long PasswordGeneratorManager::currentPasswordGeneratorNbChar() const {
-    // Absent and empty read as 0, like any text that is no number.
+    const platform::Value stored = defaults()->objectForKey(kPassGenNbCharKey);
+    if (const auto* text = stored.string()) {
+        // Text that does not start with a number was never a chosen length.
+        char* end = nullptr;
+        const long long length = std::strtoll(text->c_str(), &end, 10);
+        if (end == text->c_str()) return kDefaultLength;
+        return std::max<long>(kMinimumLength, static_cast<long>(length));
+    }
+    if (stored.type() != platform::Value::Type::Integer && stored.type() != platform::Value::Type::Real)
+        return kDefaultLength;
     return std::max<long>(kMinimumLength, static_cast<long>(defaults()->integerForKey(kPassGenNbCharKey)));
 }
 

@@ -27,8 +27,12 @@ inline constexpr const char* kPassGenNbCharKey = "PassGenNbChar";
 // the options are read and written on the main thread by the screens.
 class PasswordGeneratorManager {
 public:
-    // The shortest password made, and what a missing or smaller stored length reads as.
+    // The shortest password made, and what a smaller stored length reads as.
     static constexpr long kMinimumLength = 5;
+    // What a length never chosen (absent, empty or not a number) reads as: a
+    // password of every class at this length rates "Excellent", where one at
+    // the minimum length would rate "Weak".
+    static constexpr long kDefaultLength = 16;
 
     // The one manager, made on first use (safely against concurrent first use).
     static std::shared_ptr<PasswordGeneratorManager> sharedInstance();
@@ -57,7 +61,8 @@ public:
     void setCurrentPasswordGeneratorNumeric(bool on);
     bool currentPasswordGeneratorSymbol() const;
     void setCurrentPasswordGeneratorSymbol(bool on);
-    // The stored length; the minimum when absent, empty, not a number or smaller.
+    // The stored length; the default when absent, empty or not a number, the
+    // minimum when smaller than it.
     long currentPasswordGeneratorNbChar() const;
     void setCurrentPasswordGeneratorNbChar(long length);
     // The boolean stored under the key; true when the key is absent.

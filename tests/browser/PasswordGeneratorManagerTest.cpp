@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/PasswordCheckerManager.h"
 #include "browser/PasswordGeneratorManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/TestDevice.h"
@@ -102,12 +103,16 @@ TEST_F(PasswordGeneratorManagerTest, TheClassCheckAndTheDerivedAlphabet) {
 TEST_F(PasswordGeneratorManagerTest, OptionsLiveInTheUserDefaults) {
     auto manager = PasswordGeneratorManager::sharedInstance();
     EXPECT_EQ(manager, PasswordGeneratorManager::sharedInstance());
-    // A fresh installation: every class on, five characters.
+    // A fresh installation: every class on, sixteen characters, which rate
+    // "Excellent" (five, the shortest, would rate "Weak").
     EXPECT_TRUE(manager->currentPasswordGeneratorUppercase());
     EXPECT_TRUE(manager->currentPasswordGeneratorLowercase());
     EXPECT_TRUE(manager->currentPasswordGeneratorNumeric());
     EXPECT_TRUE(manager->currentPasswordGeneratorSymbol());
-    EXPECT_EQ(manager->currentPasswordGeneratorNbChar(), 5);
+    EXPECT_EQ(manager->currentPasswordGeneratorNbChar(), 16);
+    const std::string fresh = PasswordGeneratorManager::generatePassword();
+    EXPECT_EQ(fresh.size(), 16u);
+    EXPECT_EQ(PasswordCheckerManager::securityLevelForPassword(fresh), 4);
 
     // Options never written stay on after the length changed.
     manager->setCurrentPasswordGeneratorNbChar(12);
@@ -118,11 +123,12 @@ TEST_F(PasswordGeneratorManagerTest, OptionsLiveInTheUserDefaults) {
     struct Case {
         Value stored;
         long reads;
-    } lengths[] = {{Value(3LL), 5}, {Value(std::string("")), 5}, {Value(std::string("12")), 12},
-                   {Value(std::string("x")), 5}, {Value(30LL), 30}};
+    } lengths[] = {{Value(3LL), 5},  {Value(std::string("3")), 5},   {Value(std::string("")), 16},
+                   {Value(std::string("12")), 12}, {Value(std::string("x")), 16}, {Value(30LL), 30},
+                   {Value(), 16}};
     for (const auto& c : lengths) {
         defaults()->setObject(c.stored, kPassGenNbCharKey);
-        EXPECT_EQ(manager->currentPasswordGeneratorNbChar(), c.reads);
+        EXPECT_EQ(manager->currentPasswordGeneratorNbChar(), c.reads) << c.reads;
     }
 
     manager->setCurrentPasswordGeneratorSymbol(false);

@@ -23,6 +23,7 @@ static const char* const kUsage =
     "    camera NAME.jpg              a card photo the back camera takes next\n"
     "    library NAME.jpg             a photo of the device's photo library\n"
     "    files NAME.pdf               a one-page PDF in the \"Files\" provider\n"
+    "    photo                        a 40x30 picture in the device's photo library\n"
     "  Any item line may start with 'favorite ' to make the item a favourite.\n"
     "  Items need a category line before them. The vault is locked again at the end.\n";
 
@@ -124,9 +125,9 @@ std::string onePagePDF() {
     });
 }
 
-std::optional<std::string> picturePNG() {
+std::optional<std::string> picturePNG(const platform::UIColor& colour = platform::UIColor::redColor()) {
     auto context = platform::CGContext::createBitmap(40, 30);
-    context->setFillColor(platform::UIColor::redColor());
+    context->setFillColor(colour);
     context->fillRect({0, 0, 40, 30});
     auto bytes = platform::ImageEncoder::png(*context->makeImage());
     if (!bytes) return std::nullopt;
@@ -160,6 +161,7 @@ public:
         if (instruction.word == "field") return setField(instruction);
         if (instruction.word == "camera" || instruction.word == "library" || instruction.word == "files")
             return addDeviceFile(instruction);
+        if (instruction.word == "photo") return addPhoto();
         if (!category_) return "'" + instruction.word + "' needs a category line before it";
         std::shared_ptr<kestrin::ItemInterationController> item;
         if (instruction.word == "note") {
@@ -294,6 +296,16 @@ private:
         if (!name || !value) return "'field' needs a field name and a value";
         if (!lastItem_->setValueForFieldName(*value, *name)) return "the field " + *name + " could not be set";
         return lastItem_->commitChangesWithChangeNotification(false) ? std::string() : "the field could not be stored";
+    }
+
+    // A picture taken earlier, waiting in the photo library.
+    std::string addPhoto() {
+        const auto png = picturePNG(platform::UIColor::greenColor());
+        if (!png) return "the photo could not be drawn";
+        platform::Error error;
+        if (!platform::PhotoLibrary::saveImageData(platform::Bytes(png->begin(), png->end()), &error))
+            return "the photo could not be saved: " + error.localizedDescription();
+        return {};
     }
 
     std::filesystem::path incoming_;

@@ -1,5 +1,6 @@
 #include "ui/edit/IconSelector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/dispatch/MainQueueCheck.h"
@@ -10,6 +11,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UIScrollView.h"
 #include "ui/edit/IconSelectorDelegate.h"
 
@@ -68,6 +70,19 @@ void IconSelector::viewDidLoad() {
     scrollView_->showsVerticalScrollIndicator = true;
     view()->addSubview(scrollView_);
     layoutGrid();
+}
+
+void IconSelector::viewDidLayoutSubviews() {
+    platform::UIViewController::viewDidLayoutSubviews();
+    if (!scrollView_) return;
+    const auto bounds = view()->bounds();
+    const double top = std::min(topLayoutGuide()->length(), bounds.size.height);
+    const double bottom = std::min(bottomLayoutGuide()->length(), bounds.size.height - top);
+    scrollView_->setFrame(platform::CGRectMake(0, top, bounds.size.width, bounds.size.height - top - bottom));
+    const long rows = numberOfCol_ > 0 ? (static_cast<long>(images_.size()) + numberOfCol_ - 1) / numberOfCol_ : 0;
+    const double h = buttonHeightForWidth(adjustedButtonWidthForWidth(gridWidth_, numberOfCol_),
+                                          images_.empty() ? nullptr : images_.front());
+    scrollView_->setContentSize({bounds.size.width, (h + 1) * static_cast<double>(rows)});
 }
 
 void IconSelector::layoutGrid() {

@@ -55,6 +55,8 @@ public:
     void cancel() { selectedIcon_.reset(); }
 
     void viewDidLoad() override;
+    // The grid starts below the navigation bar, whatever its translucency.
+    void viewDidLayoutSubviews() override;
 
 private:
     void layoutGrid();

@@ -85,7 +85,7 @@ void ItemEditActions::showPicturePicker() {
     editor->presentViewController(navigation, true);
 }
 
-void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewController&,
+void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewController& picker,
                                                        const std::shared_ptr<platform::UIImage>& image,
                                                        const std::shared_ptr<platform::UIViewController>&) {
     auto editor = editor_.lock();
@@ -97,7 +97,12 @@ void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewControlle
         editor->setNewIcon(nullptr, std::nullopt);
     }
     titleActionRows(image || (editor->itemIC() && editor->itemIC()->hasIconFile()));
-    editor->dismissViewControllerAnimated(true);
+    // Only the picker and what it shows over itself go: its presenter
+    // dismisses it; the editor stays, and so does the screen that opened it.
+    const auto pickerNavigation = picker.navigationController();
+    const auto presenter = pickerNavigation ? pickerNavigation->presentingViewController()
+                                            : picker.presentingViewController();
+    if (presenter) presenter->dismissViewControllerAnimated(true);
     editor->tableView()->reloadData();
 }
 
@@ -106,7 +111,11 @@ void ItemEditActions::ultimateImagePickerSelectedImage(platform::UIViewControlle
 std::vector<std::string> ItemEditActions::availableSecondaryFields() const {
     auto editor = editor_.lock();
     if (!editor) return {};
-    return ItemEditFieldAdder::availableSecondaryFields(editor->rowModel().rows(List::Secondary));
+    // The template in creation mode, the item otherwise: where a chosen field is looked up.
+    const auto& source = editor->isCreationMode() ? editor->templaceIC() : editor->itemIC();
+    if (!source) return {};
+    return ItemEditFieldAdder::availableSecondaryFields(editor->rowModel().rows(List::Secondary),
+                                                        ItemEditFieldAdder::templateFieldNames(*source));
 }
 
 void ItemEditActions::showFieldChoice() {
@@ -153,11 +162,8 @@ void ItemEditActions::insertNewFieldIC(FieldInteractionController& field) {
         editor->tableView()->insertRowsAtIndexPaths({path}, platform::UITableViewRowAnimation::Middle);
         editor->setLastAddedIndexPath(path);
     }
-    if (availableSecondaryFields().empty()) {
-        auto& rows = model.rows(List::Secondary);
-        if (!rows.empty() && rows.back().kind == ItemEditRow::Kind::AddField) rows.pop_back();
-        editor->tableView()->reloadData();
-    }
+    // "Add field" stays when no template field is left: its list still makes
+    // fields of the user's own.
 }
 
 std::vector<std::string> ItemEditActions::storedCustomFieldNames() const {

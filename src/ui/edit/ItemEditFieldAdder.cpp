@@ -4,6 +4,7 @@
 
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "store/ITEM_FIELD.h"
 
 namespace kestrin {
 
@@ -15,15 +16,25 @@ const std::vector<std::string>& ItemEditFieldAdder::defaultNoteFields() {
     return fields;
 }
 
-std::vector<std::string> ItemEditFieldAdder::availableSecondaryFields(const std::vector<ItemEditRow>& secondaryFields) {
+std::vector<std::string> ItemEditFieldAdder::availableSecondaryFields(const std::vector<ItemEditRow>& secondaryFields,
+                                                                      const std::vector<std::string>& templateFieldNames) {
     std::vector<std::string> available;
     for (const auto& name : defaultNoteFields()) {
+        if (std::find(templateFieldNames.begin(), templateFieldNames.end(), name) == templateFieldNames.end()) continue;
         const bool shown = std::any_of(secondaryFields.begin(), secondaryFields.end(), [&](const ItemEditRow& row) {
             return row.kind != ItemEditRow::Kind::AddField && row.fieldName == name;
         });
         if (!shown) available.push_back(name);
     }
     return available;
+}
+
+std::vector<std::string> ItemEditFieldAdder::templateFieldNames(ItemInterationController& item) {
+    std::vector<std::string> names;
+    for (const auto& field : item.FieldInteractionControllers())
+        if (field && field->configField())
+            if (auto name = field->configField()->FIELD_NAME()) names.push_back(*name);
+    return names;
 }
 
 std::optional<size_t> ItemEditFieldAdder::insertionIndexForTag(const std::vector<ItemEditRow>& secondaryFields,

@@ -21,8 +21,13 @@ public:
 
     // The fields that can be added to any item, in this order.
     static const std::vector<std::string>& defaultNoteFields();
-    // The default fields that no added row (other than "Add field") shows yet (exact names).
-    static std::vector<std::string> availableSecondaryFields(const std::vector<ItemEditRow>& secondaryFields);
+    // The default fields that the item's template defines (`templateFieldNames`)
+    // and that no added row (other than "Add field") shows yet (exact names):
+    // a field the template lacks could not be stored with the item.
+    static std::vector<std::string> availableSecondaryFields(const std::vector<ItemEditRow>& secondaryFields,
+                                                             const std::vector<std::string>& templateFieldNames);
+    // The names of the fields the template of `item` defines.
+    static std::vector<std::string> templateFieldNames(ItemInterationController& item);
     // Where a row of that tag goes: before the first row whose tag is greater;
     // none when no row's is ("Add field", tag 1000, keeps the list's end).
     static std::optional<size_t> insertionIndexForTag(const std::vector<ItemEditRow>& secondaryFields, long tag);

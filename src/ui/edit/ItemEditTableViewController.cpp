@@ -35,6 +35,7 @@
 #include "ui/edit/EditTableViewCell.h"
 #include "ui/edit/FieldKeyboard.h"
 #include "ui/edit/ItemEditActions.h"
+#include "ui/edit/ItemEditIconHeader.h"
 #include "ui/edit/ItemFieldViewInteractionController.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemEditPlaceholder.h"
@@ -122,6 +123,11 @@ void ItemEditTableViewController::viewDidLoad() {
     loadData();
     actions_ = std::make_shared<ItemEditActions>(sharedAs<ItemEditTableViewController>());
     actions_->titleActionRows(itemIC_ && itemIC_->hasIcon());
+    std::weak_ptr<ItemEditActions> weakActions = actions_;
+    iconHeader_ = std::make_shared<ItemEditIconHeader>([weakActions] {
+        if (auto actions = weakActions.lock()) actions->showPicturePicker();
+    });
+    refreshIconButton();
     HTAutocompleteManager::sharedManager();
     canSetTitleAsFirstResponder_ = isCreationMode();
     installBarButtons();
@@ -166,6 +172,7 @@ void ItemEditTableViewController::loadData() {
 void ItemEditTableViewController::viewWillAppear(bool animated) {
     platform::UITableViewController::viewWillAppear(animated);
     holdOpaqueBar();
+    refreshIconButton();
     tableView()->reloadData();
 }
 
@@ -474,7 +481,21 @@ void ItemEditTableViewController::updateItemTitleFromTemplateTitle(const std::st
 
 void ItemEditTableViewController::updateIconWithImageName(const std::string& name) {
     if (name.empty()) return;
-    if (auto image = platform::UIImage::imageNamed(name)) newIcon_ = image;
+    if (auto image = platform::UIImage::imageNamed(name)) {
+        newIcon_ = image;
+        iconCleared_ = false;
+        refreshIconButton();
+    }
+}
+
+void ItemEditTableViewController::refreshIconButton() {
+    if (!iconHeader_ || !isViewLoaded()) return;
+    std::shared_ptr<platform::UIImage> image = newIcon_;
+    if (!image && !iconCleared_) {
+        const auto& source = isCreationMode() ? templaceIC_ : itemIC_;
+        if (source && source->hasIcon()) image = source->getIcon();
+    }
+    iconHeader_->showImage(image, *tableView());
 }
 
 // ---- Dates ----

@@ -26,6 +26,8 @@ class UITextField;
 
 namespace kestrin {
 
+class ItemEditIconHeader;
+
 class CategoryInteractionController;
 class ItemEditActions;
 class ItemInterationController;
@@ -125,10 +127,17 @@ public:
     // The row that takes the keyboard when the editor shows again.
     void setLastAddedIndexPath(platform::NSIndexPath path) { lastAddedIndexPath_ = path; }
     // An icon picked for the item and the name it was picked under; stored by the save.
+    // None (the picker's "No image") takes the icon off the header.
     void setNewIcon(std::shared_ptr<platform::UIImage> image, std::optional<std::string> url) {
+        iconCleared_ = image == nullptr;
         newIcon_ = std::move(image);
         newIconURL_ = std::move(url);
+        refreshIconButton();
     }
+    // The header shows the icon picked here, else the item's (or template's)
+    // own, and goes away without one.
+    void refreshIconButton();
+    const std::shared_ptr<ItemEditIconHeader>& iconHeader() const { return iconHeader_; }
     void showPasswordOptionsWithControllerFromButton(const std::shared_ptr<platform::UIViewController>& controller,
                                                      const std::shared_ptr<platform::UIView>& button) override;
     void hidePasswordOptions() override;
@@ -190,6 +199,8 @@ private:
     bool canProposeCategoryChoice_ = false;
     std::optional<std::string> backgroundNameForCreation_;
     std::shared_ptr<platform::UIImage> newIcon_;
+    bool iconCleared_ = false;
+    std::shared_ptr<ItemEditIconHeader> iconHeader_;
     std::optional<std::string> newIconURL_;
     ItemEditRowModel model_;
     platform::Value xibStructure_;

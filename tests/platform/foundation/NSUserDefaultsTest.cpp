@@ -172,6 +172,33 @@ TEST_F(NSUserDefaultsTest, SettingTheValueAKeyHasWritesNothing) {
     EXPECT_EQ(counter.writes, 1);
 }
 
+// A value set to be written later is read at once and heard in order; the
+// disk gets it from synchronize, also called on another thread.
+TEST_F(NSUserDefaultsTest, AValueWrittenLaterIsReadAtOnceAndWrittenBySynchronize) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(Value("first"), "k");
+    std::vector<std::string> heard;
+    NSUserDefaultsKeyObserver::setObserver([&](const std::string&, const std::string& key) { heard.push_back(key); });
+    {
+        WriteCounter counter;
+        defaults->setObjectWritingLater(Value("later"), "k");
+        defaults->setObjectWritingLater(Value(), "absent");
+        EXPECT_EQ(defaults->stringForKey("k"), "later");
+        EXPECT_EQ(counter.writes, 0);
+        bool written = false;
+        std::thread([&] { written = defaults->synchronize(); }).join();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(counter.writes, 1);
+        // Nothing left to write.
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(counter.writes, 1);
+    }
+    NSUserDefaultsKeyObserver::setObserver({});
+    EXPECT_EQ(heard, (std::vector<std::string>{"k", "absent"}));
+    relaunch();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "later");
+}
+
 TEST_F(NSUserDefaultsTest, AFailedWriteIsMadeAgainBySynchronize) {
     auto defaults = NSUserDefaults::standardUserDefaults();
     {

@@ -7,6 +7,8 @@
 
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILayoutSupport.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 #include "ui/edit/IconSelectorDelegate.h"
@@ -81,6 +83,23 @@ TEST_F(IconSelectorTest, AnEmptyGridOrPicturesWithoutWidthDoNotBreakTheLayout) {
     auto flat = show(2, platform::UIImage::imageWithSize({0, 40}));
     ASSERT_EQ(flat->buttons().size(), 2u);
     EXPECT_DOUBLE_EQ(flat->buttons()[0]->frame().size.height, flat->buttons()[0]->frame().size.width);
+}
+
+// Pushed on a navigation stack, the grid's first row starts below the bar,
+// and its last row can be scrolled into the room left.
+TEST_F(IconSelectorTest, TheFirstRowStartsBelowTheNavigationBar) {
+    auto selector = std::make_shared<IconSelector>();
+    for (size_t i = 0; i < 12; ++i) selector->addImage(platform::UIImage::imageWithSize({60, 60}), std::to_string(i));
+    auto navigation = std::make_shared<platform::UINavigationController>(selector);
+    showInWindow(navigation);
+    settle();
+    const double bar = selector->topLayoutGuide()->length();
+    ASSERT_GT(bar, 0);
+    const auto grid = selector->scrollView()->convertRectToView(selector->buttons().front()->frame(),
+                                                                selector->view().get());
+    EXPECT_GE(grid.origin.y, bar);
+    EXPECT_DOUBLE_EQ(selector->scrollView()->frame().origin.y, bar);
+    EXPECT_DOUBLE_EQ(selector->scrollView()->frame().size.height, selector->view()->bounds().size.height - bar);
 }
 
 }  // namespace

@@ -14,12 +14,16 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "store/ITEM.h"
 #include "store/ZMFileType.h"
 #include "tests/ui/edit/ItemEditFixture.h"
 #include "ui/edit/BackgroundSelector.h"
 #include "ui/edit/CreateNewItemFieldTableViewController.h"
+#include "ui/edit/ItemEditIconHeader.h"
 #include "ui/edit/ItemNewFieldChoiceTableViewController.h"
 #include "ui/edit/NewFieldNameTableViewCell.h"
 #include "ui/edit/PasswordGeneratorButton.h"
@@ -115,22 +119,61 @@ TEST_F(ItemEditActionsTest, TemplateFieldsAreInsertedByTag) {
     auto choice = std::dynamic_pointer_cast<ItemNewFieldChoiceTableViewController>(top());
     ASSERT_TRUE(choice);
     writeEditPicture("field-choice.png");
-    EXPECT_EQ(choice->fields().size(), 3u);
-    // The first offered field the item knows, chosen from the list.
-    std::optional<std::string> known;
-    for (const auto& name : editor->actions()->availableSecondaryFields())
-        if (!known && item->getFieldInteractionControllerForFieldName(name)) known = name;
-    ASSERT_TRUE(known);
-    choice->delegate()->itemNewFieldChoiceControllerDidSelectFieldName(*known);
+    // A web login defines the note alone among the fields that can be added.
+    EXPECT_EQ(editor->actions()->availableSecondaryFields(), std::vector<std::string>{"addNote"});
+    EXPECT_EQ(choice->fields().size(), 1u);
+    choice->delegate()->itemNewFieldChoiceControllerDidSelectFieldName("addNote");
     settle(1);
     ASSERT_EQ(top(), editor);
     std::vector<std::string> names;
     for (const auto& row : added())
         if (row.fieldName) names.push_back(*row.fieldName);
-    EXPECT_NE(std::find(names.begin(), names.end(), *known), names.end());
-    // The rows stay in tag order, "Add field" last.
+    EXPECT_NE(std::find(names.begin(), names.end(), "addNote"), names.end());
+    // The rows stay in tag order; "Add field" stays last, for fields of the
+    // user's own, though no template field is left.
     for (size_t i = 1; i < added().size(); ++i) EXPECT_LE(added()[i - 1].tag, added()[i].tag);
     EXPECT_EQ(added().back().kind, ItemEditRow::Kind::AddField);
+    EXPECT_TRUE(editor->actions()->availableSecondaryFields().empty());
+}
+
+// On every seeded template the field choice offers only fields the template
+// defines, so that each can be chosen, filled and saved.
+TEST_F(ItemEditActionsTest, EachTemplateOffersOnlyFieldsItCanSave) {
+    struct Case {
+        const char* templateID;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {kWebLoginTemplate, {"addNote"}},
+        {kNoteTemplate, {}},
+        {"BBFFC705-802C-4340-A7D0-E5EE71156DEE",  // bank account
+         {"addNote", "addContactName", "addContactPhone", "addContactMobile", "addContactEmail", "addWebsiteUrl",
+          "addWebsiteLogin", "addWebsitePassword"}},
+        {"5FE33451-447C-4B79-B1CC-9A1292F0E6C2",  // software licence
+         {"addNote", "addWebsiteUrl", "addWebsiteLogin", "addWebsitePassword"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateID);
+        openCreation(c.templateID);
+        runCommand("type Offered", 0);
+        const auto offered = editor->actions()->availableSecondaryFields();
+        EXPECT_EQ(offered, c.offered);
+        for (const auto& name : offered)
+            EXPECT_TRUE(editor->templaceIC()->getFieldInteractionControllerForFieldName(name)) << name;
+        // The last one-line field offered, chosen, filled and saved with the new item.
+        const auto last = std::find_if(offered.rbegin(), offered.rend(), [](const std::string& name) {
+            return name != "addNote";
+        });
+        if (last == offered.rend()) continue;
+        const std::string chosen = *last;
+        editor->actions()->itemNewFieldChoiceControllerDidSelectFieldName(chosen);
+        settle(1);
+        typeInto(chosen, "kept");
+        runCommand("tap Done", 1);
+        auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(navigation->topViewController());
+        ASSERT_TRUE(detail);
+        ASSERT_TRUE(detail->itemIC());
+        EXPECT_EQ(detail->itemIC()->getValueForFieldName(chosen), "kept");
+    }
 }
 
 TEST_F(ItemEditActionsTest, DeleteAsksFirstAndPostsDeleteCurrentItem) {
@@ -167,6 +210,43 @@ TEST_F(ItemEditActionsTest, ABackgroundIsCommittedAtOnceForAnExistingItemOnlyOnS
     ASSERT_TRUE(detail);
     ASSERT_TRUE(detail->itemIC());
     EXPECT_EQ(detail->itemIC()->dbItem()->BackgroundImage(), "CardBackground_Note@2x.jpg");
+}
+
+// The header shows the item's icon (its template's until it has its own), a
+// picked picture in its place, and goes away when the picker's "No image"
+// takes the icon off.
+TEST_F(ItemEditActionsTest, TheIconHeaderShowsTheIconAndFollowsThePicker) {
+    auto item = savedWebLogin("ann", "pw", "https://shop.example");
+    ASSERT_TRUE(item->hasIcon());
+    openEditing(item);
+    auto header = editor->iconHeader();
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isShown());
+    EXPECT_EQ(table()->tableHeaderView(), header->view());
+    EXPECT_EQ(header->view()->frame().size.height, ItemEditIconHeader::kHeight);
+    EXPECT_NE(windowText().find("(Icon)"), std::string::npos);
+    writeEditPicture("icon-header.png");
+
+    auto picture = platform::UIImage::imageWithSize({64, 64});
+    editor->actions()->imagePickerSelectedImage(picture);
+    settle(1);
+    EXPECT_TRUE(header->isShown());
+    EXPECT_EQ(header->iconView()->image(), picture);
+    EXPECT_EQ(header->iconView()->frame().size.width, ItemEditIconHeader::kIconSide);
+
+    platform::UIViewController picker;
+    editor->actions()->ultimateImagePickerSelectedImage(picker, nullptr, nullptr);
+    settle(1);
+    EXPECT_FALSE(header->isShown());
+    EXPECT_FALSE(table()->tableHeaderView());
+
+    // An item whose template names no picture has no header.
+    auto bare = savedWebLogin("bob", "pw", "https://bare.example");
+    bare->item()->setdefaultIcon(std::nullopt);
+    ASSERT_FALSE(bare->hasIcon());
+    openEditing(bare);
+    EXPECT_FALSE(editor->iconHeader()->isShown());
+    EXPECT_FALSE(table()->tableHeaderView());
 }
 
 TEST_F(ItemEditActionsTest, APickedPictureIsStoredAsTheIconUnderAFreshUUIDName) {
@@ -211,6 +291,16 @@ TEST_F(ItemEditActionsTest, TheGeneratorPopoverHandsItsPasswordToTheField) {
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->permittedArrowDirections(), platform::UIPopoverArrowDirectionRight);
     EXPECT_EQ(popover->sourceRect().size.width, 0);
+    // The popover holds all its content: every control lies below the bars
+    // and inside the popover's 320 by 226 points.
+    EXPECT_EQ(presented->view()->frame().size.height, 226);
+    const auto bounds = generator->view()->bounds();
+    for (const auto& control : generator->view()->subviews()) {
+        const auto frame = control->frame();
+        EXPECT_GE(frame.origin.y, generator->topLayoutGuide()->length());
+        EXPECT_LE(frame.origin.y + frame.size.height, bounds.size.height);
+        EXPECT_LE(frame.origin.x + frame.size.width, bounds.size.width);
+    }
     writeEditPicture("generator-popover.png");
 
     const std::string password = generator->lastGeneratedPassword();

@@ -23,12 +23,32 @@ ItemEditRow addField() {
     return row;
 }
 
-TEST(ItemEditFieldAdderTest, AvailableFieldsAreTheDefaultsNotShownYet) {
-    const std::vector<ItemEditRow> rows = {field("addNote", 91), field("addWebsiteLogin", 97), addField()};
-    EXPECT_EQ(ItemEditFieldAdder::availableSecondaryFields(rows),
-              (std::vector<std::string>{"addContactName", "addContactPhone", "addContactMobile", "addContactEmail",
-                                        "addWebsiteUrl", "addWebsitePassword"}));
-    EXPECT_EQ(ItemEditFieldAdder::availableSecondaryFields({addField()}), ItemEditFieldAdder::defaultNoteFields());
+TEST(ItemEditFieldAdderTest, AvailableFieldsAreTheTemplatesDefaultsNotShownYet) {
+    const auto& all = ItemEditFieldAdder::defaultNoteFields();
+    struct Case {
+        const char* what;
+        std::vector<ItemEditRow> rows;
+        std::vector<std::string> templateFields;
+        std::vector<std::string> available;
+    } cases[] = {
+        {"a template with every default field, two shown",
+         {field("addNote", 91), field("addWebsiteLogin", 97), addField()},
+         all,
+         {"addContactName", "addContactPhone", "addContactMobile", "addContactEmail", "addWebsiteUrl",
+          "addWebsitePassword"}},
+        {"a template with every default field, none shown", {addField()}, all, all},
+        // A field the template lacks could not be saved: never offered.
+        {"a template with the note only", {addField()}, {"Username", "Password", "addNote"}, {"addNote"}},
+        {"a template with the note only, shown", {field("addNote", 91), addField()}, {"addNote"}, {}},
+        {"a template of main fields only", {addField()}, {"Username", "Password", "Url"}, {}},
+        // "Add field" itself never hides a name.
+        {"the Add field row named like a default", {[] { auto r = addField(); r.fieldName = "addNote"; return r; }()},
+         {"addNote"}, {"addNote"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ItemEditFieldAdder::availableSecondaryFields(c.rows, c.templateFields), c.available);
+    }
 }
 
 TEST(ItemEditFieldAdderTest, AFieldGoesBeforeTheFirstRowOfAGreaterTag) {

@@ -222,6 +222,8 @@ TEST_F(CardFieldTest, OnlyABoxedTextViewGetsABackground) {
 }
 
 TEST_F(CardFieldTest, ASquareImageButtonWithoutIconShowsItsPlaceholderOnlyInPreviews) {
+    // Neither an icon of its own nor its template's.
+    item->item()->setdefaultIcon(std::nullopt);
     ASSERT_FALSE(item->hasIcon());
     auto button = addView<UIButton>(1, {{20, 20}, {100, 100}});
     auto controller = bind(button, "Username");
