@@ -92,9 +92,18 @@ struct BrowseDevice : bench::BenchVaultDevice {
             committed += static_cast<int>(result.committed.size());
         }
         const double commitSeconds = secondsSince(start);
-        for (const auto& item : allItems()) ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(item);
-        std::fprintf(stderr, "bench_browse: %d items committed in %.1f s, their cards drawn in %.1f s\n", committed,
-                     commitSeconds, secondsSince(start) - commitSeconds);
+        // The commit draws each new item's cards; only a card it could not
+        // write is drawn again here, as the thumbnail queue would.
+        int redrawn = 0;
+        for (const auto& item : allItems()) {
+            const auto card = item->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            std::error_code missing;
+            if (card && std::filesystem::exists(*card, missing)) continue;
+            ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(item);
+            ++redrawn;
+        }
+        std::fprintf(stderr, "bench_browse: %d items committed with their cards in %.1f s, %d cards drawn again in %.1f s\n",
+                     committed, commitSeconds, redrawn, secondsSince(start) - commitSeconds);
         platform::Clock::useVirtual();
         platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
         BrowseStoryboards::registerStoryboards();

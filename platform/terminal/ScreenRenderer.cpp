@@ -588,7 +588,11 @@ bool coversWindow(UIView& view, const UIWindow& window) {
 
 bool isModal(UIView& view) {
     auto controller = view.viewControllerOfView();
-    return controller && controller->presentingViewController();
+    if (!controller || !controller->presentingViewController()) return false;
+    // A screen presented over the current context covers only its context:
+    // the bars around it (a search field, the tabs) can still be tapped.
+    const auto style = controller->modalPresentationStyle();
+    return style != UIModalPresentationStyle::CurrentContext && style != UIModalPresentationStyle::OverCurrentContext;
 }
 
 }  // namespace

@@ -110,12 +110,17 @@ void UINavigationBar::barItemsChanged() {
 void UINavigationBar::rebuild() {
     itemsDirty_ = false;
     builtWidth_ = bounds().size.width;
-    for (const auto& v : itemViews_) v->removeFromSuperview();
+    auto top = topItem();
+    // The item's own title view stays where it is when the item keeps it: taking
+    // it out would take the focus from a field inside it (a search field).
+    const auto keptTitleView = top ? top->titleView() : nullptr;
+    for (const auto& v : itemViews_) {
+        if (v != keptTitleView) v->removeFromSuperview();
+    }
     itemViews_.clear();
     if (titleLabel_) titleLabel_->removeFromSuperview();
     auto self = std::static_pointer_cast<UIView>(shared_from_this());
     const double width = bounds().size.width;
-    auto top = topItem();
     if (!top) return;
     top->setOwnerBar(self);
     double left = kMargin;
@@ -152,7 +157,7 @@ void UINavigationBar::rebuild() {
         itemViews_.push_back(view);
     }
     if (auto titleView = top->titleView()) {
-        addSubview(titleView);
+        if (titleView->superview().get() != this) addSubview(titleView);
         itemViews_.push_back(titleView);
         return;
     }

@@ -33,6 +33,13 @@ void UISearchController::loadView() {
         view->addSubview(results_->view());
         results_->didMoveToParentViewController(std::static_pointer_cast<UIViewController>(shared_from_this()));
     }
+    showResultsForText();
+}
+
+void UISearchController::showResultsForText() {
+    // The results show only once the field holds text: an empty field leaves
+    // what lies under the search in sight (its recent searches, say).
+    if (results_ && results_->isViewLoaded()) results_->view()->setHidden(!bar_ || bar_->text().empty());
 }
 
 std::shared_ptr<UIViewController> UISearchController::contextController() const {
@@ -52,6 +59,7 @@ void UISearchController::handle(int raw) {
             setActive(true);
             break;
         case UISearchBar::Event::TextDidChange:
+            showResultsForText();
             if (auto u = searchResultsUpdater()) u->updateSearchResultsForSearchController(*this);
             break;
         case UISearchBar::Event::CancelClicked:
@@ -65,7 +73,11 @@ void UISearchController::handle(int raw) {
 }
 
 void UISearchController::setActive(bool active) {
-    if (active == active_) return;
+    if (active == active_) {
+        // Activating again after the text was set in code shows its results.
+        showResultsForText();
+        return;
+    }
     auto self = std::static_pointer_cast<UISearchController>(shared_from_this());
     active_ = active;
     auto d = delegate();
@@ -80,6 +92,7 @@ void UISearchController::setActive(bool active) {
         if (presentingViewController()) dismissViewControllerAnimated(true);
         if (d) d->didDismissSearchController(*this);
     }
+    showResultsForText();
     if (auto u = searchResultsUpdater()) u->updateSearchResultsForSearchController(*this);
 }
 

@@ -14,8 +14,9 @@ class UISearchController;
 // A search bar and the screen of results it shows while searching. Editing
 // the bar activates the search: the controller presents itself (with the
 // results controller's view) over the nearest screen that defines the
-// presentation context, and its updater hears of every text change. The bar's
-// cancel button deactivates it.
+// presentation context, and its updater hears of every text change. The
+// results are hidden while the bar's field is empty. The bar's cancel button
+// deactivates it.
 class UISearchController : public UIViewController {
 public:
     explicit UISearchController(std::shared_ptr<UIViewController> searchResultsController);
@@ -36,6 +37,7 @@ public:
 
 private:
     void handle(int event);
+    void showResultsForText();
     std::shared_ptr<UIViewController> contextController() const;
 
     std::shared_ptr<UIViewController> results_;

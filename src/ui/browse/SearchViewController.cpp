@@ -16,6 +16,8 @@
 #include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "ui/browse/BrowseAppearance.h"
@@ -160,8 +162,14 @@ void SearchViewController::didPresentSearchController(platform::UISearchControll
         if (frame.origin.y < top) {
             frame.size.height = std::max(0.0, frame.origin.y + frame.size.height - top);
             frame.origin.y = top;
-            results->setFrame(frame);
         }
+        // Nor do they cover the tabs below.
+        if (auto tabs = tabBarController(); tabs && tabs->tabBar() && !tabs->tabBar()->isHidden()) {
+            const auto tabBar = tabs->tabBar();
+            const auto tabFrame = tabBar->convertRectToView(tabBar->bounds(), results->superview().get());
+            frame.size.height = std::max(0.0, std::min(frame.size.height, tabFrame.origin.y - frame.origin.y));
+        }
+        results->setFrame(frame);
     }
     if (controller.searchBar()->text().empty()) updateSearchResultsForSearchController(controller);
 }

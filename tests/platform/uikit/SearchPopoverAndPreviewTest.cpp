@@ -61,6 +61,24 @@ TEST_F(SearchPopoverAndPreviewTest, SearchControllerPresentsWhileSearchingAndUpd
     EXPECT_EQ(screen->log, (Log{"willPresent", "update ''", "update 'm'", "didDismiss", "update ''"}));
 }
 
+TEST_F(SearchPopoverAndPreviewTest, ResultsShowOnlyWhileTheFieldHoldsText) {
+    auto screen = std::make_shared<SearchScreen>();
+    showInWindow(std::make_shared<UINavigationController>(screen));
+    auto& search = *screen->search;
+    auto field = search.searchBar()->searchField();
+    ASSERT_TRUE(search.searchBar()->becomeFirstResponder());
+    auto results = search.searchResultsController()->view();
+    EXPECT_TRUE(results->isHidden()) << "an empty field shows what lies under the search";
+    field->insertText("m");
+    EXPECT_FALSE(results->isHidden());
+    field->deleteBackward();
+    EXPECT_TRUE(results->isHidden()) << "emptied again";
+    // A text set in code shows its results once the search is activated again.
+    search.searchBar()->setText("mail");
+    search.setActive(true);
+    EXPECT_FALSE(results->isHidden());
+}
+
 TEST_F(SearchPopoverAndPreviewTest, PopoverControllerOnATabletAnchorsAtItsBarItem) {
     useTablet();
     auto root = std::make_shared<UIViewController>();
