@@ -1,5 +1,7 @@
 #include "platform/foundation/DeferredFolderSync.h"
 
+#include <vector>
+
 #include "platform/foundation/FaultHookRename.h"
 #include "platform/foundation/ParallelSync.h"
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <set>
-#include <vector>
 
 #include "platform/foundation/Error.h"
 
