@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -16,6 +17,7 @@
 #include "items/ItemReencryption.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
+#include "store/ZMFileType.h"
 
 namespace {
 
@@ -89,6 +91,26 @@ void BM_ReencryptFloorBareCipher(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * sealed.size()));
 }
 BENCHMARK(BM_ReencryptFloorBareCipher)->Unit(benchmark::kMillisecond);
+
+// The second floor: the kernel's file work alone. As many files as the items
+// have information files, of the same size, replaced the way the batch
+// replaces them (written, synced by as many threads, renamed, each folder synced).
+void BM_ReencryptFloorFileWork(benchmark::State& state) {
+    auto& vault = device();
+    std::error_code ec;
+    const auto info = vault.items.front()->urlForFileType(FileTypeItemInfo);
+    const auto size = info ? std::filesystem::file_size(*info, ec) : 0;
+    if (ec || size == 0) {
+        state.SkipWithError("no information file");
+        return;
+    }
+    bench::BenchFileWorkFloor files(vault.root, vault.items.size(), size);
+    for (auto _ : state)
+        if (!files.replaceAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
+    state.counters["files"] = static_cast<double>(vault.items.size());
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ReencryptFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

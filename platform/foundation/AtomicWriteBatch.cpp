@@ -1,20 +1,16 @@
 #include "platform/foundation/AtomicWriteBatch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/FaultHookRename.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/ParallelSync.h"
 
 namespace platform {
 
@@ -22,76 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Up to this many items are synced by the calling thread alone; above it a
-// few threads share them.
-constexpr std::size_t kSyncEachLimit = 32;
-// Syncs mostly wait on the disk, and the journal folds syncs that arrive
-// together into one commit: a few threads make many syncs cost about as much
-// as a few.
-constexpr std::size_t kSyncThreads = 16;
-
 thread_local AtomicWriteBatch* currentBatch = nullptr;
-
-int openForSync(const fs::path& path) {
-    return ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-// fsync of one file, or of a folder's entries.
-int syncPath(const fs::path& path) {
-    const int fd = openForSync(path);
-    if (fd < 0) return errno;
-    const int code = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return code;
-}
-
-// Starts the write-back of a file's data without waiting for it, so that the
-// data of every file of a batch is on its way to the disk before the first
-// sync waits. Only a hint: the sync that follows is what makes it durable.
-int startWriteBack(const fs::path& path) {
-    const int fd = openForSync(path);
-    if (fd < 0) return errno;
-    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
-    return 0;
-}
-
-// Runs `step` on every path, spread over a few threads when there are many.
-// Answers the first failure's code and sets `failedAt` to its path; the
-// remaining paths are then skipped.
-int forEachPath(const std::vector<fs::path>& paths, int (*step)(const fs::path&), fs::path* failedAt) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::mutex failureMutex;
-    int failure = 0;
-    auto work = [&] {
-        for (std::size_t i = next++; i < paths.size() && !stop.load(); i = next++) {
-            const int code = step(paths[i]);
-            if (!code) continue;
-            std::lock_guard lock(failureMutex);
-            if (!failure) {
-                failure = code;
-                if (failedAt) *failedAt = paths[i];
-            }
-            stop = true;
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        if (paths.size() > kSyncEachLimit)
-            for (std::size_t t = 1; t < kSyncThreads; ++t) helpers.emplace_back(work);
-        work();
-    }  // the helpers are joined here
-    return failure;
-}
-
-// Makes the files (or folders) durable one by one: each is fsynced, so only
-// the batch's own data is waited for, never the rest of the file system's.
-int syncEach(const std::vector<fs::path>& paths, bool files, fs::path* failedAt) {
-    if (files && paths.size() > 1)
-        if (const int code = forEachPath(paths, startWriteBack, failedAt)) return code;
-    return forEachPath(paths, syncPath, failedAt);
-}
 
 // Keeps the current content of `target` under a leftover name of an atomic
 // write beside it (a hard link: nothing is copied), so that a group whose
@@ -183,7 +110,8 @@ bool AtomicWriteBatch::syncTemporaryItems(const std::vector<Entry>& entries, Err
     for (const auto& entry : entries)
         if (!entry.durable) waiting.push_back(entry.temporary);
     fs::path failedAt;
-    if (const int code = syncEach(waiting, true, &failedAt)) return fail(error, NSFileManager::posixError(code, failedAt));
+    if (const int code = ParallelSync::syncFiles(waiting, &failedAt))
+        return fail(error, NSFileManager::posixError(code, failedAt));
     return true;
 }
 
@@ -236,7 +164,7 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
         for (const auto& [group, made] : renamed) dropPrevious(made);
     // The renames are made: a folder that cannot be synced changes nothing
     // that could still be taken back.
-    (void)syncEach({folders.begin(), folders.end()}, false, nullptr);
+    (void)ParallelSync::syncFolders({folders.begin(), folders.end()});
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/foundation/DeferredFolderSync.h"
 
+#include <vector>
+
 #include "platform/foundation/FaultHookRename.h"
+#include "platform/foundation/ParallelSync.h"
 
 namespace platform {
 
@@ -12,10 +15,10 @@ bool DeferredFolderSync::renameIntoPlace(const std::filesystem::path& temporary,
 }
 
 bool DeferredFolderSync::finish() {
-    bool all = true;
-    for (const auto& folder : folders_) all = detail::syncFolder(folder) && all;
+    // The folders together, from a few threads when there are many.
+    const std::vector<std::filesystem::path> folders(folders_.begin(), folders_.end());
     folders_.clear();
-    return all;
+    return ParallelSync::syncFolders(folders) == 0;
 }
 
 }  // namespace platform

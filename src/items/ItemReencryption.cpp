@@ -142,8 +142,16 @@ public:
             }
             for (auto& row : *found)
                 if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
-            // The field values of the slice's items in one query too, rather
-            // than one query per item through its relationship.
+        }
+        // The field values of many items in one query, rather than one query
+        // per item through its relationship: the store reads them in one pass
+        // over the values, whatever the number of items asked for, so the
+        // slices are large.
+        for (size_t start = 0; start < ids.size(); start += ItemReencryption::kItemsPerValueFetch) {
+            const size_t end = std::min(ids.size(), start + ItemReencryption::kItemsPerValueFetch);
+            const std::vector<std::string> slice(ids.begin() + static_cast<long>(start),
+                                                 ids.begin() + static_cast<long>(end));
+            platform::Error fetchError;
             if (!fetchValues(*context, slice, &fetchError)) {
                 for (const auto& id : ids) fail(id, fetchError);
                 return;

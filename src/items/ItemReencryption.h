@@ -57,6 +57,10 @@ public:
     // Items whose rows are fetched by one query (all of a store's items are
     // still saved in one transaction).
     static constexpr size_t kItemsPerFetch = 256;
+    // Items whose field values are fetched by one query: each such query
+    // reads every value of the store once, so they are few (the store takes
+    // this many parameters).
+    static constexpr size_t kItemsPerValueFetch = 8192;
 };
 
 }  // namespace kestrin

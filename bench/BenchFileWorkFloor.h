@@ -1,0 +1,96 @@
+#pragma once
+
+// The file system's part of moving many small files to new content, measured
+// bare: one folder per file, each file replaced the way an atomic batch
+// replaces it (every temporary file written beside its target, all of them
+// synced from a few threads, renamed over their targets, then every folder
+// synced once), with plain system calls and nothing else. It is the floor of
+// the kernel's work that any durable rewrite of those files pays.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kestrin::bench {
+
+class BenchFileWorkFloor {
+public:
+    // As many threads as the batch syncs with.
+    static constexpr std::size_t kThreads = 16;
+
+    // `count` folders under a new folder in `parent`, each holding one file
+    // of `size` bytes.
+    BenchFileWorkFloor(const std::filesystem::path& parent, std::size_t count, std::size_t size)
+        : root_(parent / "file-work-floor"), content_(size, 'x') {
+        std::filesystem::create_directories(root_);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto folder = root_ / std::to_string(i);
+            std::filesystem::create_directory(folder);
+            targets_.push_back(folder / "item-info.plist");
+            temporaries_.push_back(folder / "item-info.plist.tmp");
+            folders_.push_back(folder);
+            writeFile(targets_.back());
+        }
+        folders_.push_back(root_);
+    }
+    ~BenchFileWorkFloor() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    BenchFileWorkFloor(const BenchFileWorkFloor&) = delete;
+    BenchFileWorkFloor& operator=(const BenchFileWorkFloor&) = delete;
+
+    // One round of replacing every file; false when a call failed.
+    bool replaceAll(std::size_t threads) {
+        for (const auto& temporary : temporaries_)
+            if (!writeFile(temporary)) return false;
+        if (!forEach(temporaries_, threads)) return false;
+        for (std::size_t i = 0; i < targets_.size(); ++i)
+            if (::rename(temporaries_[i].c_str(), targets_[i].c_str()) != 0) return false;
+        return forEach(folders_, threads);
+    }
+
+private:
+    bool writeFile(const std::filesystem::path& path) const {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const bool written = ::write(fd, content_.data(), content_.size()) == static_cast<ssize_t>(content_.size());
+        return ::close(fd) == 0 && written;
+    }
+
+    static bool syncPath(const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool synced = ::fsync(fd) == 0;
+        return ::close(fd) == 0 && synced;
+    }
+
+    static bool forEach(const std::vector<std::filesystem::path>& paths, std::size_t threads) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> ok{true};
+        auto work = [&] {
+            for (std::size_t i = next++; i < paths.size(); i = next++)
+                if (!syncPath(paths[i])) ok = false;
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+            work();
+        }
+        return ok;
+    }
+
+    std::filesystem::path root_;
+    std::string content_;
+    std::vector<std::filesystem::path> targets_;
+    std::vector<std::filesystem::path> temporaries_;
+    std::vector<std::filesystem::path> folders_;
+};
+
+}  // namespace kestrin::bench
