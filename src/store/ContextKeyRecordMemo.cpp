@@ -6,7 +6,7 @@ namespace kestrin {
 
 bool ContextKeyRecordMemo::isCurrent(const Inputs& inputs, const std::optional<Stamp>& stamp) const {
     if (!entry_ || !stamp || !(entry_->stamp == *stamp) || !(entry_->inputs == inputs)) return false;
-    const auto record = entry_->record.lock();
+    const auto& record = entry_->record;
     // A record deleted, changed without a save, or dropped by its context
     // (rollback of its insertion, reset) is read afresh.
     return record && !record->hasChanges() && record->hasManagedObjectContext() &&

@@ -16,8 +16,11 @@ class ContextKey;
 // making many items in a row neither fetches the record nor saves the salt
 // again for each one. A remembered write holds only while the store has seen
 // no write since (its stamp: this connection's row changes and other
-// connections' commits), the record object is still held by the store's
-// context, undeleted and without unsaved changes, and every input is the same.
+// connections' commits), the record object is still in the store's context,
+// undeleted and without unsaved changes, and every input is the same. The
+// memo keeps the record object alive itself: the context only registers the
+// objects others hold, and a record fetched afresh for every item would cost
+// what the memo saves.
 // Holds no clear key: the data key is compared in its encrypted form. Owned
 // by one store; main thread only, like the store.
 class ContextKeyRecordMemo {
@@ -49,7 +52,7 @@ public:
 private:
     struct Entry {
         Inputs inputs;
-        std::weak_ptr<ContextKey> record;
+        std::shared_ptr<ContextKey> record;
         Stamp stamp;
     };
     std::optional<Entry> entry_;

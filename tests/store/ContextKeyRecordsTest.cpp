@@ -1,8 +1,15 @@
+#include <sqlite3.h>
+
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/coredata/NSFetchRequest.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/coredata/SQLiteConnection.h"
+#include "platform/coredata/SQLiteStore.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
@@ -145,6 +152,39 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) 
             EXPECT_EQ(recovered->toString(), kKeyA);
         }
     }
+}
+
+// Making many items in a row writes the same record each time while nobody
+// else holds it: the repeated writes read no table, only the store's stamp.
+TEST_F(ContextKeyRecordsTest, ARepeatedWriteReadsNothingWhenNoOneElseHoldsTheRecord) {
+    unlockWithKeys({{"DEV-A", kKeyA}});
+    auto store = openStore("Keys");
+    auto write = [&] {
+        Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Phone of A",
+                                         "iPhone");
+    };
+    write();
+    ASSERT_EQ(recordCount(*store), 1u);  // the fetched records are let go here
+    sqlite3* db = store->moc()->persistentStoreCoordinator()->store()->connection().handle();
+    struct Seen {
+        int statements = 0;
+        std::vector<std::string> reads;
+    } seen;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            auto* into = static_cast<Seen*>(context);
+            ++into->statements;
+            const std::string text = static_cast<const char*>(sql);
+            if (text.rfind("PRAGMA", 0) != 0) into->reads.push_back(text);
+            return 0;
+        },
+        &seen);
+    for (int i = 0; i < 3; ++i) write();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    EXPECT_GT(seen.statements, 0);  // the stamp is read each time
+    EXPECT_TRUE(seen.reads.empty()) << seen.reads.front();
+    EXPECT_EQ(recordCount(*store), 1u);
 }
 
 TEST_F(ContextKeyRecordsTest, NoRecordWithoutKeyDeviceOrStoreMasterKey) {
