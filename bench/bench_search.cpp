@@ -8,6 +8,7 @@
 // AES-256-CBC, the plain word matched in the clear bytes.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemInterationController.h"
 #include "items/SearchManager.h"
 #include "items/templates/ITEM+previewIC.h"
@@ -46,10 +48,11 @@ using namespace kestrin;
 using bench::peakResidentKiB;
 
 constexpr int kCategories = 20;
-// Items made through the item model and committed one by one; beyond this
-// many, the rows of the made items are copied in SQL (a commit per item would
-// take many minutes), which gives the same rows to read.
+// Items made through the item model and committed in batches, as an import
+// would; beyond this many, the rows of the made items are copied in SQL,
+// which gives the same rows to read.
 constexpr int kCommittedAtMost = 10000;
+constexpr int kCommitBatch = 1000;
 
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -131,9 +134,17 @@ bool copyItems(const fs::path& database, int made, int wanted) {
 struct BenchDevice : bench::BenchVaultDevice {
     explicit BenchDevice(int items)
         : BenchVaultDevice("search", bench::numberedCategories(kCategories)), items(items) {
-        const int committed = createWebLogins(std::min(items, kCommittedAtMost), 6);
-        ok = committed == std::min(items, kCommittedAtMost) &&
-             (items <= committed || copyItems(local->dataBasePath(), committed, items));
+        const int wanted = std::min(items, kCommittedAtMost);
+        int committed = 0;
+        for (int made = 0; made < wanted; made += kCommitBatch) {
+            ItemBatchCommit::Result result;
+            (void)ItemBatchCommit::commitItems(makeWebLogins(std::min(kCommitBatch, wanted - made), 6), false, &result);
+            committed += static_cast<int>(result.committed.size());
+        }
+        ok = committed == wanted && (items <= committed || copyItems(local->dataBasePath(), committed, items));
+        // The made items' memory goes back to the system: the loop's peak is
+        // that of the open and the searches, not of the batches made here.
+        malloc_trim(0);
     }
     int items;
     bool ok = false;
