@@ -270,7 +270,9 @@ TEST_F(ExportMediaTest, PicturesAndVideosGoToTheLibraryOtherItemsAnswerAnError) 
         EXPECT_EQ(calls, 1) << c.name;
         EXPECT_EQ(PhotoLibrary::creationRequests().size(), c.assets) << c.name;
         EXPECT_EQ(!result, c.exportable) << c.name;
-        if (!c.exportable && result) EXPECT_EQ(result->code, ALAssetClass::kErrorNotExportable) << c.name;
+        if (!c.exportable && result) {
+            EXPECT_EQ(result->code, ALAssetClass::kErrorNotExportable) << c.name;
+        }
     }
 }
 
@@ -302,11 +304,14 @@ TEST_F(ExportMediaTest, OnlyPictureAndVideoItemsAreExportedAndTheOthersAreCounte
         ++completions;
         report = r;
     });
+    auto alert = ExportMediaManager::sharedInstance()->alertController();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "exporting (0/4)") << "the alert comes up before the first item";
     std::string reportMessage;
     const auto messages = runUntilCompleted(completions, &reportMessage);
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(messages, (std::vector<std::string>{"exporting (0/4)", "exporting (1/4)", "exporting (2/4)",
-                                                  "exporting (3/4)", "exporting (4/4)"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"exporting (1/4)", "exporting (2/4)", "exporting (3/4)",
+                                                  "exporting (4/4)"}));
     EXPECT_EQ(report.exported, 2u);
     EXPECT_EQ(report.skipped, 2u) << "a card and a two-sided scan are passed over";
     EXPECT_EQ(report.failed, 0u);
@@ -334,7 +339,8 @@ TEST_F(ExportMediaTest, FailuresAreCountedAndReportedAndTheCompletionRunsOnce) {
              std::ofstream(PhotoLibrary::folder()) << "not a folder";
          },
          0, 2, false, false, 0},
-        {"cancel", [] {}, 0, 0, false, true, 0},
+        // The item under way when Cancel comes is finished; the next is not started.
+        {"cancel", [] {}, 1, 0, false, true, 0},
     };
     for (const auto& c : cases) {
         auto items = ExportMediaManager::Items{picture(), video()};
@@ -365,7 +371,9 @@ TEST_F(ExportMediaTest, FailuresAreCountedAndReportedAndTheCompletionRunsOnce) {
             EXPECT_TRUE(report.firstError) << c.name;
             EXPECT_NE(reportMessage.find("2 could not be exported"), std::string::npos) << c.name << ": " << reportMessage;
         }
-        if (c.denied) EXPECT_NE(reportMessage.find("photo library"), std::string::npos) << c.name;
+        if (c.denied) {
+            EXPECT_NE(reportMessage.find("photo library"), std::string::npos) << c.name;
+        }
         EXPECT_FALSE(ExportMediaManager::sharedInstance()->isExporting()) << c.name;
         EXPECT_FALSE(presented()) << c.name;
         platform::PHPhotoLibrary::setAuthorizationStatus(platform::PHAuthorizationStatus::Authorized);
