@@ -9,7 +9,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/FileItemIC.h"
 #include "items/ItemInterationController.h"
-#include "ui/pictures/UIAlertController+MessageLabel.h"
+#include "ui/pictures/MediaProgressAlert.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -19,10 +19,7 @@
 #include "platform/media/PHPhotoLibrary.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
-#include "platform/uikit/UIView.h"
-#include "settings/AppearanceManager.h"
 #include "store/EncFileManagement.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ZMExtensions/DispatchMainAfter.h"
@@ -64,11 +61,7 @@ std::shared_ptr<ImportMediaManager> ImportMediaManager::sharedInstance() {
 
 std::string ImportMediaManager::progressMessageFor(const std::string& localizedImporting, std::size_t done,
                                                    std::size_t total) {
-    std::string text = localizedImporting;
-    for (const std::string dots : {"...", "\xE2\x80\xA6"}) {
-        for (auto at = text.find(dots); at != std::string::npos; at = text.find(dots)) text.erase(at, dots.size());
-    }
-    return text + "(" + std::to_string(done) + "/" + std::to_string(total) + ")";
+    return MediaProgressAlert::messageFor(localizedImporting, "", done, total);
 }
 
 std::string ImportMediaManager::progressMessage() const {
@@ -149,14 +142,10 @@ void ImportMediaManager::reportDenied() {
 }
 
 void ImportMediaManager::showProgressAlert(std::function<void()> continuation) {
-    const auto tint = AppearanceManager::sharedInstance()->mainTintColor();
-    alertController_ = platform::UIAlertController::alertControllerWithTitle(std::nullopt, progressMessage(),
-                                                                            platform::UIAlertControllerStyle::Alert);
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
-    alertController_->addAction(platform::UIAlertAction::actionWithTitle(
-        NSLocalizedString("Cancel"), platform::UIAlertActionStyle::Default, [weak](platform::UIAlertAction&) {
-            if (auto me = weak.lock()) me->cancel();
-        }));
+    alertController_ = MediaProgressAlert::make(progressMessage(), [weak] {
+        if (auto me = weak.lock()) me->cancel();
+    });
     auto from = fromController_.lock();
     if (!from) {
         // Nowhere to show the import: it does not start.
@@ -165,28 +154,18 @@ void ImportMediaManager::showProgressAlert(std::function<void()> continuation) {
         return;
     }
     auto alert = alertController_;
-    from->presentViewController(alert, true, [weak, alert, tint, continuation] {
+    from->presentViewController(alert, true, [weak, alert, continuation] {
         auto me = weak.lock();
         if (!me || me->alertController_ != alert) return;
-        auto bar = std::make_shared<platform::UIProgressView>(platform::UIProgressViewStyle::Default);
-        bar->setFrame(platform::CGRectMake(0, 59.0, alert->view()->frame().size.width, 1.0));
-        bar->setProgress(0);
-        bar->progressTintColor = tint;
-        bar->trackTintColor = platform::UIColor::clearColor();
-        bar->setAlpha(0);
-        alert->view()->addSubview(bar);
-        me->progressView_ = bar;
-        platform::UIView::animateWithDuration(0.3, [bar] { bar->setAlpha(1); },
-                                              [continuation](bool) { continuation(); });
+        me->progressView_ = MediaProgressAlert::addBar(alert, continuation);
     });
-    alertController_->view()->setTintColor(tint);
 }
 
 void ImportMediaManager::updateProgress() {
-    if (progressView_ && totalAssetsCount_ > 0)
-        progressView_->setProgress(1.0f - float(assets_.size()) / float(totalAssetsCount_), true);
-    if (!alertController_) return;
-    if (auto label = MessageLabel::messageLabel(*alertController_)) label->setText(progressMessage());
+    const float progress =
+        totalAssetsCount_ > 0 ? 1.0f - float(assets_.size()) / float(totalAssetsCount_) : 1.0f;
+    MediaProgressAlert::update(alertController_, totalAssetsCount_ > 0 ? progressView_ : nullptr, progress,
+                               progressMessage());
 }
 
 void ImportMediaManager::walk() {

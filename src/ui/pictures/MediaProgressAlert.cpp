@@ -1,0 +1,60 @@
+#include "ui/pictures/MediaProgressAlert.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIProgressView.h"
+#include "platform/uikit/UIView.h"
+#include "settings/AppearanceManager.h"
+#include "ui/pictures/UIAlertController+MessageLabel.h"
+
+namespace kestrin {
+
+std::string MediaProgressAlert::messageFor(const std::string& localized, const std::string& beforeCount,
+                                           std::size_t done, std::size_t total) {
+    std::string text = localized;
+    for (const std::string dots : {"...", "\xE2\x80\xA6"}) {
+        for (auto at = text.find(dots); at != std::string::npos; at = text.find(dots)) text.erase(at, dots.size());
+    }
+    return text + beforeCount + "(" + std::to_string(done) + "/" + std::to_string(total) + ")";
+}
+
+std::shared_ptr<platform::UIAlertController> MediaProgressAlert::make(const std::string& message,
+                                                                      std::function<void()> onCancel) {
+    auto alert = platform::UIAlertController::alertControllerWithTitle(std::nullopt, message,
+                                                                      platform::UIAlertControllerStyle::Alert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        platform::NSLocalizedString("Cancel"), platform::UIAlertActionStyle::Default,
+        [onCancel](platform::UIAlertAction&) {
+            if (onCancel) onCancel();
+        }));
+    alert->view()->setTintColor(AppearanceManager::sharedInstance()->mainTintColor());
+    return alert;
+}
+
+std::shared_ptr<platform::UIProgressView> MediaProgressAlert::addBar(
+    const std::shared_ptr<platform::UIAlertController>& alert, std::function<void()> faded) {
+    const auto tint = AppearanceManager::sharedInstance()->mainTintColor();
+    auto bar = std::make_shared<platform::UIProgressView>(platform::UIProgressViewStyle::Default);
+    bar->setFrame(platform::CGRectMake(0, 59.0, alert->view()->frame().size.width, 1.0));
+    bar->setProgress(0);
+    bar->progressTintColor = tint;
+    bar->trackTintColor = platform::UIColor::clearColor();
+    bar->setAlpha(0);
+    alert->view()->addSubview(bar);
+    platform::UIView::animateWithDuration(kBarFadeDuration, [bar] { bar->setAlpha(1); }, [faded](bool) {
+        if (faded) faded();
+    });
+    return bar;
+}
+
+void MediaProgressAlert::update(const std::shared_ptr<platform::UIAlertController>& alert,
+                                const std::shared_ptr<platform::UIProgressView>& bar, float progress,
+                                const std::string& message) {
+    if (bar) bar->setProgress(progress, true);
+    if (!alert) return;
+    if (auto label = MessageLabel::messageLabel(*alert)) label->setText(message);
+}
+
+}  // namespace kestrin
