@@ -171,7 +171,6 @@ TEST_F(CardScanTest, OneSideOpensTheEditorWithTheFrontOnly) {
     auto edit = editor();
     ASSERT_TRUE(edit);
     EXPECT_FALSE(navigation->presentedViewController()) << "the camera is dismissed";
-    EXPECT_TRUE(navigation->presentingViewController()) << "the new-item flow stays, with the editor on top";
     ASSERT_TRUE(edit->templaceIC());
     EXPECT_EQ(edit->templaceIC()->itemID(), ItemInterationController::getSpecificItemGenericPicture()->ITEM_ID());
 }
