@@ -317,7 +317,7 @@ void CreateNewCardViewController::openImportFromUSB() {
     navigation->pushViewController(screen, true);
 }
 
-void CreateNewCardViewController::CameraControllerDidTakePicture(CameraController&,
+void CreateNewCardViewController::CameraControllerDidTakePicture(CameraController& camera,
                                                                  const std::shared_ptr<platform::UIImage>& front,
                                                                  const std::shared_ptr<platform::UIImage>& back, bool) {
     // The back picture, not the flag, tells a two-sided scan.
@@ -333,11 +333,13 @@ void CreateNewCardViewController::CameraControllerDidTakePicture(CameraControlle
         editor->setCreationContext(creationContext_);
         if (auto navigation = navigationController()) navigation->pushViewController(editor, false);
     }
-    dismissViewControllerAnimated(true);
+    // The camera closes itself: asked of the menu, the dismissal would take
+    // the whole new-item flow away, the editor just pushed with it.
+    camera.dismissViewControllerAnimated(true);
 }
 
-void CreateNewCardViewController::CameraControllerDidFinishWithCamera(CameraController&) {
-    dismissViewControllerAnimated(true);
+void CreateNewCardViewController::CameraControllerDidFinishWithCamera(CameraController& camera) {
+    camera.dismissViewControllerAnimated(true);
 }
 
 platform::UIInterfaceOrientationMask CreateNewCardViewController::supportedInterfaceOrientations() {

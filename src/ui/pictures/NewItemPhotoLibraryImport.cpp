@@ -8,6 +8,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/media/PHAssetPickerController.h"
 #include "ui/pictures/ImportMediaManager.h"
 
@@ -64,11 +65,13 @@ void NewItemPhotoLibraryImport::openLibraryPickerController() {
     const bool tablet = platform::UIDevice::currentDevice()->userInterfaceIdiom() == platform::UIUserInterfaceIdiom::Pad;
     picker_->setNumberOfColumnsInPortrait(kColumnsPortrait);
     picker_->setNumberOfColumnsInLandscape(tablet ? kColumnsLandscapeTablet : kColumnsLandscapePhone);
+    // The picker's Cancel and Done live in a navigation bar of their own.
+    auto navigation = std::make_shared<platform::UINavigationController>(picker_);
     if (tablet) {
-        picker_->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
-        picker_->setModalTransitionStyle(platform::UIModalTransitionStyle::CoverVertical);
+        navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
+        navigation->setModalTransitionStyle(platform::UIModalTransitionStyle::CoverVertical);
     }
-    menu->presentViewController(picker_, true);
+    menu->presentViewController(navigation, true);
 }
 
 void NewItemPhotoLibraryImport::showPhotoLibraryAccessError() {
