@@ -291,10 +291,15 @@ TEST_F(ConfigurationSeedTest, TemplateLookupsOfTheAppFindOneAnswer) {
         EXPECT_EQ(byID.front(), item);
     }
 
-    // Web logins are found by layout.
-    auto logins = fetch<ITEM>("XIB_NAME == %@", {"Login"});
-    ASSERT_EQ(logins.size(), 1u);
-    EXPECT_EQ(decrypt(logins.front()->ENC_ITEM_NAME()), "Web Login");
+    // Web logins are found by layout: the one offered in the lists, and the
+    // hidden one the new-item menu opens by its identifier.
+    std::set<std::string> logins;
+    for (auto& login : fetch<ITEM>("XIB_NAME == %@", {"Login"}))
+        logins.insert(decrypt(login->ENC_ITEM_NAME()).value_or("?"));
+    EXPECT_EQ(logins, (std::set<std::string>{"Web Login", "Regular Web Account"}));
+    auto quick = fetch<ITEM>("ITEM_ID == %@", {"A2C4C5CB-CCA2-48F9-8031-14CC112C350F"});
+    ASSERT_EQ(quick.size(), 1u);
+    EXPECT_EQ(quick.front()->SEARCH_CRITERIA(), "NEVER") << "never offered in the lists";
 }
 
 TEST_F(ConfigurationSeedTest, TemplateSetsFillTheThreeGroupsInOrder) {
@@ -348,7 +353,8 @@ TEST_F(ConfigurationSeedTest, TheUsersListOffersEveryTemplateButThePictureOne) {
                           {std::vector<std::string>{"0-GENERIC", "1-SPECIFIC", "2-SHOPPING", "3-APPLE", ""}})
                   .size(),
               0u);
-    EXPECT_EQ(fetch<ITEM>("PREVIEW_SECTION == %@", {"0-GENERIC"}).size(), expectedTemplates().size());
+    // The hidden quick web-login template sits in the same section.
+    EXPECT_EQ(fetch<ITEM>("PREVIEW_SECTION == %@", {"0-GENERIC"}).size(), expectedTemplates().size() + 1);
 }
 
 TEST_F(ConfigurationSeedTest, TheSeedReadsBackAsWritten) {

@@ -229,8 +229,7 @@ TEST_F(UltimImagePickerTest, TheLibraryAsksItsPermissionAndHandsOverTheFirstPhot
     select("Library");
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->message(),
-              "To allow the access to the photo library, you must turn on the location services for Kestrin on your "
-              "iPhone settings.");
+              "To add photos and videos, allow Kestrin to access your photo library in your iPhone settings.");
     auto application = std::make_shared<platform::UIApplication>();
     platform::UIApplication::setSharedApplication(application);
     application->setCanOpenURLScheme("app-settings", true);  // the system Settings
