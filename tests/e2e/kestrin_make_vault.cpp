@@ -13,6 +13,7 @@ static const char* const kUsage =
     "    category NAME [| PASSWORD]   a new category, where the items that follow go;\n"
     "                                 with a 4-digit PASSWORD it is protected by it\n"
     "    open                         the current category is the last opened one\n"
+    "    date YYYY-MM-DD HH:MM        the items that follow are saved at that time (UTC)\n"
     "    note TITLE [| TEXT]          a note\n"
     "    login TITLE [| USER [| PASSWORD [| URL]]]   a web login\n"
     "    card TITLE [| HOLDER [| NUMBER]]            a credit card\n"
@@ -25,9 +26,12 @@ static const char* const kUsage =
     "    files NAME.pdf               a one-page PDF in the \"Files\" provider\n"
     "    photo                        a 40x30 picture in the device's photo library\n"
     "  Any item line may start with 'favorite ' to make the item a favourite.\n"
-    "  Items need a category line before them. The vault is locked again at the end.\n";
+    "  Items need a category line before them; each takes its place in its category\n"
+    "  as its order (1, 2, ...), so that its stored size is the same each time the\n"
+    "  vault is made. The vault is locked again at the end.\n";
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +48,7 @@ static const char* const kUsage =
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/graphics/CGContext.h"
@@ -148,6 +153,21 @@ std::string cardPhotoJPEG() {
     return std::string(bytes->begin(), bytes->end());
 }
 
+// "YYYY-MM-DD HH:MM" in UTC as seconds since 1970; none when malformed.
+std::optional<double> parseDate(const std::string& text) {
+    std::tm parts{};
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                    &parts.tm_hour, &parts.tm_min, &rest) != 5)
+        return std::nullopt;
+    if (parts.tm_year < 1971 || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 || parts.tm_mday > 31 ||
+        parts.tm_hour > 23 || parts.tm_min > 59)
+        return std::nullopt;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    return static_cast<double>(timegm(&parts));
+}
+
 // Fills the unlocked main vault, one instruction after the other.
 class RecipeBuilder {
 public:
@@ -157,6 +177,7 @@ public:
     std::string apply(const Instruction& instruction) {
         if (instruction.word == "category") return addCategory(instruction);
         if (instruction.word == "open") return openCategory();
+        if (instruction.word == "date") return setDate(instruction);
         if (instruction.word == "longnote") return addLongNote(instruction);
         if (instruction.word == "field") return setField(instruction);
         if (instruction.word == "camera" || instruction.word == "library" || instruction.word == "files")
@@ -229,6 +250,7 @@ private:
         if (password) category->setDoubleProtected(true);
         if (!category->commitChangesWithChangeNotification(false)) return "the category could not be stored";
         category_ = category;
+        itemsInCategory_ = 0;
         if (password) {
             kestrin::CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category_);
             if (!kestrin::PasswordClass::categoryPassword()->setPasswordForTheFirstTime(
@@ -236,6 +258,24 @@ private:
                 return "the category password could not be set";
         }
         return {};
+    }
+
+    // The virtual clock stands at the date until the next date line; the
+    // cards are drawn on the real clock afterwards (finishVault).
+    std::string setDate(const Instruction& instruction) {
+        const auto date = instruction.field(0) ? parseDate(*instruction.field(0)) : std::nullopt;
+        if (!date) return "a date reads YYYY-MM-DD HH:MM";
+        platform::Clock::useVirtual(*date);
+        return {};
+    }
+
+    // The item's place in its category, as its orders: the random step a new
+    // item takes would make the stored sizes differ from one vault to the next.
+    void placeInCategory(kestrin::ItemInterationController& item) {
+        const double place = ++itemsInCategory_;
+        item.setOrder(place);
+        item.setAllOrder(place);
+        item.setFavoriteOrder(place);
     }
 
     std::string openCategory() {
@@ -256,6 +296,7 @@ private:
         for (const auto& [index, name] : names)
             if (auto value = instruction.field(index); value && !item->setValueForFieldName(value, name))
                 return nullptr;
+        placeInCategory(*item);
         return item->commitChangesWithChangeNotification(false) ? item : nullptr;
     }
 
@@ -266,7 +307,9 @@ private:
         const auto path = incoming_ / *name;
         std::ofstream(path, std::ios::binary) << content;
         auto item = kestrin::ItemICFactory::createNewItemICWithFileURL(path, *name, category_);
-        if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
+        if (!item) return nullptr;
+        placeInCategory(*item);
+        if (!item->commitChangesWithChangeNotification(false)) return nullptr;
         return item;
     }
 
@@ -311,6 +354,7 @@ private:
     std::filesystem::path incoming_;
     std::shared_ptr<kestrin::CategoryInteractionController> category_;
     std::shared_ptr<kestrin::ItemInterationController> lastItem_;
+    int itemsInCategory_ = 0;
 };
 
 // Follows the recipe in the unlocked vault. Answers the exit status.
@@ -337,6 +381,7 @@ int fillVault(const std::string& recipePath) {
         }
     }
     std::filesystem::remove_all(incoming, ignored);
+    platform::Clock::useReal();
     return status;
 }
 

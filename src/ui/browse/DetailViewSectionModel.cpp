@@ -1,17 +1,17 @@
 #include "ui/browse/DetailViewSectionModel.h"
 
 #include <algorithm>
-#include <numeric>
+#include <map>
 
 #include <unicode/uchar.h>
 
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/TextFolding.h"
 #include "platform/foundation/UnicodeText.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/ItemKeyValue.h"
+#include "ui/browse/ItemSorter.h"
 
 namespace kestrin {
 
@@ -25,22 +25,23 @@ bool sameItem(const DetailViewSectionModel::ItemIC& a, const DetailViewSectionMo
 
 std::string DetailViewSectionModel::noLoginString() { return platform::NSLocalizedString("No Login"); }
 
+std::string DetailViewSectionModel::sectionNameForTitle(const std::string& title) {
+    if (title.empty()) return "#";
+    // The first UTF-16 unit: a character outside the basic plane has no
+    // letter of its own there and counts as "#".
+    char32_t first = platform::unicode::decodeUTF8(title).front();
+    if (first > 0xFFFF) return "#";
+    const std::u32string upper = platform::unicode::uppercase(first);
+    for (char32_t c : upper) {
+        if (u_isdigit(static_cast<UChar32>(c))) return "#";
+    }
+    return platform::unicode::encodeUTF8(upper);
+}
+
 std::string DetailViewSectionModel::groupInformationForItemIC(ItemInterationController& item,
                                                               const std::optional<std::string>& groupingKey) {
     if (!groupingKey) return "";
-    if (*groupingKey == "title") {
-        const std::string title = item.title().value_or("");
-        if (title.empty()) return "#";
-        // The first UTF-16 unit: a character outside the basic plane has no
-        // letter of its own there and counts as "#".
-        char32_t first = platform::unicode::decodeUTF8(title).front();
-        if (first > 0xFFFF) return "#";
-        const std::u32string upper = platform::unicode::uppercase(first);
-        for (char32_t c : upper) {
-            if (u_isdigit(static_cast<UChar32>(c))) return "#";
-        }
-        return platform::unicode::encodeUTF8(upper);
-    }
+    if (*groupingKey == "title") return sectionNameForTitle(item.title().value_or(""));
     auto text = ItemKeyValue::textForKey(item, *groupingKey);
     if (!text) return noLoginString();
     return *text;
@@ -49,42 +50,19 @@ std::string DetailViewSectionModel::groupInformationForItemIC(ItemInterationCont
 std::shared_ptr<DetailViewSectionModel> DetailViewSectionModel::modelSectionContentFrom(
     const std::vector<ItemIC>& items, const std::optional<std::string>& groupingKey,
     const std::optional<DisplayModeSort>& sort) {
-    std::vector<ItemIC> ordered;
-    ordered.reserve(items.size());
-    for (const auto& item : items) {
-        if (item) ordered.push_back(item);
-    }
-    if (sort) {
-        // Each item's value is read once (titles are decrypted on reading).
-        std::vector<ItemKeyValue::Value> keys;
-        keys.reserve(ordered.size());
-        for (const auto& item : ordered) {
-            auto value = ItemKeyValue::valueForKey(*item, sort->key);
-            if (sort->caseInsensitive) {
-                if (auto* s = std::get_if<std::string>(&value)) {
-                    value = platform::TextFolding::fold(*s, platform::TextFolding::Case);
-                }
-            }
-            keys.push_back(std::move(value));
-        }
-        std::vector<size_t> order(ordered.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            int r = ItemKeyValue::compare(keys[a], keys[b], false);
-            return sort->ascending ? r < 0 : r > 0;
-        });
-        std::vector<ItemIC> sorted;
-        sorted.reserve(order.size());
-        for (size_t i : order) sorted.push_back(ordered[i]);
-        ordered = std::move(sorted);
-    }
+    ItemSorter sorter(items);
+    if (sort) sorter.sortBy(*sort);
 
     auto model = std::make_shared<DetailViewSectionModel>();
     const std::string noLogin = noLoginString();
+    const bool byTitle = groupingKey && *groupingKey == "title";
     std::shared_ptr<DetailViewSection> noLoginSection;
     std::map<std::string, std::shared_ptr<DetailViewSection>> byName;
-    for (const auto& item : ordered) {
-        const std::string name = groupInformationForItemIC(*item, groupingKey);
+    for (size_t i = 0; i < sorter.count(); ++i) {
+        const auto& item = sorter.itemAt(i);
+        // The alphabetical sections reuse the titles the sort has read.
+        const std::string name =
+            byTitle ? sectionNameForTitle(sorter.titleAt(i)) : groupInformationForItemIC(*item, groupingKey);
         auto& section = byName[name];
         if (!section) {
             section = DetailViewSection::sectionWithName(name);

@@ -27,8 +27,9 @@ public:
     using ItemIC = std::shared_ptr<ItemInterationController>;
     using IndexPath = platform::NSIndexPath;
 
-    // Sorted by the sort when given (else in the given order), grouped by the
-    // key: sections in the order of their first item, "No Login" last.
+    // Sorted by the sort when given (else in the given order; equal values
+    // by title, then identifier), grouped by the key: sections in the order
+    // of their first item, "No Login" last.
     static std::shared_ptr<DetailViewSectionModel> modelSectionContentFrom(
         const std::vector<ItemIC>& items, const std::optional<std::string>& groupingKey,
         const std::optional<DisplayModeSort>& sort);
@@ -38,6 +39,8 @@ public:
     static std::string groupInformationForItemIC(ItemInterationController& item,
                                                  const std::optional<std::string>& groupingKey);
     static std::string noLoginString();
+    // The alphabetical section of a title: "#" or its upper-cased first letter.
+    static std::string sectionNameForTitle(const std::string& title);
     // The items whose title or fields contain the text; all for an empty text.
     static std::vector<ItemIC> filterWithCurrentSearchingCriteria(const std::vector<ItemIC>& items,
                                                                   const std::optional<std::string>& text);

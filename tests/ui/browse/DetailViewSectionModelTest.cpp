@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "items/CategoryInteractionController.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
 #include "tests/ui/browse/BrowseItemsFixture.h"
 #include "ui/browse/DetailViewSectionModel.h"
@@ -51,7 +54,8 @@ TEST_F(DetailViewSectionModelTest, SectionsOfEveryDisplayMode) {
         // Items made in this order have ascending orders.
         {DisplayModeFactory::userOrderList(true), {""}, {"apple", "Banana", "42 Street", ""}},
         {DisplayModeFactory::alphabeticalList(true), {"#", "A", "B"}, {"", "42 Street", "apple", "Banana"}},
-        {DisplayModeFactory::passwordStrenghList(true), {strong, weak, none}, {"apple", "Banana", "42 Street", ""}},
+        // The two without a password tie: by title, "" comes first.
+        {DisplayModeFactory::passwordStrenghList(true), {strong, weak, none}, {"apple", "Banana", "", "42 Street"}},
         {DisplayModeFactory::historicalList(false), {platform::NSLocalizedString("Modified today")}, {}},
         {DisplayModeFactory::itemSize(true), {items[0]->groupedItemSize()}, {}},
     };
@@ -63,6 +67,39 @@ TEST_F(DetailViewSectionModelTest, SectionsOfEveryDisplayMode) {
         EXPECT_EQ(model->itemCount(), 4u);
         if (!c.titles.empty()) {
             EXPECT_EQ(titles(*model), c.titles);
+        }
+    }
+}
+
+TEST_F(DetailViewSectionModelTest, EqualValuesFollowTheTitleThenTheIdentifierWhateverTheGivenOrder) {
+    // Saved within the same second: the same modification date.
+    platform::Clock::useVirtual(1.0e9);
+    auto tied = addLogins({{"delta"}, {"Alpha"}, {"charlie"}, {"bravo"}, {"Bravo"}, {"Same"}, {"Same"}});
+    platform::Clock::useReal();
+    std::string lowID = *tied[5]->itemID(), highID = *tied[6]->itemID();
+    if (highID < lowID) std::swap(lowID, highID);
+    struct Case {
+        const char* name;
+        DisplayModeSort sort;
+    };
+    const Case cases[] = {
+        {"newest first", DisplayModeSort{"lastModifDate", false, false}},
+        {"oldest first", DisplayModeSort{"lastModifDate", true, false}},
+        {"no value at all", DisplayModeSort{"mainLogin", true, false}},
+        {"alphabetical", DisplayModeSort{"title", true, true}},
+    };
+    for (const auto& c : cases) {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? ", given reversed" : ", given in order"));
+            Items given = tied;
+            if (reversed) std::reverse(given.begin(), given.end());
+            auto model = DetailViewSectionModel::modelSectionContentFrom(given, std::nullopt, c.sort);
+            // Case-folded titles first, then the titles as written, then the identifiers.
+            EXPECT_EQ(titles(*model),
+                      (std::vector<std::string>{"Alpha", "Bravo", "bravo", "charlie", "delta", "Same", "Same"}));
+            const auto all = model->allItemICs();
+            EXPECT_EQ(all[5]->itemID(), lowID);
+            EXPECT_EQ(all[6]->itemID(), highID);
         }
     }
 }
