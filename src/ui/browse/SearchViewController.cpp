@@ -31,6 +31,8 @@ namespace {
 constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 constexpr const char* kUpdateTintColor = "updateTintColor";
 constexpr double kSearchBarHeight = 44;
+// The navigation bar's own colour when no tint is set.
+const platform::UIColor kBarColor{0.97, 0.97, 0.97, 1};
 }  // namespace
 
 void SearchViewController::registerStoryboard() {
@@ -139,9 +141,21 @@ void SearchViewController::tableViewCommitEditingStyleForRowAtIndexPath(platform
 void SearchViewController::updateSearchResultsForSearchController(platform::UISearchController& controller) {
     const std::string text = controller.searchBar()->text();
     if (isViewLoaded()) tableView()->setHidden(!text.empty());
+    if (!text.empty()) fillStatusBarStrip();
     if (!isPresented_ && text.empty()) return;
     // Peek and pop has no pressure-sensitive screen here: nothing to register.
     if (results_) results_->setSearchingText(text.empty() ? std::nullopt : std::optional<std::string>(text));
+}
+
+void SearchViewController::fillStatusBarStrip() {
+    // With the recent searches hidden and the results under the search bar,
+    // nothing of this screen is left under the status bar: the navigation
+    // controller's view shows there and takes the bar's colour, as a bar that
+    // reaches up behind the status bar would. A tablet's clear screens keep
+    // the split view's background.
+    auto navigation = navigationController();
+    if (!navigation || SystemVersionManager::isIpad() || navigation->view()->backgroundColor()) return;
+    navigation->view()->setBackgroundColor(navigation->navigationBar()->barTintColor.value_or(kBarColor));
 }
 
 void SearchViewController::willPresentSearchController(platform::UISearchController&) {

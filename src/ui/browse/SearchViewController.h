@@ -77,6 +77,8 @@ public:
     void searchBarSearchButtonClicked(platform::UISearchBar& bar) override;
 
 private:
+    // Gives the strip under the status bar the navigation bar's colour while the results show.
+    void fillStatusBarStrip();
     std::string searchText() const;
     bool isEditingText() const;
 

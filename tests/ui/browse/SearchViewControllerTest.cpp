@@ -92,6 +92,11 @@ TEST_F(SearchViewControllerTest, ASearchIsRememberedOnlyWithAResultAndTwoCharact
         const auto barFrame = bar->convertRectToView(bar->bounds(), nullptr);
         const auto resultsFrame = results->convertRectToView(results->bounds(), nullptr);
         EXPECT_GE(resultsFrame.origin.y, barFrame.origin.y + barFrame.size.height);
+        // Above the bar, under the status bar, the navigation controller's
+        // view shows: it takes the bar's colour instead of leaving the strip black.
+        const auto& strip = search->navigationController()->view()->backgroundColor();
+        ASSERT_TRUE(strip);
+        EXPECT_GT(strip->red + strip->green + strip->blue, 2.5);
         EXPECT_NE(screenText().find("Lumen"), std::string::npos);
     }
     const auto list = stored();
