@@ -18,7 +18,7 @@
 #include "items/ItemReencryption.h"
 #include "items/PropertyObservable.h"
 #include "items/SearchQuery.h"
-#include "items/SearchTexts.h"
+#include "items/PlainWordCounts.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -467,18 +467,20 @@ public:
     bool isMatchingFileType(const std::string& kind);
     // Matched term -> positive count; see the search syntax of the item lists.
     std::map<std::string, int64_t> fullTextSearchWithString(const std::string& text);
-    // The same for a text read once for many items, with the item's folded
-    // texts read beforehand (SearchTexts) or, without them, read here.
-    std::map<std::string, int64_t> fullTextSearchWithString(
-        const SearchQuery& query, std::optional<std::span<const std::string_view>> foldedTexts);
-    // Before one search of `text` over many items: reads what their plain-word
-    // matching needs (title and field values, decrypted and folded) for all of
-    // them in a few queries, without making field rows or field controllers.
+    // The same for a text read once for many items, with the item's counts
+    // of the query's plain words read beforehand (PlainWordCounts::countsAt)
+    // or, without them, counted here.
+    std::map<std::string, int64_t> fullTextSearchWithString(const SearchQuery& query,
+                                                            std::optional<std::span<const int64_t>> plainCounts);
+    // Before one search of `text` over many items: counts their plain words
+    // in their titles and field values (decrypted, folded and counted as
+    // they are read, not kept) for all of them in a few queries, without
+    // making field rows or field controllers.
     // Items with changes pending are left to read their own. Items of the
     // list whose controller is not made yet are read through a controller
     // made for the moment and dropped, so the list makes none. Changes
     // nothing stored; results are the same.
-    static SearchTexts searchTextsOfItems(const ItemICList& items, const SearchQuery& query);
+    static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query);
 
     // ---- Fields ----
     // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.

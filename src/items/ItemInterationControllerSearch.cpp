@@ -1,5 +1,5 @@
 // ItemInterationController: matching the terms of a search text, and reading
-// the searchable texts of many items at once.
+// counting the plain words of a search in many items at once.
 #include <algorithm>
 #include <map>
 
@@ -12,12 +12,11 @@
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "items/PlainWordCounts.h"
 #include "items/PlainWordMatch.h"
 #include "items/SearchQuery.h"
-#include "items/SearchTexts.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
-#include "platform/foundation/TextFolding.h"
 #include "platform/foundation/UnicodeText.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
@@ -28,45 +27,20 @@
 
 namespace kestrin {
 
-namespace {
-
-// The texts an item's own fields give, for an item not read through SearchTexts.
-class OwnTexts {
-public:
-    ~OwnTexts() {
-        for (auto& text : texts_) secureZero(text.data(), text.size());
-    }
-    void add(const std::optional<std::string>& clear) {
-        if (!clear || clear->empty()) return;
-        texts_.push_back(platform::TextFolding::fold(*clear, platform::TextFolding::kSearch));
-        views_.emplace_back(texts_.back());
-    }
-    std::span<const std::string_view> views() const { return views_; }
-    void reserve(size_t count) {
-        texts_.reserve(count);
-        views_.reserve(count);
-    }
-
-private:
-    std::vector<std::string> texts_;
-    std::vector<std::string_view> views_;
-};
-
-}  // namespace
-
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
     platform::assertMainQueue();
     return fullTextSearchWithString(SearchQuery(text), std::nullopt);
 }
 
 std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(
-    const SearchQuery& query, std::optional<std::span<const std::string_view>> foldedTexts) {
+    const SearchQuery& query, std::optional<std::span<const int64_t>> plainCounts) {
     platform::assertMainQueue();
     std::map<std::string, int64_t> hits;
-    // Without texts read beforehand, the title and field values are decrypted
-    // and folded at the first plain word and serve every plain word of the
-    // text: one decryption per search.
-    OwnTexts own;
+    // Without counts read beforehand, the title and field values are
+    // decrypted and counted at the first plain word, for every plain word of
+    // the text: one decryption per search.
+    std::optional<PlainWordCounts> own;
+    size_t plainWord = 0;  // the index of the next plain word among the query's
     for (const auto& term : query.terms()) {
         switch (term.kind) {
             case SearchQuery::Kind::Kind:
@@ -88,17 +62,19 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
                 break;
             }
             case SearchQuery::Kind::Plain: {
-                if (!foldedTexts) {
-                    const auto& fields = FieldInteractionControllers();
-                    own.reserve(fields.size() + 1);
-                    own.add(title());
+                if (!plainCounts) {
+                    own.emplace(query, 1);
+                    auto count = [&](const std::optional<std::string>& clear) {
+                        if (clear) own->addText(0, *clear);
+                    };
+                    count(title());
                     // A field without a stored value has nothing to match: a search makes no row.
-                    for (const auto& field : fields) own.add(field->storedValue());
-                    foldedTexts = own.views();
+                    for (const auto& field : FieldInteractionControllers()) count(field->storedValue());
+                    plainCounts = own->countsAt(0);
                 }
-                size_t count = 0;
-                for (std::string_view folded : *foldedTexts) count += PlainWordMatch::occurrences(folded, term.argument);
-                if (count >= 1) hits[term.text] = static_cast<int64_t>(count);
+                const size_t word = plainWord++;
+                const int64_t count = word < plainCounts->size() ? (*plainCounts)[word] : 0;
+                if (count >= 1) hits[term.text] = count;
                 break;
             }
         }
@@ -106,13 +82,10 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
     return hits;
 }
 
-SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items, const SearchQuery& query) {
+PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query) {
     platform::assertMainQueue();
-    SearchTexts texts(items.size());
-    if (!query.hasPlainTerm()) {  // filters read no field
-        texts.finish();
-        return texts;
-    }
+    PlainWordCounts counts(query, items.size());
+    if (!query.hasPlainTerm()) return counts;  // filters read no field
 
     // Items of one template share its default item: it is looked up once per
     // template instead of once per item. Its lookup depends only on the item's
@@ -171,7 +144,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
             const auto text = value.batch->clearValue(value.index);
             if (text && DataKeyFactory::isDataConsistent(
                             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
-                texts.addFolded(value.place, *text, value.times);
+                counts.addText(value.place, *text, value.times);
         }
         pending.clear();
         for (auto& [device, batch] : batches) batch.clear();
@@ -184,7 +157,7 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
             pending.push_back({place, times, batch, batch->add(sealed)});
             if (pending.size() >= kPassValues) decipherPending();
         } else if (files->decryptBytesWithDeviceRef(sealed, nullptr, clear)) {
-            texts.addFolded(place, clear, times);
+            counts.addText(place, clear, times);
         }
     };
     auto batchFor = [&](std::optional<std::string_view> device) -> ShortValueBatch* {
@@ -195,16 +168,13 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
         return &known->second;
     };
 
-    // Per context, the items read here: their places in `items`, records,
-    // field names in use, cipher batches and titles as title() reads them
-    // (pointing into the records, which the list holds meanwhile).
-    using TitleSource = std::variant<std::optional<std::string>, SealedTitle>;
+    // Per context, the items read here: their places in `items`, records
+    // (which the sealed values point into), field names in use and cipher batches.
     struct Group {
         std::vector<size_t> places;
         std::vector<std::shared_ptr<platform::NSManagedObject>> records;
         std::vector<const std::vector<NameUse>*> uses;
         std::vector<ShortValueBatch*> batchOf;
-        std::vector<TitleSource> titles;
     };
     std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
     for (size_t place = 0; place < items.size(); ++place) {
@@ -238,7 +208,17 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
         group->second.records.push_back(item);
         group->second.uses.push_back(&usesFor(*itemIC));
         group->second.batchOf.push_back(batchFor(item->ENCRYPT_DEVICEInPlace()));
-        group->second.titles.push_back(itemIC->titleSource());
+        // The title as title() gives it, its sealed name deciphered with the
+        // field values. Counts do not depend on the order of the texts; an
+        // item whose fields cannot be read here is not marked read, and
+        // counts its own texts.
+        const auto title = itemIC->titleSource();
+        if (const auto* text = std::get_if<std::optional<std::string>>(&title)) {
+            if (*text) counts.addText(place, **text);
+        } else if (const auto& sealed = std::get<SealedTitle>(title); sealed.sealed) {
+            take(place, 1, *sealed.sealed,
+                 batchFor(sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt));
+        }
     }
 
     for (auto& [context, group] : contexts) {
@@ -269,23 +249,12 @@ SearchTexts ItemInterationController::searchTextsOfItems(const ItemICList& items
                     done = 1;  // later rows of the name are shown by no field
                     take(group.places[i], use->times, row.bytes(1), batchOf[i]);
                 });
-        for (size_t i = 0; i < count; ++i) {
-            if (!read[i]) continue;  // changes pending: the item reads its own texts
-            const size_t place = group.places[i];
-            texts.markRead(place);
-            // The title as title() gives it, its sealed name deciphered with the others.
-            const auto& source = group.titles[i];
-            if (const auto* text = std::get_if<std::optional<std::string>>(&source)) {
-                if (*text) texts.addFolded(place, **text);
-            } else if (const auto& title = std::get<SealedTitle>(source); title.sealed) {
-                take(place, 1, *title.sealed, batchFor(title.device ? std::optional<std::string_view>(*title.device) : std::nullopt));
-            }
-        }
+        for (size_t i = 0; i < count; ++i)
+            if (read[i]) counts.markRead(group.places[i]);  // else changes pending: the item counts its own texts
     }
     decipherPending();
     secureZero(clear.data(), clear.size());
-    texts.finish();
-    return texts;
+    return counts;
 }
 
 }  // namespace kestrin

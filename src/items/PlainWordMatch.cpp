@@ -10,13 +10,14 @@ size_t PlainWordMatch::occurrences(std::string_view folded, std::string_view nee
     return count;
 }
 
-void PlainWordMatch::addPlainHits(const SearchQuery& query, std::span<const std::string_view> folded,
+void PlainWordMatch::addPlainHits(const SearchQuery& query, std::span<const int64_t> counts,
                                   std::map<std::string, int64_t>& hits) {
+    size_t word = 0;
     for (const auto& term : query.terms()) {
         if (term.kind != SearchQuery::Kind::Plain) continue;
-        size_t count = 0;
-        for (std::string_view text : folded) count += occurrences(text, term.argument);
-        if (count >= 1) hits[term.text] = static_cast<int64_t>(count);
+        const int64_t count = word < counts.size() ? counts[word] : 0;
+        ++word;
+        if (count >= 1) hits[term.text] = count;
     }
 }
 

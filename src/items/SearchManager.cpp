@@ -8,11 +8,12 @@
 #include "crypto/CoreSingletons.h"
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
+#include "items/PlainWordCounts.h"
 #include "items/PlainWordMatch.h"
 #include "items/SearchItem.h"
 #include "items/SearchQuery.h"
-#include "items/SearchTexts.h"
 #include "platform/foundation/Singleton.h"
+#include "store/ITEM.h"
 
 namespace kestrin {
 
@@ -21,6 +22,13 @@ platform::Singleton<SearchManager>& shared() {
     static platform::Singleton<SearchManager> manager(&CoreSingletons::group());
     return manager;
 }
+// Whether the item's record holds a file name, read in place (a record with
+// unsaved changes answers its changed value).
+bool hasStoredFileName(const ITEM& item) {
+    const auto name = item.ENC_FILE_NAMEInPlace();
+    return name && !name->empty();
+}
+
 }  // namespace
 
 std::shared_ptr<SearchManager> SearchManager::sharedInstance() { return shared().get(); }
@@ -50,11 +58,11 @@ void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::opti
 void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::string& searchTerm,
                                                    const ItemICs& items, const std::string& uuid,
                                                    const RefreshUI& refreshUI) {
-    // The text is read once, and the texts of plain-word matching for all
-    // items at once, which spares a few queries per item; the matching itself
-    // is unchanged.
+    // The text is read once, and the plain words counted in all items at
+    // once, which spares a few queries per item; the matching itself is
+    // unchanged.
     const SearchQuery query(searchTerm);
-    const SearchTexts texts = ItemInterationController::searchTextsOfItems(items, query);
+    const PlainWordCounts counts = ItemInterationController::plainWordCountsOfItems(items, query);
     // Hits keep their place in the searched list; an item whose controller
     // is not made is matched through one made for it alone and dropped.
     struct Hit {
@@ -62,14 +70,17 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
         uint32_t place;
     };
     std::vector<Hit> hits;
-    // Plain words over texts read beforehand need no controller at all.
+    // Plain words counted beforehand need no controller at all.
     const bool plainOnly = PlainWordMatch::isPlainOnly(query);
+    const bool fileKindOnly = query.isFileKindOnly();
     std::map<std::string, int64_t> words;
     for (size_t place = 0; place < items.size(); ++place) {
         if (!isCurrent(caller, uuid)) return;  // replaced: the newer search reports
         words.clear();
-        if (plainOnly && texts.isRead(place)) {
-            PlainWordMatch::addPlainHits(query, texts.textsAt(place), words);
+        if (plainOnly && counts.isRead(place)) {
+            PlainWordMatch::addPlainHits(query, counts.countsAt(place), words);
+        } else if (fileKindOnly && !items.isMade(place) && !hasStoredFileName(*items.item(place))) {
+            continue;  // an item without a file is of no file kind: no controller is made to say so
         } else {
             std::shared_ptr<ItemInterationController> transient;
             if (!items.isMade(place))
@@ -77,7 +88,7 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
             const auto& itemIC = transient ? transient : items.madeAt(place);
             if (!itemIC) continue;
             words = itemIC->fullTextSearchWithString(
-                query, texts.isRead(place) ? std::optional(texts.textsAt(place)) : std::nullopt);
+                query, counts.isRead(place) ? std::optional(counts.countsAt(place)) : std::nullopt);
         }
         if (words.empty()) continue;
         int64_t matching = 0;

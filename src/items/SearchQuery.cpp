@@ -61,4 +61,9 @@ bool SearchQuery::hasPlainTerm() const {
     return std::any_of(terms_.begin(), terms_.end(), [](const Term& term) { return term.kind == Kind::Plain; });
 }
 
+bool SearchQuery::isFileKindOnly() const {
+    return !terms_.empty() &&
+           std::all_of(terms_.begin(), terms_.end(), [](const Term& term) { return term.kind == Kind::Kind; });
+}
+
 }  // namespace kestrin

@@ -25,6 +25,8 @@ public:
     const std::vector<Term>& terms() const { return terms_; }
     // Whether some term is a plain word (the only kind that reads titles and values).
     bool hasPlainTerm() const;
+    // Whether there are terms and every one is a file-kind filter ("kind:").
+    bool isFileKindOnly() const;
 
 private:
     std::vector<Term> terms_;

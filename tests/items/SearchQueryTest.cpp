@@ -27,18 +27,22 @@ TEST(SearchQuery, ReadsTermsKindsAndWhatEachCompares) {
         {"cat:My kind:kind:x *", {{"cat:my", Kind::Category, "my"}, {"kind:kind:x", Kind::Kind, "x"},
                                   {"*", Kind::Every, ""}}},
         {"bank BANK", {{"bank", Kind::Plain, "bank"}, {"bank", Kind::Plain, "bank"}}},
+        {"kind:PDF kind:jpg", {{"kind:pdf", Kind::Kind, "pdf"}, {"kind:jpg", Kind::Kind, "jpg"}}},
     };
     for (const auto& c : cases) {
         const SearchQuery query(c.text);
         ASSERT_EQ(query.terms().size(), c.terms.size()) << c.text;
         bool plain = false;
+        bool fileKinds = !c.terms.empty();  // terms, every one a file-kind filter
         for (size_t i = 0; i < c.terms.size(); ++i) {
             EXPECT_EQ(query.terms()[i].text, c.terms[i].text) << c.text;
             EXPECT_EQ(query.terms()[i].kind, c.terms[i].kind) << c.text;
             EXPECT_EQ(query.terms()[i].argument, c.terms[i].argument) << c.text;
             plain = plain || c.terms[i].kind == Kind::Plain;
+            fileKinds = fileKinds && c.terms[i].kind == Kind::Kind;
         }
         EXPECT_EQ(query.hasPlainTerm(), plain) << c.text;
+        EXPECT_EQ(query.isFileKindOnly(), fileKinds) << c.text;
     }
 }
 
