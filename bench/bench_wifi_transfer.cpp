@@ -1,8 +1,9 @@
 // A 1 GiB backup moved over loopback through the Wi-Fi transfer sites
 // (download: GET of the last backup; upload: a multipart POST stored by the
-// upload site), beside the floor: the same transfer through a bare server
-// written here on the same POSIX sockets (read the head, then sendfile the
-// file out, or read the body into a file), with the same client. The peak
+// upload site), beside the floor: the same transfer through a bare server of
+// the same HTTP server library, written here with the same threading and
+// buffer size (a file response from the backup's descriptor, or an upload
+// handler that writes the body's pieces to a file), with the same client. The peak
 // resident memory of each run shows that the app's memory stays flat in the
 // file size. KESTRIN_BENCH_WIFI_MIB changes the size (MiB).
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <microhttpd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +23,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backup/http/MyHTTPConnection.h"
@@ -150,77 +151,63 @@ bool upload(std::uint16_t port, const fs::path& file, std::uint64_t size) {
     return ok && n > 12 && answer.compare(0, 12, "HTTP/1.1 200") == 0;
 }
 
-// The floor: one connection at a time, no parsing beyond finding the end of
-// the head and the Content-Length.
+// The floor: a bare server of the library, one request at a time (the
+// client is sequential), with the embedded server's threading and per-connection memory.
 class BareServer {
 public:
     explicit BareServer(bool receives) : receives_(receives) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const platform::HTTPServer::Options defaults;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        daemon_ = MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0,
+                                   nullptr, nullptr, &BareServer::access, this, MHD_OPTION_SOCK_ADDR,
+                                   reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                                   defaults.connectionMemory, MHD_OPTION_END);
+        const auto* info = daemon_ ? MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+        port_ = info ? info->port : 0;
     }
     ~BareServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
+        if (daemon_) MHD_stop_daemon(daemon_);
     }
     std::uint16_t port() const { return port_; }
 
 private:
-    void serve() {
-        for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0;) {
-            std::string head;
-            std::vector<char> buffer(1 << 18);
-            std::size_t end = std::string::npos;
-            while (end == std::string::npos) {
-                const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
-                if (n <= 0) break;
-                head.append(buffer.data(), static_cast<std::size_t>(n));
-                end = head.find("\r\n\r\n");
+    static MHD_Result access(void* cls, MHD_Connection* connection, const char*, const char*, const char*,
+                             const char* data, std::size_t* size, void** mark) {
+        auto* self = static_cast<BareServer*>(cls);
+        if (*mark == nullptr) {
+            *mark = self;
+            if (self->receives_) {
+                self->out_ = ::open((fixture().floorFolder / "Up.vqbx").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                    0600);
             }
-            if (end != std::string::npos) receives_ ? receive(client, head, end + 4, buffer) : sendBackup(client);
-            ::close(client);
+            return MHD_YES;
         }
-    }
-    static void sendBackup(int client) {
-        const auto& f = fixture();
-        const int in = ::open(f.backup.c_str(), O_RDONLY | O_CLOEXEC);
-        sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(f.size) + "\r\n\r\n");
-        off_t offset = 0;
-        while (static_cast<std::uint64_t>(offset) < f.size) {
-            if (::sendfile(client, in, &offset, f.size - static_cast<std::uint64_t>(offset)) <= 0) break;
+        if (*size > 0) {
+            (void)!::write(self->out_, data, *size);
+            *size = 0;
+            return MHD_YES;
         }
-        ::close(in);
-    }
-    static void receive(int client, const std::string& head, std::size_t bodyStart, std::vector<char>& buffer) {
-        const auto at = head.find("Content-Length: ");
-        std::uint64_t left = std::strtoull(head.c_str() + at + 16, nullptr, 10);
-        const int out = ::open((fixture().floorFolder / "Up.vqbx").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const std::size_t already = head.size() - bodyStart;
-        (void)!::write(out, head.data() + bodyStart, already);
-        left -= already;
-        while (left > 0) {
-            const ssize_t n = ::recv(client, buffer.data(), std::min<std::uint64_t>(left, buffer.size()), 0);
-            if (n <= 0) break;
-            (void)!::write(out, buffer.data(), static_cast<std::size_t>(n));
-            left -= static_cast<std::uint64_t>(n);
+        MHD_Response* response = nullptr;
+        if (self->receives_) {
+            ::fsync(self->out_);
+            ::close(self->out_);
+            self->out_ = -1;
+            response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        } else {
+            const auto& f = fixture();
+            response = MHD_create_response_from_fd64(f.size, ::open(f.backup.c_str(), O_RDONLY | O_CLOEXEC));
         }
-        ::fsync(out);
-        ::close(out);
-        sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+        MHD_destroy_response(response);
+        return queued;
     }
 
     bool receives_;
-    int listener_ = -1;
+    int out_ = -1;
+    MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
-    std::thread thread_;
 };
 
 void report(benchmark::State& state, std::uint64_t bytes, long baselineKiB) {

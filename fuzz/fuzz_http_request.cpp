@@ -1,29 +1,24 @@
-// Heads of HTTP requests sent to the transfer server by anyone on the network,
-// cut into pieces at the positions the first input byte chooses.
+// Targets of HTTP requests sent to the transfer server by anyone on the
+// network: the first line of the input (or all of it) is taken as the raw
+// target; the request head itself is read by the server library.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "platform/net/HTTPRequestParser.h"
+#include "platform/net/HTTPRequestTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    const std::size_t piece = 1 + data[0] % 64;
-    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    platform::HTTPRequestParser::Limits limits;
-    limits.maxLineLength = 256;
-    limits.maxHeadSize = 1024;
-    limits.maxHeaderCount = 8;
-    platform::HTTPRequestParser parser(limits);
-    while (!input.empty() && parser.state() == platform::HTTPRequestParser::State::Incomplete) {
-        std::size_t consumed = 0;
-        parser.feed(input.substr(0, piece), consumed);
-        if (consumed == 0) break;
-        input.remove_prefix(consumed);
-    }
-    if (parser.state() == platform::HTTPRequestParser::State::Complete) {
-        (void)parser.head().keepAlive();
-        (void)parser.head().headerValue("Content-Type");
-    }
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    // A seed request: its target is the second word of its first line.
+    const auto lineEnd = input.find("\r\n");
+    const auto line = input.substr(0, lineEnd);
+    const auto first = line.find(' ');
+    const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    const auto target = first == std::string_view::npos ? input : line.substr(first + 1, second - first - 1);
+    const auto path = platform::HTTPRequestTarget::decodedPath(target);
+    if (path && (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)) __builtin_trap();
+    std::string out;
+    (void)platform::HTTPRequestTarget::percentDecode(input, out);
     return 0;
 }

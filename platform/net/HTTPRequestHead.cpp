@@ -11,11 +11,4 @@ std::optional<std::string> HTTPRequestHead::headerValue(const std::string& name)
     return std::nullopt;
 }
 
-bool HTTPRequestHead::keepAlive() const {
-    const auto connection = headerValue("Connection");
-    if (connection && strcasecmp(connection->c_str(), "close") == 0) return false;
-    if (versionMinor == 0) return connection && strcasecmp(connection->c_str(), "keep-alive") == 0;
-    return true;
-}
-
 }  // namespace platform

@@ -20,8 +20,6 @@ struct HTTPRequestHead {
     std::optional<std::string> headerValue(const std::string& name) const;
     // The declared body length; nullopt when none was declared.
     std::optional<std::uint64_t> contentLength;
-    // The connection stays open after the answer (HTTP/1.1 unless "close").
-    bool keepAlive() const;
 };
 
 }  // namespace platform

@@ -37,6 +37,8 @@ public:
     const std::string& body() const { return body_; }
     bool isFile() const { return fd_ >= 0; }
     int fileDescriptor() const { return fd_; }
+    // Hands the open file over to the caller, who closes it.
+    int releaseFileDescriptor() { return std::exchange(fd_, -1); }
     // The length of the body: the bytes held or the file's size.
     std::uint64_t contentLength() const { return isFile() ? fileLength_ : body_.size(); }
 

@@ -1,19 +1,17 @@
 #include "platform/net/HTTPServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <list>
+#include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/net/HTTPServerConnection.h"
 
@@ -23,36 +21,88 @@ namespace {
 
 constexpr const char* kDomain = "HTTPServer";
 
-Error posixError(const std::string& what) {
-    const int code = errno;
-    return Error::withDescription(NSPOSIXErrorDomain, code, what + ": " + std::strerror(code));
+struct DaemonStop {
+    void operator()(MHD_Daemon* daemon) const { MHD_stop_daemon(daemon); }
+};
+
+HTTPServerConnection* connectionOf(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<HTTPServerConnection*>(info->socket_context) : nullptr;
+}
+
+unsigned bounded(std::uint64_t value) {
+    return static_cast<unsigned>(std::min<std::uint64_t>(value, UINT32_MAX));
 }
 
 }  // namespace
 
 struct HTTPServer::Impl {
-    struct Slot {
-        std::atomic<int> socket{-1};
-        std::atomic<bool> finished{false};
-        std::thread thread;
-    };
-
     Factory factory;
     Options options;
-    int listener = -1;
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    std::unique_ptr<MHD_Daemon, DaemonStop> daemon;
     std::uint16_t boundPort = 0;
-    std::thread acceptThread;
     std::mutex mutex;
-    std::list<std::shared_ptr<Slot>> slots;
+    // Every open connection, owned here; the library holds a plain pointer.
+    std::map<const HTTPServerConnection*, std::unique_ptr<HTTPServerConnection>> connections;
+    std::string lastMessage;
 
-    bool bindListener(Error* error);
-    void acceptLoop();
-    void reapFinished();
-    std::size_t activeCount();
-    void closeAll();
+    static MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                             const char* version, const char* data, std::size_t* size, void** requestMark);
+    static void* requestTarget(void* cls, const char* uri, MHD_Connection* connection);
+    static void requestCompleted(void* cls, MHD_Connection* connection, void** requestMark,
+                                 MHD_RequestTerminationCode code);
+    static void connectionNotice(void* cls, MHD_Connection* connection, void** socketContext,
+                                 MHD_ConnectionNotificationCode code);
+    static void log(void* cls, const char* format, va_list arguments);
 };
+
+MHD_Result HTTPServer::Impl::access(void*, MHD_Connection* connection, const char*, const char* method,
+                                    const char* version, const char* data, std::size_t* size, void** requestMark) {
+    auto* served = connectionOf(connection);
+    if (!served) return MHD_NO;
+    return served->handle(connection, method, version, data, size, requestMark) ? MHD_YES : MHD_NO;
+}
+
+void* HTTPServer::Impl::requestTarget(void*, const char* uri, MHD_Connection* connection) {
+    if (auto* served = connectionOf(connection)) served->setTarget(uri);
+    return nullptr;
+}
+
+void HTTPServer::Impl::requestCompleted(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode code) {
+    if (auto* served = connectionOf(connection)) served->requestEnded(code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+}
+
+void HTTPServer::Impl::connectionNotice(void* cls, MHD_Connection*, void** socketContext,
+                                        MHD_ConnectionNotificationCode code) {
+    auto* impl = static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        auto served = std::make_unique<HTTPServerConnection>(impl->factory ? impl->factory() : nullptr, impl->options);
+        *socketContext = served.get();
+        std::lock_guard lock(impl->mutex);
+        impl->connections.emplace(served.get(), std::move(served));
+        return;
+    }
+    std::unique_ptr<HTTPServerConnection> closed;
+    {
+        std::lock_guard lock(impl->mutex);
+        auto found = impl->connections.find(static_cast<const HTTPServerConnection*>(*socketContext));
+        if (found == impl->connections.end()) return;
+        closed = std::move(found->second);
+        impl->connections.erase(found);
+    }
+    *socketContext = nullptr;
+}
+
+void HTTPServer::Impl::log(void* cls, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    auto* impl = static_cast<Impl*>(cls);
+    std::lock_guard lock(impl->mutex);
+    impl->lastMessage = text;
+    while (!impl->lastMessage.empty() && (impl->lastMessage.back() == '\n' || impl->lastMessage.back() == '.')) {
+        impl->lastMessage.pop_back();
+    }
+}
 
 HTTPServer::HTTPServer(Factory factory, Options options) : impl_(std::make_unique<Impl>()) {
     impl_->factory = std::move(factory);
@@ -61,152 +111,70 @@ HTTPServer::HTTPServer(Factory factory, Options options) : impl_(std::make_uniqu
 
 HTTPServer::~HTTPServer() { stop(); }
 
-bool HTTPServer::isRunning() const { return impl_->listener >= 0; }
+bool HTTPServer::isRunning() const { return impl_->daemon != nullptr; }
 
 std::uint16_t HTTPServer::port() const { return impl_->boundPort; }
 
 bool HTTPServer::start(Error* error) {
     if (isRunning()) return true;
-    if (!impl_->bindListener(error)) return false;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const auto failure = posixError("pipe");
-        ::close(impl_->listener);
-        impl_->listener = -1;
-        impl_->boundPort = 0;
-        return fail(error, failure);
-    }
-    impl_->wakeRead = pipeEnds[0];
-    impl_->wakeWrite = pipeEnds[1];
-    impl_->acceptThread = std::thread([impl = impl_.get()] { impl->acceptLoop(); });
-    return true;
-}
-
-void HTTPServer::stop() {
-    if (!isRunning()) return;
-    const char wake = 'x';
-    (void)!::write(impl_->wakeWrite, &wake, 1);
-    if (impl_->acceptThread.joinable()) impl_->acceptThread.join();
-    ::close(impl_->listener);
-    ::close(impl_->wakeRead);
-    ::close(impl_->wakeWrite);
-    impl_->listener = impl_->wakeRead = impl_->wakeWrite = -1;
-    impl_->boundPort = 0;
-    impl_->closeAll();
-}
-
-bool HTTPServer::Impl::bindListener(Error* error) {
+    const Options& options = impl_->options;
     sockaddr_storage storage{};
-    socklen_t length = 0;
+    unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
     if (::inet_pton(AF_INET, options.address.c_str(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(options.port);
-        length = sizeof(sockaddr_in);
     } else if (::inet_pton(AF_INET6, options.address.c_str(), &v6->sin6_addr) == 1) {
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(options.port);
-        length = sizeof(sockaddr_in6);
+        flags |= MHD_USE_IPv6;
     } else {
         return fail(error, Error::withDescription(kDomain, 1, "not a numeric address: " + options.address));
     }
-    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return fail(error, posixError("socket"));
-    const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, 64) != 0) {
-        const auto failure = posixError("bind " + options.address + ":" + std::to_string(options.port));
-        ::close(fd);
-        return fail(error, failure);
+    Impl* impl = impl_.get();
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->lastMessage.clear();
     }
-    sockaddr_storage bound{};
-    socklen_t boundLength = sizeof bound;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    boundPort = bound.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port)
-                                           : ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
-    listener = fd;
+    errno = 0;
+    MHD_Daemon* daemon = MHD_start_daemon(
+        flags, options.port, nullptr, nullptr, &Impl::access, impl, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<const sockaddr*>(&storage), MHD_OPTION_CONNECTION_LIMIT, bounded(options.maxConnections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, bounded(options.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        bounded(static_cast<std::uint64_t>(std::max<std::chrono::seconds::rep>(1, options.timeout.count()))),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(options.connectionMemory),
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionNotice, impl, MHD_OPTION_NOTIFY_COMPLETED,
+        &Impl::requestCompleted, impl, MHD_OPTION_URI_LOG_CALLBACK, &Impl::requestTarget, impl,
+        MHD_OPTION_EXTERNAL_LOGGER, &Impl::log, impl, MHD_OPTION_END);
+    const int code = errno;
+    if (!daemon) {
+        std::string why;
+        {
+            std::lock_guard lock(impl->mutex);
+            why = impl->lastMessage;
+        }
+        const std::string where = options.address + ":" + std::to_string(options.port);
+        if (code != 0) {
+            return fail(error, Error::withDescription(NSPOSIXErrorDomain, code,
+                                                      "listen " + where + ": " + (why.empty() ? std::strerror(code) : why)));
+        }
+        return fail(error, Error::withDescription(kDomain, 2, "listen " + where + ": " + why));
+    }
+    impl->daemon.reset(daemon);
+    const auto* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    impl->boundPort = info ? info->port : options.port;
     return true;
 }
 
-void HTTPServer::Impl::acceptLoop() {
-    for (;;) {
-        pollfd entries[2] = {{listener, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        const int ready = ::poll(entries, 2, 1000);
-        if (ready < 0 && errno != EINTR) return;
-        if (entries[1].revents != 0) return;
-        reapFinished();
-        if (ready <= 0 || (entries[0].revents & POLLIN) == 0) continue;
-        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0) continue;
-        const int yes = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        if (activeCount() >= options.maxConnections) {
-            HTTPServerConnection::refuse(client);
-            continue;
-        }
-        auto slot = std::make_shared<Slot>();
-        slot->socket = client;
-        std::unique_ptr<HTTPConnectionHandler> handler = factory ? factory() : nullptr;
-        if (!handler) {
-            HTTPServerConnection::refuse(client);
-            continue;
-        }
-        auto connection = std::make_shared<HTTPServerConnection>(client, std::move(handler), options);
-        std::lock_guard lock(mutex);
-        slot->thread = std::thread([this, slot, connection] {
-            connection->run();
-            // The socket is closed under the lock, so that closeAll never
-            // shuts down a descriptor number that was given out again.
-            std::lock_guard done(mutex);
-            ::close(slot->socket);
-            slot->socket = -1;
-            slot->finished = true;
-        });
-        slots.push_back(slot);
-    }
-}
-
-void HTTPServer::Impl::reapFinished() {
-    std::list<std::shared_ptr<Slot>> done;
-    {
-        std::lock_guard lock(mutex);
-        for (auto it = slots.begin(); it != slots.end();) {
-            if ((*it)->finished) {
-                done.push_back(*it);
-                it = slots.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& slot : done) {
-        if (slot->thread.joinable()) slot->thread.join();
-    }
-}
-
-std::size_t HTTPServer::Impl::activeCount() {
-    std::lock_guard lock(mutex);
-    std::size_t count = 0;
-    for (const auto& slot : slots) {
-        if (!slot->finished) ++count;
-    }
-    return count;
-}
-
-void HTTPServer::Impl::closeAll() {
-    std::list<std::shared_ptr<Slot>> all;
-    {
-        std::lock_guard lock(mutex);
-        all.swap(slots);
-        // Shutting the sockets down wakes every connection out of its wait.
-        for (auto& slot : all) {
-            if (slot->socket >= 0) ::shutdown(slot->socket, SHUT_RDWR);
-        }
-    }
-    for (auto& slot : all) {
-        if (slot->thread.joinable()) slot->thread.join();
-    }
+void HTTPServer::stop() {
+    if (!isRunning()) return;
+    // Closes the listening socket and every connection, and waits for
+    // their threads; each connection's handler goes with it.
+    impl_->daemon.reset();
+    impl_->boundPort = 0;
+    std::lock_guard lock(impl_->mutex);
+    impl_->connections.clear();
 }
 
 }  // namespace platform

@@ -9,18 +9,18 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/net/HTTPConnectionHandler.h"
-#include "platform/net/HTTPRequestParser.h"
 
 namespace platform {
 
-// A small HTTP/1.x server on POSIX sockets, bound to one address. Each
-// connection runs on a thread of its own with a fresh handler from the
-// factory; beyond `maxConnections` a new connection is answered 503 and
-// closed. Every read and write has a time-out, the head of a request must
-// arrive within `headTimeout`, heads are bounded by the parser's limits and
-// bodies by `maxBodySize`. Keep-alive is honoured up to
-// `maxRequestsPerConnection` requests. Files are streamed from their
-// descriptors; HEAD answers carry the headers only.
+// The embedded HTTP server, on the system's HTTP server library, bound to
+// one address. Each connection runs on a thread of its own with a fresh
+// handler from the factory. Bounds: at most `maxConnections` connections
+// (and `maxConnectionsPerAddress` from one peer), further ones are closed at
+// once; a connection quiet for `timeout` is closed; the head of a request
+// must fit in `connectionMemory`, its target in `maxTargetLength`; a body
+// must declare its length (no chunked bodies), at most `maxBodySize`.
+// Files are streamed from their descriptors; HEAD answers carry the headers
+// only; keep-alive is the library's.
 // start and stop are called from one thread; stop (and the destructor) close
 // every connection and wait for their threads. Not copyable.
 class HTTPServer {
@@ -30,11 +30,11 @@ public:
         std::string address = "127.0.0.1";  // numeric IPv4 or IPv6 address
         std::uint16_t port = 0;             // 0 lets the system choose
         std::size_t maxConnections = 16;
-        std::chrono::milliseconds ioTimeout{30000};
-        std::chrono::milliseconds headTimeout{15000};
+        std::size_t maxConnectionsPerAddress = 0;  // 0: only the overall bound
+        std::chrono::seconds timeout{30};          // of a quiet connection
         std::uint64_t maxBodySize = UINT64_MAX;
-        std::size_t maxRequestsPerConnection = 100;
-        HTTPRequestParser::Limits limits;
+        std::size_t maxTargetLength = 8192;
+        std::size_t connectionMemory = 64 * 1024;  // head and I/O buffers
     };
 
     HTTPServer(Factory factory, Options options);

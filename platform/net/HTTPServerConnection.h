@@ -1,47 +1,50 @@
 #pragma once
 
-#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/net/HTTPConnectionHandler.h"
+#include "platform/net/HTTPRequestHead.h"
 #include "platform/net/HTTPServer.h"
+
+struct MHD_Connection;
 
 namespace platform {
 
-// One accepted connection of the embedded HTTP server: reads requests,
-// drives the site's handler and writes the answers, within the server's
-// bounds and time-outs, until the peer closes, an error or time-out ends it
-// or the server shuts the socket down. Runs on its own thread; the server
-// owns the socket and closes it after run().
+// One accepted connection of the embedded HTTP server: owns the site's
+// handler and turns the library's calls for each request into the handler's
+// hooks, within the server's bounds. Called on the connection's own thread,
+// one request after the other.
 class HTTPServerConnection {
 public:
-    HTTPServerConnection(int socket, std::unique_ptr<HTTPConnectionHandler> handler,
-                         const HTTPServer::Options& options);
+    HTTPServerConnection(std::unique_ptr<HTTPConnectionHandler> handler, const HTTPServer::Options& options);
     ~HTTPServerConnection();
     HTTPServerConnection(const HTTPServerConnection&) = delete;
     HTTPServerConnection& operator=(const HTTPServerConnection&) = delete;
 
-    void run();
-    // Answers 503 at once and closes (the server is full).
-    static void refuse(int socket);
+    // The raw target of the request whose head is being read.
+    void setTarget(const char* target);
+    // One call of the library for the current request: its head (first
+    // call), a piece of its body, or its end. `requestMark` is the request's
+    // own slot; false drops the connection.
+    bool handle(MHD_Connection* connection, const char* method, const char* version, const char* data,
+                std::size_t* size, void** requestMark);
+    // The request is over; `completed` is false when it was cut short.
+    void requestEnded(bool completed);
 
 private:
-    enum class Read { Data, Closed, TimedOut };
-    // Reads what is there, waiting at most until `deadline`.
-    Read readSome(std::chrono::steady_clock::time_point deadline);
-    bool serveOneRequest(std::size_t index);
-    bool readBody(const HTTPRequestHead& head, std::uint64_t length);
-    bool send(const HTTPResponse& response, bool headOnly, bool keepAlive);
-    bool writeAll(std::string_view bytes);
-    bool sendFile(int fd, std::uint64_t length);
-    bool sendStatus(int status);
+    bool begin(MHD_Connection* connection, const char* method, const char* version);
+    bool finish(MHD_Connection* connection);
+    bool refuse(MHD_Connection* connection, int status);
+    bool answer(MHD_Connection* connection, HTTPResponse response, bool close);
 
-    int socket_;
     std::unique_ptr<HTTPConnectionHandler> handler_;
     HTTPServer::Options options_;
-    std::string input_;
+    std::string target_;
+    HTTPRequestHead head_;
+    bool bodyOpen_ = false;
+    bool answered_ = false;
 };
 
 }  // namespace platform

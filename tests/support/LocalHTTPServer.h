@@ -1,19 +1,24 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+namespace platform {
+class HTTPServer;
+}
 
 namespace kestrin::test {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: it listens on a free port of
-// the loopback address, answers each request with what the handler returns
-// (one request per connection, then the connection closes) and records the
-// requests. It stops, and its thread ends, when the object goes.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests, on the app's embedded
+// server: it listens on a free port of the loopback address, answers each
+// request with what the handler returns (one request per connection, then
+// the connection closes; the handler is called for one request at a time)
+// and records the requests. It stops, and its threads end, when the object
+// goes.
 class LocalHTTPServer {
 public:
     struct Request {
@@ -35,8 +40,8 @@ public:
     LocalHTTPServer& operator=(const LocalHTTPServer&) = delete;
 
     // False when no socket could be opened (the test should then fail).
-    bool isRunning() const { return listenFd_ >= 0; }
-    int port() const { return port_; }
+    bool isRunning() const;
+    int port() const;
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const;
 
@@ -46,16 +51,14 @@ public:
     int requestCount(const std::string& path) const;
 
 private:
-    void serve();
-    void answer(int fd);
+    class Connection;
+    Response answer(const Request& request);
 
     Handler handler_;
-    int listenFd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    std::mutex answerMutex_;
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
+    std::unique_ptr<platform::HTTPServer> server_;
 };
 
 }  // namespace kestrin::test

@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kLastBackupNameKey = "lastBackupName";
 constexpr std::size_t kMaxConnections = 16;
+// A browser opens a few connections to one site; one computer cannot take all.
+constexpr std::size_t kMaxConnectionsPerAddress = 8;
 
 std::vector<WifiServer::InterfaceAddress> systemAddresses() {
     std::vector<WifiServer::InterfaceAddress> list;
@@ -96,6 +98,7 @@ bool WifiServer::startServerWithLocalAddress(const std::string& address, platfor
     options.address = address;
     options.port = port();
     options.maxConnections = kMaxConnections;
+    options.maxConnectionsPerAddress = kMaxConnectionsPerAddress;
     auto server = std::make_unique<platform::HTTPServer>(std::move(factory), options);
     if (!server->start(error)) {
         DDLogError("transfer server: cannot listen on {}:{}", address, options.port);

@@ -83,7 +83,7 @@ TEST_F(UploadSiteTest, HeadersSplitAcrossChunksAndASecondUploadReplacesTheFirst)
     serveUploads();
     const std::string body = formBody("b.vqbx", "second");
     writeFile(folder_ / "b.vqbx", "first");
-    const std::string head = "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: " + std::string(kForm) +
+    const std::string head = "POST / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + std::string(kForm) +
                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     // Cut inside the request head, inside the boundary, inside the part
     // headers and inside the closing boundary.

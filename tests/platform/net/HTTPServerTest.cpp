@@ -73,43 +73,63 @@ TEST_F(HTTPServerTest, AnswersRequestsOnOneKeptAliveConnection) {
     ASSERT_NE(port(), 0);
     const std::string answer = LoopbackClient::exchange(
         port(), {"GET /a%20b HTTP/1.1\r\nHost: x\r\n\r\n"
-                 "HEAD /h HTTP/1.1\r\n\r\n"
-                 "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"
-                 "GET /missing HTTP/1.1\r\nConnection: close\r\n\r\n"});
-    EXPECT_NE(answer.find("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: keep-alive\r\n\r\npath /a b"),
-              std::string::npos)
-        << answer;
+                 "HEAD /h HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
+                 "GET /missing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"});
+    // Four answers, in order, on the one connection.
+    std::vector<std::size_t> starts;
+    for (auto at = answer.find("HTTP/1.1 "); at != std::string::npos; at = answer.find("HTTP/1.1 ", at + 1)) {
+        starts.push_back(at);
+    }
+    ASSERT_EQ(starts.size(), 4u) << answer;
+    const auto piece = [&](std::size_t i) {
+        return answer.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : answer.size()) - starts[i]);
+    };
+    EXPECT_EQ(LoopbackClient::statusOf(piece(0)), 200);
+    EXPECT_EQ(LoopbackClient::bodyOf(piece(0)), "path /a b");
+    EXPECT_NE(piece(0).find("Content-Type: text/plain\r\n"), std::string::npos) << piece(0);
     // HEAD: the length of the page, no body.
-    EXPECT_NE(answer.find("Content-Length: 7\r\nConnection: keep-alive\r\n\r\nHTTP/1.1 200 OK"), std::string::npos) << answer;
-    EXPECT_NE(answer.find("got 5"), std::string::npos);
-    EXPECT_NE(answer.find("HTTP/1.1 404 Not Found"), std::string::npos);
+    EXPECT_EQ(LoopbackClient::statusOf(piece(1)), 200);
+    EXPECT_NE(piece(1).find("Content-Length: 7\r\n"), std::string::npos) << piece(1);
+    EXPECT_EQ(LoopbackClient::bodyOf(piece(1)), "");
+    EXPECT_EQ(LoopbackClient::bodyOf(piece(2)), "got 5");
+    EXPECT_EQ(LoopbackClient::statusOf(piece(3)), 404);
     EXPECT_EQ(record_->bodies, std::vector<std::string>{"hello"});
 }
 
 TEST_F(HTTPServerTest, RefusesBadRequestsAndCloses) {
     platform::HTTPServer::Options options;
     options.maxBodySize = 100;
+    options.maxTargetLength = 8192;
+    options.connectionMemory = 16 * 1024;
     start(options);
     struct Case {
         std::string request;
         int status;
     };
     const std::vector<Case> cases = {
-        {"BREW / HTTP/1.1\r\n\r\n", 405},
-        {"GET /../etc/passwd HTTP/1.1\r\n\r\n", 200},  // the path is the site's to judge
-        {"GET http://x/ HTTP/1.1\r\n\r\n", 400},
-        {"POST / HTTP/1.1\r\n\r\n", 411},
-        {"POST / HTTP/1.1\r\nContent-Length: 101\r\n\r\n", 413},
-        {"GET / HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody", 413},
-        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
-        {std::string("\x16\x03\x01\x02\x00", 5) + "\r\n\r\n", 400},
-        {"GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n\r\n", 414},
+        {"BREW / HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+        {"GET /../etc/passwd HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200},  // the path is the site's to judge
+        {"GET http://x/ HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /%2 HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /a%00b HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\nHost: x\r\n\r\n", 411},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 101\r\n\r\n", 413},
+        {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nbody", 413},
+        {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1x\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n", 413},
+        {"GET / HTTP/2.0\r\nHost: x\r\n\r\n", 505},
+        {"GET / HTTP/1.1\r\nno colon\r\n\r\n", 400},
+        {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+        {"GET / HTTP/1.1\r\nHost: x\r\nX: " + std::string(20000, 'a') + "\r\n\r\n", 431},
     };
     for (const auto& c : cases) {
         const auto answer = LoopbackClient::exchange(port(), {c.request});
-        EXPECT_EQ(LoopbackClient::statusOf(answer), c.status) << c.request.substr(0, 40);
+        EXPECT_EQ(LoopbackClient::statusOf(answer), c.status) << c.request.substr(0, 40) << "\n" << answer;
         if (c.status != 200) {
-            EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.request.substr(0, 40) << "\n" << answer;
         }
     }
     EXPECT_TRUE(record_->bodies.empty());
@@ -133,34 +153,48 @@ TEST_F(HTTPServerTest, ABodyCutShortIsReportedToTheSite) {
     EXPECT_TRUE(record_->bodies.empty());
 }
 
-TEST_F(HTTPServerTest, ASlowHeadTimesOut) {
+TEST_F(HTTPServerTest, AQuietConnectionTimesOut) {
     platform::HTTPServer::Options options;
-    options.headTimeout = 300ms;
+    options.timeout = 1s;
     start(options);
-    LoopbackClient client(port());
-    ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHost:"));
-    const auto started = std::chrono::steady_clock::now();
-    const auto answer = client.readToEnd(5s);
-    EXPECT_EQ(LoopbackClient::statusOf(answer), 408);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    // A head that never ends, and bytes of another protocol.
+    for (const std::string& bytes : {std::string("GET / HTTP/1.1\r\nHost:"),
+                                     std::string("\x16\x03\x01\x02\x00", 5) + "\r\n\r\n"}) {
+        LoopbackClient client(port());
+        ASSERT_TRUE(client.send(bytes));
+        EXPECT_TRUE(client.closedWithin(5s)) << bytes;
+    }
 }
 
-TEST_F(HTTPServerTest, ConnectionsBeyondTheLimitAreTurnedAway) {
-    platform::HTTPServer::Options options;
-    options.maxConnections = 2;
-    start(options);
-    auto first = std::make_unique<LoopbackClient>(port());
-    LoopbackClient second(port());
-    ASSERT_TRUE(first->send("GET / HTTP/1.1\r\n"));
-    ASSERT_TRUE(second.send("GET / HTTP/1.1\r\n"));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(LoopbackClient::statusOf(LoopbackClient::exchange(port(), {"GET / HTTP/1.1\r\n\r\n"})), 503);
-    // Once one is done and closed, a new one is served.
-    ASSERT_TRUE(first->send("Connection: close\r\n\r\n"));
-    EXPECT_EQ(LoopbackClient::statusOf(first->readToEnd()), 200);
-    first.reset();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(LoopbackClient::statusOf(LoopbackClient::exchange(port(), {"GET / HTTP/1.1\r\nConnection: close\r\n\r\n"})), 200);
+TEST_F(HTTPServerTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
+    struct Case {
+        const char* name;
+        std::size_t total;
+        std::size_t perAddress;
+    };
+    for (const Case& c : {Case{"overall", 2, 0}, Case{"per address", 4, 2}}) {
+        platform::HTTPServer::Options options;
+        options.maxConnections = c.total;
+        options.maxConnectionsPerAddress = c.perAddress;
+        start(options);
+        auto first = std::make_unique<LoopbackClient>(port());
+        LoopbackClient second(port());
+        ASSERT_TRUE(first->send("GET / HTTP/1.1\r\n"));
+        ASSERT_TRUE(second.send("GET / HTTP/1.1\r\n"));
+        std::this_thread::sleep_for(100ms);
+        // The third is closed at once, without an answer.
+        LoopbackClient third(port());
+        EXPECT_TRUE(third.closedWithin(2s)) << c.name;
+        // Once one is done and closed, a new one is served.
+        ASSERT_TRUE(first->send("Host: x\r\nConnection: close\r\n\r\n"));
+        EXPECT_EQ(LoopbackClient::statusOf(first->readToEnd()), 200) << c.name;
+        first.reset();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(LoopbackClient::statusOf(
+                      LoopbackClient::exchange(port(), {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"})),
+                  200)
+            << c.name;
+    }
 }
 
 TEST_F(HTTPServerTest, ServesConcurrentClients) {
@@ -172,7 +206,7 @@ TEST_F(HTTPServerTest, ServesConcurrentClients) {
             for (int i = 0; i < 10; ++i) {
                 const std::string body(1000 + c * 100 + i, 'x');
                 const auto answer = LoopbackClient::exchange(
-                    port(), {"POST / HTTP/1.1\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                    port(), {"POST / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\n\r\n" + body});
                 if (LoopbackClient::bodyOf(answer) == "got " + std::to_string(body.size())) ++good;
             }
