@@ -69,7 +69,7 @@ protected:
     }
     // The alert shown anywhere above the list, or null.
     std::shared_ptr<platform::UIAlertController> alert() const {
-        for (auto c = list->presentedViewController(); c; c = c->presentedViewController())
+        for (auto c = navigation->presentedViewController(); c; c = c->presentedViewController())
             if (auto found = std::dynamic_pointer_cast<platform::UIAlertController>(c)) return found;
         return nullptr;
     }
@@ -86,7 +86,7 @@ protected:
             note();
             settle(0.02);  // shorter than the pause between photos: every message is seen
             note();
-            return !list->presentedViewController();
+            return !navigation->presentedViewController();
         })) << "the menu closes";
         return messages;
     }
@@ -118,7 +118,7 @@ TEST_F(NewItemPhotoLibraryImportTest, TwoPickedPhotosAreImportedWhileTheAlertCou
     EXPECT_EQ(messages, (std::vector<std::string>{"importing (0/2)", "importing (1/2)", "importing (2/2)"}))
         << "the alert's message follows the import";
     EXPECT_EQ(fileNamesIn(categoryIC()), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
-    EXPECT_FALSE(list->presentedViewController()) << "the picker and the menu are closed";
+    EXPECT_FALSE(navigation->presentedViewController()) << "the picker and the menu are closed";
     EXPECT_FALSE(ImportMediaManager::sharedInstance()->isImporting());
 }
 
@@ -146,7 +146,7 @@ TEST_F(NewItemPhotoLibraryImportTest, NothingTickedOrCancelClosesOnlyThePicker) 
         ASSERT_TRUE(openLibrary());
         runCommand(std::string("tap ") + button, 1);
         EXPECT_FALSE(menuNavigation->presentedViewController()) << "the picker closed";
-        EXPECT_EQ(list->presentedViewController(), menuNavigation) << "the menu stays";
+        EXPECT_EQ(navigation->presentedViewController(), menuNavigation) << "the menu stays";
     }
     EXPECT_TRUE(fileNamesIn(categoryIC()).empty());
 }
