@@ -8,6 +8,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIBarItemView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -34,6 +35,8 @@ const UIColor kHairline{0.7, 0.7, 0.7, 1};
 const UIColor kSeparator{0.78, 0.78, 0.8, 1};
 const UIColor kPlaceholder{0.78, 0.78, 0.8, 1};
 const UIColor kDisabled{0.56, 0.56, 0.58, 1};
+// A picture of a bar item keeps this far from the bar's top and bottom.
+constexpr double kBarImageInset = 8;
 const UIColor kSwitchOn{0.3, 0.85, 0.39, 1};
 const UIColor kTrack{0.9, 0.9, 0.9, 1};
 
@@ -329,6 +332,21 @@ void drawBarItem(UIBarItemView& item, CGContext& context) {
         context.restoreGState();
         drawText(context, NSAttributedString(item.title()), {{b.origin.x + 16, b.origin.y}, {b.size.width - 16, b.size.height}},
                  UIFont::systemFontOfSize(17), color, NSTextAlignment::Left);
+        return;
+    }
+    // An item made with a picture and no title shows its picture, tinted
+    // like a title unless the picture keeps its own colours.
+    if (auto barItem = item.barButtonItem(); barItem && barItem->image() && !barItem->title()) {
+        const auto& image = barItem->image();
+        const double side = std::max(0.0, b.size.height - 2 * kBarImageInset);
+        CGSize size = image->size();
+        if (size.width > side || size.height > side) {
+            const double scale = side / std::max(size.width, size.height);
+            size = {size.width * scale, size.height * scale};
+        }
+        const CGRect rect{{CGRectGetMidX(b) - size.width / 2, CGRectGetMidY(b) - size.height / 2}, size};
+        const bool templated = image->renderingMode() != UIImageRenderingMode::AlwaysOriginal;
+        image->drawInContext(context, rect, CGBlendMode::Normal, 1, templated ? &color : nullptr);
         return;
     }
     drawText(context, NSAttributedString(item.title()), b, UIFont::systemFontOfSize(17), color, NSTextAlignment::Center);

@@ -128,7 +128,14 @@ void UIAlertController::viewDidLayoutSubviews() {
 void UIAlertController::rebuild() {
     if (!isViewLoaded()) return;
     auto container = view();
-    for (const auto& sub : std::vector<std::shared_ptr<UIView>>(container->subviews())) sub->removeFromSuperview();
+    // Only the alert's own views are laid out again: a view the app added
+    // (a progress bar) stays, above them, as it does when the platform's
+    // alert changes its message while shown.
+    std::vector<std::shared_ptr<UIView>> added;
+    for (const auto& sub : std::vector<std::shared_ptr<UIView>>(container->subviews())) {
+        if (!isOwnView(sub)) added.push_back(sub);
+        sub->removeFromSuperview();
+    }
     buttons_.clear();
     const CGRect b = container->bounds();
     builtSize_ = b.size;
@@ -181,6 +188,14 @@ void UIAlertController::rebuild() {
         buttons_.emplace_back(action, button);
         y += kRowHeight;
     }
+    for (const auto& view : added) container->addSubview(view);
+}
+
+bool UIAlertController::isOwnView(const std::shared_ptr<UIView>& view) const {
+    if (!view) return false;
+    if (view == titleLabel_ || view == messageLabel_) return true;
+    if (std::any_of(textFields_.begin(), textFields_.end(), [&](const auto& f) { return f == view; })) return true;
+    return std::any_of(buttons_.begin(), buttons_.end(), [&](const auto& b) { return b.second == view; });
 }
 
 }  // namespace platform

@@ -58,6 +58,8 @@ public:
 
 private:
     void rebuild();
+    // Whether the view is one the alert lays out itself (title, message, field, button).
+    bool isOwnView(const std::shared_ptr<UIView>& view) const;
 
     std::optional<std::string> message_;
     UIAlertControllerStyle style_;

@@ -203,8 +203,10 @@ std::shared_ptr<platform::UITableViewCell> CreateNewCardViewController::tableVie
                                                          : platform::UITableViewCellAccessoryType::None);
     cell->setSelectionStyle(disabled ? platform::UITableViewCellSelectionStyle::None
                                      : platform::UITableViewCellSelectionStyle::Default);
-    // The model holds the English keys: every text of the cell shows localised.
-    UTIL::translateViewWithTable(cell, "Localizable");
+    // The model holds the English keys: every text of the cell shows localised,
+    // from the menu's own table first (keys the app's table uses otherwise),
+    // then the app's.
+    UTIL::translateViewWithTable(cell, kStringsTable);
     return cell;
 }
 

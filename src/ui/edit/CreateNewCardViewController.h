@@ -41,6 +41,7 @@ public:
 
     static constexpr const char* kStoryboardName = "NewItemCreation";
     static constexpr const char* kCellIdentifier = "cell";
+    static constexpr const char* kStringsTable = "NewItemCreation";
     static constexpr const char* kTitle = "Card Template";
     static constexpr const char* kRegularWebAccountTemplateID = "A2C4C5CB-CCA2-48F9-8031-14CC112C350F";
     static constexpr const char* kPreviewSetScene = "PreviewSetViewController";

@@ -54,6 +54,9 @@ void MediaProgressAlert::update(const std::shared_ptr<platform::UIAlertControlle
                                 const std::string& message) {
     if (bar) bar->setProgress(progress, true);
     if (!alert) return;
+    // The alert's own message changes, not only the label drawn for it:
+    // whatever reads the alert (the screen reader, the terminal) reads it.
+    alert->setMessage(message);
     if (auto label = MessageLabel::messageLabel(*alert)) label->setText(message);
 }
 

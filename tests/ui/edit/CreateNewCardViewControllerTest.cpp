@@ -9,7 +9,11 @@
 #include "media/NoCameraPreviewController.h"
 #include "media/TouchImageView.h"
 #include "media/VideoPreview.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/media/AVCaptureDevice.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
 #include "store/EncFileManagement.h"
@@ -51,6 +55,29 @@ TEST_F(NewItemMenuTest, RowsInTheirSections) {
     EXPECT_EQ(menu->title(), "Card Template");
     EXPECT_TRUE(menu->navigationItem()->leftBarButtonItem()) << "the Cancel button the presenter asked for";
     writeEditPicture("new-item-menu.png");
+}
+
+// What a person reads on each row: its English text (the cloud files row's
+// own, not the count word "files" of the app's table) and its tinted icon.
+TEST_F(NewItemMenuTest, EveryRowShowsItsTextAndItsIcon) {
+    openMenu();
+    const std::vector<std::pair<platform::NSIndexPath, std::string>> rows = {
+        {platform::NSIndexPath::indexPathForRow(0, 0), "Regular Web Account"},
+        {platform::NSIndexPath::indexPathForRow(1, 0), "Search a Template"},
+        {platform::NSIndexPath::indexPathForRow(0, 1), "Scan a card"},
+        {platform::NSIndexPath::indexPathForRow(1, 1), "Photo or Video"},
+        {platform::NSIndexPath::indexPathForRow(0, 2), "iTunes sharing"},
+        {platform::NSIndexPath::indexPathForRow(1, 2), "Photo or Video"},
+        {platform::NSIndexPath::indexPathForRow(2, 2), "Files"},
+    };
+    for (const auto& [path, text] : rows) {
+        SCOPED_TRACE(text);
+        auto cell = menu->tableViewCellForRowAtIndexPath(*menu->tableView(), path);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->textLabel()->text().value_or(""), text);
+        EXPECT_TRUE(cell->imageView()->image()) << "the row's icon is in the resources";
+    }
+    EXPECT_EQ(platform::NSLocalizedString("files"), "files") << "the count word keeps its own text";
 }
 
 TEST_F(NewItemMenuTest, TheWebLoginRowOpensTheEditorOnTheFixedTemplate) {

@@ -306,7 +306,10 @@ TEST_F(ExportMediaTest, OnlyPictureAndVideoItemsAreExportedAndTheOthersAreCounte
     });
     auto alert = ExportMediaManager::sharedInstance()->alertController();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "exporting (0/4)") << "the alert comes up before the first item";
+    // The alert came up at (0/4); with immediate animations the first item
+    // (a picture) is exported as soon as its bar has faded in, and the
+    // alert's message already counts it.
+    EXPECT_EQ(alert->message(), "exporting (1/4)");
     std::string reportMessage;
     const auto messages = runUntilCompleted(completions, &reportMessage);
     EXPECT_EQ(completions, 1);
