@@ -11,11 +11,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png_canvas import Canvas, circle, line, minus, polygon, rect, rounded, union  # noqa: E402
-from make_template_icons import envelope, wifi  # noqa: E402
+from png_canvas import circle, line, minus, polygon, rect, rounded, union  # noqa: E402
+from make_template_icons import draw, envelope, wifi  # noqa: E402
 
 SIZE = 58
-WHITE = (255, 255, 255, 255)
 
 
 def computer():
@@ -48,19 +47,13 @@ ICONS = {
 }
 
 
-def draw(colour, sign):
-    canvas = Canvas(SIZE, SIZE)
-    canvas.fill(rounded(0.04, 0.04, 0.96, 0.96, 0.2), colour)
-    canvas.fill(sign(), WHITE)
-    return canvas.png()
-
-
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     for name, (colour, sign) in sorted(ICONS.items()):
-        with open(os.path.join(folder, name + "@2x.png"), "wb") as out:
-            out.write(draw(colour, sign))
-        print(name)
+        path = os.path.join(folder, name + "@2x.png")
+        with open(path, "wb") as out:
+            out.write(draw(colour, sign, SIZE))
+        print(path)
 
 
 if __name__ == "__main__":
