@@ -117,8 +117,8 @@ void BM_PDFExport(benchmark::State& state) {
 
 }  // namespace
 
-// Floor and export side by side, at two sizes for the memory comparison.
-BENCHMARK(BM_CairoFloor)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PDFExport)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Floor and export side by side, at three sizes for the memory comparison.
+BENCHMARK(BM_CairoFloor)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PDFExport)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -108,8 +108,9 @@ TEMPLATES = {
 }
 
 
-def draw(colour, sign):
-    canvas = Canvas(SIZE, SIZE)
+def draw(colour, sign, size=SIZE):
+    """A white sign on a rounded square of the colour, size x size pixels."""
+    canvas = Canvas(size, size)
     canvas.fill(rounded(0.04, 0.04, 0.96, 0.96, 0.2), colour)
     canvas.fill(sign(), WHITE)
     return canvas.png()

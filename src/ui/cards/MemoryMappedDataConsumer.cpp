@@ -68,7 +68,26 @@ size_t MemoryMappedDataConsumer::putBytes(const void* bytes, size_t count) {
     if (size_ + count > capacity_ && !grow(size_ + count)) return 0;
     std::memcpy(buffer_ + size_, bytes, count);
     size_ += count;
+    releaseWritten();
     return count;
+}
+
+void MemoryMappedDataConsumer::releaseWritten() {
+    // Every page a shared file mapping touched stays resident, and counted
+    // in this process, until it is unmapped: without this a long export
+    // would be as large in memory as its file. The sink only appends, so
+    // whole pages below the written size are never touched again; they are
+    // written back and dropped from the mapping (the file keeps them).
+    const uint64_t page = pageSize();
+    const uint64_t end = size_ / page * page;
+    if (end <= released_ || end - released_ < kReleaseWindow) return;
+    unsigned char* from = buffer_ + released_;
+    const size_t length = static_cast<size_t>(end - released_);
+    if (::msync(from, length, MS_ASYNC) != 0 || ::madvise(from, length, MADV_DONTNEED) != 0) {
+        // Only memory is at stake: the bytes are in the file either way.
+        return;
+    }
+    released_ = end;
 }
 
 bool MemoryMappedDataConsumer::close() {

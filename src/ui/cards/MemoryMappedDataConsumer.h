@@ -11,7 +11,9 @@ namespace kestrin {
 // The sink a PDF is written through: bytes go straight into a memory-mapped
 // backing file that grows geometrically (by half its capacity, at least four
 // system pages and at least what is written, page-aligned), so a long export
-// never holds its document in memory. The file is made owner-only on first
+// never holds its document in memory. Written pages are handed back to the
+// page cache every kReleaseWindow bytes, so the mapping does not keep the
+// whole document resident either. The file is made owner-only on first
 // write. close() cuts the file to the bytes written, unmaps and closes it;
 // the destructor does the same when close() was not called. A failure (the
 // file cannot be made, grown or mapped) makes putBytes answer 0, leaves size
@@ -19,6 +21,9 @@ namespace kestrin {
 // writer at a time.
 class MemoryMappedDataConsumer {
 public:
+    // Written bytes are let go of from the mapping in steps of this size.
+    static constexpr uint64_t kReleaseWindow = 1 << 20;
+
     explicit MemoryMappedDataConsumer(std::filesystem::path url);
     ~MemoryMappedDataConsumer();
     MemoryMappedDataConsumer(const MemoryMappedDataConsumer&) = delete;
@@ -42,6 +47,7 @@ public:
 private:
     bool open();
     bool grow(uint64_t needed);
+    void releaseWritten();
     void fail(std::string what);
 
     std::filesystem::path url_;
@@ -49,6 +55,7 @@ private:
     unsigned char* buffer_ = nullptr;
     uint64_t capacity_ = 0;
     uint64_t size_ = 0;
+    uint64_t released_ = 0;  // bytes from the start no longer mapped in
     bool closed_ = false;
     bool closeResult_ = false;
     std::optional<std::string> failure_;

@@ -188,12 +188,16 @@ std::shared_ptr<platform::UITableViewCell> AdvancedTableViewController::tableVie
     platform::UITableView& tableView, const platform::NSIndexPath& indexPath) {
     auto cell = cellOfContent(tableView, indexPath);
     if (!cell) return cell;
-    if (cell->hasTextLabel() && cell->textLabel()->text()) {
-        cell->textLabel()->setText(zm::localized(*cell->textLabel()->text()));
-    }
-    if (cell->hasDetailTextLabel() && cell->detailTextLabel()->text()) {
-        cell->detailTextLabel()->setText(zm::localized(*cell->detailTextLabel()->text()));
-    }
+    // Only a text the table translates is put back: a label's own styled
+    // text (a bold phrase, say) stays as it was made.
+    auto localize = [](platform::UILabel& label) {
+        const auto text = label.text();
+        if (!text) return;
+        auto localized = zm::localized(*text);
+        if (localized != *text) label.setText(std::move(localized));
+    };
+    if (cell->hasTextLabel()) localize(*cell->textLabel());
+    if (cell->hasDetailTextLabel()) localize(*cell->detailTextLabel());
     return cell;
 }
 

@@ -33,11 +33,23 @@ std::shared_ptr<platform::UIAlertController> MediaProgressAlert::make(const std:
     return alert;
 }
 
+platform::CGRect MediaProgressAlert::barFrame(platform::UIAlertController& alert) {
+    // On the device the alert's view is its box, and the bar lies across it
+    // 59 points down: under the message, above the buttons. Here the alert's
+    // view covers the screen and lays its box out inside, the message (the
+    // alert has no title) at the top of the box and as wide as it; the bar
+    // goes across the box right under the message.
+    const auto label = MessageLabel::messageLabel(alert);
+    if (!label) return platform::CGRectMake(0, kBarTop, alert.view()->frame().size.width, kBarHeight);
+    const auto box = label->frame();
+    return platform::CGRectMake(box.origin.x, box.origin.y + box.size.height - kBarHeight, box.size.width, kBarHeight);
+}
+
 std::shared_ptr<platform::UIProgressView> MediaProgressAlert::addBar(
     const std::shared_ptr<platform::UIAlertController>& alert, std::function<void()> faded) {
     const auto tint = AppearanceManager::sharedInstance()->mainTintColor();
     auto bar = std::make_shared<platform::UIProgressView>(platform::UIProgressViewStyle::Default);
-    bar->setFrame(platform::CGRectMake(0, 59.0, alert->view()->frame().size.width, 1.0));
+    bar->setFrame(barFrame(*alert));
     bar->setProgress(0);
     bar->progressTintColor = tint;
     bar->trackTintColor = platform::UIColor::clearColor();

@@ -75,6 +75,15 @@ TEST_F(BackupExportFlowTest, TheSummaryBoldsItsCountPhraseAndTheDetailSaysNone) 
     EXPECT_TRUE(std::any_cast<platform::UIFont>(bold).bold);
     EXPECT_EQ(std::any_cast<platform::UIFont>(bold).pointSize, 17);
     EXPECT_FALSE(summary.attributeAtIndex(platform::NSFontAttributeName, std::string("10 items").size()).has_value());
+    // The label on screen keeps the bold phrase once the table has shown it.
+    first->updateSummaryMessage();
+    settle(1);
+    const auto shown = first->summaryLabel()->attributedText();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->string(), summary.string());
+    const auto shownBold = shown->attributeAtIndex(platform::NSFontAttributeName, 0);
+    ASSERT_TRUE(shownBold.has_value());
+    EXPECT_TRUE(std::any_cast<platform::UIFont>(shownBold).bold);
     first->updateExcludedItemsDetailMessage();
     EXPECT_EQ(first->excludedDataDetailLabel()->text(), "2 items (1.0 KB)");
     first->excludedItemsCount = 0;

@@ -4,9 +4,15 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <regex>
+#include <set>
 
 #include "platform/foundation/DeviceFolder.h"
+#include "store/CATEGORY.h"
+#include "tests/support/MainQueueFixture.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "ui/cards/MemoryMappedDataConsumer.h"
 #include "ui/cards/PDFGenerator.h"
@@ -215,6 +221,119 @@ TEST_F(PDFExportTest, TheBackingFileGrowsByPagesAndIsCutWhenClosed) {
     EXPECT_TRUE(nowhere.failure());
     EXPECT_EQ(nowhere.size(), 0u);
     EXPECT_FALSE(nowhere.close());
+}
+
+namespace {
+
+// The resident bytes of this process's mappings of the file (from the kernel's
+// account of its mappings).
+uint64_t residentBytesOfMapping(const fs::path& file) {
+    std::ifstream smaps("/proc/self/smaps");
+    uint64_t kib = 0;
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                            line.find('-') != std::string::npos && line.find(':') > line.find(' ');
+        if (header) {
+            inside = line.size() >= file.string().size() &&
+                     line.compare(line.size() - file.string().size(), std::string::npos, file.string()) == 0;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            kib += std::stoull(line.substr(4));
+        }
+    }
+    return kib * 1024;
+}
+
+}  // namespace
+
+// A long document does not stay in memory through the mapping: written pages
+// leave it as the sink goes on, and the file still holds every byte.
+TEST_F(PDFExportTest, TheWrittenPartOfTheBackingFileDoesNotStayResident) {
+    const fs::path file = folder / "long-backing";
+    constexpr size_t kChunk = 64 * 1024;
+    constexpr size_t kChunks = 256;  // 16 MiB
+    uint64_t mostResident = 0;
+    {
+        MemoryMappedDataConsumer sink(file);
+        std::string chunk(kChunk, '\0');
+        for (size_t i = 0; i < kChunks; ++i) {
+            std::fill(chunk.begin(), chunk.end(), static_cast<char>('a' + i % 26));
+            ASSERT_EQ(sink.putBytes(chunk.data(), chunk.size()), chunk.size());
+            mostResident = std::max(mostResident, residentBytesOfMapping(file));
+        }
+        EXPECT_TRUE(sink.close());
+    }
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    EXPECT_GT(mostResident, 0u);
+    EXPECT_LE(mostResident, MemoryMappedDataConsumer::kReleaseWindow + kChunk + page);
+    ASSERT_EQ(fs::file_size(file), kChunk * kChunks);
+    std::ifstream in(file, std::ios::binary);
+    std::string back(kChunk, '\0');
+    for (size_t i = 0; i < kChunks; ++i) {
+        ASSERT_TRUE(in.read(back.data(), static_cast<std::streamsize>(kChunk)));
+        ASSERT_EQ(back, std::string(kChunk, static_cast<char>('a' + i % 26))) << "chunk " << i;
+    }
+}
+
+// The whole export over a vault: only the standard cards of the categories
+// that are not protected by a category password are printed. Every title
+// starts with "T-", so the titles in the document can be listed from its text.
+TEST_F(PDFExportTest, OnlyStandardCardsOfCategoriesWithoutAPasswordArePrinted) {
+    auto retitle = [](const std::shared_ptr<ItemInterationController>& item, const std::string& title) {
+        ASSERT_TRUE(item);
+        item->setTitle(title);
+        ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    };
+    // The open category: two cards, a picture, a one-sided scan and a PDF document.
+    ASSERT_TRUE(committedLogin("T-Water", "ann.home", "drip-Drop-42", "https://water.example.org", ""));
+    ASSERT_TRUE(committedLogin("T-Bank", "alice", "", "", "counter 4"));
+    retitle(committedFileItem("photo.png", pngBytes(40, 30, platform::UIColor::blueColor())), "T-Photo");
+    retitle(committedFileItem("scan.png", pngBytes(40, 30, platform::UIColor::greenColor())), "T-Scan");
+    retitle(committedFileItem("manual.pdf", pdfBytes(1)), "T-Manual");
+    // A category with a password, and one marked protected whose password was
+    // never set: its cards are not kept behind anything, so they are printed.
+    for (const auto& [id, withPassword] : {std::pair{"CAT-LOCKED", true}, std::pair{"CAT-PENDING", false}}) {
+        auto category = addCategory(*local(), id, 2.0);
+        save(*local());
+        auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(categoryIC(id), templateIC());
+        ASSERT_TRUE(item);
+        item->setTitle(withPassword ? "T-Secret" : "T-Pending");
+        item->setValueForFieldName("someone", "Username");
+        ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+        category->setIS_MASTER_CODE_PROTECTED(true);
+        if (withPassword) category->setENC_PASSWORD(platform::toBytes("sealed"));
+        save(*local());
+    }
+
+    std::optional<fs::path> file;
+    bool done = false;
+    bool succeeded = false;
+    std::vector<double> progress;
+    PDFGenerator::launchCreatePDF(
+        "", [&](double value) { progress.push_back(value); },
+        [&](bool success, std::optional<fs::path> url) {
+            succeeded = success;
+            file = std::move(url);
+            done = true;
+        });
+    ASSERT_TRUE(pumpUntil([&] { return done; }, 60));
+    ASSERT_TRUE(succeeded);
+    ASSERT_TRUE(file);
+    // Every listed item is counted, printed or not: six of the seven (the
+    // locked category's card is not listed).
+    ASSERT_EQ(progress.size(), 6u);
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+
+    const auto opened = openPDF(*file, nullptr);
+    ASSERT_TRUE(opened.opened);
+    std::set<std::string> titles;
+    const std::regex title("T-[A-Za-z]+");
+    for (auto it = std::sregex_iterator(opened.text.begin(), opened.text.end(), title); it != std::sregex_iterator();
+         ++it)
+        titles.insert(it->str());
+    EXPECT_EQ(titles, (std::set<std::string>{"T-Bank", "T-Pending", "T-Water"})) << opened.text;
+    std::error_code ec;
+    fs::remove(*file, ec);
 }
 
 }  // namespace kestrin::test

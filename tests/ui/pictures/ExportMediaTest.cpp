@@ -23,7 +23,9 @@
 #include "platform/media/PHPhotoLibrary.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIProgressView.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 #include "ui/pictures/ExportMediaController.h"
 #include "ui/pictures/ExportMediaManager.h"
@@ -408,6 +410,22 @@ TEST_F(ExportMediaTest, TheShareSheetScreenRunsTheExportWhenShownAndGoesAway) {
     from->presentViewController(screen, false);
     ASSERT_TRUE(pumpUntil([&] { return settle(0.02), progressText() == "exporting (1/2)"; }));
     photograph("export-media-progress.png");
+    {
+        // The bar lies inside the alert's box: across it, under the message,
+        // above the Cancel button (not at the top of the screen).
+        auto manager = ExportMediaManager::sharedInstance();
+        auto alert = manager->alertController();
+        auto bar = manager->progressView();
+        ASSERT_TRUE(alert && bar && !alert->actions().empty());
+        auto label = MessageLabel::messageLabel(*alert);
+        ASSERT_TRUE(label);
+        const auto box = label->frame();
+        const auto cancel = alert->buttonForAction(alert->actions().front())->frame();
+        EXPECT_DOUBLE_EQ(bar->frame().origin.x, box.origin.x);
+        EXPECT_DOUBLE_EQ(bar->frame().size.width, box.size.width);
+        EXPECT_GE(bar->frame().origin.y, box.origin.y);
+        EXPECT_LE(bar->frame().origin.y + bar->frame().size.height, cancel.origin.y);
+    }
     runUntilCompleted(completions);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(report.exported, 2u);
