@@ -4,6 +4,7 @@
 # On a mismatch the actual output is left beside the build's test files as
 # <script name>.actual for a diff.
 #         [-DDEVICE=<folder> -DSETUP=<command;args>] [-DMASK=<regex>]
+#         [-DRUN_TIMEOUT=<seconds>]
 # With DEVICE, the device folder is emptied and SETUP run first (it reads
 # KESTRIN_HOME from the test's environment). With MASK, what the regular
 # expression matches (a screen part dealt at random) reads "<dealt>" in both
@@ -16,6 +17,9 @@ if(DEFINED DEVICE)
     message(FATAL_ERROR "the device could not be set up (${setup_status}):\n${setup_errors}")
   endif()
 endif()
+if(NOT DEFINED RUN_TIMEOUT)
+  set(RUN_TIMEOUT 300)
+endif()
 if(NOT DEFINED EXPECTED_STATUS)
   set(EXPECTED_STATUS 0)
 endif()
@@ -24,7 +28,7 @@ execute_process(
   OUTPUT_VARIABLE actual
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
-  TIMEOUT 300)
+  TIMEOUT ${RUN_TIMEOUT})
 if(NOT status STREQUAL EXPECTED_STATUS)
   message(FATAL_ERROR "kestrin ended with status ${status}, expected ${EXPECTED_STATUS}\n${errors}")
 endif()
