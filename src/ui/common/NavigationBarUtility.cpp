@@ -69,8 +69,12 @@ std::shared_ptr<UIButton> NavigationBarUtility::navigationBarButtonDoneStyleWith
 std::shared_ptr<UIButton> NavigationBarUtility::navigationBarButtonRedStyleWithTitle(
     const std::string& title, const std::weak_ptr<void>& target, const std::string& selector,
     UIControl::Action action) {
-    return navigationViewiOS7ForButtonWithTitle(title, target, selector, std::move(action),
-                                                platform::UIColor::redColor(), false, false);
+    auto button = navigationViewiOS7ForButtonWithTitle(title, target, selector, std::move(action),
+                                                       platform::UIColor::redColor(), false, false);
+    // In a bar the title is centred on the bar's own title: the first form's
+    // 20-point top inset would draw it 10 points lower.
+    button->titleEdgeInsets = platform::UIEdgeInsetsMake(0, 0, 0, 0);
+    return button;
 }
 
 std::shared_ptr<UIButton> NavigationBarUtility::navigationBarButtonFlatDoneStyleWithTitle(

@@ -53,6 +53,8 @@ TEST_F(NavigationBarUtilityTest, TitleButtonsAreTheTitlePlusMarginsAndDoneStyles
     EXPECT_EQ(done->titleColorForState(platform::UIControlStateNormal), platform::UIColor::whiteColor());
     EXPECT_EQ(done->titleEdgeInsets, platform::UIEdgeInsetsMake(20, 0, 0, 0));
     EXPECT_EQ(cases[4].button->titleColorForState(platform::UIControlStateNormal), platform::UIColor::redColor());
+    EXPECT_EQ(cases[4].button->titleEdgeInsets, platform::UIEdgeInsetsMake(0, 0, 0, 0))
+        << "the red title is centred in the bar, level with the bar's title";
     EXPECT_EQ(cases[5].button->titleForState(platform::UIControlStateNormal), std::optional<std::string>("   Back"));
 }
 
