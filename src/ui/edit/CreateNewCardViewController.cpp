@@ -254,10 +254,7 @@ void CreateNewCardViewController::openItemInCreationModeWithId(const std::string
 }
 
 void CreateNewCardViewController::openEditTableWithTemplateIC(const std::shared_ptr<ItemInterationController>& templateIC) {
-    auto board = platform::UIStoryboard::storyboardWithName(ItemEditTableViewController::kStoryboardName);
-    auto editor = std::dynamic_pointer_cast<ItemEditTableViewController>(
-        board ? board->instantiateViewControllerWithIdentifier(ItemEditTableViewController::kStoryboardIdentifier)
-              : nullptr);
+    auto editor = ItemEditTableViewController::instantiateFromStoryboard();
     auto navigation = navigationController();
     if (!editor || !navigation) return;
     editor->setTemplaceIC(templateIC);
@@ -324,10 +321,7 @@ void CreateNewCardViewController::CameraControllerDidTakePicture(CameraControlle
                                                                  const std::shared_ptr<platform::UIImage>& back, bool) {
     // The back picture, not the flag, tells a two-sided scan.
     auto templateIC = ItemInterationController::initWithItem(ItemInterationController::getSpecificItemGenericPicture());
-    auto board = platform::UIStoryboard::storyboardWithName(ItemEditTableViewController::kStoryboardName);
-    auto editor = std::dynamic_pointer_cast<ItemEditTableViewController>(
-        board ? board->instantiateViewControllerWithIdentifier(ItemEditTableViewController::kStoryboardIdentifier)
-              : nullptr);
+    auto editor = ItemEditTableViewController::instantiateFromStoryboard();
     if (editor && templateIC) {
         editor->setTemplaceIC(templateIC);
         editor->setScanFrontSide(front);

@@ -66,6 +66,12 @@ void ItemEditTableViewController::registerStoryboard() {
                                 [](UIStoryboard&) { return std::make_shared<ItemEditTableViewController>(); });
 }
 
+std::shared_ptr<ItemEditTableViewController> ItemEditTableViewController::instantiateFromStoryboard() {
+    auto board = platform::UIStoryboard::storyboardWithName(kStoryboardName);
+    return std::dynamic_pointer_cast<ItemEditTableViewController>(
+        board ? board->instantiateViewControllerWithIdentifier(kStoryboardIdentifier) : nullptr);
+}
+
 std::shared_ptr<ItemEditTableViewController> ItemEditTableViewController::openEditorForItem(
     const std::shared_ptr<ItemInterationController>& itemIC,
     const std::shared_ptr<CategoryInteractionController>& presentingCatIC,

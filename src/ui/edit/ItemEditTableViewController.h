@@ -66,6 +66,8 @@ public:
 
     // Registers the two scenes of "ItemStoryboard" that show the editor.
     static void registerStoryboard();
+    // A new editor scene from "ItemStoryboard"; null when it is not registered.
+    static std::shared_ptr<ItemEditTableViewController> instantiateFromStoryboard();
 
     // The detail's "Edit": the editor of the item pushed, animated, on the
     // presenting controller's navigation stack. Null (nothing shown) without

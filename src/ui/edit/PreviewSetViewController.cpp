@@ -10,7 +10,6 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchController.h"
-#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
@@ -143,10 +142,7 @@ void PreviewSetViewController::willDismissSearchController(platform::UISearchCon
 
 void PreviewSetViewController::PreviewViewControllerDidSelectItemIC(
     PreviewViewController&, const std::shared_ptr<ItemInterationController>& templateIC) {
-    auto board = platform::UIStoryboard::storyboardWithName(ItemEditTableViewController::kStoryboardName);
-    auto editor = std::dynamic_pointer_cast<ItemEditTableViewController>(
-        board ? board->instantiateViewControllerWithIdentifier(ItemEditTableViewController::kStoryboardIdentifier)
-              : nullptr);
+    auto editor = ItemEditTableViewController::instantiateFromStoryboard();
     auto navigation = navigationController();
     if (!editor || !navigation) return;
     editor->setCreationContext(creationContext_);

@@ -18,7 +18,6 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
-#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "settings/UIFont+kestrin.h"
 #include "store/EncFileManagement.h"
@@ -153,10 +152,7 @@ void PreviewViewController::tableViewDidSelectRowAtIndexPath(platform::UITableVi
         delegate->PreviewViewControllerDidSelectItemIC(*this, templateIC);
         return;
     }
-    auto board = platform::UIStoryboard::storyboardWithName(ItemEditTableViewController::kStoryboardName);
-    auto editor = std::dynamic_pointer_cast<ItemEditTableViewController>(
-        board ? board->instantiateViewControllerWithIdentifier(ItemEditTableViewController::kStoryboardIdentifier)
-              : nullptr);
+    auto editor = ItemEditTableViewController::instantiateFromStoryboard();
     auto navigation = navigationController();
     if (!editor || !navigation) return;
     editor->setCreationContext(creationContext_);
