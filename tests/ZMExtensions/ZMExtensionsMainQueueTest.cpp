@@ -27,7 +27,7 @@ struct EntryPoint {
     std::function<void(platform::UIViewController&)> call;
 };
 
-const std::vector<EntryPoint>& entryPoints() {
+[[maybe_unused]] const std::vector<EntryPoint>& entryPoints() {
     static const std::vector<EntryPoint> table = {
         {"zm::topViewController", [](platform::UIViewController&) { (void)zm::topViewController(); }},
         {"zm::navBarHeight", [](platform::UIViewController& shown) { (void)zm::navBarHeight(shown); }},

@@ -31,7 +31,7 @@ struct EntryPoint {
     std::function<void(Scene&)> call;
 };
 
-const std::vector<EntryPoint>& entryPoints() {
+[[maybe_unused]] const std::vector<EntryPoint>& entryPoints() {
     static const std::vector<EntryPoint> table = {
         {"TerminalPresenter::currentScreen", [](Scene& s) { (void)s.presenter.currentScreen(); }},
         {"TerminalPresenter::printScreen", [](Scene& s) { s.presenter.printScreen(); }},
