@@ -1,7 +1,9 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/NSUserDefaultsKeyObserver.h"
 
+#include <condition_variable>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/DeviceFolder.h"
@@ -74,6 +76,26 @@ std::string safeFileName(const std::string& name) {
     return out;
 }
 
+// The writes under way on worker threads. The process waits for them when it
+// exits (this object is made after the device folder it writes into, so it is
+// destroyed before it).
+struct BackgroundWrites {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+
+    ~BackgroundWrites() { wait(); }
+    void wait() {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return running == 0; });
+    }
+};
+
+BackgroundWrites& backgroundWrites() {
+    static BackgroundWrites writes;
+    return writes;
+}
+
 std::filesystem::path fileOfSuite(const std::string& name) {
     const std::string file = safeFileName(name) + ".plist";
     if (isGroupSuite(name))
@@ -96,7 +118,12 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::suite(const std::string& suiteNa
     return slot;
 }
 
+void NSUserDefaults::waitForWritesInBackground() {
+    backgroundWrites().wait();
+}
+
 void NSUserDefaults::resetSharedInstances() {
+    waitForWritesInBackground();
     {
         auto& s = suites();
         std::lock_guard lock(s.mutex);
@@ -252,6 +279,20 @@ bool NSUserDefaults::synchronize() {
     // suite never written, is left to do.
     if (!unsaved_ && !damagedFileInPlace_ && NSFileManager::fileExistsAtPath(fileOfSuite(suiteName_))) return true;
     return writeLocked();
+}
+
+void NSUserDefaults::synchronizeInBackground() {
+    auto& writes = backgroundWrites();
+    {
+        std::lock_guard lock(writes.mutex);
+        ++writes.running;
+    }
+    std::thread([self = shared_from_this(), &writes] {
+        self->synchronize();
+        std::lock_guard lock(writes.mutex);
+        --writes.running;
+        writes.ended.notify_all();
+    }).detach();
 }
 
 Value::Dictionary NSUserDefaults::dictionaryRepresentation() const {

@@ -15,9 +15,10 @@ namespace platform {
 // standard suite (named after the bundle identifier) in Library/Preferences of
 // the device folder, an application-group suite in its group container's
 // Library/Preferences. Every change is written to disk atomically before the
-// call returns, so nothing is lost when the process ends. Registered defaults
+// call returns, so nothing is lost when the process ends (unless its caller
+// asks for the write later or in the background). Registered defaults
 // answer for absent keys but are never written. Thread-safe.
-class NSUserDefaults {
+class NSUserDefaults : public std::enable_shared_from_this<NSUserDefaults> {
 public:
     static std::shared_ptr<NSUserDefaults> standardUserDefaults();
     // The suite of that name (one shared object per name). A name starting with
@@ -25,7 +26,11 @@ public:
     static std::shared_ptr<NSUserDefaults> suite(const std::string& suiteName);
     // Forgets every cached suite so that the next call reads from disk again
     // (tests, after a change of device folder), and damage not yet reported.
+    // Waits first for the writes started in the background.
     static void resetSharedInstances();
+    // Waits until every write started by synchronizeInBackground() has ended.
+    // The process waits for them too when it exits.
+    static void waitForWritesInBackground();
 
     // Told once of each damaged suite file: the error says why it could not be
     // read and, under "NSFilePath", where it was kept. A file that cannot be
@@ -59,6 +64,9 @@ public:
     void registerDefaults(const Value::Dictionary& defaults);
     // Writes the suite to disk; answers false when the write failed.
     bool synchronize();
+    // The same on a worker thread, not waited for: for a value written with
+    // setObjectWritingLater() whose loss in a crash costs nothing but a hint.
+    void synchronizeInBackground();
     // Empties the named suite, on disk too.
     static void removePersistentDomainForName(const std::string& suiteName);
     // Everything stored (not the registered defaults).

@@ -45,6 +45,21 @@ bool stored(platform::Error* error, Write&& write) {
     return false;
 }
 
+// Sets "lastUsedLogin" to the login encrypted with this device's data key, in
+// memory; answers the defaults that still have to write it, or none when the
+// encryption failed (nothing set: the login is never stored in clear).
+std::shared_ptr<platform::NSUserDefaults> encryptedLastUsedLogin(const std::string& login) {
+    platform::Bytes bytes(login.begin(), login.end());
+    if (!Crypto::encrypWithDeviceIDIfNecessary(bytes, CryptoHelper::getDeviceID())) {
+        // The buffer still holds the login in clear: wipe it before release.
+        std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+        return nullptr;
+    }
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setObjectWritingLater(platform::Value(std::move(bytes)), ItemEditSave::kLastUsedLoginKey);
+    return defaults;
+}
+
 }  // namespace
 
 bool ItemEditSave::isLoginFieldName(const std::string& name) {
@@ -60,32 +75,23 @@ bool ItemEditSave::canWriteItem(ItemInterationController& itemIC, platform::Erro
     return false;
 }
 
-std::future<bool> ItemEditSave::rememberLastUsedLogin(const std::string& login) {
-    platform::Bytes bytes(login.begin(), login.end());
-    const bool encrypted = Crypto::encrypWithDeviceIDIfNecessary(bytes, CryptoHelper::getDeviceID());
-    if (!encrypted) {
-        // The buffer still holds the login in clear: wipe it before release.
-        std::fill(bytes.begin(), bytes.end(), uint8_t{0});
-        return {};
-    }
-    auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    // Set now, in the save's order; written to disk while the item commits.
-    defaults->setObjectWritingLater(platform::Value(std::move(bytes)), kLastUsedLoginKey);
-    return std::async(std::launch::async, [defaults] { return defaults->synchronize(); });
+bool ItemEditSave::rememberLastUsedLogin(const std::string& login) {
+    auto defaults = encryptedLastUsedLogin(login);
+    if (defaults) defaults->synchronizeInBackground();
+    return defaults != nullptr;
 }
 
 bool ItemEditSave::saveLastUsedLogin(const std::string& login) {
-    auto write = rememberLastUsedLogin(login);
-    return write.valid() && write.get();
+    auto defaults = encryptedLastUsedLogin(login);
+    return defaults && defaults->synchronize();
 }
 
 bool ItemEditSave::saveMainCardData(ItemInterationController& item, const std::vector<ItemEditRow>& rows,
-                                    PendingWrites& pending, platform::Error* error) {
+                                    platform::Error* error) {
     for (const auto& row : rows) {
         if (!row.isField() || !row.fieldName) continue;
         const std::string& name = *row.fieldName;
-        if (isLoginFieldName(name) && !row.text.empty())
-            if (auto write = rememberLastUsedLogin(row.text); write.valid()) pending.push_back(std::move(write));
+        if (isLoginFieldName(name) && !row.text.empty()) rememberLastUsedLogin(row.text);
         // A new address makes the web-page links stored for the old one useless.
         if (platform::unicode::lowercase(name) == "url" && item.getValueForFieldName("Url").value_or("") != row.text)
             item.resetURLjavaPathForFieldName("Url");
@@ -116,10 +122,9 @@ void ItemEditSave::writeIcon(ItemInterationController& item, const ImagePtr& ico
     item.setIconAtURL(icon, url);
 }
 
-bool ItemEditSave::writeFields(ItemInterationController& item, const Input& input, PendingWrites& pending,
-                               platform::Error* error) {
+bool ItemEditSave::writeFields(ItemInterationController& item, const Input& input, platform::Error* error) {
     if (!stored(error, [&](platform::Error* e) { return item.setTitle(input.mainTitle, e); })) return false;
-    if (!saveMainCardData(item, input.mainFields, pending, error)) return false;
+    if (!saveMainCardData(item, input.mainFields, error)) return false;
     if (!saveSecondaryCardData(item, input.secondaryFields, error)) return false;
     if (input.newIcon) writeIcon(item, input.newIcon, input.newIconURL);
     return true;
@@ -163,11 +168,8 @@ std::shared_ptr<ItemInterationController> ItemEditSave::saveCurrentItemIC(const 
         return nullptr;
     }
     // An edit that changed nothing has nothing to commit.
-    PendingWrites loginWrites;
-    const bool saved = writeFields(*item, input, loginWrites, error) &&
+    const bool saved = writeFields(*item, input, error) &&
                        (!item->hasBeenUpdated() || item->commitChangesWithChangeNotification(true, error));
-    // The remembered login is on disk before the save answers, as the item is.
-    for (auto& write : loginWrites) write.wait();
     if (!saved) {
         discardPendingChanges(*item, creating);
         return nullptr;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,22 +68,18 @@ public:
     // writes nothing when the encryption fails: the login is never stored in
     // clear; NO too when the defaults could not be written.
     static bool saveLastUsedLogin(const std::string& login);
-    // The same, the defaults written to disk on a worker thread: the write
-    // overlaps what the caller does next (the item's commit), and the caller
-    // waits for the answer before it reports its save done. No future (not
-    // valid) when the encryption failed.
-    static std::future<bool> rememberLastUsedLogin(const std::string& login);
+    // The same, the defaults written to disk on a worker thread, not waited
+    // for: the login is a hint for the next item, and the save does not hold
+    // for it. NO when the encryption failed (nothing stored).
+    static bool rememberLastUsedLogin(const std::string& login);
     // Whether a field of that name holds the item's login ("Login", "Username", "addWebsiteLogin").
     static bool isLoginFieldName(const std::string& name);
 
 private:
-    // The remembered logins' writes to disk, under way.
-    using PendingWrites = std::vector<std::future<bool>>;
-    static bool writeFields(ItemInterationController& item, const Input& input, PendingWrites& pending,
-                            platform::Error* error);
+    static bool writeFields(ItemInterationController& item, const Input& input, platform::Error* error);
     static void writeIcon(ItemInterationController& item, const ImagePtr& icon, const std::optional<std::string>& url);
     static bool saveMainCardData(ItemInterationController& item, const std::vector<ItemEditRow>& rows,
-                                 PendingWrites& pending, platform::Error* error);
+                                 platform::Error* error);
     static bool saveSecondaryCardData(ItemInterationController& item, const std::vector<ItemEditRow>& rows,
                                       platform::Error* error);
 };

@@ -199,6 +199,30 @@ TEST_F(NSUserDefaultsTest, AValueWrittenLaterIsReadAtOnceAndWrittenBySynchronize
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "later");
 }
 
+// A write in the background is not waited for by its caller; a relaunch
+// waits for it, and two in a row write what the second found unsaved.
+TEST_F(NSUserDefaultsTest, AWriteInTheBackgroundIsOnDiskForTheNextLaunch) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    {
+        WriteCounter counter;
+        defaults->setObjectWritingLater(Value("one"), "k");
+        defaults->synchronizeInBackground();
+        defaults->setObjectWritingLater(Value("two"), "k");
+        defaults->synchronizeInBackground();
+        NSUserDefaults::waitForWritesInBackground();
+        EXPECT_GE(counter.writes, 1);
+        EXPECT_LE(counter.writes, 2);
+        // Nothing left to write.
+        const int written = counter.writes;
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(counter.writes, written);
+    }
+    defaults->setObjectWritingLater(Value("three"), "k");
+    defaults->synchronizeInBackground();
+    relaunch();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "three");
+}
+
 TEST_F(NSUserDefaultsTest, AFailedWriteIsMadeAgainBySynchronize) {
     auto defaults = NSUserDefaults::standardUserDefaults();
     {

@@ -68,7 +68,7 @@ protected:
 
 // A new item from a template is created in the chosen category and committed
 // with the typed values; the commit's change notification comes before
-// "itemMustBeVisible", and "lastUsedLogin" holds the login encrypted.
+// "itemMustBeVisible", and "lastUsedLogin" holds the login encrypted, on disk.
 TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     std::vector<std::string> posted;
     auto& center = platform::NSNotificationCenter::defaultCenter();
@@ -98,6 +98,9 @@ TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     EXPECT_EQ(posted.front(), "change");
     EXPECT_EQ(posted.back(), "visible");
 
+    // The login reaches the disk after the save, in the background: read
+    // again from the file, as the next launch would.
+    platform::NSUserDefaults::resetSharedInstances();
     const platform::Value storedLogin = defaults()->objectForKey(ItemEditSave::kLastUsedLoginKey);
     const auto* bytes = storedLogin.data();
     ASSERT_TRUE(bytes);
