@@ -31,7 +31,9 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::
     }
     sqlite3_extended_result_codes(db, 1);
     SQLiteFunctions::registerAll(db);
-    return std::unique_ptr<SQLiteConnection>(new SQLiteConnection(db, readOnly));
+    std::unique_ptr<SQLiteConnection> connection(new SQLiteConnection(db, readOnly));
+    connection->setPageCacheKiB(kReadCacheKiB);
+    return connection;
 }
 
 SQLiteConnection::~SQLiteConnection() {
@@ -72,6 +74,12 @@ std::shared_ptr<SQLiteStatement> SQLiteConnection::statement(const std::string& 
     if (cache_.size() >= kMaxCachedStatements) cache_.clear();  // holders keep theirs alive
     cache_.emplace(sql, made);
     return made;
+}
+
+void SQLiteConnection::setPageCacheKiB(int kibibytes) {
+    // A negative size counts KiB; the number is ours, never outside input.
+    const std::string sql = "PRAGMA cache_size = -" + std::to_string(kibibytes);
+    sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 Error SQLiteConnection::lastError(long code, const std::string& context) const {

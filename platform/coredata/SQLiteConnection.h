@@ -39,6 +39,15 @@ public:
     // An error carrying SQLite's last result code and message.
     Error lastError(long code, const std::string& context) const;
 
+    // The page cache of the connection, at most `kibibytes`; pages beyond it
+    // are freed at once. Reads keep kReadCacheKiB (a fetch walks its rows
+    // once, so a larger cache only holds pages already read); a save takes
+    // kWriteCacheKiB while it runs, so that a large transaction spills its
+    // pages to the file as seldom as before.
+    void setPageCacheKiB(int kibibytes);
+    static constexpr int kReadCacheKiB = 512;
+    static constexpr int kWriteCacheKiB = 2000;
+
 private:
     SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
 

@@ -14,6 +14,20 @@ namespace {
 
 using State = ManagedObjectAccess::State;
 
+// The write page cache for the life of one save; reads keep the small one.
+class WriteCache {
+public:
+    explicit WriteCache(SQLiteConnection& connection) : connection_(connection) {
+        connection_.setPageCacheKiB(SQLiteConnection::kWriteCacheKiB);
+    }
+    ~WriteCache() { connection_.setPageCacheKiB(SQLiteConnection::kReadCacheKiB); }
+    WriteCache(const WriteCache&) = delete;
+    WriteCache& operator=(const WriteCache&) = delete;
+
+private:
+    SQLiteConnection& connection_;
+};
+
 bool isLive(const NSManagedObject& o) {
     State s = ManagedObjectAccess::state(o);
     return s == State::Clean || s == State::Inserted || s == State::Updated;
@@ -177,6 +191,7 @@ bool SaveTransaction::run(Error* error) {
         return fail(error, coreDataError(NSPersistentStoreSaveError, "This coordinator has no persistent store"));
     if (!validate(error)) return false;
     SQLiteConnection& c = store->connection();
+    const WriteCache cache(c);
     if (!c.execute("BEGIN IMMEDIATE", NSPersistentStoreSaveError, "save", error)) return false;
     if (!write(*store, error) || !c.execute("COMMIT", NSPersistentStoreSaveError, "save", error)) {
         // Nothing of this save stays: the store keeps what it had.
