@@ -1,10 +1,13 @@
 // The photo-library import of photos and a large video into a category,
-// beside the floor: the store's own streamed encryption of the same files
-// into the same store, in the same run. The library lives in the device
-// folder under TMPDIR (point it into the build folder); the video is a
-// sparse file, read whole by the import. The pause the import leaves
-// between assets for the screen is on the virtual clock and costs nothing.
-// Counters: peak_rss_MiB, the resident peak of the run; MiB_per_s.
+// beside two floors in the same run: the store's own streamed encryption of
+// the same files into the same store, and, for the photos, the bare work the
+// import must do for each of them (decode, encode again as JPEG at the
+// store's quality, encrypt and write the result). The library lives in the
+// device folder under TMPDIR (point it into the build folder); the video is a
+// sparse file, encrypted streaming from the library's file. The pause the
+// import leaves between assets for the screen is on the virtual clock and
+// costs nothing. Counters: peak_rss_MiB, the resident peak of the run;
+// MiB_per_s.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -19,7 +22,9 @@
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PhotoLibrary.h"
@@ -158,9 +163,45 @@ void BM_StoreStreamedEncryption(benchmark::State& state) {
     report(state, bytes, peak);
 }
 
+// The photos' second floor: each library photo read, decoded within the
+// import's pixel bound, encoded again as JPEG at the quality the store writes
+// a picture document with (0.7), and the result encrypted and written by the
+// store's own writer, one photo after the other, with the same libraries and
+// nothing else.
+void BM_PhotoDecodeEncodeEncryptFloor(benchmark::State& state) {
+    std::uintmax_t bytes = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            bench::BenchVaultDevice device("photo-codec-floor", {"imports"});
+            const auto files = fillLibrary(false, 0);
+            bytes = totalBytes(files);
+            const auto destination = device.root / "device" / "encoded";
+            fs::create_directories(destination);
+            const auto deviceID = CryptoHelper::getDeviceID();
+            bool ok = true;
+            bench::resetPeakResident();
+            state.ResumeTiming();
+            for (const auto& file : files) {
+                auto data = platform::NSFileManager::contentsAtPath(file);
+                auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels) : nullptr;
+                auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
+                ok = ok && encoded && file_structure::encryptAndWrite(destination / file.filename(), *encoded, deviceID);
+            }
+            state.PauseTiming();
+            peak = std::max(peak, bench::peakResidentSinceResetKiB());
+            if (!ok) state.SkipWithError("a photo did not go through");
+        }
+        state.ResumeTiming();
+    }
+    report(state, bytes, peak);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreStreamedEncryption)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoDecodeEncodeEncryptFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PhotoLibraryImport)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);

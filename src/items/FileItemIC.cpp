@@ -21,12 +21,12 @@ std::shared_ptr<ItemInterationController> FileItemIC::fileItemWithItem(const std
 
 std::shared_ptr<ItemInterationController> FileItemIC::createNewFileItemICintoCatIC(
     const std::shared_ptr<CategoryInteractionController>& categoryIC, const std::string& name,
-    const std::filesystem::path& url) {
+    const std::filesystem::path& url, IncomingFile how) {
     auto templateIC = ItemInterationController::initWithItem(getSpecificItemGenericPicture());
     auto item = createNewItemInterationControllerIntoCatICUsingTemplateWithFileSize(categoryIC, templateIC,
                                                                                    fileSizeInBitesAtPath(url));
     if (!item) return nullptr;
-    if (!item->setDocFileNamedAtURL(name, url) || !item->setTitle(name)) {
+    if (!item->setDocFileNamedAtURL(name, url, how) || !item->setTitle(name)) {
         item->DEPRECATED_undoCreation();
         return nullptr;
     }

@@ -22,11 +22,12 @@ public:
     static std::shared_ptr<ItemInterationController> fileItemWithItem(const std::shared_ptr<ITEM>& item);
     // A new item of the category made from the generic-picture template that
     // holds the file: the document name and title are `name`, the file waits
-    // at `url` until the first commit brings it into the store. Null when the
-    // item cannot be created (no category, no key) or the name not encrypted.
+    // at `url` until the first commit brings it into the store (moved in, or
+    // copied in and left where it is). Null when the item cannot be created
+    // (no category, no key) or the name not encrypted.
     static std::shared_ptr<ItemInterationController> createNewFileItemICintoCatIC(
         const std::shared_ptr<CategoryInteractionController>& categoryIC, const std::string& name,
-        const std::filesystem::path& url);
+        const std::filesystem::path& url, IncomingFile how = IncomingFile::Moved);
     // The size of the file (a folder: everything below it); 0, logged, when unreadable.
     static int64_t fileSizeInBitesAtPath(const std::filesystem::path& path);
 };

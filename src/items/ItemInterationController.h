@@ -270,13 +270,19 @@ public:
     bool needCoordination();
     // Encrypts and stores the document name; marks no change.
     bool setFileName(const std::optional<std::string>& name, platform::Error* error = nullptr);
-    // Names the document and records the file to bring in at the next commit;
-    // the file stays where it is until that commit has fully succeeded, then
-    // it is removed (the store keeps the only copy from then on).
+    // How a document file comes into the store: moved (removed once the
+    // commit that brought it in has succeeded) or copied (only read, left as
+    // it is: a file the app does not own, such as a photo-library original).
+    enum class IncomingFile { Moved, Copied };
+    // Names the document and records the file to bring in at the next commit,
+    // encrypted streaming into the store; the file stays where it is until
+    // that commit has fully succeeded, then a moved file is removed (the
+    // store keeps the only copy from then on).
     bool setDocFileNamedAtURL(const std::string& name, const std::filesystem::path& url,
-                              platform::Error* error = nullptr);
+                              IncomingFile how = IncomingFile::Moved, platform::Error* error = nullptr);
     const std::optional<std::filesystem::path>& cacheFileToImport() const { return cacheFileToImport_; }
     bool cacheFileToImportToBeSaved() const { return cacheFileToImportToBeSaved_; }
+    bool cacheFileToImportIsCopied() const { return cacheFileToImportIsCopied_; }
     bool cacheFileInfoToBeSaved() const { return cacheFileInfoToBeSaved_; }
     bool hasFileDocument2();
     bool hasIconFile() const;
@@ -790,6 +796,7 @@ private:
     bool cacheFileInfoToBeSaved_ = false;
     std::optional<std::filesystem::path> cacheFileToImport_;
     bool cacheFileToImportToBeSaved_ = false;
+    bool cacheFileToImportIsCopied_ = false;
     // Imported files that reached the store; removed once the commit succeeded.
     std::vector<std::filesystem::path> importedSourcesToRemove_;
     bool isSavingOnDisk_ = false;

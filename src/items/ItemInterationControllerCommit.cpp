@@ -97,6 +97,8 @@ struct ItemInterationController::DiskSnapshot {
     std::optional<fs::path> infoURL;
     std::optional<fs::path> importSource;
     std::optional<fs::path> importURL;
+    // The source is only read: it stays once the commit has succeeded.
+    bool importSourceIsCopied = false;
     std::optional<std::string> deviceID;
     std::optional<SecureBytes> key;
     // The pending image slots (icon, document images, preview, cards).
@@ -127,6 +129,7 @@ std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController
     if (cacheFileToImportToBeSaved_ && cacheFileToImport_) {
         snapshot->importSource = cacheFileToImport_;
         snapshot->importURL = urlForFileType(FileTypeFileDocument);
+        snapshot->importSourceIsCopied = cacheFileToImportIsCopied_;
         if (snapshot->deviceID) snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
     }
     return snapshot;
@@ -229,9 +232,10 @@ void ItemInterationController::applyDiskResult(const DiskSnapshot& snapshot) {
         cacheFileInfoToBeSaved_ = false;
     }
     if (snapshot.importDone) {
-        importedSourcesToRemove_.push_back(*snapshot.importSource);
+        if (!snapshot.importSourceIsCopied) importedSourcesToRemove_.push_back(*snapshot.importSource);
         cacheFileToImport_.reset();
         cacheFileToImportToBeSaved_ = false;
+        cacheFileToImportIsCopied_ = false;
     }
 }
 

@@ -157,12 +157,13 @@ bool ItemInterationController::setFileName(const std::optional<std::string>& nam
     return true;
 }
 
-bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, const fs::path& url,
+bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, const fs::path& url, IncomingFile how,
                                                     platform::Error* error) {
     platform::assertMainQueue();
     if (!setFileName(name, error)) return false;
     cacheFileToImport_ = url;
     cacheFileToImportToBeSaved_ = true;
+    cacheFileToImportIsCopied_ = how == IncomingFile::Copied;
     changeOccuredAndIsVisibleInThumbnail(true, false);
     return true;
 }

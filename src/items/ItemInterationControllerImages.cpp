@@ -237,6 +237,7 @@ void ItemInterationController::clearCacheInformation() {
     cacheIconToBeSaved_ = false;
     cacheFileToImport_.reset();
     cacheFileToImportToBeSaved_ = false;
+    cacheFileToImportIsCopied_ = false;
     cacheFileInfo_.reset();
     cacheFileInfoToBeSaved_ = false;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "items/FileItemIC.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "tests/items/ItemCommitFixture.h"
@@ -63,6 +64,35 @@ TEST_F(ItemCommitTest, ImportedDocumentIsEncryptedAndItsSourceRemovedOnlyAfterTh
     EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes(content));
     EXPECT_EQ(item->docType(), DocumentType::kPDF);
     EXPECT_TRUE(item->isBundleFileComplete());
+}
+
+TEST_F(ItemCommitTest, AFileCopiedInStaysWhereItIsAndAMovedOneGoes) {
+    struct Case {
+        ItemInterationController::IncomingFile how;
+        bool sourceStays;
+    };
+    const Case cases[] = {
+        {ItemInterationController::IncomingFile::Moved, false},
+        {ItemInterationController::IncomingFile::Copied, true},
+    };
+    for (const auto& c : cases) {
+        const std::string content(300000, c.sourceStays ? 'c' : 'm');
+        auto source = incomingFile(c.sourceStays ? "copied.mov" : "moved.mov", content);
+        auto item = FileItemIC::createNewFileItemICintoCatIC(categoryIC(), source.filename().string(), source, c.how);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->cacheFileToImportIsCopied(), c.sourceStays);
+        std::optional<bool> committed;
+        item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { committed = ok; });
+        ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return committed.has_value(); }, 10));
+        ASSERT_TRUE(*committed);
+        const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
+        EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes(content));
+        EXPECT_EQ(fs::exists(source), c.sourceStays);
+        if (c.sourceStays) {
+            EXPECT_EQ(readFile(source), bytes(content)) << "the copied file is left as it was";
+        }
+        EXPECT_FALSE(item->cacheFileToImportIsCopied());
+    }
 }
 
 TEST_F(ItemCommitTest, FailedWriteIsReportedKeepsTheSourceAndTheChangesPending) {

@@ -1,10 +1,6 @@
 #include "ui/pictures/ImportMediaManager.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 #include "items/CategoryInteractionController.h"
 #include "items/FileItemIC.h"
@@ -20,7 +16,6 @@
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIProgressView.h"
-#include "store/EncFileManagement.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ZMExtensions/DispatchMainAfter.h"
 #include "ZMExtensions/ZMNoBackButtonTitleNavigationController.h"
@@ -33,24 +28,6 @@ using platform::NSLocalizedString;
 namespace {
 
 constexpr int32_t kAllSmartView = 2;
-
-// A private work folder (0700) in the temporary folder for one video copy.
-std::optional<fs::path> makeWorkFolder() {
-    std::error_code ec;
-    fs::create_directories(EncFileManagement::dirTemp(), ec);
-    std::string pattern = (EncFileManagement::dirTemp() / "ImportMedia-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return std::nullopt;
-    return fs::path(pattern);
-}
-
-// A file open for writing, owner-only, closed when the last holder goes.
-struct WorkFile {
-    FILE* file = nullptr;
-    bool failed = false;
-    ~WorkFile() {
-        if (file) std::fclose(file);
-    }
-};
 
 }  // namespace
 
@@ -231,61 +208,37 @@ void ImportMediaManager::importImage(const std::shared_ptr<platform::PHAsset>& a
 }
 
 void ImportMediaManager::importVideo(const std::shared_ptr<platform::PHAsset>& asset) {
-    const std::string name = asset->file().filename().string();
-    auto folder = makeWorkFolder();
-    if (!folder) return failed(name);
-    const fs::path destination = *folder / name;
-    auto work = std::make_shared<WorkFile>();
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || !(work->file = ::fdopen(fd, "wb"))) {
-        if (fd >= 0) ::close(fd);
-        std::error_code ec;
-        fs::remove_all(*folder, ec);
-        return failed(name);
-    }
+    platform::PHImageRequestOptions options;
+    options.version = 0;
+    options.networkAccessAllowed = true;
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     const auto run = run_;
-    const fs::path workFolder = *folder;
-    currentRequestId_ = platform::PHImageManager::defaultManager()->requestDataForAsset(
-        asset,
-        [work](const uint8_t* bytes, std::size_t size) {
-            if (std::fwrite(bytes, 1, size, work->file) != size) work->failed = true;
-            return !work->failed;
-        },
-        [weak, run, work, destination, workFolder, name](bool complete, const platform::Value&) {
-            const bool closed = std::fflush(work->file) == 0 && ::fsync(::fileno(work->file)) == 0 &&
-                                std::fclose(work->file) == 0;
-            work->file = nullptr;
-            const bool written = complete && closed && !work->failed;
-            platform::DispatchQueue::main()->async([weak, run, written, destination, workFolder, name] {
+    const std::string fallbackName = asset->file().filename().string();
+    currentRequestId_ = platform::PHImageManager::defaultManager()->requestAVAssetForVideo(
+        asset, options, [weak, run, fallbackName](std::optional<fs::path> url, const platform::Value&) {
+            // The answer comes on a worker; items are made on the main queue.
+            platform::DispatchQueue::main()->async([weak, run, fallbackName, url] {
                 auto me = weak.lock();
-                std::error_code ec;
-                const bool current = me && me->run_ == run;
-                if (current) me->currentRequestId_.reset();
-                if (!current || me->stopImporting_ || !written) {
-                    fs::remove_all(workFolder, ec);
-                    if (current && !me->stopImporting_) me->failed(name);
-                    return;
-                }
-                auto item = FileItemIC::createNewFileItemICintoCatIC(me->catIC_, name, destination);
-                if (!item || !item->setTitle(std::string())) {
-                    fs::remove_all(workFolder, ec);
-                    return me->failed(name);
-                }
-                me->commit(item, name, workFolder);
+                if (!me || me->run_ != run) return;
+                me->currentRequestId_.reset();
+                if (me->stopImporting_) return;
+                if (!url) return me->failed(fallbackName);
+                const std::string name = url->filename().string();
+                // The commit encrypts the library's file streaming into the
+                // store (never whole in memory, no clear copy) and leaves it
+                // in the library.
+                auto item = FileItemIC::createNewFileItemICintoCatIC(me->catIC_, name, *url,
+                                                                     ItemInterationController::IncomingFile::Copied);
+                if (!item || !item->setTitle(std::string())) return me->failed(name);
+                me->commit(item, name);
             });
         });
 }
 
-void ImportMediaManager::commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name,
-                                const std::optional<fs::path>& workFolder) {
+void ImportMediaManager::commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name) {
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     const auto run = run_;
-    item->commitChangesWithChangeNotificationAsynch(true, [weak, run, item, name, workFolder](bool succeeded,
-                                                                                            const std::string&) {
-        // The commit moved the work copy into the store; what is left of it goes.
-        std::error_code ec;
-        if (workFolder) fs::remove_all(*workFolder, ec);
+    item->commitChangesWithChangeNotificationAsynch(true, [weak, run, item, name](bool succeeded, const std::string&) {
         item->sendNotificationForItemToBeVisibleAnimated(true);
         auto me = weak.lock();
         if (!me || me->run_ != run) return;

@@ -26,10 +26,11 @@ class ItemInterationController;
 // Turns photos and videos picked in the photo library into new items of one
 // category, one asset after the other, in the order given, under a progress
 // alert ("importing (d/t)") with a Cancel button. A photo becomes a picture
-// item (its decoded picture under the library's file name); a video is
-// streamed from the library into a work copy in the temporary folder, which
-// the item's commit encrypts into the store (it is never read whole into
-// memory). Into the "All" view the user first picks a category. Cancel stops
+// item (its decoded picture under the library's file name, encoded again by
+// the item's commit). A video is encrypted by the item's commit streaming
+// from the library's own file, which stays in the library (never read whole
+// into memory, no clear copy on disk). Into the "All" view the
+// user first picks a category. Cancel stops
 // at once without calling the completion; so does cancelling the category
 // picker. A denied photo library, items that cannot be made or committed are
 // reported at the end ("n of t items were imported" and the names that
@@ -79,8 +80,7 @@ private:
     void assetDone();
     void importImage(const std::shared_ptr<platform::PHAsset>& asset);
     void importVideo(const std::shared_ptr<platform::PHAsset>& asset);
-    void commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name,
-                const std::optional<std::filesystem::path>& workFolder = std::nullopt);
+    void commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name);
     void failed(const std::string& name);
     void endImport(std::function<void()> continuation);
     void finished();

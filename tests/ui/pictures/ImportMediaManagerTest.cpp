@@ -22,6 +22,9 @@
 #include "platform/uikit/UIProgressView.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+#include "platform/graphics/UIImage.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 
@@ -125,6 +128,51 @@ TEST_F(ImportMediaManagerTest, ThreePhotosAndAVideoBecomeFourItemsInOrder) {
         << "the library keeps its video";
     for (const auto& entry : std::filesystem::directory_iterator(EncFileManagement::dirTemp(), ec))
         EXPECT_FALSE(entry.path().filename().string().starts_with("ImportMedia-")) << "no work copy left";
+}
+
+TEST_F(ImportMediaManagerTest, APhotoIsStoredDecodedAndEncodedAgainUprightWithoutItsMetadata) {
+    struct Case {
+        const char* name;
+        platform::Bytes library;
+        platform::Bytes signature;  // of what is stored
+        platform::CGSize size;      // of the stored picture, upright
+    };
+    const platform::Bytes jpegStart{0xFF, 0xD8, 0xFF}, pngStart{0x89, 'P', 'N', 'G'};
+    const Case cases[] = {
+        {"IMG_0001.JPG", twoColourJPEG(80, 60), jpegStart, {80, 60}},
+        {"IMG_0002.PNG", twoColourJPEG(80, 60), pngStart, {80, 60}},
+        {"IMG_0003.JPG", withExifOrientation(twoColourJPEG(80, 60), 6), jpegStart, {60, 80}},
+        {"IMG_0004.jpeg", withExifOrientation(twoColourJPEG(80, 60), 1), jpegStart, {80, 60}},
+    };
+    int age = 30;
+    for (const auto& c : cases) putLibraryFile(c.name, c.library, age--);
+    bool completed = false;
+    runImport(categoryIC(), &completed);
+    ASSERT_TRUE(completed);
+    std::map<std::string, std::shared_ptr<ItemInterationController>> byName;
+    for (const auto& item : categoryIC()->itemInCategory()) {
+        auto ic = ItemInterationController::ItemInterationControllerWithItem(item);
+        if (ic && ic->fileName()) byName[*ic->fileName()] = ic;
+    }
+    const std::string exif = "Exif";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(byName.count(c.name));
+        auto ic = byName[c.name];
+        const auto url = ic->urlForFileType(FileTypeFileDocument);
+        ASSERT_TRUE(url);
+        const auto stored = file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID());
+        ASSERT_TRUE(stored);
+        EXPECT_NE(*stored, c.library) << "the decoded picture is stored, not the library's bytes";
+        EXPECT_TRUE(std::equal(c.signature.begin(), c.signature.end(), stored->begin()));
+        EXPECT_EQ(std::search(stored->begin(), stored->end(), exif.begin(), exif.end()), stored->end())
+            << "the photo's metadata stays behind";
+        auto picture = platform::UIImage::imageWithData(*stored);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->size(), c.size);
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(platform::PhotoLibrary::folder() / c.name), c.library)
+            << "the library keeps its photo as it was";
+    }
 }
 
 TEST_F(ImportMediaManagerTest, CancelStopsAtOnceWithoutTheCompletion) {

@@ -19,6 +19,17 @@
 
 namespace kestrin::test {
 
+// The JPEG with an EXIF block holding only an orientation (1 to 8), put
+// right after its start marker, as cameras write it.
+inline platform::Bytes withExifOrientation(const platform::Bytes& jpeg, int orientation) {
+    const platform::Bytes exif = {0xFF, 0xE1, 0x00, 34,   'E',  'x',  'i',  'f',  0,    0,    'M',  'M',
+                                  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08, 0x00, 0x01, 0x01, 0x12, 0x00, 0x03,
+                                  0x00, 0x00, 0x00, 0x01, 0x00, uint8_t(orientation), 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    platform::Bytes out = jpeg;
+    out.insert(out.begin() + 2, exif.begin(), exif.end());
+    return out;
+}
+
 // The picture screens over an unlocked vault, in a key window under a
 // navigation controller, with the cameras, the photo library and the network
 // of the device set up by each test.
