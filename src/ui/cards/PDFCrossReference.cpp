@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <string_view>
 
 #include "ui/cards/PDFObjectRewriter.h"
@@ -16,25 +15,8 @@ constexpr uint64_t kWindow = 64 * 1024;
 // The end of the file searched for "startxref".
 constexpr uint64_t kTailSize = 1024;
 
-bool readAt(int fd, uint64_t offset, uint64_t size, std::string& into) {
-    into.resize(size);
-    uint64_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, into.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0) return false;
-        if (got == 0) break;
-        done += static_cast<uint64_t>(got);
-    }
-    into.resize(done);
-    return true;
-}
-
 std::optional<uint64_t> unsignedOf(const std::optional<PDFToken>& token) {
-    if (!token || token->kind != PDFToken::Kind::Word || !PDFObjectRewriter::isUnsigned(token->text))
-        return std::nullopt;
-    uint64_t value = 0;
-    std::from_chars(token->text.data(), token->text.data() + token->text.size(), value);
-    return value;
+    return PDFTokenizer::unsignedValue(token);
 }
 
 // Skips one value (nested up to the rewriter's depth); false when malformed or cut.
@@ -80,6 +62,17 @@ std::optional<uint64_t> reference(PDFTokenizer& tokens) {
 }
 
 }  // namespace
+
+bool PDFCrossReference::readAt(int fd, uint64_t offset, uint64_t size, std::string& into) {
+    into.resize(size);
+    uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (got <= 0) return false;
+        done += static_cast<uint64_t>(got);
+    }
+    return true;
+}
 
 PDFCrossReference::Outcome PDFCrossReference::fail(Outcome outcome, std::string reason) {
     reason_ = std::move(reason);

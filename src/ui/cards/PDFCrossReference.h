@@ -25,6 +25,9 @@ public:
     uint64_t tableOffset() const { return tableOffset_; }
     uint64_t root() const { return root_; }
     const std::optional<uint64_t>& info() const { return info_; }
+    // Reads exactly `size` bytes at `offset` into `into`; false on a read error or a short file.
+    static bool readAt(int fd, uint64_t offset, uint64_t size, std::string& into);
+
     // Why reading stopped, for logs (never quotes the document).
     const std::string& reason() const { return reason_; }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cinttypes>
 #include <memory>
 #include <optional>
@@ -46,22 +45,11 @@ private:
 };
 
 bool readAt(int fd, uint64_t offset, uint64_t size, std::string& into) {
-    into.resize(size);
-    uint64_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, into.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (got <= 0) return false;
-        done += static_cast<uint64_t>(got);
-    }
-    return true;
+    return PDFCrossReference::readAt(fd, offset, size, into);
 }
 
 std::optional<uint64_t> unsignedOf(const std::optional<PDFToken>& token) {
-    if (!token || token->kind != PDFToken::Kind::Word || !PDFObjectRewriter::isUnsigned(token->text))
-        return std::nullopt;
-    uint64_t value = 0;
-    std::from_chars(token->text.data(), token->text.data() + token->text.size(), value);
-    return value;
+    return PDFTokenizer::unsignedValue(token);
 }
 
 // Reads "N 0 obj" and answers whether N is the expected number.

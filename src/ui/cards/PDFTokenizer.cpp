@@ -13,6 +13,17 @@ int hexValue(char c) {
 
 }  // namespace
 
+std::optional<uint64_t> PDFTokenizer::unsignedValue(const std::optional<PDFToken>& token) {
+    if (!token || token->kind != PDFToken::Kind::Word || token->text.empty() || token->text.size() > 18)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : token->text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
 bool PDFTokenizer::isWhiteSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ public:
     bool incomplete() const { return incomplete_; }
     bool failed() const { return failed_; }
 
+    // The value of an unsigned integer word (at most 18 digits); nothing for any other token.
+    static std::optional<uint64_t> unsignedValue(const std::optional<PDFToken>& token);
     static bool isWhiteSpace(char c);
     static bool isDelimiter(char c);
 
