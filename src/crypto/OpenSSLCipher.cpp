@@ -132,6 +132,39 @@ void sha1Compress(uint32_t state[5], const uint8_t block[64]) {
     state[4] = context.h4;
 }
 
+std::array<uint8_t, 48> sha384(std::span<const uint8_t> bytes) {
+    static const EVP_MD* md = fetchedDigest("SHA384");
+    std::array<uint8_t, 48> digest{};
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, md, nullptr);
+    return digest;
+}
+
+std::array<uint8_t, 64> sha512(std::span<const uint8_t> bytes) {
+    static const EVP_MD* md = fetchedDigest("SHA512");
+    std::array<uint8_t, 64> digest{};
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, md, nullptr);
+    return digest;
+}
+
+bool aes128CbcEncryptBlocks(std::span<const uint8_t, 16> key, std::span<const uint8_t, 16> iv,
+                            std::span<const uint8_t> in, uint8_t* out) {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    if (!cipher || in.size() % 16 != 0 || in.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (!context) return false;
+    int written = 0;
+    bool ok = EVP_EncryptInit_ex2(context, cipher, key.data(), iv.data(), nullptr) == 1 &&
+              EVP_CIPHER_CTX_set_padding(context, 0) == 1 &&
+              EVP_EncryptUpdate(context, out, &written, in.data(), static_cast<int>(in.size())) == 1;
+    int tail = 0;
+    ok = ok && EVP_EncryptFinal_ex(context, out + written, &tail) == 1 &&
+         static_cast<std::size_t>(written + tail) == in.size();
+    EVP_CIPHER_CTX_free(context);
+    return ok;
+}
+
 }  // namespace openssl
 
 }  // namespace kestrin

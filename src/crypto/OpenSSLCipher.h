@@ -59,6 +59,13 @@ std::array<uint8_t, 16> md5(std::span<const uint8_t> bytes);
 // five state words in place (no padding, no length: the caller frames blocks).
 void sha1Compress(uint32_t state[5], const uint8_t block[64]);
 
+std::array<uint8_t, 48> sha384(std::span<const uint8_t> bytes);
+std::array<uint8_t, 64> sha512(std::span<const uint8_t> bytes);
+// AES-128-CBC over whole 16-byte blocks, no padding, into `out` (room for
+// in.size() bytes); false when the input is not whole blocks.
+[[nodiscard]] bool aes128CbcEncryptBlocks(std::span<const uint8_t, 16> key, std::span<const uint8_t, 16> iv,
+                                          std::span<const uint8_t> in, uint8_t* out);
+
 }  // namespace openssl
 
 }  // namespace kestrin

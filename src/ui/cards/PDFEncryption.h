@@ -11,7 +11,10 @@ namespace kestrin {
 // handler): the user password opens it (an empty one opens it without
 // asking), the owner password guards its permissions. The result is written
 // owner-only through a temporary file renamed into place; on failure nothing
-// is left at `output`. The PDF library is used in this file only. Any thread.
+// is left at `output`. The document is copied object by object
+// (PDFStreamingEncryptor), so memory stays flat in its size; a layout that
+// copy does not take goes through the PDF library's whole-document writer,
+// used in this file only. Any thread.
 class PDFEncryption {
 public:
     [[nodiscard]] static bool encryptFile(const std::filesystem::path& input, const std::filesystem::path& output,

@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+#include <poppler.h>
+#include <stdlib.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+// The library's smart pointers are plain std::shared_ptr here.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/cards/PDFEncryption.h"
+#include "ui/cards/PDFObjectRewriter.h"
+#include "ui/cards/PDFSecurityHandler.h"
+#include "ui/cards/PDFStreamingEncryptor.h"
+#include "ui/cards/PDFTokenizer.h"
+
+namespace kestrin::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = PDFStreamingEncryptor::Outcome;
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A PDF of numbered objects with a correct table: object i + 1 is objects[i],
+// the catalog is object 1.
+std::string handMadePDF(const std::vector<std::string>& objects, const std::string& trailerExtra = "") {
+    std::string text = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(text.size());
+        text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = text.size();
+    text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        text += entry;
+    }
+    text += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerExtra +
+            " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return text;
+}
+
+struct PopplerText {
+    bool opened = false;
+    std::string text;
+};
+
+PopplerText popplerText(const fs::path& file, const char* password) {
+    PopplerText result;
+    GError* error = nullptr;
+    PopplerDocument* document = poppler_document_new_from_file(("file://" + file.string()).c_str(), password, &error);
+    if (error) g_error_free(error);
+    if (!document) return result;
+    result.opened = true;
+    for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
+        PopplerPage* page = poppler_document_get_page(document, i);
+        char* text = poppler_page_get_text(page);
+        if (text) result.text += text;
+        result.text += "\f";
+        g_free(text);
+        g_object_unref(page);
+    }
+    g_object_unref(document);
+    return result;
+}
+
+// What a document holds, decrypted: each object as text (streams as their
+// dictionary without /Length, then their raw data), the catalog without
+// its extensions.
+std::map<std::string, std::string> objectsOf(QPDF& pdf) {
+    std::map<std::string, std::string> objects;
+    const auto root = pdf.getRoot().getObjGen();
+    for (auto object : pdf.getAllObjects()) {
+        const auto og = object.getObjGen();
+        std::string text;
+        if (object.isStream()) {
+            auto dictionary = object.getDict().shallowCopy();
+            dictionary.removeKey("/Length");
+            const auto data = object.getRawStreamData();
+            text = dictionary.unparse() + " stream " +
+                   std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        } else if (og == root) {
+            auto catalog = object.shallowCopy();
+            catalog.removeKey("/Extensions");
+            text = catalog.unparse();
+        } else {
+            text = object.unparse();
+        }
+        objects[og.unparse()] = text;
+    }
+    return objects;
+}
+
+bool qpdfOpens(const fs::path& file, const std::string& password) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(file.c_str(), password.c_str());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+class PDFStreamingEncryptionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kestrin-pdf-stream-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // Three pages of text and a picture, with document information whose
+    // strings need escapes, as the export's drawing writes them.
+    fs::path drawnPDF() {
+        const fs::path file = folder / "clear.pdf";
+        cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), 612, 792);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Bank (main) \\ card");
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+        cairo_t* cr = cairo_create(surface);
+        for (int page = 0; page < 3; ++page) {
+            cairo_move_to(cr, 50, 60);
+            cairo_set_font_size(cr, 18);
+            cairo_show_text(cr, ("Card number " + std::to_string(page)).c_str());
+            cairo_set_source_surface(cr, picture, 100, 100);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_show_page(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(picture);
+        cairo_surface_destroy(surface);
+        return file;
+    }
+
+    Outcome encrypt(const fs::path& input, const fs::path& output, const std::string& user,
+                    const std::string& owner = "owner-secret") {
+        std::FILE* file = std::fopen(output.c_str(), "wb");
+        EXPECT_TRUE(file);
+        if (!file) return Outcome::Failed;
+        std::string reason;
+        const Outcome outcome = PDFStreamingEncryptor::encrypt(input, file, user, owner, &reason);
+        std::fclose(file);
+        return outcome;
+    }
+
+    fs::path folder;
+};
+
+}  // namespace
+
+TEST_F(PDFStreamingEncryptionTest, TheCopyDecryptsToTheDrawnObjectsWithTheKeyOnly) {
+    const fs::path clear = drawnPDF();
+    QPDF original;
+    original.processFile(clear.c_str());
+    const auto expected = objectsOf(original);
+    const std::string clearText = popplerText(clear, nullptr).text;
+    ASSERT_NE(clearText.find("Card number 2"), std::string::npos);
+
+    const std::string longKey(200, 'k');
+    for (const std::string& key : {std::string("s3cret key"), std::string(""), longKey, std::string("cl\xC3\xA9-k\xC3\xBC")}) {
+        SCOPED_TRACE("key of " + std::to_string(key.size()) + " bytes");
+        const fs::path sealed = folder / "sealed.pdf";
+        ASSERT_EQ(encrypt(clear, sealed, key), Outcome::Written);
+
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(sealed.c_str(), key.c_str());
+        int revision = 0, permissions = 0, version = 0;
+        QPDF::encryption_method_e streams{}, strings{}, files{};
+        ASSERT_TRUE(pdf.isEncrypted(revision, permissions, version, streams, strings, files));
+        EXPECT_EQ(revision, 6);
+        EXPECT_EQ(version, 5);
+        EXPECT_EQ(streams, QPDF::e_aesv3);
+        EXPECT_EQ(strings, QPDF::e_aesv3);
+        EXPECT_EQ(pdf.getRoot().getKey("/Extensions").getKey("/ADBE").getKey("/ExtensionLevel").getIntValue(), 8);
+        auto objects = objectsOf(pdf);
+        EXPECT_TRUE(pdf.getWarnings().empty());
+        // The copy holds the drawn objects and its /Encrypt dictionary.
+        for (const auto& [og, text] : expected) {
+            ASSERT_TRUE(objects.count(og)) << og;
+            EXPECT_EQ(objects[og], text) << og;
+        }
+        EXPECT_EQ(objects.size(), expected.size() + 1);
+
+        EXPECT_TRUE(qpdfOpens(sealed, "owner-secret"));
+        // Only the first 127 bytes count; the viewer is handed no more (it
+        // overruns its stack on a longer one).
+        const std::string counted = key.substr(0, PDFSecurityHandler::kMaxPasswordBytes);
+        EXPECT_TRUE(qpdfOpens(sealed, counted));
+        EXPECT_EQ(popplerText(sealed, counted.c_str()).text, clearText);
+        EXPECT_TRUE(popplerText(sealed, "owner-secret").opened);
+        if (key.empty()) {
+            EXPECT_TRUE(popplerText(sealed, nullptr).opened);
+        } else {
+            EXPECT_FALSE(qpdfOpens(sealed, "wrong"));
+            EXPECT_FALSE(qpdfOpens(sealed, ""));
+            EXPECT_FALSE(popplerText(sealed, nullptr).opened);
+            EXPECT_FALSE(popplerText(sealed, "wrong").opened);
+        }
+    }
+}
+
+TEST_F(PDFStreamingEncryptionTest, NoClearStringIsLeftInTheCopyAndItEndsAtEOF) {
+    const fs::path clear = drawnPDF();
+    const fs::path sealed = folder / "sealed.pdf";
+    ASSERT_EQ(encrypt(clear, sealed, "s3cret key"), Outcome::Written);
+    const std::string bytes = fileText(sealed);
+    // The drawn file names its producer in a literal string and its title in hex.
+    EXPECT_NE(fileText(clear).find("(cairo"), std::string::npos);
+    EXPECT_NE(fileText(clear).find("<FEFF0042"), std::string::npos);
+    for (const char* clearText : {"cairo", "FEFF", "feff", "D:20", "s3cret", "owner-secret"}) {
+        EXPECT_EQ(bytes.find(clearText), std::string::npos) << clearText;
+    }
+    EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0u);
+    EXPECT_NE(bytes.find("/Encrypt"), std::string::npos);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), "%%EOF\n");
+}
+
+TEST_F(PDFStreamingEncryptionTest, OtherLayoutsAreLeftToTheWholeDocumentWriter) {
+    const fs::path clear = drawnPDF();
+    // Object streams with a cross-reference stream, as the library writes them.
+    const fs::path packed = folder / "packed.pdf";
+    {
+        QPDF pdf;
+        pdf.processFile(clear.c_str());
+        QPDFWriter writer(pdf, packed.c_str());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+    }
+    // An update appended to the drawn file (a second table with /Prev).
+    const fs::path updated = folder / "updated.pdf";
+    {
+        std::string text = fileText(clear);
+        const size_t previous = std::stoul(text.substr(text.rfind("startxref") + 10));
+        QPDF pdf;
+        pdf.processFile(clear.c_str());
+        const int size = pdf.getTrailer().getKey("/Size").getIntValue();
+        const size_t at = text.size();
+        text += std::to_string(size) + " 0 obj\n(added)\nendobj\n";
+        const size_t xref = text.size();
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        text += "xref\n" + std::to_string(size) + " 1\n" + entry + "trailer\n<< /Size " + std::to_string(size + 1) +
+                " /Root " + pdf.getRoot().getObjGen().unparse(' ') + " R /Prev " + std::to_string(previous) +
+                " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        writeText(updated, text);
+    }
+    for (const auto& input : {packed, updated}) {
+        SCOPED_TRACE(input.filename().string());
+        ASSERT_EQ(encrypt(input, folder / "sealed.pdf", "key"), Outcome::Unsupported);
+        const fs::path output = folder / "through-library.pdf";
+        platform::Error error;
+        ASSERT_TRUE(PDFEncryption::encryptFile(input, output, "key", "owner-secret", &error));
+        EXPECT_TRUE(qpdfOpens(output, "key"));
+        EXPECT_FALSE(qpdfOpens(output, "wrong"));
+        EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST_F(PDFStreamingEncryptionTest, DamagedDocumentsAreRefusedNeverCopied) {
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const std::string pages = "<< /Type /Pages /Kids [] /Count 0 >>";
+    const std::string stream = "<< /Length 5 >>\nstream\nhello\nendstream";
+    const std::string good = handMadePDF({catalog, pages, stream});
+    const fs::path input = folder / "input.pdf";
+    writeText(input, good);
+    ASSERT_EQ(encrypt(input, folder / "sealed.pdf", "key"), Outcome::Written);
+    EXPECT_TRUE(qpdfOpens(folder / "sealed.pdf", "key"));
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"empty", ""},
+        {"header only", "%PDF-1.4\n"},
+        {"not a PDF", "hello world, this is no document at all\n"},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"table past the end", replaced("startxref\n", "startxref\n99999999")},
+        {"no table", replaced("xref\n0 4", "xref\nzz")},
+        {"huge object count", replaced("xref\n0 4", "xref\n0 99999999999")},
+        {"length past the data", handMadePDF({catalog, pages, "<< /Length 500 >>\nstream\nhello\nendstream"})},
+        {"length short of the data", handMadePDF({catalog, pages, "<< /Length 3 >>\nstream\nhello\nendstream"})},
+        {"negative length", handMadePDF({catalog, pages, "<< /Length -5 >>\nstream\nhello\nendstream"})},
+        {"length in a missing object", handMadePDF({catalog, pages, "<< /Length 9 0 R >>\nstream\nhello\nendstream"})},
+        {"unbalanced dictionary", handMadePDF({catalog, pages + " >>", stream})},
+        {"an object elsewhere than listed", replaced("2 0 obj", "7 0 obj")},
+        {"deep nesting",
+         handMadePDF({catalog, "<< /Kids " + std::string(200, '[') + std::string(200, ']') + " >>", stream})},
+        {"unterminated string", handMadePDF({catalog, "<< /Count (open >>", stream})},
+        {"no root", replaced(" /Root 1 0 R", "")},
+        {"already encrypted", replaced(" /Root 1 0 R", " /Root 1 0 R /Encrypt 2 0 R")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(input, c.text);
+        EXPECT_NE(encrypt(input, folder / "sealed.pdf", "key"), Outcome::Written);
+    }
+    // A file that cannot be read at all fails, and the export is told.
+    platform::Error error;
+    writeText(input, "%PDF-1.4\nnothing else");
+    EXPECT_FALSE(PDFEncryption::encryptFile(input, folder / "out.pdf", "key", "owner", &error));
+    EXPECT_FALSE(fs::exists(folder / "out.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "out.pdf.part"));
+}
+
+TEST(PDFTokenizerTest, StringsAreDecodedAndOtherTokensKeptAsWritten) {
+    struct Case {
+        std::string input;
+        PDFToken::Kind kind;
+        std::string value;  // decoded bytes for strings, the text otherwise
+    };
+    const std::vector<Case> cases{
+        {"(plain)", PDFToken::Kind::String, "plain"},
+        {"(a (nested) one)", PDFToken::Kind::String, "a (nested) one"},
+        {"(\\(\\)\\\\\\n\\r\\t\\b\\f)", PDFToken::Kind::String, "()\\\n\r\t\b\f"},
+        {"(\\101\\0612\\7)", PDFToken::Kind::String, std::string("A12\x07")},
+        {"(line\\\ncontinued)", PDFToken::Kind::String, "linecontinued"},
+        {"(cr\r\nlf)", PDFToken::Kind::String, "cr\nlf"},
+        {"(\\q)", PDFToken::Kind::String, "q"},
+        {"<48 65 6c6C6f>", PDFToken::Kind::String, "Hello"},
+        {"<414>", PDFToken::Kind::String, "A@"},
+        {"<>", PDFToken::Kind::String, ""},
+        {"  % comment\n/Name#20x ", PDFToken::Kind::Name, "/Name#20x"},
+        {"<< ", PDFToken::Kind::DictOpen, "<<"},
+        {">> ", PDFToken::Kind::DictClose, ">>"},
+        {"-12.5 ", PDFToken::Kind::Word, "-12.5"},
+        {"{ ", PDFToken::Kind::Word, "{"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        PDFTokenizer tokens(c.input);
+        const auto token = tokens.next();
+        ASSERT_TRUE(token);
+        EXPECT_EQ(token->kind, c.kind);
+        EXPECT_EQ(token->kind == PDFToken::Kind::String ? token->bytes : std::string(token->text), c.value);
+    }
+    // Cut tokens wait for more input; bad ones fail.
+    for (const std::string cut : {"(open", "<4142", "<", "word", "/Name"}) {
+        PDFTokenizer tokens(cut);
+        EXPECT_FALSE(tokens.next()) << cut;
+        EXPECT_TRUE(tokens.incomplete()) << cut;
+    }
+    for (const std::string bad : {"<4x>", "> ", ")"}) {
+        PDFTokenizer tokens(bad);
+        EXPECT_FALSE(tokens.next()) << bad;
+        EXPECT_TRUE(tokens.failed()) << bad;
+    }
+}
+
+TEST(PDFObjectRewriterTest, StringsAreSealedAndTheStreamLengthIsLeftToTheCaller) {
+    // The "cipher" here marks each string so the output shows where it went.
+    const PDFObjectRewriter::StringCipher mark = [](std::string_view clear) {
+        return std::optional<std::string>("[" + std::string(clear) + "]");
+    };
+    using O = PDFObjectRewriter::Outcome;
+    struct Case {
+        std::string body;
+        bool catalog;
+        O outcome;
+        std::string out;
+    };
+    const std::string extension = PDFObjectRewriter::kCatalogExtension;
+    const std::vector<Case> cases{
+        {"<< /Title (a) /Kids [1 0 R (b)] >>\nendobj\n", false, O::EndObj, "<< /Title <5b615d> /Kids [ 1 0 R <5b625d> ] >>"},
+        {"(top) endobj\n", false, O::EndObj, "<5b746f705d>"},
+        {"42 endobj\n", false, O::EndObj, "42"},
+        {"<< /Length 12 /A 1 >> endobj\n", false, O::EndObj, "<< /A 1 /Length 12  >>"},
+        {"<< /Length 7 0 R /Filter /FlateDecode >>\nstream\nDATA", false, O::Stream, "<< /Filter /FlateDecode >>"},
+        {"<< /Type /Catalog /Extensions << /X 1 >> /Pages 2 0 R >> endobj\n", true, O::EndObj,
+         "<< " + extension + " /Type /Catalog /Pages 2 0 R >>"},
+        {"<< /Type /ObjStm /N 3 /Length 9 >>\nstream\n", false, O::Unsupported, ""},
+        {"<< /Type /XRef /Length 9 >>\nstream\n", false, O::Unsupported, ""},
+        {"<< /A >> endobj\n", false, O::Malformed, ""},
+        {"<< (key) 1 >> endobj\n", false, O::Malformed, ""},
+        {"[ 1 2 >> endobj\n", false, O::Malformed, ""},
+        {"1 2 endobj\n", false, O::Malformed, ""},
+        {"endobj\n", false, O::Malformed, ""},
+        {"[ 1 ] stream\nxx", false, O::Malformed, ""},
+        {"<< /A 1 >> stream\nxx", false, O::Malformed, ""},
+        {"<< /Length 3 >> streamer\n", false, O::Malformed, ""},
+        {std::string(65, '[') + std::string(65, ']') + " endobj\n", false, O::Malformed, ""},
+        {"<< /A (cut", false, O::Incomplete, ""},
+        {"<< /A 1 >>", false, O::Incomplete, ""},
+        {"<< /Length 3 >> stream", false, O::Incomplete, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        PDFTokenizer tokens(c.body);
+        std::string out;
+        const auto result = PDFObjectRewriter::rewrite(tokens, mark, c.catalog, out);
+        ASSERT_EQ(result.outcome, c.outcome);
+        if (c.outcome == O::EndObj || c.outcome == O::Stream) {
+            EXPECT_EQ(out, c.out);
+        }
+        if (c.outcome == O::Stream) {
+            ASSERT_TRUE(result.length);
+            EXPECT_TRUE(result.length->indirect);
+            EXPECT_EQ(result.length->value, 7u);
+            EXPECT_EQ(c.body.substr(result.streamDataStart), "DATA");
+            EXPECT_EQ(out.substr(result.lengthInsertAt), " >>");
+        }
+    }
+    // A cipher failure stops the object.
+    PDFTokenizer tokens("<< /A (x) >> endobj");
+    std::string out;
+    EXPECT_EQ(PDFObjectRewriter::rewrite(tokens, [](std::string_view) { return std::optional<std::string>(); }, false,
+                                         out)
+                  .outcome,
+              O::CipherFailed);
+}
+
+}  // namespace kestrin::test
