@@ -25,11 +25,13 @@
 //   bare SQLite API.
 // The browse figures print their ratio to the list step (x_list_step) and the
 // scroll its ratio to the decode floor (x_decode_floor: the median of the
-// floor's repetitions in the same run; run the floor with the scroll). Usage: bench_browse [ITEMS] [benchmark options]
+// floor's repetitions in the same run; run the floor with the scroll), also
+// in processor time (x_decode_floor_cpu), which a busy machine disturbs less. Usage: bench_browse [ITEMS] [benchmark options]
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -401,8 +403,27 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-// Seconds per step of the floor's passes in this run, for the scroll's ratio.
+// The processor time the process has used so far, in seconds: on a shared
+// machine it tells the work done apart from the time spent waiting for a core.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What a pass measures: its real and processor seconds and its page faults.
+struct PassCost {
+    double seconds = 0;
+    double processor = 0;
+    long faults = 0;
+};
+
+// Seconds per step (real, processor) of the floor's passes in this run, for the scroll's ratios.
 std::vector<double>& floorStepSeconds() {
+    static std::vector<double> seconds;
+    return seconds;
+}
+std::vector<double>& floorStepProcessorSeconds() {
     static std::vector<double> seconds;
     return seconds;
 }
@@ -415,12 +436,32 @@ double median(std::vector<double> values) {
 }
 
 // The counters of a benchmark of passes over the scroll steps.
-void reportPasses(benchmark::State& state, const ScrollRun& run, double seconds, long faults) {
+void reportPasses(benchmark::State& state, const ScrollRun& run, const PassCost& cost) {
     const double steps = static_cast<double>(run.steps.size()) * static_cast<double>(state.iterations());
     state.counters["screenfuls"] = static_cast<double>(run.steps.size());
     state.counters["cards_per_screenful"] = static_cast<double>(run.incomingCards) / static_cast<double>(run.steps.size());
-    state.counters["screenful_ms"] = seconds * 1000 / steps;
-    state.counters["faults_per_screenful"] = static_cast<double>(faults) / steps;
+    state.counters["screenful_ms"] = cost.seconds * 1000 / steps;
+    state.counters["screenful_cpu_ms"] = cost.processor * 1000 / steps;
+    state.counters["faults_per_screenful"] = static_cast<double>(cost.faults) / steps;
+}
+
+// Runs `pass` once per iteration, each from startPass, and adds up what it cost.
+template <typename Pass>
+PassCost measurePasses(benchmark::State& state, ScrollRun& run, Pass pass) {
+    PassCost cost;
+    for (auto _ : state) {
+        state.PauseTiming();
+        startPass(run);
+        state.ResumeTiming();
+        const long faults = minorFaults();
+        const double processor = processorSeconds();
+        const auto start = Clock::now();
+        pass();
+        cost.seconds += secondsSince(start);
+        cost.processor += processorSeconds() - processor;
+        cost.faults += minorFaults() - faults;
+    }
+    return cost;
 }
 
 void BM_DecodeScreenfulFloor(benchmark::State& state) {
@@ -430,14 +471,7 @@ void BM_DecodeScreenfulFloor(benchmark::State& state) {
         return;
     }
     size_t decoded = 0, cards = 0;
-    double seconds = 0;
-    long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        startPass(run);
-        state.ResumeTiming();
-        const long faultsBefore = minorFaults();
-        const auto start = Clock::now();
+    const PassCost cost = measurePasses(state, run, [&] {
         for (const auto& step : run.steps) {
             for (const auto& [url, deviceID] : step.incoming) {
                 auto image = file_structure::imageEncryptedWithDeviceID(url, deviceID);
@@ -445,13 +479,12 @@ void BM_DecodeScreenfulFloor(benchmark::State& state) {
                 if (image && image->cgImage()) ++decoded;
             }
         }
-        seconds += secondsSince(start);
-        faults += minorFaults() - faultsBefore;
-    }
+    });
     if (decoded != cards) state.SkipWithError("a cached card did not decode");
-    const double perStep = seconds / static_cast<double>(run.steps.size() * static_cast<size_t>(state.iterations()));
-    floorStepSeconds().push_back(perStep);
-    reportPasses(state, run, seconds, faults);
+    const double steps = static_cast<double>(run.steps.size()) * static_cast<double>(state.iterations());
+    floorStepSeconds().push_back(cost.seconds / steps);
+    floorStepProcessorSeconds().push_back(cost.processor / steps);
+    reportPasses(state, run, cost);
 }
 
 void BM_ScrollCardsScreenful(benchmark::State& state) {
@@ -462,27 +495,21 @@ void BM_ScrollCardsScreenful(benchmark::State& state) {
         return;
     }
     size_t shown = 0, decoded = 0;
-    double seconds = 0;
-    long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        startPass(run);
-        state.ResumeTiming();
-        const long faultsBefore = minorFaults();
-        const auto start = Clock::now();
+    const PassCost cost = measurePasses(state, run, [&] {
         for (const auto& step : run.steps) {
             view->setContentOffset({0, step.offset});
             settle();
             decoded += AllItemsScreen::decodedCards(*view);
             shown += view->visibleCells().size();
         }
-        seconds += secondsSince(start);
-        faults += minorFaults() - faultsBefore;
-    }
+    });
     if (decoded < shown) state.SkipWithError("a card on screen had no picture");
-    reportPasses(state, run, seconds, faults);
-    const double perStep = seconds / static_cast<double>(run.steps.size() * static_cast<size_t>(state.iterations()));
-    if (!floorStepSeconds().empty()) state.counters["x_decode_floor"] = perStep / median(floorStepSeconds());
+    reportPasses(state, run, cost);
+    const double steps = static_cast<double>(run.steps.size()) * static_cast<double>(state.iterations());
+    if (!floorStepSeconds().empty()) {
+        state.counters["x_decode_floor"] = cost.seconds / steps / median(floorStepSeconds());
+        state.counters["x_decode_floor_cpu"] = cost.processor / steps / median(floorStepProcessorSeconds());
+    }
 }
 
 void BM_RawItemRowsFloor(benchmark::State& state) {
