@@ -12,17 +12,26 @@
 //   child) until the first screen of rows is configured again.
 // - BM_OpenAllItemsCards: the container opened in a card mode until the
 //   first screen of cards is laid out with their pictures decoded.
-// - BM_ScrollCardsScreenful: the card grid scrolled from top to bottom, one
-//   screenful per iteration, each ready when its cards' pictures are decoded.
-// - BM_DecodeScreenfulFloor: the floor of that: the same screenfuls' cached
-//   card pictures only decrypted and decoded, nothing else.
+// - BM_ScrollCardsScreenful: the card grid scrolled from top to bottom a
+//   screen height at a time, each screenful ready when its cards' pictures
+//   are decoded. One iteration is one pass; screenful_ms is the time per
+//   screenful.
+// - BM_DecodeScreenfulFloor: the floor of that: the cached pictures of the
+//   cards each step brings on screen only decrypted and decoded, nothing
+//   else, over the same pass.
+// Each pass of either starts from the same state (startPass), whatever ran
+// before it.
 // - BM_RawItemRowsFloor: the floor of the list: every item row read with the
 //   bare SQLite API.
 // The browse figures print their ratio to the list step (x_list_step) and the
-// scroll its ratio to the decode floor (x_decode_floor), measured in the same
-// run. Usage: bench_browse [ITEMS] [benchmark options]
+// scroll its ratio to the decode floor (x_decode_floor: the median of the
+// floor's repetitions in the same run; run the floor with the scroll), also
+// in processor time (x_decode_floor_cpu), which a busy machine disturbs less. Usage: bench_browse [ITEMS] [benchmark options]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -305,43 +314,56 @@ void BM_OpenAllItemsCards(benchmark::State& state) {
     reportAgainstListStep(state, loop);
 }
 
-// The grid's screenfuls from top to bottom: the offset of each and the
-// cached card pictures it shows (file and device), found by scrolling once.
-struct Screenful {
+// A card picture the grid shows: its cached file and the device it is sealed for.
+using CardPicture = std::pair<std::filesystem::path, std::optional<std::string>>;
+
+// One step of the scroll from top to bottom: the grid's offset after it and
+// the cards it brings on screen. The cards the screenful before it already
+// showed keep their cells and pictures: the step has nothing to do for them.
+struct ScrollStep {
     double offset = 0;
-    std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> cards;
+    std::vector<CardPicture> incoming;
 };
 
-std::vector<Screenful> screenfulsOf(AllItemsScreen& screen) {
-    std::vector<Screenful> out;
-    auto view = screen.grid();
-    if (!view) return out;
-    const double page = view->bounds().size.height;
-    const double end = std::max(0.0, view->contentSize().height - page);
-    auto cards = std::dynamic_pointer_cast<ItemCollectionViewController>(screen.container->currentDetailViewController());
-    for (double offset = 0; page > 0; offset += page) {
-        const double y = std::min(offset, end);
-        view->setContentOffset({0, y});
-        Screenful screenful;
-        screenful.offset = y;
-        for (const auto& path : view->indexPathsForVisibleItems()) {
-            auto item = screen.container->dataModel()->itemICatIndexPath(path);
-            if (!item) continue;
-            // The grid shows the plain card picture and draws the title over it.
-            auto url = item->urlForFileType(FileTypeThumbnailCardSpringBoard);
-            if (url) screenful.cards.emplace_back(*url, item->deviceID());
-        }
-        out.push_back(std::move(screenful));
-        if (y >= end) break;
-    }
-    view->setContentOffset({0, 0});
-    return out;
-}
-
+// The grid of "All items" in cards, and the steps of one pass over it from
+// the top (already on screen when a pass starts) to the bottom.
 struct ScrollRun {
     std::unique_ptr<AllItemsScreen> screen;
-    std::vector<Screenful> screenfuls;
+    double top = 0;
+    std::vector<ScrollStep> steps;
+    size_t incomingCards = 0;
 };
+
+// Found by scrolling the grid once, a screen height at a time.
+std::vector<ScrollStep> scrollStepsOf(AllItemsScreen& screen, double top) {
+    std::vector<ScrollStep> steps;
+    auto view = screen.grid();
+    auto model = screen.container->dataModel();
+    if (!view || !model) return steps;
+    const double page = view->bounds().size.height;
+    const double end = std::max(top, view->contentSize().height + view->contentInset().bottom - page);
+    view->setContentOffset({0, top});
+    settle();
+    auto onScreen = view->indexPathsForVisibleItems();
+    for (double y = top; page > 0 && y < end;) {
+        y = std::min(y + page, end);
+        view->setContentOffset({0, y});
+        settle();
+        auto shown = view->indexPathsForVisibleItems();
+        ScrollStep step;
+        step.offset = y;
+        for (const auto& path : shown) {
+            if (std::find(onScreen.begin(), onScreen.end(), path) != onScreen.end()) continue;
+            auto item = model->itemICatIndexPath(path);
+            // The grid shows the plain card picture and draws the title over it.
+            auto url = item ? item->urlForFileType(FileTypeThumbnailCardSpringBoard) : std::nullopt;
+            if (url) step.incoming.emplace_back(*url, item->deviceID());
+        }
+        steps.push_back(std::move(step));
+        onScreen = std::move(shown);
+    }
+    return steps;
+}
 
 ScrollRun& scrollRunStorage() {
     static ScrollRun run;
@@ -354,60 +376,140 @@ ScrollRun& scrollRun() {
         device();
         run.screen = std::make_unique<AllItemsScreen>(DisplayModeFactory::alphabeticalList(false));
         run.screen->firstScreenOfCards();
-        run.screenfuls = screenfulsOf(*run.screen);
+        if (auto view = run.screen->grid()) run.top = view->contentOffset().y;
+        run.steps = scrollStepsOf(*run.screen, run.top);
+        for (const auto& step : run.steps) run.incomingCards += step.incoming.size();
     }
     return run;
 }
 
-double decodeFloorSeconds = 0;
+// The same starting point for every pass, whatever ran before: the grid back
+// at the top with its first screenful drawn and decoded, nothing left on the
+// main queue, and the memory earlier work freed given back to the system, so
+// that no pass finds more or less of it ready for its pictures than another.
+void startPass(ScrollRun& run) {
+    if (auto view = run.screen->grid()) {
+        view->setContentOffset({0, run.top});
+        settle();
+        AllItemsScreen::decodedCards(*view);
+    }
+    malloc_trim(0);
+}
+
+// The process's minor page faults so far: fresh memory touched for the first time.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The processor time the process has used so far, in seconds: on a shared
+// machine it tells the work done apart from the time spent waiting for a core.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What a pass measures: its real and processor seconds and its page faults.
+struct PassCost {
+    double seconds = 0;
+    double processor = 0;
+    long faults = 0;
+};
+
+// Seconds per step (real, processor) of the floor's passes in this run, for the scroll's ratios.
+std::vector<double>& floorStepSeconds() {
+    static std::vector<double> seconds;
+    return seconds;
+}
+std::vector<double>& floorStepProcessorSeconds() {
+    static std::vector<double> seconds;
+    return seconds;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The counters of a benchmark of passes over the scroll steps.
+void reportPasses(benchmark::State& state, const ScrollRun& run, const PassCost& cost) {
+    const double steps = static_cast<double>(run.steps.size()) * static_cast<double>(state.iterations());
+    state.counters["screenfuls"] = static_cast<double>(run.steps.size());
+    state.counters["cards_per_screenful"] = static_cast<double>(run.incomingCards) / static_cast<double>(run.steps.size());
+    state.counters["screenful_ms"] = cost.seconds * 1000 / steps;
+    state.counters["screenful_cpu_ms"] = cost.processor * 1000 / steps;
+    state.counters["faults_per_screenful"] = static_cast<double>(cost.faults) / steps;
+}
+
+// Runs `pass` once per iteration, each from startPass, and adds up what it cost.
+template <typename Pass>
+PassCost measurePasses(benchmark::State& state, ScrollRun& run, Pass pass) {
+    PassCost cost;
+    for (auto _ : state) {
+        state.PauseTiming();
+        startPass(run);
+        state.ResumeTiming();
+        const long faults = minorFaults();
+        const double processor = processorSeconds();
+        const auto start = Clock::now();
+        pass();
+        cost.seconds += secondsSince(start);
+        cost.processor += processorSeconds() - processor;
+        cost.faults += minorFaults() - faults;
+    }
+    return cost;
+}
 
 void BM_DecodeScreenfulFloor(benchmark::State& state) {
     ScrollRun& run = scrollRun();
-    if (run.screenfuls.empty()) {
+    if (run.steps.empty()) {
         state.SkipWithError("the grid showed nothing");
         return;
     }
-    size_t turn = 0, decoded = 0, cards = 0;
-    double loop = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const Screenful& screenful = run.screenfuls[turn++ % run.screenfuls.size()];
-        for (const auto& [url, deviceID] : screenful.cards) {
-            auto image = file_structure::imageEncryptedWithDeviceID(url, deviceID);
-            ++cards;
-            if (image && image->cgImage()) ++decoded;
+    size_t decoded = 0, cards = 0;
+    const PassCost cost = measurePasses(state, run, [&] {
+        for (const auto& step : run.steps) {
+            for (const auto& [url, deviceID] : step.incoming) {
+                auto image = file_structure::imageEncryptedWithDeviceID(url, deviceID);
+                ++cards;
+                if (image && image->cgImage()) ++decoded;
+            }
         }
-        loop += secondsSince(start);
-    }
+    });
     if (decoded != cards) state.SkipWithError("a cached card did not decode");
-    decodeFloorSeconds = loop / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["screenfuls"] = static_cast<double>(run.screenfuls.size());
-    state.counters["cards_per_screenful"] = static_cast<double>(cards) / static_cast<double>(std::max<size_t>(1, turn));
+    const double steps = static_cast<double>(run.steps.size()) * static_cast<double>(state.iterations());
+    floorStepSeconds().push_back(cost.seconds / steps);
+    floorStepProcessorSeconds().push_back(cost.processor / steps);
+    reportPasses(state, run, cost);
 }
 
 void BM_ScrollCardsScreenful(benchmark::State& state) {
     ScrollRun& run = scrollRun();
     auto view = run.screen->grid();
-    if (!view || run.screenfuls.empty()) {
+    if (!view || run.steps.empty()) {
         state.SkipWithError("the grid showed nothing");
         return;
     }
-    size_t turn = 0, cards = 0, decoded = 0;
-    double loop = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const Screenful& screenful = run.screenfuls[turn++ % run.screenfuls.size()];
-        view->setContentOffset({0, screenful.offset});
-        settle();
-        decoded += AllItemsScreen::decodedCards(*view);
-        cards += screenful.cards.size();
-        loop += secondsSince(start);
+    size_t shown = 0, decoded = 0;
+    const PassCost cost = measurePasses(state, run, [&] {
+        for (const auto& step : run.steps) {
+            view->setContentOffset({0, step.offset});
+            settle();
+            decoded += AllItemsScreen::decodedCards(*view);
+            shown += view->visibleCells().size();
+        }
+    });
+    if (decoded < shown) state.SkipWithError("a card on screen had no picture");
+    reportPasses(state, run, cost);
+    const double steps = static_cast<double>(run.steps.size()) * static_cast<double>(state.iterations());
+    if (!floorStepSeconds().empty()) {
+        state.counters["x_decode_floor"] = cost.seconds / steps / median(floorStepSeconds());
+        state.counters["x_decode_floor_cpu"] = cost.processor / steps / median(floorStepProcessorSeconds());
     }
-    if (decoded < cards) state.SkipWithError("a card on screen had no picture");
-    const double perScreenful = loop / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["screenfuls"] = static_cast<double>(run.screenfuls.size());
-    if (decodeFloorSeconds > 0) state.counters["x_decode_floor"] = perScreenful / decodeFloorSeconds;
-    reportAgainstListStep(state, loop);
 }
 
 void BM_RawItemRowsFloor(benchmark::State& state) {

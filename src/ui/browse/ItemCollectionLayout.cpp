@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UICollectionViewDelegateFlowLayout.h"
@@ -119,16 +120,44 @@ void ItemCollectionLayout::prepareLayout() {
             backgrounds[{s, row}] = basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}});
         }
     }
-    layoutInfo_ = {{kKeyCell, std::move(cells)}, {kKeyRowBackground, std::move(backgrounds)}, {kKeyHeader, std::move(headers)}};
+    layoutInfo_.clear();
+    layoutInfo_.emplace(kKeyCell, std::move(cells));
+    layoutInfo_.emplace(kKeyRowBackground, std::move(backgrounds));
+    layoutInfo_.emplace(kKeyHeader, std::move(headers));
     maxHeight_ = y;
+    indexFrames();
+}
+
+void ItemCollectionLayout::indexFrames() {
+    byTop_.clear();
+    size_t count = 0;
+    for (const auto& [key, attributes] : layoutInfo_) count += attributes.size();
+    byTop_.reserve(count);
+    for (const auto& [key, attributes] : layoutInfo_) {
+        for (const auto& [indexPath, a] : attributes) byTop_.push_back({platform::CGRectGetMinY(a.frame), 0, &a});
+    }
+    // Each dictionary is already nearly in this order: the sort is cheap.
+    std::stable_sort(byTop_.begin(), byTop_.end(),
+                     [](const IndexedFrame& a, const IndexedFrame& b) { return a.top < b.top; });
+    // The reach only grows along the index, whatever the frames' heights:
+    // a binary search on it finds the first frame that can reach a rectangle.
+    double reach = -std::numeric_limits<double>::infinity();
+    for (auto& frame : byTop_) {
+        reach = std::max(reach, platform::CGRectGetMaxY(frame.attributes->frame));
+        frame.reach = reach;
+    }
 }
 
 std::vector<UICollectionViewLayoutAttributes> ItemCollectionLayout::layoutAttributesForElementsInRect(const CGRect& rect) {
     std::vector<UICollectionViewLayoutAttributes> found;
-    for (const auto& [key, attributes] : layoutInfo_) {
-        for (const auto& [indexPath, a] : attributes) {
-            if (platform::CGRectIntersectsRect(a.frame, rect)) found.push_back(a);
-        }
+    const double top = platform::CGRectGetMinY(rect), bottom = platform::CGRectGetMaxY(rect);
+    // No frame before `first` reaches below the rectangle's top, and once one
+    // starts at or below its bottom so do all that follow: neither kind can
+    // intersect it.
+    auto first = std::partition_point(byTop_.begin(), byTop_.end(),
+                                      [top](const IndexedFrame& frame) { return frame.reach <= top; });
+    for (auto it = first; it != byTop_.end() && it->top < bottom; ++it) {
+        if (platform::CGRectIntersectsRect(it->attributes->frame, rect)) found.push_back(*it->attributes);
     }
     return found;
 }

@@ -15,9 +15,11 @@ namespace kestrin {
 // first card, between cards and right of the last), with one background of
 // the kind "customBackground" under each row, short last rows included. Rows
 // follow each other without a vertical gap. Every frame is computed once per
-// layout pass; later queries only filter what was stored. A grid narrower
-// than one card still lays out one card per row, starting at its left edge.
-// Main thread.
+// layout pass; later queries only filter what was stored, and a rectangle
+// query looks only at the frames around it (an index by top edge), so that a
+// scroll step costs the same on a long grid as on a short one. A grid
+// narrower than one card still lays out one card per row, starting at its
+// left edge. Main thread.
 class ItemCollectionLayout : public platform::UICollectionViewFlowLayout {
 public:
     static constexpr const char* kRowBackgroundKind = "customBackground";
@@ -72,9 +74,21 @@ public:
     std::optional<platform::NSIndexPath> currentlySelectedIndexPath;
 
 private:
+    // A stored frame in the index: its top edge, the lowest bottom edge of it
+    // and every frame before it in the index, and the stored attributes.
+    struct IndexedFrame {
+        double top = 0;
+        double reach = 0;
+        const platform::UICollectionViewLayoutAttributes* attributes = nullptr;
+    };
+
     platform::CGSize viewSize() const;
+    // Rebuilds the index from layoutInfo_, by top edge.
+    void indexFrames();
 
     std::map<std::string, AttributesByIndexPath> layoutInfo_;
+    // Points into layoutInfo_; rebuilt whenever it is replaced.
+    std::vector<IndexedFrame> byTop_;
     double maxHeight_ = 0;
     platform::CGSize preparedFor_;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/uikit/UICollectionView.h"
@@ -144,6 +147,51 @@ TEST_F(ItemCollectionLayoutTest, SectionsStackHeaderThenRowsAndAnEmptySectionTak
     auto found = layout->layoutAttributesForElementsInRect({{0, 150}, {375, 80}});
     ASSERT_EQ(found.size(), 2u);
     for (const auto& a : found) EXPECT_EQ(a.indexPath.section, 0);
+}
+
+// The rectangle query looks only at the frames around the rectangle; it must
+// find exactly what a plain filter over every stored frame finds, for grids of
+// several sections (empty ones and zero-height headers included) and for
+// rectangles anywhere: above, across and below the content, on edges, empty.
+TEST_F(ItemCollectionLayoutTest, RectangleQueriesFindWhatAFilterOverEveryFrameFinds) {
+    struct Grid {
+        double width;
+        std::vector<long> counts;
+        std::vector<double> headers;
+    };
+    const std::vector<Grid> grids = {
+        {375, {7, 0, 4, 1, 12}, {30, 25, 0, 0, 40}},
+        {1024, {30}, {}},
+        {150, {5, 3}, {0, 30}},  // narrower than one card
+        {375, {}, {}},
+    };
+    using Key = std::tuple<std::string, long, long>;
+    const auto keyOf = [](const platform::UICollectionViewLayoutAttributes& a) {
+        return Key{a.representedElementKind, a.indexPath.section, a.indexPath.row};
+    };
+    for (const auto& grid : grids) {
+        SCOPED_TRACE(grid.width);
+        auto layout = layOut(grid.width, 300, {159, 100}, grid.counts, grid.headers);
+        const double height = layout->maxHeight();
+        std::vector<CGRect> rects;
+        for (double y = -150; y <= height + 150; y += 12.5) {
+            for (double h : {0.0, 1.0, 99.5, 100.0, 300.0}) rects.push_back({{0, y}, {grid.width, h}});
+            rects.push_back({{grid.width / 2, y}, {1, 1}});
+            rects.push_back({{0, y + 50}, {grid.width, -50}});  // a rectangle given upside down
+        }
+        for (const auto& rect : rects) {
+            std::vector<Key> expected, found;
+            for (const auto& [kind, attributes] : layout->layoutInfo()) {
+                for (const auto& [path, a] : attributes) {
+                    if (platform::CGRectIntersectsRect(a.frame, rect)) expected.push_back(keyOf(a));
+                }
+            }
+            for (const auto& a : layout->layoutAttributesForElementsInRect(rect)) found.push_back(keyOf(a));
+            std::sort(expected.begin(), expected.end());
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expected) << rect.origin.y << " + " << rect.size.height;
+        }
+    }
 }
 
 TEST_F(ItemCollectionLayoutTest, AnEmptyGridIsHalfAPointTallerThanItsViewAndUnknownPathsGetDefaults) {
