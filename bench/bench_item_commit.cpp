@@ -6,7 +6,12 @@
 // by one (as imports did), and the floor they are measured against: the same
 // rows inserted in one transaction with the bare sqlite3 API and the values
 // sealed with the bare cipher. The floor runs first; the others print their
-// time per item as a multiple of it ("x_floor").
+// time per item as a multiple of it ("x_floor"). Each item also writes its
+// information file, which no database floor pays: a second floor does that
+// file work bare (as many files of the same size written, synced in one
+// pass, renamed, their folders synced), and the batch prints its multiple of
+// the two floors together ("x_floors"). Each multiple is taken against the
+// median of the floor's repetitions so far in the same run.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -14,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
@@ -35,6 +42,7 @@
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/ZMFileType.h"
 
 namespace {
 
@@ -111,6 +119,16 @@ BENCHMARK(BM_ImportAndCommitSmallItems)->Arg(1000)->Unit(benchmark::kMillisecond
 // ---- Web logins: batch, one by one, and the floor ----
 
 double floorSecondsPerItem = 0.0;
+double fileFloorSecondsPerItem = 0.0;
+
+// The median of a floor's repetitions so far, per item.
+double medianPerItem(std::vector<double>& runs, double seconds, int items) {
+    runs.push_back(seconds / items);
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+}
 
 std::unique_ptr<bench::BenchVaultDevice> webLoginDevice(const std::string& tag) {
     return std::make_unique<bench::BenchVaultDevice>(tag, std::vector<std::string>{"BENCH"});
@@ -199,10 +217,57 @@ void BM_FloorSQLiteOpenSSL(benchmark::State& state) {
         sqlite3_close(db);
         seconds = secondsSince(start);
     }
-    floorSecondsPerItem = seconds / count;
+    static std::vector<double> runs;
+    floorSecondsPerItem = medianPerItem(runs, seconds, count);
     reportAgainstFloor(state, seconds, count);
 }
 BENCHMARK(BM_FloorSQLiteOpenSSL)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The size of the information file one committed web login writes.
+std::uintmax_t webLoginInfoFileSize() {
+    static const std::uintmax_t size = [] {
+        auto device = webLoginDevice("info-size");
+        auto items = device->makeWebLogins(1, 0);
+        if (items.empty() || !items.front()->commitChangesWithChangeNotification(false)) return std::uintmax_t{0};
+        const auto info = items.front()->urlForFileType(FileTypeItemInfo);
+        std::error_code ec;
+        const auto bytes = info ? fs::file_size(*info, ec) : 0;
+        return ec ? std::uintmax_t{0} : bytes;
+    }();
+    return size;
+}
+
+// The second floor: the kernel's file work of the batch alone. As many files
+// as the batch writes information files, of the same size, each in its own
+// folder, replaced the way the batch replaces them.
+void BM_FloorFileWork(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto size = webLoginInfoFileSize();
+    if (size == 0) {
+        state.SkipWithError("no information file");
+        return;
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<bench::BenchDeviceFolder>("commit-files-floor-");
+        auto files = std::make_unique<bench::BenchFileWorkFloor>(folder->root, static_cast<size_t>(count),
+                                                                 static_cast<size_t>(size));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!files->replaceAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
+        seconds = secondsSince(start);
+        state.PauseTiming();
+        files.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    static std::vector<double> runs;
+    fileFloorSecondsPerItem = medianPerItem(runs, seconds, count);
+    state.counters["s_per_10k_items"] = seconds / count * 10000.0;
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_FloorFileWork)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WebLoginsBatchCommit(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -232,6 +297,10 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     state.counters["commit_s"] = commitSeconds;
     reportAgainstFloor(state, makeSeconds + commitSeconds, count);
     state.counters["commit_x_floor"] = floorSecondsPerItem > 0 ? commitSeconds / count / floorSecondsPerItem : 0.0;
+    // Against both floors: the rows and values, and the information files.
+    const double floors = floorSecondsPerItem + fileFloorSecondsPerItem;
+    if (floorSecondsPerItem > 0 && fileFloorSecondsPerItem > 0)
+        state.counters["x_floors"] = (makeSeconds + commitSeconds) / count / floors;
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
 }
 BENCHMARK(BM_WebLoginsBatchCommit)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -86,8 +86,9 @@ void AtomicWriteBatch::close() {
     if (currentBatch == this) currentBatch = previous_;
 }
 
-void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target, bool durable) {
-    entries_.push_back({temporary, target, group_, durable});
+void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target, bool durable,
+                             bool writeBackStarted) {
+    entries_.push_back({temporary, target, group_, durable, writeBackStarted});
 }
 
 void AtomicWriteBatch::removeTemporaries(const std::vector<Entry>& entries) const {
@@ -107,10 +108,13 @@ void AtomicWriteBatch::abandonGroup(std::size_t group) {
 
 bool AtomicWriteBatch::syncTemporaryItems(const std::vector<Entry>& entries, Error* error) {
     std::vector<fs::path> waiting;
+    std::vector<fs::path> started;
     for (const auto& entry : entries)
-        if (!entry.durable) waiting.push_back(entry.temporary);
+        if (!entry.durable) (entry.writeBackStarted ? started : waiting).push_back(entry.temporary);
     fs::path failedAt;
     if (const int code = ParallelSync::syncFiles(waiting, &failedAt))
+        return fail(error, NSFileManager::posixError(code, failedAt));
+    if (const int code = ParallelSync::syncStartedFiles(started, &failedAt))
         return fail(error, NSFileManager::posixError(code, failedAt));
     return true;
 }
@@ -130,7 +134,8 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // The renames are the commit points; folders are synced once afterwards,
     // the folders that hold new item folders included. A group is all or
     // nothing: when one of its renames fails, the earlier ones are taken back.
-    std::set<fs::path> folders;
+    // Kept as plain strings: a set of paths compares them component by component.
+    std::unordered_set<std::string> folders;
     KeptPrevious renamed;
     for (const auto& entry : entries) {
         if (failed.count(entry.group)) {
@@ -155,8 +160,9 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
             continue;
         }
         renamed[entry.group].push_back(std::move(made));
-        folders.insert(entry.target.parent_path());
-        folders.insert(entry.target.parent_path().parent_path());
+        fs::path folder = entry.target.parent_path();
+        folders.insert(folder.parent_path().native());
+        folders.insert(folder.native());
     }
     if (kept)
         *kept = std::move(renamed);
@@ -164,7 +170,7 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
         for (const auto& [group, made] : renamed) dropPrevious(made);
     // The renames are made: a folder that cannot be synced changes nothing
     // that could still be taken back.
-    (void)ParallelSync::syncFolders({folders.begin(), folders.end()});
+    (void)ParallelSync::syncFolders(std::vector<fs::path>(folders.begin(), folders.end()));
     return true;
 }
 

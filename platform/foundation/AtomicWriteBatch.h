@@ -42,8 +42,11 @@ public:
 
     // Called by writeAtomically while the batch is open: the batch owns the
     // temporary file from now on. `durable`: the caller already made the
-    // temporary item durable, so commit only renames it.
-    void defer(const std::filesystem::path& temporary, const std::filesystem::path& target, bool durable = false);
+    // temporary item durable, so commit only renames it. `writeBackStarted`:
+    // the caller started the write-back of the file's data
+    // (ParallelSync::startWriteBack), so commit only waits for it.
+    void defer(const std::filesystem::path& temporary, const std::filesystem::path& target, bool durable = false,
+               bool writeBackStarted = false);
 
     // A target that commit replaced, and where its previous content waits
     // (a leftover name beside it; empty when the target was new).
@@ -81,6 +84,7 @@ private:
         std::filesystem::path target;
         std::size_t group;
         bool durable;
+        bool writeBackStarted;
     };
     static bool syncTemporaryItems(const std::vector<Entry>& entries, Error* error);
     void close();

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/FaultHookRename.h"
+#include "platform/foundation/ParallelSync.h"
 
 namespace platform {
 namespace {
@@ -138,13 +139,15 @@ bool NSFileManager::writeAtomically(const fs::path& path, const Bytes& bytes, Pr
     // An open batch syncs all its temporary files in one pass at its commit.
     AtomicWriteBatch* batch = AtomicWriteBatch::current();
     if (!batch && ::fsync(fd.get()) != 0) return abandon(errno);
+    // Its data is on its way to the disk while the batch goes on.
+    if (batch) ParallelSync::startWriteBack(fd.get());
     if (::close(fd.release()) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         return fail(error, posixError(code, path));
     }
     if (batch) {
-        batch->defer(temporary, path);
+        batch->defer(temporary, path, false, true);
         return true;
     }
     bool injected = false;

@@ -28,10 +28,10 @@ int syncPath(const fs::path& path) {
 // Starts the write-back of a file's data without waiting for it, so that the
 // data of every file is on its way to the disk before the first sync waits.
 // Only a hint: the sync that follows is what makes it durable.
-int startWriteBack(const fs::path& path) {
+int startWriteBackAt(const fs::path& path) {
     const int fd = openForSync(path);
     if (fd < 0) return errno;
-    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ParallelSync::startWriteBack(fd);
     ::close(fd);
     return 0;
 }
@@ -67,9 +67,15 @@ int forEachPath(const std::vector<fs::path>& paths, int (*step)(const fs::path&)
 
 int ParallelSync::syncFiles(const std::vector<fs::path>& paths, fs::path* failedAt) {
     if (paths.size() > 1)
-        if (const int code = forEachPath(paths, startWriteBack, failedAt)) return code;
+        if (const int code = forEachPath(paths, startWriteBackAt, failedAt)) return code;
     return forEachPath(paths, syncPath, failedAt);
 }
+
+int ParallelSync::syncStartedFiles(const std::vector<fs::path>& paths, fs::path* failedAt) {
+    return forEachPath(paths, syncPath, failedAt);
+}
+
+void ParallelSync::startWriteBack(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 int ParallelSync::syncFolders(const std::vector<fs::path>& paths, fs::path* failedAt) {
     return forEachPath(paths, syncPath, failedAt);

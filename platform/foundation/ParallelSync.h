@@ -21,6 +21,14 @@ public:
     // is waited for. Answers 0 or the first failure's errno, and sets
     // `failedAt` (when given) to its path; the paths left are then skipped.
     static int syncFiles(const std::vector<std::filesystem::path>& paths, std::filesystem::path* failedAt = nullptr);
+    // Syncs files whose writers already started their write-back (see
+    // startWriteBack): each is only waited for. The same answer.
+    static int syncStartedFiles(const std::vector<std::filesystem::path>& paths,
+                                std::filesystem::path* failedAt = nullptr);
+    // Starts the write-back of an open file's data without waiting for it:
+    // a writer that calls it before closing the file spares the sync the
+    // file's reopening. Only a hint; the sync is what makes it durable.
+    static void startWriteBack(int fd);
     // Syncs the folders' entries (the renames made in them); the same answer.
     static int syncFolders(const std::vector<std::filesystem::path>& paths,
                            std::filesystem::path* failedAt = nullptr);

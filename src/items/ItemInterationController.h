@@ -36,6 +36,7 @@ class ContextObject;
 class FieldInteractionController;
 class ITEM;
 class ITEM_FIELD;
+class TYPE;
 class ItemSetAsideChanges;
 
 // The business object over one item (ITEM) of one store: screens,
@@ -791,8 +792,14 @@ private:
     std::vector<std::shared_ptr<FieldInteractionController>> webFieldInteractionControllers_;
     int32_t cacheDocType_ = 0;
 
-    // Pending slots of the commit.
-    std::optional<platform::Value> cacheFileInfo_;
+    // While this controller serves as a template, its type record stays
+    // registered in its context, so that each item made from it finds the
+    // record there instead of reading it again from the store.
+    std::shared_ptr<TYPE> templateTypeInUse_;
+
+    // Pending slots of the commit. The information form is shared, never
+    // changed once made, so that a commit's disk snapshot takes it without a copy.
+    std::shared_ptr<const platform::Value> cacheFileInfo_;
     bool cacheFileInfoToBeSaved_ = false;
     std::optional<std::filesystem::path> cacheFileToImport_;
     bool cacheFileToImportToBeSaved_ = false;

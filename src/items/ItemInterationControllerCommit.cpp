@@ -93,7 +93,7 @@ struct ItemInterationController::DiskSnapshot {
     bool mustDelete = false;
     std::optional<fs::path> itemDir;
     std::optional<fs::path> cacheDir;
-    std::optional<platform::Value> fileInfo;
+    std::shared_ptr<const platform::Value> fileInfo;
     std::optional<fs::path> infoURL;
     std::optional<fs::path> importSource;
     std::optional<fs::path> importURL;

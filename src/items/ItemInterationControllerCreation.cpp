@@ -98,6 +98,8 @@ ItemInterationController::createNewItemInterationControllerIntoCatICUsingTemplat
     item->setitemIdAtCreation(identifier);
     item->setdefaultIcon(templateItem->defaultIcon());
     auto type = templateItem->TYPE_REL();
+    // Kept by the template: the next item made from it reads it from the context.
+    templateIC->templateTypeInUse_ = type;
     item->setCONFIG_TYPENAME(type ? type->NAME() : std::nullopt);
     const bool templateIsDefault = templateIC->isDefaultConfig();
     if (!templateIsDefault) item->setTEMPLATE_ITEMNAME(templateItem->ITEM_ID());

@@ -113,7 +113,7 @@ platform::Value ItemInterationController::fileInfo() {
 
 void ItemInterationController::updateCountInfo() {
     platform::assertMainQueue();
-    cacheFileInfo_ = fileInfo();
+    cacheFileInfo_ = std::make_shared<const platform::Value>(fileInfo());
     cacheFileInfoToBeSaved_ = true;
 }
 

@@ -42,6 +42,7 @@ TEST_F(ParallelSyncTest, EveryPathIsSyncedAloneOrByThreadsAndAMissingOneIsReport
         std::vector<fs::path> folders;
         for (const auto& file : files) folders.push_back(file.parent_path());
         EXPECT_EQ(ParallelSync::syncFiles(files), 0);
+        EXPECT_EQ(ParallelSync::syncStartedFiles(files), 0);
         EXPECT_EQ(ParallelSync::syncFolders(folders), 0);
 
         auto withMissing = files;
@@ -49,6 +50,9 @@ TEST_F(ParallelSyncTest, EveryPathIsSyncedAloneOrByThreadsAndAMissingOneIsReport
         withMissing.insert(withMissing.begin() + static_cast<long>(count / 2), missing);
         fs::path failedAt;
         EXPECT_EQ(ParallelSync::syncFiles(withMissing, &failedAt), ENOENT);
+        EXPECT_EQ(failedAt, missing);
+        failedAt.clear();
+        EXPECT_EQ(ParallelSync::syncStartedFiles(withMissing, &failedAt), ENOENT);
         EXPECT_EQ(failedAt, missing);
         folders.insert(folders.begin() + static_cast<long>(count / 2), missing.parent_path());
         failedAt.clear();
