@@ -1,15 +1,21 @@
 // Moving items to a new data key: 10,000 web logins with 10 fields each (no
 // documents) re-encrypted through the item model (values re-sealed in a
-// private context, rows stored in batches), beside its floor: the same values
-// decrypted and encrypted again with the bare cipher in one loop.
+// private context, rows stored in one transaction, information files
+// rewritten durably), beside its two floors in the same run: the same values
+// decrypted and encrypted again with the bare cipher in one loop, and the
+// same number of files of the same size replaced durably with bare system
+// calls. The item measure's "x_floors" is its time over the two added up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchFileWorkFloor.h"
+#include "bench/BenchFloors.h"
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -51,23 +57,9 @@ ReencryptionDevice& device() {
     return shared;
 }
 
-void BM_ReencryptItems(benchmark::State& state) {
-    auto& vault = device();
-    bool forward = true;
-    size_t moved = 0;
-    for (auto _ : state) {
-        const auto& from = forward ? kFirstKey : kSecondKey;
-        const auto& to = forward ? kSecondKey : kFirstKey;
-        auto outcome = ItemReencryption::reencryptItems(vault.items, keySpan(from), keySpan(to));
-        if (!outcome.succeeded())
-            state.SkipWithError(("re-encryption failed: " + outcome.error.localizedDescription()).c_str());
-        moved = outcome.reencrypted;
-        forward = !forward;
-    }
-    state.counters["items"] = static_cast<double>(moved);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * moved));
-}
-BENCHMARK(BM_ReencryptItems)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The floors run first, the item measure last, which reads their medians.
+constexpr const char* kCipherFloor = "cipher";
+constexpr const char* kFileFloor = "files";
 
 // The floor: every sealed value of the same items, opened and sealed again.
 void BM_ReencryptFloorBareCipher(benchmark::State& state) {
@@ -80,12 +72,14 @@ void BM_ReencryptFloorBareCipher(benchmark::State& state) {
         if (!Crypto::decryptWithBinaryKey(probe, keySpan(from))) std::swap(from, to);
     }
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (auto& value : sealed) {
             platform::Bytes work = value;
             if (!Crypto::decryptWithBinaryKey(work, keySpan(from)) || !Crypto::encryptWithBinaryKey(work, keySpan(to)))
                 state.SkipWithError("cipher failed");
             benchmark::DoNotOptimize(work.data());
         }
+        bench::BenchFloors::record(kCipherFloor, bench::BenchFloors::since(start));
     }
     state.counters["values"] = static_cast<double>(sealed.size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * sealed.size()));
@@ -105,12 +99,41 @@ void BM_ReencryptFloorFileWork(benchmark::State& state) {
         return;
     }
     bench::BenchFileWorkFloor files(vault.root, vault.items.size(), size);
-    for (auto _ : state)
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!files.replaceAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
+        bench::BenchFloors::record(kFileFloor, bench::BenchFloors::since(start));
+    }
     state.counters["files"] = static_cast<double>(vault.items.size());
     state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_ReencryptFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReencryptItems(benchmark::State& state) {
+    auto& vault = device();
+    bool forward = true;
+    size_t moved = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto& from = forward ? kFirstKey : kSecondKey;
+        const auto& to = forward ? kSecondKey : kFirstKey;
+        const auto start = std::chrono::steady_clock::now();
+        auto outcome = ItemReencryption::reencryptItems(vault.items, keySpan(from), keySpan(to));
+        times.push_back(bench::BenchFloors::since(start));
+        if (!outcome.succeeded())
+            state.SkipWithError(("re-encryption failed: " + outcome.error.localizedDescription()).c_str());
+        moved = outcome.reencrypted;
+        forward = !forward;
+    }
+    state.counters["items"] = static_cast<double>(moved);
+    // The measure as a multiple of the two floors added up (their medians in this run).
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["x_floors"] =
+            bench::BenchFloors::multipleOf(times[times.size() / 2], {kCipherFloor, kFileFloor});
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * moved));
+}
+BENCHMARK(BM_ReencryptItems)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

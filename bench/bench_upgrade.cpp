@@ -1,15 +1,22 @@
 // The item-encryption upgrade of a store written by an earlier version:
 // 10,000 web logins with 10 fields each, sealed with the old form of this
 // device's data key, moved to the current form by the upgrade manager, beside
-// its floor: the same values opened with the old form and sealed with the new
-// one by the bare cipher in one loop.
+// its two floors in the same run: the same values opened with the old form and
+// sealed with the new one by the bare cipher in one loop, and the same number
+// of files of the same size replaced durably with bare system calls. The
+// upgrade measure's "x_floors" is its time over the two added up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFileWorkFloor.h"
+#include "bench/BenchFloors.h"
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -19,6 +26,7 @@
 #include "shell/UpgradeManager.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
+#include "store/ZMFileType.h"
 
 namespace {
 
@@ -65,23 +73,9 @@ UpgradeDevice& device() {
     return shared;
 }
 
-void BM_ItemEncryptionUpgrade(benchmark::State& state) {
-    auto& vault = device();
-    for (auto _ : state) {
-        state.PauseTiming();
-        vault.markPending();
-        state.ResumeTiming();
-        if (!UpgradeManager::upgradeItemEncryptionToVersion3ForContext(vault.local))
-            state.SkipWithError("the upgrade did not finish");
-        state.PauseTiming();
-        // Back to the old form for the next round.
-        auto back = ItemReencryption::reencryptItems(vault.items, keySpan(kKey), keySpan(kOldForm));
-        if (!back.succeeded()) state.SkipWithError("moving back failed");
-        state.ResumeTiming();
-    }
-    state.counters["items"] = static_cast<double>(vault.items.size());
-}
-BENCHMARK(BM_ItemEncryptionUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The floors run first, the upgrade measure last, which reads their medians.
+constexpr const char* kCipherFloor = "cipher";
+constexpr const char* kFileFloor = "files";
 
 // The floor: every sealed value of the same items, opened with the old form
 // and sealed with the new one.
@@ -91,16 +85,67 @@ void BM_ItemEncryptionUpgradeFloorBareCipher(benchmark::State& state) {
     ItemEncryptionUpgrade::KeyForm newForm{};
     Crypto::formatDataKey(keySpan(kKey), newForm);
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (auto& value : sealed) {
             platform::Bytes work = value;
             if (!Crypto::decryptWithBinaryKey(work, keySpan(kOldForm)) || !Crypto::encryptWithBinaryKey(work, newForm))
                 state.SkipWithError("cipher failed");
             benchmark::DoNotOptimize(work.data());
         }
+        bench::BenchFloors::record(kCipherFloor, bench::BenchFloors::since(start));
     }
     state.counters["values"] = static_cast<double>(sealed.size());
 }
 BENCHMARK(BM_ItemEncryptionUpgradeFloorBareCipher)->Unit(benchmark::kMillisecond);
+
+// The second floor: the kernel's file work alone. As many files as the items
+// have information files, of the same size, replaced the way the upgrade
+// replaces them (written, synced by as many threads, renamed, each folder synced).
+void BM_ItemEncryptionUpgradeFloorFileWork(benchmark::State& state) {
+    auto& vault = device();
+    std::error_code ec;
+    const auto info = vault.items.front()->urlForFileType(FileTypeItemInfo);
+    const auto size = info ? std::filesystem::file_size(*info, ec) : 0;
+    if (ec || size == 0) {
+        state.SkipWithError("no information file");
+        return;
+    }
+    bench::BenchFileWorkFloor files(vault.root, vault.items.size(), size);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!files.replaceAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
+        bench::BenchFloors::record(kFileFloor, bench::BenchFloors::since(start));
+    }
+    state.counters["files"] = static_cast<double>(vault.items.size());
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ItemEncryptionUpgradeFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ItemEncryptionUpgrade(benchmark::State& state) {
+    auto& vault = device();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vault.markPending();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!UpgradeManager::upgradeItemEncryptionToVersion3ForContext(vault.local))
+            state.SkipWithError("the upgrade did not finish");
+        times.push_back(bench::BenchFloors::since(start));
+        state.PauseTiming();
+        // Back to the old form for the next round.
+        auto back = ItemReencryption::reencryptItems(vault.items, keySpan(kKey), keySpan(kOldForm));
+        if (!back.succeeded()) state.SkipWithError("moving back failed");
+        state.ResumeTiming();
+    }
+    state.counters["items"] = static_cast<double>(vault.items.size());
+    // The measure as a multiple of the two floors added up (their medians in this run).
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["x_floors"] =
+            bench::BenchFloors::multipleOf(times[times.size() / 2], {kCipherFloor, kFileFloor});
+}
+BENCHMARK(BM_ItemEncryptionUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

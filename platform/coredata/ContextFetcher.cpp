@@ -369,11 +369,14 @@ std::vector<std::shared_ptr<NSManagedObject>> ContextFetcher::loadReferencing(co
 
 std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> ContextFetcher::loadReferencingMany(
     const NSEntityDescription& entity, const NSRelationshipDescription& r, const std::vector<int64_t>& keys,
-    const NSAttributeDescription* attribute, const std::vector<Value>& values) {
+    const NSAttributeDescription* attribute, const std::vector<Value>& values, bool* complete) {
     std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> rows;
+    if (complete) *complete = false;
     if (!store_) return rows;
-    visitReferencingMany(entity, r, keys, attribute, values, store_->layout(entity.index()).selectColumns,
-                         [&](int64_t owner, sqlite3_stmt* st) { rows.emplace_back(owner, materialize(entity, st)); });
+    const bool read =
+        visitReferencingMany(entity, r, keys, attribute, values, store_->layout(entity.index()).selectColumns,
+                             [&](int64_t owner, sqlite3_stmt* st) { rows.emplace_back(owner, materialize(entity, st)); });
+    if (complete) *complete = read;
     return rows;
 }
 

@@ -42,9 +42,12 @@ public:
     // the number of keys.
     // With `attribute`, only the rows whose attribute of that name equals one
     // of `values` (compared as SQLite compares them: texts byte for byte).
+    // `complete`, when given, tells whether every query succeeded (a failure
+    // is logged and the rows read before it answered).
     std::vector<std::pair<int64_t, std::shared_ptr<NSManagedObject>>> loadReferencingMany(
         const NSEntityDescription& entity, const NSRelationshipDescription& r, const std::vector<int64_t>& keys,
-        const NSAttributeDescription* attribute = nullptr, const std::vector<Value>& values = {});
+        const NSAttributeDescription* attribute = nullptr, const std::vector<Value>& values = {},
+        bool* complete = nullptr);
     // The rows loadReferencingMany reads, without making objects: `onRow`
     // gets each row's owner and the statement positioned on the row, whose
     // first columns are `columns` (an SQL list of t0's columns). False when a

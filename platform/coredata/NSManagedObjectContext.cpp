@@ -727,6 +727,52 @@ std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
     return visited;
 }
 
+bool NSManagedObjectContext::prefetchMembers(const std::vector<std::shared_ptr<NSManagedObject>>& objects,
+                                             const std::string& name) {
+    assertOwnQueue(type_);
+    if (records_.empty()) return true;
+    // The owners whose members are exactly the stored rows that point at them, by relationship.
+    std::vector<std::pair<const NSRelationshipDescription*, std::unordered_map<int64_t, NSManagedObject*>>> groups;
+    for (const auto& o : objects) {
+        if (!o || !owns(*o) || ManagedObjectAccess::state(*o) != State::Clean) continue;
+        const auto* r = o->entity().relationshipNamed(name);
+        if (!r || !r->isToMany() || !r->inverseRelationship()) continue;
+        const auto& changes = records_[r->destinationEntity()->index()];
+        if (changes.insertedCount + changes.updatedCount + changes.deletedCount > 0) continue;
+        const auto& slot = ManagedObjectAccess::slots(*o)[r->index()];
+        if (slot.toMany && slot.toMany->loaded) continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == r; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {r, {}});
+        group->second.emplace(ManagedObjectAccess::key(*o), o.get());
+    }
+    bool allRead = true;
+    for (auto& [r, owners] : groups) {
+        const NSRelationshipDescription& inverse = *r->inverseRelationship();
+        std::vector<int64_t> keys;
+        keys.reserve(owners.size());
+        for (const auto& [key, owner] : owners) keys.push_back(key);
+        bool complete = false;
+        auto rows = ContextFetcher(*this).loadReferencingMany(*r->destinationEntity(), inverse, keys, nullptr, {},
+                                                              &complete);
+        // After a failed query (logged) no owner is marked read: each reads its members when touched.
+        if (!complete) {
+            allRead = false;
+            continue;
+        }
+        std::unordered_map<int64_t, std::vector<std::shared_ptr<NSManagedObject>>> found;
+        for (auto& [owner, m] : rows)
+            if (ManagedObjectAccess::toOneKey(*m, inverse.index()) == owner) found[owner].push_back(std::move(m));
+        for (auto& [key, owner] : owners) {
+            ToMany& set = toManySlot(*owner, r->index());
+            if (set.loaded) continue;
+            auto members = found.find(key);
+            if (members != found.end()) set.objects = std::move(members->second);
+            set.loaded = true;
+        }
+    }
+    return allRead;
+}
+
 bool NSManagedObjectContext::setToOne(NSManagedObject& o, const NSRelationshipDescription& r,
                                       const std::shared_ptr<NSManagedObject>& target) {
     if (!owns(o) || ManagedObjectAccess::state(o) == State::Deleted) return false;

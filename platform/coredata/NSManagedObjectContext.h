@@ -106,6 +106,16 @@ public:
                                                  const std::vector<std::string>& columns,
                                                  const StoredMemberVisitor& visit);
 
+    // Reads the members of the to-many relationship `name` of every given
+    // object at once (a few queries whatever their number) and keeps them with
+    // it, so that touching the relationship later reads nothing: the same
+    // members in the same order as reading it object by object. Objects whose
+    // members the store alone does not decide (another context, unsaved
+    // changes of the object or of the members' entity, the relationship held
+    // in memory already, no such relationship) are left to read theirs when
+    // touched. False when a query failed (logged): its objects are left too.
+    bool prefetchMembers(const std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::string& name);
+
     // What the store has been through so far (this connection's row changes
     // and other connections' commits): equal stamps mean no write reached the
     // store in between. nullopt without a store or when it cannot say.

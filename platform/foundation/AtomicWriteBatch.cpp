@@ -35,13 +35,20 @@ fs::path leftoverName(const fs::path& target) {
     return target.string() + NSFileManager::kAtomicWriteSuffix + digits;
 }
 
-fs::path keepPrevious(const fs::path& target) {
+// Keeps the current content of `target` (see above) in `kept`; 0, with
+// `kept` empty when there is no target, or the errno of the link.
+int keepPrevious(const fs::path& target, fs::path& kept) {
+    kept.clear();
     for (int attempt = 0; attempt < 4; ++attempt) {
-        fs::path kept = leftoverName(target);
-        if (::link(target.c_str(), kept.c_str()) == 0) return kept;
-        if (errno != EEXIST) return {};
+        fs::path name = leftoverName(target);
+        if (::link(target.c_str(), name.c_str()) == 0) {
+            kept = std::move(name);
+            return 0;
+        }
+        if (errno == ENOENT) return 0;
+        if (errno != EEXIST) return errno;
     }
-    return {};
+    return EEXIST;
 }
 
 }  // namespace
@@ -137,19 +144,22 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // Kept as plain strings: a set of paths compares them component by component.
     std::unordered_set<std::string> folders;
     KeptPrevious renamed;
-    for (const auto& entry : entries) {
+    auto place = [&](const Entry& entry) {
+        std::error_code ignored;
         if (failed.count(entry.group)) {
-            std::error_code ignored;
             fs::remove(entry.temporary, ignored);
-            continue;
+            return;
         }
+        // No look before: the link itself tells whether there is a target.
+        // A target that cannot be kept (a folder, a link failure) is not
+        // replaced, so that taking the group back never loses it.
         Replaced made{entry.target, {}};
-        std::error_code ec;
-        if (fs::is_regular_file(entry.target, ec)) made.previous = keepPrevious(entry.target);
         Error renameError;
-        if (!detail::renameBehindFaultHook(entry.temporary, entry.target, &renameError, nullptr, false)) {
+        const int keepError = keepPrevious(entry.target, made.previous);
+        if (keepError != 0 ||
+            !detail::renameBehindFaultHook(entry.temporary, entry.target, &renameError, nullptr, false)) {
+            if (keepError != 0) renameError = NSFileManager::posixError(keepError, entry.target);
             failed.emplace(entry.group, renameError);
-            std::error_code ignored;
             fs::remove(entry.temporary, ignored);
             if (!made.previous.empty()) fs::remove(made.previous, ignored);
             auto group = renamed.find(entry.group);
@@ -157,12 +167,36 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
                 putBack(group->second);
                 renamed.erase(group);
             }
-            continue;
+            return;
         }
         renamed[entry.group].push_back(std::move(made));
         fs::path folder = entry.target.parent_path();
         folders.insert(folder.parent_path().native());
         folders.insert(folder.native());
+    };
+    for (std::size_t first = 0; first < entries.size();) {
+        const std::size_t group = entries[first].group;
+        std::size_t end = first + 1;
+        while (end < entries.size() && entries[end].group == group) ++end;
+        auto placeRun = [&] {
+            for (std::size_t i = first; i < end; ++i) place(entries[i]);
+        };
+        Error scopeError;
+        if (!scope_ || failed.count(group)) {
+            placeRun();
+        } else if (!scope_(group, placeRun, &scopeError)) {
+            // The scope could not run the renames: none of them was made.
+            failed.emplace(group, scopeError);
+            for (std::size_t i = first; i < end; ++i) {
+                std::error_code ignored;
+                fs::remove(entries[i].temporary, ignored);
+            }
+            if (auto made = renamed.find(group); made != renamed.end()) {
+                putBack(made->second);
+                renamed.erase(made);
+            }
+        }
+        first = end;
     }
     if (kept)
         *kept = std::move(renamed);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -37,6 +38,13 @@ public:
 
     // Writes recorded from now on belong to `group`.
     void setGroup(std::size_t group) { group_ = group; }
+
+    // What must surround the renames of a group (the file coordination of
+    // its folder): commit calls it around each run of the group's renames
+    // with `renames` to run inside; it answers false with an error, without
+    // running them, when it cannot, and then the whole group fails.
+    using GroupScope = std::function<bool(std::size_t group, const std::function<void()>& renames, Error* error)>;
+    void setGroupScope(GroupScope scope) { scope_ = std::move(scope); }
     // Removes the temporary items of a group, which will not be renamed.
     void abandonGroup(std::size_t group);
 
@@ -65,7 +73,8 @@ public:
     // syncs every temporary item, renames them in the order they were written
     // and syncs each folder that received one. False with an error when the sync of the
     // temporary items failed: then nothing was renamed and every group is
-    // listed as failed. A group whose rename fails is listed in `failed` with
+    // listed as failed. A group whose rename fails (or whose target's
+    // previous content cannot be kept for the way back) is listed in `failed` with
     // its error, its earlier renames are taken back (each target gets its
     // previous content again, or goes when it had none) and its remaining
     // renames are skipped (their temporary items removed): a group's files
@@ -92,6 +101,7 @@ private:
 
     std::vector<Entry> entries_;
     std::size_t group_ = 0;
+    GroupScope scope_;
     AtomicWriteBatch* previous_ = nullptr;
     bool open_ = true;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -14,7 +15,6 @@
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
-#include "platform/foundation/DeferredFolderSync.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -50,23 +50,16 @@ struct ValueChange {
     Value before;
 };
 
-// One file of the item: its new content waits in the staging folder; once
-// swapped, the previous content is kept as a hard link until the run ends.
-struct FileSwap {
-    fs::path target;
-    fs::path staged;
-    fs::path backup;
-    bool hadOriginal = false;
-    bool swapped = false;
-};
-
 struct ItemWork {
     std::shared_ptr<ItemInterationController> item;
     std::string id;
     std::vector<ValueChange> changes;
-    std::vector<FileSwap> files;
-    // Files put in place by the run's batch of renames, their previous
-    // content kept beside them until the rows are stored.
+    // The item's folder, coordinated around its renames when its store asks for it.
+    std::optional<fs::path> coordinated;
+    // The files the run gives new content.
+    std::vector<fs::path> targets;
+    // Those put in place by the run's batch, their previous content kept
+    // beside them until the rows are stored.
     std::vector<platform::AtomicWriteBatch::Replaced> replaced;
 };
 
@@ -74,31 +67,10 @@ void revertValues(ItemWork& work) {
     for (auto it = work.changes.rbegin(); it != work.changes.rend(); ++it) it->twin->setValue(it->before, it->key);
 }
 
-// Puts the previous files back. Plain renames: the way back must not depend
-// on what made the way forward fail.
-void undoSwaps(ItemWork& work) {
-    platform::AtomicWriteBatch::putBack(work.replaced);
-    work.replaced.clear();
-    for (auto it = work.files.rbegin(); it != work.files.rend(); ++it) {
-        if (!it->swapped) continue;
-        std::error_code ec;
-        if (it->hadOriginal)
-            fs::rename(it->backup, it->target, ec);
-        else
-            fs::remove(it->target, ec);
-        if (ec) DDLogError("re-encryption could not put back {}: {}", it->target.string(), ec.message());
-        it->swapped = false;
-    }
-}
-
-void removeStaged(const ItemWork& work) {
-    std::error_code ignored;
-    for (const auto& file : work.files) fs::remove(file.staged, ignored);
-}
-
 // One run over the items of one store: a private context on the store's
-// coordinator, and a staging folder inside the store's folder (the same file
-// system as its tree, so that every swap is one rename).
+// coordinator; the new content of each file is written beside it and put in
+// place by one rename, its previous content kept under a leftover name until
+// the rows are stored.
 class StoreRun {
 public:
     StoreRun(std::shared_ptr<ContextObject> store, std::shared_ptr<Context> shared, std::span<const uint8_t> oldKey,
@@ -110,20 +82,17 @@ public:
           resealer_(oldKey, newKey),
           outcome_(outcome) {}
 
-    ~StoreRun() {
-        std::error_code ignored;
-        if (!staging_.empty()) fs::remove_all(staging_, ignored);
-    }
     StoreRun(const StoreRun&) = delete;
     StoreRun& operator=(const StoreRun&) = delete;
 
     // The whole store in one pass: one private context, one sync of the new
-    // files, one sync of their renames and one store transaction, whatever
+    // files, one sync of their folders and one store transaction, whatever
     // the number of items (each of those steps costs a wait on the disk).
     void run(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
         auto context = std::make_shared<Context>(platform::NSManagedObjectContextConcurrencyType::Confinement);
         context->setPersistentStoreCoordinator(shared_->persistentStoreCoordinator());
         std::map<int64_t, std::shared_ptr<ITEM>> twins;
+        std::vector<std::shared_ptr<NSManagedObject>> rows;
         std::vector<std::string> ids;
         for (const auto& item : items)
             if (auto id = item->itemID()) ids.push_back(*id);
@@ -141,40 +110,29 @@ public:
                 return;
             }
             for (auto& row : *found)
-                if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) twins[twin->objectID().primaryKey] = twin;
+                if (auto twin = std::dynamic_pointer_cast<ITEM>(row)) {
+                    twins[twin->objectID().primaryKey] = twin;
+                    rows.push_back(std::move(row));
+                }
         }
-        // The field values of many items in one query, rather than one query
-        // per item through its relationship: the store reads them in one pass
-        // over the values, whatever the number of items asked for, so the
-        // slices are large.
-        for (size_t start = 0; start < ids.size(); start += ItemReencryption::kItemsPerValueFetch) {
-            const size_t end = std::min(ids.size(), start + ItemReencryption::kItemsPerValueFetch);
-            const std::vector<std::string> slice(ids.begin() + static_cast<long>(start),
-                                                 ids.begin() + static_cast<long>(end));
-            platform::Error fetchError;
-            if (!fetchValues(*context, slice, &fetchError)) {
-                for (const auto& id : ids) fail(id, fetchError);
-                return;
+        // Every to-many relationship of the rows (their field values, and
+        // what the information file lists besides) is read for all items in
+        // one pass before any value changes, rather than by one query per
+        // item and relationship.
+        if (!rows.empty())
+            for (const auto& relationship : rows.front()->entity().relationships()) {
+                if (!relationship.isToMany()) continue;
+                if (!context->prefetchMembers(rows, relationship.name())) {
+                    const auto error = platform::Error::withDescription(
+                        platform::NSCocoaErrorDomain, 0, "the items' " + relationship.name() + " could not be read");
+                    for (const auto& id : ids) fail(id, error);
+                    return;
+                }
             }
-        }
         runItems(items, *context, twins);
     }
 
 private:
-    // The stored field values of the items `ids`, filed by their item's row:
-    // the private context has no changes yet, so they are exactly the
-    // members of each item's relationship.
-    bool fetchValues(Context& context, const std::vector<std::string>& ids, platform::Error* error) {
-        platform::NSFetchRequest request(FIELD_VALUE::kEntityName);
-        request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM.ITEM_ID IN %@", {ids}));
-        auto found = context.executeFetchRequest(request, error);
-        if (!found) return false;
-        for (auto& row : *found)
-            if (auto value = std::dynamic_pointer_cast<FIELD_VALUE>(row))
-                if (auto owner = value->ITEM()) values_[owner->objectID().primaryKey].push_back(std::move(value));
-        return true;
-    }
-
     void fail(const std::string& id, const platform::Error& error) {
         DDLogError("item {} stays under its previous key: {}", id, error.localizedDescription());
         if (outcome_.failed.empty()) outcome_.error = error;
@@ -183,12 +141,25 @@ private:
 
     void runItems(const std::vector<std::shared_ptr<ItemInterationController>>& items, Context& context,
                   const std::map<int64_t, std::shared_ptr<ITEM>>& twins) {
-        // Every item's new files are written first, unsynced, and made
-        // durable together; each then reaches its staged name by a rename.
+        // Every item's new files are written beside their targets, unsynced,
+        // made durable together and put in place by one rename each (under
+        // the item folder's coordination where the store asks for it), the
+        // previous contents kept until the rows are stored.
         std::vector<ItemWork> staged;
         std::map<std::size_t, platform::Error> failedFiles;
+        platform::AtomicWriteBatch::KeptPrevious kept;
         {
             platform::AtomicWriteBatch files;
+            files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
+                                          platform::Error* error) {
+                const auto& folder = staged[group].coordinated;
+                if (!folder) {
+                    renames();
+                    return true;
+                }
+                return platform::NSFileCoordinator::coordinateWritingItemAtURL(
+                    *folder, [&](const fs::path&) { renames(); }, error);
+            });
             for (const auto& item : items) {
                 auto shared = item->dbItem();
                 auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
@@ -196,41 +167,41 @@ private:
                     ++outcome_.untouched;  // never committed: nothing stored
                     continue;
                 }
-                ItemWork work{item, item->itemID().value_or(""), {}, {}, {}};
+                ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}};
                 if (!resealValues(work, *twin->second)) {
                     ++outcome_.untouched;
                     continue;
                 }
                 files.setGroup(staged.size());
                 platform::Error error;
-                if (!stageFiles(work, *twin->second, &error)) {
+                if (!stageFiles(work, *twin->second, files, &error)) {
                     files.abandonGroup(staged.size());
                     failedFiles.emplace(staged.size(), error);
                 }
                 staged.push_back(std::move(work));
             }
             platform::Error syncError;
-            if (!files.commit(failedFiles, &syncError))
-                DDLogError("re-encryption: staged files not synced: {}", syncError.localizedDescription());
+            if (!files.commit(failedFiles, &syncError, &kept))
+                DDLogError("re-encryption: new files not synced: {}", syncError.localizedDescription());
         }
-        std::vector<ItemWork> swapping;
+        for (auto& [group, replaced] : kept) staged[group].replaced = std::move(replaced);
+        std::vector<ItemWork> ready;
         for (std::size_t i = 0; i < staged.size(); ++i) {
             auto failure = failedFiles.find(i);
             if (failure == failedFiles.end()) {
-                swapping.push_back(std::move(staged[i]));
+                ready.push_back(std::move(staged[i]));
                 continue;
             }
-            removeStaged(staged[i]);
+            // The batch put the item's previous files back (or never replaced them).
             revertValues(staged[i]);
             fail(staged[i].id, failure->second);
         }
-        std::vector<ItemWork> ready = swapFiles(swapping);
         if (ready.empty()) return;
 
         platform::Error saveError;
         if (!context.save(&saveError)) {
             for (auto& work : ready) {
-                undoSwaps(work);
+                platform::AtomicWriteBatch::putBack(work.replaced);
                 fail(work.id, saveError);
             }
             return;
@@ -267,9 +238,9 @@ private:
         };
         auto twinRow = twin.shared_from_this();
         for (const char* key : kItemKeys) reseal(twinRow, key);
-        if (auto values = values_.find(twin.objectID().primaryKey); values != values_.end())
-            for (const auto& row : values->second)
-                for (const char* key : kValueKeys) reseal(row, key);
+        // Read with the other relationships before the run: no query here.
+        for (const auto& row : twin.FIELD_VALUES())
+            for (const char* key : kValueKeys) reseal(row, key);
         if (work.changes.empty()) {
             DDLogInfo("item {}: nothing under the old key", work.id);
             return false;
@@ -281,109 +252,29 @@ private:
         return true;
     }
 
-    const fs::path& stagingFolder(platform::Error* error) {
-        if (staging_.empty()) {
-            const fs::path folder = store_->directoryPath() / ItemReencryption::kStagingFolderName /
-                                    CryptoHelper::getUUID();
-            if (NSFileManager::createDirectoryAtPath(folder, error)) staging_ = folder;
-        }
-        return staging_;
-    }
-
-    // The item's documents and its information file, new content in the staging folder.
-    bool stageFiles(ItemWork& work, ITEM& twin, platform::Error* error) {
+    // Writes the new content of the item's documents and of its information
+    // file beside them, into the batch.
+    bool stageFiles(ItemWork& work, ITEM& twin, platform::AtomicWriteBatch& files, platform::Error* error) {
         ItemInterationController& item = *work.item;
-        const fs::path& folder = stagingFolder(error);
-        if (folder.empty()) return false;
-        const std::string prefix = std::to_string(++staged_);
         for (int type : ItemReencryption::sealedDocumentTypes(item)) {
             auto url = item.urlForFileType(type);
             if (!url || file_information::sizeInBytes(*url) == 0 || file_information::isDirectory(*url)) continue;
-            FileSwap file{*url, folder / (prefix + "-" + std::to_string(type)), {}, true};
-            file.backup = file.staged.string() + ".old";
-            work.files.push_back(file);
-            if (!FileReencryption::reencryptFileToPath(*url, file.staged, oldKey_, newKey_, error)) return false;
+            // Streamed, never clear on disk, and synced by the re-encryption itself.
+            const fs::path temporary = platform::AtomicWriteBatch::temporaryPathFor(*url);
+            if (!FileReencryption::reencryptFileToPath(*url, temporary, oldKey_, newKey_, error)) return false;
+            files.defer(temporary, *url, true);
+            work.targets.push_back(*url);
         }
-        // The information file carries the sealed values too.
-        if (auto info = item.urlForFileType(FileTypeItemInfo); info && file_information::fileExist(*info)) {
-            FileSwap file{*info, folder / (prefix + "-info"), {}, true};
-            file.backup = file.staged.string() + ".old";
-            work.files.push_back(file);
-            if (!file_structure::writeDictToFile(file.staged, File_Representation::toDictionary(twin)))
-                return platform::fail(error, NSFileManager::posixError(EIO, file.staged));
+        // The information file carries the sealed values too; the batch takes its atomic write.
+        auto info = item.urlForFileType(FileTypeItemInfo);
+        if (info && file_information::fileExist(*info)) {
+            if (!file_structure::writeDictToFile(*info, File_Representation::toDictionary(twin)))
+                return platform::fail(error, NSFileManager::posixError(EIO, *info));
+            work.targets.push_back(*info);
         }
+        if (!work.targets.empty() && item.needCoordination())
+            work.coordinated = info ? std::optional<fs::path>(info->parent_path()) : item.urlForItemDir();
         return true;
-    }
-
-    // Puts the staged files of the items in place: the renames of all items
-    // are made durable together (one sync of the folders; the staged files
-    // are durable already), each item's previous files kept until the run
-    // ends. An item whose rename fails gets its previous files back and its
-    // values reverted; answers the others.
-    std::vector<ItemWork> swapFiles(std::vector<ItemWork>& items) {
-        std::map<std::size_t, platform::Error> failed;
-        platform::AtomicWriteBatch::KeptPrevious kept;
-        {
-            platform::AtomicWriteBatch renames;
-            // Renames made at once under coordination: their folders are synced together too.
-            platform::DeferredFolderSync coordinated;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                renames.setGroup(i);
-                platform::Error error;
-                if (!deferSwaps(items[i], renames, coordinated, &error)) {
-                    renames.abandonGroup(i);
-                    failed.emplace(i, error);
-                }
-            }
-            platform::Error syncError;
-            if (!renames.commit(failed, &syncError, &kept))
-                DDLogError("re-encryption: files not synced: {}", syncError.localizedDescription());
-            if (!coordinated.finish()) DDLogError("re-encryption: renamed files not synced");
-        }
-        for (auto& [group, replaced] : kept) items[group].replaced = std::move(replaced);
-        std::vector<ItemWork> ready;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            auto failure = failed.find(i);
-            if (failure == failed.end()) {
-                ready.push_back(std::move(items[i]));
-                continue;
-            }
-            // The batch took back the item's queued renames; those made under
-            // coordination are taken back here.
-            undoSwaps(items[i]);
-            removeStaged(items[i]);
-            revertValues(items[i]);
-            fail(items[i].id, failure->second);
-        }
-        return ready;
-    }
-
-    // Queues the rename of each staged file over its target; the batch keeps
-    // the previous content. A store that coordinates its file access gets its
-    // renames at once, under the item folder's coordination, as a single
-    // item's would, each previous file kept as a hard link; their folders are
-    // synced once for the run.
-    bool deferSwaps(ItemWork& work, platform::AtomicWriteBatch& renames, platform::DeferredFolderSync& coordinated,
-                    platform::Error* error) {
-        if (work.files.empty()) return true;
-        auto folder = work.item->needCoordination() ? work.item->urlForItemDir() : std::nullopt;
-        if (!folder) {
-            for (auto& file : work.files) renames.defer(file.staged, file.target, true);
-            return true;
-        }
-        auto swap = [&]() {
-            for (auto& file : work.files) {
-                if (file.hadOriginal && !NSFileManager::linkItemAtPath(file.target, file.backup, error)) return false;
-                if (!coordinated.renameIntoPlace(file.staged, file.target, error)) return false;
-                file.swapped = true;
-            }
-            return true;
-        };
-        bool swapped = false;
-        if (!platform::NSFileCoordinator::coordinateWritingItemAtURL(
-                *folder, [&](const fs::path&) { swapped = swap(); }, error))
-            return false;
-        return swapped;
     }
 
     // The rows are stored and the shared context has them: the previous
@@ -391,7 +282,7 @@ private:
     // sealed with the old key, go.
     void finish(ItemWork& work) {
         platform::AtomicWriteBatch::dropPrevious(work.replaced);
-        for (const auto& file : work.files) store_->sendSyncModificationAtURL(file.target);
+        for (const auto& target : work.targets) store_->sendSyncModificationAtURL(target);
         work.item->removeCacheFile();
         ++outcome_.reencrypted;
     }
@@ -403,10 +294,6 @@ private:
     // Both keys set up once for every value of the run.
     ValueResealer resealer_;
     Outcome& outcome_;
-    // The field values of each item's private row, by the row's key.
-    std::map<int64_t, std::vector<std::shared_ptr<FIELD_VALUE>>> values_;
-    fs::path staging_;
-    size_t staged_ = 0;
 };
 
 }  // namespace

@@ -16,9 +16,10 @@ class ItemInterationController;
 // Moves items from one data key to another, each item all or nothing: its
 // encrypted name, icon address, document name and field values are re-sealed
 // in a private context over its store, its icon and documents are re-sealed
-// (streamed, never clear on disk) into a temporary folder beside the store
-// tree, and only when every value and file of the item succeeded are the new
-// files put in place and the rows saved. A failure leaves the item as it was,
+// (streamed, never clear on disk) into temporary files beside them, and only
+// when every value and file of the item succeeded are the new files put in
+// place and the rows saved (the previous files are kept until the rows are
+// stored, and put back when that fails). A failure leaves the item as it was,
 // readable with the old key. Values the old key does not open to text are
 // left as they are and reported; an item none of whose values opens with the
 // old key is left untouched (it is already under the new key, or under
@@ -51,16 +52,9 @@ public:
     // the answer holds whichever key is in memory.
     static std::vector<int> sealedDocumentTypes(ItemInterationController& item);
 
-    // The folder, inside the store's folder, that holds the files of a run
-    // until they are swapped in.
-    static constexpr const char* kStagingFolderName = "reencryption.nosync";
     // Items whose rows are fetched by one query (all of a store's items are
     // still saved in one transaction).
     static constexpr size_t kItemsPerFetch = 256;
-    // Items whose field values are fetched by one query: each such query
-    // reads every value of the store once, so they are few (the store takes
-    // this many parameters).
-    static constexpr size_t kItemsPerValueFetch = 8192;
 };
 
 }  // namespace kestrin

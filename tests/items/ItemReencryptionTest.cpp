@@ -128,9 +128,15 @@ protected:
     // Runs a statement on the store file through a connection of its own.
     static void sql(const std::string& statement) { runSQL(local()->dataBasePath(), statement); }
 
-    static bool stagingIsEmpty() {
-        const fs::path folder = local()->directoryPath() / ItemReencryption::kStagingFolderName;
-        return !fs::exists(folder) || fs::is_empty(folder);
+    // No new content waiting and no previous content kept anywhere in the
+    // store's folder: a run leaves only the files in place.
+    static bool noTemporaryFiles() {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(local()->directoryPath(), ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->path().filename().string().find(platform::NSFileManager::kAtomicWriteSuffix) != std::string::npos)
+                return false;
+        return !ec;
     }
 };
 
@@ -143,7 +149,7 @@ TEST_F(ItemReencryptionTest, AVaultMovesToTheNewKeyWhole) {
     EXPECT_EQ(outcome.untouched, 0u);
     EXPECT_TRUE(outcome.leftAsIs.empty());
     for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
-    EXPECT_TRUE(stagingIsEmpty());
+    EXPECT_TRUE(noTemporaryFiles());
 }
 
 TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetryFinishes) {
@@ -164,7 +170,7 @@ TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetr
     for (const auto& sample : vault)
         EXPECT_TRUE(readsBackOnlyWith(sample, sample.id == failed ? oldKey : newKey,
                                       sample.id == failed ? newKey : oldKey));
-    EXPECT_TRUE(stagingIsEmpty());
+    EXPECT_TRUE(noTemporaryFiles());
 
     // The caller runs again over the whole vault: only the failed item moves,
     // the others are recognised as done and left alone.
@@ -177,19 +183,16 @@ TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetr
 }
 
 TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWithTheOldKey) {
-    // Items of a run are written, made durable and put in place together:
-    // a failure at each of those steps, for every item, moves none of them.
+    // The files of a run are written, made durable and put in place
+    // together: a failure to put in place every file, or every file of one
+    // kind, moves none of the items it hits.
     struct Case {
         const char* step;
         std::function<bool(const fs::path&)> fails;
         bool onlyDocumentItems;  // the items that fail: those with a document, or all
     };
     const std::vector<Case> cases = {
-        {"the new files reach the staging folder",
-         [](const fs::path& target) {
-             return target.string().find(ItemReencryption::kStagingFolderName) != std::string::npos;
-         },
-         false},
+        {"every file is put in place", [](const fs::path&) { return true; }, false},
         {"the information files are put in place",
          [](const fs::path& target) { return target.filename() == "item-info.plist"; }, false},
         {"the documents are put in place", [](const fs::path& target) { return target.filename() == "file"; },
@@ -211,7 +214,7 @@ TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWi
             EXPECT_EQ(failed, !c.onlyDocumentItems || sample.document.has_value()) << sample.id;
             EXPECT_TRUE(readsBackOnlyWith(sample, failed ? oldKey : newKey, failed ? newKey : oldKey));
         }
-        EXPECT_TRUE(stagingIsEmpty());
+        EXPECT_TRUE(noTemporaryFiles());
         // Once the disk works, a second run moves what is left.
         useKey(oldKey);
         const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
@@ -263,7 +266,7 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     EXPECT_EQ(outcome.reencrypted, 0u);
     EXPECT_EQ(outcome.failed.size(), vault.size());
     for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, oldKey, newKey));
-    EXPECT_TRUE(stagingIsEmpty());
+    EXPECT_TRUE(noTemporaryFiles());
 
     sql("DROP TRIGGER refuse_last");
     useKey(oldKey);
@@ -271,7 +274,7 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
     EXPECT_EQ(retry.reencrypted, vault.size());
     for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
-    EXPECT_TRUE(stagingIsEmpty());
+    EXPECT_TRUE(noTemporaryFiles());
 }
 
 TEST_F(ItemReencryptionTest, FieldValuesThatCannotBeReadMoveNoItem) {
@@ -286,7 +289,7 @@ TEST_F(ItemReencryptionTest, FieldValuesThatCannotBeReadMoveNoItem) {
     EXPECT_EQ(outcome.reencrypted, 0u);
     EXPECT_EQ(outcome.failed.size(), vault.size());
     for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, oldKey, newKey));
-    EXPECT_TRUE(stagingIsEmpty());
+    EXPECT_TRUE(noTemporaryFiles());
 
     useKey(oldKey);
     const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));

@@ -5,6 +5,7 @@
 
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
+#include "tests/support/RunSQL.h"
 
 namespace kestrin::test {
 namespace {
@@ -156,6 +157,47 @@ TEST_F(MembersMatchingTest, StoredMembersAreVisitedAsMembersMatchingReadsThem) {
                              s.context->visitStoredMembersMatching(owners, "publisher", "title", titles, {"title"},
                                                                    never)})
         for (bool one : read) EXPECT_FALSE(one);
+}
+
+// Members read for many owners at once are what each owner's relationship
+// reads, in the same order, and touching the relationship afterwards reads
+// nothing more; owners whose members may differ from the store are left to
+// read theirs.
+TEST_F(MembersMatchingTest, PrefetchedMembersAreTheRelationshipAndAreNotReadAgain) {
+    auto all = [](const NSManagedObject&) { return true; };
+    for (int count : kOwnerCounts) {
+        std::filesystem::remove(storePath());
+        seed(count);
+        // The pass without changes comes last: it empties the store.
+        for (bool withChanges : {true, false}) {
+            const auto want = expected(withChanges, all);
+            auto s = openStack(storePath(), makeLibraryModel());
+            if (withChanges) change(*s.context);
+            auto owners = authors(*s.context);
+            owners.back()->objectsForRelationship("books");  // in memory already
+            Objects list = owners;
+            list.push_back(nullptr);
+            EXPECT_TRUE(s.context->prefetchMembers(list, "books"));
+            EXPECT_TRUE(s.context->prefetchMembers(owners, "no such relationship"));
+            // Without changes, the store then loses its books behind the
+            // context's back: only members held in memory still answer.
+            if (!withChanges) runSQL(storePath(), "DELETE FROM \"Book\"");
+            std::vector<std::vector<std::string>> got;
+            for (const auto& owner : owners) got.push_back(names(owner->objectsForRelationship("books"), "title"));
+            EXPECT_EQ(got, want) << count << " authors, changes " << withChanges;
+        }
+    }
+    // A store that cannot answer: nothing is marked read, and the owners read
+    // their members when touched.
+    std::filesystem::remove(storePath());
+    seed(2);
+    auto s = openStack(storePath(), makeLibraryModel());
+    auto owners = authors(*s.context);
+    runSQL(storePath(), "ALTER TABLE \"Book\" RENAME TO \"BookAway\"");
+    EXPECT_FALSE(s.context->prefetchMembers(owners, "books"));
+    runSQL(storePath(), "ALTER TABLE \"BookAway\" RENAME TO \"Book\"");
+    EXPECT_EQ(names(owners.front()->objectsForRelationship("books"), "title"),
+              (std::vector<std::string>{"A0-0", "A0-1", "A0-2"}));
 }
 
 }  // namespace

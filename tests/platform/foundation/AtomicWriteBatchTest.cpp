@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +181,61 @@ TEST_F(AtomicWriteBatchTest, ADurableItemIsOnlyRenamed) {
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_TRUE(failed.count(1));
     EXPECT_FALSE(fs::exists(root() / "g1-0")) << "its group is all or nothing";
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(AtomicWriteBatchTest, AGroupsRenamesRunInsideItsScopeOrNotAtAll) {
+    // The scope of group 1 cannot be entered (a lock that is refused): that
+    // group stays old and the others arrive, each inside its own scope.
+    writeOld({"g0-0", "g1-0", "g1-1"});
+    std::map<std::size_t, platform::Error> failed;
+    std::vector<std::size_t> entered;
+    std::map<std::size_t, bool> doneInside;
+    {
+        AtomicWriteBatch batch;
+        batch.setGroupScope([&](std::size_t group, const std::function<void()>& renames, platform::Error* error) {
+            if (group == 1) return platform::fail(error, NSFileManager::posixError(EACCES, root()));
+            entered.push_back(group);
+            renames();
+            // The group's files are in place before its scope closes.
+            const std::string last = "g" + std::to_string(group) + "-1";
+            doneInside[group] = NSFileManager::contentsAtPath(root() / last) == toBytes("new " + last);
+            return true;
+        });
+        writeGroups(batch);
+        ASSERT_TRUE(batch.commit(failed));
+    }
+    EXPECT_EQ(entered, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(doneInside, (std::map<std::size_t, bool>{{0, true}, {2, true}}));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed.at(1).code, EACCES);
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("new g0-0"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-0"), toBytes("old"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-1"), toBytes("old"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g2-1"), toBytes("new g2-1"));
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
+TEST_F(AtomicWriteBatchTest, ATargetWhoseContentCannotBeKeptIsNotReplaced) {
+    // A folder stands where group 1's second file goes: it cannot be kept
+    // for the way back, so the group fails whole and the folder stays.
+    writeOld({"g1-0"});
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(root() / "g1-1"));
+    ASSERT_TRUE(NSFileManager::writeAtomically(root() / "g1-1" / "inside", toBytes("kept")));
+    std::map<std::size_t, platform::Error> failed;
+    AtomicWriteBatch::KeptPrevious kept;
+    {
+        AtomicWriteBatch batch;
+        writeGroups(batch);
+        ASSERT_TRUE(batch.commit(failed, nullptr, &kept));
+    }
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed.count(1));
+    EXPECT_EQ(kept.count(1), 0u);
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-0"), toBytes("old"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-1" / "inside"), toBytes("kept"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g2-0"), toBytes("new g2-0"));
+    for (auto& [group, replaced] : kept) AtomicWriteBatch::dropPrevious(replaced);
     EXPECT_TRUE(leftovers(root()).empty());
 }
 
