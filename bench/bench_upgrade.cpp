@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFileWorkFloor.h"
+#include "bench/BenchInformationFilesFloor.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
@@ -26,7 +26,6 @@
 #include "shell/UpgradeManager.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
-#include "store/ZMFileType.h"
 
 namespace {
 
@@ -103,21 +102,7 @@ BENCHMARK(BM_ItemEncryptionUpgradeFloorBareCipher)->Unit(benchmark::kMillisecond
 // replaces them (written, synced by as many threads, renamed, each folder synced).
 void BM_ItemEncryptionUpgradeFloorFileWork(benchmark::State& state) {
     auto& vault = device();
-    std::error_code ec;
-    const auto info = vault.items.front()->urlForFileType(FileTypeItemInfo);
-    const auto size = info ? std::filesystem::file_size(*info, ec) : 0;
-    if (ec || size == 0) {
-        state.SkipWithError("no information file");
-        return;
-    }
-    bench::BenchFileWorkFloor files(vault.root, vault.items.size(), size);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!files.replaceAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
-        bench::BenchFloors::record(kFileFloor, bench::BenchFloors::since(start));
-    }
-    state.counters["files"] = static_cast<double>(vault.items.size());
-    state.counters["bytes"] = static_cast<double>(size);
+    bench::measureInformationFilesFloor(state, vault.root, vault.items, kFileFloor);
 }
 BENCHMARK(BM_ItemEncryptionUpgradeFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
 
