@@ -3,7 +3,8 @@
 // notification, then "itemMustBeVisible") into a vault of 10,000 web logins,
 // beside the floor: the same item made from its template and committed
 // through the bare item model. The floor runs first in the same run; the
-// editor's save prints its time as a multiple of it ("x_floor").
+// editor's save prints its time as a multiple of it ("x_floor", over the
+// median of the floor's repetitions).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFloors.h"
 #include "bench/BenchVaultDevice.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemBatchCommit.h"
@@ -61,7 +63,7 @@ std::vector<Value> valuesOf(long n) {
             {"addNote", "Long String", "Saved from the editor " + s}};
 }
 
-double floorSecondsPerSave = 0.0;
+constexpr const char* kFloor = "item model commit";
 
 // The filled vault, or none after the run is told why it is skipped.
 FilledVault* readyVault(benchmark::State& state) {
@@ -69,10 +71,6 @@ FilledVault* readyVault(benchmark::State& state) {
     if (v.filled && v.templateIC) return &v;
     state.SkipWithError("the vault could not be filled");
     return nullptr;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_FloorItemModelCommit(benchmark::State& state) {
@@ -88,11 +86,12 @@ void BM_FloorItemModelCommit(benchmark::State& state) {
         bool ok = item && item->setTitle(std::string("Floor ") + std::to_string(n));
         for (const auto& value : values) ok = ok && item->setValueForFieldName(value.text, value.fieldName);
         ok = ok && item->commitChangesWithChangeNotification(true);
-        seconds += secondsSince(start);
+        seconds += bench::BenchFloors::since(start);
         if (!ok) state.SkipWithError("the commit failed");
     }
-    floorSecondsPerSave = n > 0 ? seconds / static_cast<double>(n) : 0.0;
-    state.counters["ms_per_save"] = floorSecondsPerSave * 1000.0;
+    const double perSave = n > 0 ? seconds / static_cast<double>(n) : 0.0;
+    bench::BenchFloors::record(kFloor, perSave);
+    state.counters["ms_per_save"] = perSave * 1000.0;
 }
 BENCHMARK(BM_FloorItemModelCommit)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -120,12 +119,13 @@ void BM_EditorSaveNewItem(benchmark::State& state) {
         }
         const auto start = std::chrono::steady_clock::now();
         auto saved = ItemEditSave::saveCurrentItemIC(input);
-        seconds += secondsSince(start);
+        seconds += bench::BenchFloors::since(start);
         if (!saved) state.SkipWithError("the save failed");
     }
     const double perSave = n > 0 ? seconds / static_cast<double>(n) : 0.0;
     state.counters["ms_per_save"] = perSave * 1000.0;
-    if (floorSecondsPerSave > 0.0) state.counters["x_floor"] = perSave / floorSecondsPerSave;
+    if (const double floor = bench::BenchFloors::median(kFloor); floor > 0.0)
+        state.counters["x_floor"] = perSave / floor;
 }
 BENCHMARK(BM_EditorSaveNewItem)->Unit(benchmark::kMillisecond)->Iterations(200);
 

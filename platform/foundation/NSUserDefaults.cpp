@@ -1,6 +1,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/NSUserDefaultsKeyObserver.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <thread>
@@ -76,19 +78,70 @@ std::string safeFileName(const std::string& name) {
     return out;
 }
 
-// The writes under way on worker threads. The process waits for them when it
-// exits (this object is made after the device folder it writes into, so it is
-// destroyed before it).
-struct BackgroundWrites {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
+// The suites waiting to be written in the background, and the one worker
+// thread that writes them. A request is written after a short delay, so that
+// a burst of requests (one per saved item, say) costs one write, made when
+// the work that asked for it is over, not in the middle of it. A wait, and the
+// end of the process, write what is pending at once. This object is made after
+// the device folder it writes into, so it is destroyed before it.
+class BackgroundWrites {
+public:
+    static constexpr std::chrono::milliseconds kDelay{500};
 
-    ~BackgroundWrites() { wait(); }
-    void wait() {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [this] { return running == 0; });
+    ~BackgroundWrites() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (writer_.joinable()) writer_.join();
     }
+
+    void request(std::shared_ptr<NSUserDefaults> suite) {
+        {
+            std::lock_guard lock(mutex_);
+            if (std::find(pending_.begin(), pending_.end(), suite) == pending_.end())
+                pending_.push_back(std::move(suite));
+            if (!writer_.joinable()) writer_ = std::thread([this] { run(); });
+        }
+        changed_.notify_all();
+    }
+
+    // Writes what is pending now and waits until nothing is left to write.
+    void wait() {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return pending_.empty() && !writing_; });
+        --waiting_;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return !pending_.empty() || stopping_; });
+            if (pending_.empty()) return;
+            changed_.wait_for(lock, kDelay, [this] { return waiting_ > 0 || stopping_; });
+            std::vector<std::shared_ptr<NSUserDefaults>> suites;
+            suites.swap(pending_);
+            writing_ = true;
+            lock.unlock();
+            for (const auto& suite : suites) suite->synchronize();
+            suites.clear();
+            lock.lock();
+            writing_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::shared_ptr<NSUserDefaults>> pending_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    int waiting_ = 0;
+    std::thread writer_;
 };
 
 BackgroundWrites& backgroundWrites() {
@@ -225,46 +278,44 @@ double NSUserDefaults::doubleForKey(const std::string& key) const {
     return value.realOr(0);
 }
 
-void NSUserDefaults::setObject(const Value& value, const std::string& key) {
+bool NSUserDefaults::setObject(const Value& value, const std::string& key) {
     DeliverDamageOnExit deliver;
-    [&] {
+    const bool written = [&] {
         std::lock_guard lock(mutex_);
+        // Setting the value a key already has on disk writes nothing; a value
+        // of another key still waiting to be written is left to its writer.
+        const bool onDisk = !unsaved_ && !damagedFileInPlace_ && writingLater_.count(key) == 0;
         if (value.isNull()) {
-            if (values_.erase(key) == 0 && !unsaved_) return;
+            if (values_.erase(key) == 0 && onDisk) return true;
         } else {
             auto it = values_.find(key);
-            // Setting the value a key already has changes nothing on disk.
-            if (it != values_.end() && it->second == value && !unsaved_) return;
+            if (it != values_.end() && it->second == value && onDisk) return true;
             values_[key] = value;
         }
-        writeLocked();
+        return writeLocked();
     }();
     NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
+    return written;
 }
 
 void NSUserDefaults::setObjectWritingLater(const Value& value, const std::string& key) {
     {
         std::lock_guard lock(mutex_);
         if (value.isNull()) {
-            if (values_.erase(key) > 0) unsaved_ = true;
+            if (values_.erase(key) > 0) writingLater_.insert(key);
         } else {
             auto it = values_.find(key);
             if (it == values_.end() || !(it->second == value)) {
                 values_[key] = value;
-                unsaved_ = true;
+                writingLater_.insert(key);
             }
         }
     }
     NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
 }
 
-void NSUserDefaults::removeObjectForKey(const std::string& key) {
-    DeliverDamageOnExit deliver;
-    {
-        std::lock_guard lock(mutex_);
-        if (values_.erase(key) > 0) writeLocked();
-    }
-    NSUserDefaultsKeyObserver::keyWasChanged(suiteName_, key);
+bool NSUserDefaults::removeObjectForKey(const std::string& key) {
+    return setObject(Value(), key);
 }
 
 void NSUserDefaults::registerDefaults(const Value::Dictionary& defaults) {
@@ -275,24 +326,16 @@ void NSUserDefaults::registerDefaults(const Value::Dictionary& defaults) {
 bool NSUserDefaults::synchronize() {
     DeliverDamageOnExit deliver;
     std::lock_guard lock(mutex_);
-    // Every change is written when it is made: only a failed write, or a
-    // suite never written, is left to do.
-    if (!unsaved_ && !damagedFileInPlace_ && NSFileManager::fileExistsAtPath(fileOfSuite(suiteName_))) return true;
+    // Every change is written when it is made: only a failed write, a value
+    // set to be written later, or a suite never written, is left to do.
+    if (!unsaved_ && writingLater_.empty() && !damagedFileInPlace_ &&
+        NSFileManager::fileExistsAtPath(fileOfSuite(suiteName_)))
+        return true;
     return writeLocked();
 }
 
 void NSUserDefaults::synchronizeInBackground() {
-    auto& writes = backgroundWrites();
-    {
-        std::lock_guard lock(writes.mutex);
-        ++writes.running;
-    }
-    std::thread([self = shared_from_this(), &writes] {
-        self->synchronize();
-        std::lock_guard lock(writes.mutex);
-        --writes.running;
-        writes.ended.notify_all();
-    }).detach();
+    backgroundWrites().request(shared_from_this());
 }
 
 Value::Dictionary NSUserDefaults::dictionaryRepresentation() const {
@@ -319,6 +362,7 @@ bool NSUserDefaults::writeLocked() {
     }
     unsaved_ = !NSFileManager::createDirectoryAtPath(file.parent_path()) ||
                !PropertyList::writeFile(Value(values_), file, PropertyList::Format::Binary);
+    if (!unsaved_) writingLater_.clear();
     return !unsaved_;
 }
 

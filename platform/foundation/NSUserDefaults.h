@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/foundation/Error.h"
@@ -28,8 +29,8 @@ public:
     // (tests, after a change of device folder), and damage not yet reported.
     // Waits first for the writes started in the background.
     static void resetSharedInstances();
-    // Waits until every write started by synchronizeInBackground() has ended.
-    // The process waits for them too when it exits.
+    // Makes at once every write asked of synchronizeInBackground() and waits
+    // until they have ended. The process makes them too when it exits.
     static void waitForWritesInBackground();
 
     // Told once of each damaged suite file: the error says why it could not be
@@ -49,12 +50,14 @@ public:
     int64_t integerForKey(const std::string& key) const;
     double doubleForKey(const std::string& key) const;
 
-    // Stores a value; a null value removes the key.
-    void setObject(const Value& value, const std::string& key);
+    // Stores a value; a null value removes the key. Answers whether the disk
+    // holds it now (false when the write failed: a later change or
+    // synchronize() writes again).
+    bool setObject(const Value& value, const std::string& key);
     void setBool(bool value, const std::string& key) { setObject(Value(value), key); }
     void setInteger(int64_t value, const std::string& key) { setObject(Value(static_cast<long long>(value)), key); }
     void setDouble(double value, const std::string& key) { setObject(Value(value), key); }
-    void removeObjectForKey(const std::string& key);
+    bool removeObjectForKey(const std::string& key);
     // Stores a value in memory at once (readers see it, observers hear of it)
     // for a caller that makes it durable itself with synchronize(), maybe on
     // another thread while it does other work, before it reports that work
@@ -64,7 +67,8 @@ public:
     void registerDefaults(const Value::Dictionary& defaults);
     // Writes the suite to disk; answers false when the write failed.
     bool synchronize();
-    // The same on a worker thread, not waited for: for a value written with
+    // The same on a worker thread, not waited for and made a moment later
+    // (requests made meanwhile share one write): for a value written with
     // setObjectWritingLater() whose loss in a crash costs nothing but a hint.
     void synchronizeInBackground();
     // Empties the named suite, on disk too.
@@ -89,6 +93,8 @@ private:
     Value::Dictionary values_;
     // The last write failed: the next change or synchronize writes again.
     bool unsaved_ = false;
+    // Keys set by setObjectWritingLater() and not written since.
+    std::set<std::string> writingLater_;
     // A damaged file still lies at the suite's path: nothing is written over it.
     bool damagedFileInPlace_ = false;
     Value::Dictionary registered_;

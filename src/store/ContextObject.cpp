@@ -214,11 +214,8 @@ platform::Value ContextObject::storeOptions() {
 bool ContextObject::persistContextSalt() const {
     platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    if (salt_)
-        defaults->setObject(platform::Value(*salt_), saltDefaultsKey(name_));
-    else
-        defaults->removeObjectForKey(saltDefaultsKey(name_));
-    return defaults->synchronize();
+    return salt_ ? defaults->setObject(platform::Value(*salt_), saltDefaultsKey(name_))
+                 : defaults->removeObjectForKey(saltDefaultsKey(name_));
 }
 
 ContextKeyRecordMemo& ContextObject::keyRecordMemo() {

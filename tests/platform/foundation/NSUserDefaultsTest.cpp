@@ -1,6 +1,8 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -149,7 +151,7 @@ namespace {
 // Counts the atomic writes of the suite's file while alive; with `failures`
 // the first writes stop before their rename, as a full disk would.
 struct WriteCounter {
-    int writes = 0;
+    std::atomic<int> writes{0};
     int failures = 0;
     explicit WriteCounter(int failing = 0) : failures(failing) {
         platform::NSFileManager::setFaultBeforeRename([this](const std::filesystem::path&) {
@@ -170,6 +172,32 @@ TEST_F(NSUserDefaultsTest, SettingTheValueAKeyHasWritesNothing) {
     EXPECT_EQ(counter.writes, 0);
     defaults->setObject(Value("other"), "k");
     EXPECT_EQ(counter.writes, 1);
+}
+
+// A value waiting to be written later is its writer's: setting another key
+// to the value it already has writes nothing, while asking for the waiting
+// key's own value to be stored writes it at once.
+TEST_F(NSUserDefaultsTest, AValueWaitingToBeWrittenIsLeftToItsWriter) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(Value("salt"), "k");
+    {
+        WriteCounter counter;
+        defaults->setObjectWritingLater(Value("hint"), "later");
+        defaults->setObject(Value("salt"), "k");
+        EXPECT_EQ(counter.writes, 0);
+        defaults->setObject(Value("hint"), "later");
+        EXPECT_EQ(counter.writes, 1);
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_EQ(counter.writes, 1);
+    }
+    {
+        WriteCounter counter;
+        defaults->setObjectWritingLater(Value(), "later");
+        defaults->setObject(Value(), "later");
+        EXPECT_EQ(counter.writes, 1);
+    }
+    relaunch();
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->hasStoredValue("later"));
 }
 
 // A value set to be written later is read at once and heard in order; the
@@ -200,7 +228,7 @@ TEST_F(NSUserDefaultsTest, AValueWrittenLaterIsReadAtOnceAndWrittenBySynchronize
 }
 
 // A write in the background is not waited for by its caller; a relaunch
-// waits for it, and two in a row write what the second found unsaved.
+// waits for it, and requests made in a row share one write of the last value.
 TEST_F(NSUserDefaultsTest, AWriteInTheBackgroundIsOnDiskForTheNextLaunch) {
     auto defaults = NSUserDefaults::standardUserDefaults();
     {
@@ -210,8 +238,7 @@ TEST_F(NSUserDefaultsTest, AWriteInTheBackgroundIsOnDiskForTheNextLaunch) {
         defaults->setObjectWritingLater(Value("two"), "k");
         defaults->synchronizeInBackground();
         NSUserDefaults::waitForWritesInBackground();
-        EXPECT_GE(counter.writes, 1);
-        EXPECT_LE(counter.writes, 2);
+        EXPECT_EQ(counter.writes, 1);
         // Nothing left to write.
         const int written = counter.writes;
         EXPECT_TRUE(defaults->synchronize());
@@ -221,6 +248,18 @@ TEST_F(NSUserDefaultsTest, AWriteInTheBackgroundIsOnDiskForTheNextLaunch) {
     defaults->synchronizeInBackground();
     relaunch();
     EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey("k"), "three");
+}
+
+// Nobody waits: the write is made on its own, a moment after it was asked for.
+TEST_F(NSUserDefaultsTest, AWriteInTheBackgroundIsMadeWithoutAWait) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    WriteCounter counter;
+    defaults->setObjectWritingLater(Value("alone"), "k");
+    defaults->synchronizeInBackground();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (counter.writes == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(counter.writes, 1);
 }
 
 TEST_F(NSUserDefaultsTest, AFailedWriteIsMadeAgainBySynchronize) {
