@@ -9,6 +9,7 @@
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/log/DDLog.h"
@@ -131,6 +132,9 @@ void UIApplication::terminate() {
     auto keep = shared_from_this();
     if (delegate_) delegate_->applicationWillTerminate(*this);
     post(UIApplicationWillTerminateNotification, this);
+    // Defaults left to be written in the background are written now, while
+    // everything they are written with is still there.
+    NSUserDefaults::waitForWritesInBackground();
     MainRunLoop::stop();
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIDevice.h"
@@ -68,6 +73,22 @@ TEST_F(UIApplicationTest, LifecycleCallsAndNotificationsInOrder) {
     EXPECT_EQ(posted, (Log{UIApplicationDidBecomeActiveNotification, UIApplicationWillResignActiveNotification,
                            UIApplicationDidEnterBackgroundNotification, UIApplicationWillEnterForegroundNotification,
                            UIApplicationDidBecomeActiveNotification}));
+}
+
+// Defaults left to the background writer are on disk once the application
+// has terminated, not some time after.
+TEST_F(UIApplicationTest, TerminatingWritesTheDefaultsLeftForLater) {
+    std::atomic<int> writes{0};
+    NSFileManager::setFaultBeforeRename([&writes](const std::filesystem::path&) {
+        ++writes;
+        return 0;
+    });
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObjectWritingLater(Value("hint"), "later");
+    defaults->synchronizeInBackground();
+    app->terminate();
+    EXPECT_EQ(writes, 1);
+    NSFileManager::setFaultBeforeRename({});
 }
 
 TEST_F(UIApplicationTest, BackgroundTasksExpireAfterTheirTimeUnlessEnded) {
