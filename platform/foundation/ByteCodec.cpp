@@ -17,13 +17,6 @@ int base64Value(unsigned char c) {
     return -1;
 }
 
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool isSkippedSpace(unsigned char c) {
     return c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
@@ -67,6 +60,13 @@ std::optional<std::vector<uint8_t>> strictValues(std::string_view text) {
 
 }  // namespace
 
+int ByteCodec::hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::string ByteCodec::hexEncode(std::span<const uint8_t> bytes, HexCase letters) {
     const char* digits = letters == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
@@ -83,8 +83,8 @@ std::optional<Bytes> ByteCodec::hexDecode(std::string_view text) {
     Bytes out;
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexValue(static_cast<unsigned char>(text[i]));
-        const int low = hexValue(static_cast<unsigned char>(text[i + 1]));
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         out.push_back(static_cast<uint8_t>(high * 16 + low));
     }

@@ -17,6 +17,8 @@ namespace platform {
 class ByteCodec {
 public:
     enum class HexCase { Lower, Upper };
+    // The value of one hexadecimal digit of either case; -1 for any other character.
+    static int hexDigitValue(char c);
     // Two digits per byte.
     static std::string hexEncode(std::span<const uint8_t> bytes, HexCase letters = HexCase::Lower);
     // Pairs of digits of either case; nullopt for an odd length or any other character.

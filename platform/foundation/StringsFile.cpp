@@ -3,6 +3,8 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/foundation/ByteCodec.h"
+
 namespace platform {
 namespace {
 
@@ -56,11 +58,9 @@ public:
                     if (pos_ + 4 > text_.size()) return std::nullopt;
                     unsigned code = 0;
                     for (int i = 0; i < 4; ++i) {
-                        const char h = text_[pos_++];
-                        if (!std::isxdigit(static_cast<unsigned char>(h))) return std::nullopt;
-                        code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
-                                                                     ? h - '0'
-                                                                     : std::tolower(h) - 'a' + 10);
+                        const int digit = ByteCodec::hexDigitValue(text_[pos_++]);
+                        if (digit < 0) return std::nullopt;
+                        code = code * 16 + static_cast<unsigned>(digit);
                     }
                     appendUtf8(out, code);
                     break;

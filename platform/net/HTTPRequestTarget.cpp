@@ -1,17 +1,8 @@
 #include "platform/net/HTTPRequestTarget.h"
 
+#include "platform/foundation/ByteCodec.h"
+
 namespace platform {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 bool HTTPRequestTarget::percentDecode(std::string_view text, std::string& out) {
     out.clear();
@@ -20,8 +11,8 @@ bool HTTPRequestTarget::percentDecode(std::string_view text, std::string& out) {
         char c = text[i];
         if (c == '%') {
             if (i + 2 >= text.size()) return false;
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = ByteCodec::hexDigitValue(text[i + 1]);
+            const int low = ByteCodec::hexDigitValue(text[i + 2]);
             if (high < 0 || low < 0) return false;
             c = static_cast<char>(high * 16 + low);
             i += 2;

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -121,13 +122,6 @@ bool flag(const json& v, const std::string& where, const std::string& key) {
     return v.get<bool>();
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 UIColor colour(const json& v, const std::string& where, const std::string& key) {
     if (v.is_string()) {
         const auto s = v.get<std::string>();
@@ -135,7 +129,7 @@ UIColor colour(const json& v, const std::string& where, const std::string& key) 
             double parts[4] = {0, 0, 0, 1};
             bool ok = true;
             for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-                const int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+                const int hi = ByteCodec::hexDigitValue(s[1 + i * 2]), lo = ByteCodec::hexDigitValue(s[2 + i * 2]);
                 if (hi < 0 || lo < 0) ok = false;
                 else parts[i] = (hi * 16 + lo) / 255.0;
             }

@@ -1,19 +1,9 @@
 #include "common/NSURL+Utils.h"
 
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace Utils {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<std::string> percentDecoded(const std::string& text) {
     std::string out;
@@ -24,8 +14,8 @@ std::optional<std::string> percentDecoded(const std::string& text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
+        const int high = platform::ByteCodec::hexDigitValue(text[i + 1]);
+        const int low = platform::ByteCodec::hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         out += static_cast<char>(high * 16 + low);
         i += 2;

@@ -1,17 +1,8 @@
 #include "ui/cards/PDFTokenizer.h"
 
+#include "platform/foundation/ByteCodec.h"
+
 namespace kestrin {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<uint64_t> PDFTokenizer::unsignedValue(const std::optional<PDFToken>& token) {
     if (!token || token->kind != PDFToken::Kind::Word || token->text.empty() || token->text.size() > 18)
@@ -185,7 +176,7 @@ bool PDFTokenizer::readHexString(PDFToken& token) {
             return true;
         }
         if (isWhiteSpace(c)) continue;
-        const int value = hexValue(c);
+        const int value = platform::ByteCodec::hexDigitValue(c);
         if (value < 0) {
             failed_ = true;
             return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 using platform::ByteCodec;
 using platform::Bytes;
@@ -109,6 +110,14 @@ TEST(ByteCodecTest, ReadsBase64AsEachFormAllows) {
 TEST(ByteCodecTest, RefusesBadHex) {
     for (const char* text : {"0", "abc", "0g", "g0", "0x12", " 12", "12 ", "\xC3\xA9"})
         EXPECT_EQ(ByteCodec::hexDecode(text), std::nullopt) << text;
+}
+
+// The digits' neighbours in ASCII, and bytes above it, are not digits.
+TEST(ByteCodecTest, ValuesOfSingleHexDigits) {
+    const std::pair<char, int> cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+                                          {'/', -1}, {':', -1}, {'`', -1}, {'g', -1}, {'@', -1}, {'G', -1},
+                                          {' ', -1}, {'\0', -1}, {'\xe0', -1}, {'\xff', -1}};
+    for (const auto& [c, value] : cases) EXPECT_EQ(ByteCodec::hexDigitValue(c), value) << int(c);
 }
 
 TEST(ByteCodecTest, EveryLengthRoundTrips) {
