@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <poppler.h>
 #include <unistd.h>
 
 #include <cairo.h>
@@ -14,6 +13,7 @@
 #include "store/CATEGORY.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "tests/ui/cards/PopplerText.h"
 #include "ui/cards/MemoryMappedDataConsumer.h"
 #include "ui/cards/PDFGenerator.h"
 #include "ui/cards/PDFItemLayout.h"
@@ -23,33 +23,6 @@ namespace kestrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PopplerText {
-    bool opened = false;
-    int pages = 0;
-    std::string text;  // pages joined by a form feed
-};
-
-PopplerText openPDF(const fs::path& file, const char* password) {
-    PopplerText result;
-    const std::string uri = "file://" + file.string();
-    GError* error = nullptr;
-    PopplerDocument* document = poppler_document_new_from_file(uri.c_str(), password, &error);
-    if (error) g_error_free(error);
-    if (!document) return result;
-    result.opened = true;
-    result.pages = poppler_document_get_n_pages(document);
-    for (int i = 0; i < result.pages; ++i) {
-        PopplerPage* page = poppler_document_get_page(document, i);
-        char* text = poppler_page_get_text(page);
-        if (text) result.text += text;
-        result.text += "\f";
-        g_free(text);
-        g_object_unref(page);
-    }
-    g_object_unref(document);
-    return result;
-}
 
 std::string fileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -120,7 +93,7 @@ TEST_F(PDFExportTest, AKeyIsNeededToOpenTheExportAndAnEmptyKeyOpensWithout) {
         SCOPED_TRACE(std::string(c.key) + " / " + (c.tried ? c.tried : "none"));
         auto file = write(items, c.key);
         ASSERT_TRUE(file);
-        const auto opened = openPDF(*file, c.tried);
+        const auto opened = popplerText(*file, c.tried);
         EXPECT_EQ(opened.opened, c.opens);
         if (opened.opened) {
             EXPECT_NE(opened.text.find("username: alice"), std::string::npos) << opened.text;
@@ -143,7 +116,7 @@ TEST_F(PDFExportTest, TheExportIsOwnerOnlyEndsAtEOFAndLeavesNoClearCopy) {
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{"KestrinAllItems-test.pdf"}));
     // The item that is not drawn adds no page.
-    EXPECT_EQ(openPDF(*file, nullptr).pages, 1);
+    EXPECT_EQ(popplerText(*file, nullptr).pages, 1);
 }
 
 TEST_F(PDFExportTest, AFailedContentFailsTheExportAndLeavesNothing) {
@@ -187,7 +160,7 @@ TEST_F(PDFExportTest, ALongNoteRunsOverSeveralPagesWithNoTextLost) {
     note += "END";
     auto file = write({card("Long", {{"note", "note", note}})}, "");
     ASSERT_TRUE(file);
-    const auto opened = openPDF(*file, nullptr);
+    const auto opened = popplerText(*file, nullptr);
     ASSERT_TRUE(opened.opened);
     EXPECT_GE(opened.pages, 2);
     std::string flat;
@@ -324,7 +297,7 @@ TEST_F(PDFExportTest, OnlyStandardCardsOfCategoriesWithoutAPasswordArePrinted) {
     ASSERT_EQ(progress.size(), 6u);
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
 
-    const auto opened = openPDF(*file, nullptr);
+    const auto opened = popplerText(*file, nullptr);
     ASSERT_TRUE(opened.opened);
     std::set<std::string> titles;
     const std::regex title("T-[A-Za-z]+");

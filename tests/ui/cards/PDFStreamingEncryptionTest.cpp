@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <poppler.h>
 #include <stdlib.h>
 
 #include <cairo-pdf.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/cards/PopplerText.h"
 #include "ui/cards/PDFEncryption.h"
 #include "ui/cards/PDFObjectRewriter.h"
 #include "ui/cards/PDFSecurityHandler.h"
@@ -58,30 +58,6 @@ std::string handMadePDF(const std::vector<std::string>& objects, const std::stri
     text += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerExtra +
             " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return text;
-}
-
-struct PopplerText {
-    bool opened = false;
-    std::string text;
-};
-
-PopplerText popplerText(const fs::path& file, const char* password) {
-    PopplerText result;
-    GError* error = nullptr;
-    PopplerDocument* document = poppler_document_new_from_file(("file://" + file.string()).c_str(), password, &error);
-    if (error) g_error_free(error);
-    if (!document) return result;
-    result.opened = true;
-    for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
-        PopplerPage* page = poppler_document_get_page(document, i);
-        char* text = poppler_page_get_text(page);
-        if (text) result.text += text;
-        result.text += "\f";
-        g_free(text);
-        g_object_unref(page);
-    }
-    g_object_unref(document);
-    return result;
 }
 
 // What a document holds, decrypted: each object as text (streams as their
