@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "crypto/OpenSSLCipher.h"
+#include "crypto/PosixFile.h"
 #include "crypto/SecureBytes.h"
 #include "ui/cards/PDFCrossReference.h"
 #include "ui/cards/PDFObjectRewriter.h"
@@ -29,20 +30,6 @@ using Outcome = PDFStreamingEncryptor::Outcome;
 constexpr uint64_t kHeadBytes = 64 * 1024;
 // Stream data goes through the cipher in pieces of this size.
 constexpr size_t kChunk = 64 * 1024;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool readAt(int fd, uint64_t offset, uint64_t size, std::string& into) {
     return PDFCrossReference::readAt(fd, offset, size, into);
@@ -267,7 +254,7 @@ bool Encryptor::encryptStream(uint64_t at, uint64_t length) {
 Outcome PDFStreamingEncryptor::encrypt(const std::filesystem::path& input, std::FILE* output,
                                        const std::string& userPassword, const std::string& ownerPassword,
                                        std::string* reason) {
-    Descriptor fd(::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    PosixFile fd(::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         if (reason) *reason = "cannot open the document";
