@@ -3,8 +3,10 @@
 // the same files into the same store, and, for the photos, the bare work the
 // import must do for each of them (decode, encode again as JPEG at the
 // store's quality, encrypt and write the result). The library lives in the
-// device folder under TMPDIR (point it into the build folder); the video is a
-// sparse file, encrypted streaming from the library's file. The pause the
+// device folder under TMPDIR (point it into the build folder); the video is
+// written out whole (no holes, which the kernel would zero on every read, a
+// cost the floor's copy escapes) and encrypted streaming from the library's
+// file. The pause the
 // import leaves between assets for the screen is on the virtual clock and
 // costs nothing. Counters: peak_rss_MiB, the resident peak of the run;
 // MiB_per_s.
@@ -50,7 +52,7 @@ platform::Bytes photoBytes() {
     return platform::ImageEncoder::jpeg(*context->makeImage(), 0.9).value_or(platform::Bytes{});
 }
 
-// The library: 200 photos (one JPEG written 200 times) or one sparse video.
+// The library: 200 photos (one JPEG written 200 times) or one video.
 std::vector<fs::path> fillLibrary(bool video, long videoMiB) {
     const auto folder = platform::PhotoLibrary::folder();
     fs::create_directories(folder);
@@ -58,7 +60,10 @@ std::vector<fs::path> fillLibrary(bool video, long videoMiB) {
     if (video) {
         const auto path = folder / "MOV_0001.MOV";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::ftruncate(fd, off_t(videoMiB) * 1024 * 1024) != 0) std::abort();
+        if (fd < 0) std::abort();
+        const std::vector<char> mebibyte(1024 * 1024, 'v');
+        for (long written = 0; written < videoMiB; ++written)
+            if (::write(fd, mebibyte.data(), mebibyte.size()) != ssize_t(mebibyte.size())) std::abort();
         ::close(fd);
         files.push_back(path);
         return files;
