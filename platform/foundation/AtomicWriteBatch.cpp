@@ -130,7 +130,14 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     close();
     std::vector<Entry> entries = std::move(entries_);
     entries_.clear();
-    if (entries.empty()) return true;
+    // Kept as plain strings: a set of paths compares them component by component.
+    std::unordered_set<std::string> folders;
+    for (const auto& folder : foldersToSync_) folders.insert(folder.native());
+    foldersToSync_.clear();
+    if (entries.empty()) {
+        (void)ParallelSync::syncFolders(std::vector<fs::path>(folders.begin(), folders.end()));
+        return true;
+    }
     Error syncError;
     if (!syncTemporaryItems(entries, &syncError)) {
         for (const auto& entry : entries) failed.emplace(entry.group, syncError);
@@ -141,8 +148,6 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // The renames are the commit points; folders are synced once afterwards,
     // the folders that hold new item folders included. A group is all or
     // nothing: when one of its renames fails, the earlier ones are taken back.
-    // Kept as plain strings: a set of paths compares them component by component.
-    std::unordered_set<std::string> folders;
     KeptPrevious renamed;
     auto place = [&](const Entry& entry) {
         std::error_code ignored;

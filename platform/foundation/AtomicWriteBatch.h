@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -84,6 +85,9 @@ public:
     // back when a later step fails (putBack) or drop them (dropPrevious).
     bool commit(std::map<std::size_t, Error>& failed, Error* error = nullptr, KeptPrevious* kept = nullptr);
 
+    // A folder whose entries commit syncs with the others even when nothing
+    // is renamed into it (the parent of a folder made for the batch's files).
+    void syncFolderAtCommit(const std::filesystem::path& folder) { foldersToSync_.insert(folder); }
     // The number of temporary items waiting for commit.
     std::size_t pending() const { return entries_.size(); }
 
@@ -100,6 +104,7 @@ private:
     void removeTemporaries(const std::vector<Entry>& entries) const;
 
     std::vector<Entry> entries_;
+    std::set<std::filesystem::path> foldersToSync_;
     std::size_t group_ = 0;
     GroupScope scope_;
     AtomicWriteBatch* previous_ = nullptr;

@@ -56,10 +56,7 @@ std::string temporarySuffix() {
     return suffix;
 }
 
-bool fsyncDirectory(const fs::path& folder) {
-    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
-}
+bool fsyncDirectory(const fs::path& folder) { return ParallelSync::syncFolder(folder) == 0; }
 
 std::mutex& faultMutex() {
     static std::mutex m;
@@ -208,16 +205,25 @@ namespace {
 // Makes the folder and its missing parents, owner-only (0700) whatever the
 // umask; an existing one is left as it is. Starts at the folder itself, so
 // that the usual case (its parent exists) costs one call. 0, or an errno with
-// the folder that could not be made in `failed`.
-int makeFolders(const fs::path& path, fs::path& failed) {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+// the folder that could not be made in `failed`. The folders made here are
+// added to `made`, outermost first.
+int makeFolders(const fs::path& path, fs::path& failed, std::vector<fs::path>& made) {
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        made.push_back(path);
+        return 0;
+    }
+    if (errno == EEXIST) return 0;
     const fs::path parent = path.parent_path();
     if (errno != ENOENT || parent.empty() || parent == path) {
         failed = path;
         return errno;
     }
-    if (const int code = makeFolders(parent, failed)) return code;
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+    if (const int code = makeFolders(parent, failed, made)) return code;
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        made.push_back(path);
+        return 0;
+    }
+    if (errno == EEXIST) return 0;
     failed = path;
     return errno;
 }
@@ -231,7 +237,21 @@ bool NSFileManager::createDirectoryAtPath(const fs::path& path, Error* error) {
     fs::path normal = path.lexically_normal();
     if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
     fs::path failed;
-    if (const int code = makeFolders(normal, failed)) return fail(error, posixError(code, failed));
+    std::vector<fs::path> made;
+    const int code = makeFolders(normal, failed, made);
+    // A new folder lasts only once its parent's entries are durable: each
+    // parent is synced now, or with the open batch's folders, whose files
+    // are what the folder is made for.
+    auto* batch = AtomicWriteBatch::current();
+    for (const auto& folder : made) {
+        const fs::path parent = folder.parent_path();
+        if (batch) {
+            batch->syncFolderAtCommit(parent);
+        } else if (const int syncCode = ParallelSync::syncFolder(parent)) {
+            return fail(error, posixError(syncCode, parent));
+        }
+    }
+    if (code) return fail(error, posixError(code, failed));
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return fail(error, posixError(ec ? ec.value() : ENOTDIR, path));
     return true;

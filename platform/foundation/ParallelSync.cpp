@@ -25,6 +25,26 @@ int syncPath(const fs::path& path) {
     return code;
 }
 
+// The folder sync hook with the lock that guards it (syncs run on many threads).
+struct GuardedHook {
+    std::mutex mutex;
+    ParallelSync::FolderSyncHook hook;
+};
+GuardedHook& folderSyncHook() {
+    static GuardedHook guarded;
+    return guarded;
+}
+
+int syncFolderPath(const fs::path& path) {
+    {
+        auto& [mutex, hook] = folderSyncHook();
+        std::lock_guard lock(mutex);
+        if (hook)
+            if (const int fault = hook(path)) return fault;
+    }
+    return syncPath(path);
+}
+
 // Starts the write-back of a file's data without waiting for it, so that the
 // data of every file is on its way to the disk before the first sync waits.
 // Only a hint: the sync that follows is what makes it durable.
@@ -78,7 +98,15 @@ int ParallelSync::syncStartedFiles(const std::vector<fs::path>& paths, fs::path*
 void ParallelSync::startWriteBack(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 int ParallelSync::syncFolders(const std::vector<fs::path>& paths, fs::path* failedAt) {
-    return forEachPath(paths, syncPath, failedAt);
+    return forEachPath(paths, syncFolderPath, failedAt);
+}
+
+int ParallelSync::syncFolder(const fs::path& path) { return syncFolderPath(path); }
+
+void ParallelSync::setFolderSyncHook(FolderSyncHook hook) {
+    auto& guarded = folderSyncHook();
+    std::lock_guard lock(guarded.mutex);
+    guarded.hook = std::move(hook);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -32,6 +33,15 @@ public:
     // Syncs the folders' entries (the renames made in them); the same answer.
     static int syncFolders(const std::vector<std::filesystem::path>& paths,
                            std::filesystem::path* failedAt = nullptr);
+    // Syncs one folder's entries: 0 or the errno.
+    static int syncFolder(const std::filesystem::path& path);
+
+    // Called with each folder before syncFolder or syncFolders syncs it, from
+    // the syncing thread; an errno answered fails that sync, which is then
+    // not made. For tests, which learn which folders are made durable; none
+    // by default.
+    using FolderSyncHook = std::function<int(const std::filesystem::path& folder)>;
+    static void setFolderSyncHook(FolderSyncHook hook);
 };
 
 }  // namespace platform

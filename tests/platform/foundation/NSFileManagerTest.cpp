@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/AtomicWriteBatch.h"
+#include "platform/foundation/ParallelSync.h"
 #include "tests/support/TestDevice.h"
 
 using platform::Bytes;
@@ -20,6 +23,7 @@ class NSFileManagerTest : public kestrin::test::TestDevice {
 protected:
     void TearDown() override {
         NSFileManager::setFaultBeforeRename(nullptr);
+        platform::ParallelSync::setFolderSyncHook(nullptr);
         TestDevice::TearDown();
     }
 };
@@ -215,6 +219,62 @@ TEST_F(NSFileManagerTest, EveryRenameIntoPlaceMeetsTheFaultHook) {
     NSFileManager::setFaultBeforeRename(nullptr);
     EXPECT_TRUE(NSFileManager::renameIntoPlace(root() / "staged", target, &error));
     EXPECT_EQ(NSFileManager::contentsAtPath(target), toBytes("new"));
+}
+
+// A new folder lasts only once its parent's entries are on disk: each folder
+// made is followed by a sync of its parent, now or with the open batch.
+TEST_F(NSFileManagerTest, EveryNewFolderHasItsParentSynced) {
+    std::vector<std::filesystem::path> synced;
+    int failWith = 0;
+    platform::ParallelSync::setFolderSyncHook([&](const std::filesystem::path& folder) {
+        synced.push_back(folder);
+        return failWith;
+    });
+    const auto a = root() / "a";
+    struct Case {
+        std::filesystem::path folder;
+        std::vector<std::filesystem::path> parents;
+    };
+    for (const auto& [folder, parents] : std::vector<Case>{
+             {a / "b" / "c", {root(), a, a / "b"}},  // outermost first
+             {a / "b" / "d", {a / "b"}},
+             {a / "b", {}},                           // already there: nothing to make durable
+         }) {
+        synced.clear();
+        EXPECT_TRUE(NSFileManager::createDirectoryAtPath(folder)) << folder;
+        EXPECT_EQ(synced, parents) << folder;
+    }
+
+    // A parent that cannot be synced fails the creation.
+    synced.clear();
+    failWith = EIO;
+    platform::Error error;
+    EXPECT_FALSE(NSFileManager::createDirectoryAtPath(a / "e", &error));
+    EXPECT_EQ(error.code, EIO);
+    failWith = 0;
+
+    // Inside a batch the parent is synced by the commit, with the batch's folders.
+    synced.clear();
+    std::map<std::size_t, platform::Error> failed;
+    {
+        platform::AtomicWriteBatch batch;
+        ASSERT_TRUE(NSFileManager::createDirectoryAtPath(a / "f"));
+        EXPECT_TRUE(synced.empty());
+        ASSERT_TRUE(batch.commit(failed));
+    }
+    EXPECT_EQ(synced, std::vector<std::filesystem::path>{a});
+    synced.clear();
+    {
+        platform::AtomicWriteBatch batch;
+        ASSERT_TRUE(NSFileManager::createDirectoryAtPath(a / "g"));
+        ASSERT_TRUE(NSFileManager::writeAtomically(a / "g" / "file", toBytes("x")));
+        EXPECT_TRUE(synced.empty());
+        ASSERT_TRUE(batch.commit(failed));
+    }
+    EXPECT_TRUE(failed.empty());
+    EXPECT_NE(std::find(synced.begin(), synced.end(), a), synced.end());
+    EXPECT_NE(std::find(synced.begin(), synced.end(), a / "g"), synced.end());
+    EXPECT_EQ(NSFileManager::contentsAtPath(a / "g" / "file"), toBytes("x"));
 }
 
 }  // namespace

@@ -209,7 +209,10 @@ TEST_F(PDFStreamingEncryptionTest, NoClearStringIsLeftInTheCopyAndItEndsAtEOF) {
     // The drawn file names its producer in a literal string and its title in hex.
     EXPECT_NE(fileText(clear).find("(cairo"), std::string::npos);
     EXPECT_NE(fileText(clear).find("<FEFF0042"), std::string::npos);
-    for (const char* clearText : {"cairo", "FEFF", "feff", "D:20", "s3cret", "owner-secret"}) {
+    EXPECT_NE(fileText(clear).find("(D:20"), std::string::npos);
+    // Markers long enough that sealed strings, written in hex, never hold
+    // them by chance (four hex digits would, now and then).
+    for (const char* clearText : {"cairo", "FEFF0042", "feff0042", "(D:20", "s3cret", "owner-secret"}) {
         EXPECT_EQ(bytes.find(clearText), std::string::npos) << clearText;
     }
     EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0u);
