@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -29,108 +31,172 @@ Read readOf(NSAttributeType type) {
     return Read::Bytes;
 }
 
+// The fewest bytes (1, 2, 4 or 8) that hold `v` sign-extended.
+size_t packedWidth(int64_t v) {
+    if (v >= INT8_MIN && v <= INT8_MAX) return 1;
+    if (v >= INT16_MIN && v <= INT16_MAX) return 2;
+    if (v >= INT32_MIN && v <= INT32_MAX) return 4;
+    return 8;
+}
+
+// Whether a real is a whole number that an integer holds exactly (and is
+// not the negative zero, whose sign the integer would lose).
+bool isWhole(double d, int64_t& whole) {
+    constexpr double kLimit = 9007199254740992.0;  // 2^53: every whole number below is exact
+    if (!(d > -kLimit && d < kLimit)) return false;
+    whole = static_cast<int64_t>(d);
+    return static_cast<double>(whole) == d && !(whole == 0 && std::signbit(d));
+}
+
+// A column's value as it is packed into a row.
+struct Packed {
+    uint8_t kind = 0;
+    int64_t integer = 0;        // Integer and WholeReal
+    double real = 0;            // Real
+    const void* data = nullptr;  // Text and Bytes
+    size_t length = 0;          // the packed length in bytes
+};
+
 }  // namespace
 
 CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAttributeDescription>& attributes) {
     CompactRow row;
     const size_t n = attributes.size();
     if (n == 0) return row;
-    // The heads: cells, then one kind byte per cell, padded so that the
-    // texts and bytes that follow start on a cell boundary.
-    const size_t head = ((n * sizeof(Cell) + n + sizeof(Cell) - 1) / sizeof(Cell)) * sizeof(Cell);
-    // Texts and bytes are converted first (the pointers SQLite answers stay
-    // valid until the next conversion of the same column), to size the buffer.
-    // Null-ness is taken before any conversion: a column's type is undefined after one.
-    // Scratch kept per thread: a fetch reads many rows of the same width.
-    thread_local std::vector<std::pair<const void*, size_t>> spans;
-    thread_local std::vector<char> null;
-    spans.assign(n, {nullptr, 0});
-    null.assign(n, 0);
-    size_t tail = 0;
+    // Each column is converted once, before the buffer is sized (the pointers
+    // SQLite answers stay valid until the next conversion of the same column).
+    // Null-ness is taken before any conversion: a column's type is undefined
+    // after one. Scratch kept per thread: a fetch reads many rows of the same width.
+    thread_local std::vector<Packed> cells;
+    cells.assign(n, Packed{});
+    size_t data = 0;
     for (size_t i = 0; i < n; ++i) {
         const int column = first + static_cast<int>(i);
-        null[i] = sqlite3_column_type(st, column) == SQLITE_NULL;
-        if (null[i]) continue;
-        const Read how = readOf(attributes[i].attributeType());
-        if (how == Read::Text) {
-            const void* p = sqlite3_column_text(st, column);
-            spans[i] = {p, static_cast<size_t>(sqlite3_column_bytes(st, column))};
-        } else if (how == Read::Bytes) {
-            const void* p = sqlite3_column_blob(st, column);
-            spans[i] = {p, static_cast<size_t>(sqlite3_column_bytes(st, column))};
-        } else {
-            continue;
+        Packed& c = cells[i];
+        c.kind = static_cast<uint8_t>(Kind::Null);
+        if (sqlite3_column_type(st, column) == SQLITE_NULL) continue;
+        switch (readOf(attributes[i].attributeType())) {
+            case Read::Integer:
+                c.kind = static_cast<uint8_t>(Kind::Integer);
+                c.integer = sqlite3_column_int64(st, column);
+                c.length = packedWidth(c.integer);
+                break;
+            case Read::Real:
+                c.real = sqlite3_column_double(st, column);
+                if (isWhole(c.real, c.integer)) {
+                    c.kind = static_cast<uint8_t>(Kind::WholeReal);
+                    c.length = packedWidth(c.integer);
+                } else {
+                    c.kind = static_cast<uint8_t>(Kind::Real);
+                    c.length = sizeof(double);
+                }
+                break;
+            case Read::Text:
+                c.kind = static_cast<uint8_t>(Kind::Text);
+                c.data = sqlite3_column_text(st, column);
+                c.length = static_cast<size_t>(sqlite3_column_bytes(st, column));
+                break;
+            case Read::Bytes:
+                c.kind = static_cast<uint8_t>(Kind::Bytes);
+                c.data = sqlite3_column_blob(st, column);
+                c.length = static_cast<size_t>(sqlite3_column_bytes(st, column));
+                break;
         }
-        tail += spans[i].second;
+        data += c.length;
     }
-    // Offsets and lengths are 32-bit: SQLite's own limit on a value is 1 GB.
-    if (head + tail > std::numeric_limits<uint32_t>::max()) return row;
-    row.buffer_ = std::make_unique_for_overwrite<uint8_t[]>(head + tail);
+    // Ends take two bytes each while the whole row fits below 64 KiB, four
+    // above; SQLite's own limit on a value is 1 GB.
+    bool wide = n * 3 + data > UINT16_MAX;
+    const size_t head = n * (1 + (wide ? 4 : 2));
+    if (head + data > std::numeric_limits<uint32_t>::max()) return row;
+    row.buffer_ = std::make_unique_for_overwrite<uint8_t[]>(head + data);
     row.count_ = static_cast<uint32_t>(n);
-    uint8_t* kinds = row.buffer_.get() + n * sizeof(Cell);
-    std::memset(kinds, 0, head - n * sizeof(Cell));
+    row.wide_ = wide;
+    uint8_t* buffer = row.buffer_.get();
     size_t offset = head;
     for (size_t i = 0; i < n; ++i) {
-        const int column = first + static_cast<int>(i);
-        Cell c{0};
-        Kind k = Kind::Null;
-        if (!null[i]) {
-            switch (readOf(attributes[i].attributeType())) {
-                case Read::Integer:
-                    k = Kind::Integer;
-                    c.bits = static_cast<uint64_t>(sqlite3_column_int64(st, column));
-                    break;
-                case Read::Real: {
-                    k = Kind::Real;
-                    const double d = sqlite3_column_double(st, column);
-                    std::memcpy(&c.bits, &d, sizeof d);
-                    break;
-                }
-                case Read::Text:
-                case Read::Bytes: {
-                    k = readOf(attributes[i].attributeType()) == Read::Text ? Kind::Text : Kind::Bytes;
-                    const auto [p, length] = spans[i];
-                    if (length) std::memcpy(row.buffer_.get() + offset, p, length);
-                    c.bits = (static_cast<uint64_t>(offset) << 32) | length;
-                    offset += length;
-                    break;
-                }
-            }
+        const Packed& c = cells[i];
+        buffer[i] = c.kind;
+        switch (static_cast<Kind>(c.kind)) {
+            case Kind::Null:
+                break;
+            case Kind::Integer:
+            case Kind::WholeReal:
+                // Little-endian, the low bytes first: the reader sign-extends.
+                for (size_t b = 0; b < c.length; ++b)
+                    buffer[offset + b] = static_cast<uint8_t>(static_cast<uint64_t>(c.integer) >> (8 * b));
+                break;
+            case Kind::Real:
+                std::memcpy(buffer + offset, &c.real, sizeof c.real);
+                break;
+            case Kind::Text:
+            case Kind::Bytes:
+                if (c.length) std::memcpy(buffer + offset, c.data, c.length);
+                break;
         }
-        std::memcpy(row.buffer_.get() + i * sizeof(Cell), &c, sizeof c);
-        kinds[i] = static_cast<uint8_t>(k);
+        offset += c.length;
+        if (wide) {
+            const auto end = static_cast<uint32_t>(offset);
+            std::memcpy(buffer + n + i * 4, &end, 4);
+        } else {
+            const auto end = static_cast<uint16_t>(offset);
+            std::memcpy(buffer + n + i * 2, &end, 2);
+        }
     }
     return row;
 }
 
-CompactRow::Cell CompactRow::cell(size_t index) const {
-    Cell c;
-    std::memcpy(&c, buffer_.get() + index * sizeof(Cell), sizeof c);
-    return c;
+size_t CompactRow::end(size_t index) const {
+    if (wide_) {
+        uint32_t e;
+        std::memcpy(&e, buffer_.get() + count_ + index * 4, 4);
+        return e;
+    }
+    uint16_t e;
+    std::memcpy(&e, buffer_.get() + count_ + index * 2, 2);
+    return e;
+}
+
+int64_t CompactRow::packedInteger(size_t index) const {
+    const size_t from = start(index);
+    const size_t length = end(index) - from;
+    uint64_t bits = 0;
+    for (size_t b = 0; b < length; ++b) bits |= static_cast<uint64_t>(buffer_[from + b]) << (8 * b);
+    if (length < 8 && length > 0) {
+        const uint64_t sign = uint64_t{1} << (8 * length - 1);
+        bits = (bits ^ sign) - sign;  // sign-extends the top packed bit
+    }
+    return static_cast<int64_t>(bits);
 }
 
 int64_t CompactRow::integer(size_t index) const {
-    return kind(index) == Kind::Integer ? static_cast<int64_t>(cell(index).bits) : 0;
+    return kind(index) == Kind::Integer ? packedInteger(index) : 0;
 }
 
 double CompactRow::real(size_t index) const {
-    if (kind(index) != Kind::Real) return 0.0;
-    double d;
-    const uint64_t bits = cell(index).bits;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
+    switch (kind(index)) {
+        case Kind::WholeReal:
+            return static_cast<double>(packedInteger(index));
+        case Kind::Real: {
+            double d;
+            std::memcpy(&d, buffer_.get() + start(index), sizeof d);
+            return d;
+        }
+        default:
+            return 0.0;
+    }
 }
 
 std::string_view CompactRow::text(size_t index) const {
     if (kind(index) != Kind::Text) return {};
-    const uint64_t bits = cell(index).bits;
-    return {reinterpret_cast<const char*>(buffer_.get()) + (bits >> 32), static_cast<size_t>(bits & 0xffffffffu)};
+    const size_t from = start(index);
+    return {reinterpret_cast<const char*>(buffer_.get()) + from, end(index) - from};
 }
 
 std::span<const uint8_t> CompactRow::bytes(size_t index) const {
     if (kind(index) != Kind::Bytes) return {};
-    const uint64_t bits = cell(index).bits;
-    return {buffer_.get() + (bits >> 32), static_cast<size_t>(bits & 0xffffffffu)};
+    const size_t from = start(index);
+    return {buffer_.get() + from, end(index) - from};
 }
 
 Value CompactRow::value(size_t index, NSAttributeType type) const {

@@ -14,11 +14,13 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-// The attribute values of one stored row in one buffer: a fixed cell per
-// attribute (integer or real inline, text and bytes by offset into the same
-// buffer) and a kind tag per cell. Each column is read as its attribute's kind
-// when the row is taken, so value() answers what SQLiteValue::read answered
-// for the same column. An empty row (default) holds no attributes.
+// The attribute values of one stored row in one buffer: a kind byte per
+// attribute, then where each value ends, then the values themselves, packed:
+// an integer in the fewest bytes that hold it, a real in eight (or, when it
+// is a whole number, as that integer), texts and bytes as they are, a null in
+// none. Each column is read as its attribute's kind when the row is taken,
+// so value() answers what SQLiteValue::read answered for the same column. An
+// empty row (default) holds no attributes.
 class CompactRow {
 public:
     CompactRow() = default;
@@ -47,16 +49,19 @@ public:
     Value value(size_t index, NSAttributeType type) const;
 
 private:
-    enum class Kind : uint8_t { Null, Integer, Real, Text, Bytes };
-    struct Cell {
-        uint64_t bits;  // the integer, the real's bits, or offset << 32 | length
-    };
+    enum class Kind : uint8_t { Null, Integer, Real, WholeReal, Text, Bytes };
 
-    Kind kind(size_t index) const { return static_cast<Kind>(buffer_[count_ * sizeof(Cell) + index]); }
-    Cell cell(size_t index) const;
+    Kind kind(size_t index) const { return static_cast<Kind>(buffer_[index]); }
+    // Where the value of cell `index` starts and ends in the buffer.
+    size_t end(size_t index) const;
+    size_t start(size_t index) const { return index == 0 ? dataStart() : end(index - 1); }
+    size_t dataStart() const { return count_ * (1 + (wide_ ? 4 : 2)); }
+    // The cell's packed integer, sign-extended.
+    int64_t packedInteger(size_t index) const;
 
     std::unique_ptr<uint8_t[]> buffer_;
     uint32_t count_ = 0;
+    bool wide_ = false;  // value ends in four bytes instead of two
 };
 
 }  // namespace platform

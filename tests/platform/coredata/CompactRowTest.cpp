@@ -25,32 +25,56 @@ struct CloseDatabase {
 struct FinalizeStatement {
     void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 };
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// An in-memory database that answers one-row selects.
+class CompactRowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+        db_.reset(raw);
+    }
+    // The statement of `sql`, stepped onto its first row; null when it fails.
+    Statement rowOf(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return nullptr;
+        Statement statement(st);
+        return sqlite3_step(st) == SQLITE_ROW ? std::move(statement) : nullptr;
+    }
+    static std::vector<NSAttributeDescription> attributesOf(const std::vector<NSAttributeType>& kinds) {
+        std::vector<NSAttributeDescription> attributes;
+        for (auto kind : kinds) attributes.emplace_back("a" + std::to_string(attributes.size()), kind);
+        return attributes;
+    }
+
+private:
+    std::unique_ptr<sqlite3, CloseDatabase> db_;
+};
 
 // Every stored form a column can hold, read as every attribute kind: the
 // compact row must answer what a general value read from the column answered.
-TEST(CompactRowTest, AnswersEveryAttributeKindAsTheStoredValueReads) {
+TEST_F(CompactRowTest, AnswersEveryAttributeKindAsTheStoredValueReads) {
     const std::vector<std::string> stored = {
         "NULL",  "0",     "-7",        "9223372036854775807", "2.5",  "-1e300", "''",    "'text'",
         "'42'",  "'1.5'", "'caf\xc3\xa9'", "x''",   "x'00ff10'", "x'3132'", "'a\x01z'",
+        // Integers at each packed width's edges, whole and negative-zero reals.
+        "127", "128", "-128", "-129", "32767", "-32769", "2147483648", "-2147483649",
+        "(-9223372036854775807 - 1)", "3.0", "-0.0", "-1e15", "9007199254740993.0", "1e300",
+        // Values that push a row past 64 KiB.
+        "zeroblob(70000)", "printf('%.70000c', 'x')",
     };
     const std::vector<NSAttributeType> kinds = {NSAttributeType::Integer64, NSAttributeType::Double,
                                                 NSAttributeType::Boolean,   NSAttributeType::String,
                                                 NSAttributeType::Date,      NSAttributeType::Binary};
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
-    std::unique_ptr<sqlite3, CloseDatabase> db(raw);
+    const auto attributes = attributesOf(kinds);
     for (const auto& literal : stored) {
         // One row with the literal in as many columns as there are kinds.
         std::string sql = "SELECT 7";
-        std::vector<NSAttributeDescription> attributes;
-        for (auto kind : kinds) {
-            sql += ", " + literal;
-            attributes.emplace_back("a" + std::to_string(attributes.size()), kind);
-        }
-        sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-        std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(st);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        for (size_t i = 0; i < kinds.size(); ++i) sql += ", " + literal;
+        const Statement statement = rowOf(sql);
+        ASSERT_TRUE(statement) << sql;
+        sqlite3_stmt* st = statement.get();
         const CompactRow row = CompactRow::read(st, 1, attributes);
         ASSERT_EQ(row.size(), kinds.size());
         for (size_t i = 0; i < kinds.size(); ++i) {
@@ -64,7 +88,33 @@ TEST(CompactRowTest, AnswersEveryAttributeKindAsTheStoredValueReads) {
     }
 }
 
-TEST(CompactRowTest, AnEmptyRowHoldsNothing) {
+// Cells of different kinds and sizes side by side each read their own value,
+// in a narrow row and in one past 64 KiB.
+TEST_F(CompactRowTest, MixedCellsKeepTheirBounds) {
+    const std::vector<NSAttributeType> kinds = {
+        NSAttributeType::String, NSAttributeType::Integer64, NSAttributeType::Binary, NSAttributeType::Double,
+        NSAttributeType::String, NSAttributeType::Boolean,   NSAttributeType::Date,   NSAttributeType::Integer64};
+    for (const std::string big : {"'big'", "printf('%.70000c', 'y')"}) {
+        const Statement statement = rowOf("SELECT 'abc', NULL, x'0102', 2.5, " + big + ", 1, 6.0, -300");
+        ASSERT_TRUE(statement);
+        const CompactRow row = CompactRow::read(statement.get(), 0, attributesOf(kinds));
+        ASSERT_EQ(row.size(), kinds.size());
+        EXPECT_EQ(row.text(0), "abc");
+        EXPECT_TRUE(row.isNull(1));
+        EXPECT_EQ(row.integer(1), 0);
+        EXPECT_EQ(std::vector<uint8_t>(row.bytes(2).begin(), row.bytes(2).end()), (std::vector<uint8_t>{1, 2}));
+        EXPECT_EQ(row.real(3), 2.5);
+        EXPECT_EQ(row.text(4).size(), big == "'big'" ? 3u : 70000u);
+        EXPECT_EQ(row.integer(5), 1);
+        EXPECT_EQ(row.real(6), 6.0);
+        EXPECT_EQ(row.integer(7), -300);
+        // A cell read as another kind answers that kind's empty value.
+        EXPECT_EQ(row.integer(0), 0);
+        EXPECT_TRUE(row.text(3).empty());
+    }
+}
+
+TEST_F(CompactRowTest, AnEmptyRowHoldsNothing) {
     const CompactRow row;
     EXPECT_TRUE(row.empty());
     EXPECT_EQ(row.size(), 0u);
