@@ -643,11 +643,10 @@ std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::store
         }
         auto group =
             std::find_if(groups.begin(), groups.end(), [&](const StoredMembers& g) { return g.relationship == r; });
-        if (group == groups.end()) group = groups.insert(groups.end(), StoredMembers{r, a, {}, {}});
-        auto& places = group->positions[ManagedObjectAccess::key(*o)];
-        if (places.empty()) group->keys.push_back(ManagedObjectAccess::key(*o));
-        places.push_back(i);
+        if (group == groups.end()) group = groups.insert(groups.end(), StoredMembers{r, a, {}});
+        group->owners.add(ManagedObjectAccess::key(*o), i);
     }
+    for (auto& group : groups) group.owners.seal();
     return groups;
 }
 
@@ -668,24 +667,24 @@ std::vector<std::vector<std::shared_ptr<NSManagedObject>>> NSManagedObjectContex
     for (auto& group : groups) {
         const NSRelationshipDescription& inverse = *group.relationship->inverseRelationship();
         const NSEntityDescription& destination = *group.relationship->destinationEntity();
-        auto rows = ContextFetcher(*this).loadReferencingMany(destination, inverse, group.keys, group.attribute, values);
+        auto rows = ContextFetcher(*this).loadReferencingMany(destination, inverse, group.owners.keys(),
+                                                              group.attribute, values);
         // Each list is sized once before it is filled: a vault's worth of small
         // lists would otherwise grow by reallocation, row by row.
-        std::vector<const std::vector<size_t>*> placesOfRow(rows.size(), nullptr);
+        std::vector<uint32_t> ownerOfRow(rows.size(), OwnerPlaces::kNone);
         std::vector<size_t> counts(objects.size(), 0);
         for (size_t k = 0; k < rows.size(); ++k) {
             const auto& [owner, m] = rows[k];
             if (ManagedObjectAccess::toOneKey(*m, inverse.index()) != owner) continue;
-            auto found = group.positions.find(owner);
-            if (found == group.positions.end()) continue;
-            placesOfRow[k] = &found->second;
-            for (size_t place : found->second) ++counts[place];
+            ownerOfRow[k] = group.owners.indexOf(owner);
+            if (ownerOfRow[k] == OwnerPlaces::kNone) continue;
+            for (size_t place : group.owners.placesAt(ownerOfRow[k])) ++counts[place];
         }
         for (size_t place = 0; place < counts.size(); ++place)
             if (counts[place]) result[place].reserve(result[place].size() + counts[place]);
         for (size_t k = 0; k < rows.size(); ++k)
-            if (placesOfRow[k])
-                for (size_t place : *placesOfRow[k]) result[place].push_back(rows[k].second);
+            if (ownerOfRow[k] != OwnerPlaces::kNone)
+                for (size_t place : group.owners.placesAt(ownerOfRow[k])) result[place].push_back(rows[k].second);
     }
     return result;
 }
@@ -714,15 +713,15 @@ std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
         }
         if (!known || selected.empty()) continue;
         const bool read = ContextFetcher(*this).visitReferencingMany(
-            destination, inverse, group.keys, group.attribute, values, selected, [&](int64_t owner, sqlite3_stmt* st) {
-                auto found = group.positions.find(owner);
-                if (found == group.positions.end()) return;
+            destination, inverse, group.owners.keys(), group.attribute, values, selected,
+            [&](int64_t owner, sqlite3_stmt* st) {
+                const auto places = group.owners.placesOf(owner);
+                if (places.empty()) return;
                 const StoredRow row(st);
-                for (size_t place : found->second) visit(place, row);
+                for (size_t place : places) visit(place, row);
             });
         if (!read) continue;  // a failed query leaves its objects to the caller's other path
-        for (const auto& [owner, places] : group.positions)
-            for (size_t place : places) visited[place] = true;
+        for (size_t place : group.owners.allPlaces()) visited[place] = true;
     }
     return visited;
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/coredata/ChangedMemberIndex.h"
@@ -14,6 +13,7 @@
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
 #include "platform/coredata/ObjectRegistry.h"
+#include "platform/coredata/OwnerPlaces.h"
 #include "platform/coredata/StoredRow.h"
 #include "platform/foundation/Error.h"
 
@@ -196,8 +196,7 @@ private:
     struct StoredMembers {
         const NSRelationshipDescription* relationship;
         const NSAttributeDescription* attribute;
-        std::unordered_map<int64_t, std::vector<size_t>> positions;  // owner key -> places in the objects
-        std::vector<int64_t> keys;
+        OwnerPlaces owners;  // the owners' places in the objects, by key
     };
     // Groups the objects whose to-many `name` can be read from the store;
     // `inMemory` gets the others that have it (place, object, relationship,

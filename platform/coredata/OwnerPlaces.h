@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The places of objects in a list, by the primary key of the object at each
+// place (one object may stand at several places): filled in place order,
+// then sealed and read. Keys handed out in sequence are found by index, any
+// others by a search of the sorted keys; a few bytes per place, where a hash
+// map of lists took about a hundred.
+class OwnerPlaces {
+public:
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+    // Adds `place` for `key`; places come in ascending order.
+    void add(int64_t key, size_t place) { added_.emplace_back(key, static_cast<uint32_t>(place)); }
+    // Ends the filling and groups the places by key.
+    void seal();
+
+    // The distinct keys, in the order of their first places.
+    const std::vector<int64_t>& keys() const { return inOrder_; }
+    // The index of `key` among the sorted keys, or kNone.
+    uint32_t indexOf(int64_t key) const;
+    // The places of the key at `index` (from indexOf), in ascending order.
+    std::span<const uint32_t> placesAt(uint32_t index) const {
+        return {places_.data() + starts_[index], starts_[index + 1] - starts_[index]};
+    }
+    // The places of `key`, empty for a key never added.
+    std::span<const uint32_t> placesOf(int64_t key) const {
+        const uint32_t index = indexOf(key);
+        return index == kNone ? std::span<const uint32_t>() : placesAt(index);
+    }
+    // Every place added.
+    const std::vector<uint32_t>& allPlaces() const { return places_; }
+
+private:
+    std::vector<std::pair<int64_t, uint32_t>> added_;  // until seal
+    std::vector<int64_t> sorted_;                      // distinct keys, ascending
+    std::vector<uint32_t> starts_;                     // per sorted key, where its places start; one more at the end
+    std::vector<uint32_t> places_;                     // grouped by key
+    std::vector<int64_t> inOrder_;                     // distinct keys by first place
+    int64_t lowest_ = 0;
+    std::vector<uint32_t> slots_;  // key - lowest_ -> index in sorted_, or kNone; empty when the keys are sparse
+};
+
+}  // namespace platform
