@@ -35,7 +35,7 @@ void OwnerPlaces::seal() {
     if (sorted_.empty()) return;
     lowest_ = sorted_.front();
     const uint64_t span = static_cast<uint64_t>(sorted_.back()) - static_cast<uint64_t>(lowest_) + 1;
-    if (span > 4 * static_cast<uint64_t>(sorted_.size()) + 1024) return;
+    if (span == 0 || span > 4 * static_cast<uint64_t>(sorted_.size()) + 1024) return;  // 0: the whole range wrapped
     slots_.assign(static_cast<size_t>(span), kNone);
     for (size_t i = 0; i < sorted_.size(); ++i)
         slots_[static_cast<size_t>(sorted_[i] - lowest_)] = static_cast<uint32_t>(i);

@@ -27,6 +27,7 @@ TEST(OwnerPlacesTest, AnswersThePlacesOfEachKey) {
         {"a run of keys", {7, 5, 6, 5, 9, 7}, {4, 8, 10, -1}},
         {"keys far apart", {1'000'000'000'000, 3, 3, -5, 1'000'000'000'000}, {0, 4, -4, 999'999'999'999}},
         {"one key", {42}, {41, 43}},
+        {"the whole range", {INT64_MAX, INT64_MIN, 0}, {1, -1, INT64_MAX - 1}},
         {"none", {}, {0, 1}},
     };
     for (const auto& c : cases) {
