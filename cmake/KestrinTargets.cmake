@@ -11,7 +11,14 @@ set(KESTRIN_PRECOMPILED_HEADERS
   <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <span>
   <string> <string_view> <thread> <utility> <vector>
   <fmt/format.h>)
-option(KESTRIN_PRECOMPILE "Precompile the common standard headers of each target" ON)
+# A unity batch parses these headers once for all its sources already: a
+# precompiled header then costs more to build (once per target) than it saves.
+if(KESTRIN_UNITY)
+  set(KESTRIN_PRECOMPILE_DEFAULT OFF)
+else()
+  set(KESTRIN_PRECOMPILE_DEFAULT ON)
+endif()
+option(KESTRIN_PRECOMPILE "Precompile the common standard headers of each target" ${KESTRIN_PRECOMPILE_DEFAULT})
 
 # kestrin_precompile(<target> [HEADERS <header>...])
 function(kestrin_precompile target)

@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-std::string upper(std::string_view s) {
+std::string schemaUpper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
@@ -109,7 +109,7 @@ bool readNames(SQLiteConnection& c, const std::string& sql, std::set<std::string
     int rc;
     while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 0));
-        if (p) out.insert(upper(p));
+        if (p) out.insert(schemaUpper(p));
     }
     if (rc != SQLITE_DONE) return fail(error, c.lastError(NSPersistentStoreOpenError, "read schema"));
     return true;
@@ -177,25 +177,25 @@ bool SQLiteSchema::prepare(SQLiteConnection& c, const NSManagedObjectModel& mode
     bool existingStore = false;
     for (const auto& entityPtr : model.entities()) {
         const NSEntityDescription& entity = *entityPtr;
-        if (!tables.count(upper(entity.name()))) {
+        if (!tables.count(schemaUpper(entity.name()))) {
             structural.push_back(createTableSQL(entity));
         } else {
             existingStore = true;
             std::set<std::string> columns;
             if (!readNames(c, "SELECT name FROM pragma_table_info(?)", columns, error, &entity.name())) return false;
             for (const auto& a : entity.attributes())
-                if (!columns.count(upper(a.name())))
+                if (!columns.count(schemaUpper(a.name())))
                     structural.push_back("ALTER TABLE " + tableName(entity) + " ADD COLUMN " + columnDefinition(a));
             for (const auto& r : entity.relationships())
-                if (!r.isToMany() && !columns.count(upper(r.name())))
+                if (!r.isToMany() && !columns.count(schemaUpper(r.name())))
                     structural.push_back("ALTER TABLE " + tableName(entity) + " ADD COLUMN " + quote(r.name()) +
                                          foreignKeyClause(r));
         }
         for (const auto& r : entity.relationships())
-            if (isLinked(r) && !tables.count(upper("Z_" + entity.name() + "_" + r.name())))
+            if (isLinked(r) && !tables.count(schemaUpper("Z_" + entity.name() + "_" + r.name())))
                 structural.push_back(createLinkSQL(entity, r));
         for (const auto& index : indexesOf(entity))
-            if (!indexes.count(upper(index.name))) newIndexes.push_back(index.sql);
+            if (!indexes.count(schemaUpper(index.name))) newIndexes.push_back(index.sql);
     }
 
     if (!structural.empty() && existingStore && (!allowMigration || c.isReadOnly()))

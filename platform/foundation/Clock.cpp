@@ -16,7 +16,7 @@ struct ClockState {
     std::map<int, std::function<void()>> listeners;
 };
 
-ClockState& state() {
+ClockState& clockState() {
     static ClockState s;
     return s;
 }
@@ -30,32 +30,32 @@ double realNow() {
 }  // namespace
 
 double Clock::now() {
-    auto& s = state();
+    auto& s = clockState();
     std::lock_guard lock(s.mutex);
     return s.isVirtual ? s.virtualNow : realNow();
 }
 
 bool Clock::isVirtual() {
-    auto& s = state();
+    auto& s = clockState();
     std::lock_guard lock(s.mutex);
     return s.isVirtual;
 }
 
 void Clock::useVirtual(double startSeconds) {
-    auto& s = state();
+    auto& s = clockState();
     std::lock_guard lock(s.mutex);
     s.isVirtual = true;
     s.virtualNow = startSeconds;
 }
 
 void Clock::useReal() {
-    auto& s = state();
+    auto& s = clockState();
     std::lock_guard lock(s.mutex);
     s.isVirtual = false;
 }
 
 void Clock::advance(double seconds) {
-    auto& s = state();
+    auto& s = clockState();
     std::map<int, std::function<void()>> listeners;
     {
         std::lock_guard lock(s.mutex);
@@ -67,7 +67,7 @@ void Clock::advance(double seconds) {
 }
 
 int Clock::addAdvanceListener(std::function<void()> listener) {
-    auto& s = state();
+    auto& s = clockState();
     std::lock_guard lock(s.mutex);
     const int token = s.nextToken++;
     s.listeners.emplace(token, std::move(listener));
@@ -75,7 +75,7 @@ int Clock::addAdvanceListener(std::function<void()> listener) {
 }
 
 void Clock::removeAdvanceListener(int token) {
-    auto& s = state();
+    auto& s = clockState();
     std::lock_guard lock(s.mutex);
     s.listeners.erase(token);
 }

@@ -14,7 +14,7 @@ struct ProfileState {
     DeviceProfile profile;
 };
 
-ProfileState& state() {
+ProfileState& profileState() {
     static ProfileState s;
     return s;
 }
@@ -45,7 +45,7 @@ DeviceProfile readProfile() {
 }  // namespace
 
 const DeviceProfile& DeviceProfile::current() {
-    auto& s = state();
+    auto& s = profileState();
     std::lock_guard lock(s.mutex);
     if (!s.loaded) {
         s.profile = readProfile();
@@ -55,13 +55,13 @@ const DeviceProfile& DeviceProfile::current() {
 }
 
 void DeviceProfile::reload() {
-    auto& s = state();
+    auto& s = profileState();
     std::lock_guard lock(s.mutex);
     s.loaded = false;
 }
 
 void DeviceProfile::setCurrent(const DeviceProfile& profile) {
-    auto& s = state();
+    auto& s = profileState();
     std::lock_guard lock(s.mutex);
     s.profile = profile;
     s.loaded = true;

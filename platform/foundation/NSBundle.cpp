@@ -51,7 +51,7 @@ struct BundleState {
     std::map<std::filesystem::path, std::map<std::string, std::string>> tables;
 };
 
-BundleState& state() {
+BundleState& bundleState() {
     static BundleState s;
     return s;
 }
@@ -65,7 +65,7 @@ NSBundle::NSBundle(std::filesystem::path resourcePath, std::filesystem::path gen
 }
 
 NSBundle& NSBundle::mainBundle() {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     if (!s.main) {
         auto path = s.overridePath.empty() ? defaultResourcePath() : s.overridePath;
@@ -76,7 +76,7 @@ NSBundle& NSBundle::mainBundle() {
 }
 
 void NSBundle::setResourcePath(const std::filesystem::path& path) {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     s.overridePath = path;
     s.main.reset();
@@ -86,7 +86,7 @@ void NSBundle::setResourcePath(const std::filesystem::path& path) {
 }
 
 void NSBundle::setGeneratedResourcePath(const std::optional<std::filesystem::path>& path) {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     s.overrideGeneratedPath = path;
     s.main.reset();
@@ -118,7 +118,7 @@ std::string NSBundle::localizedStringForKey(const std::string& key, const std::s
     const auto fallback = value.empty() ? key : value;
     const auto path = pathForResource(name, "strings");
     if (!path) return fallback;
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     auto found = s.tables.find(*path);
     if (found == s.tables.end()) {
@@ -132,7 +132,7 @@ std::string NSBundle::localizedStringForKey(const std::string& key, const std::s
 
 std::string NSLocalizedString(const std::string& key) {
     auto& bundle = NSBundle::mainBundle();
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     if (!s.stringsLoaded) {
         s.stringsLoaded = true;

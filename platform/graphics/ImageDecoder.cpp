@@ -84,7 +84,7 @@ CGImage::Surface newSurface(bool alpha, size_t width, size_t height) {
     return s;
 }
 
-uint32_t* row(cairo_surface_t* s, size_t y) {
+uint32_t* surfaceRow(cairo_surface_t* s, size_t y) {
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * size_t(cairo_image_surface_get_stride(s)));
 }
 
@@ -117,7 +117,7 @@ std::shared_ptr<CGImage> decodePng(const Bytes& data, Error* error) {
     }
     // The reader gives straight alpha; the bitmap keeps premultiplied colour.
     for (size_t y = 0; y < image.height; ++y) {
-        uint32_t* p = row(surface.get(), y);
+        uint32_t* p = surfaceRow(surface.get(), y);
         for (size_t x = 0; x < image.width; ++x) {
             const uint32_t v = p[x], a = v >> 24;
             if (a == 255) continue;
@@ -130,7 +130,7 @@ std::shared_ptr<CGImage> decodePng(const Bytes& data, Error* error) {
         // Same words, read as an opaque bitmap.
         auto opaque = newSurface(false, image.width, image.height);
         if (!opaque) return CGImage::adopt(std::move(surface));
-        for (size_t y = 0; y < image.height; ++y) std::memcpy(row(opaque.get(), y), row(surface.get(), y), image.width * 4);
+        for (size_t y = 0; y < image.height; ++y) std::memcpy(surfaceRow(opaque.get(), y), surfaceRow(surface.get(), y), image.width * 4);
         cairo_surface_mark_dirty(opaque.get());
         return CGImage::adopt(std::move(opaque));
     }
@@ -178,7 +178,7 @@ bool jpegReadPixels(JpegDecode& d) {
     while (d.info.output_scanline < d.info.output_height) {
         const size_t y = d.info.output_scanline;
         if (y >= size_t(cairo_image_surface_get_height(d.surface.get()))) break;
-        uint32_t* out = row(d.surface.get(), y);
+        uint32_t* out = surfaceRow(d.surface.get(), y);
         JSAMPROW target = d.cmyk ? d.cmykRow.data() : reinterpret_cast<JSAMPROW>(out);
         jpeg_read_scanlines(&d.info, &target, 1);
         if (d.cmyk) {
@@ -339,7 +339,7 @@ std::shared_ptr<CGImage> decodeGif(const Bytes& data, Error* error) {
             }
             const long cy = long(desc.Top) + long(y);
             if (cy < 0 || cy >= long(height)) continue;
-            uint32_t* out = row(canvas.get(), size_t(cy));
+            uint32_t* out = surfaceRow(canvas.get(), size_t(cy));
             for (size_t x = 0; x < w; ++x) {
                 const long cx = long(desc.Left) + long(x);
                 const int index = line[x];

@@ -21,18 +21,18 @@ const uint32_t* row(const CGImage& image, size_t y) {
     return reinterpret_cast<const uint32_t*>(image.data() + y * image.bytesPerRow());
 }
 
-struct JpegErrorManager {
+struct JpegWriteErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
 };
 
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1); }
-void jpegQuiet(j_common_ptr, int) {}
+void jpegWriteFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegWriteErrors*>(info->err)->jump, 1); }
+void jpegWriteQuiet(j_common_ptr, int) {}
 
 // The encoder's state lives outside the frame that calls setjmp.
 struct JpegEncode {
     jpeg_compress_struct info{};
-    JpegErrorManager errors{};
+    JpegWriteErrors errors{};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
 };
@@ -103,8 +103,8 @@ std::optional<Bytes> ImageEncoder::jpeg(const CGImage& image, double quality) {
     const int q = std::clamp(int(std::lround((std::isfinite(quality) ? quality : 1.0) * 100)), 1, 100);
     JpegEncode e;
     e.info.err = jpeg_std_error(&e.errors.base);
-    e.errors.base.error_exit = jpegFail;
-    e.errors.base.emit_message = jpegQuiet;
+    e.errors.base.error_exit = jpegWriteFail;
+    e.errors.base.emit_message = jpegWriteQuiet;
     jpeg_create_compress(&e.info);
     const bool ok = jpegCompress(e, image, q);
     jpeg_destroy_compress(&e.info);

@@ -9,13 +9,13 @@ namespace platform {
 
 namespace {
 
-struct Entry {
+struct ContextEntry {
     std::shared_ptr<CGContext> context;
     bool imageContext = false;
 };
 
-std::vector<Entry>& stack() {
-    thread_local std::vector<Entry> entries;
+std::vector<ContextEntry>& stack() {
+    thread_local std::vector<ContextEntry> entries;
     return entries;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 std::filesystem::path settingsFile() { return DeviceFolder::home() / "photos.plist"; }
 
-Value storedSettings() {
+Value storedLibrarySettings() {
     auto stored = PropertyList::readFile(settingsFile());
     if (!stored || !stored->dictionary()) return Value(Value::Dictionary{});
     return *stored;
@@ -19,14 +19,14 @@ Value storedSettings() {
 }  // namespace
 
 PHAuthorizationStatus PHPhotoLibrary::authorizationStatus() {
-    const auto status = storedSettings()["status"].integerOr(3);
+    const auto status = storedLibrarySettings()["status"].integerOr(3);
     return status >= 0 && status <= 3 ? static_cast<PHAuthorizationStatus>(status) : PHAuthorizationStatus::Authorized;
 }
 
 void PHPhotoLibrary::requestAuthorization(std::function<void(PHAuthorizationStatus)> handler) {
     auto status = authorizationStatus();
     if (status == PHAuthorizationStatus::NotDetermined) {
-        auto settings = storedSettings();
+        auto settings = storedLibrarySettings();
         status = settings["answer"].boolOr(true) ? PHAuthorizationStatus::Authorized : PHAuthorizationStatus::Denied;
         settings.set("status", static_cast<int64_t>(status));
         PropertyList::writeFile(settings, settingsFile(), PropertyList::Format::XML);
@@ -36,7 +36,7 @@ void PHPhotoLibrary::requestAuthorization(std::function<void(PHAuthorizationStat
 }
 
 bool PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus status, bool answerToRequest) {
-    auto settings = storedSettings();
+    auto settings = storedLibrarySettings();
     settings.set("status", static_cast<int64_t>(status));
     settings.set("answer", answerToRequest);
     return PropertyList::writeFile(settings, settingsFile(), PropertyList::Format::XML);

@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-std::string lower(std::string text) {
+std::string lowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
@@ -31,7 +31,7 @@ std::string part(CURLU* url, CURLUPart which) {
 }  // namespace
 
 bool URLTransportPolicy::isLoopbackHost(const std::string& host) {
-    std::string name = lower(host);
+    std::string name = lowerAscii(host);
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     if (name == "localhost") return true;
     in_addr v4{};
@@ -46,7 +46,7 @@ bool URLTransportPolicy::allows(const std::string& url, Error* error) {
     if (!parsed || url.empty() || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return fail(error, Error::withDescription(NSURLErrorDomain, NSURLErrorBadURL, "The address is not valid."));
     }
-    const std::string scheme = lower(part(parsed.get(), CURLUPART_SCHEME));
+    const std::string scheme = lowerAscii(part(parsed.get(), CURLUPART_SCHEME));
     const std::string host = part(parsed.get(), CURLUPART_HOST);
     if (host.empty()) {
         return fail(error, Error::withDescription(NSURLErrorDomain, NSURLErrorBadURL, "The address has no host."));

@@ -8,24 +8,24 @@ namespace platform {
 
 namespace {
 
-std::atomic<bool> canSend{true};
+std::atomic<bool> canSendTexts{true};
 
-std::vector<MFMessageComposeViewController::SentMessage>& sent() {
+std::vector<MFMessageComposeViewController::SentMessage>& sentTexts() {
     static std::vector<MFMessageComposeViewController::SentMessage> messages;
     return messages;
 }
 
 }  // namespace
 
-bool MFMessageComposeViewController::canSendText() { return canSend.load(); }
+bool MFMessageComposeViewController::canSendText() { return canSendTexts.load(); }
 
-void MFMessageComposeViewController::setCanSendText(bool can) { canSend = can; }
+void MFMessageComposeViewController::setCanSendText(bool can) { canSendTexts = can; }
 
 const std::vector<MFMessageComposeViewController::SentMessage>& MFMessageComposeViewController::sentMessages() {
-    return sent();
+    return sentTexts();
 }
 
-void MFMessageComposeViewController::clearSentMessages() { sent().clear(); }
+void MFMessageComposeViewController::clearSentMessages() { sentTexts().clear(); }
 
 void MFMessageComposeViewController::refresh() {
     if (!screen_) {
@@ -75,7 +75,7 @@ void MFMessageComposeViewController::userCancelled() { finish(MessageComposeResu
 
 void MFMessageComposeViewController::userSent() {
     if (finished_) return;  // a composer sends once
-    sent().push_back(message_);
+    sentTexts().push_back(message_);
     finish(MessageComposeResult::Sent);
 }
 

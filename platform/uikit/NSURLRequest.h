@@ -7,10 +7,11 @@
 
 namespace platform {
 
-// The web view's request lives in an inline namespace of its own: the URL
-// session (platform/net) has a request type of the same name, and the two
-// must not share symbols when one program links both.
-inline namespace uikit {
+// The web view's request lives in a namespace of its own: the URL session
+// (platform/net) has a request type of the same name, and the two must not
+// share symbols when one program links both, nor meet in one source that
+// includes both headers.
+namespace uikit {
 
 enum class NSURLRequestCachePolicy {
     UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1, ReturnCacheDataElseLoad = 2,

@@ -25,7 +25,7 @@ std::shared_ptr<UIScrollView> UIWebView::scrollView() {
     return scrollView_;
 }
 
-bool UIWebView::load(const NSURLRequest& request, UIWebViewNavigationType type, bool recordInHistory) {
+bool UIWebView::load(const uikit::NSURLRequest& request, UIWebViewNavigationType type, bool recordInHistory) {
     auto d = delegate();
     const bool allowed = !d || d->webViewShouldStartLoadWithRequestNavigationType(*this, request, type);
     decisions_.push_back({request.URL, type, allowed});
@@ -66,13 +66,13 @@ bool UIWebView::load(const NSURLRequest& request, UIWebViewNavigationType type, 
     return true;
 }
 
-void UIWebView::loadRequest(const NSURLRequest& request) {
+void UIWebView::loadRequest(const uikit::NSURLRequest& request) {
     html_.reset();
     load(request, UIWebViewNavigationType::Other, true);
 }
 
 void UIWebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
-    if (load(NSURLRequest::requestWithURL(baseURL.empty() ? "about:blank" : baseURL), UIWebViewNavigationType::Other,
+    if (load(uikit::NSURLRequest::requestWithURL(baseURL.empty() ? "about:blank" : baseURL), UIWebViewNavigationType::Other,
              true)) {
         html_ = html;
     }
@@ -108,7 +108,7 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
 
 void UIWebView::simulateLinkClick(const std::string& url) {
     html_.reset();
-    load(NSURLRequest::requestWithURL(url), UIWebViewNavigationType::LinkClicked, true);
+    load(uikit::NSURLRequest::requestWithURL(url), UIWebViewNavigationType::LinkClicked, true);
 }
 
 }  // namespace platform

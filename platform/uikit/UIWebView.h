@@ -26,9 +26,9 @@ public:
     std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIWebViewDelegate>& d) { delegate_ = d; }
 
-    void loadRequest(const NSURLRequest& request);
+    void loadRequest(const uikit::NSURLRequest& request);
     void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
-    const std::optional<NSURLRequest>& request() const { return request_; }
+    const std::optional<uikit::NSURLRequest>& request() const { return request_; }
     bool isLoading() const { return loading_; }
     bool canGoBack() const { return position_ > 0; }
     bool canGoForward() const { return position_ + 1 < static_cast<long>(history_.size()); }
@@ -61,14 +61,14 @@ public:
 
 private:
     // Asks the delegate and, when allowed, starts the load.
-    bool load(const NSURLRequest& request, UIWebViewNavigationType type, bool recordInHistory);
+    bool load(const uikit::NSURLRequest& request, UIWebViewNavigationType type, bool recordInHistory);
 
     std::weak_ptr<UIWebViewDelegate> delegate_;
-    std::optional<NSURLRequest> request_;
+    std::optional<uikit::NSURLRequest> request_;
     std::optional<std::string> html_;
     bool loading_ = false;
     long generation_ = 0;
-    std::vector<NSURLRequest> history_;
+    std::vector<uikit::NSURLRequest> history_;
     long position_ = -1;
     std::vector<Decision> decisions_;
     std::vector<std::string> loaded_;

@@ -13,7 +13,7 @@ enum class UIWebViewNavigationType { LinkClicked = 0, FormSubmitted, BackForward
 class UIWebViewDelegate {
 public:
     virtual ~UIWebViewDelegate() = default;
-    virtual bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const NSURLRequest&,
+    virtual bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const uikit::NSURLRequest&,
                                                                  UIWebViewNavigationType) {
         return true;
     }

@@ -21,9 +21,9 @@ namespace platform {
 
 namespace {
 
-void collectControllers(UIView& view, std::vector<std::shared_ptr<UIViewController>>& out) {
+void collectWindowControllers(UIView& view, std::vector<std::shared_ptr<UIViewController>>& out) {
     if (auto vc = view.viewControllerOfView()) out.push_back(vc);
-    for (const auto& sub : view.subviews()) collectControllers(*sub, out);
+    for (const auto& sub : view.subviews()) collectWindowControllers(*sub, out);
 }
 
 bool isFinished(UITouchPhase phase) { return phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled; }
@@ -73,7 +73,7 @@ void UIWindow::setHidden(bool hidden) {
     UIView::setHidden(hidden);
     UIApplication::sharedApplication()->windowVisibilityChanged(self, !hidden);
     std::vector<std::shared_ptr<UIViewController>> controllers;
-    for (const auto& sub : subviews()) collectControllers(*sub, controllers);
+    for (const auto& sub : subviews()) collectWindowControllers(*sub, controllers);
     UIViewController::runAppearanceBatch(controllers, !hidden);
     if (!hidden) layoutIfNeeded();
 }

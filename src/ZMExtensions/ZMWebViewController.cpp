@@ -75,8 +75,8 @@ void ZMWebViewController::viewDidLoad() {
     }
     showLoading(webView);
     webView->setDelegate(sharedAs<platform::UIWebViewDelegate>());
-    auto request = platform::NSURLRequest::requestWithURL(*url);
-    request.cachePolicy = platform::NSURLRequestCachePolicy::UseProtocolCachePolicy;
+    auto request = platform::uikit::NSURLRequest::requestWithURL(*url);
+    request.cachePolicy = platform::uikit::NSURLRequestCachePolicy::UseProtocolCachePolicy;
     request.timeoutInterval = 60;
     webView->loadRequest(request);
 }

@@ -13,7 +13,7 @@
 namespace kestrin {
 namespace {
 
-constexpr platform::SystemSoundID kKeyClickSound = 1104;
+constexpr platform::SystemSoundID kPatternClickSound = 1104;
 
 long lineTypeForTag(long tag) {
     switch (tag) {
@@ -93,7 +93,7 @@ void LoginPatternCollectionView::sendPassword() {
 
 void LoginPatternCollectionView::playTick() {
     if (platform::NSUserDefaults::standardUserDefaults()->objectForKey(LoginController::kSoundIsActiveKey).boolOr(false))
-        platform::AudioServicesPlaySystemSound(kKeyClickSound);
+        platform::AudioServicesPlaySystemSound(kPatternClickSound);
 }
 
 std::optional<long> LoginPatternCollectionView::dotAt(platform::CGPoint point, bool anywhereInCell) {

@@ -26,7 +26,7 @@ namespace kestrin {
 
 namespace {
 
-SingleFlight& flight() {
+SingleFlight& restoreFlight() {
     static SingleFlight instance;
     return instance;
 }
@@ -115,10 +115,10 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
     return parts;
 }
 
-void onMain(std::function<void()> work) { platform::DispatchQueue::main()->async(std::move(work)); }
+void restoreOnMain(std::function<void()> work) { platform::DispatchQueue::main()->async(std::move(work)); }
 
 void report(const ImportExportUtil::Progress& progress, double fraction) {
-    if (progress) onMain([progress, fraction] { progress(fraction); });
+    if (progress) restoreOnMain([progress, fraction] { progress(fraction); });
 }
 
 // What the restore needs of the stores, read on the main thread.
@@ -133,7 +133,7 @@ struct RestoreTarget {
 };
 
 void finish(const ImportExportUtil::TextCompletion& completion, bool ok, std::optional<std::string> text) {
-    flight().end();
+    restoreFlight().end();
     if (completion) completion(ok, std::move(text));
 }
 
@@ -175,7 +175,7 @@ void restoreCurrentArchive(const fs::path& archive, bool fromWindows, const Rest
                            const std::string& password, const ImportExportUtil::Progress& progress,
                            const ImportExportUtil::TextCompletion& completion) {
     platform::DispatchQueue::global()->async([=] {
-        auto fail = [completion] { onMain([completion] { finish(completion, false, std::nullopt); }); };
+        auto fail = [completion] { restoreOnMain([completion] { finish(completion, false, std::nullopt); }); };
         const auto restore = ImportExportUtil::crossPlateformDirRestore();
         if (!restore) return fail();
         const bool automatic = backup_file_representation::isAutomaticBackup(archive);
@@ -190,7 +190,7 @@ void restoreCurrentArchive(const fs::path& archive, bool fromWindows, const Rest
         report(progress, 0.5);
         auto opened = BackupRestoreEngine::openKeys(*restore, password);
         if (!opened) return fail();
-        onMain([=, opened = std::move(*opened), restore = *restore] {
+        restoreOnMain([=, opened = std::move(*opened), restore = *restore] {
             placeRestoredArchive(target, opened, restore, fromWindows, progress, completion);
         });
     });
@@ -199,9 +199,9 @@ void restoreCurrentArchive(const fs::path& archive, bool fromWindows, const Rest
 // Takes the guard for a run; the completion it answers releases it. Nothing
 // when a restore already runs (the caller's completion then gets (NO, none)).
 std::optional<ImportExportUtil::TextCompletion> guarded(const ImportExportUtil::TextCompletion& completion) {
-    if (!flight().tryBegin()) {
+    if (!restoreFlight().tryBegin()) {
         DDLogWarn("restore: a restore is already running");
-        onMain([completion] {
+        restoreOnMain([completion] {
             if (completion) completion(false, std::nullopt);
         });
         return std::nullopt;
@@ -213,7 +213,7 @@ std::optional<ImportExportUtil::TextCompletion> guarded(const ImportExportUtil::
 
 }  // namespace
 
-bool BackupRestoreEngine::isRunning() { return flight().isRunning(); }
+bool BackupRestoreEngine::isRunning() { return restoreFlight().isRunning(); }
 
 void BackupRestoreEngine::restoreUniversal(const fs::path& path, const std::string& password,
                                            const std::shared_ptr<ContextObject>& mergeKeyContext,
@@ -263,7 +263,7 @@ void BackupRestoreEngine::restore(const std::optional<fs::path>& path,
                                   const ImportExportUtil::TextCompletion& completion) {
     platform::assertMainQueue();
     auto refuse = [completion] {
-        onMain([completion] {
+        restoreOnMain([completion] {
             if (completion) completion(false, std::nullopt);
         });
     };
@@ -275,7 +275,7 @@ void BackupRestoreEngine::restore(const std::optional<fs::path>& path,
                                   backup_file_representation::isAutomaticBackup(*path) ||
                                   backup_file_representation::isWindowsBackup(*path));
     if (!current || !importContext || !mergeKeyContext) return refuse();
-    if (!flight().tryBegin()) {
+    if (!restoreFlight().tryBegin()) {
         DDLogWarn("restore: a restore is already running");
         return refuse();
     }
@@ -301,7 +301,7 @@ void BackupRestoreEngine::readAutomaticBackupHeader(const fs::path& path,
             if (auto plist = BackupPropertyList::readDictionary(ImportExportUtil::saltURLWithRoot(*restore)))
                 header = std::move(plist->value);
         if (!completion) return;
-        onMain([completion, ok, header = std::move(header)] { completion(ok, header); });
+        restoreOnMain([completion, ok, header = std::move(header)] { completion(ok, header); });
     });
 }
 

@@ -26,7 +26,7 @@ const std::map<std::string, Operation>& operations() {
     return table;
 }
 
-void onMain(std::function<void()> work) { platform::DispatchQueue::main()->async(std::move(work)); }
+void runnerOnMain(std::function<void()> work) { platform::DispatchQueue::main()->async(std::move(work)); }
 
 bool isPlainPart(const std::string& part) {
     return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos &&
@@ -111,10 +111,10 @@ void BackupTaskRunner::executeBatchTask(std::vector<Task> tasks, const ImportExp
                                         const ImportExportUtil::Progress& progress, const Completion& completion) {
     platform::DispatchQueue::global()->async([tasks = std::move(tasks), cancel, progress, completion] {
         auto report = [&progress](double fraction) {
-            if (progress) onMain([progress, fraction] { progress(fraction); });
+            if (progress) runnerOnMain([progress, fraction] { progress(fraction); });
         };
         auto finish = [&completion](bool ok) {
-            if (completion) onMain([completion, ok] { completion(ok); });
+            if (completion) runnerOnMain([completion, ok] { completion(ok); });
         };
         report(0);
         for (size_t done = 0; done < tasks.size(); ++done) {

@@ -23,7 +23,7 @@ namespace kestrin {
 
 namespace {
 
-bool isPlainFileName(const std::string& name) {
+bool isPlainImportName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
@@ -65,7 +65,7 @@ std::vector<fs::path> FileImportManager::waitingFiles() const {
 }
 
 bool FileImportManager::moveFileInPrepareForImportFromPath(const fs::path& source, const std::string& name) {
-    if (!isPlainFileName(name) || name == "..") {
+    if (!isPlainImportName(name) || name == "..") {
         refuse(platform::Error::withDescription(platform::NSCocoaErrorDomain, 4, "Not a file name: " + name));
         return false;
     }

@@ -16,10 +16,10 @@ namespace kestrin {
 
 namespace {
 
-void onMain(std::function<void()> work) { platform::DispatchQueue::main()->async(std::move(work)); }
+void legacyOnMain(std::function<void()> work) { platform::DispatchQueue::main()->async(std::move(work)); }
 
-void report(const ImportExportUtil::Progress& progress, double fraction) {
-    if (progress) onMain([progress, fraction] { progress(fraction); });
+void reportLegacyProgress(const ImportExportUtil::Progress& progress, double fraction) {
+    if (progress) legacyOnMain([progress, fraction] { progress(fraction); });
 }
 
 // The open import store, opened when it is not.
@@ -33,7 +33,7 @@ std::shared_ptr<ContextObject> importStore() {
 // A failed restore leaves the import store open again (empty, or with what
 // it holds), so that the next restore or a discard finds it.
 void failOnMain(const ImportExportUtil::TextCompletion& completion) {
-    onMain([completion] {
+    legacyOnMain([completion] {
         (void)importStore();
         if (completion) completion(false, std::nullopt);
     });
@@ -99,10 +99,10 @@ void LegacyBackupReader::restoreUniversalBackup(const fs::path& path, const std:
         if (!removed) return fail();
         platform::DispatchQueue::global()->async([=] {
             clearUniversalEntries(restore);
-            report(progress, 0.1);
+            reportLegacyProgress(progress, 0.1);
             if (!ImportExportUtil::unzipBackupAtPathWithPasswordToPath(path, password, restore)) return fail();
-            report(progress, 0.8);
-            onMain([=] {
+            reportLegacyProgress(progress, 0.8);
+            legacyOnMain([=] {
                 if (!BackupKeyMerge::mergeOlderKeyFileIntoFile(restore / kKeysEntry, password, keyFile))
                     return fail();
                 placeUniversalStore(restore, storeFolder, progress, completion);

@@ -32,7 +32,7 @@ constexpr const char* kSealedPrefix = "v2";
 constexpr char kSeparator = '$';
 constexpr int kSealIterations = 100000;
 constexpr int kMaxSealIterations = 10000000;
-constexpr std::size_t kSaltLength = 16;
+constexpr std::size_t kRecoverySaltLength = 16;
 constexpr std::size_t kCipherKeyLength = 32;
 
 std::shared_ptr<CryptoHelper> helper() { return CryptoHelper::sharedInstance(); }
@@ -79,7 +79,7 @@ SealKeys deriveSealKeys(const std::string& secret, const platform::Bytes& salt, 
 }
 
 std::optional<std::string> seal(const std::string& value, const std::string& secret) {
-    platform::Bytes salt(kSaltLength);
+    platform::Bytes salt(kRecoverySaltLength);
     if (!openssl::randomBytes(salt)) return std::nullopt;
     SealKeys keys = deriveSealKeys(secret, salt, kSealIterations);
     platform::Bytes sealed(value.begin(), value.end());

@@ -8,7 +8,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr std::size_t kBlock = OpenSSLCipher::kBlockSize;
+constexpr std::size_t kResealBlock = OpenSSLCipher::kBlockSize;
 
 chunked::FormedKey formed(const SecureBytes& key) { return chunked::FormedKey(key.data(), OpenSSLCipher::kKeySize); }
 
@@ -30,12 +30,12 @@ ValueResealer::~ValueResealer() = default;  // the formed keys wipe themselves, 
 
 ValueResealer::Outcome ValueResealer::reseal(std::span<const uint8_t> sealed, platform::Bytes& out) {
     if (!ready_) return Outcome::Failed;
-    if (sealed.empty() || sealed.size() % kBlock != 0) return Outcome::NotOpened;
+    if (sealed.empty() || sealed.size() % kResealBlock != 0) return Outcome::NotOpened;
     if (sealed.size() > chunked::kShortLimit) return resealLong(sealed, out);
 
     // Every block deciphered on its own in one pass, then chained and its
     // padding checked: the same clear bytes as a CBC pass from a zero IV.
-    uint8_t plain[chunked::kShortLimit + kBlock];
+    uint8_t plain[chunked::kShortLimit + kResealBlock];
     std::size_t produced = 0;
     if (!opener_.process(sealed.data(), sealed.size(), plain, &produced) || produced != sealed.size()) {
         secureZero(plain, sealed.size());
@@ -50,7 +50,7 @@ ValueResealer::Outcome ValueResealer::reseal(std::span<const uint8_t> sealed, pl
     else if (!sealShort(plain, static_cast<std::size_t>(clear), out))
         outcome = Outcome::Failed;
     // Sealing again wrote at most one block past the sealed length.
-    secureZero(plain, sealed.size() + kBlock);
+    secureZero(plain, sealed.size() + kResealBlock);
     return outcome;
 }
 
@@ -58,17 +58,17 @@ ValueResealer::Outcome ValueResealer::reseal(std::span<const uint8_t> sealed, pl
 // buffer (which has room for the padding): each block is mixed with the
 // cipher block before it and enciphered in place.
 bool ValueResealer::sealShort(uint8_t* clear, std::size_t length, platform::Bytes& out) {
-    const uint8_t pad = static_cast<uint8_t>(kBlock - length % kBlock);
+    const uint8_t pad = static_cast<uint8_t>(kResealBlock - length % kResealBlock);
     const std::size_t total = length + pad;
     for (std::size_t i = length; i < total; ++i) clear[i] = pad;
-    for (std::size_t offset = 0; offset < total; offset += kBlock) {
+    for (std::size_t offset = 0; offset < total; offset += kResealBlock) {
         uint8_t* block = clear + offset;
         if (offset) {
-            const uint8_t* previous = clear + offset - kBlock;
-            for (std::size_t i = 0; i < kBlock; ++i) block[i] ^= previous[i];
+            const uint8_t* previous = clear + offset - kResealBlock;
+            for (std::size_t i = 0; i < kResealBlock; ++i) block[i] ^= previous[i];
         }
         std::size_t produced = 0;
-        if (!sealer_.process(block, kBlock, block, &produced) || produced != kBlock) return false;
+        if (!sealer_.process(block, kResealBlock, block, &produced) || produced != kResealBlock) return false;
     }
     out.assign(clear, clear + total);
     return true;
@@ -78,7 +78,7 @@ bool ValueResealer::sealShort(uint8_t* clear, std::size_t length, platform::Byte
 // general in-place cipher with the formed keys.
 ValueResealer::Outcome ValueResealer::resealLong(std::span<const uint8_t> sealed, platform::Bytes& out) {
     platform::Bytes work;
-    work.reserve(sealed.size() + kBlock);  // sealing again fits without a reallocation
+    work.reserve(sealed.size() + kResealBlock);  // sealing again fits without a reallocation
     work.assign(sealed.begin(), sealed.end());
     if (!chunked::cipherInPlace<OpenSSLCipher>(work, formed(oldForm_), CipherOperation::Decrypt))
         return Outcome::NotOpened;

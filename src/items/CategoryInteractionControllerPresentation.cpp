@@ -34,7 +34,7 @@ namespace kestrin {
 
 namespace {
 
-bool isPad() { return platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad; }
+bool isPadIdiom() { return platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad; }
 
 // The localised format with its "%@" filled in order, then its "%d" (or
 // "%ld") with the number.
@@ -268,7 +268,7 @@ std::string CategoryInteractionController::getThemeIconiPhone() const {
 
 std::string CategoryInteractionController::getIconThemeIconName() const {
     platform::assertMainQueue();
-    return isPad() ? getThemeIconiPad() : getThemeIconiPhone();
+    return isPadIdiom() ? getThemeIconiPad() : getThemeIconiPhone();
 }
 
 platform::UIColor CategoryInteractionController::themeTextColor() const {

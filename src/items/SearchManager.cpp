@@ -18,7 +18,7 @@
 namespace kestrin {
 
 namespace {
-platform::Singleton<SearchManager>& shared() {
+platform::Singleton<SearchManager>& sharedSearchManager() {
     static platform::Singleton<SearchManager> manager(&CoreSingletons::group());
     return manager;
 }
@@ -31,9 +31,9 @@ bool hasStoredFileName(const ITEM& item) {
 
 }  // namespace
 
-std::shared_ptr<SearchManager> SearchManager::sharedInstance() { return shared().get(); }
+std::shared_ptr<SearchManager> SearchManager::sharedInstance() { return sharedSearchManager().get(); }
 
-void SearchManager::resetSharedInstance() { shared().reset(); }
+void SearchManager::resetSharedInstance() { sharedSearchManager().reset(); }
 
 void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::optional<std::string>& searchTerm,
                                                                  const ItemICs& fullResult, const void* caller,

@@ -13,7 +13,7 @@
 namespace kestrin {
 
 namespace {
-bool isPad() { return platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad; }
+bool isPadDevice() { return platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad; }
 }  // namespace
 
 std::shared_ptr<SectionCategoryInteractionController>
@@ -39,7 +39,7 @@ std::string SectionCategoryInteractionController::title() const {
 
 std::string SectionCategoryInteractionController::icon() const {
     platform::assertMainQueue();
-    if (sectionKey_ == kLocalSectionKey) return isPad() ? "IconSectionCategory_iPad.png" : "IconSectionCategory_iPhone.png";
+    if (sectionKey_ == kLocalSectionKey) return isPadDevice() ? "IconSectionCategory_iPad.png" : "IconSectionCategory_iPhone.png";
     if (sectionKey_ == kFakeSectionKey) return "IconCategory_Box.png";
     if (sectionKey_ == kSearchViewsSectionKey) return "IconSectionCategory_SmartView.png";
     if (sectionKey_ == kConfigSectionKey) return "IconType_Generic.png";
@@ -60,7 +60,7 @@ std::optional<SectionCategoryInteractionController::CategoryICs> SectionCategory
     platform::assertMainQueue();
     if (sectionKey_ == kSearchViewsSectionKey) {
         using CIC = CategoryInteractionController;
-        if (!isPad()) return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kAllCards)};
+        if (!isPadDevice()) return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kAllCards)};
         return CategoryICs{CIC::CategoryInteractionControllerSmartView(CIC::kFavoriteCat),
                            CIC::CategoryInteractionControllerSmartView(CIC::kAllCards),
                            CIC::CategoryInteractionControllerSmartView(CIC::kAllCat)};

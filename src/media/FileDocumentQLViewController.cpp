@@ -43,11 +43,11 @@ void FileDocumentQLViewController::loadFileScreenSize() {
     webView_->setBackgroundColor(std::nullopt);
     webView_->setAlpha(0);
     view()->addSubview(webView_);
-    webView_->loadRequest(platform::NSURLRequest::requestWithURL(*documentURL_));
+    webView_->loadRequest(platform::uikit::NSURLRequest::requestWithURL(*documentURL_));
 }
 
 bool FileDocumentQLViewController::webViewShouldStartLoadWithRequestNavigationType(
-    platform::UIWebView&, const platform::NSURLRequest& request, platform::UIWebViewNavigationType) {
+    platform::UIWebView&, const platform::uikit::NSURLRequest& request, platform::UIWebViewNavigationType) {
     // Only the item's own file: a decrypted document never reaches the network.
     const bool allowed = documentURL_ && request.URL == *documentURL_;
     if (!allowed) DDLogInfo("The document page refused a navigation away from its document");

@@ -39,7 +39,7 @@ public:
     const std::shared_ptr<platform::UIView>& documentView() const { return documentView_; }
     int triesCount() const { return triesCount_; }
 
-    bool webViewShouldStartLoadWithRequestNavigationType(platform::UIWebView&, const platform::NSURLRequest& request,
+    bool webViewShouldStartLoadWithRequestNavigationType(platform::UIWebView&, const platform::uikit::NSURLRequest& request,
                                                          platform::UIWebViewNavigationType) override;
     void webViewDidStartLoad(platform::UIWebView&) override;
     void webViewDidFinishLoad(platform::UIWebView&) override;

@@ -4,7 +4,7 @@ namespace kestrin {
 
 namespace {
 
-std::string text(const nlohmann::json& hit, const char* key) {
+std::string hitText(const nlohmann::json& hit, const char* key) {
     if (!hit.is_object()) return {};
     const auto found = hit.find(key);
     return found != hit.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -18,15 +18,15 @@ nlohmann::json size(const nlohmann::json& hit, const char* key) {
     return *found;
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+void replaceAll(std::string& hitText, const std::string& from, const std::string& to) {
+    for (auto at = hitText.find(from); at != std::string::npos; at = hitText.find(from, at + to.size()))
+        hitText.replace(at, from.size(), to);
 }
 
 }  // namespace
 
 std::string GoogleThumbnail::extractTitleFromInfo(const nlohmann::json& hit) {
-    std::string title = text(hit, "titleNoFormatting");
+    std::string title = hitText(hit, "titleNoFormatting");
     replaceAll(title, "&#39;", "");
     replaceAll(title, "&amp;", "&");
     replaceAll(title, "&quot;", "\"");
@@ -36,12 +36,12 @@ std::string GoogleThumbnail::extractTitleFromInfo(const nlohmann::json& hit) {
 std::shared_ptr<GoogleThumbnail> GoogleThumbnail::googleThumbnailFromDict(const nlohmann::json& hit) {
     auto thumbnail = std::make_shared<GoogleThumbnail>();
     thumbnail->title = extractTitleFromInfo(hit);
-    thumbnail->imageURL = text(hit, "url");
+    thumbnail->imageURL = hitText(hit, "url");
     thumbnail->height = size(hit, "height");
     thumbnail->width = size(hit, "width");
-    thumbnail->visibleURL = text(hit, "visibleUrl");
-    thumbnail->originalContextUrl = text(hit, "originalContextUrl");
-    thumbnail->thumbnailURL = text(hit, "tbUrl");
+    thumbnail->visibleURL = hitText(hit, "visibleUrl");
+    thumbnail->originalContextUrl = hitText(hit, "originalContextUrl");
+    thumbnail->thumbnailURL = hitText(hit, "tbUrl");
     return thumbnail;
 }
 

@@ -9,7 +9,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr platform::UIViewAutoresizing kFlexibleMargins =
+constexpr platform::UIViewAutoresizing kCardFlexibleMargins =
     platform::UIViewAutoresizingFlexibleLeftMargin | platform::UIViewAutoresizingFlexibleRightMargin |
     platform::UIViewAutoresizingFlexibleTopMargin | platform::UIViewAutoresizingFlexibleBottomMargin;
 
@@ -34,7 +34,7 @@ void StandardCardDetailController::loadVeryLightRepresentationOfFile() {
     if (!itemIC()) return;
     preview_ = QuickLookCardViews::lightCard(*itemIC(), sizeForCard());
     if (!preview_) return;
-    preview_->setAutoresizingMask(kFlexibleMargins);
+    preview_->setAutoresizingMask(kCardFlexibleMargins);
     preview_->setFrame({{0, 0}, sizeForCard()});
     view()->addSubview(preview_);
     centre(*preview_, *view());
@@ -47,7 +47,7 @@ void StandardCardDetailController::loadFileScreenSize() {
     removePreview();
     liveCard_ = card;
     liveCard_->setUserInteractionEnabled(false);
-    liveCard_->setAutoresizingMask(kFlexibleMargins);
+    liveCard_->setAutoresizingMask(kCardFlexibleMargins);
     view()->addSubview(liveCard_);
     centre(*liveCard_, *view());
 }

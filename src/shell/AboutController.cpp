@@ -19,6 +19,7 @@
 #include "shell/DoneResponder.h"
 #include "shell/FeedbackMail.h"
 #include "shell/ErrorManagementIOSonly.h"
+#include "shell/LocalizedText.h"
 #include "shell/ShellHooks.h"
 #include "shell/SupportWebViewController.h"
 #include "ui/common/UIImageView+Colors.h"
@@ -26,7 +27,6 @@
 namespace kestrin {
 namespace {
 
-std::string L(const char* key) { return platform::NSLocalizedString(key); }
 
 std::string infoText(const char* key) {
     return platform::NSBundle::mainBundle().objectForInfoDictionaryKey(key).stringOr();

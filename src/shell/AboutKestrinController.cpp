@@ -12,6 +12,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIFont+kestrin.h"
+#include "shell/LocalizedText.h"
 
 namespace kestrin {
 namespace {
@@ -23,7 +24,6 @@ constexpr double kVersionTop = 112;
 constexpr double kVersionHeight = 28;
 constexpr double kHeaderRowHeight = 152;
 
-std::string L(const char* key) { return platform::NSLocalizedString(key); }
 
 }  // namespace
 

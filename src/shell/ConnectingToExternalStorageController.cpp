@@ -17,15 +17,15 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kRestoringText = "Restoring data...";
+constexpr const char* kConnectingRestoringText = "Restoring data...";
 constexpr const char* kNoDataText = "No data has been found.";
 constexpr const char* kSetUpPasscodeText = "To continue, set up your main passcode.";
-constexpr const char* kKeysNotImportedText =
+constexpr const char* kConnectingKeysNotImportedText =
     "The keys of your other device could not be imported on this one. Please try again.";
 constexpr const char* kPasscodeNotSetText = "Your passcode could not be set on this device. Please try again.";
-constexpr const char* kNoPasscodeScreenText =
+constexpr const char* kConnectingNoPasscodeScreenText =
     "Opening your data with the passcode of another device is not available in this version.";
-constexpr double kMargin = 20;
+constexpr double kConnectingMargin = 20;
 constexpr double kResultHeight = 190;
 
 std::shared_ptr<platform::UIButton> makeButton(const std::string& title) {
@@ -96,18 +96,18 @@ void ConnectingToExternalStorageController::viewWillAppear(bool animated) {
 
 void ConnectingToExternalStorageController::layoutHeader() {
     const double width = tableView()->bounds().size.width;
-    const double inner = width - 2 * kMargin;
+    const double inner = width - 2 * kConnectingMargin;
     const double panelHeight = InstallProgressPanel::preferredHeight();
     auto header = std::make_shared<platform::UIView>();
     header->setFrame({{0, 0}, {width, panelHeight + kResultHeight}});
     panel_->setFrame({{0, 0}, {width, panelHeight}});
     for (const auto& result : {resultView_, failedResultView_}) result->setFrame({{0, panelHeight}, {width, kResultHeight}});
-    resultExplanation_->setFrame({{kMargin, 0}, {inner, 70}});
-    authenticateButton_->setFrame({{kMargin, 80}, {inner, 44}});
-    setupPasswordAnywayButton_->setFrame({{kMargin, 130}, {inner, 44}});
-    failedResultExplanation_->setFrame({{kMargin, 0}, {inner, 70}});
-    setupPasswordButton_->setFrame({{kMargin, 80}, {inner, 44}});
-    tryAgainButton_->setFrame({{kMargin, 130}, {inner, 44}});
+    resultExplanation_->setFrame({{kConnectingMargin, 0}, {inner, 70}});
+    authenticateButton_->setFrame({{kConnectingMargin, 80}, {inner, 44}});
+    setupPasswordAnywayButton_->setFrame({{kConnectingMargin, 130}, {inner, 44}});
+    failedResultExplanation_->setFrame({{kConnectingMargin, 0}, {inner, 70}});
+    setupPasswordButton_->setFrame({{kConnectingMargin, 80}, {inner, 44}});
+    tryAgainButton_->setFrame({{kConnectingMargin, 130}, {inner, 44}});
     for (const auto& view : std::initializer_list<std::shared_ptr<platform::UIView>>{panel_, resultView_, failedResultView_})
         header->addSubview(view);
     tableView()->setTableHeaderView(header);
@@ -145,7 +145,7 @@ void ConnectingToExternalStorageController::startContextActivation() {
 
 void ConnectingToExternalStorageController::setLayoutWaiting() {
     navigationItem()->setHidesBackButton(true, true);
-    panel_->showWaiting(model_ ? model_->imageConnectionName() : std::nullopt, platform::NSLocalizedString(kRestoringText));
+    panel_->showWaiting(model_ ? model_->imageConnectionName() : std::nullopt, platform::NSLocalizedString(kConnectingRestoringText));
     failedResultView_->setAlpha(0);
     resultView_->setAlpha(0);
     contextKey_.reset();
@@ -182,7 +182,7 @@ void ConnectingToExternalStorageController::authenticate() {
         if (auto self = weak.lock()) self->synchronizedContextAuthenticationDidCancel();
     };
     passcodeScreen_ = ExternalPasscodeScreen::present(*this, std::move(request));
-    if (!passcodeScreen_) showTryAgain(platform::NSLocalizedString(kNoPasscodeScreenText));
+    if (!passcodeScreen_) showTryAgain(platform::NSLocalizedString(kConnectingNoPasscodeScreenText));
 }
 
 void ConnectingToExternalStorageController::setupMainPassword() {
@@ -204,7 +204,7 @@ void ConnectingToExternalStorageController::synchronizedContextAuthenticationDid
     if (!keysImported) {
         // Without the other device's keys its data cannot be read here.
         DDLogError("Keys have not been properly restored !! NOT expected case");
-        return stop(kKeysNotImportedText);
+        return stop(kConnectingKeysNotImportedText);
     }
     if (!model_ || !model_->setPassword(password, passwordType, "", "", "", "")) return stop(kPasscodeNotSetText);
     performSegueWithIdentifier(kAuthenticationIsSuccessfulSegue, sharedAs<platform::UIViewController>());

@@ -4,6 +4,7 @@
 #include "common/NSString+extensionUtil.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "shell/LocalizedText.h"
 #include "store/NSURL+file_information.h"
 #include "ui/cards/ItemInterationController+ShareText.h"
 
@@ -15,7 +16,6 @@ bool isUserStoreName(const std::string& name) {
     return !extensionUtil::contain(name, std::string("Fake")) && !extensionUtil::contain(name, std::string("SmartViews"));
 }
 
-std::string L(const char* key) { return platform::NSLocalizedString(key); }
 
 std::string escape(const std::string& text) { return ShareText::htmlEscape(text); }
 

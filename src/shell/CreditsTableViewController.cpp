@@ -11,17 +11,17 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIFont+kestrin.h"
 #include "shell/AboutKestrinController.h"
+#include "shell/LocalizedText.h"
 
 namespace kestrin {
 namespace {
 
 constexpr double kSideMargin = 8;
-constexpr double kIconSize = 96;
-constexpr double kIconTop = 24;
+constexpr double kCreditIconSize = 96;
+constexpr double kCreditIconTop = 24;
 constexpr double kTitleTop = 132;
 constexpr double kTextTop = 178;
 
-std::string L(const char* key) { return platform::NSLocalizedString(key); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ void CreditsTableViewController::viewDidLoad() {
     // The cell starts as wide as the table, so that its parts follow the width from there.
     creditsCell_->setFrame(platform::CGRectMake(0, 0, width, kTextTop));
     auto icon = std::make_shared<platform::UIImageView>(
-        platform::CGRectMake((width - kIconSize) / 2, kIconTop, kIconSize, kIconSize));
+        platform::CGRectMake((width - kCreditIconSize) / 2, kCreditIconTop, kCreditIconSize, kCreditIconSize));
     icon->setImage(platform::UIImage::imageNamed(AboutKestrinController::kIconImageName));
     icon->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     icon->setAutoresizingMask(platform::UIViewAutoresizingFlexibleLeftMargin |

@@ -10,7 +10,7 @@
 namespace kestrin {
 namespace {
 
-constexpr double kExplanationHeight = 230;
+constexpr double kExplanationViewHeight = 230;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void ExplanationViewController::viewDidLoad() {
 
 double ExplanationViewController::tableViewHeightForRowAtIndexPath(platform::UITableView& tableView,
                                                                    const platform::NSIndexPath& indexPath) {
-    if (indexPath.row == 0) return kExplanationHeight;
+    if (indexPath.row == 0) return kExplanationViewHeight;
     return BasicWorkflowViewController::tableViewHeightForRowAtIndexPath(tableView, indexPath);
 }
 

@@ -3,6 +3,7 @@
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIDevice.h"
+#include "shell/LocalizedText.h"
 #include "store/EncFileManagement.h"
 #include "ui/cards/ItemInterationController+ShareText.h"
 
@@ -12,7 +13,6 @@ namespace {
 // The file type of a document's preview image, whose width the table takes.
 constexpr int kPreviewFileType = 26;
 
-std::string L(const char* key) { return platform::NSLocalizedString(key); }
 std::string escape(const std::string& text) { return ShareText::htmlEscape(text); }
 
 std::string infoText(const char* key) {

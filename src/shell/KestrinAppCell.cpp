@@ -14,20 +14,20 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINib.h"
 #include "settings/UIFont+kestrin.h"
+#include "shell/LocalizedText.h"
 #include "shell/RecordingServiceClient.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kAppCellMargin = 15;
 constexpr double kIconSize = 60;
 constexpr double kPictureWidth = 60;
 constexpr double kPictureHeight = 40;
 constexpr double kButtonWidth = 80;
 constexpr double kButtonHeight = 28;
 
-std::string L(const char* key) { return platform::NSLocalizedString(key); }
 
 }  // namespace
 
@@ -68,15 +68,15 @@ void KestrinAppCell::layoutSubviews() {
     platform::UITableViewCell::layoutSubviews();
     if (!appIcon_) return;
     const platform::CGRect bounds = contentView()->bounds();
-    const double textLeft = kMargin * 2 + kIconSize;
-    const double textWidth = std::max(0.0, bounds.size.width - textLeft - kMargin);
-    appIcon_->setFrame(platform::CGRectMake(kMargin, kMargin, kIconSize, kIconSize));
+    const double textLeft = kAppCellMargin * 2 + kIconSize;
+    const double textWidth = std::max(0.0, bounds.size.width - textLeft - kAppCellMargin);
+    appIcon_->setFrame(platform::CGRectMake(kAppCellMargin, kAppCellMargin, kIconSize, kIconSize));
     appDescriptionImage_->setFrame(
-        platform::CGRectMake(kMargin, kMargin * 2 + kIconSize, kPictureWidth, kPictureHeight));
-    appTitle_->setFrame(platform::CGRectMake(textLeft, kMargin, textWidth, 24));
-    appDescription_->setFrame(platform::CGRectMake(textLeft, kMargin + 26, textWidth, 54));
-    actionButton_->setFrame(platform::CGRectMake(bounds.size.width - kMargin - kButtonWidth,
-                                                 bounds.size.height - kMargin - kButtonHeight, kButtonWidth,
+        platform::CGRectMake(kAppCellMargin, kAppCellMargin * 2 + kIconSize, kPictureWidth, kPictureHeight));
+    appTitle_->setFrame(platform::CGRectMake(textLeft, kAppCellMargin, textWidth, 24));
+    appDescription_->setFrame(platform::CGRectMake(textLeft, kAppCellMargin + 26, textWidth, 54));
+    actionButton_->setFrame(platform::CGRectMake(bounds.size.width - kAppCellMargin - kButtonWidth,
+                                                 bounds.size.height - kAppCellMargin - kButtonHeight, kButtonWidth,
                                                  kButtonHeight));
 }
 

@@ -137,8 +137,8 @@ void SupportWebViewController::loadData() {
             if (isTablet()) {
                 self->loadWebsiteHTMLStringFormattedForIpadWithWidth(self->view()->bounds().size.width);
             } else {
-                platform::NSURLRequest request = platform::NSURLRequest::requestWithURL(self->webURL_);
-                request.cachePolicy = platform::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData;
+                platform::uikit::NSURLRequest request = platform::uikit::NSURLRequest::requestWithURL(self->webURL_);
+                request.cachePolicy = platform::uikit::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData;
                 request.timeoutInterval = kPhoneTimeoutSeconds;
                 self->webView_->loadRequest(request);
             }
@@ -209,7 +209,7 @@ void SupportWebViewController::removeHUD() {
 void SupportWebViewController::clearUIWebviewCache() {}
 
 bool SupportWebViewController::webViewShouldStartLoadWithRequestNavigationType(platform::UIWebView&,
-                                                                                const platform::NSURLRequest& request,
+                                                                                const platform::uikit::NSURLRequest& request,
                                                                                 platform::UIWebViewNavigationType) {
     if (!hasMailtoScheme(request.URL)) return true;
     openMailLink(request.URL);

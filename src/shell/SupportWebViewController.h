@@ -79,7 +79,7 @@ public:
     void clearUIWebviewCache();
 
     bool webViewShouldStartLoadWithRequestNavigationType(platform::UIWebView& webView,
-                                                         const platform::NSURLRequest& request,
+                                                         const platform::uikit::NSURLRequest& request,
                                                          platform::UIWebViewNavigationType type) override;
     void webViewDidStartLoad(platform::UIWebView& webView) override;
     void webViewDidFinishLoad(platform::UIWebView& webView) override;

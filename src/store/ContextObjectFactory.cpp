@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-platform::Singleton<ContextObjectFactory>& shared() {
+platform::Singleton<ContextObjectFactory>& sharedFactory() {
     static platform::Singleton<ContextObjectFactory> factory(&CoreSingletons::group(), nullptr,
                                                             [] { ContextObjectFactory::resetSharedInstance(); });
     return factory;
@@ -35,7 +35,7 @@ std::map<std::string, std::shared_ptr<RemoteContextKind>>& kinds() {
     return registered;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool hasPrefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Icon-font characters of the app's icon font.
 constexpr const char* kIconLocalPad = "\uF10A";
@@ -70,11 +70,11 @@ void configureCloudStore(ContextObject& store, const std::string& accountID, con
 
 }  // namespace
 
-std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { return shared().get(); }
+std::shared_ptr<ContextObjectFactory> ContextObjectFactory::sharedInstance() { return sharedFactory().get(); }
 
 void ContextObjectFactory::resetSharedInstance() {
     platform::assertMainQueue();
-    if (auto factory = shared().take()) factory->removeAllTempMasterKeyAndSalt();
+    if (auto factory = sharedFactory().take()) factory->removeAllTempMasterKeyAndSalt();
     std::lock_guard<std::mutex> lock(kindsMutex());
     kinds().clear();
 }
@@ -106,7 +106,7 @@ void ContextObjectFactory::fileContextWithName(const std::string& shortName, con
     // The class is chosen by the short name's prefix, in this order.
     std::shared_ptr<ContextObject> store;
     for (const char* prefix : {kDropbox, kCloudKit, kiCloud}) {
-        if (!startsWith(shortName, prefix)) continue;
+        if (!hasPrefix(shortName, prefix)) continue;
         if (auto kind = remoteKind(prefix)) store = kind->contextWithName(shortName);
         break;
     }

@@ -50,7 +50,7 @@ std::shared_ptr<PasswordClassMain::Environment> environment() {
     return environmentSlot();
 }
 
-std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+std::shared_ptr<platform::NSUserDefaults> mainDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
 // The key file the passcode checks and their legacy upgrade look at.
 std::filesystem::path currentStateKeyFile() { return VaultKeyFile::currentKeyFile(); }
@@ -62,7 +62,7 @@ platform::Error errorRecoveryEntriesNotSaved() {
 
 // "PASSWORD_TYPE" (removed for no type) and "LAST_CHANGED_PASSWORD" = now.
 void storeTypeAndStamp(const std::optional<std::string>& type) {
-    auto store = defaults();
+    auto store = mainDefaults();
     if (type)
         store->setObject(platform::Value(*type), PasswordTypes::kPasswordTypeKey);
     else
@@ -282,13 +282,13 @@ std::optional<std::string> PasswordClassMain::getUserPasswordWithQuestion2(const
     return MainPasswordRecovery::getUserPasswordWithQuestion2(question2, answer2);
 }
 
-platform::Value PasswordClassMain::getPasswordStamp() { return defaults()->objectForKey(kLastChangedPasswordKey); }
+platform::Value PasswordClassMain::getPasswordStamp() { return mainDefaults()->objectForKey(kLastChangedPasswordKey); }
 
 bool PasswordClassMain::isPasswordExpired() { return isPasswordWithStampExpired(getPasswordStamp()); }
 
 bool PasswordClassMain::isPasswordWithStampExpired(const platform::Value& stamp) {
     platform::assertMainQueue();
-    const platform::Value stored = defaults()->objectForKey(kPasswordChangeFrequencyKey);
+    const platform::Value stored = mainDefaults()->objectForKey(kPasswordChangeFrequencyKey);
     std::string frequency = "0";
     if (const std::string* text = stored.string())
         frequency = *text;

@@ -19,9 +19,9 @@ using platform::CGSize;
 using platform::UIColor;
 using platform::UIImage;
 
-constexpr CGPixel kRed{255, 0, 0, 255};
-constexpr CGPixel kGreen{0, 255, 0, 255};
-constexpr CGPixel kBlue{0, 0, 255, 255};
+constexpr CGPixel kExtRed{255, 0, 0, 255};
+constexpr CGPixel kExtGreen{0, 255, 0, 255};
+constexpr CGPixel kExtBlue{0, 0, 255, 255};
 constexpr CGPixel kClear{0, 0, 0, 0};
 
 using kestrin::test::paintedImage;
@@ -60,37 +60,37 @@ TEST_F(UIImageExtensionsTest, ColourImagesRoundTripThroughPixels) {
 
 TEST_F(UIImageExtensionsTest, SquareImageCutsTheCentredSquare) {
     // 300 x 200: 50 red columns, 200 green, 50 blue.
-    auto image = paintedImage(300, 200, [](size_t x, size_t) { return x < 50 ? kRed : x < 250 ? kGreen : kBlue; });
+    auto image = paintedImage(300, 200, [](size_t x, size_t) { return x < 50 ? kExtRed : x < 250 ? kExtGreen : kExtBlue; });
     auto square = zm::squareImage(image);
     ASSERT_TRUE(square);
     EXPECT_EQ(pixelSize(square), std::make_pair(size_t(200), size_t(200)));
     EXPECT_EQ(square->scale(), 2.0);  // the main screen's
     EXPECT_EQ(square->size(), (CGSize{100, 100}));
-    EXPECT_EQ(pixelAt(square, 0, 0), kGreen);
-    EXPECT_EQ(pixelAt(square, 199, 199), kGreen);
+    EXPECT_EQ(pixelAt(square, 0, 0), kExtGreen);
+    EXPECT_EQ(pixelAt(square, 199, 199), kExtGreen);
 
-    auto tall = paintedImage(20, 60, [](size_t, size_t y) { return y < 20 ? kRed : y < 40 ? kGreen : kBlue; });
+    auto tall = paintedImage(20, 60, [](size_t, size_t y) { return y < 20 ? kExtRed : y < 40 ? kExtGreen : kExtBlue; });
     auto cut = zm::squareImage(tall);
     EXPECT_EQ(pixelSize(cut), std::make_pair(size_t(20), size_t(20)));
-    EXPECT_EQ(pixelAt(cut, 10, 10), kGreen);
+    EXPECT_EQ(pixelAt(cut, 10, 10), kExtGreen);
 
     auto resized = zm::squareImageTo(image, {50, 50});
     ASSERT_TRUE(resized);
     EXPECT_EQ(resized->size(), (CGSize{50, 50}));
-    EXPECT_EQ(pixelAt(resized, 25, 25), kGreen);
+    EXPECT_EQ(pixelAt(resized, 25, 25), kExtGreen);
 }
 
 TEST_F(UIImageExtensionsTest, ResizingKeepsTheAspect) {
-    auto wide = solid(200, 100, kBlue);
+    auto wide = solid(200, 100, kExtBlue);
     const struct {
         std::shared_ptr<UIImage> result;
         CGSize size;
     } rows[] = {
         {zm::resizeImage(wide, {50, 50}), {50, 25}},
         {zm::resizeImageWithMinValue(wide, 50), {100, 50}},
-        {zm::resizeImageWithMinValue(solid(100, 200, kBlue), 50), {50, 100}},
-        {zm::resizeImageWithMinValue(solid(10, 20, kBlue), 40), {40, 80}},  // enlarged too
-        {zm::resizeImage(solid(30, 30, kBlue), {90, 60}), {60, 60}},
+        {zm::resizeImageWithMinValue(solid(100, 200, kExtBlue), 50), {50, 100}},
+        {zm::resizeImageWithMinValue(solid(10, 20, kExtBlue), 40), {40, 80}},  // enlarged too
+        {zm::resizeImage(solid(30, 30, kExtBlue), {90, 60}), {60, 60}},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(row.result);
@@ -98,7 +98,7 @@ TEST_F(UIImageExtensionsTest, ResizingKeepsTheAspect) {
         EXPECT_EQ(row.result->scale(), 1.0);
         EXPECT_EQ(pixelSize(row.result),
                   std::make_pair(size_t(row.size.width), size_t(row.size.height)));
-        EXPECT_EQ(pixelAt(row.result, size_t(row.size.width / 2), size_t(row.size.height / 2)), kBlue);
+        EXPECT_EQ(pixelAt(row.result, size_t(row.size.width / 2), size_t(row.size.height / 2)), kExtBlue);
     }
     EXPECT_FALSE(zm::resizeImage(wide, {0, 50}));
     EXPECT_FALSE(zm::resizeImage(nullptr, {10, 10}));
@@ -107,16 +107,16 @@ TEST_F(UIImageExtensionsTest, ResizingKeepsTheAspect) {
 TEST_F(UIImageExtensionsTest, CombinePutsEachPictureInItsHalfCutAtTheEdges) {
     // The left picture is wide: its left half green, its right half red. Filling
     // a 50 x 50 square it is cut at both sides, and never spills into the right half.
-    auto left = paintedImage(40, 20, [](size_t x, size_t) { return x < 20 ? kGreen : kRed; });
-    auto right = solid(10, 10, kBlue);
+    auto left = paintedImage(40, 20, [](size_t x, size_t) { return x < 20 ? kExtGreen : kExtRed; });
+    auto right = solid(10, 10, kExtBlue);
     auto combined = zm::combinePicture(left, right, {100, 50});
     ASSERT_TRUE(combined);
     EXPECT_EQ(combined->size(), (CGSize{100, 50}));
     EXPECT_EQ(pixelSize(combined), std::make_pair(size_t(200), size_t(100)));  // the screen's scale
-    EXPECT_EQ(pixelAt(combined, 20, 50), kGreen);
-    EXPECT_EQ(pixelAt(combined, 80, 50), kRed);
-    EXPECT_EQ(pixelAt(combined, 110, 50), kBlue);
-    EXPECT_EQ(pixelAt(combined, 199, 99), kBlue);
+    EXPECT_EQ(pixelAt(combined, 20, 50), kExtGreen);
+    EXPECT_EQ(pixelAt(combined, 80, 50), kExtRed);
+    EXPECT_EQ(pixelAt(combined, 110, 50), kExtBlue);
+    EXPECT_EQ(pixelAt(combined, 199, 99), kExtBlue);
 }
 
 TEST_F(UIImageExtensionsTest, ColouredImageKeepsTheShape) {
@@ -128,8 +128,8 @@ TEST_F(UIImageExtensionsTest, ColouredImageKeepsTheShape) {
     ASSERT_TRUE(tinted);
     EXPECT_EQ(tinted->size(), shape->size());
     EXPECT_EQ(tinted->scale(), 2.0);
-    EXPECT_EQ(pixelAt(tinted, 10, 10), kGreen);
-    EXPECT_EQ(pixelAt(tinted, 7, 12), kGreen);  // upright, not mirrored
+    EXPECT_EQ(pixelAt(tinted, 10, 10), kExtGreen);
+    EXPECT_EQ(pixelAt(tinted, 7, 12), kExtGreen);  // upright, not mirrored
     EXPECT_EQ(pixelAt(tinted, 2, 2).alpha, 0);
     EXPECT_EQ(pixelAt(tinted, 17, 10).alpha, 0);
 
@@ -150,13 +150,13 @@ TEST_F(UIImageExtensionsTest, CaptureDrawsTheViewAndItsSubviews) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), (CGSize{40, 20}));
     EXPECT_EQ(pixelSize(image), std::make_pair(size_t(80), size_t(40)));
-    EXPECT_EQ(pixelAt(image, 10, 20), kRed);
-    EXPECT_EQ(pixelAt(image, 70, 20), kBlue);
+    EXPECT_EQ(pixelAt(image, 10, 20), kExtRed);
+    EXPECT_EQ(pixelAt(image, 70, 20), kExtBlue);
     EXPECT_FALSE(zm::captureView(std::make_shared<platform::UIView>()));
 }
 
 TEST_F(UIImageExtensionsTest, GreyCopyHasNoAlphaAndOnePixelPerPoint) {
-    auto image = paintedImage(30, 10, [](size_t x, size_t) { return x < 10 ? kRed : x < 20 ? kGreen : kClear; }, 2.0);
+    auto image = paintedImage(30, 10, [](size_t x, size_t) { return x < 10 ? kExtRed : x < 20 ? kExtGreen : kClear; }, 2.0);
     auto grey = zm::grayScaleImage(image);
     ASSERT_TRUE(grey);
     auto bitmap = grey->cgImage();

@@ -30,7 +30,7 @@ using zm::ZMRowObject;
 using zm::ZMTableViewCell;
 
 // A cell as its interface file would make it: every outlet connected, then awakeFromNib.
-std::shared_ptr<ZMTableViewCell> makeNibCell(bool withTitle = true) {
+std::shared_ptr<ZMTableViewCell> makeNibTableCell(bool withTitle = true) {
     auto cell = std::make_shared<ZMTableViewCell>(platform::UITableViewCellStyle::Default, "Cell");
     if (withTitle) cell->setZmTitleLabel(std::make_shared<platform::UILabel>());
     cell->setZmSubTitleLabel(std::make_shared<platform::UILabel>());
@@ -76,7 +76,7 @@ TEST_F(ZMTableViewCellTest, SelectionStyleFollowsTheRow) {
          UITableViewCellAccessoryType::Checkmark},
     };
     for (const auto& c : cases) {
-        auto cell = makeNibCell();
+        auto cell = makeNibTableCell();
         auto row = ZMRowObject::initWithTitle(c.name);
         if (c.selectionBlock) row->selectionBlock = [](const NSIndexPath&) {};
         row->cellDisclosureIndicator = c.accessory;
@@ -88,7 +88,7 @@ TEST_F(ZMTableViewCellTest, SelectionStyleFollowsTheRow) {
 }
 
 TEST_F(ZMTableViewCellTest, TextsAndImageAreAlwaysSetOthersOnlyWhenTheRowHasThem) {
-    auto cell = makeNibCell();
+    auto cell = makeNibTableCell();
     auto first = ZMRowObject::initWithTitleSubtitleSelectionBlock("One", "First", {});
     first->image = platform::UIImage::imageWithSize({10, 10});
     first->progressPct = 0.25f;
@@ -115,13 +115,13 @@ TEST_F(ZMTableViewCellTest, TextsAndImageAreAlwaysSetOthersOnlyWhenTheRowHasThem
     EXPECT_EQ(cell->zmTitleLabel()->text(), "Later");
 
     // Missing outlets are skipped.
-    auto partial = makeNibCell(false);
+    auto partial = makeNibTableCell(false);
     partial->setup(first, controller_);
     EXPECT_EQ(partial->zmSubTitleLabel()->text(), "First");
 }
 
 TEST_F(ZMTableViewCellTest, SegmentsShowTheRowAndReportUserChangesOnce) {
-    auto cell = makeNibCell();
+    auto cell = makeNibTableCell();
     auto control = cell->zmSegmentedControl();
     std::vector<long> changes;
     auto row = ZMRowObject::initWithTitle("Kind");
@@ -164,7 +164,7 @@ TEST_F(ZMTableViewCellTest, SegmentsShowTheRowAndReportUserChangesOnce) {
 }
 
 TEST_F(ZMTableViewCellTest, NeedRefreshComparesRowIdentities) {
-    auto cell = makeNibCell();
+    auto cell = makeNibTableCell();
     auto row = ZMRowObject::initWithTitle("a");
     EXPECT_TRUE(cell->needRefresh(row));
     EXPECT_FALSE(cell->needRefresh(row));
@@ -181,7 +181,7 @@ TEST_F(ZMTableViewCellTest, NeedRefreshComparesRowIdentities) {
 }
 
 TEST_F(ZMTableViewCellTest, ScrollPositionsReachTheManagerOfNibCellsOnly) {
-    auto cell = makeNibCell();
+    auto cell = makeNibTableCell();
     ASSERT_TRUE(cell->adjustableCellMgr());
     EXPECT_EQ(cell->adjustableImageView(), cell->adjustableContainer());
     auto container = cell->adjustableContainer();
@@ -220,7 +220,7 @@ TEST_F(ZMTableViewCellTest, ATableBuiltFromRowsKeepsUnsetValuesInReusedCells) {
     int made = 0;
     platform::UINib::registerNib("ZMRowCell", [&made](const std::shared_ptr<platform::UIResponder>&) {
         ++made;
-        auto cell = makeNibCell();
+        auto cell = makeNibTableCell();
         return std::vector<std::shared_ptr<platform::UIView>>{cell};
     });
     auto table = std::make_shared<platform::UITableView>(platform::CGRect{{0, 0}, {320, 44}});
@@ -270,7 +270,7 @@ TEST_F(ZMTableViewCellTest, DequeueUsesTheRowsIdentifierAndRunsTheDisplayBlockAf
     std::shared_ptr<ZMTableViewCell> made;
     table.registerClass(
         [&made](const std::string& id) {
-            made = makeNibCell();
+            made = makeNibTableCell();
             made->setReuseIdentifier(id);
             return made;
         },

@@ -46,7 +46,7 @@ TEST_F(ZMWebViewControllerTest, ControllerIsANavigationControllerAroundATitledWe
     EXPECT_EQ(screen->webView->loadedURLs(), std::vector<std::string>{"https://twitter.com/abc"});
     ASSERT_TRUE(screen->webView->request());
     EXPECT_EQ(screen->webView->request()->timeoutInterval, 60);
-    EXPECT_EQ(screen->webView->request()->cachePolicy, platform::NSURLRequestCachePolicy::UseProtocolCachePolicy);
+    EXPECT_EQ(screen->webView->request()->cachePolicy, platform::uikit::NSURLRequestCachePolicy::UseProtocolCachePolicy);
     // The page finished: the loading overlay went; a second finish does no harm.
     EXPECT_FALSE(screen->webView->viewWithTag(zm::kLoadingViewTag));
     screen->webViewDidFinishLoad(*screen->webView);

@@ -43,7 +43,7 @@ std::shared_ptr<UIImage> halves(size_t width, size_t height, CGPixel left, CGPix
     return paintedImage(width, height, [=](size_t x, size_t) { return x < width / 2 ? left : right; });
 }
 
-CGPixel pixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) {
+CGPixel extrasPixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) {
     return image->cgImage()->pixelAt(x, y);
 }
 
@@ -81,8 +81,8 @@ TEST_F(UIImageExtrasTest, CapturesKeepTheViewsTransparencyAtTheScale) {
         EXPECT_EQ(c.image->size(), (CGSize{20, 10}));
         EXPECT_EQ(c.image->scale(), c.scale);
         EXPECT_EQ(pixelSize(c.image), std::make_pair(size_t(20 * c.scale), size_t(10 * c.scale)));
-        EXPECT_EQ(pixelAt(c.image, size_t(5 * c.scale), size_t(5 * c.scale)), kRed);
-        EXPECT_EQ(pixelAt(c.image, size_t(15 * c.scale), size_t(5 * c.scale)), kClear);
+        EXPECT_EQ(extrasPixelAt(c.image, size_t(5 * c.scale), size_t(5 * c.scale)), kRed);
+        EXPECT_EQ(extrasPixelAt(c.image, size_t(15 * c.scale), size_t(5 * c.scale)), kClear);
     }
     EXPECT_FALSE(Extras::captureView(nullptr));
     EXPECT_FALSE(Extras::captureView(std::make_shared<platform::UIView>()));
@@ -95,14 +95,14 @@ TEST_F(UIImageExtrasTest, CapturedRectanglesAreOpaqueCutsAtTheScale) {
     EXPECT_EQ(cut->scale(), 2);
     EXPECT_EQ(cut->imageOrientation(), platform::UIImageOrientation::Up);
     EXPECT_EQ(pixelSize(cut), std::make_pair(size_t(20), size_t(20)));
-    EXPECT_EQ(pixelAt(cut, 5, 10), kRed);
+    EXPECT_EQ(extrasPixelAt(cut, 5, 10), kRed);
     // No transparency: the clear half comes out opaque.
-    EXPECT_EQ(pixelAt(cut, 15, 10).alpha, 255);
+    EXPECT_EQ(extrasPixelAt(cut, 15, 10).alpha, 255);
 
     auto single = Extras::captureRectInViewWithScale({{10, 0}, {10, 10}}, view, 1);
     ASSERT_TRUE(single);
     EXPECT_EQ(pixelSize(single), std::make_pair(size_t(10), size_t(10)));
-    EXPECT_EQ(pixelAt(single, 5, 5).alpha, 255);
+    EXPECT_EQ(extrasPixelAt(single, 5, 5).alpha, 255);
 
     EXPECT_FALSE(Extras::captureRect({{0, 0}, {10, 10}}, nullptr));
     EXPECT_FALSE(Extras::captureRect({{100, 100}, {10, 10}}, view));
@@ -114,8 +114,8 @@ TEST_F(UIImageExtrasTest, TemplatesArePaintedInTheColour) {
     auto tinted = Extras::imageWithTemplate(shape, UIColor::greenColor());
     ASSERT_TRUE(tinted);
     EXPECT_EQ(tinted->size(), (CGSize{4, 4}));
-    EXPECT_EQ(pixelAt(tinted, 1, 4), kGreen);
-    EXPECT_EQ(pixelAt(tinted, 6, 4), kClear);
+    EXPECT_EQ(extrasPixelAt(tinted, 1, 4), kGreen);
+    EXPECT_EQ(extrasPixelAt(tinted, 6, 4), kClear);
     EXPECT_FALSE(Extras::imageWithTemplate(nullptr, UIColor::greenColor()));
     EXPECT_FALSE(Extras::imageWithTemplateName("NoSuchPicture", UIColor::greenColor()));
 }
@@ -128,13 +128,13 @@ TEST_F(UIImageExtrasTest, MasksShowWhereDarkAndHideWhereLight) {
     ASSERT_TRUE(masked);
     EXPECT_EQ(masked->scale(), 2);
     EXPECT_EQ(masked->imageOrientation(), platform::UIImageOrientation::Down);
-    EXPECT_EQ(pixelAt(masked, 2, 5), kRed);
-    EXPECT_EQ(pixelAt(masked, 8, 5).alpha, 0);
+    EXPECT_EQ(extrasPixelAt(masked, 2, 5), kRed);
+    EXPECT_EQ(extrasPixelAt(masked, 8, 5).alpha, 0);
     // Mask artwork with transparency hides where it is transparent.
     auto cutOut = Extras::maskImage(picture, halves(4, 2, kBlack, kClear));
     ASSERT_TRUE(cutOut);
-    EXPECT_EQ(pixelAt(cutOut, 2, 5), kRed);
-    EXPECT_EQ(pixelAt(cutOut, 8, 5).alpha, 0);
+    EXPECT_EQ(extrasPixelAt(cutOut, 2, 5), kRed);
+    EXPECT_EQ(extrasPixelAt(cutOut, 8, 5).alpha, 0);
     EXPECT_FALSE(Extras::maskImage(nullptr, mask));
     EXPECT_FALSE(Extras::maskImage(picture, nullptr));
 }
@@ -148,8 +148,8 @@ TEST_F(UIImageExtrasTest, CombinesTheSecondStretchedOverTheFirst) {
     ASSERT_TRUE(combined);
     EXPECT_EQ(combined->size(), (CGSize{10, 10}));
     EXPECT_EQ(pixelSize(combined), std::make_pair(size_t(20), size_t(20)));
-    EXPECT_EQ(pixelAt(combined, 2, 10), kBlue);
-    EXPECT_EQ(pixelAt(combined, 18, 10), kGreen);
+    EXPECT_EQ(extrasPixelAt(combined, 2, 10), kBlue);
+    EXPECT_EQ(extrasPixelAt(combined, 18, 10), kGreen);
 }
 
 TEST_F(UIImageExtrasTest, CardImagesAreMaskedAndTopped) {
@@ -157,13 +157,13 @@ TEST_F(UIImageExtrasTest, CardImagesAreMaskedAndTopped) {
     auto picture = solid(10, 10, kRed);
     auto card = Extras::generateCardImageFrom(picture, UIColor::blueColor(), "CardMask", std::nullopt);
     ASSERT_TRUE(card);
-    EXPECT_EQ(pixelAt(card, 5, 5), kRed);
-    EXPECT_EQ(pixelAt(card, 0, 0).alpha, 0);
+    EXPECT_EQ(extrasPixelAt(card, 5, 5), kRed);
+    EXPECT_EQ(extrasPixelAt(card, 0, 0).alpha, 0);
     // The top layer (black inside a white frame) lies over the masked picture.
     auto topped = Extras::generateCardImageFrom(picture, UIColor::blueColor(), "CardMask", "Top");
     ASSERT_TRUE(topped);
-    EXPECT_EQ(pixelAt(topped, 10, 10), kBlack);
-    EXPECT_EQ(pixelAt(topped, 1, 1), kWhite);
+    EXPECT_EQ(extrasPixelAt(topped, 10, 10), kBlack);
+    EXPECT_EQ(extrasPixelAt(topped, 1, 1), kWhite);
     EXPECT_FALSE(Extras::generateCardImageFrom(picture, UIColor::blueColor(), "NoSuchMask", std::nullopt));
 }
 
@@ -173,13 +173,13 @@ TEST_F(UIImageExtrasTest, PictureThumbnailsAreAspectFilled) {
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), (CGSize{20, 20}));
     EXPECT_EQ(pixelSize(thumbnail), std::make_pair(size_t(40), size_t(40)));
-    EXPECT_EQ(pixelAt(thumbnail, 10, 20), kRed);
-    EXPECT_EQ(pixelAt(thumbnail, 30, 20), kBlue);
+    EXPECT_EQ(extrasPixelAt(thumbnail, 10, 20), kRed);
+    EXPECT_EQ(extrasPixelAt(thumbnail, 30, 20), kBlue);
     // No picture: a blank, transparent thumbnail of the size.
     auto blank = Extras::generateThumbnailForPicture(nullptr, {20, 10});
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->size(), (CGSize{20, 10}));
-    EXPECT_EQ(pixelAt(blank, 10, 10), kClear);
+    EXPECT_EQ(extrasPixelAt(blank, 10, 10), kClear);
     EXPECT_FALSE(Extras::generateThumbnailForPicture(thumbnail, {0, 10}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(UIImageExtrasTest, APictureDeclaringMorePixelsThanThumbnailsNeedGivesNone
     ASSERT_TRUE(small);
     auto thumbnail = Extras::generateThumbnailForPicture(small, {20, 20});
     ASSERT_TRUE(thumbnail);
-    EXPECT_EQ(pixelAt(thumbnail, 20, 20), kBlack);
+    EXPECT_EQ(extrasPixelAt(thumbnail, 20, 20), kBlack);
     EXPECT_TRUE(Extras::prepareImageForCard(small));
 }
 
@@ -252,9 +252,9 @@ TEST_F(UIImageExtrasTest, CardPicturesHaveTheSizeOfTheIdiom) {
         EXPECT_NEAR(card->size().height, c.points.height, 0.5);
         // Aspect fit: the picture's colours at the middle row, margins clear.
         const auto [w, h] = pixelSize(card);
-        EXPECT_EQ(pixelAt(card, w / 4, h / 2), kRed);
-        EXPECT_EQ(pixelAt(card, w * 3 / 4, h / 2), kBlue);
-        EXPECT_EQ(pixelAt(card, w / 2, 1), kClear);
+        EXPECT_EQ(extrasPixelAt(card, w / 4, h / 2), kRed);
+        EXPECT_EQ(extrasPixelAt(card, w * 3 / 4, h / 2), kBlue);
+        EXPECT_EQ(extrasPixelAt(card, w / 2, 1), kClear);
     }
 }
 
@@ -264,10 +264,10 @@ TEST_F(UIImageExtrasTest, CategoryPicturesAreRoundedSquaresWithAMargin) {
     // 42 s points at scale s = 2.
     EXPECT_EQ(category->size(), (CGSize{84, 84}));
     EXPECT_EQ(pixelSize(category), std::make_pair(size_t(168), size_t(168)));
-    EXPECT_EQ(pixelAt(category, 84, 84), kRed);
-    EXPECT_EQ(pixelAt(category, 10, 84), kClear);   // the margin
-    EXPECT_EQ(pixelAt(category, 21, 21), kClear);   // a rounded corner
-    EXPECT_EQ(pixelAt(category, 40, 84), kRed);     // the straight side
+    EXPECT_EQ(extrasPixelAt(category, 84, 84), kRed);
+    EXPECT_EQ(extrasPixelAt(category, 10, 84), kClear);   // the margin
+    EXPECT_EQ(extrasPixelAt(category, 21, 21), kClear);   // a rounded corner
+    EXPECT_EQ(extrasPixelAt(category, 40, 84), kRed);     // the straight side
 }
 
 TEST_F(UIImageExtrasTest, RoundCornersCutQuarterEllipses) {
@@ -276,17 +276,17 @@ TEST_F(UIImageExtrasTest, RoundCornersCutQuarterEllipses) {
     auto square = Extras::makeRoundCornerImage(picture, 0, 5);
     ASSERT_TRUE(square);
     EXPECT_EQ(square->size(), (CGSize{40, 20}));
-    EXPECT_EQ(pixelAt(square, 0, 0), kRed);
+    EXPECT_EQ(extrasPixelAt(square, 0, 0), kRed);
     auto rounded = Extras::makeRoundCornerImage(picture, 10, 5);
     ASSERT_TRUE(rounded);
     EXPECT_EQ(rounded->size(), (CGSize{40, 20}));
     EXPECT_EQ(rounded->scale(), 2);
     for (const auto& [x, y] : std::vector<std::pair<size_t, size_t>>{{0, 0}, {79, 0}, {0, 39}, {79, 39}})
-        EXPECT_EQ(pixelAt(rounded, x, y).alpha, 0) << x << "," << y;
-    EXPECT_EQ(pixelAt(rounded, 40, 20), kRed);
+        EXPECT_EQ(extrasPixelAt(rounded, x, y).alpha, 0) << x << "," << y;
+    EXPECT_EQ(extrasPixelAt(rounded, 40, 20), kRed);
     // The corner is 10 points wide and 5 high: the top edge is full past 10 points.
-    EXPECT_EQ(pixelAt(rounded, 40, 0), kRed);
-    EXPECT_EQ(pixelAt(rounded, 0, 20), kRed);
+    EXPECT_EQ(extrasPixelAt(rounded, 40, 0), kRed);
+    EXPECT_EQ(extrasPixelAt(rounded, 0, 20), kRed);
 }
 
 TEST_F(UIImageExtrasTest, PictureBytesDecodeAtTheScreenScale) {
@@ -305,8 +305,8 @@ TEST_F(UIImageExtrasTest, SquaredRoundedThumbnailsUseTheCategoryArtwork) {
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), (CGSize{42, 42}));
     EXPECT_EQ(pixelSize(thumbnail), std::make_pair(size_t(84), size_t(84)));
-    EXPECT_EQ(pixelAt(thumbnail, 42, 42), kRed);
-    EXPECT_EQ(pixelAt(thumbnail, 0, 0).alpha, 0);  // cut by the mask
+    EXPECT_EQ(extrasPixelAt(thumbnail, 42, 42), kRed);
+    EXPECT_EQ(extrasPixelAt(thumbnail, 0, 0).alpha, 0);  // cut by the mask
     useTestMasks({"Other"}, 4, 4, 1);
     EXPECT_FALSE(Extras::createThumbnailSquaredRoundedForImage(solid(30, 30, kRed)));
 }
@@ -321,9 +321,9 @@ TEST_F(UIImageExtrasTest, PNGMasksClipThePictureCoveringTheirSize) {
     ASSERT_TRUE(masked);
     EXPECT_EQ(pixelSize(masked), std::make_pair(size_t(10), size_t(10)));
     EXPECT_EQ(masked->scale(), 2);
-    EXPECT_EQ(pixelAt(masked, 0, 5), kRed);
-    EXPECT_EQ(pixelAt(masked, 9, 5), kBlue);
-    EXPECT_EQ(pixelAt(masked, 5, 5).alpha, 0);
+    EXPECT_EQ(extrasPixelAt(masked, 0, 5), kRed);
+    EXPECT_EQ(extrasPixelAt(masked, 9, 5), kBlue);
+    EXPECT_EQ(extrasPixelAt(masked, 5, 5).alpha, 0);
     EXPECT_FALSE(Extras::maskPNGImage(nullptr, mask));
     EXPECT_FALSE(Extras::maskPNGImage(masked, nullptr));
     EXPECT_TRUE(Extras::combinefile("Frame", "Frame"));
@@ -338,16 +338,16 @@ TEST_F(UIImageExtrasTest, ScalesByCoverAndByFit) {
     ASSERT_TRUE(cropped);
     EXPECT_EQ(cropped->scale(), 1);
     EXPECT_EQ(pixelSize(cropped), std::make_pair(size_t(20), size_t(20)));
-    EXPECT_EQ(pixelAt(cropped, 2, 10), kRed);
-    EXPECT_EQ(pixelAt(cropped, 17, 10), kBlue);
+    EXPECT_EQ(extrasPixelAt(cropped, 2, 10), kRed);
+    EXPECT_EQ(extrasPixelAt(cropped, 17, 10), kBlue);
     // Fit: the whole picture in a band across the middle, at the screen's scale.
     auto fitted = Extras::imageByScalingProportionallyToSize(picture, {20, 20});
     ASSERT_TRUE(fitted);
     EXPECT_EQ(fitted->scale(), 2);
     EXPECT_EQ(pixelSize(fitted), std::make_pair(size_t(40), size_t(40)));
-    EXPECT_EQ(pixelAt(fitted, 5, 20), kRed);
-    EXPECT_EQ(pixelAt(fitted, 35, 20), kBlue);
-    EXPECT_EQ(pixelAt(fitted, 20, 2), kClear);
+    EXPECT_EQ(extrasPixelAt(fitted, 5, 20), kRed);
+    EXPECT_EQ(extrasPixelAt(fitted, 35, 20), kBlue);
+    EXPECT_EQ(extrasPixelAt(fitted, 20, 2), kClear);
     EXPECT_FALSE(Extras::imageByScalingAndCroppingForSize(nullptr, {20, 20}));
     EXPECT_FALSE(Extras::imageByScalingProportionallyToSize(picture, {0, 20}));
 }

@@ -34,7 +34,7 @@ std::shared_ptr<UIImage> bands(size_t width, size_t height, UIImageOrientation o
     return kestrin::test::paintedImage(width, height, paint, 1, orientation);
 }
 
-CGPixel pixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) { return image->cgImage()->pixelAt(x, y); }
+CGPixel fillPixelAt(const std::shared_ptr<UIImage>& image, size_t x, size_t y) { return image->cgImage()->pixelAt(x, y); }
 
 class UIImageZVProportionalFillTest : public media::test::MediaTestCase {};
 
@@ -60,8 +60,8 @@ TEST_F(UIImageZVProportionalFillTest, CropsKeepThePartTheMethodNames) {
         EXPECT_EQ(square->size(), (CGSize{100, 100}));
         EXPECT_EQ(square->scale(), 2);
         const bool wide = c.width >= c.height;
-        EXPECT_EQ(pixelAt(square, wide ? 50 : 100, wide ? 100 : 50), c.first);
-        EXPECT_EQ(pixelAt(square, wide ? 150 : 100, wide ? 100 : 150), c.second);
+        EXPECT_EQ(fillPixelAt(square, wide ? 50 : 100, wide ? 100 : 50), c.first);
+        EXPECT_EQ(fillPixelAt(square, wide ? 150 : 100, wide ? 100 : 150), c.second);
     }
     EXPECT_EQ(ZVProportionalFill::imageCroppedToFitSize(bands(400, 200), {100, 100})->cgImage()->pixelAt(50, 100),
               kGreen);
@@ -99,8 +99,8 @@ TEST_F(UIImageZVProportionalFillTest, SlowFitLeavesTransparentMargins) {
     auto fitted = ZVProportionalFill::imageToFitSizeSlow(bands(400, 200), {100, 100});
     ASSERT_TRUE(fitted);
     EXPECT_EQ(fitted->size(), (CGSize{100, 100}));
-    EXPECT_EQ(pixelAt(fitted, 100, 10), kClear);
-    EXPECT_EQ(pixelAt(fitted, 10, 100), kRed);
+    EXPECT_EQ(fillPixelAt(fitted, 100, 10), kClear);
+    EXPECT_EQ(fillPixelAt(fitted, 10, 100), kRed);
     EXPECT_FALSE(ZVProportionalFill::imageToFitSizeSlow(bands(4, 2), {0, 10}));
 }
 

@@ -21,14 +21,14 @@ using media::test::kWhite;
 using media::test::near;
 using platform::CGPixel;
 
-constexpr CGPixel kYellow{255, 255, 0, 255};
+constexpr CGPixel kStillYellow{255, 255, 0, 255};
 constexpr CGPixel kMagenta{255, 0, 255, 255};
 constexpr CGPixel kCyan{0, 255, 255, 255};
 constexpr CGPixel kGray{128, 128, 128, 255};
 constexpr CGPixel kOrange{255, 128, 0, 255};
 
 // Ten frames at 10 per second, one colour each, a key frame every fifth.
-const std::vector<CGPixel> kFrames = {kRed, kGreen, kBlue, kYellow, kMagenta, kCyan, kWhite, kBlack, kGray, kOrange};
+const std::vector<CGPixel> kFrames = {kRed, kGreen, kBlue, kStillYellow, kMagenta, kCyan, kWhite, kBlack, kGray, kOrange};
 
 // The index of the frame colour the still shows, -1 for none.
 int frameIndexOf(const VideoStill& still) {

@@ -7,7 +7,7 @@ namespace kestrin::test {
 namespace {
 
 using platform::Value;
-using Route = RemoteNotificationRouter::Route;
+using RouterRoute = RemoteNotificationRouter::Route;
 
 TEST_F(DoorAppTest, PushPayloadsAreShownOrHandedToTheSync) {
     launch();
@@ -20,30 +20,30 @@ TEST_F(DoorAppTest, PushPayloadsAreShownOrHandedToTheSync) {
     struct Case {
         const char* name;
         Value payload;
-        Route route;
+        RouterRoute route;
         const char* title;
         const char* message;
     };
     const Value::Dictionary aps = {{"alert", Value("M")}};
     const std::vector<Case> cases = {
         {"push", Value(Value::Dictionary{{"type", Value("push")}, {"title", Value("T")}, {"aps", Value(aps)}}),
-         Route::Alert, "T", "M"},
+         RouterRoute::Alert, "T", "M"},
         {"push without alert",
          Value(Value::Dictionary{{"type", Value("push")}, {"title", Value("T")}, {"aps", Value(Value::Dictionary{})}}),
-         Route::Alert, "T", ""},
+         RouterRoute::Alert, "T", ""},
         {"push with a title that is no text",
          Value(Value::Dictionary{{"type", Value("push")}, {"title", Value(42)}, {"aps", Value("not a dictionary")}}),
-         Route::Alert, "", ""},
-        {"no type", Value(Value::Dictionary{{"aps", Value(aps)}}), Route::CloudKit, nullptr, nullptr},
-        {"another type", Value(Value::Dictionary{{"type", Value("sync")}}), Route::CloudKit, nullptr, nullptr},
-        {"type that is no text", Value(Value::Dictionary{{"type", Value(1)}}), Route::CloudKit, nullptr, nullptr},
+         RouterRoute::Alert, "", ""},
+        {"no type", Value(Value::Dictionary{{"aps", Value(aps)}}), RouterRoute::CloudKit, nullptr, nullptr},
+        {"another type", Value(Value::Dictionary{{"type", Value("sync")}}), RouterRoute::CloudKit, nullptr, nullptr},
+        {"type that is no text", Value(Value::Dictionary{{"type", Value(1)}}), RouterRoute::CloudKit, nullptr, nullptr},
     };
     int expectedRuns = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::UIApplication::sharedApplication()->receiveRemoteNotification(c.payload);
         settle(1);
-        if (c.route == Route::CloudKit) {
+        if (c.route == RouterRoute::CloudKit) {
             EXPECT_EQ(cloudKitRuns, ++expectedRuns);
             continue;
         }

@@ -91,7 +91,7 @@ TEST_F(SupportWebViewControllerTest, PhoneLoadsTheAddressOnceWithoutCacheAndScro
     ASSERT_TRUE(waitFor([&] { return !web->loadedURLs().empty() && !web->isLoading(); }));
     ASSERT_TRUE(web->request());
     EXPECT_EQ(web->request()->URL, page->webURL());
-    EXPECT_EQ(web->request()->cachePolicy, platform::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+    EXPECT_EQ(web->request()->cachePolicy, platform::uikit::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData);
     EXPECT_EQ(web->request()->timeoutInterval, 10);
     EXPECT_FALSE(page->progressHUD()) << "the HUD goes when the page is in";
     EXPECT_EQ(web->alpha(), 1);

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
+std::string readSeedText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -130,7 +130,7 @@ protected:
         Run run;
         run.exited = raw != -1 && WIFEXITED(raw);
         run.status = run.exited ? WEXITSTATUS(raw) : -1;
-        run.errors = readText(errFile);
+        run.errors = readSeedText(errFile);
         return run;
     }
 
@@ -146,7 +146,7 @@ TEST_F(ConfigurationSeedToolTest, BuildsTheDatabaseAndKeepsItWhenALaterSeedIsBro
     ASSERT_TRUE(good.exited);
     ASSERT_EQ(good.status, 0) << good.errors;
     ASSERT_TRUE(fs::exists(output_));
-    const auto built = readText(output_);
+    const auto built = readSeedText(output_);
 
     std::ofstream(resources_ / "seed" / "templates.json", std::ios::app) << "}";
     auto bad = runTool(standardArguments());
@@ -154,7 +154,7 @@ TEST_F(ConfigurationSeedToolTest, BuildsTheDatabaseAndKeepsItWhenALaterSeedIsBro
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.errors.find("kestrin_seed: error: "), std::string::npos) << bad.errors;
     EXPECT_NE(bad.errors.find("templates.json"), std::string::npos) << bad.errors;
-    EXPECT_EQ(readText(output_), built) << "a failed build replaced the database";
+    EXPECT_EQ(readSeedText(output_), built) << "a failed build replaced the database";
 }
 
 TEST_F(ConfigurationSeedToolTest, RefusesBundleInformationWithoutTheDatabaseVersion) {

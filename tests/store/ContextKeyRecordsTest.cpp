@@ -29,8 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Value;
 
-constexpr const char* kKeyA = "A-data-key-0123456789abcdefghijk";
-constexpr const char* kKeyB = "B-data-key-0123456789abcdefghijk";
+constexpr const char* kRecordKeyA = "A-data-key-0123456789abcdefghijk";
+constexpr const char* kRecordKeyB = "B-data-key-0123456789abcdefghijk";
 
 class ContextKeyRecordsTest : public StoreFilesTest {
 protected:
@@ -62,9 +62,9 @@ protected:
 };
 
 TEST_F(ContextKeyRecordsTest, ARecordIsWrittenOnceAndRewrittenOnlyWhenItChanges) {
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");
-    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Phone of A", "iPhone");
+    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "iPhone", "Phone of A", "iPhone");
 
     const fs::path file = store->dataKeyDirectory() / "DEV-A.plist";
     ASSERT_TRUE(file_information::fileExist(file));
@@ -85,27 +85,27 @@ TEST_F(ContextKeyRecordsTest, ARecordIsWrittenOnceAndRewrittenOnlyWhenItChanges)
     EXPECT_EQ(record->passwordType(), kPasswordType);
     auto recovered = FileRepresentation::dataKeyWithPassword(*record, std::string(kPasscode), kPasswordType);
     ASSERT_TRUE(recovered);
-    EXPECT_EQ(recovered->toString(), kKeyA);
+    EXPECT_EQ(recovered->toString(), kRecordKeyA);
     EXPECT_FALSE(FileRepresentation::dataKeyWithPassword(*record, std::string("0000"), kPasswordType));
 
     // The same key again: nothing is written.
     fs::remove(file);
-    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Phone of A", "iPhone");
+    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "iPhone", "Phone of A", "iPhone");
     EXPECT_FALSE(file_information::fileExist(file));
     EXPECT_EQ(recordCount(*store), 1u);
     // A change of description rewrites it.
-    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Renamed", "iPhone");
+    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "iPhone", "Renamed", "iPhone");
     EXPECT_TRUE(file_information::fileExist(file));
 }
 
 // Writing the same record again is skipped while nothing changed; each kind
 // of change in between makes the next write read and fix the record again.
 TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) {
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");
     const fs::path file = store->dataKeyDirectory() / "DEV-A.plist";
     auto write = [&] {
-        Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Phone of A",
+        Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "iPhone", "Phone of A",
                                          "iPhone");
     };
     auto record = [&] { return ContextKeyInteractionController::contextKeyForDeviceID("DEV-A", *store); };
@@ -149,7 +149,7 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) 
         auto recovered = FileRepresentation::dataKeyWithPassword(*now, std::string(kPasscode), kPasswordType);
         if (std::string(c.change) != "another store master key") {
             ASSERT_TRUE(recovered);
-            EXPECT_EQ(recovered->toString(), kKeyA);
+            EXPECT_EQ(recovered->toString(), kRecordKeyA);
         }
     }
 }
@@ -157,10 +157,10 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) 
 // Making many items in a row writes the same record each time while nobody
 // else holds it: the repeated writes read no table, only the store's stamp.
 TEST_F(ContextKeyRecordsTest, ARepeatedWriteReadsNothingWhenNoOneElseHoldsTheRecord) {
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");
     auto write = [&] {
-        Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "Phone of A",
+        Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "iPhone", "Phone of A",
                                          "iPhone");
     };
     write();
@@ -190,9 +190,9 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteReadsNothingWhenNoOneElseHoldsTheRec
 TEST_F(ContextKeyRecordsTest, NoRecordWithoutKeyDeviceOrStoreMasterKey) {
     auto store = openStore("Keys");
     Keys::addKeyInContextWithDataKey(store, SecureBytes(), "DEV-A", "t", "d", "u");
-    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "", "t", "d", "u");
+    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "", "t", "d", "u");
     store->unloadContextMasterKeyFromMemory();
-    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "t", "d", "u");
+    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "t", "d", "u");
     EXPECT_EQ(recordCount(*store), 0u);
     EXPECT_FALSE(file_information::fileExist(store->dataKeyDirectory() / "DEV-A.plist"));
 }
@@ -201,11 +201,11 @@ TEST_F(ContextKeyRecordsTest, IterationCountsFromAFileAreCheckedAndAMissingOneFo
     auto store = openStore("Keys");
     const std::string salt = "SALT-TEXT-FOR-RECORDS";
     // Written with 100 iterations (the TriPin count) and no count in the file.
-    Value noCount = recordFile("DEV-TRIPIN", kKeyB, salt, 100);
+    Value noCount = recordFile("DEV-TRIPIN", kRecordKeyB, salt, 100);
     noCount.erase("iter_cnt");
-    Value huge = recordFile("DEV-HUGE", kKeyB, salt, 10000);
+    Value huge = recordFile("DEV-HUGE", kRecordKeyB, salt, 10000);
     huge.set("iter_cnt", Value(static_cast<long long>(2000000000)));
-    Value zero = recordFile("DEV-ZERO", kKeyB, salt, 10000);
+    Value zero = recordFile("DEV-ZERO", kRecordKeyB, salt, 10000);
     zero.set("iter_cnt", Value(0));
     for (const auto& [name, value] :
          std::vector<std::pair<std::string, Value>>{{"DEV-TRIPIN", noCount}, {"DEV-HUGE", huge}, {"DEV-ZERO", zero}})
@@ -231,12 +231,12 @@ TEST_F(ContextKeyRecordsTest, IterationCountsFromAFileAreCheckedAndAMissingOneFo
 }
 
 TEST_F(ContextKeyRecordsTest, RecordFilesAreReadByFileNameAndNeverOverwriteARecord) {
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");
-    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kKeyA), "DEV-A", "iPhone", "A", "iPhone");
+    Keys::addKeyInContextWithDataKey(store, SecureBytes::fromString(kRecordKeyA), "DEV-A", "iPhone", "A", "iPhone");
     const std::string salt = "OTHER-SALT";
     // A file that claims another device's identity inside; one that overwrites A.
-    Value spoof = recordFile("DEV-A", kKeyB, salt, 10000);
+    Value spoof = recordFile("DEV-A", kRecordKeyB, salt, 10000);
     ASSERT_TRUE(file_structure::writeDictToFile(store->dataKeyDirectory() / "DEV-B.plist", spoof));
     writeFile(store->dataKeyDirectory() / "garbage.plist", "not a property list");
     writeFile(store->dataKeyDirectory() / "notes.txt", "ignored");
@@ -248,13 +248,13 @@ TEST_F(ContextKeyRecordsTest, RecordFilesAreReadByFileNameAndNeverOverwriteAReco
     ASSERT_TRUE(b);
     EXPECT_EQ(*b->salt(), platform::toBytes(salt));
     auto a = ContextKeyInteractionController::contextKeyForDeviceID("DEV-A", *store);
-    EXPECT_EQ(FileRepresentation::dataKeyWithPassword(*a, std::string(kPasscode), kPasswordType)->toString(), kKeyA);
+    EXPECT_EQ(FileRepresentation::dataKeyWithPassword(*a, std::string(kPasscode), kPasswordType)->toString(), kRecordKeyA);
 }
 
 TEST_F(ContextKeyRecordsTest, AChangedRecordFileIsAppliedOnTheContextsQueue) {
     auto store = openStore("Keys");
     const fs::path file = store->dataKeyDirectory() / "DEV-R.plist";
-    Value remote = recordFile("DEV-R", kKeyB, "REMOTE-SALT", 10000);
+    Value remote = recordFile("DEV-R", kRecordKeyB, "REMOTE-SALT", 10000);
     remote.set("lastUpdated", Value(platform::Date::fromTimeIntervalSince1970(1600000000)));
     ASSERT_TRUE(file_structure::writeDictToFile(file, remote));
     Keys::addKeyInContextWithURL(store, file);
@@ -267,12 +267,12 @@ TEST_F(ContextKeyRecordsTest, AChangedRecordFileIsAppliedOnTheContextsQueue) {
 }
 
 TEST_F(ContextKeyRecordsTest, ARecordIsCopiedFromAnotherStoreOnlyWhenMissing) {
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto first = openStore("First");
     auto second = openStore("Second");
     auto third = openStore("Third");
-    Keys::addKeyInContextWithDataKey(first, SecureBytes::fromString(kKeyA), "DEV-A", "t", "d", "u");
-    Keys::addKeyInContextWithDataKey(second, SecureBytes::fromString(kKeyA), "DEV-A", "t", "d", "u");
+    Keys::addKeyInContextWithDataKey(first, SecureBytes::fromString(kRecordKeyA), "DEV-A", "t", "d", "u");
+    Keys::addKeyInContextWithDataKey(second, SecureBytes::fromString(kRecordKeyA), "DEV-A", "t", "d", "u");
 
     Keys::addKeyInContextWithDataKey(third, std::nullopt, "DEV-A");
     EXPECT_EQ(recordCount(*third), 1u);  // one copy, though two stores have a record
@@ -286,10 +286,10 @@ TEST_F(ContextKeyRecordsTest, ARecordIsCopiedFromAnotherStoreOnlyWhenMissing) {
 }
 
 TEST_F(ContextKeyRecordsTest, ImportingWithAWrongPasscodeAddsNothingButSavesTheKeyFile) {
-    unlockWithKeys({{"DEV-B", kKeyB}});
+    unlockWithKeys({{"DEV-B", kRecordKeyB}});
     auto store = openStore("Keys");
     ASSERT_TRUE(file_structure::writeDictToFile(store->dataKeyDirectory() / "DEV-A.plist",
-                                                recordFile("DEV-A", kKeyA, "S", 10000)));
+                                                recordFile("DEV-A", kRecordKeyA, "S", 10000)));
     Keys::addMissingContextKeyFilesIntoDBWithCompletion(*store, nullptr);
     const SecureBytes vault = vaultMasterKey(kPasscode, "device-B");
 
@@ -310,27 +310,27 @@ TEST_F(ContextKeyRecordsTest, ImportingWithAWrongPasscodeAddsNothingButSavesTheK
 }
 
 TEST_F(ContextKeyRecordsTest, ImportingKeepsAKeyAlreadyInMemory) {
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");
     ASSERT_TRUE(file_structure::writeDictToFile(store->dataKeyDirectory() / "DEV-A.plist",
-                                                recordFile("DEV-A", kKeyB, "S", 10000)));
+                                                recordFile("DEV-A", kRecordKeyB, "S", 10000)));
     Keys::addMissingContextKeyFilesIntoDBWithCompletion(*store, nullptr);
     std::optional<bool> ok;
     Keys::importContextKeysMatchingPassword(store, kPasscode, kPasswordType, vaultMasterKey(kPasscode, "x").span(),
                                             [&](bool success, auto) { ok = success; });
     EXPECT_EQ(ok, true);
-    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-A")->toString(), kKeyA);
+    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-A")->toString(), kRecordKeyA);
 }
 
 TEST_F(ContextKeyRecordsTest, ARecordWithoutSaltOpensWithTheLegacyICloudKey) {
     const std::string passcode = kPasscode;
     std::string legacyMaster =
         iCloudKeyManagement::sharedInstance()->generateiCloudMasterKeyWithPassword(passcode, kPasswordType);
-    platform::Bytes encrypted = platform::toBytes(kKeyA);
+    platform::Bytes encrypted = platform::toBytes(kRecordKeyA);
     ASSERT_TRUE(Crypto::DEPRECATED_encryptWithKey(encrypted, legacyMaster));
     Value legacy;
     legacy.set("enc_key", Value(encrypted));
-    EXPECT_EQ(Keys::dataKeyForKeyInfo(legacy, passcode, kPasswordType)->toString(), kKeyA);
+    EXPECT_EQ(Keys::dataKeyForKeyInfo(legacy, passcode, kPasswordType)->toString(), kRecordKeyA);
     EXPECT_FALSE(Keys::dataKeyForKeyInfo(legacy, std::string("1111"), kPasswordType));
     EXPECT_FALSE(Keys::dataKeyForKeyInfo(legacy, std::nullopt, kPasswordType));
 }
@@ -373,7 +373,7 @@ TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesI
     // Device A writes an item, its document and its key record.
     switchToDevice("deviceA");
     setMainPasswordType(kPasswordType);
-    unlockWithKeys({{"DEV-A", kKeyA}});
+    unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto storeA = openStore("CloudKitSHARED", passcode);
     auto category = std::dynamic_pointer_cast<CATEGORY>(storeA->moc()->insertNewObjectForEntityForName("CATEGORY"));
     category->setcategoryId(catID);
@@ -398,7 +398,7 @@ TEST_F(ContextKeyRecordsTest, ASecondDeviceWithTheSamePasscodeReadsTheFirstOnesI
     // Device B: its own key only, another folder; the tree arrives as a synchronised copy.
     switchToDevice("deviceB");
     setMainPasswordType(kPasswordType);
-    unlockWithKeys({{"DEV-B", kKeyB}});
+    unlockWithKeys({{"DEV-B", kRecordKeyB}});
     auto storeB = ContextObject::contextWithName("CloudKitSHARED");
     EXPECT_NE(storeB->directoryPath(), sharedTree);
     fs::create_directories(storeB->directoryPath());

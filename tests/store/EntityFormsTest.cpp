@@ -21,13 +21,13 @@ namespace forms = File_Representation;
 using platform::Date;
 using platform::Value;
 
-constexpr const char* kKeyA = "A-data-key-0123456789abcdefghijk";
+constexpr const char* kFormKeyA = "A-data-key-0123456789abcdefghijk";
 
 class EntityFormsTest : public StoreFilesTest {
 protected:
     void SetUp() override {
         StoreFilesTest::SetUp();
-        unlockWithKeys({{"DEV-A", kKeyA}});
+        unlockWithKeys({{"DEV-A", kFormKeyA}});
         store = openStore("Forms");
         moc = store->moc();
     }

@@ -3,7 +3,7 @@
 namespace kestrin {
 namespace {
 
-std::vector<platform::CGRect> zone() {
+std::vector<platform::CGRect> numberButtonZone() {
     std::vector<platform::CGRect> rects;
     for (int i = 0; i <= 20; ++i) rects.push_back(platform::CGRectMake(5 * i, 82 - 3 * i, 5, 68 + 3 * i));
     return rects;
@@ -11,6 +11,6 @@ std::vector<platform::CGRect> zone() {
 
 }  // namespace
 
-TriPinKeyNumberButton::TriPinKeyNumberButton() : TriPinZoneButton(zone()) {}
+TriPinKeyNumberButton::TriPinKeyNumberButton() : TriPinZoneButton(numberButtonZone()) {}
 
 }  // namespace kestrin

@@ -3,7 +3,7 @@
 namespace kestrin {
 namespace {
 
-std::vector<platform::CGRect> zone() {
+std::vector<platform::CGRect> logoButtonZone() {
     std::vector<platform::CGRect> rects;
     for (int i = 0; i <= 20; ++i) rects.push_back(platform::CGRectMake(15 + 5 * i, 22 + 3 * i, 5, 128 - 3 * i));
     return rects;
@@ -11,6 +11,6 @@ std::vector<platform::CGRect> zone() {
 
 }  // namespace
 
-TriPinLogoButton::TriPinLogoButton() : TriPinZoneButton(zone()) {}
+TriPinLogoButton::TriPinLogoButton() : TriPinZoneButton(logoButtonZone()) {}
 
 }  // namespace kestrin

@@ -24,9 +24,9 @@ namespace kestrin {
 namespace {
 
 // A reset ends the observations and timers of the manager it lets go.
-platform::Singleton<WithingsActiviteManager>& sharedSlot() {
+platform::Singleton<WithingsActiviteManager>& sharedActiviteManager() {
     static platform::Singleton<WithingsActiviteManager> slot(&TrackerSingletons::group(), nullptr, [] {
-        if (auto old = sharedSlot().take()) old->windDown();
+        if (auto old = sharedActiviteManager().take()) old->windDown();
     });
     return slot;
 }
@@ -35,10 +35,10 @@ std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDe
 
 }  // namespace
 
-std::shared_ptr<WithingsActiviteManager> WithingsActiviteManager::sharedInstance() { return sharedSlot().get(); }
+std::shared_ptr<WithingsActiviteManager> WithingsActiviteManager::sharedInstance() { return sharedActiviteManager().get(); }
 
 void WithingsActiviteManager::resetSharedInstance() {
-    if (auto old = sharedSlot().take()) old->windDown();
+    if (auto old = sharedActiviteManager().take()) old->windDown();
 }
 
 void WithingsActiviteManager::windDown() {

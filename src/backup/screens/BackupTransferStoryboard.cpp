@@ -14,7 +14,7 @@ namespace kestrin {
 namespace {
 
 template <class Controller>
-platform::UIStoryboard::Factory make() {
+platform::UIStoryboard::Factory makeTransferScreen() {
     return [](platform::UIStoryboard&) { return std::make_shared<Controller>(); };
 }
 
@@ -23,12 +23,12 @@ platform::UIStoryboard::Factory make() {
 void BackupTransferStoryboard::registerStoryboard() {
     using platform::UIStoryboard;
     using Kind = platform::UIStoryboardSegueKind;
-    UIStoryboard::registerScene(kName, kImportBackupScene, make<BackupUploadType>());
-    UIStoryboard::registerScene(kName, kUploadWifiScene, make<BackupUploadWifi>());
-    UIStoryboard::registerScene(kName, kUploadFromDocScene, make<BackupUploadFromDoc>());
-    UIStoryboard::registerScene(kName, kDownloadWifiScene, make<BackupDownloadWifi>());
-    UIStoryboard::registerScene(kName, kOptionsScene, make<BackupOptionViewController>());
-    UIStoryboard::registerScene(kName, kReminderScene, make<BackupReminderViewController>());
+    UIStoryboard::registerScene(kName, kImportBackupScene, makeTransferScreen<BackupUploadType>());
+    UIStoryboard::registerScene(kName, kUploadWifiScene, makeTransferScreen<BackupUploadWifi>());
+    UIStoryboard::registerScene(kName, kUploadFromDocScene, makeTransferScreen<BackupUploadFromDoc>());
+    UIStoryboard::registerScene(kName, kDownloadWifiScene, makeTransferScreen<BackupDownloadWifi>());
+    UIStoryboard::registerScene(kName, kOptionsScene, makeTransferScreen<BackupOptionViewController>());
+    UIStoryboard::registerScene(kName, kReminderScene, makeTransferScreen<BackupReminderViewController>());
     // The restore-mode screen that the restoring screens lead to.
     BackupImport::registerScene();
 

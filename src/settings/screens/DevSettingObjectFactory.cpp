@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kCustomizeIcon = "Icon_Customize.png";
 constexpr char kClassTag = 0;
 
-SettingObjectSection sectionOf(std::shared_ptr<SettingObject> row) {
+SettingObjectSection devSectionOf(std::shared_ptr<SettingObject> row) {
     SettingObjectSection section;
     section.objectsList.push_back(std::move(row));
     return section;
@@ -27,9 +27,9 @@ std::vector<SettingObjectSection> DevSettingObjectFactory::availableDevSettingSe
     return {localizationSection(), configDataSection()};
 }
 
-SettingObjectSection DevSettingObjectFactory::localizationSection() { return sectionOf(objectLocalization()); }
+SettingObjectSection DevSettingObjectFactory::localizationSection() { return devSectionOf(objectLocalization()); }
 
-SettingObjectSection DevSettingObjectFactory::configDataSection() { return sectionOf(objectDisplayConfigData()); }
+SettingObjectSection DevSettingObjectFactory::configDataSection() { return devSectionOf(objectDisplayConfigData()); }
 
 std::shared_ptr<SettingObject> DevSettingObjectFactory::objectLocalization() {
     auto object = SettingObject::objectTitle("Additional Templates", std::string("Icon_Localization.png"));

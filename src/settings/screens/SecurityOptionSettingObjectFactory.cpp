@@ -42,7 +42,7 @@ constexpr const char* kPasswordChangeHeader = "How often would you like Kestrin 
 constexpr const char* kRestoreDefaultsFooter =
     "Kestrin comes with default security settings that can be adjusted according to your needs.";
 
-SettingObjectSection sectionOf(std::shared_ptr<SettingObject> row, std::optional<std::string> header = std::nullopt,
+SettingObjectSection securitySectionOf(std::shared_ptr<SettingObject> row, std::optional<std::string> header = std::nullopt,
                                std::optional<std::string> footer = std::nullopt) {
     SettingObjectSection section;
     if (row) section.objectsList.push_back(std::move(row));
@@ -95,35 +95,35 @@ std::vector<SettingObjectSection> SecurityOptionSettingObjectFactory::availableS
 
 std::optional<SettingObjectSection> SecurityOptionSettingObjectFactory::touchIDSection() {
     if (!TouchIDManager::isTouchIDAvailable()) return std::nullopt;
-    return sectionOf(objectTouchID());
+    return securitySectionOf(objectTouchID());
 }
 
 SettingObjectSection SecurityOptionSettingObjectFactory::withingsActiviteSection() {
-    return sectionOf(objectWithingsActivite(), WithingsActiviteManager::settingsSectionTitle());
+    return securitySectionOf(objectWithingsActivite(), WithingsActiviteManager::settingsSectionTitle());
 }
 
 SettingObjectSection SecurityOptionSettingObjectFactory::lockKestrinSection() {
-    auto section = sectionOf(objectAutoLock(), NSLocalizedString("Lock Kestrin"));
+    auto section = securitySectionOf(objectAutoLock(), NSLocalizedString("Lock Kestrin"));
     section.objectsList.push_back(objectGracePeriod());
     return section;
 }
 
 SettingObjectSection SecurityOptionSettingObjectFactory::securityPolicySection() {
-    auto section = sectionOf(objectClipboard(), NSLocalizedString("Security policy"));
+    auto section = securitySectionOf(objectClipboard(), NSLocalizedString("Security policy"));
     section.objectsList.push_back(objectPasswordChangePolicy());
     return section;
 }
 
 SettingObjectSection SecurityOptionSettingObjectFactory::selfDestructionSection() {
-    return sectionOf(objectSelfDestruction(), std::nullopt, NSLocalizedString("AutoDestruct Explanation"));
+    return securitySectionOf(objectSelfDestruction(), std::nullopt, NSLocalizedString("AutoDestruct Explanation"));
 }
 
 SettingObjectSection SecurityOptionSettingObjectFactory::encryptionSection() {
-    return sectionOf(objectEncryptionOption(), NSLocalizedString("Encryption"));
+    return securitySectionOf(objectEncryptionOption(), NSLocalizedString("Encryption"));
 }
 
 SettingObjectSection SecurityOptionSettingObjectFactory::restoreDefaultsSection() {
-    return sectionOf(objectRestoreDefaults(), std::nullopt, NSLocalizedString(kRestoreDefaultsFooter));
+    return securitySectionOf(objectRestoreDefaults(), std::nullopt, NSLocalizedString(kRestoreDefaultsFooter));
 }
 
 std::shared_ptr<SettingObject> SecurityOptionSettingObjectFactory::objectTouchID() {

@@ -25,7 +25,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kSwatchImage = "round-icon";
+constexpr const char* kThemeSwatchImage = "round-icon";
 constexpr long kColorfulSection = 0;
 constexpr long kCustomColorSection = 1;
 
@@ -95,7 +95,7 @@ void SettingColorThemeViewController::refreshColorImage() {
 void SettingColorThemeViewController::setImageView(const std::shared_ptr<platform::UIImageView>& imageView,
                                                    int32_t theme) {
     if (!imageView) return;
-    imageView->setImage(Extras::imageWithTemplateName(kSwatchImage, util::colorForColorTheme(theme)));
+    imageView->setImage(Extras::imageWithTemplateName(kThemeSwatchImage, util::colorForColorTheme(theme)));
 }
 
 void SettingColorThemeViewController::initChangingController() {

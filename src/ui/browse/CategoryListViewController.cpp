@@ -35,6 +35,7 @@
 #include "ui/browse/CategoryEditorScene.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/SearchViewController.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/iconFont.h"
@@ -43,7 +44,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 // The notifications after which the list is rebuilt.
 constexpr const char* kRefreshNotifications[] = {"LockDoorWillOpen", "RootControllerRefreshData", "changeOnItem",
                                                  "changeOnCategory", "REFRESH_DB",        "updateTintColor",

@@ -14,6 +14,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/common/CustomToolbar.h"
 #include "ui/common/NavigationBarUtility.h"
 #include "ui/common/UIViewWithGradientAndBackground.h"
@@ -21,7 +22,6 @@
 namespace kestrin {
 
 namespace {
-constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 constexpr double kCustomRowHeight = 65;
 constexpr double kPlainRowHeight = 50;
 }  // namespace

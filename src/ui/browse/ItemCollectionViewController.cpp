@@ -29,13 +29,13 @@
 #include "ui/browse/ItemKeyValue.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/QueueManager.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/browse/ThumbnailCollectionViewCell.h"
 
 namespace kestrin {
 
 namespace {
 
-constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 
 // A plain header with its title.
 class SectionHeaderView : public platform::UICollectionReusableView {

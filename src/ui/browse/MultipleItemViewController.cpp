@@ -25,11 +25,11 @@
 #include "store/ContextManagement.h"
 #include "settings/UIFont+kestrin.h"
 #include "ui/browse/DisplayModeFactory.h"
+#include "ui/browse/StoryboardNames.h"
 
 namespace kestrin {
 
 namespace {
-constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 constexpr double kCrossFadeDuration = 0.3;
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 
 namespace kestrin {
@@ -27,7 +28,6 @@ namespace {
 constexpr int kDocTypeImage = 2;
 constexpr int kDocTypeVideo = 6;
 constexpr int kDocumentPreviewFile = 26;
-constexpr const char* kLoginStoryboard = "LoginControllersStoryboard";
 
 bool isPictureOrVideo(ItemInterationController& item) {
     const int type = item.docType();

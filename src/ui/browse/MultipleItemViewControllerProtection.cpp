@@ -13,11 +13,11 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/StoryboardNames.h"
 
 namespace kestrin {
 
 namespace {
-constexpr const char* kLoginStoryboard = "LoginControllersStoryboard";
 constexpr double kFadeDuration = 0.4;
 constexpr int kModeEnter = 0;
 constexpr int kModeSetup = 1;

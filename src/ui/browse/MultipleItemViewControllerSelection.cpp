@@ -20,6 +20,7 @@
 #include "platform/uikit/UIView.h"
 #include "store/ErrorManagement.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 
@@ -27,7 +28,6 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 constexpr const char* kSaveContext = "save DB";
 constexpr const char* kBrowseErrorDomain = "KestrinBrowse";
 

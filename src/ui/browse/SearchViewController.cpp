@@ -24,11 +24,11 @@
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/StoryboardNames.h"
 
 namespace kestrin {
 
 namespace {
-constexpr const char* kMainStoryboard = "KestrinMainStoryboard";
 constexpr const char* kUpdateTintColor = "updateTintColor";
 constexpr double kSearchBarHeight = 44;
 // The navigation bar's own colour when no tint is set.

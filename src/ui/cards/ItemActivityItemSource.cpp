@@ -56,7 +56,7 @@ std::any ItemActivityItemSource::activityViewControllerItemForActivityType(
     if (!document) return {};
     if (type == platform::UIActivityTypePrint && item_->docType() != DocumentType::kVideo) {
         auto webView = std::make_shared<platform::UIWebView>();
-        webView->loadRequest(platform::NSURLRequest::requestWithURL("file://" + document->string()));
+        webView->loadRequest(platform::uikit::NSURLRequest::requestWithURL("file://" + document->string()));
         return webView;
     }
     return *document;

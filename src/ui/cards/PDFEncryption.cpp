@@ -18,7 +18,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kErrorDomain = "PDFEncryption";
+constexpr const char* kEncryptionErrorDomain = "PDFEncryption";
 
 // The whole-document path, for layouts the streaming copy does not take.
 bool encryptWithLibrary(const std::filesystem::path& input, const std::filesystem::path& temporary, FILE* file,
@@ -49,13 +49,13 @@ bool PDFEncryption::encryptFile(const std::filesystem::path& input, const std::f
     std::filesystem::remove(temporary, ec);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        return platform::fail(error, platform::Error::withDescription(kErrorDomain, 1, "the PDF cannot be written"));
+        return platform::fail(error, platform::Error::withDescription(kEncryptionErrorDomain, 1, "the PDF cannot be written"));
     }
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
         std::filesystem::remove(temporary, ec);
-        return platform::fail(error, platform::Error::withDescription(kErrorDomain, 1, "the PDF cannot be written"));
+        return platform::fail(error, platform::Error::withDescription(kEncryptionErrorDomain, 1, "the PDF cannot be written"));
     }
     // Object by object first, so memory stays flat in the document's size.
     std::string reason;
@@ -78,12 +78,12 @@ bool PDFEncryption::encryptFile(const std::filesystem::path& input, const std::f
     const bool closed = std::fclose(file) == 0;
     if (!written || !flushed || !closed) {
         std::filesystem::remove(temporary, ec);
-        return platform::fail(error, platform::Error::withDescription(kErrorDomain, 2, "the PDF cannot be encrypted"));
+        return platform::fail(error, platform::Error::withDescription(kEncryptionErrorDomain, 2, "the PDF cannot be encrypted"));
     }
     std::filesystem::rename(temporary, output, ec);
     if (ec) {
         std::filesystem::remove(temporary, ec);
-        return platform::fail(error, platform::Error::withDescription(kErrorDomain, 3, "the PDF cannot be put in place"));
+        return platform::fail(error, platform::Error::withDescription(kEncryptionErrorDomain, 3, "the PDF cannot be put in place"));
     }
     return true;
 }

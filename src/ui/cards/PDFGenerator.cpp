@@ -27,7 +27,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr const char* kErrorDomain = "PDFGenerator";
+constexpr const char* kGeneratorErrorDomain = "PDFGenerator";
 
 void wipe(std::string& secret) {
     volatile char* bytes = secret.data();
@@ -50,10 +50,10 @@ std::optional<std::filesystem::path> makePrivateFolder(const std::filesystem::pa
     return std::filesystem::path(pattern);
 }
 
-struct SurfaceDeleter {
+struct CairoSurfaceDeleter {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
-struct ContextDeleter {
+struct CairoContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
@@ -63,12 +63,12 @@ bool drawClearPDF(size_t count, const PDFGenerator::ContentProvider& contentAt, 
     MemoryMappedDataConsumer sink(file);
     bool drawn = true;
     {
-        std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_pdf_surface_create_for_stream(
+        std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter> surface(cairo_pdf_surface_create_for_stream(
             reinterpret_cast<cairo_write_func_t>(&MemoryMappedDataConsumer::cairoWrite), &sink,
             PDFItemLayout::kLetterWidth, PDFItemLayout::kLetterHeight));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
         {
-            std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+            std::unique_ptr<cairo_t, CairoContextDeleter> cr(cairo_create(surface.get()));
             for (size_t index = 0; index < count && drawn; ++index) {
                 std::optional<PDFItemContent> content;
                 if (!contentAt(index, content)) {
@@ -120,14 +120,14 @@ std::optional<std::filesystem::path> PDFGenerator::writePDF(size_t count, const 
                                                             platform::Error* error) {
     const auto privateFolder = makePrivateFolder(folder);
     if (!privateFolder) {
-        platform::fail(error, platform::Error::withDescription(kErrorDomain, 1, "the export folder cannot be made"));
+        platform::fail(error, platform::Error::withDescription(kGeneratorErrorDomain, 1, "the export folder cannot be made"));
         return std::nullopt;
     }
     const auto clearFile = *privateFolder / "clear.pdf";
     const auto output = folder / fileName;
     bool done = drawClearPDF(count, contentAt, clearFile, progress);
     if (!done) {
-        platform::fail(error, platform::Error::withDescription(kErrorDomain, 2, "the pages could not be written"));
+        platform::fail(error, platform::Error::withDescription(kGeneratorErrorDomain, 2, "the pages could not be written"));
     } else {
         done = PDFEncryption::encryptFile(clearFile, output, userPassword, ownerPassword, error);
     }

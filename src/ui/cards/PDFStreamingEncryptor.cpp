@@ -24,7 +24,7 @@ namespace kestrin {
 
 namespace {
 
-using Outcome = PDFStreamingEncryptor::Outcome;
+using StreamOutcome = PDFStreamingEncryptor::Outcome;
 
 // The first read of an object; a longer dictionary is read again whole.
 constexpr uint64_t kHeadBytes = 64 * 1024;
@@ -72,10 +72,10 @@ public:
               Output& out)
         : fd_(fd), fileSize_(fileSize), table_(table), security_(security), out_(out) {}
 
-    Outcome run(std::string* reason);
+    StreamOutcome run(std::string* reason);
 
 private:
-    Outcome copyObject(uint64_t number, uint64_t start, uint64_t end, std::string* reason);
+    StreamOutcome copyObject(uint64_t number, uint64_t start, uint64_t end, std::string* reason);
     std::optional<uint64_t> lengthFrom(uint64_t number);
     bool encryptStream(uint64_t at, uint64_t length);
 
@@ -89,7 +89,7 @@ private:
     std::string body_;
 };
 
-Outcome Encryptor::run(std::string* reason) {
+StreamOutcome Encryptor::run(std::string* reason) {
     const auto& offsets = table_.offsets();
     std::vector<std::pair<uint64_t, uint64_t>> order;  // (offset, number)
     for (uint64_t number = 0; number < offsets.size(); ++number)
@@ -98,15 +98,15 @@ Outcome Encryptor::run(std::string* reason) {
     for (size_t i = 1; i < order.size(); ++i)
         if (order[i].first == order[i - 1].first) {
             if (reason) *reason = "objects share an offset";
-            return Outcome::Unsupported;
+            return StreamOutcome::Unsupported;
         }
     written_.assign(offsets.size() + 1, 0);
     // The version that knows AES-256; a comment of high bytes marks the file as binary.
     out_.write("%PDF-1.7\n%\xC2\xB5\xC2\xB6\n");
     for (size_t i = 0; i < order.size(); ++i) {
         const uint64_t end = i + 1 < order.size() ? order[i + 1].first : table_.tableOffset();
-        const Outcome outcome = copyObject(order[i].second, order[i].first, end, reason);
-        if (outcome != Outcome::Written) return outcome;
+        const StreamOutcome outcome = copyObject(order[i].second, order[i].first, end, reason);
+        if (outcome != StreamOutcome::Written) return outcome;
     }
     const uint64_t encryptNumber = offsets.size();
     written_[encryptNumber] = out_.position();
@@ -115,7 +115,7 @@ Outcome Encryptor::run(std::string* reason) {
     std::array<uint8_t, 16> id{};
     if (!openssl::randomBytes(id)) {
         if (reason) *reason = "no random bytes";
-        return Outcome::Failed;
+        return StreamOutcome::Failed;
     }
     const uint64_t xref = out_.position();
     out_.write("xref\n0 " + std::to_string(written_.size()) + "\n");
@@ -143,13 +143,13 @@ Outcome Encryptor::run(std::string* reason) {
     out_.write(trailer);
     if (out_.failed()) {
         if (reason) *reason = "cannot write";
-        return Outcome::Failed;
+        return StreamOutcome::Failed;
     }
-    return Outcome::Written;
+    return StreamOutcome::Written;
 }
 
-Outcome Encryptor::copyObject(uint64_t number, uint64_t start, uint64_t end, std::string* reason) {
-    auto stop = [reason](Outcome outcome, const char* why) {
+StreamOutcome Encryptor::copyObject(uint64_t number, uint64_t start, uint64_t end, std::string* reason) {
+    auto stop = [reason](StreamOutcome outcome, const char* why) {
         if (reason) *reason = why;
         return outcome;
     };
@@ -160,13 +160,13 @@ Outcome Encryptor::copyObject(uint64_t number, uint64_t start, uint64_t end, std
     uint64_t readSize = std::min(extent, kHeadBytes);
     PDFObjectRewriter::Result result;
     for (;;) {
-        if (!readAt(fd_, start, readSize, head_)) return stop(Outcome::Failed, "cannot read an object");
+        if (!readAt(fd_, start, readSize, head_)) return stop(StreamOutcome::Failed, "cannot read an object");
         PDFTokenizer tokens(head_);
-        if (!objectHeader(tokens, number)) return stop(Outcome::Unsupported, "an object is not where the table says");
+        if (!objectHeader(tokens, number)) return stop(StreamOutcome::Unsupported, "an object is not where the table says");
         body_.clear();
         result = PDFObjectRewriter::rewrite(tokens, cipher, number == table_.root(), body_);
         if (result.outcome != PDFObjectRewriter::Outcome::Incomplete || readSize == extent) break;
-        if (extent > PDFStreamingEncryptor::kMaxObjectBytes) return stop(Outcome::Unsupported, "an object too long");
+        if (extent > PDFStreamingEncryptor::kMaxObjectBytes) return stop(StreamOutcome::Unsupported, "an object too long");
         readSize = extent;
     }
     switch (result.outcome) {
@@ -175,28 +175,28 @@ Outcome Encryptor::copyObject(uint64_t number, uint64_t start, uint64_t end, std
             out_.write(std::to_string(number) + " 0 obj\n");
             out_.write(body_);
             out_.write("\nendobj\n");
-            return out_.failed() ? stop(Outcome::Failed, "cannot write") : Outcome::Written;
+            return out_.failed() ? stop(StreamOutcome::Failed, "cannot write") : StreamOutcome::Written;
         case PDFObjectRewriter::Outcome::Stream:
             break;
         case PDFObjectRewriter::Outcome::CipherFailed:
-            return stop(Outcome::Failed, "the cipher failed");
+            return stop(StreamOutcome::Failed, "the cipher failed");
         case PDFObjectRewriter::Outcome::Unsupported:
-            return stop(Outcome::Unsupported, "an object stream or cross-reference stream");
+            return stop(StreamOutcome::Unsupported, "an object stream or cross-reference stream");
         default:
-            return stop(Outcome::Unsupported, "an object the copy does not read");
+            return stop(StreamOutcome::Unsupported, "an object the copy does not read");
     }
     const std::optional<uint64_t> length =
         result.length->indirect ? lengthFrom(result.length->value) : std::optional<uint64_t>(result.length->value);
     const uint64_t dataStart = start + result.streamDataStart;
-    if (!length || dataStart > end || *length > end - dataStart) return stop(Outcome::Unsupported, "a bad length");
+    if (!length || dataStart > end || *length > end - dataStart) return stop(StreamOutcome::Unsupported, "a bad length");
     // The data must be followed by "endstream".
     std::string after;
     if (!readAt(fd_, dataStart + *length, std::min<uint64_t>(end - dataStart - *length, 32), after))
-        return stop(Outcome::Failed, "cannot read an object");
+        return stop(StreamOutcome::Failed, "cannot read an object");
     {
         PDFTokenizer tokens(after);
         const auto keyword = tokens.next();
-        if (!keyword || keyword->text != "endstream") return stop(Outcome::Unsupported, "a bad length");
+        if (!keyword || keyword->text != "endstream") return stop(StreamOutcome::Unsupported, "a bad length");
     }
     const uint64_t sealedLength = 16 + (*length / 16 + 1) * 16;
     body_.insert(result.lengthInsertAt, " /Length " + std::to_string(sealedLength) + " ");
@@ -204,9 +204,9 @@ Outcome Encryptor::copyObject(uint64_t number, uint64_t start, uint64_t end, std
     out_.write(std::to_string(number) + " 0 obj\n");
     out_.write(body_);
     out_.write("\nstream\n");
-    if (!encryptStream(dataStart, *length)) return stop(Outcome::Failed, "cannot encrypt a stream");
+    if (!encryptStream(dataStart, *length)) return stop(StreamOutcome::Failed, "cannot encrypt a stream");
     out_.write("\nendstream\nendobj\n");
-    return out_.failed() ? stop(Outcome::Failed, "cannot write") : Outcome::Written;
+    return out_.failed() ? stop(StreamOutcome::Failed, "cannot write") : StreamOutcome::Written;
 }
 
 std::optional<uint64_t> Encryptor::lengthFrom(uint64_t number) {
@@ -251,20 +251,20 @@ bool Encryptor::encryptStream(uint64_t at, uint64_t length) {
 
 }  // namespace
 
-Outcome PDFStreamingEncryptor::encrypt(const std::filesystem::path& input, std::FILE* output,
+StreamOutcome PDFStreamingEncryptor::encrypt(const std::filesystem::path& input, std::FILE* output,
                                        const std::string& userPassword, const std::string& ownerPassword,
                                        std::string* reason) {
     PosixFile fd(::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat status {};
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         if (reason) *reason = "cannot open the document";
-        return Outcome::Failed;
+        return StreamOutcome::Failed;
     }
     const auto fileSize = static_cast<uint64_t>(status.st_size);
     std::string header;
     if (fileSize < 8 || !readAt(fd.get(), 0, 5, header) || header != "%PDF-") {
         if (reason) *reason = "not a PDF";
-        return Outcome::Unsupported;
+        return StreamOutcome::Unsupported;
     }
     PDFCrossReference table;
     switch (table.read(fd.get(), fileSize)) {
@@ -272,15 +272,15 @@ Outcome PDFStreamingEncryptor::encrypt(const std::filesystem::path& input, std::
             break;
         case PDFCrossReference::Outcome::ReadFailed:
             if (reason) *reason = table.reason();
-            return Outcome::Failed;
+            return StreamOutcome::Failed;
         default:
             if (reason) *reason = table.reason();
-            return Outcome::Unsupported;
+            return StreamOutcome::Unsupported;
     }
     auto security = PDFSecurityHandler::make(userPassword, ownerPassword);
     if (!security) {
         if (reason) *reason = "no key material";
-        return Outcome::Failed;
+        return StreamOutcome::Failed;
     }
     Output out(output);
     Encryptor encryptor(fd.get(), fileSize, table, *security, out);

@@ -12,7 +12,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr double kRowHeight = 40;
+constexpr double kWheelRowHeight = 40;
 constexpr double kDay = 24 * 3600;
 
 }  // namespace
@@ -22,9 +22,9 @@ void DateWheelView::drawRect(const platform::CGRect& rect) {
     auto context = platform::UIGraphicsGetCurrentContext();
     if (!context) return;
     const auto area = bounds();
-    const double middle = std::floor((area.size.height - kRowHeight) / 2);
+    const double middle = std::floor((area.size.height - kWheelRowHeight) / 2);
     context->setFillColor(platform::UIColor(0.92, 0.92, 0.94));
-    context->fillRect({{0, middle}, {area.size.width, kRowHeight}});
+    context->fillRect({{0, middle}, {area.size.width, kWheelRowHeight}});
 
     platform::NSDateFormatter formatter;
     double step = kDay;
@@ -42,7 +42,7 @@ void DateWheelView::drawRect(const platform::CGRect& rect) {
             step = 60.0 * static_cast<double>(std::max(1L, minuteInterval));
             break;
     }
-    const long around = static_cast<long>(std::floor(middle / kRowHeight));
+    const long around = static_cast<long>(std::floor(middle / kWheelRowHeight));
     for (long offset = -around; offset <= around; ++offset) {
         const platform::Date shown = date().dateByAddingTimeInterval(static_cast<double>(offset) * step);
         if ((minimumDate && shown < *minimumDate) || (maximumDate && shown > *maximumDate)) continue;
@@ -51,7 +51,7 @@ void DateWheelView::drawRect(const platform::CGRect& rect) {
         const auto size = platform::UIStringDrawing::sizeWithFont(title, font);
         const platform::UIColor color = offset == 0 ? platform::UIColor::blackColor()
                                                     : platform::UIColor::colorWithWhite(0.55, 1);
-        const double y = middle + static_cast<double>(offset) * kRowHeight + (kRowHeight - size.height) / 2;
+        const double y = middle + static_cast<double>(offset) * kWheelRowHeight + (kWheelRowHeight - size.height) / 2;
         platform::UIStringDrawing::drawAtPoint(title, {(area.size.width - size.width) / 2, y},
                                                {{platform::NSFontAttributeName, font},
                                                 {platform::NSForegroundColorAttributeName, color}});

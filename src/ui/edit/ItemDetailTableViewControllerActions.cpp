@@ -58,9 +58,9 @@ constexpr const char* kBackSide = "backSide";
 constexpr double kFlipDuration = 0.4;
 // The platform's flip from the right, beside the flip from the left it names.
 constexpr platform::UIViewAnimationOptions kFlipFromRight = 2 << 20;
-constexpr const char* kErrorDomain = "ItemDetailActions";
-constexpr long kImportFailed = 1;
-constexpr const char* kSaveContext = "save DB";
+constexpr const char* kActionsErrorDomain = "ItemDetailActions";
+constexpr long kActionsImportFailed = 1;
+constexpr const char* kActionsSaveContext = "save DB";
 constexpr const char* kOpenInTitle = "Open in...";
 
 void anchorOn(platform::UIViewController& controller, const std::shared_ptr<platform::UIView>& anchor) {
@@ -139,7 +139,7 @@ void ItemDetailTableViewController::fillActionCell(platform::UITableViewCell& ce
 bool ItemDetailTableViewController::commitWithNotification() {
     platform::Error error;
     if (itemIC_->commitChangesWithChangeNotification(true, &error)) return true;
-    ErrorManagement::displayCriticalError(error, kSaveContext);
+    ErrorManagement::displayCriticalError(error, kActionsSaveContext);
     return false;
 }
 
@@ -382,9 +382,9 @@ void ItemDetailTableViewController::proceedToItemDeletion() {
     platform::Error error;
     if (!itemIC_->deleteItem() || !itemIC_->commitChangesWithChangeNotification(false, &error)) {
         if (error.localizedDescription().empty())
-            error = platform::Error::withDescription(kErrorDomain, kImportFailed,
+            error = platform::Error::withDescription(kActionsErrorDomain, kActionsImportFailed,
                                                      NSLocalizedString("The item could not be deleted."));
-        ErrorManagement::displayCriticalError(error, kSaveContext);
+        ErrorManagement::displayCriticalError(error, kActionsSaveContext);
         return;
     }
     stopObserving();

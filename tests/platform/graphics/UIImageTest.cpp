@@ -20,9 +20,9 @@ namespace {
 
 using namespace platform;
 
-const CGPixel kRed{255, 0, 0, 255};
+const CGPixel kImageRed{255, 0, 0, 255};
 const CGPixel kGreen{0, 255, 0, 255};
-const CGPixel kBlue{0, 0, 255, 255};
+const CGPixel kImageBlue{0, 0, 255, 255};
 const CGPixel kWhite{255, 255, 255, 255};
 
 // A bitmap whose four quadrants have the colours given (top left, top right,
@@ -126,7 +126,7 @@ TEST(UIImageTest, PngRoundTripKeepsEveryPixelAndItsAlpha) {
             EXPECT_TRUE(near(decoded->pixelAt(x, y), pixels->pixelAt(x, y), 1)) << x << "," << y;
         }
     }
-    EXPECT_EQ(decoded->pixelAt(0, 0), kRed);
+    EXPECT_EQ(decoded->pixelAt(0, 0), kImageRed);
     EXPECT_EQ(decoded->pixelAt(2, 0).alpha, 0);
 }
 
@@ -159,7 +159,7 @@ TEST(UIImageTest, JpegRoundTripStaysCloseAndQualityTradesSize) {
 // A 16 x 8 picture with red, green, blue and white quadrants, stored with each
 // EXIF orientation: what shows at the top left and top right once upright.
 TEST(UIImageTest, JpegWithAnExifOrientationComesOutUpright) {
-    auto stored = UIImage::imageWithCGImage(quadrants(16, 8, kRed, kGreen, kBlue, kWhite));
+    auto stored = UIImage::imageWithCGImage(quadrants(16, 8, kImageRed, kGreen, kImageBlue, kWhite));
     const Bytes jpeg = *UIImageJPEGRepresentation(stored, 1.0);
     struct Case {
         int exif;
@@ -168,12 +168,12 @@ TEST(UIImageTest, JpegWithAnExifOrientationComesOutUpright) {
         CGPixel topLeft, topRight;
     };
     const Case cases[] = {
-        {1, UIImageOrientation::Up, {16, 8}, kRed, kGreen},
-        {2, UIImageOrientation::UpMirrored, {16, 8}, kGreen, kRed},
-        {3, UIImageOrientation::Down, {16, 8}, kWhite, kBlue},
-        {4, UIImageOrientation::DownMirrored, {16, 8}, kBlue, kWhite},
-        {5, UIImageOrientation::LeftMirrored, {8, 16}, kRed, kBlue},
-        {6, UIImageOrientation::Right, {8, 16}, kBlue, kRed},
+        {1, UIImageOrientation::Up, {16, 8}, kImageRed, kGreen},
+        {2, UIImageOrientation::UpMirrored, {16, 8}, kGreen, kImageRed},
+        {3, UIImageOrientation::Down, {16, 8}, kWhite, kImageBlue},
+        {4, UIImageOrientation::DownMirrored, {16, 8}, kImageBlue, kWhite},
+        {5, UIImageOrientation::LeftMirrored, {8, 16}, kImageRed, kImageBlue},
+        {6, UIImageOrientation::Right, {8, 16}, kImageBlue, kImageRed},
         {7, UIImageOrientation::RightMirrored, {8, 16}, kWhite, kGreen},
         {8, UIImageOrientation::Left, {8, 16}, kGreen, kWhite},
     };
@@ -226,7 +226,7 @@ TEST(UIImageTest, DecompressionBombsAreRefusedBeforeDecoding) {
 }
 
 TEST(UIImageTest, DecodingWithinAPixelBoundReducesJpegsAndRefusesOtherPictures) {
-    const auto picture = UIImage::imageWithCGImage(quadrants(400, 200, kRed, kGreen, kBlue, kWhite));
+    const auto picture = UIImage::imageWithCGImage(quadrants(400, 200, kImageRed, kGreen, kImageBlue, kWhite));
     const Bytes jpeg = *UIImageJPEGRepresentation(picture, 0.95);
     const Bytes png = *UIImagePNGRepresentation(picture);
     struct Case {
@@ -258,7 +258,7 @@ TEST(UIImageTest, DecodingWithinAPixelBoundReducesJpegsAndRefusesOtherPictures) 
         EXPECT_EQ(bitmap->width(), c.width) << c.name;
         EXPECT_EQ(bitmap->height(), c.width / 2) << c.name;
         const size_t w = c.width, h = c.width / 2;
-        EXPECT_TRUE(near(bitmap->pixelAt(w / 4, h / 4), kRed, 40)) << c.name;
+        EXPECT_TRUE(near(bitmap->pixelAt(w / 4, h / 4), kImageRed, 40)) << c.name;
         EXPECT_TRUE(near(bitmap->pixelAt(3 * w / 4, 3 * h / 4), kWhite, 40)) << c.name;
         // The image keeps the picture's size in points; only its pixels are fewer.
         ASSERT_NE(image, nullptr) << c.name;
@@ -297,7 +297,7 @@ TEST(UIImageTest, GifGivesItsFirstPictureWithTransparency) {
                          0x21, 0xF9, 4, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
     auto opaque = UIImage::imageWithData(red);
     ASSERT_TRUE(opaque && opaque->cgImage());
-    EXPECT_EQ(opaque->cgImage()->pixelAt(0, 0), kRed);
+    EXPECT_EQ(opaque->cgImage()->pixelAt(0, 0), kImageRed);
     auto transparent = UIImage::imageWithData(clear);
     ASSERT_TRUE(transparent && transparent->cgImage());
     EXPECT_EQ(transparent->cgImage()->pixelAt(0, 0).alpha, 0);
@@ -334,7 +334,7 @@ TEST(UIImageTest, ImageContextsOfScaleZeroTakeTheDevicesScale) {
 }
 
 TEST(UIImageTest, CropMaskAndGreyCopy) {
-    auto source = quadrants(4, 4, kRed, kGreen, kBlue, kWhite);
+    auto source = quadrants(4, 4, kImageRed, kGreen, kImageBlue, kWhite);
     auto crop = CGImage::createWithImageInRect(source, {{2, 0}, {2, 2}});
     ASSERT_TRUE(crop);
     EXPECT_EQ(crop->width(), 2u);
@@ -346,7 +346,7 @@ TEST(UIImageTest, CropMaskAndGreyCopy) {
     auto art = quadrants(4, 4, CGPixel{0, 0, 0, 255}, kWhite, CGPixel{0, 0, 0, 255}, kWhite);
     // An image mask shows where it is dark, a grey image where it is light.
     auto byImageMask = CGImage::createWithMask(source, CGImage::createImageMask(art));
-    EXPECT_EQ(byImageMask->pixelAt(0, 0), kRed);
+    EXPECT_EQ(byImageMask->pixelAt(0, 0), kImageRed);
     EXPECT_EQ(byImageMask->pixelAt(3, 0).alpha, 0);
     auto byGrey = CGImage::createWithMask(source, CGImage::createGrayCopy(art));
     EXPECT_EQ(byGrey->pixelAt(0, 0).alpha, 0);
@@ -364,13 +364,13 @@ TEST(UIImageTest, CropMaskAndGreyCopy) {
 }
 
 TEST(UIImageTest, ReducedCopiesAverageBlocks) {
-    auto source = quadrants(8, 4, kRed, kGreen, kBlue, kWhite);
+    auto source = quadrants(8, 4, kImageRed, kGreen, kImageBlue, kWhite);
     // Halved on both sides: each quadrant becomes 2 x 1 pixels of its colour.
     auto half = CGImage::createReduced(*source, 4, 2);
     ASSERT_TRUE(half);
     EXPECT_EQ(half->width(), 4u);
     EXPECT_EQ(half->height(), 2u);
-    EXPECT_EQ(half->pixelAt(0, 0), kRed);
+    EXPECT_EQ(half->pixelAt(0, 0), kImageRed);
     EXPECT_EQ(half->pixelAt(3, 1), kWhite);
     // Down to one pixel a side: the mean of the four colours.
     auto mean = CGImage::createReduced(*source, 1, 1);
@@ -382,12 +382,12 @@ TEST(UIImageTest, ReducedCopiesAverageBlocks) {
     ASSERT_TRUE(narrow);
     EXPECT_EQ(narrow->width(), 2u);
     EXPECT_EQ(narrow->height(), 4u);
-    EXPECT_EQ(narrow->pixelAt(0, 0), kRed);
+    EXPECT_EQ(narrow->pixelAt(0, 0), kImageRed);
     EXPECT_EQ(CGImage::createReduced(*source, 5, 3), nullptr);
 }
 
 TEST(UIImageTest, CopiesShareTheirPixelsAndKeepTheirOwnMode) {
-    auto image = UIImage::imageWithCGImage(quadrants(2, 2, kRed, kRed, kRed, kRed));
+    auto image = UIImage::imageWithCGImage(quadrants(2, 2, kImageRed, kImageRed, kImageRed, kImageRed));
     auto templated = image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate);
     EXPECT_EQ(templated->renderingMode(), UIImageRenderingMode::AlwaysTemplate);
     EXPECT_EQ(templated->cgImage(), image->cgImage());

@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-class TextOnlyFormatter : public DDLogFormatter {
+class TTYTextOnlyFormatter : public DDLogFormatter {
 public:
     std::string formatLogMessage(const DDLogMessage& message) const override {
         return message.message;
@@ -26,7 +26,7 @@ protected:
 
     std::unique_ptr<DDTTYLogger> makeLogger(bool treatAsTerminal) {
         auto logger = std::make_unique<DDTTYLogger>(stream_.get(), treatAsTerminal);
-        logger->setLogFormatter(std::make_shared<TextOnlyFormatter>());
+        logger->setLogFormatter(std::make_shared<TTYTextOnlyFormatter>());
         return logger;
     }
 

@@ -195,7 +195,7 @@ TEST_F(OutsideAppRecordersTest, DocumentInteractionRecordsOpenInRequests) {
 TEST_F(OutsideAppRecordersTest, WebViewAsksBeforeLoadingAndReportsLater) {
     struct Browser : UIWebViewDelegate {
         Log log;
-        bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const NSURLRequest& r,
+        bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const uikit::NSURLRequest& r,
                                                              UIWebViewNavigationType) override {
             log.push_back("should " + r.URL);
             return r.URL.find("blocked") == std::string::npos;
@@ -207,7 +207,7 @@ TEST_F(OutsideAppRecordersTest, WebViewAsksBeforeLoadingAndReportsLater) {
     auto web = std::make_shared<UIWebView>(CGRect{{0, 0}, {320, 400}});
     auto browser = std::make_shared<Browser>();
     web->setDelegate(browser);
-    web->loadRequest(NSURLRequest::requestWithURL("https://example.com/"));
+    web->loadRequest(uikit::NSURLRequest::requestWithURL("https://example.com/"));
     EXPECT_TRUE(web->isLoading());
     EXPECT_EQ(browser->log, (Log{"should https://example.com/"}));
     settle();
@@ -218,7 +218,7 @@ TEST_F(OutsideAppRecordersTest, WebViewAsksBeforeLoadingAndReportsLater) {
     ASSERT_EQ(web->navigationDecisions().size(), 2u);
     EXPECT_EQ(web->navigationDecisions()[1].type, UIWebViewNavigationType::LinkClicked);
     EXPECT_FALSE(web->navigationDecisions()[1].allowed);
-    web->loadRequest(NSURLRequest::requestWithURL("file:///no/such/file.pdf"));
+    web->loadRequest(uikit::NSURLRequest::requestWithURL("file:///no/such/file.pdf"));
     settle();
     EXPECT_EQ(browser->log.back(), "fail -1100");
     EXPECT_TRUE(web->canGoBack());

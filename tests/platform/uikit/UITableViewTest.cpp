@@ -16,7 +16,7 @@ using namespace platform;
 using Log = std::vector<std::string>;
 
 // A table controller over a model of sections of texts that logs the calls it gets.
-class ListController : public UITableViewController {
+class TableListController : public UITableViewController {
 public:
     std::vector<std::vector<std::string>> model{{"a0", "a1", "a2"}, {"b0", "b1"}};
     std::vector<std::string> titles{"A", "B"};
@@ -76,7 +76,7 @@ class UITableViewTest : public UIKitTestCase {
 protected:
     void SetUp() override {
         UIKitTestCase::SetUp();
-        list = std::make_shared<ListController>();
+        list = std::make_shared<TableListController>();
         window = showInWindow(list);
         table = list->tableView();
     }
@@ -87,7 +87,7 @@ protected:
         table->reloadData();
         list->calls.clear();
     }
-    std::shared_ptr<ListController> list;
+    std::shared_ptr<TableListController> list;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UITableView> table;
 };

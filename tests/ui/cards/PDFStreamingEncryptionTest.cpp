@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = PDFStreamingEncryptor::Outcome;
 
-std::string fileText(const fs::path& file) {
+std::string pdfFileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -205,11 +205,11 @@ TEST_F(PDFStreamingEncryptionTest, NoClearStringIsLeftInTheCopyAndItEndsAtEOF) {
     const fs::path clear = drawnPDF();
     const fs::path sealed = folder / "sealed.pdf";
     ASSERT_EQ(encrypt(clear, sealed, "s3cret key"), Outcome::Written);
-    const std::string bytes = fileText(sealed);
+    const std::string bytes = pdfFileText(sealed);
     // The drawn file names its producer in a literal string and its title in hex.
-    EXPECT_NE(fileText(clear).find("(cairo"), std::string::npos);
-    EXPECT_NE(fileText(clear).find("<FEFF0042"), std::string::npos);
-    EXPECT_NE(fileText(clear).find("(D:20"), std::string::npos);
+    EXPECT_NE(pdfFileText(clear).find("(cairo"), std::string::npos);
+    EXPECT_NE(pdfFileText(clear).find("<FEFF0042"), std::string::npos);
+    EXPECT_NE(pdfFileText(clear).find("(D:20"), std::string::npos);
     // Markers long enough that sealed strings, written in hex, never hold
     // them by chance (four hex digits would, now and then).
     for (const char* clearText : {"cairo", "FEFF0042", "feff0042", "(D:20", "s3cret", "owner-secret"}) {
@@ -235,7 +235,7 @@ TEST_F(PDFStreamingEncryptionTest, OtherLayoutsAreLeftToTheWholeDocumentWriter) 
     // An update appended to the drawn file (a second table with /Prev).
     const fs::path updated = folder / "updated.pdf";
     {
-        std::string text = fileText(clear);
+        std::string text = pdfFileText(clear);
         const size_t previous = std::stoul(text.substr(text.rfind("startxref") + 10));
         QPDF pdf;
         pdf.processFile(clear.c_str());
