@@ -13,7 +13,7 @@ namespace {
 
 // A sleeper is due once the clock is this close to its instant (the rounding
 // of adding intervals to the clock in floating point).
-constexpr double kDueTolerance = 1e-6;
+constexpr double kSleepDueTolerance = 1e-6;
 
 struct Registry {
     std::mutex mutex;
@@ -25,7 +25,7 @@ struct Registry {
         std::map<std::string, int> due = busy;
         const double now = Clock::now();
         for (const auto& [label, until] : sleepers) {
-            if (until > now + kDueTolerance) --due[label];
+            if (until > now + kSleepDueTolerance) --due[label];
         }
         std::erase_if(due, [](const auto& entry) { return entry.second <= 0; });
         return due;
