@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/dispatch/ThreadPool.h"
@@ -69,7 +70,7 @@ void DispatchQueue::async(Work work) {
             MainRunLoop::enqueue(std::move(work));
             return;
         case Kind::Global:
-            ThreadPool::forPriority(priority_).submit(std::move(work));
+            ThreadPool::forPriority(priority_).submit(BackgroundWork::track(label_, std::move(work)));
             return;
         case Kind::Serial: {
             bool startDrain = false;
@@ -78,8 +79,11 @@ void DispatchQueue::async(Work work) {
                 serial_->items.push_back(std::move(work));
                 startDrain = !std::exchange(serial_->draining, true);
             }
+            // The drain counts as busy until the queue is empty: items added
+            // meanwhile are covered by it.
             if (startDrain)
-                ThreadPool::forPriority(priority_).submit([state = serial_] { SerialState::drain(state); });
+                ThreadPool::forPriority(priority_).submit(
+                    BackgroundWork::track(label_, [state = serial_] { SerialState::drain(state); }));
             return;
         }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoopScheduler.h"
 
@@ -255,6 +256,14 @@ void MainRunLoop::advanceVirtualClock(double seconds) {
     const double now = Clock::now();
     if (target > now) Clock::advance(target - now);
     drain(s);
+}
+
+// Settling's look at the loop, defined here where the loop's state is.
+bool Settling::mainQueueHasDueWork() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return !s.queue.empty() ||
+           (!s.timers.empty() && s.timers.begin()->first.fireDate <= Clock::now() + kDueTolerance);
 }
 
 void MainRunLoop::reset() {

@@ -6,10 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/NSOperation.h"
 #include "platform/dispatch/ThreadPool.h"
 
 namespace platform {
+namespace {
+// How the busy work of a queue without a name is reported.
+constexpr const char* kUnnamedLabel = "operation queue";
+}  // namespace
 
 // Shared by the queue and the tasks it hands to the workers, so that started
 // work still finds it after the queue object is gone.
@@ -34,13 +39,16 @@ struct NSOperationQueue::State : std::enable_shared_from_this<State> {
             toStart.push_back(std::move(op));
         }
         const DispatchPriority workers = priority;
+        const std::string label = name.empty() ? std::string(kUnnamedLabel) : name;
         lock.unlock();
         auto& pool = ThreadPool::forPriority(workers);
+        // An operation counts as busy from its start until it has finished;
+        // the ones it lets start are counted before it ends.
         for (auto& op : toStart) {
-            pool.submit([self = shared_from_this(), op] {
+            pool.submit(BackgroundWork::track(label, [self = shared_from_this(), op] {
                 op->start();
                 self->finished(op);
-            });
+            }));
         }
         lock.lock();
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
 
@@ -54,6 +55,8 @@ void NSThread::sleepForTimeInterval(double seconds) {
     }
     auto& s = sleepState();
     const double due = Clock::now() + seconds;
+    // Until the clock is moved on, the sleeper has nothing due.
+    const BackgroundWork::VirtualSleep sleeping(due);
     std::unique_lock lock(s.mutex);
     while (Clock::isVirtual() && Clock::now() < due) {
         const uint64_t moves = s.clockMoves;

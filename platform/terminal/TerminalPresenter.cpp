@@ -16,6 +16,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/ByteCodec.h"
 #include "platform/dispatch/PendingWork.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/NSRange.h"
@@ -100,6 +101,17 @@ void TerminalPresenter::printScreen() {
 }
 
 void TerminalPresenter::settle() { MainRunLoop::advanceVirtualClock(0); }
+
+bool TerminalPresenter::settleFully(std::string* error) {
+    std::string due;
+    if (Settling::settle(settleSeconds_, &due)) return true;
+    if (error) {
+        std::ostringstream message;
+        message << "the app did not settle within " << settleSeconds_ << " s; still busy: " << due;
+        *error = message.str();
+    }
+    return false;
+}
 
 std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const std::string& target) const {
     if (isNumber(target)) {
@@ -591,10 +603,13 @@ int TerminalPresenter::runScript(const std::string& path) {
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(file, line)) lines.push_back(line);
-    settle();
-    std::string pictureError;
-    if (!printScreenAndPicture(&pictureError)) {
-        err_ << "kestrin: " << pictureError << "\n";
+    std::string startError;
+    if (!settleFully(&startError)) {
+        err_ << path << ": " << startError << "\n";
+        return 1;
+    }
+    if (!printScreenAndPicture(&startError)) {
+        err_ << "kestrin: " << startError << "\n";
         return 2;
     }
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -602,7 +617,8 @@ int TerminalPresenter::runScript(const std::string& path) {
         if (command.empty() || command.front() == '#') continue;
         out_ << "> " << command << "\n";
         std::string error;
-        if (!runCommand(command, &error)) {
+        // Each screen is printed once the work the command started has landed.
+        if (!runCommand(command, &error) || (!quit_ && !settleFully(&error))) {
             out_.flush();
             err_ << path << ":" << (i + 1) << ": " << error << "\n";
             return 1;

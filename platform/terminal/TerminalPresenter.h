@@ -54,10 +54,16 @@ public:
 
     // Runs a script: the screen first, then each command echoed ("> tap Save")
     // and the screen after it. Blank lines and lines starting with '#' are
-    // skipped. Stops at the first failing command with "FILE:LINE: message" on
+    // skipped. Before each screen the app settles: the main queue drained, the
+    // timers due on the clock fired, no background work queued or running and
+    // no network transfer in flight. Stops at the first failing command, or at
+    // work still busy after the settling bound, with "FILE:LINE: message" on
     // the error stream. Answers the exit status (0, or 1 on a failure, 2 when
     // the file cannot be read or the screenshot folder cannot be made).
     int runScript(const std::string& path);
+    // The longest runScript waits for the app to settle, in real seconds.
+    void setSettleBound(double seconds) { settleSeconds_ = seconds; }
+    static constexpr double kSettleSeconds = 30.0;
     // Makes runScript also write every screen it prints as a picture in the
     // folder (made when missing): "screen-001.png", "screen-002.png", ...
     void setScreenshotDirectory(std::string directory) { screenshotDirectory_ = std::move(directory); }
@@ -80,12 +86,16 @@ private:
     bool waitForText(const std::string& argument, std::string* error);
     bool type(const std::string& text, std::string* error);
     void settle();
+    // Runs the main queue until nothing is due, within the settling bound;
+    // false with a message naming what is still busy.
+    bool settleFully(std::string* error);
 
     std::ostream& out_;
     std::ostream& err_;
     bool printScreenAndPicture(std::string* error);
 
     bool quit_ = false;
+    double settleSeconds_ = kSettleSeconds;
     std::string screenshotDirectory_;
     long screenshotCount_ = 0;
     std::optional<ScreenRenderer::RevealedActions> revealed_;

@@ -14,8 +14,10 @@
 #include "ZMTestSupport.h"
 #include "ZMUITestCase.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/uikit/UIImageView.h"
 #include "tests/support/LocalHTTPServer.h"
+#include "tests/support/SettleUntil.h"
 
 namespace {
 
@@ -82,11 +84,10 @@ protected:
     }
 
     // Pumps the main queue until the condition holds (loads run on a background queue).
-    static bool waitFor(const std::function<bool()>& done) { return platform::pumpMainQueueUntil(done, 20); }
-    // Pumps until every load under way has called back: the loader's fetches and
-    // completions all end on the main queue, so a short quiet pump after the
-    // condition settles what is left.
-    static void drain() { platform::pumpMainQueueUntil([] { return false; }, 0.3); }
+    static bool waitFor(const std::function<bool()>& done) { return kestrin::test::settleUntil(done); }
+    // Pumps until every load under way has called back: no fetch in flight, no
+    // decoding queued or running, nothing left on the main queue.
+    static void drain() { EXPECT_TRUE(kestrin::test::settleUntil(platform::Settling::isSettled)); }
 
     // Loads the address into a scratch view, so that the cache holds it.
     void preload(const std::string& url) {

@@ -2,11 +2,13 @@
 #include <thread>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "tests/auth/TrackerFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -163,7 +165,7 @@ TEST_F(TrackerTest, SightingsFromTheRadioQueueTouchTheStateOnTheMainQueueOnly) {
     // The timers fire on the main queue while the sightings come in.
     for (int step = 0; !done && step < 200000; ++step) settle(0.05);
     radio.join();
-    pumpUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     settle(25);
     expectNoViolations();
     EXPECT_GE(lockDoorPosted, 1);

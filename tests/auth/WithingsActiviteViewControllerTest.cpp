@@ -6,6 +6,7 @@
 #include "auth/tracker/TrackerGateway.h"
 #include "auth/tracker/WithingsActiviteViewController.h"
 #include "common/DeviceUtil.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -15,6 +16,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/auth/TrackerFixture.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/support/TestPaths.h"
 
 namespace kestrin::test {
@@ -137,7 +139,7 @@ TEST_F(TrackerScreenTest, LeavingUnpairedStopsTheScanAndAPairedTrackerKeepsIt) {
         screen->endAppearanceTransition();
         platform::BluetoothAir::shared()->advertise("W Activite Steel", kTracker, -50);
         settle(0.5);
-        pumpUntil([] { return false; }, 0.2);
+        EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
         EXPECT_EQ(manager()->allDiscoveredWatches().size(), paired ? 1u : 0u);
         window.reset();
     }

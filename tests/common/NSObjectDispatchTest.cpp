@@ -10,14 +10,17 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/NSThread.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace {
 
 using platform::Clock;
 using platform::NSThread;
 using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 
 class NSObjectDispatchTest : public kestrin::test::MainQueueFixture {};
 
@@ -84,7 +87,7 @@ TEST_F(NSObjectDispatchTest, MissingCompletionOrWorkIsSkipped) {
     Dispatch::dispatchAsyncMain(nullptr);
     Dispatch::dispatchAsyncMainWithDelay(nullptr, 0);
     EXPECT_TRUE(pumpUntil([&] { return ran.load(); }));
-    pumpUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
 }
 
 TEST_F(NSObjectDispatchTest, DelayedMainCallbackWaitsForTheDelayOnAWorker) {
@@ -98,9 +101,10 @@ TEST_F(NSObjectDispatchTest, DelayedMainCallbackWaitsForTheDelayOnAWorker) {
         },
         3.0);
     // Lets the worker begin its sleep before the clock moves.
-    pumpUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     Clock::advance(2.5);
-    EXPECT_FALSE(pumpUntil([&] { return ran; }, 0.2));
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
+    EXPECT_FALSE(ran);
     Clock::advance(0.5);
     ASSERT_TRUE(pumpUntil([&] { return ran; }));
     EXPECT_TRUE(onMain);

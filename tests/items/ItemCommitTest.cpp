@@ -9,6 +9,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "tests/items/ItemCommitFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,7 @@ TEST_F(ItemCommitTest, AFileCopiedInStaysWhereItIsAndAMovedOneGoes) {
         EXPECT_EQ(item->cacheFileToImportIsCopied(), c.sourceStays);
         std::optional<bool> committed;
         item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { committed = ok; });
-        ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return committed.has_value(); }, 10));
+        ASSERT_TRUE(settleUntil([&] { return committed.has_value(); }));
         ASSERT_TRUE(*committed);
         const auto stored = itemFolder(*local(), kCategoryID, *item->itemID()) / "file";
         EXPECT_EQ(file_structure::unecryptedDataWithDeviceID(stored, item->deviceID()), bytes(content));

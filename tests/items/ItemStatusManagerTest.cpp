@@ -1,6 +1,8 @@
 #include "items/ItemThumbnailBridge.h"
 #include "store/ContextObject+FileChanges.h"
+#include "platform/dispatch/Settling.h"
 #include "tests/items/ItemThumbnailsFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -235,7 +237,7 @@ TEST_F(ItemStatusManagerTest, AnItemUpdatedFromItsFilesIsDrawnAgain) {
         FileChanges::itemDidUpdateAtUrl(local(), info.parent_path());
         ASSERT_TRUE(pumpUntil([&] { return ic->order() == 42.0; }));
         if (!c.canDeprecate) {
-            pumpUntil([] { return false; }, 0.05);
+            EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
             EXPECT_TRUE(exists(*ic, FileTypeThumbnailCardListMode));
             EXPECT_FALSE(outdatedExists(*ic, FileTypeThumbnailCardListMode));
             ASSERT_TRUE(drainQueue());

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "items/ItemImageRenderer.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/PaintedImage.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 
@@ -91,10 +93,10 @@ protected:
         return ic;
     }
 
-    // Moves the virtual clock on and runs what became due.
+    // Moves the virtual clock on and runs what became due, until it has landed.
     static void advance(double seconds) {
         platform::Clock::advance(seconds);
-        pumpUntil([] { return false; }, 0.05);
+        EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     }
 
     // Deletes the card thumbnails, as if never drawn.

@@ -1,5 +1,7 @@
 #include "store/ErrorManagement.h"
+#include "platform/dispatch/Settling.h"
 #include "tests/items/ItemThumbnailsFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -130,7 +132,7 @@ TEST_F(ItemThumbnailsTest, ListCellsReadTheirPicturesAwayFromTheMainQueue) {
                 goOn = c.goOn;
             });
         ASSERT_TRUE(pumpUntil([&] { return asked > 0 && (!c.goOn || result.has_value()); }));
-        pumpUntil([] { return false; }, 0.1);
+        EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
         if (!c.goOn) {
             EXPECT_FALSE(result.has_value()) << "the cell moved on: no completion";
             continue;

@@ -20,6 +20,7 @@
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "tests/shell/HostedScreenFixture.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -140,11 +141,12 @@ TEST_F(AboutControllerTest, ReportBugWithoutMailShowsTheNoMailAlertAndWithMailTh
     platform::MFMailComposeViewController::setCanSendMail(true);
     run("tap Report Bug");
     std::shared_ptr<platform::MFMailComposeViewController> composer;
-    for (int i = 0; i < 200 && !composer; ++i) {
-        pumpUntil([&] { return false; }, 0.01);
-        settle(0.1);
-        composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented());
-    }
+    settleUntil(
+        [&] {
+            composer = std::dynamic_pointer_cast<platform::MFMailComposeViewController>(presented());
+            return composer != nullptr;
+        },
+        kPumpTimeoutSeconds, 0.1);
     ASSERT_TRUE(composer) << screenText();
     EXPECT_EQ(composer->mail().subject, ErrorManagementIOSonly::kMailSubject);
     composer->userCancelled();

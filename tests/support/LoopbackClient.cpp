@@ -6,21 +6,51 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <thread>
 
 namespace kestrin::test {
 
-LoopbackClient::LoopbackClient(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return;
+namespace {
+
+// Pause between two tries of a refused connection.
+constexpr int kRetryPauseMilliseconds = 10;
+
+// A socket connected to 127.0.0.1:port, or -1 with errno set.
+int connectOnce(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        errno = failure;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds connectBound) {
+    const auto deadline = std::chrono::steady_clock::now() + connectBound;
+    for (;;) {
+        fd_ = connectOnce(port);
+        if (fd_ >= 0 || (errno != ECONNREFUSED && errno != EAGAIN)) return;
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        ::poll(nullptr, 0, kRetryPauseMilliseconds);
+    }
+}
+
+bool LoopbackClient::isListening(std::uint16_t port) {
+    const int fd = connectOnce(port);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 LoopbackClient::~LoopbackClient() {

@@ -12,7 +12,14 @@ namespace kestrin::test {
 // reads the answer until the server closes. Every wait is bounded.
 class LoopbackClient {
 public:
-    explicit LoopbackClient(std::uint16_t port);
+    // How long a refused connection is tried again: a server of the test may
+    // be a moment from listening, or its backlog full on a loaded machine.
+    static constexpr std::chrono::milliseconds kConnectBound{10000};
+
+    // Connects, trying a refused connection again until `connectBound` has passed.
+    explicit LoopbackClient(std::uint16_t port, std::chrono::milliseconds connectBound = kConnectBound);
+    // Whether a server listens on the port now: one try, for checks that none does.
+    static bool isListening(std::uint16_t port);
     ~LoopbackClient();
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;

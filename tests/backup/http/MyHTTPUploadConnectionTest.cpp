@@ -10,6 +10,7 @@
 #include "store/EncFileManagement.h"
 #include "tests/backup/http/WifiSiteFixture.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -156,14 +157,13 @@ TEST_F(UploadSiteTest, AnUploadCutShortIsDeleted) {
         ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Type: " + std::string(kForm) +
                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
                                 body.substr(0, 50000)));
-        std::this_thread::sleep_for(100ms);
         // The temporary file exists while the body arrives, hidden.
+        ASSERT_TRUE(settleUntil([&] { return !entries(folder_).empty(); }));
         const auto during = entries(folder_);
         ASSERT_EQ(during.size(), 1u);
         EXPECT_EQ(during[0].substr(0, 8), ".upload-");
     }
-    for (int i = 0; i < 100 && !entries(folder_).empty(); ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(entries(folder_).empty());
+    EXPECT_TRUE(settleUntil([&] { return entries(folder_).empty(); }));
     EXPECT_TRUE(posted().empty());
 }
 

@@ -8,18 +8,10 @@
 #include "store/EncFileManagement.h"
 #include "tests/backup/http/WifiSiteFixture.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/ReservedLoopbackPort.h"
 
 namespace kestrin::test {
 namespace {
-
-// A port free on the loopback interface right now.
-std::uint16_t freePort() {
-    platform::HTTPServer probe([] { return std::unique_ptr<platform::HTTPConnectionHandler>(); }, {});
-    probe.start();
-    const auto port = probe.port();
-    probe.stop();
-    return port;
-}
 
 void setPortText(const std::string& text) {
     platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(text), WifiServer::kHTTPPortKey);
@@ -68,7 +60,9 @@ TEST_F(WifiServerTest, TheWifiAddressIsTheNamedInterfaceOrTheFirstUpNonLoopbackO
 }
 
 TEST_F(WifiServerTest, TheManagerRunsOneSiteAtATimeOnTheShownAddress) {
-    const auto port = freePort();
+    const ReservedLoopbackPort reserved;
+    const auto port = reserved.port();
+    ASSERT_NE(port, 0);
     setPortText(std::to_string(port));
     const std::string address = "http://127.0.0.1:" + std::to_string(port);
     writeFile(EncFileManagement::dirTemp() / "BACKUP" / "Backup.vqbx", "backup");
@@ -93,7 +87,7 @@ TEST_F(WifiServerTest, TheManagerRunsOneSiteAtATimeOnTheShownAddress) {
     EXPECT_EQ(LoopbackClient::statusOf(LoopbackClient::exchange(port, {"GET /BACKUP/Backup.vqbx HTTP/1.0\r\n\r\n"})),
               404);
     WifiManager::stopWifiServer();
-    EXPECT_FALSE(LoopbackClient(port).isConnected());
+    EXPECT_FALSE(LoopbackClient::isListening(port));
 }
 
 TEST_F(WifiServerTest, NoWifiStartsNothingAndATakenPortIsReported) {

@@ -23,19 +23,12 @@
 #include "store/EncFileManagement.h"
 #include "tests/backup/screens/BackupScreenFixture.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/ReservedLoopbackPort.h"
 
 namespace kestrin::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint16_t freePort() {
-    platform::HTTPServer probe([] { return std::unique_ptr<platform::HTTPConnectionHandler>(); }, {});
-    probe.start();
-    const auto port = probe.port();
-    probe.stop();
-    return port;
-}
 
 // The transfer screens in a navigation controller over the host, on a device
 // whose Wi-Fi is the loopback interface (or an interface that is not there).
@@ -45,7 +38,7 @@ protected:
         BackupScreenTest::SetUp();
         BackupTransferStoryboard::registerStoryboard();
         useWifi("lo");
-        port = freePort();
+        ASSERT_NE(port, 0);
         platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(port)),
                                                                    WifiServer::kHTTPPortKey);
     }
@@ -73,7 +66,9 @@ protected:
         return server && server->isRunning();
     }
 
-    std::uint16_t port = 0;
+    // Held for the whole test: the site listens on it once a screen starts it.
+    const ReservedLoopbackPort reserved;
+    const std::uint16_t port = reserved.port();
     std::shared_ptr<platform::UINavigationController> navigation;
 };
 
@@ -85,7 +80,7 @@ TEST_F(BackupTransferScreensTest, WithoutWifiTheUploadScreenSaysSoAndNoServerRun
     EXPECT_NE(text.find("Your Ipad/Iphone must be connected to the same local network"), std::string::npos) << text;
     EXPECT_FALSE(screen->isWIFIAvailable());
     EXPECT_FALSE(serverRunning());
-    EXPECT_FALSE(LoopbackClient(port).isConnected());
+    EXPECT_FALSE(LoopbackClient::isListening(port));
 }
 
 TEST_F(BackupTransferScreensTest, TheUploadScreenShowsItsAddressAndAsksTheKeyOfAnUpload) {

@@ -7,6 +7,7 @@
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -301,7 +302,7 @@ TEST_F(NSManagedObjectContextTest, PerformBlockRunsOnTheMainQueue) {
     bool ran = false;
     s.context->performBlock([&] { ran = true; });
     EXPECT_FALSE(ran);  // queued, never run inside the call
-    EXPECT_TRUE(platform::pumpMainQueueUntil([&] { return ran; }, 5));
+    EXPECT_TRUE(settleUntil([&] { return ran; }));
 
     bool inline_ = false;
     s.context->performBlockAndWait([&] { inline_ = true; });  // on the main thread: at once
@@ -313,7 +314,7 @@ TEST_F(NSManagedObjectContextTest, PerformBlockRunsOnTheMainQueue) {
         s.context->performBlockAndWait([&] { onMain = platform::MainRunLoop::isMainThread(); });
         fromWorker = true;
     });
-    EXPECT_TRUE(platform::pumpMainQueueUntil([&] { return fromWorker.load(); }, 5));
+    EXPECT_TRUE(settleUntil([&] { return fromWorker.load(); }));
     worker.join();
     EXPECT_TRUE(onMain);
 }

@@ -12,8 +12,10 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/NSThread.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace {
 
@@ -205,8 +207,8 @@ TEST_F(DispatchQueueTest, RunReturnsOnStopFromAnotherThread) {
 }
 
 // A worker about to sleep on the virtual clock reads the time when the sleep
-// begins; the short settle pump lets it get there before the test advances.
-void settle() { pumpUntil([] { return false; }, 0.2); }
+// begins: the test waits until it is asleep (nothing due) before it advances.
+void settle() { EXPECT_TRUE(kestrin::test::settleUntil(platform::Settling::isSettled)); }
 
 TEST_F(DispatchQueueTest, SleepOnVirtualClockEndsWhenTheClockReachesIt) {
     useVirtualClock();
@@ -220,7 +222,8 @@ TEST_F(DispatchQueueTest, SleepOnVirtualClockEndsWhenTheClockReachesIt) {
     ASSERT_TRUE(waitFor(sleeping));
     settle();
     Clock::advance(5.0);
-    EXPECT_FALSE(pumpUntil([&] { return woke.load(); }, 0.2));
+    settle();
+    EXPECT_FALSE(woke);
     Clock::advance(5.0);
     EXPECT_TRUE(pumpUntil([&] { return woke.load(); }));
 }

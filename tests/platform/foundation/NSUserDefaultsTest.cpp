@@ -12,11 +12,13 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaultsKeyObserver.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/support/TestDevice.h"
 
 using platform::NSUserDefaults;
 using platform::NSUserDefaultsKeyObserver;
 using platform::Value;
+using kestrin::test::settleUntil;
 
 namespace {
 
@@ -256,9 +258,7 @@ TEST_F(NSUserDefaultsTest, AWriteInTheBackgroundIsMadeWithoutAWait) {
     WriteCounter counter;
     defaults->setObjectWritingLater(Value("alone"), "k");
     defaults->synchronizeInBackground();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (counter.writes == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(settleUntil([&] { return counter.writes > 0; }));
     EXPECT_EQ(counter.writes, 1);
 }
 

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/SettleUntil.h"
 
 namespace {
 
 using kestrin::test::LoopbackClient;
+using kestrin::test::settleUntil;
 using namespace std::chrono_literals;
 
 // What the handlers of one server saw, shared by every connection.
@@ -20,12 +22,16 @@ struct Record {
     std::mutex mutex;
     std::vector<std::string> bodies;
     int failures = 0;
+    // Connections the server has taken in, and those it has let go.
+    std::atomic<int> opened{0};
+    std::atomic<int> closed{0};
 };
 
 // Answers GET and HEAD with the path, reads POST bodies whole and echoes their size.
 class EchoHandler : public platform::HTTPConnectionHandler {
 public:
-    explicit EchoHandler(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    explicit EchoHandler(std::shared_ptr<Record> record) : record_(std::move(record)) { ++record_->opened; }
+    ~EchoHandler() override { ++record_->closed; }
     bool supportsMethod(const std::string& method, const std::string&) override {
         return method == "GET" || method == "HEAD" || method == "POST";
     }
@@ -141,13 +147,10 @@ TEST_F(HTTPServerTest, ABodyCutShortIsReportedToTheSite) {
         LoopbackClient client(port());
         ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\nonly a part"));
     }
-    for (int i = 0; i < 200; ++i) {
-        {
-            std::lock_guard lock(record_->mutex);
-            if (record_->failures > 0) break;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
+    EXPECT_TRUE(settleUntil([&] {
+        std::lock_guard lock(record_->mutex);
+        return record_->failures > 0;
+    }));
     std::lock_guard lock(record_->mutex);
     EXPECT_EQ(record_->failures, 1);
     EXPECT_TRUE(record_->bodies.empty());
@@ -176,12 +179,13 @@ TEST_F(HTTPServerTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
         platform::HTTPServer::Options options;
         options.maxConnections = c.total;
         options.maxConnectionsPerAddress = c.perAddress;
+        record_ = std::make_shared<Record>();
         start(options);
         auto first = std::make_unique<LoopbackClient>(port());
         LoopbackClient second(port());
         ASSERT_TRUE(first->send("GET / HTTP/1.1\r\n"));
         ASSERT_TRUE(second.send("GET / HTTP/1.1\r\n"));
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(settleUntil([&] { return record_->opened == 2; })) << c.name;
         // The third is closed at once, without an answer.
         LoopbackClient third(port());
         EXPECT_TRUE(third.closedWithin(2s)) << c.name;
@@ -189,11 +193,13 @@ TEST_F(HTTPServerTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
         ASSERT_TRUE(first->send("Host: x\r\nConnection: close\r\n\r\n"));
         EXPECT_EQ(LoopbackClient::statusOf(first->readToEnd()), 200) << c.name;
         first.reset();
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(LoopbackClient::statusOf(
-                      LoopbackClient::exchange(port(), {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"})),
-                  200)
-            << c.name;
+        // The server frees the place once it has seen the close; until then a
+        // newcomer is still turned away.
+        EXPECT_TRUE(settleUntil([&] {
+            return record_->closed >= 1 &&
+                   LoopbackClient::statusOf(LoopbackClient::exchange(
+                       port(), {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"})) == 200;
+        })) << c.name;
     }
 }
 
@@ -220,7 +226,7 @@ TEST_F(HTTPServerTest, StopClosesLiveConnectionsAndFreesThePort) {
     auto& server = start();
     LoopbackClient idle(port());
     ASSERT_TRUE(idle.send("GET / HTTP/1.1\r\n"));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(settleUntil([&] { return record_->opened == 1; }));
     const auto used = port();
     server.stop();
     EXPECT_TRUE(idle.closedWithin(2s));

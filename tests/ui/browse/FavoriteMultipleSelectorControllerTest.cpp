@@ -3,6 +3,7 @@
 #include "items/CategoryInteractionController.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISearchBar.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 
@@ -34,7 +35,7 @@ TEST_F(FavoriteMultipleSelectorControllerTest, ListsMatchesAlphabeticallyAndAdds
     EXPECT_EQ(selector->backgroundCategoryMessageLabel()->text(), "No result");
 
     selector->searchBarTextDidChange(*selector->mySearchBar(), "card");
-    ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return !selector->searchInProgress(); }, 10));
+    ASSERT_TRUE(settleUntil([&] { return !selector->searchInProgress(); }));
     ASSERT_EQ(selector->dataModel()->itemCount(), 2u);
     std::vector<std::string> sections;
     for (const auto& section : selector->dataModel()->sectionList()) sections.push_back(section->sectionName());
@@ -43,12 +44,12 @@ TEST_F(FavoriteMultipleSelectorControllerTest, ListsMatchesAlphabeticallyAndAdds
 
     // A favourite already is disabled; another is added and the selector closes.
     selector->searchBarTextDidChange(*selector->mySearchBar(), "note");
-    ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return !selector->searchInProgress(); }, 10));
+    ASSERT_TRUE(settleUntil([&] { return !selector->searchInProgress(); }));
     ASSERT_EQ(selector->dataModel()->itemCount(), 1u);
     EXPECT_TRUE(selector->isItemDisableAtIndex({0, 0}));
 
     selector->searchBarTextDidChange(*selector->mySearchBar(), "apple");
-    ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return !selector->searchInProgress(); }, 10));
+    ASSERT_TRUE(settleUntil([&] { return !selector->searchInProgress(); }));
     ASSERT_EQ(selector->dataModel()->itemCount(), 1u);
     EXPECT_FALSE(selector->isItemDisableAtIndex({0, 0}));
     selector->didSelectItemAtIndexPath({0, 0});

@@ -9,6 +9,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UILabel.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/DisplayModePickerTableViewController.h"
@@ -126,7 +127,7 @@ TEST_F(MultipleItemViewControllerTest, SearchViewShowsNoResultThenTheSpinnerThen
     EXPECT_EQ(container->backgroundCategoryMessageLabel()->text(), "");
     // A newer search supersedes the first one.
     container->setSearchingText(std::string("Beta"));
-    ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return !container->searchInProgress(); }, 10));
+    ASSERT_TRUE(settleUntil([&] { return !container->searchInProgress(); }));
     EXPECT_FALSE(container->searchInProgress());
     ASSERT_TRUE(container->dataModel());
     ASSERT_EQ(container->dataModel()->itemCount(), 1u);

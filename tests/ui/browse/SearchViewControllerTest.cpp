@@ -14,6 +14,7 @@
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UITableView.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/DetailViewSectionModel.h"
@@ -53,7 +54,7 @@ protected:
         bar->setText(text);
         search->updateSearchResultsForSearchController(*search->searchController());
         auto results = search->multipeItemVC();
-        ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return !results->searchInProgress(); }, 10));
+        ASSERT_TRUE(settleUntil([&] { return !results->searchInProgress(); }));
         search->searchBarTextDidEndEditing(*bar);
     }
     static Searches stored() { return SearchModel::searchModel()->lastSearches(); }

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "auth/CategoryAuthenticationViewController.h"
 #include "auth/LoginScreens.h"
@@ -26,6 +24,7 @@
 #include "store/ContextObject.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassCategory.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
@@ -87,13 +86,11 @@ protected:
         return editor->navigationController()->presentedViewController();
     }
     // Saves run after the HUD shows, which a worker hands back to the main
-    // queue: the clock moves on until `done` holds (five real seconds at most).
-    void settleUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            settle(0.1);
-        }
+    // queue: the clock moves on, whenever nothing else is due, until `done` holds.
+    static void settleUntil(const std::function<bool()>& done) {
+        EXPECT_TRUE(kestrin::test::settleUntil(done, kPumpTimeoutSeconds, kClockStep));
     }
+    static constexpr double kClockStep = 0.1;
     // A category of the local store holding `count` real web logins, committed with their files.
     std::shared_ptr<CategoryInteractionController> categoryWithLogins(const std::string& id, int count) {
         addCategory(*local(), id, 3.0);

@@ -15,6 +15,7 @@
 #include "store/NSURL+file_structure.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
+#include "tests/support/SettleUntil.h"
 
 namespace fs = std::filesystem;
 using platform::CGPixel;
@@ -55,7 +56,7 @@ protected:
     // Waits (bounded) for the background write of each picture blurred so far.
     void waitForWrites() {
         for (const auto& key : written_)
-            platform::MainRunLoop::runUntil([&] { return fs::exists(cacheFolder() / key); }, 10);
+            settleUntil([&] { return fs::exists(cacheFolder() / key); });
         written_.clear();
     }
     std::shared_ptr<UIImage> blurred(const std::string& name, int style) {

@@ -14,6 +14,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/AdvancedTableViewController.h"
 
@@ -60,7 +61,7 @@ protected:
 
     // Pumps the main queue (work that comes back from the workers included)
     // until `done`, for a bounded time.
-    static bool pumpUntil(const std::function<bool()>& done) { return platform::MainRunLoop::runUntil(done, 5.0); }
+    static bool pumpUntil(const std::function<bool()>& done) { return settleUntil(done); }
 
     // A phone of the given model identifier, or a tablet.
     static void useModel(const std::string& machine, bool tablet = false) {

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -30,6 +28,7 @@
 #include "store/ITEM_FIELD.h"
 #include "store/ZMFileType.h"
 #include "tests/support/MinimalPDF.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/edit/ItemDetailFixture.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 #include "ui/edit/ItemReadModeAction.h"
@@ -146,15 +145,12 @@ protected:
     }
     void tap(const std::string& label) { runCommand("tap " + label, 0.5); }
     // The import starts once the HUD is up, after a hop through a background
-    // queue: the clock runs until the lists are told to reload (at most ten
-    // seconds of wall time on a loaded machine).
+    // queue: the clock runs, whenever nothing else is due, until the lists are
+    // told to reload.
     void settleUntilTheListsReload() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         settle(1);
-        while ((posts.empty() || posts.back().name != "REFRESH_DB") && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            settle(0.1);
-        }
+        EXPECT_TRUE(settleUntil([&] { return !posts.empty() && posts.back().name == "REFRESH_DB"; },
+                                kPumpTimeoutSeconds, 0.1));
     }
 
     std::vector<Post> posts;

@@ -20,6 +20,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "store/ITEM.h"
 #include "store/ZMFileType.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/edit/ItemEditFixture.h"
 #include "ui/edit/BackgroundSelector.h"
 #include "ui/edit/CreateNewItemFieldTableViewController.h"
@@ -262,7 +263,7 @@ TEST_F(ItemEditActionsTest, APickedPictureIsStoredAsTheIconUnderAFreshUUIDName) 
     EXPECT_FALSE(item->dbItem()->defaultIcon());
     // The picture is the item's own icon, written with the commit.
     EXPECT_TRUE(item->hasIconFile());
-    EXPECT_TRUE(platform::MainRunLoop::runUntil([&] { return item->fileExistForType(FileTypeItemIcon); }, 10));
+    EXPECT_TRUE(settleUntil([&] { return item->fileExistForType(FileTypeItemIcon); }));
 
     // Another picture, another name.
     openEditing(item);

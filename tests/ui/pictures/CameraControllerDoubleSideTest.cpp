@@ -9,6 +9,7 @@
 #include "media/AVCaptureDevice+CameraAuthorization.h"
 #include "ui/pictures/CameraControllerDoubleSide.h"
 #include "ui/pictures/CameraControllerDoubleSideDelegate.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/AVCaptureSession.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -16,6 +17,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 #include "store/ErrorManagement.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 
 namespace kestrin::test {
@@ -179,7 +181,7 @@ TEST_F(CameraControllerDoubleSideTest, ACaptureErrorKeepsThePreviewLiveAndTheCon
     open();
     std::filesystem::remove(AVCaptureDevice::folderForPosition(AVCaptureDevicePosition::Back) / "1.jpg");
     camera->captureNow();
-    pumpUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     settle(1);
     EXPECT_FALSE(camera->cameraView()->isHidden());
     EXPECT_TRUE(camera->fullSizeCaptureButton()->isUserInteractionEnabled());

@@ -12,6 +12,7 @@
 #include "media/GoogleImageMetadata.h"
 #include "media/GoogleImageSearchEngine.h"
 #include "media/UltimImagePickerDelegate.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -22,6 +23,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/pictures/ImageSearchFixture.h"
 #include "ui/pictures/GoogleImageController.h"
 #include "ui/pictures/GoogleImageControllerDelegate.h"
@@ -139,7 +141,7 @@ TEST_F(GoogleImageScreensTest, OpenedWithFourSuggestionsThenTwelveRecordsAndATap
     EXPECT_TRUE(list->navigationItem()->rightBarButtonItem()) << "opened alone: No image and Cancel";
     EXPECT_EQ(list->numberOfSectionsInTableView(*list->tableView()), 1);
     EXPECT_EQ(shownSlots(*list, 0), (std::vector<bool>{true, true, true, true, false, false, false, false}));
-    pumpUntil([] { return false; }, 1.5);  // the previews load
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));  // the previews load
     settle(0.5);
     photograph("search-grid-suggestions.png");
 
@@ -154,7 +156,7 @@ TEST_F(GoogleImageScreensTest, OpenedWithFourSuggestionsThenTwelveRecordsAndATap
     EXPECT_EQ(list->numberOfSectionsInTableView(*list->tableView()), 2);
     EXPECT_EQ(shownSlots(*list, 1), (std::vector<bool>{true, true, true, true, false, false, false, false}));
     EXPECT_EQ(footerText(*list), "<no footer>");
-    pumpUntil([] { return false; }, 1.5);  // the previews load
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));  // the previews load
     settle(0.5);
     photograph("search-grid.png");
 
@@ -205,7 +207,7 @@ TEST_F(GoogleImageScreensTest, AnOlderSearchsAnswerIsDropped) {
         return std::count(requests.begin(), requests.end(), "search:slow") == 1;
     }));
     settle(1);
-    pumpUntil([] { return false; }, 1.0);  // the slow answer arrives meanwhile
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));  // the slow answer arrives meanwhile
     EXPECT_EQ(list->googleImagesMetadata().size(), 5u) << "the older answer changed nothing";
     EXPECT_EQ(list->googleImagesMetadata().front()->sourceURL, server->pictureURL("p3.jpg"));
     EXPECT_EQ(footerText(*list), "<no footer>");
@@ -258,7 +260,7 @@ TEST_F(GoogleImageScreensTest, TheDetailLoadsThePictureOrItsPreviewAndHandsItOve
     auto neither = std::make_shared<GoogleImageDetailController>();
     neither->setImageMetadata(std::make_shared<GoogleImageMetadata>(server->item("gone.jpg", 40, 30)));
     showInNavigation(neither);
-    pumpUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     EXPECT_TRUE(neither->isLoading());
     EXPECT_FALSE(neither->useThisImageButton()->isEnabled());
 }
@@ -277,7 +279,7 @@ TEST_F(GoogleImageScreensTest, ThePickerOpensTheSearchAndShapesItsPicture) {
     navigation = nav;
     show(nav);
     ASSERT_TRUE(pumpUntil([&] { return picker->googleImagesMetadata().size() == 4; })) << "at most four";
-    pumpUntil([] { return false; }, 1.5);  // the previews load
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));  // the previews load
     settle(0.5);
     photograph("picker-suggestions.png");
 

@@ -13,6 +13,7 @@
 #include "items/ItemInterationController.h"
 #include "ui/pictures/ImportMediaManager.h"
 #include "ui/pictures/UIAlertController+MessageLabel.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PHPhotoLibrary.h"
@@ -25,6 +26,7 @@
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 #include "platform/graphics/UIImage.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 
@@ -186,7 +188,7 @@ TEST_F(ImportMediaManagerTest, CancelStopsAtOnceWithoutTheCompletion) {
     auto alert = ImportMediaManager::sharedInstance()->alertController();
     ASSERT_TRUE(alert);
     alert->actionTapped(alert->actions().front());
-    pumpUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     settle(2);
     EXPECT_FALSE(completed);
     EXPECT_FALSE(ImportMediaManager::sharedInstance()->isImporting());

@@ -14,6 +14,7 @@
 #include "ui/pictures/LibraryPickerCollection.h"
 #include "ui/pictures/LibraryPickerCollectionDelegate.h"
 #include "ui/pictures/UltimImagePicker.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/PHPhotoLibrary.h"
@@ -30,6 +31,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/pictures/ImageSearchServer.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 
@@ -254,7 +256,7 @@ TEST_F(UltimImagePickerTest, TheLibraryAsksItsPermissionAndHandsOverTheFirstPhot
     photograph("library-picker.png");
 
     runCommand("tap IMG_0003.PNG", 1);  // bytes that do not decode
-    pumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     settle(1);
     EXPECT_TRUE(choices->images.empty()) << "nothing came: no call";
     EXPECT_TRUE(presented()) << "the library stays open";

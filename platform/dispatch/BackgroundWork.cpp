@@ -1,0 +1,117 @@
+#include "platform/dispatch/BackgroundWork.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+#include "platform/foundation/Clock.h"
+
+namespace platform {
+namespace {
+
+// A sleeper is due once the clock is this close to its instant (the rounding
+// of adding intervals to the clock in floating point).
+constexpr double kSleepDueTolerance = 1e-6;
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, int> busy;
+    std::multimap<std::string, double> sleepers;  // queue label, the instant it sleeps until
+
+    // The busy items of each queue, sleepers not yet due left out. Called with the lock held.
+    std::map<std::string, int> dueByLabel() const {
+        std::map<std::string, int> due = busy;
+        const double now = Clock::now();
+        for (const auto& [label, until] : sleepers) {
+            if (until > now + kSleepDueTolerance) --due[label];
+        }
+        std::erase_if(due, [](const auto& entry) { return entry.second <= 0; });
+        return due;
+    }
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// The label of the tracked work the calling thread runs, if any.
+thread_local const std::string* runningLabel = nullptr;
+
+// One tracked item: busy from its making until its last copy goes.
+class Mark {
+public:
+    explicit Mark(std::string label) : label_(std::move(label)) {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        ++r.busy[label_];
+    }
+    ~Mark() {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        if (--r.busy[label_] <= 0) r.busy.erase(label_);
+    }
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+    const std::string& label() const { return label_; }
+
+private:
+    const std::string label_;
+};
+
+}  // namespace
+
+BackgroundWork::Work BackgroundWork::track(std::string label, Work work) {
+    if (!work) return work;
+    // Shared, so that copies of the wrapper count once; the count ends when
+    // the last copy goes, after the work has run or when it is dropped.
+    auto mark = std::make_shared<Mark>(std::move(label));
+    return [mark = std::move(mark), work = std::move(work)] {
+        const std::string* outer = std::exchange(runningLabel, &mark->label());
+        work();
+        runningLabel = outer;
+    };
+}
+
+int BackgroundWork::busyCount() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    int count = 0;
+    for (const auto& [label, items] : r.dueByLabel()) count += items;
+    return count;
+}
+
+std::string BackgroundWork::describeBusy() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::ostringstream text;
+    for (const auto& [label, items] : r.dueByLabel()) {
+        if (text.tellp() > 0) text << ", ";
+        text << label << " (" << items << ")";
+    }
+    return text.str();
+}
+
+BackgroundWork::VirtualSleep::VirtualSleep(double due) : label_(runningLabel), due_(due) {
+    if (!label_) return;
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.sleepers.emplace(*label_, due_);
+}
+
+BackgroundWork::VirtualSleep::~VirtualSleep() {
+    if (!label_) return;
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto [first, last] = r.sleepers.equal_range(*label_);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == due_) {
+            r.sleepers.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace platform

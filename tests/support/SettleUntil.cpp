@@ -1,0 +1,22 @@
+#include "tests/support/SettleUntil.h"
+
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/dispatch/Settling.h"
+#include "platform/foundation/Clock.h"
+
+namespace kestrin::test {
+
+bool settleUntil(const std::function<bool()>& done, double timeoutSeconds, double clockStep) {
+    return pumpUntil(
+        [&] {
+            if (done()) return true;
+            if (clockStep > 0 && platform::Clock::isVirtual() && platform::Settling::isSettled()) {
+                platform::MainRunLoop::advanceVirtualClock(clockStep);
+                return done();
+            }
+            return false;
+        },
+        timeoutSeconds);
+}
+
+}  // namespace kestrin::test

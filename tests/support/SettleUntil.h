@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+#include "tests/support/MainQueueFixture.h"
+
+namespace kestrin::test {
+
+// The one wait of a test for work to land: runs the main queue and its due
+// timers on the calling thread (main) until `done` holds, checking it after
+// every item and every few milliseconds, at most `timeoutSeconds` of real
+// time; answers whether it holds. Work on other threads (workers, servers) is
+// awaited through what it changes, never by sleeping.
+// With a `clockStep`, on the virtual clock, each time nothing else is due
+// (see platform::Settling) the clock moves on by that many seconds, so that
+// delays of the app run out in order with the work they wait for.
+bool settleUntil(const std::function<bool()>& done, double timeoutSeconds = kPumpTimeoutSeconds,
+                 double clockStep = 0);
+
+}  // namespace kestrin::test
