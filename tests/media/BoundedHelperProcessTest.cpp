@@ -29,33 +29,37 @@ protected:
 };
 
 TEST_F(BoundedHelperProcessTest, TellsHowTheHelperEnded) {
-    const BoundedHelperProcess::Limits limits{400ms, std::size_t(256) << 20};
+    // The cases that must end by the clock get a short bound; the others a
+    // bound no loaded machine reaches, so that only what they test ends them.
+    const BoundedHelperProcess::Limits shortBound{400ms, std::size_t(256) << 20};
+    const BoundedHelperProcess::Limits longBound{30s, std::size_t(256) << 20};
     struct Case {
         const char* name;
         std::filesystem::path program;
+        BoundedHelperProcess::Limits limits;
         Outcome outcome;
         int exitStatus;
     };
     const std::vector<Case> cases{
-        {"answered", script("answer", "cat >/dev/null; printf answer"), Outcome::Finished, 0},
-        {"refused its input", script("refuse", "exit 4"), Outcome::Failed, 4},
-        {"crashed", script("crash", "kill -SEGV $$"), Outcome::Failed, -1},
-        {"never ended", script("hang", "exec sleep 30"), Outcome::TimedOut, -1},
-        {"left a process answering", script("leave", "sleep 5 &"), Outcome::TimedOut, -1},
-        {"answered without end", script("flood", "exec cat /dev/zero"), Outcome::TooLong, -1},
-        {"does not exist", file("missing"), Outcome::NotStarted, -1},
-        {"named by a relative path", "bin/true", Outcome::NotStarted, -1},
+        {"answered", script("answer", "cat >/dev/null; printf answer"), longBound, Outcome::Finished, 0},
+        {"refused its input", script("refuse", "exit 4"), longBound, Outcome::Failed, 4},
+        {"crashed", script("crash", "kill -SEGV $$"), longBound, Outcome::Failed, -1},
+        {"never ended", script("hang", "exec sleep 30"), shortBound, Outcome::TimedOut, -1},
+        {"left a process answering", script("leave", "sleep 5 &"), shortBound, Outcome::TimedOut, -1},
+        {"answered without end", script("flood", "exec cat /dev/zero"), longBound, Outcome::TooLong, -1},
+        {"does not exist", file("missing"), longBound, Outcome::NotStarted, -1},
+        {"named by a relative path", "bin/true", longBound, Outcome::NotStarted, -1},
     };
     const std::vector<std::uint8_t> input(1 << 20, 'x');
     const auto descriptors = openDescriptorCount();
     for (const auto& c : cases) {
-        const auto result = BoundedHelperProcess::run(c.program, input, 1 << 20, limits);
+        const auto result = BoundedHelperProcess::run(c.program, input, 1 << 20, c.limits);
         EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.reason();
         EXPECT_EQ(result.exitStatus, c.exitStatus) << c.name;
         const std::string answered(result.output.begin(), result.output.end());
         EXPECT_EQ(answered, c.outcome == Outcome::Finished ? "answer" : "") << c.name;
         // Killed at the bound: never long after it.
-        EXPECT_LT(result.elapsed, limits.time + 2s) << c.name;
+        EXPECT_LT(result.elapsed, c.limits.time + 2s) << c.name;
         EXPECT_TRUE(noChildLeft()) << c.name;
         EXPECT_EQ(openDescriptorCount(), descriptors) << c.name;
     }

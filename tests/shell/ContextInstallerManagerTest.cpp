@@ -11,6 +11,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "store/CATEGORY.h"
 #include "tests/shell/InstallerFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -181,19 +182,28 @@ protected:
     }
 
     // An append that reports 0, 0.5, 1 from a worker thread and answers `answer`.
+    // The thread counts in `released` once it holds none of the installer's
+    // callbacks any more.
     void appendAnswering(bool answer) {
         installer->setBackupAppender([this, answer](ContextInstallerManager::Progress progress,
                                                     std::function<void(bool)> completion) {
             ++appends;
-            std::thread([progress, completion, answer] {
-                for (float step : {0.0f, 0.5f, 1.0f}) progress(step);
-                completion(answer);
+            std::thread([progress = std::move(progress), completion = std::move(completion), answer,
+                         released = released]() mutable {
+                auto report = std::move(progress);
+                auto finish = std::move(completion);
+                for (float step : {0.0f, 0.5f, 1.0f}) report(step);
+                finish(answer);
+                report = nullptr;
+                finish = nullptr;
+                ++*released;
             }).detach();
         });
     }
 
     fs::path restoreFolder;
     std::atomic<int> appends{0};
+    std::shared_ptr<std::atomic<int>> released = std::make_shared<std::atomic<int>>(0);
 };
 
 TEST_F(InstallerBackupTest, AnAppendedBackupIsFollowedByTheThumbnailsAndItsFolderRemoved) {
@@ -228,6 +238,8 @@ TEST_F(InstallerBackupTest, AnInstallationGivenUpAfterAFailedAppendLeavesNoResto
     appendAnswering(false);
     EXPECT_EQ(finish().success, false);
     ASSERT_TRUE(fs::exists(restoreFolder));
+    // The append's thread lets go of the installer's callbacks after it answered.
+    ASSERT_TRUE(settleUntil([&] { return *released == appends; }));
     installer.reset();
     EXPECT_FALSE(fs::exists(restoreFolder));
 }
