@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/PercentCodec.h"
 #include "platform/net/HTTPRequestTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto target = first == std::string_view::npos ? input : line.substr(first + 1, second - first - 1);
     const auto path = platform::HTTPRequestTarget::decodedPath(target);
     if (path && (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)) __builtin_trap();
-    std::string out;
-    (void)platform::HTTPRequestTarget::percentDecode(input, out);
+    // The decoding rules over the whole input: they agree wherever the strict one decodes.
+    using platform::PercentCodec;
+    const auto strict = PercentCodec::decodeStrict(input);
+    const auto refusingNUL = PercentCodec::decodeRefusingNUL(input);
+    const std::string keepingBad = PercentCodec::decodeKeepingBadEscapes(input);
+    if (keepingBad.size() > input.size()) __builtin_trap();
+    if (strict && *strict != keepingBad) __builtin_trap();
+    if (refusingNUL && (refusingNUL != strict || refusingNUL->find('\0') != std::string::npos)) __builtin_trap();
     return 0;
 }

@@ -14,8 +14,6 @@ class HTTPRequestTarget {
 public:
     // The decoded path; nullopt when the target is refused.
     static std::optional<std::string> decodedPath(std::string_view target);
-    // "%XX" sequences decoded; false for a bad escape or a NUL byte.
-    static bool percentDecode(std::string_view text, std::string& out);
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/graphics/NSRange.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/security/LAContext.h"
@@ -355,18 +356,7 @@ namespace {
 // A path becomes a file URL (its unsafe bytes escaped); a URL stays as it is.
 std::string fileURLForOpen(const std::string& target) {
     if (target.empty() || target.front() != '/') return target;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : target) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
+    return "file://" + PercentCodec::encode(target, PercentCodec::Kept::UnreservedAndSlash);
 }
 }  // namespace
 

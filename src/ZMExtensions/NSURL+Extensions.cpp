@@ -9,6 +9,7 @@
 
 #include "ZMExtensions/ZMExtensionsBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PercentCodec.h"
 
 namespace zm {
 namespace {
@@ -23,23 +24,6 @@ std::optional<struct stat> attributesOfItem(const std::filesystem::path& url) {
     struct stat st {};
     if (url.empty() || ::lstat(url.c_str(), &st) != 0) return std::nullopt;
     return st;
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            unsigned value = 0;
-            std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-            out += static_cast<char>(value);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // The decimal text of a scaled size: %.15g in the C locale, with ".0" added
@@ -72,7 +56,8 @@ std::filesystem::path fileNSURL(const std::string& url) {
         }
     }
     const size_t end = url.find_first_of("?#", p);
-    return percentDecoded(url.substr(p, end == std::string::npos ? std::string::npos : end - p));
+    return platform::PercentCodec::decodeKeepingBadEscapes(
+        std::string_view(url).substr(p, end == std::string::npos ? std::string::npos : end - p));
 }
 
 bool fileExist(const std::filesystem::path& url) {

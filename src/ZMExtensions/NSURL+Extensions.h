@@ -12,8 +12,9 @@
 namespace zm {
 
 // The path of a URL text ("file:///tmp/a%20b?x" gives "/tmp/a b"): scheme,
-// host, query and fragment dropped, percent escapes decoded. A text without
-// a scheme is taken as a path already.
+// host, query and fragment dropped, percent escapes decoded (a bad one kept as
+// written, "%00" giving a NUL byte). A text without a scheme is taken as a
+// path already.
 std::filesystem::path fileNSURL(const std::string& url);
 
 // An item exists at the path (a link is followed; a dangling link does not exist).

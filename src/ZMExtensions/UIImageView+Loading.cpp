@@ -4,6 +4,7 @@
 #include "ZMExtensions/UIImageView+WebCache.h"
 #include "ZMExtensions/URLEncoding.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 
@@ -54,7 +55,7 @@ void loadFacebookAvatar(const std::shared_ptr<UIImageView>& imageView, const std
         imageView->setImage(userIcon);
         return;
     }
-    const std::string address = graphAddress + percentEncoded(*userIdentifier) +
+    const std::string address = graphAddress + platform::PercentCodec::encode(*userIdentifier) +
                                 "/picture?type=large&return_ssl_resources=1";
     imageView->setImage(userIcon);
     std::weak_ptr<UIImageView> weak = imageView;

@@ -11,8 +11,4 @@ namespace zm {
 // two hexadecimal digits).
 bool isValidURL(const std::string& text);
 
-// The text with every byte other than letters, digits and "-._~" written as
-// "%XX", so that it stays one path segment or one query value.
-std::string percentEncoded(const std::string& text);
-
 }  // namespace zm

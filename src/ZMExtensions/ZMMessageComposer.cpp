@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "ZMExtensions/String+Extensions.h"
-#include "ZMExtensions/URLEncoding.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
+#include "ZMExtensions/URLEncoding.h"
 #include "ZMExtensions/ZMWebViewController.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
@@ -128,7 +129,7 @@ void ZMMessageComposer::showMessageErrorAppNotInstallProposeInstallation(platfor
 void ZMMessageComposer::showFacebookAccountOnWebBrowser(const std::string& account,
                                                         platform::UIViewController& controller) {
     platform::assertMainQueue();
-    presentWebProfile(kFacebookWebProfile + percentEncoded(account), "Facebook", controller);
+    presentWebProfile(kFacebookWebProfile + platform::PercentCodec::encode(account), "Facebook", controller);
 }
 
 bool ZMMessageComposer::facebookAppIsInstalled() { return canOpen("fb://"); }
@@ -138,7 +139,7 @@ void ZMMessageComposer::showFacebookApp(const std::string&) { openAddress("fb://
 void ZMMessageComposer::showFacebookAccount(const std::string& account, platform::UIViewController& controller) {
     platform::assertMainQueue();
     if (facebookAppIsInstalled()) {
-        openAddress("fb://profile/" + percentEncoded(account));
+        openAddress("fb://profile/" + platform::PercentCodec::encode(account));
     } else {
         showFacebookAccountOnWebBrowser(account, controller);
     }
@@ -147,7 +148,7 @@ void ZMMessageComposer::showFacebookAccount(const std::string& account, platform
 void ZMMessageComposer::showTwitterAccountOnWebBrowser(const std::string& account,
                                                        platform::UIViewController& controller) {
     platform::assertMainQueue();
-    presentWebProfile(kTwitterWebProfile + percentEncoded(account), "Twitter", controller);
+    presentWebProfile(kTwitterWebProfile + platform::PercentCodec::encode(account), "Twitter", controller);
 }
 
 bool ZMMessageComposer::twitterAppIsInstalled() { return canOpen("twitter://"); }
@@ -157,7 +158,7 @@ void ZMMessageComposer::showTwitterApp(const std::string&) { openAddress("twitte
 void ZMMessageComposer::showTwitterAccount(const std::string& account, platform::UIViewController& controller) {
     platform::assertMainQueue();
     if (twitterAppIsInstalled()) {
-        openAddress("twitter://user?screen_name=" + percentEncoded(account));
+        openAddress("twitter://user?screen_name=" + platform::PercentCodec::encode(account));
     } else {
         showTwitterAccountOnWebBrowser(account, controller);
     }
@@ -166,7 +167,7 @@ void ZMMessageComposer::showTwitterAccount(const std::string& account, platform:
 void ZMMessageComposer::showInstagramAccountOnWebBrowser(const std::string& account,
                                                          platform::UIViewController& controller) {
     platform::assertMainQueue();
-    presentWebProfile(kInstagramWebProfile + percentEncoded(account), "Instagram", controller);
+    presentWebProfile(kInstagramWebProfile + platform::PercentCodec::encode(account), "Instagram", controller);
 }
 
 bool ZMMessageComposer::instagramAppIsInstalled() { return canOpen("instagram://"); }
@@ -176,7 +177,7 @@ void ZMMessageComposer::showInstagramApp(const std::string&) { openAddress("inst
 void ZMMessageComposer::showInstagramAccount(const std::string& account, platform::UIViewController& controller) {
     platform::assertMainQueue();
     if (instagramAppIsInstalled()) {
-        openAddress("instagram://user?username=" + percentEncoded(account));
+        openAddress("instagram://user?username=" + platform::PercentCodec::encode(account));
     } else {
         showInstagramAccountOnWebBrowser(account, controller);
     }

@@ -14,6 +14,7 @@
 #include "common/URLParts.h"
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/foundation/TextFolding.h"
 #include "platform/foundation/UnicodeText.h"
 
@@ -384,17 +385,8 @@ bool isValidUrl(const std::string& receiver) {
     if (hasScheme && receiver.compare(colon, 3, "://") == 0) {
         // Letters beyond ASCII are allowed in links ("http://bücher.de"): read
         // them escaped, as the link's URL would carry them.
-        std::string escaped;
-        for (char c : receiver) {
-            if (static_cast<unsigned char>(c) < 0x80) {
-                escaped += c;
-            } else {
-                char buffer[4];
-                std::snprintf(buffer, sizeof buffer, "%%%02X", static_cast<unsigned char>(c));
-                escaped += buffer;
-            }
-        }
-        const std::optional<URLParts> url = URLParts::parse(escaped);
+        const std::optional<URLParts> url =
+            URLParts::parse(platform::PercentCodec::encode(receiver, platform::PercentCodec::Kept::ASCII));
         return url && url->host && !url->host->empty();
     }
     if (hasScheme && lowerAscii(receiver.substr(0, colon)) == "mailto") {

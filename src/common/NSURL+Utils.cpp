@@ -1,26 +1,13 @@
 #include "common/NSURL+Utils.h"
 
-#include "platform/foundation/ByteCodec.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace Utils {
 
 std::optional<std::string> percentDecoded(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = platform::ByteCodec::hexDigitValue(text[i + 1]);
-        const int low = platform::ByteCodec::hexDigitValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    if (platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(out)) != out) return std::nullopt;
+    std::optional<std::string> out = platform::PercentCodec::decodeStrict(text);
+    if (out && platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(*out)) != *out) return std::nullopt;
     return out;
 }
 

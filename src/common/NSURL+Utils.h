@@ -15,8 +15,8 @@ namespace Utils {
 // escapes do not decode to UTF-8, is skipped. nullopt when there is no query.
 std::optional<std::map<std::string, std::string>> queryDictionary(const std::string& url);
 
-// "%XX" escapes replaced by their bytes; nullopt for a broken escape or a
-// result that is not UTF-8. "+" is kept: it is not a space in a URL.
+// PercentCodec::decodeStrict, and nullopt for a result that is not UTF-8.
+// "+" is kept: it is not a space in a URL.
 std::optional<std::string> percentDecoded(const std::string& text);
 
 }  // namespace Utils

@@ -4,11 +4,11 @@
 #include <future>
 #include <set>
 
-#include "ZMExtensions/URLEncoding.h"
 #include "media/GooglePage.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/CurlTransfer.h"
 
@@ -50,8 +50,8 @@ std::string GoogleUtil::requestURL(long index, const std::string& search, const 
                                    bool jpg) {
     static const std::set<std::string> sizes = {"icon", "small", "medium", "large", "xlarge", "xxlarge", "huge"};
     const std::string sizeWord = sizes.count(size) ? size : "small";
-    return setting(kSearchURLKey, kDefaultSearchURL) + "?v=1.0&q=" + zm::percentEncoded(search) +
-           "&key=" + zm::percentEncoded(setting(kServiceKeyKey, kDefaultServiceKey)) +
+    return setting(kSearchURLKey, kDefaultSearchURL) + "?v=1.0&q=" + platform::PercentCodec::encode(search) +
+           "&key=" + platform::PercentCodec::encode(setting(kServiceKeyKey, kDefaultServiceKey)) +
            "&as_filetype=" + (jpg ? "jpg" : "png") + "&imgsz=" + sizeWord + "&rsz=" + std::to_string(kHitsPerPage) +
            "&start=" + std::to_string(index) + (squared ? "&tbs=iar:s" : "");
 }

@@ -30,7 +30,9 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-// The local path of a "file://" URL, decoded; none for any other URL.
+// The local path of a "file://" URL, decoded; none for any other URL, or for
+// a path with a NUL byte: the system calls would stop at it, on a file other
+// than the one whose name is checked.
 std::optional<std::string> filePath(const std::string& url) {
     constexpr std::string_view prefix = "file://";
     if (url.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
@@ -40,7 +42,9 @@ std::optional<std::string> filePath(const std::string& url) {
     if (rest.empty() || rest.front() != '/') return std::nullopt;
     const auto end = rest.find_first_of("?#");
     if (end != std::string::npos) rest.erase(end);
-    return Utils::percentDecoded(rest);
+    std::optional<std::string> path = Utils::percentDecoded(rest);
+    if (path && path->find('\0') != std::string::npos) return std::nullopt;
+    return path;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ZMExtensions/URLEncoding.h"
 #include "ZMExtensions/ZMWebViewController.h"
 #include "ZMUITestCase.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIAppearance.h"
@@ -200,7 +201,7 @@ TEST(URLEncodingTest, ValidAddresses) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(zm::isValidURL(row.text), row.valid);
     }
-    EXPECT_EQ(zm::percentEncoded("a-b_c.d~e f/\xc3\xa9"), "a-b_c.d~e%20f%2F%C3%A9");
+    EXPECT_EQ(platform::PercentCodec::encode("a-b_c.d~e f/\xc3\xa9"), "a-b_c.d~e%20f%2F%C3%A9");
 }
 
 }  // namespace

@@ -92,6 +92,13 @@ TEST_F(OpenURLRouterTest, HostileFileNamesAreRefused) {
     EXPECT_EQ(OpenURLRouter::openURL("file://" + (folder / "x..pdf").string(), ""), Route::FileRefused);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(fs::exists(folder / "x..pdf")) << "a refused file is left where it was";
+
+    // An escaped NUL would make the file named and the file checked two different ones.
+    std::ofstream(folder / "secret.key") << "key";
+    const std::string cut = "file://" + (folder / "secret.key").string() + "%00/report.pdf";
+    EXPECT_EQ(OpenURLRouter::openURL(cut, ""), Route::SharingLink);
+    EXPECT_EQ(calls, std::vector<std::string>{"sharing:" + cut});
+    EXPECT_TRUE(fs::exists(folder / "secret.key"));
 }
 
 TEST_F(OpenURLRouterTest, ASharingLinkImportsAtOnceOnlyWhileTheVaultIsOpen) {

@@ -1,10 +1,10 @@
 #include "auth/tracker/TrackerGateway.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "common/DeviceUtil.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace kestrin {
@@ -21,27 +21,15 @@ bool isPlainHost(const std::string& host) {
     return true;
 }
 
-std::string queryValue(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == ' ') continue;
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == ',') {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string TrackerGateway::gatewayURL() {
     std::string host = platform::NSUserDefaults::standardUserDefaults()->objectForKey(kHostKey).stringOr();
     if (!isPlainHost(host)) host = kDefaultHost;
-    return "https://" + host + "/gateway.php?r=withings&d=" + queryValue(DeviceUtil::platformString());
+    std::string platformText = DeviceUtil::platformString();
+    std::erase(platformText, ' ');
+    return "https://" + host + "/gateway.php?r=withings&d=" +
+           platform::PercentCodec::encode(platformText, platform::PercentCodec::Kept::UnreservedAndComma);
 }
 
 bool TrackerGateway::openGateway() { return platform::UIApplication::sharedApplication()->openURL(gatewayURL()); }

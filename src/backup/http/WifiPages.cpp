@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ZMExtensions/URLEncoding.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PercentCodec.h"
 
 namespace kestrin {
 
@@ -73,7 +73,7 @@ std::string WifiPages::downloadPage(const std::optional<std::string>& lastBackup
     if (page.empty()) return page;
     std::string info;
     if (lastBackupName) {
-        info = "<a href=\"/" + std::string(kBackupFolder) + "/" + zm::percentEncoded(*lastBackupName) +
+        info = "<a href=\"/" + std::string(kBackupFolder) + "/" + platform::PercentCodec::encode(*lastBackupName) +
                "\"><h3>\u2B07\uFE0E " + htmlEscaped(*lastBackupName) + "</h3></a>";
     }
     replaceAll(page, "[[FILE_INFO]]", info);

@@ -10,6 +10,7 @@
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/PercentCodec.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -219,35 +220,15 @@ std::shared_ptr<SettingObject> SettingObjectFactory::objectDev() {
     return object;
 }
 
-std::string SettingObjectFactory::percentEncodedQueryValue(const std::string& value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(value.size());
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
-        if (unreserved) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
-
 std::optional<std::string> SettingObjectFactory::documentationAddress() {
     const auto base = platform::NSBundle::mainBundle().objectForInfoDictionaryKey(kVideoHowtoURLInfoKey).string();
     if (!base || base->empty()) return std::nullopt;
     std::string model = DeviceUtil::platformString();
     std::erase(model, ' ');
     std::string address = *base;
-    address += "&d=" + percentEncodedQueryValue(model);
-    address += "&v=" + percentEncodedQueryValue(infoText(kBundleVersionKey));
-    address += "&l=" + percentEncodedQueryValue(platform::NSLocale::currentLanguageCode());
+    address += "&d=" + platform::PercentCodec::encode(model);
+    address += "&v=" + platform::PercentCodec::encode(infoText(kBundleVersionKey));
+    address += "&l=" + platform::PercentCodec::encode(platform::NSLocale::currentLanguageCode());
     address += "&e=1";
     return address;
 }

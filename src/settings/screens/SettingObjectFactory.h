@@ -60,9 +60,6 @@ public:
     // device model without spaces, the bundle version and the language, each
     // percent-encoded, and "&e=1". Nothing when the Info value is missing.
     static std::optional<std::string> documentationAddress();
-    // A query value escaped so that it cannot end its parameter or add one:
-    // everything but letters, digits and "-._~" becomes %XX.
-    static std::string percentEncodedQueryValue(const std::string& value);
 
 private:
     // The scene, or null when this build has no such screen (logged).
