@@ -32,32 +32,36 @@ struct Registry {
     }
 };
 
-Registry& registry() {
-    static Registry r;
+// Shared with every tracked item and sleeper, so that work a worker drops
+// while the program's statics are being destroyed still finds it.
+const std::shared_ptr<Registry>& registry() {
+    static const std::shared_ptr<Registry> r = std::make_shared<Registry>();
     return r;
 }
 
 // The label of the tracked work the calling thread runs, if any.
 thread_local const std::string* runningLabel = nullptr;
+// The registry that work counts in, while it runs on the calling thread.
+thread_local Registry* runningRegistry = nullptr;
 
 // One tracked item: busy from its making until its last copy goes.
 class Mark {
 public:
-    explicit Mark(std::string label) : label_(std::move(label)) {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        ++r.busy[label_];
+    explicit Mark(std::string label) : registry_(registry()), label_(std::move(label)) {
+        std::lock_guard lock(registry_->mutex);
+        ++registry_->busy[label_];
     }
     ~Mark() {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        if (--r.busy[label_] <= 0) r.busy.erase(label_);
+        std::lock_guard lock(registry_->mutex);
+        if (--registry_->busy[label_] <= 0) registry_->busy.erase(label_);
     }
     Mark(const Mark&) = delete;
     Mark& operator=(const Mark&) = delete;
     const std::string& label() const { return label_; }
+    Registry& counts() const { return *registry_; }
 
 private:
+    const std::shared_ptr<Registry> registry_;
     const std::string label_;
 };
 
@@ -70,13 +74,15 @@ BackgroundWork::Work BackgroundWork::track(std::string label, Work work) {
     auto mark = std::make_shared<Mark>(std::move(label));
     return [mark = std::move(mark), work = std::move(work)] {
         const std::string* outer = std::exchange(runningLabel, &mark->label());
+        Registry* outerRegistry = std::exchange(runningRegistry, &mark->counts());
         work();
         runningLabel = outer;
+        runningRegistry = outerRegistry;
     };
 }
 
 int BackgroundWork::busyCount() {
-    auto& r = registry();
+    auto& r = *registry();
     std::lock_guard lock(r.mutex);
     int count = 0;
     for (const auto& [label, items] : r.dueByLabel()) count += items;
@@ -84,7 +90,7 @@ int BackgroundWork::busyCount() {
 }
 
 std::string BackgroundWork::describeBusy() {
-    auto& r = registry();
+    auto& r = *registry();
     std::lock_guard lock(r.mutex);
     std::ostringstream text;
     for (const auto& [label, items] : r.dueByLabel()) {
@@ -96,14 +102,15 @@ std::string BackgroundWork::describeBusy() {
 
 BackgroundWork::VirtualSleep::VirtualSleep(double due) : label_(runningLabel), due_(due) {
     if (!label_) return;
-    auto& r = registry();
+    auto& r = *runningRegistry;
     std::lock_guard lock(r.mutex);
     r.sleepers.emplace(*label_, due_);
 }
 
 BackgroundWork::VirtualSleep::~VirtualSleep() {
+    // Made and ended inside the same tracked work, on the same thread.
     if (!label_) return;
-    auto& r = registry();
+    auto& r = *runningRegistry;
     std::lock_guard lock(r.mutex);
     auto [first, last] = r.sleepers.equal_range(*label_);
     for (auto it = first; it != last; ++it) {
