@@ -7,7 +7,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
@@ -42,10 +41,15 @@ protected:
         std::ofstream(path) << text;
         return presenter.runScript(path.string());
     }
-    // Work for a worker: a while of its own, then the title set on the main queue.
+    // Work for a worker: still busy after the main queue has turned and gone
+    // empty, then the title set on the main queue. A runner that looked only
+    // at the main queue would print the screen before the title lands.
     std::function<void()> slowlyTitle(std::string title) {
         return [weak = std::weak_ptr<UIViewController>(screen_), title = std::move(title)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // slow work is the point
+            auto turned = std::make_shared<std::promise<void>>();
+            auto mainTurned = turned->get_future();
+            DispatchQueue::main()->async([turned] { turned->set_value(); });
+            mainTurned.wait_for(std::chrono::seconds(20));
             DispatchQueue::main()->async([weak, title] {
                 if (auto screen = weak.lock()) screen->setTitle(title);
             });
