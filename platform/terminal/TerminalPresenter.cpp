@@ -10,6 +10,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -469,7 +470,7 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
             ok = false;
             if (error) *error = "screenshot needs a file name";
         } else {
-            ok = writeScreenshot(file, error);
+            pendingScreenshot_ = file;
         }
     } else if (command == "quit" || command == "exit") {
         quit_ = true;
@@ -570,6 +571,10 @@ bool TerminalPresenter::writeScreenshot(const std::string& path, std::string* er
 
 bool TerminalPresenter::printScreenAndPicture(std::string* error) {
     printScreen();
+    if (!pendingScreenshot_.empty()) {
+        const std::string file = std::exchange(pendingScreenshot_, std::string());
+        if (!writeScreenshot(file, error)) return false;
+    }
     if (screenshotDirectory_.empty()) return true;
     char name[32];
     std::snprintf(name, sizeof name, "screen-%03ld.png", ++screenshotCount_);
@@ -633,7 +638,12 @@ void TerminalPresenter::handleInteractiveLine(const std::string& line) {
         err_ << error << "\n";
         err_.flush();
     }
-    if (!quit_) printScreen();
+    if (quit_) return;
+    printScreen();
+    if (!pendingScreenshot_.empty() && !writeScreenshot(std::exchange(pendingScreenshot_, std::string()), &error)) {
+        err_ << error << "\n";
+        err_.flush();
+    }
 }
 
 }  // namespace platform

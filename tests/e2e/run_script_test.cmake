@@ -1,8 +1,8 @@
 # Runs kestrin on a script and compares what it prints with the expected text.
 #   cmake -DKESTRIN=<binary> -DSCRIPT=<file> -DEXPECTED=<file>
 #         [-DEXPECTED_STATUS=<n>] [-DEXPECTED_ERROR=<text>] -P run_script_test.cmake
-# On a mismatch the actual output is left beside the build's test files as
-# <script name>.actual for a diff.
+# On a mismatch or a wrong status the actual output is left beside the build's
+# test files as <script name>.actual for a diff.
 #         [-DDEVICE=<folder> -DSETUP=<command;args>] [-DMASK=<regex>]
 #         [-DRUN_TIMEOUT=<seconds>]
 # With DEVICE, the device folder is emptied and SETUP run first (it reads
@@ -29,8 +29,11 @@ execute_process(
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
   TIMEOUT ${RUN_TIMEOUT})
+get_filename_component(name ${SCRIPT} NAME_WE)
 if(NOT status STREQUAL EXPECTED_STATUS)
-  message(FATAL_ERROR "kestrin ended with status ${status}, expected ${EXPECTED_STATUS}\n${errors}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual "${actual}")
+  message(FATAL_ERROR "kestrin ended with status ${status}, expected ${EXPECTED_STATUS}; "
+                      "what it printed is in ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual\n${errors}")
 endif()
 if(DEFINED EXPECTED_ERROR)
   string(FIND "${errors}" "${EXPECTED_ERROR}" found)
@@ -44,7 +47,6 @@ if(DEFINED MASK)
   string(REGEX REPLACE "${MASK}" "<dealt>" expected "${expected}")
 endif()
 if(NOT actual STREQUAL expected)
-  get_filename_component(name ${SCRIPT} NAME_WE)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual "${actual}")
   message(FATAL_ERROR "the printed screens differ from ${EXPECTED}; see ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual\n${errors}")
 endif()

@@ -12,6 +12,8 @@ file="${UPLOAD_FILE:?}"
 port="${UPLOAD_PORT:?}"
 limit="${UPLOAD_SECONDS:-120}"
 after="${UPLOAD_AFTER:-}"
+# A picture left by an earlier run must not start the upload early.
+[ -n "$after" ] && rm -f "$after"
 (
   tries=$((limit * 2))
   while [ -n "$after" ] && [ ! -e "$after" ] && [ "$tries" -gt 0 ]; do
@@ -30,4 +32,11 @@ after="${UPLOAD_AFTER:-}"
     tries=$((tries - 1))
   done
 ) </dev/null >/dev/null 2>&1 &
-exec "$@"
+uploader=$!
+# The uploader ends with the app: left behind, it would send its file to the
+# site of a later run.
+"$@"
+status=$?
+kill "$uploader" 2>/dev/null
+wait "$uploader" 2>/dev/null
+exit "$status"

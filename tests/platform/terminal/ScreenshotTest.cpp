@@ -49,7 +49,10 @@ protected:
 TEST_F(ScreenshotTest, CommandWritesTheKeyWindowAsAnOwnerOnlyPng) {
     const auto path = root() / "demo.png";
     std::string error;
-    ASSERT_TRUE(presenter.runCommand("screenshot " + path.string(), &error)) << error;
+    // The picture is taken once the screen was printed.
+    presenter.handleInteractiveLine("screenshot " + path.string());
+    ASSERT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find("GitHub"), std::string::npos);
     auto image = load(path);
     ASSERT_TRUE(image);
     const double scale = UIScreen::mainScreen()->scale();
@@ -71,8 +74,27 @@ TEST_F(ScreenshotTest, CommandWithoutAFileOrAWritablePlaceSaysWhy) {
     std::string error;
     EXPECT_FALSE(presenter.runCommand("screenshot", &error));
     EXPECT_EQ(error, "screenshot needs a file name");
-    EXPECT_FALSE(presenter.runCommand("screenshot " + (root() / "missing" / "x.png").string(), &error));
-    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    presenter.handleInteractiveLine("screenshot " + (root() / "missing" / "x.png").string());
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+
+    // A script stops on the line whose picture cannot be written.
+    const auto script = root() / "steps.script";
+    std::ofstream(script) << "tap GitHub\nscreenshot " << (root() / "missing" / "y.png").string() << "\nback\n";
+    err.str("");
+    EXPECT_EQ(presenter.runScript(script.string()), 1);
+    EXPECT_NE(err.str().find(":2: cannot write"), std::string::npos) << err.str();
+}
+
+TEST_F(ScreenshotTest, ScriptPicturesTheScreenItPrintsAfterTheCommand) {
+    const auto script = root() / "steps.script";
+    const auto picture = root() / "detail.png";
+    std::ofstream(script) << "tap GitHub\nscreenshot " << picture.string() << "\n";
+    const auto folder = root() / "shots";
+    presenter.setScreenshotDirectory(folder.string());
+    ASSERT_EQ(presenter.runScript(script.string()), 0) << err.str();
+    // The third printed screen is the one after the screenshot command.
+    ASSERT_TRUE(load(picture));
+    EXPECT_EQ(*NSFileManager::contentsAtPath(picture), *NSFileManager::contentsAtPath(folder / "screen-003.png"));
 }
 
 TEST_F(ScreenshotTest, ScriptWritesOnePicturePerPrintedScreen) {
