@@ -31,6 +31,18 @@ function(kestrin_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# kestrin_optimize_in_debug(<source>...)
+# Pure computations that the tests run many times over (key derivation, image
+# filters) are compiled optimised in the Debug build too: unoptimised and
+# sanitized they took most of the suite's time. The sanitizers still check
+# them. Each is compiled on its own, outside the unity batches, so that the
+# option applies to it alone. Call it in the folder that creates the target.
+function(kestrin_optimize_in_debug)
+  set_source_files_properties(${ARGN} PROPERTIES
+    COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>"
+    SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # kestrin_library(NAME <target> DIRS <dir>... [DEPS <target>...] [SHARED])
 function(kestrin_library)
   cmake_parse_arguments(K "SHARED" "NAME" "DIRS;DEPS" ${ARGN})
