@@ -11,8 +11,9 @@ setup:
 	@scripts/setup
 
 # The tests run in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The benchmarks measure Release code: they are built by `make bench` only.
 $(DEBUG_DIR)/build.ninja: | setup
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCH=OFF
 
 $(RELEASE_DIR)/build.ninja: | setup
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_TESTS=OFF
