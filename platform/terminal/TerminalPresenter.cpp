@@ -469,8 +469,10 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         if (file.empty()) {
             ok = false;
             if (error) *error = "screenshot needs a file name";
-        } else {
+        } else if (runningScript_) {
             pendingScreenshot_ = file;
+        } else {
+            ok = writeScreenshot(file, error);
         }
     } else if (command == "quit" || command == "exit") {
         quit_ = true;
@@ -598,6 +600,14 @@ int TerminalPresenter::runScript(const std::string& path) {
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(file, line)) lines.push_back(line);
+    runningScript_ = true;
+    const struct ScriptEnd {
+        TerminalPresenter& presenter;
+        ~ScriptEnd() {
+            presenter.runningScript_ = false;
+            presenter.pendingScreenshot_.clear();
+        }
+    } scriptEnd{*this};
     std::string startError;
     if (!settleFully(&startError)) {
         err_ << path << ": " << startError << "\n";
@@ -638,12 +648,7 @@ void TerminalPresenter::handleInteractiveLine(const std::string& line) {
         err_ << error << "\n";
         err_.flush();
     }
-    if (quit_) return;
-    printScreen();
-    if (!pendingScreenshot_.empty() && !writeScreenshot(std::exchange(pendingScreenshot_, std::string()), &error)) {
-        err_ << error << "\n";
-        err_.flush();
-    }
+    if (!quit_) printScreen();
 }
 
 }  // namespace platform

@@ -48,9 +48,9 @@ public:
     // Writes the current screen, framed.
     void printScreen();
     // Runs one command and lets the main queue settle; false with a message
-    // when the command is unknown or its target is not on screen. A
-    // "screenshot FILE" command pictures the screen printed after it: the
-    // file is written once that screen was printed.
+    // when the command is unknown or its target is not on screen. In a
+    // script, a "screenshot FILE" command pictures the screen printed after
+    // it: the file is written once that screen was printed.
     bool runCommand(const std::string& line, std::string* error);
     bool quitRequested() const { return quit_; }
 
@@ -104,6 +104,7 @@ private:
     // that screen was printed, so the picture and the printed screen agree
     // and whoever waits for the file sees the screen already printed.
     std::string pendingScreenshot_;
+    bool runningScript_ = false;
     std::optional<ScreenRenderer::RevealedActions> revealed_;
     bool keepRevealed_ = false;
 };

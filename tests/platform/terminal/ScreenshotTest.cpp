@@ -49,10 +49,7 @@ protected:
 TEST_F(ScreenshotTest, CommandWritesTheKeyWindowAsAnOwnerOnlyPng) {
     const auto path = root() / "demo.png";
     std::string error;
-    // The picture is taken once the screen was printed.
-    presenter.handleInteractiveLine("screenshot " + path.string());
-    ASSERT_EQ(err.str(), "");
-    EXPECT_NE(out.str().find("GitHub"), std::string::npos);
+    ASSERT_TRUE(presenter.runCommand("screenshot " + path.string(), &error)) << error;
     auto image = load(path);
     ASSERT_TRUE(image);
     const double scale = UIScreen::mainScreen()->scale();
@@ -74,8 +71,8 @@ TEST_F(ScreenshotTest, CommandWithoutAFileOrAWritablePlaceSaysWhy) {
     std::string error;
     EXPECT_FALSE(presenter.runCommand("screenshot", &error));
     EXPECT_EQ(error, "screenshot needs a file name");
-    presenter.handleInteractiveLine("screenshot " + (root() / "missing" / "x.png").string());
-    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+    EXPECT_FALSE(presenter.runCommand("screenshot " + (root() / "missing" / "x.png").string(), &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
 
     // A script stops on the line whose picture cannot be written.
     const auto script = root() / "steps.script";
