@@ -1,10 +1,10 @@
-#include "ui/common/UIImage+RoundedCorner.h"
+#include "media/UIImage+RoundedCorner.h"
 
+#include "media/UIImage+Alpha.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIScreen.h"
-#include "ui/common/UIImage+Alpha.h"
 
 using platform::CGRect;
 using platform::UIImage;

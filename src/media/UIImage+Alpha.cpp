@@ -1,4 +1,4 @@
-#include "ui/common/UIImage+Alpha.h"
+#include "media/UIImage+Alpha.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
-#include "ui/common/UIImage+Resize.h"
+#include "media/UIImage+Resize.h"
 
 #include <cmath>
 #include <numbers>
 
+#include "ZMExtensions/UIImage+Extensions.h"
+#include "media/UIImage+Alpha.h"
+#include "media/UIImage+RoundedCorner.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
-#include "ZMExtensions/UIImage+Extensions.h"
-#include "ui/common/UIImage+Alpha.h"
-#include "ui/common/UIImage+RoundedCorner.h"
 
 using platform::CGAffineTransform;
 using platform::CGInterpolationQuality;
