@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "auth/LoginController.h"
+#include "ui/auth/LoginController.h"
 
 namespace kestrin::bench {
 

@@ -11,8 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "auth/LoginController.h"
-#include "auth/LoginDigitViewController.h"
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchPinEntry.h"
 #include "crypto/CoreSingletons.h"
@@ -32,6 +30,8 @@
 #include "store/ContextManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/LoginDigitViewController.h"
 
 namespace kestrin {
 namespace {

@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "auth/LoginController.h"
-#include "auth/tripin/TripinPassword.h"
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchPinEntry.h"
 #include "crypto/CoreSingletons.h"
@@ -31,6 +29,8 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/tripin/TripinPassword.h"
 
 namespace kestrin {
 namespace {

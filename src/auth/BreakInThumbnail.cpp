@@ -1,9 +1,9 @@
 #include "auth/BreakInThumbnail.h"
 
+#include "media/UIImage+Resize.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/UIImage.h"
-#include "ui/common/UIImage+Resize.h"
 
 namespace kestrin {
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kSecondsPerDay = 24 * 60 * 60;
 
-std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+std::shared_ptr<platform::NSUserDefaults> standardDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
 std::optional<platform::Date> lastChangeDate() {
     const platform::Value stamp = PasswordClass::mainPassword()->getPasswordStamp();
@@ -43,15 +43,15 @@ void PasswordReminderManager::firstTimeInit() {
 }
 
 bool PasswordReminderManager::isRemindPasswordActivated() const {
-    return defaults()->objectForKey(kIsRemindPasswordActivatedKey).boolOr(false);
+    return standardDefaults()->objectForKey(kIsRemindPasswordActivatedKey).boolOr(false);
 }
 
 void PasswordReminderManager::setIsRemindPasswordActivated(bool on) {
-    defaults()->setBool(on, kIsRemindPasswordActivatedKey);
+    standardDefaults()->setBool(on, kIsRemindPasswordActivatedKey);
 }
 
 double PasswordReminderManager::passwordRemindTime() const {
-    const platform::Value stored = defaults()->objectForKey(PasswordClassMain::kPasswordChangeFrequencyKey);
+    const platform::Value stored = standardDefaults()->objectForKey(PasswordClassMain::kPasswordChangeFrequencyKey);
     if (auto number = stored.real()) return std::isfinite(*number) && *number >= 0 ? *number : kDefaultRemindDays;
     if (const std::string* text = stored.string()) {
         char* end = nullptr;
@@ -64,7 +64,7 @@ double PasswordReminderManager::passwordRemindTime() const {
 void PasswordReminderManager::setPasswordRemindTime(double days) {
     if (!std::isfinite(days) || days < 0) return;
     willChangeValueForKey(kNextChangeDateKeyPath);
-    defaults()->setInteger(static_cast<int64_t>(days), PasswordClassMain::kPasswordChangeFrequencyKey);
+    standardDefaults()->setInteger(static_cast<int64_t>(days), PasswordClassMain::kPasswordChangeFrequencyKey);
     didChangeValueForKey(kNextChangeDateKeyPath);
 }
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "auth/AuthAlerts.h"
 #include "auth/TouchIDPasswordSeal.h"
 #include "common/NSDate+Formatter.h"
 #include "crypto/CryptoHelper.h"
@@ -15,6 +14,7 @@
 #include "platform/security/Keychain.h"
 #include "platform/security/LAContext.h"
 #include "store/EncFileManagement.h"
+#include "store/ErrorManagement.h"
 
 namespace kestrin {
 namespace {
@@ -210,8 +210,9 @@ void TouchIDManager::promptTouchIDWithBlock(SuccessBlock success, FailureBlock f
                             }
                             DDLogWarn("ERROR Touch ID: {}", error.localizedDescription());
                             if (error.code == kServiceErrorCode) {
-                                AuthAlerts::showAlertOnTopController(std::string("Notice"),
-                                                                     "Touch ID service error: please reboot your device.");
+                                // Reported, not shown: the presenter the app sets (its alert screens)
+                                // tells the user; this service presents nothing itself.
+                                ErrorManagement::displayCriticalErrorMessage(std::string(kServiceErrorMessage));
                                 if (failure) failure(false);
                                 return;
                             }

@@ -32,8 +32,9 @@ public:
     static constexpr const char* kLastStoredKey = "lmtpu";
     static constexpr const char* kPasswordRemovedNotification = "touchIDPasswordRemoved";
     static constexpr const char* kReason = "Authenticate to access Kestrin";
-    // The platform's error of a broken biometric service.
+    // The platform's error of a broken biometric service, and the message it is reported with.
     static constexpr long kServiceErrorCode = -1000;
+    static constexpr const char* kServiceErrorMessage = "Touch ID service error: please reboot your device.";
 
     using SuccessBlock = std::function<void(const std::string& password)>;
     // YES when the fingerprint itself was rejected (not for a cancel).
@@ -69,8 +70,8 @@ public:
     // Asks for a fingerprint, 0.3 s from now. Only one prompt at a time: a
     // request while one is open is dropped with a log line and neither
     // callback runs. On a match `success` gets the stored passcode (empty
-    // when none could be read); otherwise `failure` (error -1000 also shows
-    // the alert "Notice").
+    // when none could be read); otherwise `failure` (error -1000 is also
+    // reported to ErrorManagement, whose presenter shows it).
     static void promptTouchIDWithBlock(SuccessBlock success, FailureBlock failure);
     // Whether a prompt is open.
     static bool isPopUpOpen();

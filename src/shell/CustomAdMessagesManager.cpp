@@ -1,6 +1,5 @@
 #include "shell/CustomAdMessagesManager.h"
 
-#include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "common/DeviceUtil.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -15,6 +14,7 @@
 #include "shell/RemoteMessagingManager.h"
 #include "shell/ShellHooks.h"
 #include "store/ContextManagement.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 
 namespace kestrin {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "auth/ChooseLoginTypeViewControllerDelegate.h"
-#include "auth/LoginControllerDelegate.h"
-#include "auth/SecretQuestionsViewControllerDelegate.h"
 #include "backup/screens/BackupAuthenticationViewControllerDelegate.h"
 #include "platform/uikit/SideMenuControllerDelegate.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UISplitViewControllerDelegate.h"
 #include "platform/uikit/UIViewController.h"
 #include "shell/DoorPasswordRecovery.h"
+#include "ui/auth/ChooseLoginTypeViewControllerDelegate.h"
+#include "ui/auth/LoginControllerDelegate.h"
+#include "ui/auth/SecretQuestionsViewControllerDelegate.h"
 
 namespace platform {
 class NotificationObserver;

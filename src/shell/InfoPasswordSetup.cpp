@@ -1,10 +1,5 @@
 #include "shell/InfoPasswordSetup.h"
 
-#include "auth/ChildScreenSwitcher.h"
-#include "auth/LoginController.h"
-#include "auth/LoginScreens.h"
-#include "auth/PasscodeSetupAlerts.h"
-#include "auth/SecretQuestionsViewController.h"
 #include "auth/TouchIDManager.h"
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/NSBundle.h"
@@ -20,6 +15,11 @@
 #include "store/AuthenticationManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "ui/auth/ChildScreenSwitcher.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/LoginScreens.h"
+#include "ui/auth/PasscodeSetupAlerts.h"
+#include "ui/auth/SecretQuestionsViewController.h"
 
 namespace kestrin {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "auth/LoginControllerDelegate.h"
-#include "auth/SecretQuestionsViewControllerDelegate.h"
 #include "shell/WorkflowViewController.h"
+#include "ui/auth/LoginControllerDelegate.h"
+#include "ui/auth/SecretQuestionsViewControllerDelegate.h"
 
 namespace platform {
 class UIView;

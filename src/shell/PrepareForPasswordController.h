@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "auth/ChooseLoginTypeViewControllerDelegate.h"
 #include "platform/foundation/Value.h"
 #include "shell/BasicWorkflowViewController.h"
+#include "ui/auth/ChooseLoginTypeViewControllerDelegate.h"
 
 namespace kestrin {
 

@@ -1,9 +1,9 @@
 #include "shell/WorkflowAppearance.h"
 
-#include "auth/AuthColors.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScreen.h"
+#include "ui/auth/AuthColors.h"
 
 namespace kestrin {
 

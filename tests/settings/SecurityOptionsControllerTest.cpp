@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "auth/LoginPromptViewController.h"
-#include "auth/LoginScreens.h"
 #include "auth/TouchIDManager.h"
 #include "platform/security/LAContext.h"
 #include "platform/uikit/UISwitch.h"
@@ -11,6 +9,8 @@
 #include "settings/screens/SettingEncryptionViewController.h"
 #include "settings/screens/SettingObject.h"
 #include "tests/settings/SettingsTabTestCase.h"
+#include "ui/auth/LoginPromptViewController.h"
+#include "ui/auth/LoginScreens.h"
 
 namespace kestrin {
 namespace {

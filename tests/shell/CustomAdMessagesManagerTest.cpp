@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIPageControl.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
@@ -19,6 +18,7 @@
 #include "shell/NoAdsWelcomeViewController.h"
 #include "store/ContextManagement.h"
 #include "tests/shell/RemoteMessagingFixture.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 
 namespace kestrin::test {
 

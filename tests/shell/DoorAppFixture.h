@@ -14,8 +14,8 @@
 #include "shell/RecordingServiceClient.h"
 #include "shell/ShellHooks.h"
 #include "shell/UIApplicationKestrin.h"
-#include "tests/auth/LoginScreenFixture.h"
 #include "tests/support/TestPaths.h"
+#include "tests/ui/auth/LoginScreenFixture.h"
 
 namespace kestrin::test {
 

@@ -1,13 +1,13 @@
 #include <memory>
 #include <string>
 
-#include "auth/LoginDigitViewController.h"
-#include "auth/LoginLongPasswordViewController.h"
-#include "auth/LoginPatternViewController.h"
-#include "auth/tripin/LoginTripinViewController.h"
 #include "crypto/PasswordTypes.h"
 #include "store/AuthenticationManagement.h"
 #include "tests/shell/DoorAppFixture.h"
+#include "ui/auth/LoginDigitViewController.h"
+#include "ui/auth/LoginLongPasswordViewController.h"
+#include "ui/auth/LoginPatternViewController.h"
+#include "ui/auth/tripin/LoginTripinViewController.h"
 
 namespace kestrin::test {
 namespace {

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "auth/ChooseLoginTypeViewController.h"
-#include "auth/LoginController.h"
-#include "auth/SecretQuestionsViewController.h"
 #include "auth/TouchIDManager.h"
 #include "crypto/DataKeyFactory.h"
 #include "platform/security/LAContext.h"
 #include "platform/uikit/UIAlertController.h"
 #include "shell/DoorPasswordRecovery.h"
 #include "tests/shell/DoorAppFixture.h"
+#include "ui/auth/ChooseLoginTypeViewController.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/SecretQuestionsViewController.h"
 
 namespace kestrin::test {
 namespace {

@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "auth/LoginController.h"
 #include "auth/TouchIDManager.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/uikit/UISplitViewController.h"
@@ -9,6 +8,7 @@
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "tests/shell/DoorAppFixture.h"
+#include "ui/auth/LoginController.h"
 
 namespace kestrin::test {
 namespace {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "auth/LoginController.h"
 #include "auth/TouchIDManager.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/security/LAContext.h"
@@ -14,6 +13,7 @@
 #include "shell/WelcomController.h"
 #include "store/ContextObject.h"
 #include "tests/shell/FirstLaunchFixture.h"
+#include "ui/auth/LoginController.h"
 
 namespace kestrin::test {
 namespace {

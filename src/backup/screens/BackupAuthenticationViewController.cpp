@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include "auth/AuthColors.h"
-#include "auth/LoginController.h"
-#include "auth/LoginLongPasswordViewController.h"
-#include "auth/LoginPasswordField.h"
-#include "auth/LoginScreens.h"
 #include "common/NSDate+Formatter.h"
 #include "crypto/PasswordTypes.h"
 #include "items/TextFormat.h"
@@ -21,6 +16,11 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
 #include "settings/AppearanceManager.h"
+#include "ui/auth/AuthColors.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/LoginLongPasswordViewController.h"
+#include "ui/auth/LoginPasswordField.h"
+#include "ui/auth/LoginScreens.h"
 #include "ui/common/UIView+UTIL.h"
 
 namespace kestrin {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "auth/LoginControllerDelegate.h"
 #include "backup/screens/BackupAuthenticationViewControllerDelegate.h"
 #include "platform/uikit/UIViewController.h"
+#include "ui/auth/LoginControllerDelegate.h"
 
 namespace platform {
 class UIButton;

@@ -9,6 +9,7 @@
 #include "items/ItemBatchCommit.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
+#include "media/UIImage+Resize.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -32,7 +33,6 @@
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "ui/common/SelectableImageView.h"
-#include "ui/common/UIImage+Resize.h"
 #include "ui/common/UIWindow+Utils.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 

@@ -1,9 +1,6 @@
 #include "settings/screens/SecurityOptionSettingObjectFactory.h"
 
-#include "auth/LoginPromptViewController.h"
 #include "auth/TouchIDManager.h"
-#include "auth/tracker/WithingsActiviteManager.h"
-#include "auth/tracker/WithingsActiviteViewController.h"
 #include "common/DeviceUtil.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
@@ -21,6 +18,9 @@
 #include "settings/screens/SettingObject.h"
 #include "settings/screens/SettingPasteBoardController.h"
 #include "settings/screens/TimePickerController.h"
+#include "ui/auth/LoginPromptViewController.h"
+#include "ui/auth/tracker/WithingsActiviteManager.h"
+#include "ui/auth/tracker/WithingsActiviteViewController.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {

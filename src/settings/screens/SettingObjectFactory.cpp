@@ -1,8 +1,5 @@
 #include "settings/screens/SettingObjectFactory.h"
 
-#include "auth/DecoySettingRootController.h"
-#include "auth/SettingLoginController.h"
-#include "auth/WrongPasswordViewController.h"
 #include "common/DeviceUtil.h"
 #include "common/NSString+util.h"
 #include "items/TextFormat.h"
@@ -25,6 +22,9 @@
 #include "store/ContextManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
+#include "ui/auth/DecoySettingRootController.h"
+#include "ui/auth/SettingLoginController.h"
+#include "ui/auth/WrongPasswordViewController.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {

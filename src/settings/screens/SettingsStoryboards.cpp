@@ -1,13 +1,13 @@
 #include "settings/screens/SettingsStoryboards.h"
 
-#include "auth/DecoySettingRootController.h"
-#include "auth/tracker/WithingsActiviteViewController.h"
 #include "common/DeviceUtil.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "settings/screens/SettingColorThemeViewController.h"
 #include "settings/screens/SettingContainerController.h"
 #include "settings/screens/SettingController.h"
+#include "ui/auth/DecoySettingRootController.h"
+#include "ui/auth/tracker/WithingsActiviteViewController.h"
 
 namespace kestrin {
 

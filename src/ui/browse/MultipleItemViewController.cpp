@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/DoubleProtectedAuthenticationManager.h"
 #include "common/NSObject+Dispatch.h"
 #include "common/SystemVersionManager.h"
@@ -22,8 +21,9 @@
 #include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
-#include "store/ContextManagement.h"
 #include "settings/UIFont+kestrin.h"
+#include "store/ContextManagement.h"
+#include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/StoryboardNames.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "auth/CategoryAuthenticationViewControllerDelegate.h"
-#include "auth/CategoryDoubleProtectionViewControllerDelegate.h"
 #include "media/CustomQuickLookControllerDelegate.h"
-#include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/NSIndexPath.h"
+#include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
+#include "ui/auth/CategoryAuthenticationViewControllerDelegate.h"
+#include "ui/auth/CategoryDoubleProtectionViewControllerDelegate.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayMode.h"
 #include "ui/browse/DisplayModePickerTableViewControllerDelegate.h"

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "auth/CategoryDoubleProtectionViewController.h"
 #include "common/SystemVersionManager.h"
 #include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSBundle.h"
@@ -19,6 +18,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIToolbar.h"
 #include "settings/AppearanceManager.h"
+#include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/DisplayModePickerTableViewController.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 #include "ui/browse/MultipleItemViewController.h"

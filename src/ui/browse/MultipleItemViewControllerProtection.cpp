@@ -1,8 +1,6 @@
 // The protection panel over a closed double-protected category, and the
 // category password screens it leads to.
 
-#include "auth/CategoryAuthenticationViewController.h"
-#include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/DoubleProtectedAuthenticationManager.h"
 #include "common/SystemVersionManager.h"
 #include "items/CategoryInteractionController.h"
@@ -12,6 +10,8 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "ui/auth/CategoryAuthenticationViewController.h"
+#include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/StoryboardNames.h"
 

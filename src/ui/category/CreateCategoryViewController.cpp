@@ -5,7 +5,6 @@
 #include <set>
 #include <system_error>
 
-#include "auth/CategoryAuthenticationViewController.h"
 #include "common/DeviceUtil.h"
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
@@ -31,6 +30,7 @@
 #include "settings/UIFont+kestrin.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "ui/auth/CategoryAuthenticationViewController.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"

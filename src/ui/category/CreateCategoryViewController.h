@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "items/CategoryEditSave.h"
 #include "media/UltimImagePickerDelegate.h"
 #include "platform/uikit/UITableViewController.h"
+#include "ui/auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "ui/browse/CategoryEditorScene.h"
 #include "ui/category/ContextPickerControllerDelegate.h"
 #include "ui/edit/IconSelectorDelegate.h"

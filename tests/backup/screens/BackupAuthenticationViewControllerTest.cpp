@@ -2,9 +2,6 @@
 
 #include <fstream>
 
-#include "auth/LoginLongPasswordViewController.h"
-#include "auth/LoginPatternViewController.h"
-#include "auth/tripin/LoginTripinViewController.h"
 #include "backup/ImportExportUtil.h"
 #include "backup/screens/BackupImportManagement.h"
 #include "crypto/CryptoSettings.h"
@@ -15,6 +12,9 @@
 #include "store/ZippingHelper.h"
 #include "tests/backup/screens/BackupScreenFixture.h"
 #include "tests/support/TestPaths.h"
+#include "ui/auth/LoginLongPasswordViewController.h"
+#include "ui/auth/LoginPatternViewController.h"
+#include "ui/auth/tripin/LoginTripinViewController.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "backup/screens/BackupAuthenticationViewController.h"
-#include "tests/auth/LoginScreenFixture.h"
+#include "tests/ui/auth/LoginScreenFixture.h"
 
 namespace kestrin::test {
 

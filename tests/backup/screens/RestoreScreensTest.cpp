@@ -1,8 +1,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "auth/LoginDigitViewController.h"
-#include "auth/LoginScreens.h"
 #include "backup/screens/BackupAuthenticationViewController.h"
 #include "backup/screens/BackupImport.h"
 #include "backup/screens/BackupImportManagement.h"
@@ -18,6 +16,8 @@
 #include "store/ErrorManagement.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
+#include "ui/auth/LoginDigitViewController.h"
+#include "ui/auth/LoginScreens.h"
 
 namespace fs = std::filesystem;
 

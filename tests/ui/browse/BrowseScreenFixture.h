@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "auth/LoginScreens.h"
 #include "items/CategoryPasswordBridge.h"
 #include "items/CurrentCategoryManager.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/ui/browse/BrowseItemsFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
+#include "ui/auth/LoginScreens.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
 

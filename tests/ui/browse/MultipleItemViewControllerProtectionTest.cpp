@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "auth/CategoryAuthenticationViewController.h"
-#include "auth/CategoryDoubleProtectionViewController.h"
 #include "auth/DoubleProtectedAuthenticationManager.h"
 #include "crypto/PasswordTypes.h"
 #include "items/CategoryInteractionController.h"
@@ -10,8 +8,10 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassCategory.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
-#include "ui/cards/ItemImageRendererUIKit.h"
+#include "ui/auth/CategoryAuthenticationViewController.h"
+#include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/DisplayModeFactory.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace kestrin::test {
 namespace {

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "auth/CategoryDoubleProtectionViewController.h"
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
 #include "items/SearchManager.h"
-#include "store/AuthenticationManagement.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UILabel.h"
+#include "store/AuthenticationManagement.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
+#include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/DisplayModePickerTableViewController.h"
 #include "ui/browse/ItemListViewController.h"

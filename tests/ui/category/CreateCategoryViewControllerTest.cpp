@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include "auth/CategoryAuthenticationViewController.h"
-#include "auth/LoginScreens.h"
 #include "items/CategoryEditSave.h"
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
@@ -26,6 +24,8 @@
 #include "store/PasswordClassCategory.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
+#include "ui/auth/CategoryAuthenticationViewController.h"
+#include "ui/auth/LoginScreens.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"

@@ -1,7 +1,9 @@
-#include "ui/common/UIImage+Resize.h"
+#include "media/UIImage+Resize.h"
 
 #include <gtest/gtest.h>
 
+#include "media/UIImage+Alpha.h"
+#include "media/UIImage+RoundedCorner.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
@@ -10,8 +12,6 @@
 #include "tests/platform/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
 #include "ui/common/CAGradientLayer+Utils.h"
-#include "ui/common/UIImage+Alpha.h"
-#include "ui/common/UIImage+RoundedCorner.h"
 #include "ui/common/UIImage+scale.h"
 #include "ui/common/UIImageView+Colors.h"
 

@@ -1,0 +1,75 @@
+#include "ui/auth/LoginDigitViewController.h"
+
+#include "auth/TouchIDManager.h"
+#include "tests/ui/auth/LoginScreenFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+class LoginDigitViewControllerTest : public LoginScreenTest {
+protected:
+    void SetUp() override {
+        LoginScreenTest::SetUp();
+        setUpMainPasscode(false);
+    }
+};
+
+TEST_F(LoginDigitViewControllerTest, EraseRemovesTheLastDigitAndAFifthKeyChangesNothing) {
+    showPinScreen();
+    EXPECT_EQ(screenText().find("Delete"), std::string::npos) << "the erase key shows with the first digit";
+    run("tap 2");
+    run("tap 5");
+    run("tap Delete");
+    EXPECT_EQ(screen->password(), "2");
+    EXPECT_EQ(screen->openedLocks(), (std::vector<bool>{true, false, false, false}));
+    run("tap Delete");
+    EXPECT_TRUE(screen->password().empty());
+    EXPECT_EQ(screenText().find("Delete"), std::string::npos);
+    // Nothing to erase: nothing happens.
+    screen->eraseButtonPressed();
+    EXPECT_TRUE(screen->password().empty());
+
+    for (const char* key : {"tap 2", "tap 4", "tap 6", "tap 8"}) run(key);
+    // The keypad is off while the code is checked: a fifth press is not taken.
+    std::string error;
+    presenter.runCommand("tap 9", &error);
+    EXPECT_EQ(screen->password(), kPasscode);
+    settle(LoginDigitViewController::kSubmitDelay);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"authenticated:2468"}));
+}
+
+TEST_F(LoginDigitViewControllerTest, OpeningAndClosingTellTheHostAndAnimatedClosingOffersTouchID) {
+    ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
+    showPinScreen();
+    screen->openLoginControllerAnimated(false, nullptr);
+    EXPECT_TRUE(screen->hasToBeOpened());
+    screen->closeLoginControllerAnimated(false);
+    EXPECT_FALSE(screen->hasToBeOpened());
+    EXPECT_FALSE(TouchIDManager::isPopUpOpen()) << "a closing without animation does not prompt";
+    screen->openLoginControllerAnimated(true, nullptr);
+    settle(1);
+    screen->closeLoginControllerAnimated(true);
+    settle(1);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"open", "close", "open", "close"}));
+    // The animated closing asked for a fingerprint (the reader matches by default).
+    ASSERT_TRUE(waitFor([&] { return screen->openedLocks() == std::vector<bool>(4, true); }));
+    settle(0.2);
+    EXPECT_EQ(delegate->events.back(), "authenticated:2468");
+}
+
+TEST_F(LoginDigitViewControllerTest, TouchIDIsOfferedOnlyOnTheMainLockScreen) {
+    ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
+    for (int mode : {LoginController::Category, LoginController::DeviceKey, LoginController::Collect,
+                     LoginController::Setup}) {
+        SCOPED_TRACE(mode);
+        showPinScreen(mode);
+        EXPECT_EQ(screenText().find("Touch ID"), std::string::npos);
+        EXPECT_FALSE(screen->isTouchIDAvailable());
+    }
+    showPinScreen();
+    screen->setIsForPasswordChange(true);
+    EXPECT_FALSE(screen->isTouchIDAvailable());
+}
+
+}  // namespace
+}  // namespace kestrin::test

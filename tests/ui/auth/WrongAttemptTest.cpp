@@ -1,0 +1,160 @@
+#include <sys/stat.h>
+
+#include "auth/AppDataEraser.h"
+#include "auth/TouchIDManager.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/security/Keychain.h"
+#include "platform/uikit/UIProgressView.h"
+#include "store/EncFileManagement.h"
+#include "tests/auth/BreakInPictures.h"
+#include "tests/ui/auth/LoginScreenFixture.h"
+#include "ui/auth/LoginAutodestructionViewController.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WrongAttemptTest : public LoginScreenTest {
+protected:
+    void SetUp() override {
+        LoginScreenTest::SetUp();
+        setUpMainPasscode(false);
+    }
+    static std::shared_ptr<WrongLoginItems> records() { return WrongLoginItems::sharedInstance(); }
+    static int mode(const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+    }
+};
+
+TEST_F(WrongAttemptTest, EachWrongCodeLeavesARecordWithTheFrontCameraPhotoAndItsThumbnail) {
+    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    const platform::Bytes older = coloredJPEG(platform::UIColor::redColor());
+    putFrontCameraPicture("a-older.jpg", older);
+    const platform::Bytes newest = coloredJPEG(platform::UIColor::greenColor(), 120, 80);
+    const auto newestPath = putFrontCameraPicture("b-newer.jpg", newest);
+    fs::last_write_time(newestPath, fs::last_write_time(newestPath) + std::chrono::seconds(5));
+    showPinScreen();
+
+    typeWrongCode("1111");
+    ASSERT_TRUE(waitFor([] { return records()->count() == 1; }));
+    typeWrongCode("3579");
+    ASSERT_TRUE(waitFor([] { return records()->count() == 2; }));
+
+    // The records survive a reload, in order, with their photos.
+    WrongLoginItems::resetSharedInstance();
+    const auto& items = records()->arrayofWrongLogins();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0][WrongLoginItems::kPasswordKey].stringOr(), "1111");
+    EXPECT_EQ(items[1][WrongLoginItems::kPasswordKey].stringOr(), "3579");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        auto photo = WrongLoginItems::photoPathForItem(item);
+        ASSERT_TRUE(photo);
+        // The camera takes its pictures in name order, one per attempt.
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(*photo), i == 0 ? older : newest);
+        auto thumbnail = WrongLoginItems::thumbnailPathForItem(item);
+        ASSERT_TRUE(thumbnail && fs::exists(*thumbnail));
+        auto png = platform::NSFileManager::contentsAtPath(*thumbnail);
+        ASSERT_TRUE(png);
+        auto header = platform::ImageDecoder::readHeader(*png);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->width, 60u);
+        EXPECT_EQ(mode(*photo), 0600);
+        EXPECT_EQ(mode(*thumbnail), 0600);
+    }
+    const fs::path file = *EncFileManagement::dirLogWrongLoginAttemps() / WrongLoginItems::kFileName;
+    EXPECT_EQ(mode(file), 0600);
+    EXPECT_TRUE(platform::NSFileManager::isExcludedFromBackup(file));
+}
+
+TEST_F(WrongAttemptTest, WithoutAPictureTheAttemptIsRecordedWithoutPhotoAndWithoutAlert) {
+    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    fs::create_directories(platform::AVCaptureDevice::folderForPosition(platform::AVCaptureDevicePosition::Front));
+    showPinScreen();
+    typeWrongCode("1111");
+    ASSERT_TRUE(waitFor([] { return records()->count() == 1; }));
+    const auto& item = records()->arrayofWrongLogins().front();
+    EXPECT_EQ(item[WrongLoginItems::kPhotoKey].stringOr("absent"), "");
+    EXPECT_EQ(WrongLoginItems::photoPathForItem(item), std::nullopt);
+    EXPECT_EQ(errorsShown, 0);
+    EXPECT_FALSE(screen->presentedViewController());
+    // Only the main lock screen with the report on records anything.
+    setDefault(LoginController::kWrongPasswordActivatedKey, false);
+    typeWrongCode("2222");
+    settle(1);
+    EXPECT_EQ(records()->count(), 1u);
+}
+
+TEST_F(WrongAttemptTest, AFingerprintMatchUnlocksThroughTheKeyFileAndAMismatchCountsAsTouchID) {
+    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
+    showPinScreen();
+    ASSERT_NE(screenText().find("Touch ID"), std::string::npos) << screenText();
+
+    run("fingerprint mismatch");
+    run("tap Touch ID");
+    settle(LoginController::kTouchIDPromptDelay);
+    // The rejected fingerprint shakes the padlocks and vibrates, as a wrong code does.
+    ASSERT_TRUE(waitFor([] {
+        const auto sounds = platform::AudioServicesRecorder::playedSounds();
+        return std::find(sounds.begin(), sounds.end(), platform::kSystemSoundID_Vibrate) != sounds.end();
+    }));
+    settle(LoginDigitViewController::kShakeDuration);
+    ASSERT_TRUE(waitFor([] { return records()->count() == 1; }));
+    EXPECT_EQ(records()->arrayofWrongLogins().front()[WrongLoginItems::kPasswordKey].stringOr(), LoginController::kTouchIDCode);
+    EXPECT_EQ(screen->triesCount(), 1);
+    EXPECT_TRUE(delegate->events.empty());
+
+    run("fingerprint match");
+    run("tap Touch ID");
+    settle(LoginController::kTouchIDPromptDelay);
+    ASSERT_TRUE(waitFor([&] { return screen->openedLocks() == std::vector<bool>(4, true); }));
+    settle(0.2);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"authenticated:2468"}));
+    EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_EQ(screen->triesCount(), 0);
+}
+
+TEST_F(WrongAttemptTest, AutoDestructionLeavesNoVaultKeychainItemSharedFileOrDefault) {
+    setDefault(LoginController::kSecurityAutodestructKey, true);
+    ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
+    const fs::path sharedData =
+        platform::DeviceFolder::appGroupContainer(EncFileManagement::kAppGroupIdentifier) / AppDataEraser::kSharedDataFileName;
+    fs::create_directories(sharedData.parent_path());
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(sharedData, platform::Bytes{1, 2, 3}));
+    platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier)->setBool(true, "application.extension.passwordType");
+    const fs::path privateDocuments = EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName;
+    ASSERT_TRUE(fs::exists(EncFileManagement::fileAppKeys()));
+
+    showPinScreen();
+    for (int i = 0; i < 3; ++i) typeWrongCode();
+    auto overlay = screen->loginAutoDestructionViewController();
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(screen->loginLockedViewController());
+    std::optional<bool> ended;
+    overlay->setTerminationHandler([&](bool wiped) { ended = wiped; });
+    EXPECT_NE(screenText().find("Auto-destruction"), std::string::npos) << screenText();
+    settle(2.5);
+    EXPECT_FALSE(ended);
+    EXPECT_GT(overlay->progressBar()->progress(), 0.4f);
+    settle(2.6);
+    ASSERT_TRUE(waitFor([&] { return ended.has_value(); }));
+    EXPECT_TRUE(*ended);
+    EXPECT_FLOAT_EQ(overlay->progressBar()->progress(), 1.0f);
+
+    EXPECT_FALSE(fs::exists(privateDocuments));
+    EXPECT_FALSE(fs::exists(EncFileManagement::fileAppKeys()));
+    std::vector<platform::KeychainItem> left;
+    platform::KeychainQuery everything;
+    everything.returnData = false;
+    EXPECT_EQ(platform::Keychain::SecItemCopyAllMatching(everything, &left), platform::errSecItemNotFound);
+    EXPECT_FALSE(fs::exists(sharedData));
+    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->dictionaryRepresentation().empty());
+    EXPECT_TRUE(platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier)->dictionaryRepresentation().empty());
+}
+
+}  // namespace
+}  // namespace kestrin::test
