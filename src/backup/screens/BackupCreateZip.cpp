@@ -2,7 +2,7 @@
 
 #include "backup/ImportExportUtil.h"
 #include "browser/PasswordCheckerManager.h"
-#include "media/KeyConfirmationCells.h"
+#include "ui/viewer/KeyConfirmationCells.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeText.h"
@@ -13,7 +13,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboardSegue.h"
-#include "media/MultilineFooter.h"
+#include "ui/viewer/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "settings/AppearanceManager.h"

@@ -10,7 +10,7 @@
 
 #include "auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "auth/CategoryDoubleProtectionViewControllerDelegate.h"
-#include "media/CustomQuickLookControllerDelegate.h"
+#include "ui/viewer/CustomQuickLookControllerDelegate.h"
 #include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/NSIndexPath.h"

@@ -9,7 +9,7 @@
 #include "items/ContextManagement+InteractionControllers.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/TextFolding.h"
