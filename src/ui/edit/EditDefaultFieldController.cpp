@@ -18,14 +18,14 @@ namespace kestrin {
 
 namespace {
 
-constexpr double kRowHeight = 40;
+constexpr double kFormRowHeight = 40;
 constexpr double kWidth = 320;
 
 // The leading decimal number of a text, 0 when there is none ("12ab" is 12).
 int64_t integerValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 std::shared_ptr<platform::UILabel> caption(const std::string& text, double y, double width = 120) {
-    auto label = std::make_shared<platform::UILabel>(platform::CGRect{{15, y}, {width, kRowHeight}});
+    auto label = std::make_shared<platform::UILabel>(platform::CGRect{{15, y}, {width, kFormRowHeight}});
     label->setText(text);
     label->setFont(platform::UIFont::systemFontOfSize(15));
     return label;
@@ -79,7 +79,7 @@ void EditDefaultFieldController::buildForm() {
         scrollView_->addSubview(caption(title, y));
         field = textField(title, y);
         scrollView_->addSubview(field);
-        y += kRowHeight;
+        y += kFormRowHeight;
     };
     addRow("Title", fieldTitle);
     addRow("Order", fieldOrder);
@@ -87,9 +87,9 @@ void EditDefaultFieldController::buildForm() {
     addRow("Masking", fieldMasking);
     addRow("Values", fieldVals);
     addRow("Keyboard", keyboardType);
-    keyboardType->setFrame({{135, y - kRowHeight + 5}, {110, 30}});
+    keyboardType->setFrame({{135, y - kFormRowHeight + 5}, {110, 30}});
     keyboardTypeButton_ = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    keyboardTypeButton_->setFrame({{250, y - kRowHeight + 5}, {60, 30}});
+    keyboardTypeButton_->setFrame({{250, y - kFormRowHeight + 5}, {60, 30}});
     keyboardTypeButton_->setTitle(std::string("Choose"), platform::UIControlStateNormal);
     std::weak_ptr<EditDefaultFieldController> weakSelf = sharedAs<EditDefaultFieldController>();
     keyboardTypeButton_->addTarget(weakSelf, "keyboardTypeTouched:", [weakSelf](platform::UIControl& sender) {
@@ -109,27 +109,27 @@ void EditDefaultFieldController::buildForm() {
         if (auto self = weakSelf.lock()) self->mainInfoChanged();
     }, platform::UIControlEventValueChanged);
     scrollView_->addSubview(isMainInfo);
-    y += kRowHeight;
+    y += kFormRowHeight;
 
-    mainInfoContainer = std::make_shared<platform::UIView>(platform::CGRect{{0, y}, {kWidth, 5 * kRowHeight}});
+    mainInfoContainer = std::make_shared<platform::UIView>(platform::CGRect{{0, y}, {kWidth, 5 * kFormRowHeight}});
     scrollView_->addSubview(mainInfoContainer);
     double inner = 0;
     mainInfoContainer->addSubview(caption("Order", inner));
     mainInfoOrder = textField("Order", inner);
     mainInfoOrder->setKeyboardType(platform::UIKeyboardType::NumberPad);
     mainInfoContainer->addSubview(mainInfoOrder);
-    inner += kRowHeight;
+    inner += kFormRowHeight;
     auto addSwitch = [&](const std::string& title, std::shared_ptr<platform::UISwitch>& control) {
         mainInfoContainer->addSubview(caption(title, inner, 200));
         control = switchAt(inner);
         mainInfoContainer->addSubview(control);
-        inner += kRowHeight;
+        inner += kFormRowHeight;
     };
     addSwitch("Needs a label", mainInfoNeedLabel);
     addSwitch("Copy action", mainInfoActionCopy);
     addSwitch("Show action", mainInfoActionShow);
     addSwitch("Open URL action", mainInfoActionOpenURL);
-    scrollView_->setContentSize({kWidth, y + 5 * kRowHeight + 10});
+    scrollView_->setContentSize({kWidth, y + 5 * kFormRowHeight + 10});
 }
 
 void EditDefaultFieldController::viewDidLoad() {

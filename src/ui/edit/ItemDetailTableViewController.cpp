@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browser/DisplayPasswordViewController.h"
+#include "ui/browser/DisplayPasswordViewController.h"
 #include "common/DeviceUtil.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"

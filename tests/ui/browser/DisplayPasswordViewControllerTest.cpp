@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/DisplayPasswordViewController.h"
+#include "ui/browser/DisplayPasswordViewController.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"

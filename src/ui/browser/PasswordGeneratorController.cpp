@@ -1,9 +1,9 @@
-#include "browser/PasswordGeneratorController.h"
+#include "ui/browser/PasswordGeneratorController.h"
 
 #include <algorithm>
 
 #include "browser/PasswordCheckerManager.h"
-#include "browser/PasswordGeneratorControllerDelegate.h"
+#include "ui/browser/PasswordGeneratorControllerDelegate.h"
 #include "browser/PasswordGeneratorManager.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "browser/PasswordCheckerManager.h"
-#include "browser/PasswordGeneratorController.h"
-#include "browser/PasswordGeneratorControllerDelegate.h"
+#include "ui/browser/PasswordGeneratorController.h"
+#include "ui/browser/PasswordGeneratorControllerDelegate.h"
 #include "browser/PasswordGeneratorManager.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"

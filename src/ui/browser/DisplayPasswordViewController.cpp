@@ -1,4 +1,4 @@
-#include "browser/DisplayPasswordViewController.h"
+#include "ui/browser/DisplayPasswordViewController.h"
 
 #include <limits>
 
