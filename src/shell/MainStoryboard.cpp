@@ -13,7 +13,7 @@
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/MainTabBarController.h"
 #include "shell/NoAdsWelcomeViewController.h"
-#include "settings/screens/SettingsStoryboards.h"
+#include "ui/settings/SettingsStoryboards.h"
 #include "ui/browse/CategoryListViewController.h"
 #include "ui/browse/CategorySectionController.h"
 #include "ui/browse/ItemCollectionViewController.h"

@@ -17,7 +17,7 @@
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
-#include "settings/screens/TimePickerController.h"
+#include "ui/settings/TimePickerController.h"
 #include "shell/RemoteMessagingManager.h"
 #include "shell/SettingsTabWiring.h"
 #include "shell/ShellHooks.h"

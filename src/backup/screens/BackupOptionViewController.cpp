@@ -19,7 +19,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
 #include "settings/UIFont+kestrin.h"
-#include "settings/screens/TimePickerController.h"
+#include "ui/settings/TimePickerController.h"
 #include "ui/common/UIViewController+util.h"
 
 namespace kestrin {

@@ -9,7 +9,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/TimePickerModel.h"
 #include "settings/UIFont+kestrin.h"
-#include "settings/screens/TimePickerController.h"
+#include "ui/settings/TimePickerController.h"
 
 namespace kestrin {
 

@@ -10,7 +10,7 @@
 #include "platform/uikit/UITableView.h"
 #include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
-#include "settings/screens/SettingsSectionHeader.h"
+#include "ui/settings/SettingsSectionHeader.h"
 #include "store/ErrorManagement.h"
 #include "ui/common/UIViewController+util.h"
 
