@@ -9,7 +9,7 @@
 #include "auth/ChooseLoginTypeViewControllerDelegate.h"
 #include "auth/LoginControllerDelegate.h"
 #include "auth/SecretQuestionsViewControllerDelegate.h"
-#include "backup/screens/BackupAuthenticationViewControllerDelegate.h"
+#include "ui/backup/BackupAuthenticationViewControllerDelegate.h"
 #include "platform/uikit/SideMenuControllerDelegate.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UISplitViewControllerDelegate.h"

@@ -2,8 +2,8 @@
 
 #include "auth/LoginScreens.h"
 #include "auth/tracker/Kestrin3WithingsWelcomeViewController.h"
-#include "backup/screens/BackupExportStoryboard.h"
-#include "backup/screens/BackupTransferStoryboard.h"
+#include "ui/backup/BackupExportStoryboard.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "media/QuickLookActivityItems.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppDelegateIOS.h"
