@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/screens/ImportFromUSBViewController.h"
+#include "ui/backup/ImportFromUSBViewController.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/FileCipher.h"

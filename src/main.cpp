@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "backup/screens/ImportFromUSBViewController.h"
+#include "ui/backup/ImportFromUSBViewController.h"
 #include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"

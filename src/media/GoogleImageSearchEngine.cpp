@@ -6,10 +6,10 @@
 #include "media/WebPictureLoader.h"
 #include "platform/backend/BackendCloudFunction.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIScreen.h"
 
 namespace kestrin {
 
@@ -57,7 +57,7 @@ void GoogleImageSearchEngine::findImagesWithImagesCount(const std::string& text,
 
 void GoogleImageSearchEngine::getFirstImage(const std::string& text,
                                             std::function<void(std::shared_ptr<platform::UIImage>)> completion) {
-    const double scale = platform::UIScreen::mainScreen()->scale();
+    const double scale = platform::DeviceProfile::current().scale;
     findImagesWithImagesCount(text, 1, [scale, completion = std::move(completion)](std::optional<Records> records, bool) {
         if (!records || records->empty() || !records->front()->sourceURL) {
             if (completion) completion(nullptr);

@@ -13,11 +13,11 @@
 
 #include "media/PDFPagePainter.h"
 #include "media/PDFRenderMessages.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIScreen.h"
 
 using platform::CGRect;
 using platform::CGSize;
@@ -293,7 +293,7 @@ std::shared_ptr<platform::UIImage> PDFPageRenderer::imageOfPage(int index, CGSiz
 std::vector<std::shared_ptr<platform::UIImage>> PDFPageRenderer::imagesOfPages(const std::vector<int>& indices,
                                                                                CGSize size, double scale,
                                                                                Error* error) {
-    if (scale <= 0) scale = platform::UIScreen::mainScreen()->scale();
+    if (scale <= 0) scale = platform::DeviceProfile::current().scale;
     if (!std::isfinite(scale) || !(size.width * scale * size.height * scale <= double(kMaxRenderPixelCount))) {
         refuse(error, PDFPageRendererError::TooLarge, "page image over the pixel limit");
         return {};

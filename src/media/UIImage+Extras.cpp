@@ -6,13 +6,12 @@
 #include "media/PDFPageRenderer.h"
 #include "media/VideoStillDecoder.h"
 #include "media/iOSMacImage.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/ViewRenderer.h"
 
@@ -27,7 +26,7 @@ using platform::UIViewContentMode;
 namespace Extras {
 namespace {
 
-double screenScale() { return platform::UIScreen::mainScreen()->scale(); }
+double screenScale() { return platform::DeviceProfile::current().scale; }
 
 bool drawable(CGSize size) {
     return std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0;
@@ -204,7 +203,7 @@ std::shared_ptr<UIImage> imageRetinaDisplayWithData(const platform::Bytes& data)
 
 std::shared_ptr<UIImage> prepareImageForCard(const std::shared_ptr<UIImage>& image) {
     const double s = screenScale();
-    const bool pad = platform::UI_USER_INTERFACE_IDIOM() == platform::UIUserInterfaceIdiom::Pad;
+    const bool pad = platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad;
     const CGSize size = pad ? CGSize{191.1 * s, 132.3 * s} : CGSize{130 * s, 90 * s};
     auto source = thumbnailSourceImage(image);
     if (image && !source) return nullptr;

@@ -4,12 +4,12 @@
 
 #include "media/UIImage+Extras.h"
 #include "media/iOSMacImage.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
 
 using platform::CGRect;
 using platform::CGSize;
@@ -18,7 +18,7 @@ using platform::UIImage;
 namespace ZVProportionalFill {
 namespace {
 
-double screenScale() { return platform::UIScreen::mainScreen()->scale(); }
+double screenScale() { return platform::DeviceProfile::current().scale; }
 
 bool drawable(CGSize size) {
     return std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0;

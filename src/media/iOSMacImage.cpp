@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/log/DDLog.h"
 #include "ZMExtensions/WebImageDownloader.h"
 
 #include "media/UIImage+Extras.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/uikit/UIScreen.h"
 
 using platform::UIImage;
 
@@ -21,7 +21,7 @@ std::shared_ptr<UIImage> iOSMacImage::imageNamed(const std::string& name) {
 }
 
 std::shared_ptr<UIImage> iOSMacImage::imageRetinaDisplayWithData(const platform::Bytes& data) {
-    return UIImage::imageWithData(data, platform::UIScreen::mainScreen()->scale());
+    return UIImage::imageWithData(data, platform::DeviceProfile::current().scale);
 }
 
 std::shared_ptr<UIImage> iOSMacImage::imageWithData(const platform::Bytes& data) { return UIImage::imageWithData(data); }
@@ -90,7 +90,7 @@ std::shared_ptr<UIImage> iOSMacImage::resizeImage(const std::shared_ptr<UIImage>
     auto context = platform::CGContext::createImageContext(size, false, image->scale());
     if (!context) return nullptr;
     image->drawInContext(*context, {{0, 0}, size}, platform::CGBlendMode::Normal, 1);
-    return UIImage::imageWithCGImage(context->makeImage(), platform::UIScreen::mainScreen()->scale());
+    return UIImage::imageWithCGImage(context->makeImage(), platform::DeviceProfile::current().scale);
 }
 
 std::shared_ptr<UIImage> iOSMacImage::captureView(const std::shared_ptr<platform::UIView>& view) {

@@ -1,8 +1,11 @@
 #include "shell/DoorViewController.h"
 
 #include "auth/TouchIDManager.h"
-#include "backup/screens/BackupAuthenticationViewController.h"
-#include "backup/screens/HandedBackupRestore.h"
+#include "ui/auth/LoginController.h"
+#include "ui/auth/LoginScreens.h"
+#include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "ui/backup/BackupAuthenticationViewController.h"
+#include "ui/backup/HandedBackupRestore.h"
 #include "common/SystemVersionManager.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/SecureBytes.h"

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "backup/screens/BackupAuthenticationViewControllerDelegate.h"
+#include "ui/auth/ChooseLoginTypeViewControllerDelegate.h"
+#include "ui/auth/LoginControllerDelegate.h"
+#include "ui/auth/SecretQuestionsViewControllerDelegate.h"
+#include "ui/backup/BackupAuthenticationViewControllerDelegate.h"
 #include "platform/uikit/SideMenuControllerDelegate.h"
 #include "platform/uikit/UISplitViewController.h"
 #include "platform/uikit/UISplitViewControllerDelegate.h"

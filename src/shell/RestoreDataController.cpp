@@ -1,6 +1,6 @@
 #include "shell/RestoreDataController.h"
 
-#include "backup/screens/BackupUploadType.h"
+#include "ui/backup/BackupUploadType.h"
 #include "media/UIImage+Extras.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"

@@ -2,8 +2,8 @@
 
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "settings/LocaleManager.h"
-#include "settings/screens/SettingsTabLinks.h"
-#include "settings/screens/StatisticViewController.h"
+#include "ui/settings/SettingsTabLinks.h"
+#include "ui/settings/StatisticViewController.h"
 #include "shell/AboutController.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/FeedbackMail.h"

@@ -22,7 +22,7 @@ using media::test::kRed;
 using platform::CGSize;
 using platform::UIImage;
 
-std::shared_ptr<UIImage> solid(size_t width, size_t height, platform::CGPixel pixel, double scale = 1,
+std::shared_ptr<UIImage> solidPicture(size_t width, size_t height, platform::CGPixel pixel, double scale = 1,
                                platform::UIImageOrientation orientation = platform::UIImageOrientation::Up) {
     return kestrin::test::paintedImage(width, height, [&](size_t, size_t) { return pixel; }, scale, orientation);
 }
@@ -31,7 +31,7 @@ class iOSMacImageTest : public media::test::MediaTestCase {
 protected:
     void writePicture(const std::filesystem::path& path, size_t width, size_t height) {
         std::filesystem::create_directories(path.parent_path());
-        media::test::writeBytes(path, *platform::ImageEncoder::png(*solid(width, height, kRed)->cgImage()));
+        media::test::writeBytes(path, *platform::ImageEncoder::png(*solidPicture(width, height, kRed)->cgImage()));
     }
 };
 
@@ -82,7 +82,7 @@ TEST_F(iOSMacImageTest, FindsTheMasksOfTheApp) {
 }
 
 TEST_F(iOSMacImageTest, EncodesPictureBytes) {
-    auto image = solid(4, 2, kRed);
+    auto image = solidPicture(4, 2, kRed);
     auto png = iOSMacImage::imagePNGRepresentation(image);
     ASSERT_TRUE(png);
     auto header = platform::ImageDecoder::readHeader(*png);
@@ -104,7 +104,7 @@ TEST_F(iOSMacImageTest, EncodesPictureBytes) {
 
 TEST_F(iOSMacImageTest, ResizesToExactlyTheSize) {
     // 4 x 2 pixels at scale 1 forced to 8 x 8: 8 x 8 pixels, read at the screen scale 2.
-    auto resized = iOSMacImage::resizeImage(solid(4, 2, kBlue), {8, 8});
+    auto resized = iOSMacImage::resizeImage(solidPicture(4, 2, kBlue), {8, 8});
     ASSERT_TRUE(resized);
     EXPECT_EQ(resized->cgImage()->width(), 8u);
     EXPECT_EQ(resized->cgImage()->height(), 8u);
@@ -112,14 +112,14 @@ TEST_F(iOSMacImageTest, ResizesToExactlyTheSize) {
     EXPECT_EQ(resized->size(), (CGSize{4, 4}));
     EXPECT_EQ(resized->cgImage()->pixelAt(7, 7), kBlue);
     // A turned picture comes out upright, stretched to the size as shown.
-    auto turned = iOSMacImage::resizeImage(solid(4, 2, kRed, 2, platform::UIImageOrientation::Right), {10, 6});
+    auto turned = iOSMacImage::resizeImage(solidPicture(4, 2, kRed, 2, platform::UIImageOrientation::Right), {10, 6});
     ASSERT_TRUE(turned);
     EXPECT_EQ(turned->imageOrientation(), platform::UIImageOrientation::Up);
     EXPECT_EQ(turned->cgImage()->width(), 20u);
     EXPECT_EQ(turned->cgImage()->height(), 12u);
     EXPECT_FALSE(iOSMacImage::resizeImage(nullptr, {8, 8}));
-    EXPECT_FALSE(iOSMacImage::resizeImage(solid(4, 2, kRed), {0, 8}));
-    EXPECT_FALSE(iOSMacImage::resizeImage(solid(4, 2, kRed), {1e9, 1e9}));
+    EXPECT_FALSE(iOSMacImage::resizeImage(solidPicture(4, 2, kRed), {0, 8}));
+    EXPECT_FALSE(iOSMacImage::resizeImage(solidPicture(4, 2, kRed), {1e9, 1e9}));
 }
 
 TEST_F(iOSMacImageTest, CapturesViews) {

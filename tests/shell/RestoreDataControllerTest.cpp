@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backup/screens/BackupTransferStoryboard.h"
-#include "backup/screens/BackupUploadType.h"
+#include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/backup/BackupUploadType.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/ContextInstallerManager.h"

@@ -4,7 +4,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/LocaleManager.h"
 #include "settings/SettingsKeys.h"
-#include "settings/screens/SettingsTabLinks.h"
+#include "ui/settings/SettingsTabLinks.h"
 #include "shell/SettingsTabWiring.h"
 #include "tests/shell/DoorAppFixture.h"
 

@@ -3,7 +3,7 @@
 #include "browser/PasswordGeneratorManager.h"
 #include "browser/WebSitesCardCreationAutoCompletionManager.h"
 #include "items/ItemInterationController.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"

@@ -10,7 +10,7 @@
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "items/SearchManager.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"

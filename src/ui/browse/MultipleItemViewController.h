@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "media/CustomQuickLookControllerDelegate.h"
+#include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
+#include "ui/auth/CategoryAuthenticationViewControllerDelegate.h"
+#include "ui/auth/CategoryDoubleProtectionViewControllerDelegate.h"
+#include "ui/viewer/CustomQuickLookControllerDelegate.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UIPopoverPresentationControllerDelegate.h"

@@ -7,7 +7,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIAlertAction.h"

@@ -2,7 +2,7 @@
 
 #include "common/DeviceUtil.h"
 #include "items/ItemInterationController.h"
-#include "media/QuickLookCardViews.h"
+#include "ui/viewer/QuickLookCardViews.h"
 #include "platform/foundation/NSBundle.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/CardView.h"

@@ -2,7 +2,7 @@
 
 #include "browser/PasswordCheckerManager.h"
 #include "media/ExportDeliveryScreen.h"
-#include "media/KeyConfirmationCells.h"
+#include "ui/viewer/KeyConfirmationCells.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeText.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -13,7 +13,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIStoryboard.h"
-#include "media/MultilineFooter.h"
+#include "ui/viewer/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "settings/AppearanceManager.h"

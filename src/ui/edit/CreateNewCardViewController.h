@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/CameraControllerDelegate.h"
+#include "ui/viewer/CameraControllerDelegate.h"
 #include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UISearchBarDelegate.h"
 #include "platform/uikit/UITableViewController.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browser/DisplayPasswordViewController.h"
+#include "ui/browser/DisplayPasswordViewController.h"
 #include "common/DeviceUtil.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemInterationController.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/TextFolding.h"

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "media/CustomQuickLookControllerDelegate.h"
+#include "ui/viewer/CustomQuickLookControllerDelegate.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIDocumentInteractionControllerDelegate.h"
 #include "platform/uikit/MFMailComposeViewControllerDelegate.h"

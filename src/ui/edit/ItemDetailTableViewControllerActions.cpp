@@ -13,7 +13,7 @@
 #include "items/CurrentCategoryManager.h"
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "media/QuickLookActivityItems.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIColor.h"

@@ -1,6 +1,6 @@
 #include "ui/edit/PasswordGeneratorButton.h"
 
-#include "browser/PasswordGeneratorController.h"
+#include "ui/browser/PasswordGeneratorController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIImage.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/PasswordGeneratorControllerDelegate.h"
+#include "ui/browser/PasswordGeneratorControllerDelegate.h"
 #include "platform/uikit/UIButton.h"
 
 namespace kestrin {

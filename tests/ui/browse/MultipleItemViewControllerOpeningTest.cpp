@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "items/CategoryInteractionController.h"
-#include "media/CustomQuickLookController.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"

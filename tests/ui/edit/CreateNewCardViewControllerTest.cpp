@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "media/CameraController.h"
-#include "media/NoCameraPreviewController.h"
-#include "media/TouchImageView.h"
-#include "media/VideoPreview.h"
+#include "ui/viewer/CameraController.h"
+#include "ui/viewer/NoCameraPreviewController.h"
+#include "ui/viewer/TouchImageView.h"
+#include "ui/viewer/VideoPreview.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/UIImageView.h"

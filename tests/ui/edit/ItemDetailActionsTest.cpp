@@ -12,8 +12,8 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemICFactory.h"
-#include "media/CustomQuickLookController.h"
-#include "media/FileDocumentQLViewController.h"
+#include "ui/viewer/CustomQuickLookController.h"
+#include "ui/viewer/FileDocumentQLViewController.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIColor.h"

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "browser/DisplayPasswordViewController.h"
+#include "ui/browser/DisplayPasswordViewController.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UITableView.h"

@@ -8,7 +8,7 @@
 
 #include <regex>
 
-#include "browser/PasswordGeneratorController.h"
+#include "ui/browser/PasswordGeneratorController.h"
 #include "items/FieldInteractionController.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSNotificationCenter.h"

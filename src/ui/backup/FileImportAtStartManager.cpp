@@ -1,0 +1,65 @@
+#include "ui/backup/FileImportAtStartManager.h"
+
+#include "backup/FileImportManager.h"
+#include "ui/backup/BackupImportManagement.h"
+#include "items/CategoryInteractionController.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UINavigationController.h"
+#include "ui/common/UIViewController+util.h"
+#include "ui/edit/CategoryPickerTableViewController.h"
+
+namespace kestrin {
+
+std::shared_ptr<platform::UIAlertController> FileImportAtStartManager::shouldImportDocumentInTempFolderOnViewController(
+    const std::shared_ptr<platform::UIViewController>& controller) {
+    auto manager = FileImportManager::defaultFileImport();
+    if (!controller || !manager->containsFileToImport()) return nullptr;
+    if (controller->presentedViewController()) controller->dismissViewControllerAnimated(false);
+    const bool tablet =
+        platform::UIDevice::currentDevice()->userInterfaceIdiom() == platform::UIUserInterfaceIdiom::Pad;
+    auto alert = platform::UIAlertController::alertControllerWithTitle(
+        manager->importDocumentPopUpMessage(), std::nullopt,
+        tablet ? platform::UIAlertControllerStyle::Alert : platform::UIAlertControllerStyle::ActionSheet);
+    std::weak_ptr<platform::UIViewController> weak = controller;
+    const bool backup = manager->containsBackupFile();
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        platform::NSLocalizedString(kImportTitle), platform::UIAlertActionStyle::Default,
+        [weak, backup](platform::UIAlertAction&) {
+            auto presenter = weak.lock();
+            if (!presenter) return;
+            if (backup) importBackupOnViewController(presenter);
+            else importFilesOnViewController(presenter);
+        }));
+    alert->addAction(platform::UIAlertAction::actionWithTitle(
+        platform::NSLocalizedString(kCancelTitle), platform::UIAlertActionStyle::Destructive,
+        [](platform::UIAlertAction&) { FileImportManager::defaultFileImport()->clear(); }));
+    return alert;
+}
+
+void FileImportAtStartManager::importBackupOnViewController(const std::shared_ptr<platform::UIViewController>& controller) {
+    const auto file = FileImportManager::defaultFileImport()->prepareBackupToBeOpen();
+    if (!file || !controller) return;
+    BackupImportManagement::importBackupWithURLFromController(*file, controller);
+}
+
+void FileImportAtStartManager::importFilesOnViewController(const std::shared_ptr<platform::UIViewController>& controller) {
+    if (!controller) return;
+    auto picker = CategoryPickerTableViewController::pickerController();
+    if (!picker) return;
+    picker->setSelectedBlock([](CategoryPickerTableViewController& chosenFrom,
+                                const CategoryPickerTableViewController::CategoryIC& category) {
+        util::displayHUDIndicatorWithText(platform::NSLocalizedString(kImportingText), {});
+        FileImportManager::defaultFileImport()->importFilesInCategoryIC(category);
+        util::clearAllHUDInView(util::topView());
+        if (auto navigation = chosenFrom.navigationController()) navigation->dismissViewControllerAnimated(true);
+        else chosenFrom.dismissViewControllerAnimated(true);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification, category.get());
+    });
+    util::presentInNavControllerModalyFormSheetiPadFullScreeniPhoneViewController(*controller, picker, true);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/settings/SettingObjectSection.h"
+
+namespace kestrin {
+
+class SettingObject;
+
+// The rows of the makers' settings: the country template packs and the
+// design flag, one section each, without headers or footers. Main thread.
+class DevSettingObjectFactory {
+public:
+    // Posted (object: this class's tag) after the design flag changed.
+    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+
+    static std::vector<SettingObjectSection> availableDevSettingSection();
+    static SettingObjectSection localizationSection();
+    static SettingObjectSection configDataSection();
+
+    // Pushes the country template packs screen.
+    static std::shared_ptr<SettingObject> objectLocalization();
+    // Switch stored under "DesignModeActivated"; a change posts "REFRESH_DB".
+    static std::shared_ptr<SettingObject> objectDisplayConfigData();
+
+    // The object the notification carries, standing for this class.
+    static const void* notificationObject();
+};
+
+}  // namespace kestrin

@@ -1,0 +1,246 @@
+#include <fstream>
+
+#include "backup/ImportExportUtil.h"
+#include "backup/http/WifiManager.h"
+#include "backup/http/WifiServer.h"
+#include "ui/backup/BackupDownloadWifi.h"
+#include "ui/backup/BackupOptionViewController.h"
+#include "ui/backup/BackupPasswordRestore.h"
+#include "ui/backup/BackupReminderViewController.h"
+#include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/backup/BackupUploadType.h"
+#include "ui/backup/BackupUploadWifi.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/net/HTTPServer.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UITextField.h"
+#include "settings/TimePickerModel.h"
+#include "store/EncFileManagement.h"
+#include "tests/ui/backup/BackupScreenFixture.h"
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/ReservedLoopbackPort.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The transfer screens in a navigation controller over the host, on a device
+// whose Wi-Fi is the loopback interface (or an interface that is not there).
+class BackupTransferScreensTest : public BackupScreenTest {
+protected:
+    void SetUp() override {
+        BackupScreenTest::SetUp();
+        BackupTransferStoryboard::registerStoryboard();
+        useWifi("lo");
+        ASSERT_NE(port, 0);
+        platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(port)),
+                                                                   WifiServer::kHTTPPortKey);
+    }
+    void TearDown() override {
+        WifiManager::resetSharedInstance();
+        BackupScreenTest::TearDown();
+    }
+    static void useWifi(const std::string& interfaceName) {
+        platform::DeviceProfile profile;
+        profile.wifiInterface = interfaceName;
+        platform::DeviceProfile::setCurrent(profile);
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> present(const char* scene) {
+        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto screen = std::dynamic_pointer_cast<Screen>(board->instantiateViewControllerWithIdentifier(scene));
+        EXPECT_TRUE(screen);
+        navigation = std::make_shared<platform::UINavigationController>(screen);
+        host->presentViewController(navigation, false);
+        settle(1);
+        return screen;
+    }
+    bool serverRunning() const {
+        const auto& server = WifiManager::sharedInstance().wifiHttpServer();
+        return server && server->isRunning();
+    }
+
+    // Held for the whole test: the site listens on it once a screen starts it.
+    const ReservedLoopbackPort reserved;
+    const std::uint16_t port = reserved.port();
+    std::shared_ptr<platform::UINavigationController> navigation;
+};
+
+TEST_F(BackupTransferScreensTest, WithoutWifiTheUploadScreenSaysSoAndNoServerRuns) {
+    useWifi("no-such-interface");
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    const std::string text = screenText();
+    EXPECT_NE(text.find("No Wifi connection available!"), std::string::npos) << text;
+    EXPECT_NE(text.find("Your Ipad/Iphone must be connected to the same local network"), std::string::npos) << text;
+    EXPECT_FALSE(screen->isWIFIAvailable());
+    EXPECT_FALSE(serverRunning());
+    EXPECT_FALSE(LoopbackClient::isListening(port));
+}
+
+TEST_F(BackupTransferScreensTest, TheUploadScreenShowsItsAddressAndAsksTheKeyOfAnUpload) {
+    // Only the upload folder is emptied: the rest of the temporary folder stays.
+    const fs::path keep = EncFileManagement::dirTemp() / "BACKUP" / "keep.vqbx";
+    fs::create_directories(keep.parent_path());
+    std::ofstream(keep) << "keep";
+    fs::create_directories(WifiServer::uploadFolder());
+    std::ofstream(WifiServer::uploadFolder() / "old.vqbx") << "old";
+
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    const std::string address = "http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(screen->httpAdressLabel()->text(), address);
+    EXPECT_NE(screenText().find(address), std::string::npos) << screenText();
+    EXPECT_TRUE(serverRunning());
+    EXPECT_TRUE(fs::exists(keep));
+    EXPECT_FALSE(fs::exists(WifiServer::uploadFolder() / "old.vqbx"));
+
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"in.vqbx\"\r\n\r\n"
+                             "not really a backup\r\n--b--\r\n";
+    const auto answer = LoopbackClient::exchange(
+        port, {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body});
+    EXPECT_EQ(LoopbackClient::statusOf(answer), 200);
+    // A screen in a navigation controller presents through it.
+    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    EXPECT_EQ(screen->fileToImport, WifiServer::uploadFolder() / "in.vqbx");
+
+    // Leaving the screen stops the site.
+    host->dismissViewControllerAnimated(false);
+    settle(1);
+    EXPECT_FALSE(serverRunning());
+}
+
+TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnotherTry) {
+    present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    // A file that no key opens, sent as a browser would.
+    const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"in.vqbx\"\r\n\r\n"
+                             "not really a backup\r\n--b--\r\n";
+    const auto answer = LoopbackClient::exchange(
+        port, {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body});
+    ASSERT_EQ(LoopbackClient::statusOf(answer), 200);
+    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    const auto prompt = navigation->presentedViewController();
+    settle(1);
+    auto alertOnPrompt = [&] {
+        auto top = std::dynamic_pointer_cast<platform::UINavigationController>(prompt);
+        auto shown = top ? top->topViewController()->presentedViewController() : nullptr;
+        if (!shown) shown = prompt->presentedViewController();
+        return std::dynamic_pointer_cast<platform::UIAlertController>(shown);
+    };
+    // Each try is handed over, refused with the notice, and the prompt stays
+    // empty for the next one.
+    for (const std::string key : {"not the key", "still not the key"}) {
+        run("type " + key);
+        EXPECT_EQ(screenText().find(key), std::string::npos) << "the key is masked";
+        run("tap Done");
+        settle(1);
+        ASSERT_TRUE(pumpUntil([&] {
+            settle(0.1);
+            return alertOnPrompt() != nullptr;
+        })) << key;
+        EXPECT_EQ(alertOnPrompt()->title(), BackupPasswordRestore::kNoticeTitle);
+        EXPECT_EQ(alertOnPrompt()->message(), BackupPasswordRestore::kInvalidKeyMessage);
+        if (key == "not the key") picture("wifi-invalid-key.png", "backup");
+        run("tap OK");
+        settle(1);
+        EXPECT_FALSE(alertOnPrompt());
+        EXPECT_EQ(navigation->presentedViewController(), prompt) << "the prompt stays for another try";
+        EXPECT_NE(screenText().find("Done"), std::string::npos) << screenText();
+    }
+}
+
+TEST_F(BackupTransferScreensTest, AnUploadWhileInTheBackgroundIsIgnored) {
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    platform::UIApplication::sharedApplication()->enterBackground();
+    screen->fileHasBeenUploaded(WifiServer::uploadFolder() / "x.vqbx");
+    settle(1);
+    EXPECT_FALSE(screen->fileToImport);
+    EXPECT_FALSE(navigation->presentedViewController());
+    platform::UIApplication::sharedApplication()->enterForeground();
+}
+
+TEST_F(BackupTransferScreensTest, TheDownloadScreenServesTheLastBackupUntilTheAppLeaves) {
+    const fs::path backup = *EncFileManagement::dirBackup() / "Backup.vqbx";
+    std::ofstream(backup, std::ios::binary) << "the backup's bytes";
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("Backup.vqbx")),
+                                                               ImportExportUtil::kLastBackupNameKey);
+    auto screen = present<BackupDownloadWifi>(BackupTransferStoryboard::kDownloadWifiScene);
+    const std::string address = "http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(screen->httpAdressLabel()->text(), address);
+    const std::string text = screenText();
+    for (const std::string& shown : {address, std::string("Your backup is ready for download."),
+                                    std::string("keep this screen open till your backup is fully downloaded")})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    picture("wifi-download.png", "backup");
+
+    const auto answer = LoopbackClient::exchange(port, {"GET /BACKUP/Backup.vqbx HTTP/1.1\r\nHost: x\r\n\r\n"});
+    EXPECT_EQ(LoopbackClient::statusOf(answer), 200);
+    EXPECT_NE(answer.find("\r\n\r\nthe backup's bytes"), std::string::npos) << answer;
+
+    // Leaving the app stops the site and closes the screen.
+    platform::UIApplication::sharedApplication()->enterBackground();
+    settle(1);
+    EXPECT_FALSE(serverRunning());
+    EXPECT_FALSE(host->presentedViewController());
+    platform::UIApplication::sharedApplication()->enterForeground();
+}
+
+TEST_F(BackupTransferScreensTest, TheSourceChoiceRefusesWifiWithoutIt) {
+    useWifi("no-such-interface");
+    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    EXPECT_NE(screenText().find("No Wifi connection available!"), std::string::npos);
+    run("tap Wi-Fi");
+    auto alert = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "No Wifi connection available!");
+    EXPECT_EQ(navigation->topViewController(), chooser);
+}
+
+TEST_F(BackupTransferScreensTest, TheSourceChoiceLeadsToTheWifiUploadScreen) {
+    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    chooser->isBackupForFirstLaunch = true;
+    run("tap Wi-Fi");
+    settle(1);
+    auto wifi = std::dynamic_pointer_cast<BackupUploadWifi>(navigation->topViewController());
+    ASSERT_TRUE(wifi) << screenText();
+    EXPECT_TRUE(wifi->isBackupForFirstLaunch);
+    EXPECT_TRUE(serverRunning());
+}
+
+TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
+    platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(WifiServer::kHTTPPortKey);
+    auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+    EXPECT_EQ(options->httpPortTextField()->text(), "7373");
+    const std::string text = screenText();
+    EXPECT_NE(text.find("Wi-Fi transfer port"), std::string::npos) << text;
+    EXPECT_NE(text.find(TimePickerModel::descriptionForTimeInDays("7")), std::string::npos) << text;
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"8080", "8080"}, Case{"0", "8080"}, Case{"65536", "8080"}, Case{"abc", "8080"},
+                          Case{"1", "1"}}) {
+        options->httpPortTextField()->setText(c.typed);
+        options->textDidChanged();
+        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(WifiServer::kHTTPPortKey), c.stored)
+            << c.typed;
+    }
+}
+
+TEST_F(BackupTransferScreensTest, TheReminderCountsDaysAndAnyRowRecordsABackup) {
+    auto reminder = present<BackupReminderViewController>(BackupTransferStoryboard::kReminderScene);
+    EXPECT_EQ(reminder->headerText(), "Your data are important, please take the time to back them up.");
+    run("tap Remind me later");
+    EXPECT_EQ(reminder->headerText(),
+              "Your data are important, please take the time to back them up.\nLast time you made a backup was 0 days ago.");
+    EXPECT_EQ(TimePickerModel::nbDayFromStamp("lastBackupTimeStamp"), 0);
+}
+
+}  // namespace
+}  // namespace kestrin::test
