@@ -27,7 +27,7 @@ release: setup $(RELEASE_DIR)/build.ninja
 run: release
 	$(RELEASE_DIR)/src/kestrin
 
-# The layering check (no UI include in the core, no folder cycles) runs first.
+# The layering check (no folder includes one ranked above it, no cycles among folders) runs first.
 test: build
 	scripts/check-layering
 	cd $(DEBUG_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600

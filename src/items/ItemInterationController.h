@@ -371,6 +371,14 @@ public:
     std::shared_ptr<platform::UIImage> configPreview();
     // Redraws and stores the template's preview; nothing elsewhere.
     void generateConfigPreview();
+    // The template's stored preview picture; null when none was stored (or the
+    // record's identifier cannot name a preview file).
+    static std::shared_ptr<platform::UIImage> storedPreview(const ITEM& item);
+    // Draws the template's card through the registered item renderer, fitted to
+    // the card-grid thumbnail size, and stores it as the template's preview
+    // (replacing an earlier one). False when there is no renderer, the card could
+    // not be drawn or the preview not written; an earlier preview then stays.
+    static bool regeneratePreview(const std::shared_ptr<ITEM>& item);
 
     // ---- Extension web-login record ----
     // The record the action extension reads: secret values as stored, never

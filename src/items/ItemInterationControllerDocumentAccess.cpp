@@ -14,9 +14,9 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
 #include "items/ItemDocumentExport.h"
+#include "items/ItemICFactory.h"
 #include "items/ItemImageRenderer.h"
 #include "items/ItemInterationController.h"
-#include "items/templates/ITEM+previewIC.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSFileManager.h"
@@ -247,12 +247,30 @@ void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const 
 std::shared_ptr<platform::UIImage> ItemInterationController::configPreview() {
     platform::assertMainQueue();
     if (informationIsNotAvailable() || !inConfigStore(context_)) return nullptr;
-    return previewIC::icon(*item_);
+    return storedPreview(*item_);
 }
 
 void ItemInterationController::generateConfigPreview() {
     platform::assertMainQueue();
-    if (!informationIsNotAvailable() && inConfigStore(context_)) previewIC::regeneratePreview(item_);
+    if (!informationIsNotAvailable() && inConfigStore(context_)) regeneratePreview(item_);
+}
+
+std::shared_ptr<platform::UIImage> ItemInterationController::storedPreview(const ITEM& item) {
+    platform::assertMainQueue();
+    return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
+}
+
+bool ItemInterationController::regeneratePreview(const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
+    auto renderer = ItemImageRenderer::shared();
+    if (!item || !renderer) return false;
+    auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
+    if (!ic) return false;
+    auto card = renderer->generateCardFullSizeiOSProtected(*ic, false);
+    if (!card) return false;
+    // Previews are shown at the size of the card-grid thumbnails.
+    auto preview = EncFileManagement::resizeImageForDocumentType(card, FileTypeThumbnailCardSpringBoard);
+    return EncFileManagement::sharedInstance()->createPreviewForItem(item->ITEM_ID(), preview);
 }
 
 }  // namespace kestrin

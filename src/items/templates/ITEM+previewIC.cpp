@@ -1,18 +1,14 @@
 #include <algorithm>
 
 #include "items/templates/ITEM+previewIC.h"
-#include "items/ItemICFactory.h"
-#include "items/ItemImageRenderer.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/TextFolding.h"
-#include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/TYPE.h"
-#include "store/ZMFileType.h"
 
 namespace kestrin::previewIC {
 
@@ -99,23 +95,9 @@ std::optional<std::string> title(const ITEM& item) {
     return english ? std::optional<std::string>(platform::NSLocalizedString(*english)) : std::nullopt;
 }
 
-std::shared_ptr<platform::UIImage> icon(const ITEM& item) {
-    platform::assertMainQueue();
-    return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
-}
+std::shared_ptr<platform::UIImage> icon(const ITEM& item) { return ItemInterationController::storedPreview(item); }
 
-bool regeneratePreview(const std::shared_ptr<ITEM>& item) {
-    platform::assertMainQueue();
-    auto renderer = ItemImageRenderer::shared();
-    if (!item || !renderer) return false;
-    auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
-    if (!ic) return false;
-    auto card = renderer->generateCardFullSizeiOSProtected(*ic, false);
-    if (!card) return false;
-    // Previews are shown at the size of the card-grid thumbnails.
-    auto preview = EncFileManagement::resizeImageForDocumentType(card, FileTypeThumbnailCardSpringBoard);
-    return EncFileManagement::sharedInstance()->createPreviewForItem(item->ITEM_ID(), preview);
-}
+bool regeneratePreview(const std::shared_ptr<ITEM>& item) { return ItemInterationController::regeneratePreview(item); }
 
 const std::vector<std::string>& depreactedItemId() {
     platform::assertMainQueue();

@@ -50,13 +50,9 @@ bool contains(const ITEM& item, const std::string& term);
 std::optional<std::string> englishTitle(const ITEM& item);
 // The English title localised.
 std::optional<std::string> title(const ITEM& item);
-// The template's stored preview picture; null when none was stored (or the
-// record's identifier cannot name a preview file).
+// ItemInterationController::storedPreview.
 std::shared_ptr<platform::UIImage> icon(const ITEM& item);
-// Draws the template's card through the registered item renderer, fitted to
-// the card-grid thumbnail size, and stores it as the template's preview
-// (replacing an earlier one). NO when there is no renderer, the card could
-// not be drawn or the preview not written; an earlier preview then stays.
+// ItemInterationController::regeneratePreview.
 bool regeneratePreview(const std::shared_ptr<ITEM>& item);
 // The identifiers of the retired templates, never offered.
 const std::vector<std::string>& depreactedItemId();
