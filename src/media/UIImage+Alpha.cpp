@@ -6,7 +6,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/DeviceProfile.h"
 
 using platform::CGContext;
 using platform::CGImage;
@@ -68,7 +68,7 @@ std::shared_ptr<UIImage> transparentBorderImage(const std::shared_ptr<UIImage>& 
 
 std::shared_ptr<UIImage> imageByApplyingAlpha(const std::shared_ptr<UIImage>& image, double alpha) {
     if (!image || !image->cgImage()) return nullptr;
-    const double scale = platform::UIScreen::mainScreen()->scale();
+    const double scale = platform::DeviceProfile::current().scale;
     auto context = CGContext::createImageContext(image->size(), false, scale);
     if (!context) return nullptr;
     image->drawInContext(*context, {{0, 0}, image->size()}, platform::CGBlendMode::Multiply,

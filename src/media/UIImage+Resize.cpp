@@ -10,7 +10,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/DeviceProfile.h"
 
 using platform::CGAffineTransform;
 using platform::CGInterpolationQuality;
@@ -160,7 +160,7 @@ std::shared_ptr<UIImage> makeImageCompliantAPI(const std::shared_ptr<UIImage>& i
 
 std::shared_ptr<UIImage> imageWithImageScaledToSize(const std::shared_ptr<UIImage>& image, CGSize size) {
     if (!image || !drawable(size)) return nullptr;
-    const double scale = platform::UIScreen::mainScreen()->scale();
+    const double scale = platform::DeviceProfile::current().scale;
     auto context = platform::CGContext::createImageContext(size, false, scale);
     if (!context) return nullptr;
     image->drawInContext(*context, {{0, 0}, size}, platform::CGBlendMode::Normal, 1);

@@ -4,7 +4,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/foundation/DeviceProfile.h"
 
 using platform::CGRect;
 using platform::UIImage;
@@ -42,7 +42,7 @@ std::shared_ptr<UIImage> roundedCornerImage(const std::shared_ptr<UIImage>& imag
     context->closePath();
     context->clip();
     context->drawImage({{0, 0}, {w, h}}, *pixels);
-    return UIImage::imageWithCGImage(context->makeImage(), platform::UIScreen::mainScreen()->scale());
+    return UIImage::imageWithCGImage(context->makeImage(), platform::DeviceProfile::current().scale);
 }
 
 }  // namespace RoundedCorner
