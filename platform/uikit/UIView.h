@@ -8,6 +8,7 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIGeometry.h"
+#include "platform/graphics/UIViewContentMode.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UILayoutItem.h"
 #include "platform/uikit/UIResponder.h"
@@ -19,11 +20,6 @@ class UIViewController;
 class UIGestureRecognizer;
 class UIMotionEffect;
 class NSLayoutConstraint;
-
-enum class UIViewContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-    TopLeft, TopRight, BottomLeft, BottomRight
-};
 
 using UIViewAutoresizing = unsigned;
 inline constexpr UIViewAutoresizing UIViewAutoresizingNone = 0;

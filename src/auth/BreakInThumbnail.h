@@ -10,7 +10,7 @@ namespace kestrin {
 // (cropped to its centre) inside a transparent border of 5 points, with
 // corners rounded by 6 points, as PNG. The photo is decoded within a pixel
 // bound, so a hostile picture cannot exhaust memory; the thumbnail is made
-// by the media layer's picture resizing. Any thread but the captures'.
+// by the media layer's picture resizing. Any thread.
 class BreakInThumbnail {
 public:
     static constexpr double kSize = 60;

@@ -3,13 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "ZMExtensions/UIImage+Extensions.h"
 #include "media/UIImage+Alpha.h"
 #include "media/UIImage+RoundedCorner.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImageView.h"
 #include "platform/foundation/DeviceProfile.h"
 
 using platform::CGAffineTransform;
@@ -28,11 +26,11 @@ bool transposed(UIImageOrientation orientation) {
            orientation == UIImageOrientation::LeftMirrored || orientation == UIImageOrientation::RightMirrored;
 }
 
-bool drawable(CGSize size) {
+}  // namespace
+
+bool isDrawableSize(CGSize size) {
     return std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0;
 }
-
-}  // namespace
 
 std::shared_ptr<UIImage> thumbnailImage(const std::shared_ptr<UIImage>& image, long thumbnailSize, long borderSize,
                                         long cornerRadius, CGInterpolationQuality quality) {
@@ -49,7 +47,7 @@ std::shared_ptr<UIImage> thumbnailImage(const std::shared_ptr<UIImage>& image, l
 std::shared_ptr<UIImage> resizedImageWithContentMode(const std::shared_ptr<UIImage>& image,
                                                      UIViewContentMode contentMode, CGSize bounds,
                                                      CGInterpolationQuality quality) {
-    if (!image || !drawable(image->size())) return nullptr;
+    if (!image || !isDrawableSize(image->size())) return nullptr;
     const double horizontal = bounds.width / image->size().width;
     const double vertical = bounds.height / image->size().height;
     double ratio = 0;
@@ -75,7 +73,7 @@ std::shared_ptr<UIImage> resizedImageTransformDrawTransposed(const std::shared_p
                                                              const CGAffineTransform& transform, bool transpose,
                                                              CGInterpolationQuality quality) {
     const auto pixels = image ? image->cgImage() : nullptr;
-    if (!pixels || !drawable(newSize)) return nullptr;
+    if (!pixels || !isDrawableSize(newSize)) return nullptr;
     const double scale = image->scale();
     // The target made integral (outward), tolerant of rounding noise.
     const double width = std::ceil(newSize.width * scale - 1e-6), height = std::ceil(newSize.height * scale - 1e-6);
@@ -136,30 +134,8 @@ std::shared_ptr<UIImage> croppedImage(const std::shared_ptr<UIImage>& image, con
     return UIImage::imageWithCGImage(cut, scale);
 }
 
-std::shared_ptr<UIImage> resizedImageWithWithContentModeToSize(const std::shared_ptr<UIImage>& image,
-                                                               UIViewContentMode contentMode, CGSize size) {
-    if (!image || !drawable(size)) return nullptr;
-    auto view = std::make_shared<platform::UIImageView>(CGRect{{0, 0}, size});
-    view->setContentMode(contentMode);
-    view->setImage(image);
-    return zm::captureView(view);
-}
-
-std::shared_ptr<UIImage> resizedImageWithNoInterpolationToSize(const std::shared_ptr<UIImage>& image, CGSize size) {
-    return resizedImageWithWithContentModeToSize(image, UIViewContentMode::ScaleToFill, size);
-}
-
-std::shared_ptr<UIImage> makeImageCompliantAPI(const std::shared_ptr<UIImage>& image) {
-    if (!image) return nullptr;
-    auto view = std::make_shared<platform::UIImageView>(CGRect{{0, 0}, image->size()});
-    view->setBackgroundColor(platform::UIColor::clearColor());
-    view->setImage(image);
-    if (!drawable(image->size())) return nullptr;
-    return zm::captureView(view);
-}
-
 std::shared_ptr<UIImage> imageWithImageScaledToSize(const std::shared_ptr<UIImage>& image, CGSize size) {
-    if (!image || !drawable(size)) return nullptr;
+    if (!image || !isDrawableSize(size)) return nullptr;
     const double scale = platform::DeviceProfile::current().scale;
     auto context = platform::CGContext::createImageContext(size, false, scale);
     if (!context) return nullptr;

@@ -5,7 +5,7 @@
 #include "platform/foundation/CGGeometry.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGeometry.h"
-#include "platform/uikit/UIView.h"
+#include "platform/graphics/UIViewContentMode.h"
 
 namespace platform {
 class UIImage;
@@ -13,10 +13,12 @@ class UIImage;
 
 // Resizing, cropping and thumbnails of pictures. One point is one pixel of
 // the receiver (the app passes camera photos of scale 1); every result is
-// upright. Stateless; any thread except the captures, which draw a view of
-// their own. Each answers null for no picture, one without pixels or an
-// empty target.
+// upright. Stateless, any thread. Each answers null for no picture, one
+// without pixels or an empty target.
 namespace Resize {
+
+// Whether a picture of the size can be drawn: finite and not empty.
+bool isDrawableSize(platform::CGSize size);
 
 // A square thumbnail of side t inside a transparent border of b pixels, its
 // corners rounded with radius r: the picture aspect-filled into t x t, its
@@ -49,14 +51,6 @@ platform::CGAffineTransform transformForOrientation(const std::shared_ptr<platfo
 // scale, orientation Up.
 std::shared_ptr<platform::UIImage> croppedImage(const std::shared_ptr<platform::UIImage>& image,
                                                 const platform::CGRect& bounds, double scale);
-// The picture as an image view of the size and content mode shows it.
-std::shared_ptr<platform::UIImage> resizedImageWithWithContentModeToSize(
-    const std::shared_ptr<platform::UIImage>& image, platform::UIViewContentMode contentMode, platform::CGSize size);
-// The same, stretched to fill the size.
-std::shared_ptr<platform::UIImage> resizedImageWithNoInterpolationToSize(const std::shared_ptr<platform::UIImage>& image,
-                                                                         platform::CGSize size);
-// An upright, redrawn copy of the picture at its own size.
-std::shared_ptr<platform::UIImage> makeImageCompliantAPI(const std::shared_ptr<platform::UIImage>& image);
 // The picture drawn into a transparent picture of the size at the screen's scale.
 std::shared_ptr<platform::UIImage> imageWithImageScaledToSize(const std::shared_ptr<platform::UIImage>& image,
                                                               platform::CGSize size);

@@ -12,6 +12,7 @@
 #include "tests/platform/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
 #include "ui/common/CAGradientLayer+Utils.h"
+#include "ui/common/UIImage+ViewCapture.h"
 #include "ui/common/UIImage+scale.h"
 #include "ui/common/UIImageView+Colors.h"
 
@@ -147,10 +148,10 @@ TEST_F(ImageHelpersTest, ContentModesAndCrops) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->cgImage()->width(), 40u);
     EXPECT_EQ(cut->scale(), 2);
-    auto captured = Resize::resizedImageWithNoInterpolationToSize(photo(), {64, 48});
+    auto captured = ViewCapture::resizedImageWithNoInterpolationToSize(photo(), {64, 48});
     ASSERT_TRUE(captured);
     EXPECT_EQ(captured->size().width, 64);
-    auto upright = Resize::makeImageCompliantAPI(storedSideways(UIImageOrientation::Right));
+    auto upright = ViewCapture::makeImageCompliantAPI(storedSideways(UIImageOrientation::Right));
     ASSERT_TRUE(upright);
     EXPECT_EQ(upright->size().width, 20);
     EXPECT_EQ(upright->imageOrientation(), UIImageOrientation::Up);
