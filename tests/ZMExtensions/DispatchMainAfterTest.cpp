@@ -64,7 +64,7 @@ TEST_F(DispatchMainAfterTest, ZeroDelayNeverRunsInsideTheCall) {
     }));
     EXPECT_FALSE(ran);
     returned = true;
-    ASSERT_TRUE(kestrin::test::pumpUntil([&] { return ran; }));
+    ASSERT_TRUE(kestrin::test::settleUntil([&] { return ran; }));
     EXPECT_TRUE(ranAfterReturn);
 }
 
@@ -91,7 +91,7 @@ TEST_F(DispatchMainAfterTest, WorkScheduledFromAnotherThreadRunsOnTheMainThread)
         });
     });
     worker.join();
-    ASSERT_TRUE(kestrin::test::pumpUntil([&] { return ran.load(); }));
+    ASSERT_TRUE(kestrin::test::settleUntil([&] { return ran.load(); }));
     EXPECT_TRUE(onMain);
 }
 

@@ -14,6 +14,7 @@
 #include "ZMExtensions/UIView+Extensions.h"
 #include "ZMTestSupport.h"
 #include "ZMUITestCase.h"
+#include "platform/foundation/Clock.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIAlertAction.h"

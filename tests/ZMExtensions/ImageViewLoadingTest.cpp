@@ -13,6 +13,7 @@
 #include "ZMExtensions/WebImageManager.h"
 #include "ZMTestSupport.h"
 #include "ZMUITestCase.h"
+#include "platform/foundation/Clock.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/Settling.h"
 #include "platform/uikit/UIImageView.h"

@@ -9,6 +9,7 @@
 #include "ZMExtensions/UITableViewController+Extensions.h"
 #include "ZMExtensions/UIWindow+Extensions.h"
 #include "ZMUITestCase.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"

@@ -67,7 +67,7 @@ protected:
     std::optional<bool> runOnce() {
         std::optional<bool> result;
         EXPECT_TRUE(run->start([&](bool ok) { result = ok; }));
-        EXPECT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(settleUntil([&] { return result.has_value(); }));
         return result;
     }
 
@@ -159,7 +159,7 @@ TEST_F(AutomaticBackupRunTest, TwoStartsMakeOneRun) {
     EXPECT_TRUE(run->start([&](bool ok) { results.push_back(ok); }));
     EXPECT_TRUE(run->isBackingUp());
     EXPECT_FALSE(run->start([&](bool ok) { results.push_back(ok); }));
-    ASSERT_TRUE(pumpUntil([&] { return results.size() == 2; }));
+    ASSERT_TRUE(settleUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(results, (std::vector<bool>{false, true})) << "the refused start hears NO at once";
     EXPECT_EQ(archivesStarted, 1);
     EXPECT_EQ(stamps, 1);

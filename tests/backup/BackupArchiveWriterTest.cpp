@@ -171,7 +171,7 @@ TEST_F(BackupArchiveWriterTest, OneBackupAtATime) {
         ImportExportUtil::createCrossPlateformBackupWithUserPassword(
             kBackupPassword, {}, nullptr, nullptr,
             [&](bool ok, std::optional<std::string> text) { results.emplace_back(ok, std::move(text)); });
-    ASSERT_TRUE(pumpUntil([&] { return results.size() == 2; }));
+    ASSERT_TRUE(settleUntil([&] { return results.size() == 2; }));
     // The second start is refused at once; the first writes its archive.
     EXPECT_EQ(results[0], (std::pair<bool, std::optional<std::string>>{false, std::nullopt}));
     EXPECT_TRUE(results[1].first);

@@ -141,7 +141,7 @@ protected:
                 outcome.ok = ok;
                 outcome.text = std::move(text);
             });
-        EXPECT_TRUE(pumpUntil([&] { return outcome.done; }));
+        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
         drainMainQueue();
         return outcome;
     }
@@ -165,7 +165,7 @@ protected:
                 outcome.ok = ok;
                 outcome.text = std::move(text);
             });
-        EXPECT_TRUE(pumpUntil([&] { return outcome.done; }));
+        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
         drainMainQueue();
         return outcome;
     }

@@ -80,7 +80,7 @@ TEST_F(BackupRestoreEngineTest, AnAutomaticBackupOpensWithThePasscodeOfItsDevice
         read = ok;
         header = std::move(info);
     });
-    ASSERT_TRUE(pumpUntil([&] { return read; }));
+    ASSERT_TRUE(settleUntil([&] { return read; }));
     ASSERT_TRUE(header);
     const auto* device = header->at("bs").data();
     EXPECT_EQ(std::string(device->begin(), device->end()), CryptoHelper::getDeviceID());

@@ -138,7 +138,7 @@ TEST_F(BackupStoreReplacementTest, TheFullReplaceDrawsTheThumbnailsOfEveryItem) 
     ImportExportUtil::importInReplaceModeFromBackupContextInContextWithCancelWithProgressWithCompletion(
         restored(), nullptr, [] { return false; }, [&](double f) { progress.push_back(f); },
         [&](bool ok, std::optional<std::string>) { result = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     EXPECT_EQ(asked, 4u);
     EXPECT_EQ(progress, (std::vector<double>{1.0}));

@@ -56,7 +56,7 @@ TEST_F(BackupTaskRunnerTest, TheRunnerStopsAtTheFirstFailureAndReportsWhatWasDon
                 outcome.done = true;
                 outcome.ok = ok;
             });
-        EXPECT_TRUE(pumpUntil([&] { return outcome.done; }));
+        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
         drainMainQueue();
         return outcome;
     };

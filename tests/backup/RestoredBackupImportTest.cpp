@@ -48,7 +48,7 @@ TEST_F(RestoredBackupImportTest, AppendPutsTheRestoredCategoriesAboveAndKeepsKno
             appended = ok;
             added = std::move(ids);
         });
-    ASSERT_TRUE(pumpUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return added.has_value(); }));
     EXPECT_TRUE(appended);
     EXPECT_EQ(added->size(), 3u);
     EXPECT_EQ(namesIn(*local()), (std::vector<std::string>{"Category A", "Category B", "Category C", "Category X"}));
@@ -66,7 +66,7 @@ TEST_F(RestoredBackupImportTest, AnEmptyRestoredStoreAppendsNothing) {
             appended = ok;
             added = std::move(ids);
         });
-    ASSERT_TRUE(pumpUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return added.has_value(); }));
     EXPECT_TRUE(appended);
     EXPECT_TRUE(added->empty());
     EXPECT_EQ(categoriesIn(*local()), 2u);
@@ -96,7 +96,7 @@ TEST_F(RestoredBackupImportTest, AnAppendThatDoesNotArriveWholeAnswersNoAndKeeps
     appended.reset();
     RestoredBackupImport::importInAppendModeFromBackupContextInContext(
         restored, local(), [&](bool ok, std::vector<std::string>) { appended = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return appended.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return appended.has_value(); }));
     EXPECT_FALSE(*appended);
     EXPECT_TRUE(fs::exists(restoredFolder));
     EXPECT_EQ(namesIn(*restored), (std::vector<std::string>{"Category A"}));
@@ -124,7 +124,7 @@ TEST_F(RestoredBackupImportTest, AnAppendThatFailsHalfWayTakesBackWhatArrivedSoT
             appended = ok;
             added = std::move(ids);
         });
-    ASSERT_TRUE(pumpUntil([&] { return appended.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return appended.has_value(); }));
     platform::NSFileManager::setFaultBeforeRename(nullptr);
     EXPECT_FALSE(*appended);
     EXPECT_TRUE(added.empty());
@@ -137,7 +137,7 @@ TEST_F(RestoredBackupImportTest, AnAppendThatFailsHalfWayTakesBackWhatArrivedSoT
             appended = ok;
             added = std::move(ids);
         });
-    ASSERT_TRUE(pumpUntil([&] { return appended.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return appended.has_value(); }));
     EXPECT_TRUE(*appended);
     auto expected = std::vector<std::string>{"Category A", "Category B", "Category C"};
     expected.insert(expected.end(), before.begin(), before.end());
@@ -159,7 +159,7 @@ TEST_F(RestoredBackupImportTest, TheSummaryCountsTheRestoredStoreAndNeedsTheFile
         RestoredBackupImport::retrieveBackupInfoAtPath(path, restored, [&](bool ok, platform::Value::Dictionary s) {
             result = {true, ok, std::move(s)};
         });
-        EXPECT_TRUE(pumpUntil([&] { return result.done; }));
+        EXPECT_TRUE(settleUntil([&] { return result.done; }));
         return result;
     };
     const auto found = summarize(*written.text);

@@ -38,7 +38,7 @@ protected:
                 EXPECT_FALSE(text.has_value());
                 outcome.result = ok;
             });
-        EXPECT_TRUE(pumpUntil([&] { return outcome.result.has_value(); }));
+        EXPECT_TRUE(settleUntil([&] { return outcome.result.has_value(); }));
         return outcome;
     }
 };

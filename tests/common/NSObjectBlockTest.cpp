@@ -17,7 +17,7 @@ namespace {
 using platform::Clock;
 using platform::MainRunLoop;
 using platform::NSThread;
-using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 
 class NSObjectBlockTest : public kestrin::test::MainQueueFixture {
 protected:
@@ -40,7 +40,7 @@ TEST_F(NSObjectBlockTest, ZeroDelayRunsLaterOnTheMainThreadNeverInsideTheCall) {
         },
         0);
     EXPECT_EQ(runs, 0);
-    ASSERT_TRUE(pumpUntil([&] { return runs == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return runs == 1; }));
     EXPECT_TRUE(onMain);
 }
 
@@ -114,7 +114,7 @@ TEST_F(NSObjectBlockTest, OnMainThreadQueuesBehindEarlierWork) {
         order.push_back("block");
     });
     EXPECT_TRUE(order.empty());
-    ASSERT_TRUE(pumpUntil([&] { return order.size() == 2; }));
+    ASSERT_TRUE(settleUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"earlier", "block"}));
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using platform::Clock;
 using platform::NSThread;
-using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 using kestrin::test::settleUntil;
 
 class NSObjectDispatchTest : public kestrin::test::MainQueueFixture {};
@@ -44,7 +44,7 @@ TEST_F(NSObjectDispatchTest, BackgroundCallbacksRunOffMainAndHandBackToMain) {
                 done = true;
             });
         });
-        ASSERT_TRUE(pumpUntil([&] { return done; })) << c.name;
+        ASSERT_TRUE(settleUntil([&] { return done; })) << c.name;
         EXPECT_TRUE(offMain) << c.name;
         EXPECT_TRUE(backOnMain) << c.name;
     }
@@ -54,7 +54,7 @@ TEST_F(NSObjectDispatchTest, MainCallbacksRunLaterInOrder) {
     std::vector<int> order;
     for (int i = 0; i < 10; ++i) Dispatch::dispatchAsyncMain([&, i] { order.push_back(i); });
     EXPECT_TRUE(order.empty());
-    ASSERT_TRUE(pumpUntil([&] { return order.size() == 10; }));
+    ASSERT_TRUE(settleUntil([&] { return order.size() == 10; }));
     for (int i = 0; i < 10; ++i) EXPECT_EQ(order[i], i);
 }
 
@@ -73,7 +73,7 @@ TEST_F(NSObjectDispatchTest, CompletionRunsOnMainWithTheWorksFlag) {
                 received = success;
             });
         EXPECT_FALSE(received.has_value());
-        ASSERT_TRUE(pumpUntil([&] { return received.has_value(); })) << flag;
+        ASSERT_TRUE(settleUntil([&] { return received.has_value(); })) << flag;
         EXPECT_EQ(*received, flag);
         EXPECT_TRUE(workOffMain);
         EXPECT_TRUE(completionOnMain);
@@ -86,7 +86,7 @@ TEST_F(NSObjectDispatchTest, MissingCompletionOrWorkIsSkipped) {
     Dispatch::dispatchAsyncBackgroundDefaultMainComletion(nullptr, [](bool) { FAIL() << "no work, no completion"; });
     Dispatch::dispatchAsyncMain(nullptr);
     Dispatch::dispatchAsyncMainWithDelay(nullptr, 0);
-    EXPECT_TRUE(pumpUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(settleUntil([&] { return ran.load(); }));
     EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
 }
 
@@ -106,7 +106,7 @@ TEST_F(NSObjectDispatchTest, DelayedMainCallbackWaitsForTheDelayOnAWorker) {
     EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
     EXPECT_FALSE(ran);
     Clock::advance(0.5);
-    ASSERT_TRUE(pumpUntil([&] { return ran; }));
+    ASSERT_TRUE(settleUntil([&] { return ran; }));
     EXPECT_TRUE(onMain);
 }
 

@@ -116,7 +116,7 @@ TEST_F(ItemCommitFailureTest, AFailedAsynchronousCommitOfAnItemIsNotSavedByAnoth
     failWritesNamed("item-info.plist", ENOSPC);
     std::optional<bool> result;
     item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { result = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     platform::NSFileManager::setFaultBeforeRename(nullptr);
     EXPECT_EQ(result, false);
 

@@ -173,7 +173,7 @@ TEST_F(ItemCommitTest, AsynchronousImportEndsOnTheMainQueueAndRefusesASecondComm
     EXPECT_TRUE(item->isSavingOnDisk());
     item->commitChangesWithChangeNotificationAsynch(true, [&](bool ok, const std::string&) { second = ok; });
     EXPECT_EQ(second, false) << "refused at once";
-    ASSERT_TRUE(pumpUntil([&] { return first.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return first.has_value(); }));
     EXPECT_EQ(first, true);
     EXPECT_EQ(firstThread, mainThread);
     EXPECT_FALSE(item->isSavingOnDisk());
@@ -234,7 +234,7 @@ TEST_F(ItemCommitTest, ControllerLetGoDuringTheDiskStepIsDestroyedOnTheMainQueue
     item->commitChangesWithChangeNotificationAsynch(
         false, [&completed, hold = HoldWorkerUntilReleased{released}](bool, const std::string&) { completed = true; });
     item.reset();  // the last owner outside the commit lets go while the disk step runs
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         if (completed) *released = true;
         return destroyed->get().has_value();
     }));
@@ -250,7 +250,7 @@ TEST_F(ItemCommitTest, AsynchronousFailureRemovesTheNewItemAndKeepsTheSource) {
     fs::create_directories(itemFolder(*local(), kCategoryID, *item->itemID()) / "file" / "blocker");
     std::optional<bool> result;
     item->commitChangesWithChangeNotificationAsynch(true, [&](bool ok, const std::string&) { result = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result, false);
     EXPECT_TRUE(fs::exists(source));
     EXPECT_TRUE(changes.empty());

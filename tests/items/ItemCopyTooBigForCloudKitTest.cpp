@@ -19,7 +19,7 @@ protected:
     static void drainMainQueue() {
         bool drained = false;
         platform::DispatchQueue::main()->async([&drained] { drained = true; });
-        ASSERT_TRUE(pumpUntil([&drained] { return drained; }));
+        ASSERT_TRUE(settleUntil([&drained] { return drained; }));
     }
 };
 

@@ -104,7 +104,7 @@ TEST_F(ItemDocumentAccessTest, AsynchronousExportAnswersOnTheMainQueue) {
                 EXPECT_TRUE(ok);
                 results.push_back(paths);
             });
-    ASSERT_TRUE(pumpUntil([&] { return results.size() == 2; }));
+    ASSERT_TRUE(settleUntil([&] { return results.size() == 2; }));
     ASSERT_EQ(results[0].size(), 1u);
     ASSERT_EQ(results[1].size(), 1u);
     EXPECT_NE(results[0][0], results[1][0]);
@@ -122,7 +122,7 @@ TEST_F(ItemDocumentAccessTest, AsynchronousExportAnswersOnTheMainQueue) {
         answered = true;
         result = ok || !paths.empty();
     });
-    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    ASSERT_TRUE(settleUntil([&] { return answered; }));
     EXPECT_FALSE(result);
 }
 

@@ -70,7 +70,7 @@ TEST_F(ItemPackageTest, TheAsynchronousCommitStoresAPackageAndACopyKeepsTheCalle
     ASSERT_TRUE(item);
     std::optional<bool> result;
     item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { result = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     ASSERT_EQ(result, true);
     EXPECT_EQ(treeOf(source), original) << "the caller's package is untouched";
     const auto copy = item->fileNotEncryptedOnDisk(false);
@@ -87,7 +87,7 @@ TEST_F(ItemPackageTest, AFailedStoreKeepsThePackageAndReportsIt) {
     ASSERT_TRUE(item);
     std::optional<bool> result;
     item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { result = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result, false);
     EXPECT_EQ(treeOf(source), original);
     EXPECT_FALSE(ErrorManagement::recordedReports().empty());

@@ -18,7 +18,7 @@ protected:
             const auto drawing = manager()->thumbnailItemICBeeingGenerated();
             advance(ItemStatusManager::kGenerationDelay);
             // Until that item is done (the next may start at once).
-            pumpUntil([&] { return manager()->thumbnailItemICBeeingGenerated() != drawing; }, 5.0);
+            settleUntil([&] { return manager()->thumbnailItemICBeeingGenerated() != drawing; }, 5.0);
         }
         return false;
     }
@@ -67,7 +67,7 @@ TEST_F(ItemStatusManagerTest, AMissingThumbnailIsQueuedDrawnAndWrittenWithItsOut
         EXPECT_FALSE(exists(*ic, FileTypeThumbnailCardSpringBoard));
 
         advance(0.1);
-        ASSERT_TRUE(pumpUntil([&] { return changesNaming(id) > 0; }));
+        ASSERT_TRUE(settleUntil([&] { return changesNaming(id) > 0; }));
         EXPECT_EQ(ic->status(), uint32_t(OK));
         EXPECT_FALSE(ItemStatusManager::isInError(id));
         for (int type : {FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode, FileTypeItemIconCache})
@@ -122,7 +122,7 @@ TEST_F(ItemStatusManagerTest, AThirdWaitingItemHandsTheWorkToTheBulkRegeneration
     manager()->queueItemForThumbnailGeneration(committedItem("d"));
     ASSERT_EQ(manager()->serialTaskListItemIC().size(), 3u);
     advance(ItemStatusManager::kGenerationDelay);
-    ASSERT_TRUE(pumpUntil([&] { return fullRequests > 0; }));
+    ASSERT_TRUE(settleUntil([&] { return fullRequests > 0; }));
     EXPECT_EQ(fullRequests, 1);
     EXPECT_FALSE(manager()->thumbnailItemICBeeingGenerated());
     EXPECT_EQ(manager()->serialTaskListItemIC().size(), 3u) << "nothing is taken from the list";
@@ -235,7 +235,7 @@ TEST_F(ItemStatusManagerTest, AnItemUpdatedFromItsFilesIsDrawnAgain) {
         statusChanges.clear();
 
         FileChanges::itemDidUpdateAtUrl(local(), info.parent_path());
-        ASSERT_TRUE(pumpUntil([&] { return ic->order() == 42.0; }));
+        ASSERT_TRUE(settleUntil([&] { return ic->order() == 42.0; }));
         if (!c.canDeprecate) {
             EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
             EXPECT_TRUE(exists(*ic, FileTypeThumbnailCardListMode));
@@ -243,7 +243,7 @@ TEST_F(ItemStatusManagerTest, AnItemUpdatedFromItsFilesIsDrawnAgain) {
             ASSERT_TRUE(drainQueue());
             continue;
         }
-        ASSERT_TRUE(pumpUntil([&] { return !statusChanges.empty(); }));
+        ASSERT_TRUE(settleUntil([&] { return !statusChanges.empty(); }));
         EXPECT_EQ(statusChanges[0], std::make_pair(uint32_t(CacheThumbnailGenerating), id));
         EXPECT_FALSE(exists(*ic, FileTypeThumbnailCardListMode));
         EXPECT_TRUE(outdatedExists(*ic, FileTypeThumbnailCardListMode)) << "shown until the new one is drawn";

@@ -131,7 +131,7 @@ TEST_F(ItemThumbnailsTest, ListCellsReadTheirPicturesAwayFromTheMainQueue) {
                 ++asked;
                 goOn = c.goOn;
             });
-        ASSERT_TRUE(pumpUntil([&] { return asked > 0 && (!c.goOn || result.has_value()); }));
+        ASSERT_TRUE(settleUntil([&] { return asked > 0 && (!c.goOn || result.has_value()); }));
         EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
         if (!c.goOn) {
             EXPECT_FALSE(result.has_value()) << "the cell moved on: no completion";
@@ -145,7 +145,7 @@ TEST_F(ItemThumbnailsTest, ListCellsReadTheirPicturesAwayFromTheMainQueue) {
     std::optional<SolidImageRenderer::ImagePtr> result;
     ic->thumbnailCardTitleWithCompletionContinueBlock(
         false, [&](SolidImageRenderer::ImagePtr image) { result = image; }, [](bool& goOn) { goOn = true; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result) << "status 100 names no picture";
 
     // The list icon: no icon file and no built-in icon gives nothing.
@@ -211,7 +211,7 @@ TEST_F(ItemThumbnailsTest, RegenerationWithoutTheKeyChangesNothing) {
     std::optional<bool> result;
     ic->regenerateCacheInformationAsychWithCompletionBlock([&](bool ok, const std::string&) { result = ok; });
     EXPECT_FALSE(result);
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
 }
 

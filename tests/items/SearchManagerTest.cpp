@@ -200,7 +200,7 @@ TEST_F(SearchManagerTest, SearchViewCountsAsynchronously) {
     EXPECT_EQ(searchView->itemCount(), -1);
     EXPECT_TRUE(searchView->itemsCountingInProgress());
     EXPECT_EQ(searchView->itemCountDescription(), "...");  // a second ask starts no second count
-    ASSERT_TRUE(pumpUntil([&] { return !searchView->itemsCountingInProgress(); }));
+    ASSERT_TRUE(settleUntil([&] { return !searchView->itemsCountingInProgress(); }));
     // 6 stored favourites (of 7 favourites, one in conflict) plus A and C.
     EXPECT_EQ(searchView->lastItemCount(), 9);
     EXPECT_EQ(searchView->itemCountDescription(), "9");  // the next count answers the last value at once

@@ -38,7 +38,7 @@ protected:
         bool finished = false;
         source.moveCategoryAtIndexPathToIndexPath(from, to, [&finished] { finished = true; });
         EXPECT_FALSE(finished) << "the move waits for the screen's own animation";
-        ASSERT_TRUE(pumpUntil([&] { return finished; }));
+        ASSERT_TRUE(settleUntil([&] { return finished; }));
     }
 };
 

@@ -11,7 +11,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIColor+util.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
 
 namespace kestrin {

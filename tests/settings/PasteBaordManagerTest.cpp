@@ -11,7 +11,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "settings/SettingsKeys.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIFont+Utils.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "store/ErrorManagement.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -56,7 +56,7 @@ protected:
     // Pumps the main queue and moves the clock on until `done` holds.
     bool waitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 400 && !done(); ++i) {
-            pumpUntil(done, 0.02);
+            settleUntil(done, 0.02);
             settle(0.1);
         }
         return done();

@@ -14,7 +14,7 @@
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/RecordingServiceClient.h"
 #include "shell/ShellHooks.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"
 

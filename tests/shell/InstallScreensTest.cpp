@@ -20,7 +20,7 @@
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/InstallProgressPanel.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/shell/InstallerFixture.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"

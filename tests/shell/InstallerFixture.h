@@ -117,14 +117,14 @@ protected:
         Run run;
         installer->createContextAndFetchDataWithNavigationController(nullptr, recordProgress(run),
                                                                      recordCompletion(run));
-        EXPECT_TRUE(pumpUntil([&] { return run.success.has_value(); }));
+        EXPECT_TRUE(settleUntil([&] { return run.success.has_value(); }));
         return run;
     }
     Run finish() {
         Run run;
         installer->finishInstallOnceAuthenticatedWithNavigationController(nullptr, recordProgress(run),
                                                                           recordCompletion(run));
-        EXPECT_TRUE(pumpUntil([&] { return run.success.has_value(); }));
+        EXPECT_TRUE(settleUntil([&] { return run.success.has_value(); }));
         return run;
     }
 

@@ -21,7 +21,7 @@
 #include "shell/RemoteMessagingManager.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellSingletons.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/LocalHTTPServer.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
@@ -137,7 +137,7 @@ protected:
     }
     bool waitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 400 && !done(); ++i) {
-            pumpUntil(done, 0.02);
+            settleUntil(done, 0.02);
             settle(0.1);
         }
         return done();

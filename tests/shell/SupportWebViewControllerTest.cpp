@@ -68,7 +68,7 @@ protected:
     // Pumps the main queue (turning the virtual clock) until `done` holds.
     bool waitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 300 && !done(); ++i) {
-            pumpUntil(done, 0.02);
+            settleUntil(done, 0.02);
             settle(0.05);
         }
         return done();

@@ -259,7 +259,7 @@ TEST_F(ContextKeyRecordsTest, AChangedRecordFileIsAppliedOnTheContextsQueue) {
     ASSERT_TRUE(file_structure::writeDictToFile(file, remote));
     Keys::addKeyInContextWithURL(store, file);
     EXPECT_EQ(recordCount(*store), 0u);  // not yet: queued
-    ASSERT_TRUE(pumpUntil([&] { return recordCount(*store) == 1u; }));
+    ASSERT_TRUE(settleUntil([&] { return recordCount(*store) == 1u; }));
     auto record = ContextKeyInteractionController::contextKeyForDeviceID("DEV-R", *store);
     EXPECT_EQ(record->lastUpdated(), platform::Date::fromTimeIntervalSince1970(1600000000));
     EXPECT_EQ(record->iter_cnt(), 10000);

@@ -268,7 +268,7 @@ TEST_F(SelfDestructionTest, WaitsForRemovalsThatCompleteLater) {
     // The remote store has not answered: nothing private is gone yet, nothing reported.
     EXPECT_FALSE(result);
     EXPECT_TRUE(fs::exists(EncFileManagement::fileAppKeys()));
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result, true);
     expectNothingLeft();
 }

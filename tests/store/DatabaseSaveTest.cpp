@@ -45,7 +45,7 @@ TEST_F(DatabaseSaveTest, ASaveAskedForOffTheMainThreadHappensLaterOnTheMainThrea
     worker.join();
     EXPECT_FALSE(answered);  // not saved yet
     EXPECT_TRUE(store->moc()->hasChanges());
-    ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(*outcome);
     EXPECT_FALSE(store->moc()->hasChanges());
 }

@@ -132,7 +132,7 @@ TEST_F(PasswordClassFakeTest, RemovalForgetsTheDecoySafe) {
     ASSERT_TRUE(setUpDecoy("1357"));
     std::optional<bool> result;
     fake->removeAssociatedContextWithCompletion([&](bool removed) { result = removed; });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     EXPECT_FALSE(fake->isFakeSafeAvailable());
     EXPECT_FALSE(fake->hasFakeSafePasswordCode());

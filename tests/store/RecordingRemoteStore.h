@@ -125,7 +125,7 @@ inline void drainMainQueue() {
     for (int round = 0; round < 3; ++round) {
         bool ran = false;
         platform::DispatchQueue::main()->async([&ran] { ran = true; });
-        pumpUntil([&ran] { return ran; });
+        settleUntil([&ran] { return ran; });
     }
 }
 

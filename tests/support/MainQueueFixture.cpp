@@ -16,10 +16,6 @@ void cleanUpMainQueue() {
     platform::Clock::useReal();
 }
 
-bool pumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
-    return platform::pumpMainQueueUntil(done, timeoutSeconds);
-}
-
 void MainQueueFixture::useVirtualClock(double start) { platform::Clock::useVirtual(start); }
 
 }  // namespace kestrin::test

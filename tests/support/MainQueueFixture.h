@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrin::test {
+#include "tests/support/SettleUntil.h"
 
-// Generous bound for pumping the main queue: long enough for a loaded CI
-// machine, short enough that a hang fails the test rather than the run.
-inline constexpr double kPumpTimeoutSeconds = 20.0;
+namespace kestrin::test {
 
 // Names the calling thread main and starts from an empty main queue, no
 // timers and the real clock. Fixtures of other kinds call these two directly.
@@ -16,9 +14,6 @@ void prepareMainQueue();
 // Drops what a test left on the main queue and returns to the real clock
 // (which also ends sleeps on the virtual clock).
 void cleanUpMainQueue();
-
-// Pumps the main queue on the calling (main) thread until `done` holds.
-bool pumpUntil(const std::function<bool()>& done, double timeoutSeconds = kPumpTimeoutSeconds);
 
 // A test whose own thread is the main thread.
 class MainQueueFixture : public ::testing::Test {

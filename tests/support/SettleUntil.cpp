@@ -7,7 +7,7 @@
 namespace kestrin::test {
 
 bool settleUntil(const std::function<bool()>& done, double timeoutSeconds, double clockStep) {
-    return pumpUntil(
+    return platform::pumpMainQueueUntil(
         [&] {
             if (done()) return true;
             if (clockStep > 0 && platform::Clock::isVirtual() && platform::Settling::isSettled()) {

@@ -2,9 +2,11 @@
 
 #include <functional>
 
-#include "tests/support/MainQueueFixture.h"
-
 namespace kestrin::test {
+
+// Generous bound for a wait on the main queue: long enough for a loaded CI
+// machine, short enough that a hang fails the test rather than the run.
+inline constexpr double kPumpTimeoutSeconds = 20.0;
 
 // The one wait of a test for work to land: runs the main queue and its due
 // timers on the calling thread (main) until `done` holds, checking it after

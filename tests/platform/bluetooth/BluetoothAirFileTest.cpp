@@ -112,7 +112,7 @@ public:
 TEST_F(BluetoothAirDeviceFileTest, AdvertisersRepeatOnTheClockAndADamagedFileChangesNothing) {
     auto delegate = std::make_shared<CountingDelegate>();
     auto central = platform::CBCentralManager::make(delegate, nullptr);  // main queue
-    ASSERT_TRUE(pumpUntil([&] { return delegate->states == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return delegate->states == 1; }));
     central->scanForPeripheralsWithServices({}, true);
 
     ASSERT_TRUE(platform::PropertyList::writeFile(withAdvertisers({advertiser("W Activite", "01", -50, 5)}),
@@ -121,7 +121,7 @@ TEST_F(BluetoothAirDeviceFileTest, AdvertisersRepeatOnTheClockAndADamagedFileCha
     ASSERT_TRUE(BluetoothAir::shared()->loadDeviceSettings());
     for (int i = 0; i < 3; ++i) {
         platform::Clock::advance(5);
-        ASSERT_TRUE(pumpUntil([&] { return delegate->sightings == i + 1; }));
+        ASSERT_TRUE(settleUntil([&] { return delegate->sightings == i + 1; }));
     }
 
     std::filesystem::resize_file(BluetoothAir::deviceSettingsPath(), 10);
@@ -129,7 +129,7 @@ TEST_F(BluetoothAirDeviceFileTest, AdvertisersRepeatOnTheClockAndADamagedFileCha
     EXPECT_FALSE(BluetoothAir::shared()->loadDeviceSettings(&error));
     EXPECT_TRUE(BluetoothAir::shared()->isPoweredOn());
     platform::Clock::advance(5);
-    EXPECT_TRUE(pumpUntil([&] { return delegate->sightings == 4; }));  // the old advertiser goes on
+    EXPECT_TRUE(settleUntil([&] { return delegate->sightings == 4; }));  // the old advertiser goes on
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(waitForEvents(1));
     }
     bool waitForEvents(size_t n) {
-        return pumpUntil([&] { return delegate->count() >= n; });
+        return settleUntil([&] { return delegate->count() >= n; });
     }
     // Waits until the Bluetooth queue has run everything queued so far.
     void drain() {

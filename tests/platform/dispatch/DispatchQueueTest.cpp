@@ -24,7 +24,7 @@ using platform::DispatchPriority;
 using platform::DispatchQueue;
 using platform::MainRunLoop;
 using platform::NSThread;
-using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 
 class DispatchQueueTest : public kestrin::test::MainQueueFixture {};
 
@@ -47,7 +47,7 @@ TEST_F(DispatchQueueTest, MainQueueRunsLaterInOrderOnTheMainThread) {
             order.push_back(i);
         });
     EXPECT_TRUE(order.empty()) << "main-queue work ran inside async";
-    ASSERT_TRUE(pumpUntil([&] { return order.size() == 100; }));
+    ASSERT_TRUE(settleUntil([&] { return order.size() == 100; }));
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
     EXPECT_TRUE(allOnMain);
 }
@@ -63,7 +63,7 @@ TEST_F(DispatchQueueTest, MainQueueKeepsEachPostersOrder) {
                 DispatchQueue::main()->async([&, t, i] { received.emplace_back(t, i); });
         });
     for (auto& p : posters) p.join();
-    ASSERT_TRUE(pumpUntil([&] { return received.size() == kThreads * kItems; }));
+    ASSERT_TRUE(settleUntil([&] { return received.size() == kThreads * kItems; }));
     std::vector<int> next(kThreads, 0);
     for (const auto& [t, i] : received) {
         EXPECT_EQ(i, next[t]) << "poster " << t;
@@ -83,7 +83,7 @@ TEST_F(DispatchQueueTest, GlobalQueuesRunOffMainAndHandBackToMain) {
                 done = true;
             });
         });
-        ASSERT_TRUE(pumpUntil([&] { return done; })) << static_cast<int>(priority);
+        ASSERT_TRUE(settleUntil([&] { return done; })) << static_cast<int>(priority);
         EXPECT_TRUE(ranOffMain) << static_cast<int>(priority);
         EXPECT_TRUE(backOnMain) << static_cast<int>(priority);
     }
@@ -105,7 +105,7 @@ TEST_F(DispatchQueueTest, GlobalQueueRunsItemsConcurrently) {
         secondSaw = waitFor(first);
         ++ended;
     });
-    ASSERT_TRUE(pumpUntil([&] { return ended == 2; }, 60));
+    ASSERT_TRUE(settleUntil([&] { return ended == 2; }, 60));
     EXPECT_TRUE(firstSaw);
     EXPECT_TRUE(secondSaw);
 }
@@ -130,7 +130,7 @@ TEST_F(DispatchQueueTest, SerialQueueRunsOneAtATimeInOrder) {
         });
     bool done = false;
     queue->async([&] { DispatchQueue::main()->async([&] { done = true; }); });
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }));
     ASSERT_EQ(order.size(), static_cast<size_t>(kItems));
     for (int i = 0; i < kItems; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(mostInFlight, 1);
@@ -143,7 +143,7 @@ TEST_F(DispatchQueueTest, SerialQueueFinishesQueuedWorkAfterBeingReleased) {
         auto queue = DispatchQueue::serial("released");
         for (int i = 0; i < 20; ++i) queue->async([&] { ++ran; });
     }
-    EXPECT_TRUE(pumpUntil([&] { return ran == 20; }));
+    EXPECT_TRUE(settleUntil([&] { return ran == 20; }));
 }
 
 TEST_F(DispatchQueueTest, AfterOnVirtualClockWaitsForTheDelayThenRunsOnTheQueue) {
@@ -158,7 +158,7 @@ TEST_F(DispatchQueueTest, AfterOnVirtualClockWaitsForTheDelayThenRunsOnTheQueue)
     MainRunLoop::advanceVirtualClock(4.9);
     EXPECT_FALSE(ran);
     MainRunLoop::advanceVirtualClock(0.1);
-    ASSERT_TRUE(pumpUntil([&] { return ran.load(); }));
+    ASSERT_TRUE(settleUntil([&] { return ran.load(); }));
     EXPECT_TRUE(ranOffMain);
 }
 
@@ -169,7 +169,7 @@ TEST_F(DispatchQueueTest, EmptyWorkIsIgnored) {
     DispatchQueue::main()->after(0, {});
     bool ran = false;
     DispatchQueue::main()->async([&] { ran = true; });
-    EXPECT_TRUE(pumpUntil([&] { return ran; }));
+    EXPECT_TRUE(settleUntil([&] { return ran; }));
 }
 
 TEST_F(DispatchQueueTest, IsMainThreadOnlyOnTheNamedThread) {
@@ -180,7 +180,7 @@ TEST_F(DispatchQueueTest, IsMainThreadOnlyOnTheNamedThread) {
 }
 
 TEST_F(DispatchQueueTest, PumpGivesUpAfterItsBound) {
-    EXPECT_FALSE(pumpUntil([] { return false; }, 0.05));
+    EXPECT_FALSE(settleUntil([] { return false; }, 0.05));
 }
 
 TEST_F(DispatchQueueTest, RunReturnsOnStopAfterEarlierWork) {
@@ -225,7 +225,7 @@ TEST_F(DispatchQueueTest, SleepOnVirtualClockEndsWhenTheClockReachesIt) {
     settle();
     EXPECT_FALSE(woke);
     Clock::advance(5.0);
-    EXPECT_TRUE(pumpUntil([&] { return woke.load(); }));
+    EXPECT_TRUE(settleUntil([&] { return woke.load(); }));
 }
 
 TEST_F(DispatchQueueTest, SleepOnVirtualClockEndsWhenBackOnRealTime) {
@@ -241,7 +241,7 @@ TEST_F(DispatchQueueTest, SleepOnVirtualClockEndsWhenBackOnRealTime) {
     ASSERT_TRUE(waitFor(sleeping));
     settle();
     Clock::useReal();
-    EXPECT_TRUE(pumpUntil([&] { return woke.load(); }));
+    EXPECT_TRUE(settleUntil([&] { return woke.load(); }));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using platform::NSNotification;
 using platform::NSNotificationCenter;
 using platform::NSThread;
 using platform::Value;
-using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 
 class MainQueueNotificationTest : public kestrin::test::MainQueueFixture {};
 
@@ -39,7 +39,7 @@ TEST_F(MainQueueNotificationTest, PostsFromWorkersArriveOnMainInEachPostersOrder
                                                       Value(Value::Dictionary{{"thread", t}, {"index", i}}));
         });
     for (auto& p : posters) p.join();
-    ASSERT_TRUE(pumpUntil([&] { return received.size() == kThreads * kPosts; }));
+    ASSERT_TRUE(settleUntil([&] { return received.size() == kThreads * kPosts; }));
     EXPECT_TRUE(allOnMain);
     std::vector<int64_t> next(kThreads, 0);
     for (const auto& [t, i] : received) {
@@ -58,7 +58,7 @@ TEST_F(MainQueueNotificationTest, PostOnMainIsQueuedAndKeepsObjectAndUserInfo) {
     const Value userInfo(Value::Dictionary{{"itemChangeType", 2}});
     platform::postNotificationOnMainQueue("changeOnItem", &sender, userInfo);
     EXPECT_TRUE(received.empty()) << "observers ran inside the post";
-    ASSERT_TRUE(pumpUntil([&] { return received.size() == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0].name, "changeOnItem");
     EXPECT_EQ(received[0].object, &sender);
     EXPECT_EQ(received[0].userInfo, userInfo);

@@ -12,7 +12,7 @@
 namespace {
 
 using platform::MainQueueReleased;
-using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 
 // Records the thread its destructor ran on.
 struct Probe {
@@ -41,7 +41,7 @@ TEST_F(MainQueueReleasedTest, LastHolderLetGoOnAWorkerIsReleasedOnTheMainQueue) 
     }
     std::thread([last = std::move(onMain)] {}).join();
     EXPECT_FALSE(destroyedOn->has_value()) << "handed to the main queue, not released on the worker";
-    ASSERT_TRUE(pumpUntil([&] { return destroyedOn->has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return destroyedOn->has_value(); }));
     EXPECT_EQ(**destroyedOn, std::this_thread::get_id());
 }
 

@@ -21,7 +21,7 @@ using platform::DispatchQueue;
 using platform::MainRunLoop;
 using platform::NSThread;
 using platform::NSTimer;
-using kestrin::test::pumpUntil;
+using kestrin::test::settleUntil;
 
 constexpr double kStart = 1.0e9;
 
@@ -69,7 +69,7 @@ TEST_F(NSTimerTest, ZeroIntervalFiresLaterNeverInsideTheCall) {
     auto timer = NSTimer::scheduledTimerWithTimeInterval(0, false, recorder("now"));
     DispatchQueue::main()->after(-1.0, [this] { fires.push_back({"after", 0}); });
     EXPECT_TRUE(fires.empty());
-    EXPECT_TRUE(pumpUntil([&] { return fires.size() == 2; }));
+    EXPECT_TRUE(settleUntil([&] { return fires.size() == 2; }));
     EXPECT_EQ(names(), (std::vector<std::string>{"now", "after"}));
 }
 
@@ -94,8 +94,8 @@ TEST_F(NSTimerTest, JumpOfTheClockFiresDueTimersInOrderAndSkipsMissedRepeats) {
     auto once = NSTimer::scheduledTimerWithTimeInterval(0.5, false, recorder("once"));
     auto later = NSTimer::scheduledTimerWithTimeInterval(9.0, false, recorder("later"));
     Clock::advance(3.5);
-    ASSERT_TRUE(pumpUntil([&] { return fires.size() == 2; }));
-    EXPECT_FALSE(pumpUntil([&] { return fires.size() > 2; }, 0.1));
+    ASSERT_TRUE(settleUntil([&] { return fires.size() == 2; }));
+    EXPECT_FALSE(settleUntil([&] { return fires.size() > 2; }, 0.1));
     EXPECT_EQ(names(), (std::vector<std::string>{"once", "repeat"}));
     // The repeating timer keeps its rhythm: next at 4, not at 4.5 or 2.
     EXPECT_NEAR(repeating->fireDate().timeIntervalSince1970() - kStart, 4.0, 1e-6);
@@ -152,7 +152,7 @@ TEST_F(NSTimerTest, AdvanceFromAnotherThreadWakesThePumpingLoop) {
     auto timer = NSTimer::scheduledTimerWithTimeInterval(2.0, false, recorder("due"));
     std::thread advancer([] { Clock::advance(2.0); });
     // The loop waits on the virtual clock; the advance must wake it.
-    EXPECT_TRUE(pumpUntil([&] { return fires.size() == 1; }));
+    EXPECT_TRUE(settleUntil([&] { return fires.size() == 1; }));
     advancer.join();
 }
 
@@ -177,7 +177,7 @@ TEST_F(NSTimerRealClockTest, TimerFiresOnTheRealClockWhilePumping) {
     auto timer = NSTimer::scheduledTimerWithTimeInterval(0.05, true, [&](NSTimer& t) {
         if (++ran == 3) t.invalidate();
     });
-    EXPECT_TRUE(pumpUntil([&] { return ran == 3; }));
+    EXPECT_TRUE(settleUntil([&] { return ran == 3; }));
     EXPECT_FALSE(timer->isValid());
 }
 

@@ -57,7 +57,7 @@ protected:
             auto image = jpeg ? ImageDecoder::decode(*jpeg) : nullptr;
             width = image ? int(image->width()) : 0;
         });
-        EXPECT_TRUE(pumpUntil([&] { return width >= 0; }));
+        EXPECT_TRUE(settleUntil([&] { return width >= 0; }));
         return width;
     }
 };
@@ -170,7 +170,7 @@ TEST_F(CameraStandInTest, PermissionAndTheAnswerToARequestComeFromTheDeviceSetti
         EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), c.status);
         std::atomic<int> granted{-1};
         AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, [&](bool yes) { granted = yes; });
-        EXPECT_TRUE(pumpUntil([&] { return granted >= 0; }));
+        EXPECT_TRUE(settleUntil([&] { return granted >= 0; }));
         EXPECT_EQ(granted == 1, c.granted);
         EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), c.after) << "the answer is kept";
     }

@@ -75,7 +75,7 @@ TEST_F(PhotoLibraryAssetsTest, PermissionComesFromTheDeviceSettings) {
         ASSERT_TRUE(PHPhotoLibrary::setAuthorizationStatus(PHAuthorizationStatus::NotDetermined, answer));
         std::atomic<int> status{-1};
         PHPhotoLibrary::requestAuthorization([&](PHAuthorizationStatus s) { status = int(s); });
-        ASSERT_TRUE(pumpUntil([&] { return status >= 0; }));
+        ASSERT_TRUE(settleUntil([&] { return status >= 0; }));
         const auto expected = answer ? PHAuthorizationStatus::Authorized : PHAuthorizationStatus::Denied;
         EXPECT_EQ(status, int(expected));
         EXPECT_EQ(PHPhotoLibrary::authorizationStatus(), expected) << "the answer is kept";
@@ -93,7 +93,7 @@ TEST_F(PhotoLibraryAssetsTest, ImageDataComesOnTheMainQueueWithItsFile) {
         info = i;
         done = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->size(), 3 * PHImageManager::kChunkBytes + 5);
     EXPECT_EQ(info[PHImageFileURLKey].stringOr(), file.string());
@@ -114,7 +114,7 @@ TEST_F(PhotoLibraryAssetsTest, ChunksStreamTheFileAndACancelStopsThem) {
             return true;
         },
         [&](bool ok, const Value&) { complete = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return complete >= 0; }));
+    ASSERT_TRUE(settleUntil([&] { return complete >= 0; }));
     EXPECT_EQ(complete, 1);
     EXPECT_EQ(total, 4 * PHImageManager::kChunkBytes);
     EXPECT_LE(largest, PHImageManager::kChunkBytes) << "never the whole file at once";
@@ -133,7 +133,7 @@ TEST_F(PhotoLibraryAssetsTest, ChunksStreamTheFileAndACancelStopsThem) {
         [&](bool ok, const Value& info) { cancelled = !ok && info[PHImageCancelledKey].boolOr(); });
     manager->cancelImageRequest(id);
     lock.unlock();
-    ASSERT_TRUE(pumpUntil([&] { return cancelled >= 0; }));
+    ASSERT_TRUE(settleUntil([&] { return cancelled >= 0; }));
     EXPECT_EQ(cancelled, 1);
     EXPECT_LE(chunks, 1);
 }
@@ -150,7 +150,7 @@ TEST_F(PhotoLibraryAssetsTest, AVideoRequestAnswersItsFileAndRefusesOtherAssets)
             url = u;
             done = true;
         });
-        ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+        ASSERT_TRUE(settleUntil([&] { return done.load(); }));
         if (asset->mediaType() == PHAssetMediaType::Video) {
             EXPECT_EQ(url, movie);
         } else {

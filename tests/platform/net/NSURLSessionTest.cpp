@@ -46,9 +46,9 @@ protected:
         task->resume();
         // In flight from the resume until the completion has run.
         EXPECT_GT(platform::PendingWork::count(), 0);
-        EXPECT_TRUE(kestrin::test::pumpUntil([&] { return outcome->done; }));
+        EXPECT_TRUE(kestrin::test::settleUntil([&] { return outcome->done; }));
         EXPECT_EQ(task->state(), platform::NSURLSessionDataTask::State::Completed);
-        EXPECT_TRUE(kestrin::test::pumpUntil([] { return platform::PendingWork::count() == 0; }));
+        EXPECT_TRUE(kestrin::test::settleUntil([] { return platform::PendingWork::count() == 0; }));
         return *outcome;
     }
 };
@@ -234,9 +234,9 @@ TEST_F(NSURLSessionTest, CancelEndsARunningTaskWithTheCancelledCode) {
             outcome->error = error;
         });
     task->resume();
-    ASSERT_TRUE(kestrin::test::pumpUntil([&] { return held.entered(); }));
+    ASSERT_TRUE(kestrin::test::settleUntil([&] { return held.entered(); }));
     task->cancel();
-    ASSERT_TRUE(kestrin::test::pumpUntil([&] { return outcome->done; }));
+    ASSERT_TRUE(kestrin::test::settleUntil([&] { return outcome->done; }));
     held.release();
     ASSERT_TRUE(outcome->error.has_value());
     EXPECT_EQ(outcome->error->code, platform::NSURLErrorCancelled);
@@ -258,7 +258,7 @@ TEST_F(NSURLSessionTest, ATaskCancelledBeforeResumeNeverFetches) {
         });
     task->cancel();
     task->resume();
-    ASSERT_TRUE(kestrin::test::pumpUntil([&] { return outcome->done; }));
+    ASSERT_TRUE(kestrin::test::settleUntil([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->error.has_value());
     EXPECT_EQ(outcome->error->code, platform::NSURLErrorCancelled);
     EXPECT_EQ(server.requestCount("/never"), 0);

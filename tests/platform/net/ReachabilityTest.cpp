@@ -36,15 +36,15 @@ TEST_F(ReachabilityTest, TheStatusComesFromTheDeviceSettingsAndAChangeIsPostedOn
         [&](const platform::NSNotification& n) { senders.push_back(n.object); });
 
     ASSERT_TRUE(Reachability::setDeviceStatus(NetworkStatus::NotReachable));
-    pumpUntil([] { return false; }, 0.2);
+    settleUntil([] { return false; }, 0.2);
     EXPECT_TRUE(senders.empty()) << "nothing is posted before the notifier starts";
     EXPECT_EQ(reachability->currentReachabilityStatus(), NetworkStatus::NotReachable);
 
     ASSERT_TRUE(reachability->startNotifier());
     ASSERT_TRUE(Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN));
     ASSERT_TRUE(Reachability::setDeviceStatus(NetworkStatus::ReachableViaWWAN));
-    EXPECT_TRUE(pumpUntil([&] { return !senders.empty(); }));
-    pumpUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(settleUntil([&] { return !senders.empty(); }));
+    settleUntil([] { return false; }, 0.2);
     EXPECT_EQ(senders, (std::vector<const void*>{reachability.get()})) << "once per change, from the shared monitor";
     EXPECT_EQ(reachability->currentReachabilityStatus(), NetworkStatus::ReachableViaWWAN);
 }

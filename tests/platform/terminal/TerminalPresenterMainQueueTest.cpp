@@ -10,7 +10,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/ViewRenderer.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueViolationRecorder.h"
 
 namespace kestrin::test {

@@ -26,7 +26,7 @@
 #include "platform/uikit/UITableViewController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITouch.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

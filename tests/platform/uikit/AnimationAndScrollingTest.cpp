@@ -5,7 +5,7 @@
 #include "platform/uikit/UIScrollViewDelegate.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

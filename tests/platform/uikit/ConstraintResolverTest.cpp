@@ -6,7 +6,7 @@
 #include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarControllerDelegate.h"
 #include "platform/uikit/UITabBarItem.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

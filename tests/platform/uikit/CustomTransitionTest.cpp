@@ -7,7 +7,7 @@
 #include "platform/uikit/UIViewControllerAnimatedTransitioning.h"
 #include "platform/uikit/UIViewControllerContextTransitioning.h"
 #include "platform/uikit/UIViewControllerTransitioningDelegate.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

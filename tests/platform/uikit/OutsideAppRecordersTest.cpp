@@ -14,7 +14,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWebView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/uikit/UITableViewController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewControllerPreviewing.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

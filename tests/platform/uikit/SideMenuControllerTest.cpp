@@ -1,6 +1,6 @@
 #include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/SideMenuController.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

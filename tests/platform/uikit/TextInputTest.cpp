@@ -9,7 +9,7 @@
 #include "platform/uikit/UITextFieldDelegate.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITextViewDelegate.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIScreen.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

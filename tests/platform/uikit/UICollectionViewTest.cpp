@@ -6,7 +6,7 @@
 #include "platform/uikit/UICollectionViewController.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

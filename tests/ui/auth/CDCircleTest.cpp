@@ -8,7 +8,7 @@
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UITouch.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/auth/legacy/CDCircle.h"
 #include "ui/auth/legacy/CDCircleClickSound.h"
 #include "ui/auth/legacy/CDCircleGestureRecognizer.h"

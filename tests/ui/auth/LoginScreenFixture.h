@@ -27,7 +27,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestPaths.h"
@@ -159,7 +159,7 @@ protected:
     }
 
     // Pumps the main queue until `done` holds (replies of worker threads).
-    static bool waitFor(const std::function<bool()>& done) { return pumpUntil(done); }
+    static bool waitFor(const std::function<bool()>& done) { return settleUntil(done); }
 
     std::shared_ptr<RecordingLoginDelegate> delegate = std::make_shared<RecordingLoginDelegate>();
     std::shared_ptr<LoginDigitViewController> screen;

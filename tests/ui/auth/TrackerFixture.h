@@ -11,7 +11,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/MainQueueFixture.h"
 #include "ui/auth/tracker/BluetoothCentralManager.h"
 #include "ui/auth/tracker/WithingsActiviteManager.h"
@@ -54,7 +54,7 @@ protected:
     // The central started as the app starts it, scanning once powered.
     void startCentral() {
         BluetoothCentralManager::sharedInstance()->initCentralManager();
-        ASSERT_TRUE(pumpUntil([] { return BluetoothCentralManager::sharedInstance()->isScanning(); }));
+        ASSERT_TRUE(settleUntil([] { return BluetoothCentralManager::sharedInstance()->isScanning(); }));
     }
     // Pairs the tracker and starts the central.
     void pairTracker(const std::string& name = "W Activite Steel") {
@@ -68,7 +68,7 @@ protected:
         platform::BluetoothAir::shared()->advertise(name, identifier, rssi);
         const std::string mac = WithingsActiviteManager::macAddressForIdentifier(identifier);
         const double now = platform::Clock::now();
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(settleUntil([&] {
             const auto watches = manager()->allDiscoveredWatches();
             auto found = watches.find(mac);
             if (found == watches.end()) return false;

@@ -4,7 +4,7 @@
 
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIButton.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/auth/legacy/TriPinButton.h"
 #include "ui/auth/legacy/TriPinColorButton.h"
 #include "ui/auth/legacy/TriPinKeyNumberButton.h"

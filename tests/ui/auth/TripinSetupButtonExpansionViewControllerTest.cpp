@@ -4,7 +4,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/auth/tripin/TripinDigitCircleView.h"
 #include "ui/auth/tripin/TripinHalfCircle.h"
 

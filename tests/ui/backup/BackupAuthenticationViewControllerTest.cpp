@@ -60,7 +60,7 @@ protected:
     }
     void open(const fs::path& file) {
         BackupImportManagement::importBackupWithURLFromController(file, host, backupDelegate);
-        ASSERT_TRUE(pumpUntil([&] { return host->presentedViewController() != nullptr; }));
+        ASSERT_TRUE(settleUntil([&] { return host->presentedViewController() != nullptr; }));
         settle(1);
     }
     std::shared_ptr<BackupAuthenticationViewController> prompt() const {

@@ -106,7 +106,7 @@ TEST_F(BackupTransferScreensTest, TheUploadScreenShowsItsAddressAndAsksTheKeyOfA
                std::to_string(body.size()) + "\r\n\r\n" + body});
     EXPECT_EQ(LoopbackClient::statusOf(answer), 200);
     // A screen in a navigation controller presents through it.
-    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return navigation->presentedViewController() != nullptr; }));
     EXPECT_EQ(screen->fileToImport, WifiServer::uploadFolder() / "in.vqbx");
 
     // Leaving the screen stops the site.
@@ -124,7 +124,7 @@ TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnothe
         port, {"POST / HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body});
     ASSERT_EQ(LoopbackClient::statusOf(answer), 200);
-    ASSERT_TRUE(pumpUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return navigation->presentedViewController() != nullptr; }));
     const auto prompt = navigation->presentedViewController();
     settle(1);
     auto alertOnPrompt = [&] {
@@ -140,7 +140,7 @@ TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnothe
         EXPECT_EQ(screenText().find(key), std::string::npos) << "the key is masked";
         run("tap Done");
         settle(1);
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(settleUntil([&] {
             settle(0.1);
             return alertOnPrompt() != nullptr;
         })) << key;

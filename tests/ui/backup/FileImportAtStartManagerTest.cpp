@@ -55,7 +55,7 @@ TEST_F(FileImportAtStartManagerTest, AWaitingBackupIsOpenedForItsKey) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title().value_or(""), FileImportManager::kBackupImportTitle);
     run("tap Yes, import");
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         return std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController()) != nullptr;
     }));
     auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController());

@@ -74,7 +74,7 @@ protected:
                           : nullptr;
     }
     void waitUntilDone() {
-        EXPECT_TRUE(pumpUntil([&] {
+        EXPECT_TRUE(settleUntil([&] {
             settle(0.1);
             return !screen->isImporting();
         }));
@@ -122,7 +122,7 @@ TEST_F(ImportFromUSBViewControllerTest, TheSelectionNamesItsCountAndSwapsSelectA
     runCommand("tap Select None", 1);
     EXPECT_EQ(screen->title().value_or(""), ImportFromUSBViewController::kNoSelectionTitle);
     put("d.pdf");
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(settleUntil([&] {
         settle(0.1);
         return screen->totalNumberOfFileImportable() == 4;
     })) << "the list follows the folder";

@@ -80,7 +80,7 @@ protected:
         contents->setFileToImport(file);
         contents->setShowCancelButton(true);
         host->presentViewController(std::make_shared<platform::UINavigationController>(contents), false);
-        EXPECT_TRUE(pumpUntil([&] { return !contents->isWaiting(); }));
+        EXPECT_TRUE(settleUntil([&] { return !contents->isWaiting(); }));
         settle(1);
         return contents;
     }
@@ -107,7 +107,7 @@ protected:
     }
     void run(const std::string& command, double seconds = 1) { runCommand(command, seconds); }
     void waitForAlert() {
-        EXPECT_TRUE(pumpUntil([&] {
+        EXPECT_TRUE(settleUntil([&] {
             settle(0.1);
             return alertOnTop() != nullptr;
         }));
@@ -202,7 +202,7 @@ TEST_F(RestoreScreensTest, TheKeyScreenTakesOnlyTheRightKeyAndThenShowsTheConten
 
     screen->keyTextField()->setText(kBackupPassword);
     run("tap Next", 1);
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         settle(0.1);
         return std::dynamic_pointer_cast<BackupImport>(keyNavigation->topViewController()) != nullptr;
     }));
@@ -224,7 +224,7 @@ TEST_F(RestoreScreensTest, DuringTheFirstLaunchTheKeyScreenPostsTheFileInsteadOf
     auto screen = presentKeyScreen(*written.text, true);
     run(std::string("type ") + kBackupPassword);
     run("return", 1);
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         settle(0.1);
         return !files.empty();
     }));
@@ -236,7 +236,7 @@ TEST_F(RestoreScreensTest, AHandedAutomaticBackupOpensWithItsDevicesPinThenShows
     const auto written = backup(std::nullopt);
     ASSERT_TRUE(written.ok);
     BackupImportManagement::importBackupWithURLFromController(*written.text, host);
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         settle(0.1);
         return host->presentedViewController() != nullptr;
     }));
@@ -252,7 +252,7 @@ TEST_F(RestoreScreensTest, AHandedAutomaticBackupOpensWithItsDevicesPinThenShows
     for (char digit : std::string(kPasscode)) run(std::string("tap ") + digit, 0);
     settle(LoginDigitViewController::kSubmitDelay);
     std::shared_ptr<BackupImport> contents;
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         settle(0.1);
         auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController());
         contents = navigation ? std::dynamic_pointer_cast<BackupImport>(navigation->topViewController()) : nullptr;

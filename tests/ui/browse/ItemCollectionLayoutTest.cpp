@@ -10,7 +10,7 @@
 #include "platform/uikit/UICollectionViewCell.h"
 #include "platform/uikit/UICollectionViewDataSource.h"
 #include "platform/uikit/UICollectionViewDelegate.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/browse/BackgroundReusableView.h"
 #include "ui/browse/ItemCollectionLayout.h"
 #include "platform/uikit/UIImageView.h"

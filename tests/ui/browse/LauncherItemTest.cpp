@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/ui/browse/LauncherFixture.h"
 #include "ui/browse/LauncherItem.h"
 

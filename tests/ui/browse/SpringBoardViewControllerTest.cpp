@@ -13,7 +13,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 #include "ui/browse/SpringBoardCell.h"
 #include "ui/browse/SpringBoardTableViewCell.h"

@@ -46,7 +46,7 @@ protected:
                 if (onProgress) onProgress(p);
             },
             [outcome](bool ok) { outcome->completed = ok; });
-        EXPECT_TRUE(pumpUntil([&] { return outcome->completed.has_value(); }));
+        EXPECT_TRUE(settleUntil([&] { return outcome->completed.has_value(); }));
         return *outcome;
     }
 
@@ -151,7 +151,7 @@ TEST_F(ThumbnailCardManagerTest, TheUnlockHUDCountsUpAndLeavesWhenDone) {
     std::optional<bool> second;
     regeneration.regenerateMissingThumbnailWithCompletion(view, [&](bool ok) { second = ok; });
     EXPECT_EQ(second, false);
-    ASSERT_TRUE(pumpUntil([&] { return completed.has_value(); }));
+    ASSERT_TRUE(settleUntil([&] { return completed.has_value(); }));
     EXPECT_EQ(completed, true);
     EXPECT_EQ(hud->labelText(), "100 %");
     EXPECT_FALSE(regeneration.isGeneratingThumbnail());

@@ -7,7 +7,7 @@
 #include "platform/uikit/CABasicAnimation.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UILabel.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/ThumbnailCollectionViewCell.h"
 #include "ui/common/iconFont.h"

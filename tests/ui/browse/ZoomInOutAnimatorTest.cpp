@@ -6,7 +6,7 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewControllerContextTransitioning.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/browse/ZoomInOutAnimator.h"
 
 namespace kestrin::test {

@@ -14,7 +14,7 @@
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/browse/LauncherFixture.h"
 #include "ui/browse/LauncherScrollView.h"

@@ -12,7 +12,7 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UISwitch.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
 namespace {

@@ -289,7 +289,7 @@ TEST_F(PDFExportTest, OnlyStandardCardsOfCategoriesWithoutAPasswordArePrinted) {
             file = std::move(url);
             done = true;
         });
-    ASSERT_TRUE(pumpUntil([&] { return done; }, 60));
+    ASSERT_TRUE(settleUntil([&] { return done; }, 60));
     ASSERT_TRUE(succeeded);
     ASSERT_TRUE(file);
     // Every listed item is counted, printed or not: six of the seven (the

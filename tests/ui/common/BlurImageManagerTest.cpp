@@ -13,7 +13,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitSingletons.h"
 #include "store/NSURL+file_structure.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
 #include "tests/support/SettleUntil.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/terminal/TerminalPresenter.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 
 namespace kestrin::test {

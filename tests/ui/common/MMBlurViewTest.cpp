@@ -8,7 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/ui/common/ComponentScreenshots.h"
 #include "ui/common/MMBlurComponents.h"
 

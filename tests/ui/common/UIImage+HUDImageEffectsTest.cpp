@@ -4,7 +4,7 @@
 
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
 
 using platform::CGPixel;

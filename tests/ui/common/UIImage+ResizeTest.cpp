@@ -9,7 +9,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CAGradientLayer.h"
 #include "platform/uikit/UIImageView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/PaintedImage.h"
 #include "ui/common/CAGradientLayer+Utils.h"
 #include "ui/common/UIImage+ViewCapture.h"

@@ -12,7 +12,7 @@
 #include "platform/uikit/UIMotionEffectGroup.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/common/UIViewController+CUSTOM_GUI.h"
 
 namespace fs = std::filesystem;

@@ -51,7 +51,7 @@ TEST_F(HUDTest, TwoRequestsShowOneHUDAndBothCompletionsGetIt) {
     util::displayHUDIndicatorWithText("Second text", [&](const auto& hud) { received.push_back(hud); });
     // Never inside the call.
     EXPECT_TRUE(received.empty());
-    ASSERT_TRUE(pumpUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(settleUntil([&] { return received.size() == 2; }));
 
     EXPECT_EQ(hudCount(), 1u);
     auto hud = UIProgressHUD::HUDForView(*util::topView());
@@ -93,7 +93,7 @@ TEST_F(HUDTest, DeterminateCompletionComesAtLeastThreeTenthsOfASecondLater) {
     EXPECT_EQ(hud->detailsLabelText(), std::optional<std::string>("3 items"));
 
     settle(0.1);
-    ASSERT_TRUE(pumpUntil([&] { return received != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return received != nullptr; }));
     EXPECT_EQ(received, hud);
     EXPECT_GE(calledAt - start, 0.3);
     EXPECT_EQ(received->progress(), 0.0f);

@@ -14,7 +14,7 @@
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIVisualEffectView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/ui/common/ComponentScreenshots.h"
 #include "ui/common/UILabel+Utils.h"
 #include "ui/common/UILabel+appearance.h"

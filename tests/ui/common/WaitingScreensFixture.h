@@ -13,7 +13,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/terminal/TerminalPresenter.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/AdvancedTableViewController.h"
@@ -58,10 +58,6 @@ protected:
         std::string ignored;
         return presenter.runCommand(command, error ? error : &ignored);
     }
-
-    // Pumps the main queue (work that comes back from the workers included)
-    // until `done`, for a bounded time.
-    static bool pumpUntil(const std::function<bool()>& done) { return settleUntil(done); }
 
     // A phone of the given model identifier, or a tablet.
     static void useModel(const std::string& machine, bool tablet = false) {

@@ -90,7 +90,7 @@ protected:
     }
     // Pumps the main queue until every requested total has arrived.
     void waitForTotals() {
-        ASSERT_TRUE(pumpUntil([&] { return picker->totalsCache()->isComplete(); }));
+        ASSERT_TRUE(settleUntil([&] { return picker->totalsCache()->isComplete(); }));
         settle();
     }
     long rowOf(const std::string& catID) {

@@ -150,7 +150,7 @@ TEST_F(NewItemMenuTest, ARefusedCameraGivesTheNotice) {
     ASSERT_TRUE(platform::AVCaptureDevice::setAuthorizationStatus(platform::AVAuthorizationStatus::Denied, false));
     openMenu();
     selectRow(1, 0);
-    ASSERT_TRUE(pumpUntil([&] { return presentedAlert() != nullptr; }));
+    ASSERT_TRUE(settleUntil([&] { return presentedAlert() != nullptr; }));
     EXPECT_EQ(presentedAlert()->message(), CreateNewCardViewController::kScanAccessMessage);
     EXPECT_FALSE(std::dynamic_pointer_cast<CameraController>(presentedTop()));
 }
@@ -174,7 +174,7 @@ protected:
     }
     void captureAndFrame() {
         camera->captureNow();
-        ASSERT_TRUE(pumpUntil([&] { return camera->isEditMode(); }, 5));
+        ASSERT_TRUE(settleUntil([&] { return camera->isEditMode(); }, 5));
         settle(1);
     }
     std::shared_ptr<ItemEditTableViewController> editor() const {
@@ -245,7 +245,7 @@ TEST_F(CardScanTest, ASecondShutterTapDuringACaptureDoesNothing) {
     camera->captureNow();
     EXPECT_TRUE(camera->toolBarButtonDisable());
     camera->captureNow();
-    ASSERT_TRUE(pumpUntil([&] { return camera->isEditMode(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return camera->isEditMode(); }, 5));
     EXPECT_FALSE(camera->toolBarButtonDisable());
 }
 
@@ -255,7 +255,7 @@ TEST_F(CardScanTest, AFailedCaptureEnablesTheActionsAgain) {
              platform::AVCaptureDevice::folderForPosition(platform::AVCaptureDevicePosition::Back)))
         std::filesystem::remove(entry.path());
     camera->captureNow();
-    ASSERT_TRUE(pumpUntil([&] { return !camera->toolBarButtonDisable(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return !camera->toolBarButtonDisable(); }, 5));
     EXPECT_FALSE(camera->isEditMode());
     EXPECT_FALSE(ErrorManagement::recordedReports().empty()) << "the failure is reported";
 }

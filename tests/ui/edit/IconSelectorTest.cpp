@@ -10,7 +10,7 @@
 #include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScrollView.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/edit/IconSelectorDelegate.h"
 
 namespace kestrin::test {

@@ -8,7 +8,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/edit/CreateNewItemFieldTableViewController.h"
 #include "ui/edit/ItemNewFieldChoiceTableViewController.h"
 #include "ui/edit/ItemNewFieldChoiceTableViewControllerDelegate.h"

@@ -85,7 +85,7 @@ TEST_F(ItemEditSaveTest, NewItemIsCommittedWithTheTypedValuesThenAnnounced) {
     platform::Error error;
     auto saved = ItemEditSave::saveCurrentItemIC(input, &error);
     ASSERT_TRUE(saved) << error.localizedDescription();
-    pumpUntil([&] { return posted.size() >= 2; });
+    settleUntil([&] { return posted.size() >= 2; });
 
     auto stored = reloaded(*saved);
     ASSERT_TRUE(stored);

@@ -139,7 +139,7 @@ TEST_F(CameraImportTest, TwoPhotosGetConsecutiveNamesWithoutTheirExtension) {
         auto picker = openCameraPicker();
         ASSERT_TRUE(picker);
         ASSERT_TRUE(picker->takePicture());
-        ASSERT_TRUE(pumpUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
+        ASSERT_TRUE(settleUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
         for (const auto& title : titlesIn(categoryIC()))
             if (std::find(before.begin(), before.end(), title) == before.end()) added.push_back(title);
     }
@@ -159,7 +159,7 @@ TEST_F(CameraImportTest, AMovieIsStoredAndItsPlainCopyRemoved) {
     auto picker = openCameraPicker();
     ASSERT_TRUE(picker);
     ASSERT_TRUE(picker->takePicture());
-    ASSERT_TRUE(pumpUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
+    ASSERT_TRUE(settleUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
     std::string added;
     for (const auto& title : titlesIn(categoryIC()))
         if (std::find(before.begin(), before.end(), title) == before.end()) added = title;
@@ -185,7 +185,7 @@ TEST_F(CameraImportTest, TheAllItemsViewAsksForACategoryBeforeThePhotoIsStored) 
     ASSERT_TRUE(categories);
     EXPECT_EQ(titlesIn(categoryIC()), before);
     menu->import()->categoryPickerControllerDidSelectCategory(*categories, categoryIC());
-    ASSERT_TRUE(pumpUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
+    ASSERT_TRUE(settleUntil([&] { return titlesIn(categoryIC()).size() == before.size() + 1; }, 5));
 }
 
 }  // namespace

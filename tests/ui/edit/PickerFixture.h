@@ -10,7 +10,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
 #include "platform/terminal/TerminalPresenter.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 
 namespace kestrin::test {

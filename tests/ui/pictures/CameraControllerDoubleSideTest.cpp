@@ -52,7 +52,7 @@ protected:
     // Taps the capture control and waits for the picture (or its failure).
     void capture() {
         camera->captureNow();
-        pumpUntil([&] { return !camera->fullSizeCaptureButton()->isUserInteractionEnabled(); }, 3);
+        settleUntil([&] { return !camera->fullSizeCaptureButton()->isUserInteractionEnabled(); }, 3);
         settle(1);
     }
     static std::string iconOf(const std::shared_ptr<platform::UIBarButtonItem>& item) {
@@ -84,7 +84,7 @@ TEST_F(CameraControllerDoubleSideTest, PermissionIsGrantedAtOnceAskedOrRefused) 
         std::optional<bool> granted;
         CameraAuthorization::manageCameraAuthorizationStatus([&](bool yes) { granted = yes; });
         EXPECT_EQ(granted.has_value(), c.before);
-        ASSERT_TRUE(pumpUntil([&] { return granted.has_value(); }));
+        ASSERT_TRUE(settleUntil([&] { return granted.has_value(); }));
         EXPECT_EQ(*granted, c.granted);
     }
 }

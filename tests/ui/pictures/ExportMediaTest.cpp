@@ -124,7 +124,7 @@ protected:
             const auto text = progressText();
             if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
         };
-        pumpUntil([&] {
+        settleUntil([&] {
             note();
             settle(0.02);
             note();
@@ -358,7 +358,7 @@ TEST_F(ExportMediaTest, FailuresAreCountedAndReportedAndTheCompletionRunsOnce) {
         });
         if (c.cancelled) {
             auto manager = ExportMediaManager::sharedInstance();
-            ASSERT_TRUE(pumpUntil([&] { return settle(0.02), manager->alertController() != nullptr; })) << c.name;
+            ASSERT_TRUE(settleUntil([&] { return settle(0.02), manager->alertController() != nullptr; })) << c.name;
             manager->alertController()->actionTapped(manager->alertController()->actions().front());
         }
         std::string reportMessage;
@@ -408,7 +408,7 @@ TEST_F(ExportMediaTest, TheShareSheetScreenRunsTheExportWhenShownAndGoesAway) {
     EXPECT_EQ(busy, 1) << "a second export is refused, and told so";
 
     from->presentViewController(screen, false);
-    ASSERT_TRUE(pumpUntil([&] { return settle(0.02), progressText() == "exporting (1/2)"; }));
+    ASSERT_TRUE(settleUntil([&] { return settle(0.02), progressText() == "exporting (1/2)"; }));
     photograph("export-media-progress.png");
     {
         // The bar lies inside the alert's box: across it, under the message,

@@ -149,7 +149,7 @@ TEST_F(GoogleImageScreensTest, OpenedWithFourSuggestionsThenTwelveRecordsAndATap
     list->searchBar()->setText("Garden");
     list->searchBarSearchButtonClicked(*list->searchBar());
     list->searchBarSearchButtonClicked(*list->searchBar());  // a second tap while searching
-    ASSERT_TRUE(pumpUntil([&] { return !list->isSearching(); }));
+    ASSERT_TRUE(settleUntil([&] { return !list->isSearching(); }));
     const auto requests = server->requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "search:Garden"), 1) << "one search";
     ASSERT_EQ(list->googleImagesMetadata().size(), 12u);
@@ -181,7 +181,7 @@ TEST_F(GoogleImageScreensTest, TheFooterSaysWhatWentWrong) {
         SCOPED_TRACE(c.text);
         list->searchBar()->setText(c.text);
         list->searchBarSearchButtonClicked(*list->searchBar());
-        ASSERT_TRUE(pumpUntil([&] { return !list->isSearching(); }));
+        ASSERT_TRUE(settleUntil([&] { return !list->isSearching(); }));
         EXPECT_TRUE(list->googleImagesMetadata().empty());
         EXPECT_EQ(footerText(*list), c.footer);
     }
@@ -190,7 +190,7 @@ TEST_F(GoogleImageScreensTest, TheFooterSaysWhatWentWrong) {
     list->searchBarSearchButtonClicked(*list->searchBar());
     list->searchBar()->setText("offline");
     list->runSearch("offline");
-    ASSERT_TRUE(pumpUntil([&] { return footerText(*list) == "No internet available"; }));
+    ASSERT_TRUE(settleUntil([&] { return footerText(*list) == "No internet available"; }));
 }
 
 TEST_F(GoogleImageScreensTest, AnOlderSearchsAnswerIsDropped) {
@@ -201,8 +201,8 @@ TEST_F(GoogleImageScreensTest, AnOlderSearchsAnswerIsDropped) {
     const auto slowToken = list->searchToken();
     list->runSearch("fast");
     EXPECT_NE(list->searchToken(), slowToken);
-    ASSERT_TRUE(pumpUntil([&] { return list->googleImagesMetadata().size() == 5; }));
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] { return list->googleImagesMetadata().size() == 5; }));
+    ASSERT_TRUE(settleUntil([&] {
         const auto requests = server->requests();
         return std::count(requests.begin(), requests.end(), "search:slow") == 1;
     }));
@@ -235,7 +235,7 @@ TEST_F(GoogleImageScreensTest, TheDetailLoadsThePictureOrItsPreviewAndHandsItOve
     EXPECT_EQ(detail->openLinkPageButton()->titleForState(platform::UIControlStateNormal), server->pictureURL("p2.jpg"));
     detail->useThisImage();
     EXPECT_TRUE(answers->images.empty()) << "nothing to take while it loads";
-    ASSERT_TRUE(pumpUntil([&] { return !detail->isLoading(); }));
+    ASSERT_TRUE(settleUntil([&] { return !detail->isLoading(); }));
     EXPECT_TRUE(detail->useThisImageButton()->isEnabled());
     EXPECT_TRUE(detail->useThisImageButton2()->isEnabled());
     settle(0.5);
@@ -252,7 +252,7 @@ TEST_F(GoogleImageScreensTest, TheDetailLoadsThePictureOrItsPreviewAndHandsItOve
     second->setDelegate(answers);
     second->setImageMetadata(std::make_shared<GoogleImageMetadata>(fallback));
     showInNavigation(second);
-    ASSERT_TRUE(pumpUntil([&] { return !second->isLoading(); }));
+    ASSERT_TRUE(settleUntil([&] { return !second->isLoading(); }));
     second->useThisImage();
     EXPECT_EQ(answers->images.size(), 2u);
 
@@ -278,7 +278,7 @@ TEST_F(GoogleImageScreensTest, ThePickerOpensTheSearchAndShapesItsPicture) {
     picker->setEnableClearImage(true);
     navigation = nav;
     show(nav);
-    ASSERT_TRUE(pumpUntil([&] { return picker->googleImagesMetadata().size() == 4; })) << "at most four";
+    ASSERT_TRUE(settleUntil([&] { return picker->googleImagesMetadata().size() == 4; })) << "at most four";
     EXPECT_TRUE(settleUntil(platform::Settling::isSettled));  // the previews load
     settle(0.5);
     photograph("picker-suggestions.png");
@@ -288,7 +288,7 @@ TEST_F(GoogleImageScreensTest, ThePickerOpensTheSearchAndShapesItsPicture) {
     auto detail = std::dynamic_pointer_cast<GoogleImageDetailController>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->imageMetadata(), picker->googleImagesMetadata()[1]);
-    ASSERT_TRUE(pumpUntil([&] { return !detail->isLoading(); }));
+    ASSERT_TRUE(settleUntil([&] { return !detail->isLoading(); }));
     detail->useThisImage();
     ASSERT_EQ(answers->images.size(), 1u);
     const double scale = platform::UIScreen::mainScreen()->scale();

@@ -55,7 +55,7 @@ protected:
             EXPECT_FALSE(outcome->done) << "one completion";
             *outcome = {true, std::move(records), flag};
         });
-        EXPECT_TRUE(pumpUntil([&] { return outcome->done; }));
+        EXPECT_TRUE(settleUntil([&] { return outcome->done; }));
         return *outcome;
     }
     static std::vector<std::string> links(const Records& records) {
@@ -191,7 +191,7 @@ TEST_F(GoogleImageSearchEngineTest, TheFirstImageIsFetchedOffTheMainThreadOrNoth
             image = std::move(i);
             done = true;
         });
-        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        ASSERT_TRUE(settleUntil([&] { return done; }));
         EXPECT_EQ(bool(image), expectImage);
     }
     // The loader itself never fetches on the main thread.
@@ -227,7 +227,7 @@ TEST_F(GoogleImageSearchEngineTest, HostileAddressesAndOversizePicturesAreRefuse
         }
         finished = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return finished.load(); }));
+    ASSERT_TRUE(settleUntil([&] { return finished.load(); }));
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(codes[i], cases[i].code) << cases[i].url;
     for (const auto& request : server->requests()) EXPECT_NE(request, "picture:passwd");
 }

@@ -70,7 +70,7 @@ protected:
         collection->setDelegate(taken);
         collection->setInitialSearchCriteria(text);
         showInNavigation(collection);
-        EXPECT_TRUE(pumpUntil([&] { return !collection->isSearching(); }));
+        EXPECT_TRUE(settleUntil([&] { return !collection->isSearching(); }));
         settle(0.5);
         return collection;
     }
@@ -99,7 +99,7 @@ TEST_F(GooglePickerCollectionTest, PagesBecomeSectionsWithTheResultPageUnderTheL
 
     answerPages(1, "javascript:alert(1)");
     collection->search("red car");
-    ASSERT_TRUE(pumpUntil([&] { return !collection->isSearching(); }));
+    ASSERT_TRUE(settleUntil([&] { return !collection->isSearching(); }));
     EXPECT_EQ(grid->numberOfSections(), 1) << "the new search replaced the pages";
     collection->openMoreResults();
     EXPECT_EQ(application->openedURLs().size(), 1u) << "not a web address: not opened";
@@ -116,7 +116,7 @@ TEST_F(GooglePickerCollectionTest, ATappedHitsPictureIsHandedOnAsItCame) {
     auto detail = std::dynamic_pointer_cast<GooglePickerCollectionDetail>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->imageNameButton()->titleForState(platform::UIControlStateNormal), "hit & 2");
-    ASSERT_TRUE(pumpUntil([&] { return bool(detail->imageView()->image()); }));
+    ASSERT_TRUE(settleUntil([&] { return bool(detail->imageView()->image()); }));
     detail->done();
     ASSERT_EQ(taken->images.size(), 1u);
     ASSERT_TRUE(taken->images.front());

@@ -61,7 +61,7 @@ protected:
                 result->error = std::move(error);
                 result->done = true;
             });
-        EXPECT_TRUE(pumpUntil([&] { return result->done; }));
+        EXPECT_TRUE(settleUntil([&] { return result->done; }));
         return *result;
     }
 
@@ -152,7 +152,7 @@ TEST_F(GoogleUtilTest, AWalkStopsAtTheFirstFailingPage) {
             error = std::move(e);
             done = true;
         });
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    ASSERT_TRUE(settleUntil([&] { return done; }));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, kGoogleErrorDomain);
     EXPECT_EQ(error->code, 1);

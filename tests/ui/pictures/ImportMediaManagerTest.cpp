@@ -72,7 +72,7 @@ protected:
             const auto text = progressText();
             if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
         };
-        pumpUntil([&] {
+        settleUntil([&] {
             note();
             settle(0.02);  // shorter than the pause between assets: every message is seen
             note();
@@ -181,7 +181,7 @@ TEST_F(ImportMediaManagerTest, CancelStopsAtOnceWithoutTheCompletion) {
     putFourAssets();
     bool completed = false;
     ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         settle(0.05);
         return progressText() == "importing (1/4)";
     }));
@@ -210,7 +210,7 @@ TEST_F(ImportMediaManagerTest, TheAllViewAsksForACategoryFirst) {
     EXPECT_TRUE(visibleIDs.empty()) << "nothing before the choice";
 
     ImportMediaManager::sharedInstance()->categoryPickerControllerDidSelectCategory(*picker, categoryIC());
-    pumpUntil([&] {
+    settleUntil([&] {
         settle(0.1);
         return completed;
     });
@@ -234,7 +234,7 @@ TEST_F(ImportMediaManagerTest, DeniedAccessAndFailedAssetsAreReported) {
     ASSERT_TRUE(platform::PHPhotoLibrary::setAuthorizationStatus(platform::PHAuthorizationStatus::Authorized));
     ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
     std::shared_ptr<platform::UIAlertController> report;
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(settleUntil([&] {
         settle(0.1);
         report = std::dynamic_pointer_cast<platform::UIAlertController>(presented());
         return report && report != ImportMediaManager::sharedInstance()->alertController() &&

@@ -82,7 +82,7 @@ protected:
             const auto text = shown ? shown->message().value_or("") : std::string();
             if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
         };
-        EXPECT_TRUE(pumpUntil([&] {
+        EXPECT_TRUE(settleUntil([&] {
             note();
             settle(0.02);  // shorter than the pause between photos: every message is seen
             note();

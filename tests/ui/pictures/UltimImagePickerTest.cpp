@@ -165,14 +165,14 @@ TEST_F(UltimImagePickerTest, WithoutNetworkTheSuggestionsHideAndSearchIsDimmedUn
     ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi));
     settle(1);
     EXPECT_FALSE(picker->isInternetUnavalaible());
-    ASSERT_TRUE(pumpUntil([&] { return picker->googleImagesMetadata().size() == 4; })) << "at most four";
+    ASSERT_TRUE(settleUntil([&] { return picker->googleImagesMetadata().size() == 4; })) << "at most four";
     EXPECT_EQ(searches(), 1);
     EXPECT_GT(picker->tableViewHeightForRowAtIndexPath(*table, NSIndexPath::indexPathForRow(0, 0)), 0);
     EXPECT_FALSE(picker->tableViewTitleForFooterInSection(*table, 0));
     EXPECT_TRUE(picker->tableViewWillSelectRowAtIndexPath(*table, moreRow("Search")));
     ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWWAN));
     settle(1);
-    ASSERT_TRUE(pumpUntil([&] { return searches() == 2; })) << "another reachable status lays out again";
+    ASSERT_TRUE(settleUntil([&] { return searches() == 2; })) << "another reachable status lays out again";
 }
 
 TEST_F(UltimImagePickerTest, TakingAPictureNeedsTheCameraPermissionElseANotice) {
@@ -193,7 +193,7 @@ TEST_F(UltimImagePickerTest, TakingAPictureNeedsTheCameraPermissionElseANotice) 
         ASSERT_TRUE(platform::AVCaptureDevice::setAuthorizationStatus(c.status, c.answer));
         open(true);
         select("Take Picture");
-        pumpUntil([&] { return bool(presented()) || navigation->viewControllers().size() > 1; });
+        settleUntil([&] { return bool(presented()) || navigation->viewControllers().size() > 1; });
         settle(1);
         auto camera = std::dynamic_pointer_cast<CameraControllerDoubleSide>(navigation->topViewController());
         EXPECT_EQ(bool(camera), c.camera);
@@ -210,7 +210,7 @@ TEST_F(UltimImagePickerTest, APhotoFromTheCameraComesShapedForTheCaller) {
     auto camera = std::dynamic_pointer_cast<CameraControllerDoubleSide>(navigation->topViewController());
     ASSERT_TRUE(camera);
     camera->captureNow();
-    pumpUntil([&] { return !camera->fullSizeCaptureButton()->isUserInteractionEnabled(); }, 3);
+    settleUntil([&] { return !camera->fullSizeCaptureButton()->isUserInteractionEnabled(); }, 3);
     settle(1);
     camera->useButtonPressed();
     ASSERT_EQ(choices->images.size(), 1u);
@@ -244,7 +244,7 @@ TEST_F(UltimImagePickerTest, TheLibraryAsksItsPermissionAndHandsOverTheFirstPhot
     ASSERT_TRUE(platform::PHPhotoLibrary::setAuthorizationStatus(platform::PHAuthorizationStatus::NotDetermined, true));
     open(true);
     select("Library");
-    ASSERT_TRUE(pumpUntil([&] { return bool(presented()); }));
+    ASSERT_TRUE(settleUntil([&] { return bool(presented()); }));
     settle(1);
     auto libraryNavigation = std::dynamic_pointer_cast<platform::UINavigationController>(presented());
     ASSERT_TRUE(libraryNavigation);
@@ -262,7 +262,7 @@ TEST_F(UltimImagePickerTest, TheLibraryAsksItsPermissionAndHandsOverTheFirstPhot
     EXPECT_TRUE(presented()) << "the library stays open";
 
     runCommand("tap IMG_0001.JPG", 1);
-    ASSERT_TRUE(pumpUntil([&] { return !choices->images.empty(); }));
+    ASSERT_TRUE(settleUntil([&] { return !choices->images.empty(); }));
     ASSERT_TRUE(choices->images.front());
     const double scale = platform::UIScreen::mainScreen()->scale();
     EXPECT_EQ(choices->images.front()->size(), (platform::CGSize{42 * scale, 42 * scale})) << "a category icon";

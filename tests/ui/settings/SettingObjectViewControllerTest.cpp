@@ -9,7 +9,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "ui/settings/SettingObject.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/common/BadgeOvaleView.h"
 
 namespace kestrin {

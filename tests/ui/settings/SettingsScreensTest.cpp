@@ -28,7 +28,7 @@
 #include "ui/settings/SettingColorThemeViewController.h"
 #include "ui/settings/SettingPasteBoardController.h"
 #include "ui/settings/TimePickerController.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 
 namespace kestrin {

@@ -18,7 +18,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/UIColor+util.h"
 #include "ui/settings/SettingsTabLinks.h"
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 
 namespace kestrin::test {

@@ -1,4 +1,4 @@
-#include "tests/platform/uikit/UIKitTestCase.h"
+#include "tests/support/uikit/UIKitTestCase.h"
 
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
