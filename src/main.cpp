@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "ui/backup/ImportFromUSBViewController.h"
 #include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -22,16 +21,10 @@
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
+#include "shell/AppComposition.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/ShellHooks.h"
-#include "shell/ShellServices.h"
 #include "shell/UIApplicationKestrin.h"
-#include "ui/cards/ItemImageRendererUIKit.h"
-#include "ui/category/CreateCategoryViewController.h"
-#include "ui/edit/CreateNewCardViewController.h"
-#include "ui/pictures/NewItemPhotoLibraryImport.h"
-#include "ui/pictures/UltimImagePicker.h"
-#include "media/GoogleImageSearchEngine.h"
 
 namespace {
 
@@ -162,21 +155,6 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // Items draw their cards and previews through the app's views.
-    kestrin::registerItemImages();
-    // The category list opens the category editor by its storyboard name.
-    kestrin::CreateCategoryViewController::registerStoryboard();
-    kestrin::UltimImagePicker::registerStoryboard();
-    // The new-item menu and the screens it opens; the file-sharing import
-    // takes the menu's category.
-    kestrin::CreateNewCardViewController::registerStoryboard();
-    kestrin::ImportFromUSBViewController::registerScene(kestrin::CreateNewCardViewController::kStoryboardName);
-    kestrin::CreateNewCardViewController::setSceneContextHandler(
-        [](platform::UIViewController& screen, const kestrin::CreateNewCardViewController::CreationContext& context) {
-            if (auto* import = dynamic_cast<kestrin::ImportFromUSBViewController*>(&screen))
-                import->setCreationContext({context.catIC});
-        });
-    kestrin::NewItemPhotoLibraryImport::install();
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     // The simulated radio around the device: its power and advertisers, when
@@ -184,13 +162,10 @@ int main(int argc, char** argv) {
     if (platform::Error radioError; !platform::BluetoothAir::shared()->loadDeviceSettings(&radioError)) {
         DDLogError("bluetooth.plist not loaded: {}", radioError.localizedDescription());
     }
-    // The shell's services answer the delegate's and the door's hooks.
-    kestrin::ShellServices services;
-    services.install(*kestrin::ShellHooks::sharedInstance());
-    // The launch's first step: the image-search engine.
-    kestrin::ShellHooks::sharedInstance()->initDefaultImageSearchEngine = [] {
-        kestrin::GoogleImageSearchEngine::initDefaultEngine();
-    };
+    // Every library's services answer the delegate's and the door's hooks;
+    // the delegate registers the screens when it makes the main window.
+    kestrin::AppComposition composition;
+    composition.installServices(*kestrin::ShellHooks::sharedInstance());
     if (script) return runScript(argc, argv, *script, screenshots);
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
     return runDetached(argc, argv);

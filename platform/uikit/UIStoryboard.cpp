@@ -118,6 +118,28 @@ void UIStoryboard::unregisterStoryboard(const std::string& storyboard) { registr
 
 void UIStoryboard::resetRegistry() { registry().clear(); }
 
+std::vector<std::string> UIStoryboard::registeredStoryboardNames() {
+    assertMainQueue();
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : registry()) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> UIStoryboard::registeredSceneIdentifiers(const std::string& storyboard) {
+    assertMainQueue();
+    std::vector<std::string> scenes;
+    auto it = registry().find(storyboard);
+    if (it == registry().end()) return scenes;
+    for (const auto& [identifier, factory] : it->second.scenes) scenes.push_back(identifier);
+    return scenes;
+}
+
+std::vector<UIStoryboard::SegueDefinition> UIStoryboard::registeredSegues(const std::string& storyboard) {
+    assertMainQueue();
+    auto it = registry().find(storyboard);
+    return it == registry().end() ? std::vector<SegueDefinition>{} : it->second.segues;
+}
+
 std::shared_ptr<UIStoryboard> UIStoryboard::storyboardWithName(const std::string& name, const NSBundle*) {
     if (registry().find(name) == registry().end()) {
         DDLogError("Could not find a storyboard named '{}'", name);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/uikit/UIModalPresentationStyle.h"
 #include "platform/uikit/UIViewController.h"
@@ -50,6 +51,12 @@ public:
                               const std::string& destinationScene);
     static void unregisterStoryboard(const std::string& storyboard);
     static void resetRegistry();
+    // What is registered, for a check of the app's wiring: the storyboard
+    // names, a storyboard's scene identifiers and its segues (sorted names;
+    // segues in registration order; empty for an unknown storyboard).
+    static std::vector<std::string> registeredStoryboardNames();
+    static std::vector<std::string> registeredSceneIdentifiers(const std::string& storyboard);
+    static std::vector<SegueDefinition> registeredSegues(const std::string& storyboard);
 
     // The storyboard of that name, or null (logged) when none is registered.
     // Bundles are not told apart: storyboard names are unique in the app.

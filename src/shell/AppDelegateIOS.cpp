@@ -13,12 +13,12 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
+#include "shell/AppComposition.h"
 #include "shell/AppStartup.h"
 #include "shell/AutoLockTimers.h"
 #include "shell/DoorNotifications.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/LoggingSetup.h"
-#include "shell/MainStoryboard.h"
 #include "shell/NotificationBinding.h"
 #include "shell/OpenURLRouter.h"
 #include "shell/RecordingServiceClient.h"
@@ -127,8 +127,7 @@ void AppDelegateIOS::initNotifications() {
 
 void AppDelegateIOS::initMainWindow() {
     window_->makeKeyAndVisible();
-    MainStoryboard::registerStoryboard();
-    LaunchScreenCover::registerStoryboard();
+    AppComposition::registerScreens();
     auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboardName);
     if (!storyboard) return;
     mainViewController_ = SystemVersionManager::isIpad()

@@ -5,7 +5,8 @@ namespace kestrin {
 // The storyboard "KestrinMainStoryboard": the door as initial scene (phone)
 // and as "DoorViewControlleriPad" (tablet), each embedding the main interface
 // by its segue ("tabController": the tab bar; "iPadSplitView": the split view).
-// The browsing screens are registered with it. Main thread.
+// With them, the shell's own screens: the first-launch workflow, the welcome
+// after an unlock and the credits. Main thread.
 class MainStoryboard {
 public:
     static constexpr const char* kDoorIdentifier = "DoorViewController";

@@ -22,6 +22,10 @@ public:
     // Tests start from the do-nothing hooks.
     static void resetSharedInstance();
 
+    // Every slot by name, with whether a service has put its own function in
+    // it in place of the do-nothing default (for a check of the start-up wiring).
+    void forEachSlot(const std::function<void(const std::string& name, bool installed)>& visit) const;
+
     // ---- Start-up, in the order the application delegate calls them ----
     std::function<void()> initDefaultImageSearchEngine = [] {};
     std::function<void()> initDropBoxKey = [] {};

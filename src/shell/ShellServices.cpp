@@ -2,9 +2,7 @@
 
 #include "backup/FileImportManager.h"
 #include "backup/RestoredBackupThumbnails.h"
-#include "ui/backup/BackupAuthenticationViewController.h"
 #include "ui/backup/BackupImportManagement.h"
-#include "ui/backup/BackupOpenBackup.h"
 #include "ui/backup/FileImportAtStartManager.h"
 #include "items/CategoryEditSave.h"
 #include "platform/uikit/UIAlertController.h"
@@ -16,9 +14,6 @@
 #include "shell/ExtensionSharedFileRefresher.h"
 #include "shell/ExtensionSharedGroupManager.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
-#include "settings/AppearanceManager.h"
-#include "settings/PasteBaordManager.h"
-#include "ui/settings/TimePickerController.h"
 #include "shell/RemoteMessagingManager.h"
 #include "shell/SettingsTabWiring.h"
 #include "shell/ShellHooks.h"
@@ -42,9 +37,6 @@ void ShellServices::install(ShellHooks& hooks) {
         BackupImportManagement::startAutomaticBackupWithCompletion({});
         return true;
     };
-    BackupAuthenticationViewController::registerStoryboard();
-    // The key screen of a backup file and the contents screen of a restored backup.
-    BackupOpenBackup::registerScene();
     // Files handed over by other apps wait for the next unlock.
     hooks.moveFileInPrepareForImport = [](const std::string& path, const std::string& name) {
         return FileImportManager::defaultFileImport()->moveFileInPrepareForImportFromPath(path, name);

@@ -3,17 +3,18 @@
 #include "browser/PasswordGeneratorManager.h"
 #include "browser/WebSitesCardCreationAutoCompletionManager.h"
 #include "items/ItemInterationController.h"
-#include "ui/viewer/CustomQuickLookController.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/CategorySectionController.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"
+#include "ui/browse/ItemCollectionViewController.h"
 #include "ui/browse/ItemListViewController.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/SearchViewController.h"
 #include "ui/browse/ViewerCardViews.h"
 #include "ui/browse/XibController.h"
 #include "ui/edit/EditCellProposalSources.h"
-#include "ui/edit/ItemDetailTableViewController.h"
-#include "ui/edit/ItemEditTableViewController.h"
 #include "ui/edit/ItemTemplateStructure.h"
 
 namespace kestrin {
@@ -53,9 +54,10 @@ void BrowseStoryboards::registerStoryboards() {
     UIStoryboard::registerScene(FavoriteMultipleSelectorController::kStoryboardName,
                                 FavoriteMultipleSelectorController::kStoryboardIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<FavoriteMultipleSelectorController>(); });
-    ItemDetailTableViewController::registerStoryboard();
-    ItemEditTableViewController::registerStoryboard();
-    CustomQuickLookController::registerStoryboard();
+    CategoryListViewController::registerStoryboard();
+    CategorySectionController::registerStoryboard();
+    SearchViewController::registerStoryboard();
+    ItemCollectionViewController::registerStoryboard();
     installEditorServices();
     DetailViewSectionModel::registerAsDetailSectionBuilder();
     ViewerCardViews::install();

@@ -2,13 +2,13 @@
 
 namespace kestrin {
 
-// Registers the browsing screens by their storyboard identifiers: the item
-// container and its list child in "KestrinMainStoryboard", the favourites
-// selector in "NewItemCreation", and the first forms of the item detail
-// ("ItemStoryboard") and of the full-screen viewer
-// ("CustomQuickLookStoryboard"), and the item editor; installs the item
-// sections as the category data source's grouping, and the editor's template
-// structure reader and proposal sources, and the viewer's card views. Main thread; registering again replaces them.
+// Registers the browsing screens by their storyboard identifiers: the
+// category list and its sections, the search, the item collection, the item
+// container and its list child in "KestrinMainStoryboard", and the
+// favourites selector in "NewItemCreation"; installs the item sections as the
+// category data source's grouping, the editor's template structure reader and
+// proposal sources, and the viewer's card views. Main thread; registering
+// again replaces them.
 class BrowseStoryboards {
 public:
     static void registerStoryboards();

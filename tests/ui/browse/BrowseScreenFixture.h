@@ -11,6 +11,8 @@
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/browse/BrowseStoryboards.h"
+#include "ui/edit/EditScreens.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "ui/browse/MultipleItemViewController.h"
 
 namespace kestrin::test {
@@ -26,6 +28,9 @@ protected:
         CategoryPasswordBridge::install();
         LoginScreens::registerStoryboard();
         BrowseStoryboards::registerStoryboards();
+        // The detail, editor and viewer the browsing screens open.
+        EditScreens::registerScreens();
+        CustomQuickLookController::registerStoryboard();
     }
     void TearDown() override {
         window.reset();

@@ -14,6 +14,8 @@
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/browse/BrowseStoryboards.h"
+#include "ui/edit/EditScreens.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/DetailViewSectionModel.h"
@@ -35,6 +37,9 @@ protected:
     void SetUp() override {
         BrowseWindowTest::SetUp();
         BrowseStoryboards::registerStoryboards();
+        // The detail, editor and viewer the browsing screens open.
+        EditScreens::registerScreens();
+        CustomQuickLookController::registerStoryboard();
         ItemCollectionViewController::registerStoryboard();
         QueueManager::sharedInstance()->restartLowQueue();
     }

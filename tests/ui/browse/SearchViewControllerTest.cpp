@@ -17,6 +17,8 @@
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/browse/BrowseStoryboards.h"
+#include "ui/edit/EditScreens.h"
+#include "ui/viewer/CustomQuickLookController.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/SearchViewController.h"
@@ -32,6 +34,9 @@ protected:
     void SetUp() override {
         BrowseWindowTest::SetUp();
         BrowseStoryboards::registerStoryboards();
+        // The detail, editor and viewer the browsing screens open.
+        EditScreens::registerScreens();
+        CustomQuickLookController::registerStoryboard();
         for (const char* title : {"Lumen one", "Lumen two", "Orbit"}) {
             auto note = newItem(kNoteTemplate);
             ASSERT_TRUE(note);
