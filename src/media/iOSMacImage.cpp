@@ -4,12 +4,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/DeviceProfile.h"
-#include "platform/log/DDLog.h"
-#include "ZMExtensions/WebImageDownloader.h"
 
 #include "media/UIImage+Extras.h"
+#include "media/WebPictureLoader.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
 
@@ -54,15 +52,8 @@ std::shared_ptr<UIImage> iOSMacImage::imageWithURL(const std::string& url) {
     } else if (startsWith(url, "/")) {
         bytes = readFile(url, kMaxURLBytes);
     } else if (startsWith(url, "http://") || startsWith(url, "https://")) {
-        if (platform::MainRunLoop::isMainThread()) {
-            DDLogError("A picture is never fetched from the network on the main thread");
-            return nullptr;
-        }
-        zm::WebImageDownloader::Response response;
-        platform::Error error;
-        if (!zm::WebImageDownloader::get(url, {}, &response, &error)) return nullptr;
-        if (response.status < 200 || response.status > 299 || response.body.size() > kMaxURLBytes) return nullptr;
-        bytes = std::move(response.body);
+        // Web pictures come through the app's bounded loader, never on the main thread.
+        return kestrin::WebPictureLoader::load(url, 1.0, nullptr);
     }
     if (!bytes) return nullptr;
     return UIImage::imageWithData(*bytes);

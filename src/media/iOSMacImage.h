@@ -31,9 +31,9 @@ public:
     // bytes that are no picture or over the bitmap limits.
     static std::shared_ptr<platform::UIImage> imageWithData(const platform::Bytes& data);
     // The bytes at the address read synchronously, then decoded; nullptr when
-    // either step fails. Only file addresses (a "file://" URL or a path) and
-    // http(s) are read, at most kMaxURLBytes of them; a network address is
-    // never fetched on the main thread (nullptr, logged).
+    // either step fails. Files (a "file://" URL or a path) are read up to
+    // kMaxURLBytes; web addresses go through WebPictureLoader with its own
+    // bounds and transport rules, never on the main thread (nullptr, logged).
     static std::shared_ptr<platform::UIImage> imageWithURL(const std::string& url);
     static constexpr size_t kMaxURLBytes = 32 * 1024 * 1024;
     // The second picture stretched over the first, at the first's size: nullptr
