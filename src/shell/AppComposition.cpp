@@ -10,6 +10,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/ShellServices.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/backup/BackupScreens.h"
 #include "ui/backup/ImportFromUSBViewController.h"
@@ -65,6 +66,7 @@ void AppComposition::registerScreens() {
     // screens, each library's own, then the shell's.
     CardsScreens::registerScreens();
     LoginScreens::registerStoryboard();
+    TriPinScreens::registerScreens();
     Kestrin3WithingsWelcomeViewController::registerStoryboard();
     CustomQuickLookController::registerStoryboard();
     PicturesScreens::registerScreens();

@@ -14,8 +14,6 @@
 #include "ui/auth/LoginPatternViewController.h"
 #include "ui/auth/LoginPromptViewController.h"
 #include "ui/auth/SecretQuestionsViewController.h"
-#include "ui/auth/tripin/LoginTripinViewController.h"
-#include "ui/auth/tripin/TripinSetupButtonExpansionViewController.h"
 
 namespace kestrin {
 namespace {
@@ -35,10 +33,6 @@ void LoginScreens::registerStoryboard() {
                                 [](UIStoryboard&) { return std::make_shared<LoginPatternViewController>(); });
     UIStoryboard::registerScene(LoginController::kStoryboardName, PasswordTypes::kLongPassword,
                                 [](UIStoryboard&) { return std::make_shared<LoginLongPasswordViewController>(); });
-    UIStoryboard::registerScene(LoginController::kStoryboardName, PasswordTypes::kTriPin,
-                                [](UIStoryboard&) { return std::make_shared<LoginTripinViewController>(); });
-    UIStoryboard::registerScene(LoginController::kStoryboardName, TripinSetupButtonExpansionViewController::kStoryboardIdentifier,
-                                [](UIStoryboard&) { return std::make_shared<TripinSetupButtonExpansionViewController>(); });
     UIStoryboard::registerScene(LoginController::kStoryboardName, ChooseLoginTypeViewController::kStoryboardIdentifier,
                                 [](UIStoryboard&) { return std::make_shared<ChooseLoginTypeViewController>(); });
     UIStoryboard::registerScene(LoginController::kStoryboardName, LoginController::kLockedSceneIdentifier,

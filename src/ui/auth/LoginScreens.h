@@ -16,10 +16,11 @@ class LoginController;
 
 // The storyboard "LoginControllersStoryboard" of the unlock screens: the
 // login screen of each passcode type ("FourDigitController",
-// "LongPasswordController", "PatternLockController", "Dad-UveViewController"),
-// the TriPin part-choice overlay ("TripinSetupController"), the login-type
-// chooser ("ChooseLoginType"), the lock-out ("LoginLocked") and the
-// auto-destruction ("AutoDestruction") overlays. Main thread.
+// "LongPasswordController", "PatternLockController"; the TriPin screens
+// "Dad-UveViewController" and "TripinSetupController" are registered by
+// TriPinScreens), the login-type chooser ("ChooseLoginType"), the lock-out
+// ("LoginLocked") and the auto-destruction ("AutoDestruction") overlays.
+// Main thread.
 class LoginScreens {
 public:
     // Registers the storyboard's scenes (again, replacing earlier ones).

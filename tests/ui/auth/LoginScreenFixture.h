@@ -33,6 +33,7 @@
 #include "tests/support/TestPaths.h"
 #include "ui/auth/LoginDigitViewController.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/auth/tripin/TriPinScreens.h"
 
 namespace kestrin::test {
 
@@ -79,6 +80,7 @@ protected:
         ContextManagement::sharedInstance()->startAllDB();
         ErrorManagement::setPresenter([this](const ErrorManagement::Report&) { ++errorsShown; });
         LoginScreens::registerStoryboard();
+        TriPinScreens::registerScreens();
     }
     void TearDown() override {
         window.reset();

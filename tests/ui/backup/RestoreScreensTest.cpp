@@ -3,6 +3,7 @@
 
 #include "ui/auth/LoginDigitViewController.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
 #include "ui/backup/BackupImport.h"
 #include "ui/backup/BackupImportManagement.h"
@@ -47,6 +48,7 @@ protected:
         BrowseWindowBase::SetUp();
         AuthenticationManagement::sharedInstance()->setIsLoggued(true);
         LoginScreens::registerStoryboard();
+        TriPinScreens::registerScreens();
         BackupAuthenticationViewController::registerStoryboard();
         BackupOpenBackup::registerScene();
         ErrorManagement::setPresenter([this](const ErrorManagement::Report& report) {

@@ -10,6 +10,7 @@
 #include "tests/ui/browse/BrowseItemsFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/edit/EditScreens.h"
 #include "ui/viewer/CustomQuickLookController.h"
@@ -27,6 +28,7 @@ protected:
         CurrentCategoryManager::resetSharedInstance();
         CategoryPasswordBridge::install();
         LoginScreens::registerStoryboard();
+        TriPinScreens::registerScreens();
         BrowseStoryboards::registerStoryboards();
         // The detail, editor and viewer the browsing screens open.
         EditScreens::registerScreens();

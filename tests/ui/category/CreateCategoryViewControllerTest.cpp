@@ -26,6 +26,7 @@
 #include "tests/ui/browse/BrowseWindowFixture.h"
 #include "ui/auth/CategoryAuthenticationViewController.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"
@@ -55,6 +56,7 @@ protected:
     void SetUp() override {
         BrowseWindowTest::SetUp();
         LoginScreens::registerStoryboard();
+        TriPinScreens::registerScreens();
         CreateCategoryViewController::registerStoryboard();
         auto& center = platform::NSNotificationCenter::defaultCenter();
         for (const char* name : {CreateCategoryViewController::kCategoryProtectionChangedNotification,

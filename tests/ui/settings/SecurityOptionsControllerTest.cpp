@@ -7,6 +7,7 @@
 #include "tests/ui/settings/SettingsTabTestCase.h"
 #include "ui/auth/LoginPromptViewController.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/settings/SecurityOptionSettingObjectFactory.h"
 #include "ui/settings/SecurityOptionsController.h"
 #include "ui/settings/SettingEncryptionViewController.h"
@@ -66,6 +67,7 @@ TEST_F(SecurityOptionsControllerTest, StoredDelaysAndADeviceWithoutTouchID) {
 
 TEST_F(SecurityOptionsControllerTest, CancellingThePasscodePromptLeavesTouchIDOff) {
     LoginScreens::registerStoryboard();
+    TriPinScreens::registerScreens();
     auto screen = std::make_shared<SecurityOptionsController>();
     auto navigation = host(screen);
     auto toggle = std::dynamic_pointer_cast<platform::UISwitch>(cellAt(*screen, 0, 0)->accessoryView());
