@@ -118,6 +118,8 @@ void UIStoryboard::unregisterStoryboard(const std::string& storyboard) { registr
 
 void UIStoryboard::resetRegistry() { registry().clear(); }
 
+bool UIStoryboard::hasStoryboard(const std::string& name) { return registry().find(name) != registry().end(); }
+
 std::shared_ptr<UIStoryboard> UIStoryboard::storyboardWithName(const std::string& name, const NSBundle*) {
     if (registry().find(name) == registry().end()) {
         DDLogError("Could not find a storyboard named '{}'", name);
