@@ -140,6 +140,8 @@ std::vector<UIStoryboard::SegueDefinition> UIStoryboard::registeredSegues(const 
     return it == registry().end() ? std::vector<SegueDefinition>{} : it->second.segues;
 }
 
+bool UIStoryboard::hasStoryboard(const std::string& name) { return registry().find(name) != registry().end(); }
+
 std::shared_ptr<UIStoryboard> UIStoryboard::storyboardWithName(const std::string& name, const NSBundle*) {
     if (registry().find(name) == registry().end()) {
         DDLogError("Could not find a storyboard named '{}'", name);

@@ -58,6 +58,8 @@ public:
     static std::vector<std::string> registeredSceneIdentifiers(const std::string& storyboard);
     static std::vector<SegueDefinition> registeredSegues(const std::string& storyboard);
 
+    // Whether a storyboard of that name is registered (nothing logged).
+    static bool hasStoryboard(const std::string& name);
     // The storyboard of that name, or null (logged) when none is registered.
     // Bundles are not told apart: storyboard names are unique in the app.
     static std::shared_ptr<UIStoryboard> storyboardWithName(const std::string& name, const NSBundle* bundle = nullptr);

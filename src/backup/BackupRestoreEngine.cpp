@@ -137,12 +137,28 @@ void finish(const ImportExportUtil::TextCompletion& completion, bool ok, std::op
     if (completion) completion(ok, std::move(text));
 }
 
-// The steps on the main thread once the keys are open: the installer, the
-// merge, the moves, the repair and the database.
+// The steps on the main thread once the keys are open: the moves and the
+// repair, then the installer and the merge, then the database. What can fail
+// without a key comes first: a first installation is handed its passcode only
+// once the restored tree is in place, so a failed move leaves the vault as it
+// was (no passcode set, no key merged).
 void placeRestoredArchive(const RestoreTarget& target, const BackupRestoreEngine::OpenedKeys& opened,
                           const fs::path& restore, bool fromWindows, const ImportExportUtil::Progress& progress,
                           const ImportExportUtil::TextCompletion& completion) {
     const std::string structure = (restore / ImportExportUtil::kFileStructureFolder).string();
+    const bool treeMoved = file_structure::moveToURL(ImportExportUtil::userDataURLWithRoot(restore), target.tree);
+    bool recordsMoved = true;
+    const fs::path records = ImportExportUtil::userContextKeysURLWithRoot(restore);
+    std::error_code ec;
+    if (treeMoved && fs::exists(records, ec)) {
+        fs::remove_all(target.keyRecords, ec);
+        recordsMoved = file_structure::moveToURL(records, target.keyRecords);
+    }
+    if (!treeMoved || !recordsMoved) {
+        finish(completion, false, structure);
+        return;
+    }
+    if (fromWindows) DesktopBackupRepair::repairTree(target.tree);
     if (target.firstInstallation) {
         // A first installation gets the passcode that opened the backup,
         // with empty security texts (so recovery cannot answer for it).
@@ -155,20 +171,11 @@ void placeRestoredArchive(const RestoreTarget& target, const BackupRestoreEngine
         return;
     }
     if (progress) progress(0.8);
-    const bool treeMoved = file_structure::moveToURL(ImportExportUtil::userDataURLWithRoot(restore), target.tree);
-    bool recordsMoved = true;
-    const fs::path records = ImportExportUtil::userContextKeysURLWithRoot(restore);
-    std::error_code ec;
-    if (fs::exists(records, ec)) {
-        fs::remove_all(target.keyRecords, ec);
-        recordsMoved = file_structure::moveToURL(records, target.keyRecords);
-    }
-    if (fromWindows && treeMoved) DesktopBackupRepair::repairTree(target.tree);
-    if (treeMoved && target.importContext)
+    if (target.importContext)
         if (const auto tree = ContextFileObject::fileObjectAtURL(target.tree, target.importContext))
             tree->updateOrCreateInDBWithNotification(false);
     if (progress) progress(1.0);
-    finish(completion, treeMoved && recordsMoved, structure);
+    finish(completion, true, structure);
 }
 
 void restoreCurrentArchive(const fs::path& archive, bool fromWindows, const RestoreTarget& target,

@@ -23,10 +23,11 @@ class ContextObject;
 // is used only when the recorded file is the same path, size and
 // modification time, otherwise it is unpacked again). Its keys are opened
 // with the backup key, then the device key of the header, then the 81 TriPin
-// candidates; the keys are merged (a first installation first hands the
-// matching passcode to its installer), the tree and key records moved into
-// the import store, a desktop tree repaired, and the database built from the
-// tree on the main thread. Progress 0.1 (not for vqbd), 0.5, 0.8 and 1.0.
+// candidates; the tree and key records are moved into the import store and a
+// desktop tree repaired; then the keys are merged (a first installation first
+// hands the matching passcode to its installer) and the database built from
+// the tree on the main thread. A failed move ends the restore before any
+// passcode or key changes. Progress 0.1 (not for vqbd), 0.5, 0.8 and 1.0.
 class BackupRestoreEngine {
 public:
     static void restore(const std::optional<std::filesystem::path>& path,

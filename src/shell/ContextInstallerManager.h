@@ -93,6 +93,10 @@ public:
     void setPassword(std::optional<std::string> password);
     const std::optional<std::string>& passwordType() const { return passwordType_; }
     void setPasswordType(std::optional<std::string> type) { passwordType_ = std::move(type); }
+    // The main passcode is the code that opened a backup restored during the
+    // first start (set by that restore's hand-over).
+    bool passcodeFromBackup() const { return passcodeFromBackup_; }
+    void setPasscodeFromBackup(bool value) { passcodeFromBackup_ = value; }
     bool preventDefaultCategoryCreation() const { return preventDefaultCategoryCreation_; }
     void setPreventDefaultCategoryCreation(bool value) { preventDefaultCategoryCreation_ = value; }
     // The store was reached and its data fetched.
@@ -157,6 +161,7 @@ private:
     std::optional<std::string> password_;
     std::optional<std::string> passwordType_;
     bool preventDefaultCategoryCreation_ = false;
+    bool passcodeFromBackup_ = false;
     bool firstStepDone_ = false;
     bool restoreFolderPending_ = false;
     std::shared_ptr<ContextObject> context_;

@@ -134,14 +134,10 @@ void SupportWebViewController::loadData() {
             auto self = weak.lock();
             if (!self) return;
             self->progressHUD_ = hud;
-            if (isTablet()) {
+            if (isTablet())
                 self->loadWebsiteHTMLStringFormattedForIpadWithWidth(self->view()->bounds().size.width);
-            } else {
-                platform::uikit::NSURLRequest request = platform::uikit::NSURLRequest::requestWithURL(self->webURL_);
-                request.cachePolicy = platform::uikit::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData;
-                request.timeoutInterval = kPhoneTimeoutSeconds;
-                self->webView_->loadRequest(request);
-            }
+            else
+                self->loadWebsiteForPhone();
             self->updateButtons();
         });
 }
@@ -154,12 +150,24 @@ void SupportWebViewController::loadWebsiteHTMLStringFormattedForIpadWithWidth(do
         layOutKeptPage(width);
         return;
     }
+    // A layout asked for while the page is on its way only changes the width used then.
+    downloadPage([](SupportWebViewController& self) { self.layOutKeptPage(self.pendingWidth_); });
+}
+
+void SupportWebViewController::loadWebsiteForPhone() {
+    if (webView_->isLoading()) webView_->stopLoading();
+    downloadPage([](SupportWebViewController& self) {
+        self.webView_->loadHTMLStringBaseURL(*self.htmlPageLoaded_, self.baseURLFromHTMLString(*self.htmlPageLoaded_));
+    });
+}
+
+void SupportWebViewController::downloadPage(std::function<void(SupportWebViewController&)> show) {
     // The page is fetched off the main thread; the HUD stays until it arrives.
-    // A layout asked for meanwhile only changes the width used then.
     if (downloader_) return;
     std::weak_ptr<SupportWebViewController> weak = sharedAs<SupportWebViewController>();
     downloader_ = HelpPageDownloader::download(
-        webURL_, [weak](std::optional<HelpPageDownloader::Page> page, std::optional<platform::Error> error) {
+        webURL_, [weak, show = std::move(show)](std::optional<HelpPageDownloader::Page> page,
+                                                std::optional<platform::Error> error) {
             auto self = weak.lock();
             if (!self) return;
             self->downloader_.reset();
@@ -172,7 +180,7 @@ void SupportWebViewController::loadWebsiteHTMLStringFormattedForIpadWithWidth(do
             }
             self->htmlPageLoaded_ = std::move(page->html);
             self->pageAddress_ = std::move(page->address);
-            self->layOutKeptPage(self->pendingWidth_);
+            show(*self);
             self->updateButtons();
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,13 @@ class HelpPageDownloader;
 
 // One page of the maker's online help inside the app, behind a "Loading..."
 // HUD, with back and forward buttons. The page loads once, on the first
-// appearance. On a phone the web view loads the address itself; on a tablet
-// the page is downloaded off the main thread (10 s time-out, bounded size),
-// decoded with the charset of its headers (else UTF-8), laid out for the
-// screen's width by one more width rule per layout, and shown with its own
-// base address (else its address). A failed load shows a red error page with
-// the escaped description, except for a cancelled load. "mailto" links never
+// appearance: it is downloaded off the main thread (10 s time-out, no cache,
+// bounded size), decoded with the charset of its headers (else UTF-8) and
+// shown with its own base address (else its address); on a tablet it is laid
+// out for the screen's width by one more width rule per layout. (The web view
+// draws only HTML it is given: a page it loaded by address would stay blank,
+// also when the load failed.) A failed download or load shows a red error
+// page with the escaped description, except for a cancelled load. "mailto" links never
 // load: they open the mail composer with only their address, subject and
 // body, decoded (nothing without a mail account). The screen keeps no page
 // cache. Main thread.
@@ -34,7 +36,6 @@ class SupportWebViewController : public platform::UIViewController,
                                  public platform::MFMailComposeViewControllerDelegate {
 public:
     static constexpr const char* kLoadingText = "Loading...";
-    static constexpr double kPhoneTimeoutSeconds = 10;
     static constexpr double kFadeSeconds = 0.3;
     // What a phone's scrollable height leaves out of the page's height.
     static constexpr double kPhoneBottomInset = 45;
@@ -67,6 +68,8 @@ public:
     void loadData();
     // Tablet: the page laid out for `width` (downloaded first when not yet kept).
     void loadWebsiteHTMLStringFormattedForIpadWithWidth(double width);
+    // Phone: the page downloaded and shown as it is.
+    void loadWebsiteForPhone();
     // The page's base address, else the page's own address.
     std::string baseURLFromHTMLString(const std::string& html) const;
     void updateButtons();
@@ -97,10 +100,12 @@ public:
     std::shared_ptr<platform::UIProgressHUD> progressHUD() const { return progressHUD_; }
     const std::optional<std::string>& htmlPageLoaded() const { return htmlPageLoaded_; }
     bool alreadyLoadedOneTime() const { return alreadyLoadedOneTime_; }
-    // Whether a tablet download is under way.
+    // Whether a download is under way.
     bool isDownloading() const { return downloader_ != nullptr; }
 
 private:
+    // Downloads the page into htmlPageLoaded(), then `show`s it; a failure shows the error page.
+    void downloadPage(std::function<void(SupportWebViewController&)> show);
     void layOutKeptPage(double width);
     void showError(const platform::Error& error);
     void openMailLink(const std::string& url);

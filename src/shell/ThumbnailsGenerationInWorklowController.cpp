@@ -21,8 +21,12 @@ namespace {
 constexpr const char* kProcessingText =
     "Your app is being optimized for your device and will be ready in a moment.";
 constexpr const char* kTitleText = "Almost there!";
+constexpr const char* kPasscodeFromBackupText =
+    "Your passcode is the code you typed to restore your backup: Kestrin opens with it from now on.";
 constexpr const char* kNotLoggedInText = "Your vault is locked. Please go back and enter your passcode again.";
 constexpr double kProcessingRowHeight = 220;
+// Room for the line on the passcode of a restored backup.
+constexpr double kProcessingRowHeightWithPasscodeText = 300;
 constexpr double kMargin = 20;
 
 }  // namespace
@@ -80,7 +84,7 @@ void ThumbnailsGenerationInWorklowController::layoutProcessingCell() {
     titleLabel_->setFrame({{kMargin, 16}, {inner, 28}});
     progressActivity_->setFrame({{(width - 37) / 2, 52}, {37, 37}});
     progressView_->setFrame({{2 * kMargin, 100}, {width - 4 * kMargin, 2}});
-    progressLabel_->setFrame({{kMargin, 112}, {inner, kProcessingRowHeight - 120}});
+    progressLabel_->setFrame({{kMargin, 112}, {inner, processingRowHeight() - 120}});
 }
 
 std::shared_ptr<platform::UITableViewCell> ThumbnailsGenerationInWorklowController::tableViewCellForRowAtIndexPath(
@@ -90,7 +94,7 @@ std::shared_ptr<platform::UITableViewCell> ThumbnailsGenerationInWorklowControll
 
 double ThumbnailsGenerationInWorklowController::tableViewHeightForRowAtIndexPath(platform::UITableView&,
                                                                                  const platform::NSIndexPath& indexPath) {
-    return indexPath.section == 0 ? kProcessingRowHeight : 44;
+    return indexPath.section == 0 ? processingRowHeight() : 44;
 }
 
 void ThumbnailsGenerationInWorklowController::tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
@@ -126,6 +130,10 @@ void ThumbnailsGenerationInWorklowController::startContextActivation() {
         });
 }
 
+double ThumbnailsGenerationInWorklowController::processingRowHeight() const {
+    return model_ && model_->passcodeFromBackup() ? kProcessingRowHeightWithPasscodeText : kProcessingRowHeight;
+}
+
 void ThumbnailsGenerationInWorklowController::refreshLayoutProcessing(bool processing) {
     const double alpha = processing ? 1 : 0;
     progressView_->setAlpha(alpha);
@@ -135,8 +143,10 @@ void ThumbnailsGenerationInWorklowController::refreshLayoutProcessing(bool proce
         progressActivity_->startAnimating();
     else
         progressActivity_->stopAnimating();
-    progressLabel_->setText(processing ? platform::NSLocalizedString(kProcessingText)
-                                       : ContextInstallerManager::lastStringForConfiguration());
+    std::string done = ContextInstallerManager::lastStringForConfiguration();
+    // The passcode is not one the user chose on these screens: say which it is.
+    if (model_ && model_->passcodeFromBackup()) done += "\n\n" + platform::NSLocalizedString(kPasscodeFromBackupText);
+    progressLabel_->setText(processing ? platform::NSLocalizedString(kProcessingText) : done);
     progressLabel_->setFont(platform::UIFont::preferredFontForTextStyle("UIFontTextStyleBody"));
     enterButtonCell_->textLabel()->setTextColor(processing ? platform::UIColor::lightGrayColor()
                                                            : InstallProgressPanel::tintColor());

@@ -17,7 +17,8 @@ namespace kestrin {
 class ContextInstallerManager;
 
 // The last first-launch step: finishes the installation (progress on the
-// bar) and then turns the Enter row (section 1) on; selecting it posts
+// bar) and then turns the Enter row (section 1) on, under the closing text
+// (which says so when the passcode is the code that opened a restored backup); selecting it posts
 // "InfoFirstLaunchDidFinish" with the screen as object. Without a logged-in
 // user it stops on the try-again alert before touching the installer; a
 // failed installation shows the try-again alert with the installer's message
@@ -51,6 +52,7 @@ public:
 
 private:
     void layoutProcessingCell();
+    double processingRowHeight() const;
     void refreshLayoutProcessing(bool processing);
     void configurationFinished();
     void showTryAgain(const std::optional<std::string>& message);

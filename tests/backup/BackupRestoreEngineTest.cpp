@@ -140,6 +140,7 @@ TEST_F(BackupRestoreEngineTest, ARestoreInTheDecoyVaultMergesIntoTheDecoyKeys) {
 // Records what a first installation is handed.
 class RecordingInstaller : public FirstInstallationInstaller {
 public:
+    bool adoptsBackupPasscode() const override { return true; }
     void setPasswordWithTypeQuestion1Answer1Question2Answer2(const std::string& passcode, const std::string& type,
                                                              const std::string& q1, const std::string& a1,
                                                              const std::string& q2, const std::string& a2) override {
@@ -176,6 +177,32 @@ TEST_F(BackupRestoreEngineTest, AFirstInstallationGetsTheBackupPasswordWithEmpty
     auto main = PasswordClass::mainPassword();
     EXPECT_FALSE(main->isPasswordGood(recovered, main->passwordType()));
     EXPECT_TRUE(main->isPasswordGood(std::string(kBackupPassword), main->passwordType()));
+}
+
+TEST_F(BackupRestoreEngineTest, AFirstInstallationWhoseRestoreFailsGetsNoPasscode) {
+    const auto written = backup(kBackupPassword);
+    ASSERT_TRUE(written.ok);
+    // The same archive without its tree: the keys open, the tree cannot be moved in.
+    const fs::path unpacked = root() / "unpacked";
+    ASSERT_TRUE(runCommand("unzip -qq -P " + CryptoSettings::archivePassword() + " " + shellQuoted(*written.text) +
+                           " -d " + shellQuoted(unpacked)));
+    fs::remove_all(unpacked / ImportExportUtil::kUserDataEntry);
+    const fs::path broken = root() / "broken.vqbx";
+    ASSERT_TRUE(runCommand("cd " + shellQuoted(unpacked) + " && zip -qr -6 -P " + CryptoSettings::archivePassword() + " " +
+                           shellQuoted(broken) + " ."));
+    // A new device: no key file, locked.
+    MasterKeyManagement::sharedInstance()->unloadMasterKeyFromMemory();
+    fs::remove(EncFileManagement::fileAppKeys());
+    auto installer = std::make_shared<RecordingInstaller>();
+    auto import = importStore();
+    import->setIsFirstInstallationImport(true);
+    import->setFirstInstallationPasswordType(std::string("LongPasswordController"));
+    import->setContextInstallerModel(installer);
+
+    EXPECT_FALSE(restore(broken, kBackupPassword).ok);
+    EXPECT_TRUE(installer->calls.empty()) << "no passcode for a vault that did not arrive";
+    EXPECT_FALSE(fs::exists(EncFileManagement::fileAppKeys()));
+    EXPECT_FALSE(PasswordClass::mainPassword()->isPasswordAlreadySetup());
 }
 
 TEST_F(BackupRestoreEngineTest, ArchivesOfTheStandardToolAndOfPeersRestore) {

@@ -9,7 +9,11 @@
 
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "shell/ContextInstallerFirstInstallation.h"
 #include "store/CATEGORY.h"
+#include "store/EncFileManagement.h"
+#include "store/PasswordClass.h"
+#include "store/PasswordClassMain.h"
 #include "tests/shell/InstallerFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -25,6 +29,43 @@ TEST(ContextInstallerManagerActions, ActionsGiveTheirInstallTypes) {
         {"", InstallType::InstallTypeLocal},          {"CloudKit", InstallType::InstallTypeLocal},
         {"no action for the first cell", InstallType::InstallTypeLocal}};
     for (const auto& [action, type] : cases) EXPECT_EQ(ContextInstallerManager::installTypeForAction(action), type) << action;
+}
+
+TEST_F(InstallerTest, ARestoreAtTheFirstStartGivesItsCodeOnlyToAVaultWithoutPasscode) {
+    constexpr const char* kBackupKey = "Blue-Heron-42";
+    constexpr const char* kLong = "LongPasswordController";
+    const struct {
+        const char* name;
+        bool passcodeChosenBefore;
+        // The passcode and type that open the vault afterwards.
+        const char* opensWith;
+        const char* type;
+    } cases[] = {
+        {"no passcode yet: the backup's key becomes it", false, kBackupKey, kLong},
+        {"a PIN chosen before: it is kept", true, kPasscode, kType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetState();
+        std::filesystem::remove(EncFileManagement::fileAppKeys());
+        if (c.passcodeChosenBefore) {
+            ASSERT_TRUE(setUpMain(kPasscode, kType));
+            ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(kPasscode)));
+        }
+        installer = std::make_shared<ContextInstallerManager>();
+        ContextInstallerFirstInstallation handOver(installer);
+        EXPECT_EQ(handOver.adoptsBackupPasscode(), !c.passcodeChosenBefore);
+
+        handOver.setPasswordWithTypeQuestion1Answer1Question2Answer2(kBackupKey, kLong, "", "", "", "");
+        EXPECT_EQ(installer->passcodeFromBackup(), !c.passcodeChosenBefore);
+        EXPECT_TRUE(AuthenticationManagement::isAuthenticated()) << "the restore can merge the backup's keys";
+        auto main = PasswordClass::mainPassword();
+        EXPECT_EQ(main->passwordType(), c.type);
+        EXPECT_TRUE(main->isPasswordGood(std::string(c.opensWith), main->passwordType()));
+        AuthenticationManagement::logOut();
+        EXPECT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(c.opensWith)));
+        AuthenticationManagement::logOut();
+    }
 }
 
 TEST_F(InstallerTest, ALocalInstallationFetchesThenFinishesOverTheSecondHalf) {

@@ -84,15 +84,20 @@ protected:
     std::shared_ptr<SupportWebViewController> page;
 };
 
-TEST_F(SupportWebViewControllerTest, PhoneLoadsTheAddressOnceWithoutCacheAndScrollsLessThanThePage) {
-    showPage("https://help.kestrin.example/guide?d=iPhone&v=1&l=en&e=1");
+TEST_F(SupportWebViewControllerTest, PhoneShowsTheDownloadedPageOnceAndScrollsLessThanThePage) {
+    LocalHTTPServer server([](const LocalHTTPServer::Request&) {
+        return LocalHTTPServer::Response{200, {{"Content-Type", "text/html; charset=ISO-8859-1"}}, kHelpPage};
+    });
+    showPage(server.url("/guide?d=iPhone&v=1&l=en&e=1"));
     auto web = page->webView();
     EXPECT_TRUE(page->alreadyLoadedOneTime());
-    ASSERT_TRUE(waitFor([&] { return !web->loadedURLs().empty() && !web->isLoading(); }));
-    ASSERT_TRUE(web->request());
-    EXPECT_EQ(web->request()->URL, page->webURL());
-    EXPECT_EQ(web->request()->cachePolicy, platform::uikit::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData);
-    EXPECT_EQ(web->request()->timeoutInterval, 10);
+    ASSERT_TRUE(waitFor([&] { return !page->isDownloading() && !html().empty() && !web->isLoading(); }));
+    // The web view draws only HTML it is given: the page is shown as it came, without width rules.
+    EXPECT_NE(html().find("Caf\xC3\xA9: how to keep your items"), std::string::npos) << html();
+    EXPECT_EQ(html().find("<style>"), std::string::npos) << html();
+    EXPECT_EQ(web->request()->URL, "https://help.kestrin.example/guide/") << "the page's own base address";
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().path, "/guide?d=iPhone&v=1&l=en&e=1");
     EXPECT_FALSE(page->progressHUD()) << "the HUD goes when the page is in";
     EXPECT_EQ(web->alpha(), 1);
     EXPECT_FALSE(web->scrollView()->showsVerticalScrollIndicator);
@@ -114,6 +119,7 @@ TEST_F(SupportWebViewControllerTest, PhoneLoadsTheAddressOnceWithoutCacheAndScro
     settle(1);
     page->dismissViewControllerAnimated(false);
     settle(1);
+    EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(web->loadedURLs().size(), 1u);
 }
 
@@ -196,9 +202,7 @@ TEST_F(SupportWebViewControllerTest, FailuresShowTheEscapedRedPageExceptACancell
     }
 }
 
-TEST_F(SupportWebViewControllerTest, TabletShowsTheErrorPageForARefusedOrFailedDownload) {
-    useTablet();
-    platform::UIKitSingletons::resetForTesting();
+TEST_F(SupportWebViewControllerTest, PhoneAndTabletShowTheErrorPageForARefusedOrUnreachablePage) {
     LocalHTTPServer server([](const LocalHTTPServer::Request&) {
         return LocalHTTPServer::Response{404, {{"Content-Type", "text/html"}}, "<html>missing</html>"};
     });
@@ -209,17 +213,27 @@ TEST_F(SupportWebViewControllerTest, TabletShowsTheErrorPageForARefusedOrFailedD
     } cases[] = {
         {"not found", server.url("/missing"), "(HTTP 404)"},
         {"plain http off this machine", "http://help.kestrin.example/guide", "An error occurred:"},
+        // Offline: the maker's server cannot be reached.
+        {"no such host", "https://help.kestrin.invalid/guide", "An error occurred:"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        showPage(c.url);
-        ASSERT_TRUE(waitFor([&] { return !page->isDownloading() && !html().empty(); }));
-        EXPECT_NE(html().find(c.expected), std::string::npos) << html();
-        EXPECT_EQ(html().find("missing</html>"), std::string::npos) << "the refused page is not shown";
-        EXPECT_FALSE(page->htmlPageLoaded());
-        window.reset();
-        navigation.reset();
-        settle(1);
+    for (const bool tablet : {false, true}) {
+        if (tablet) {
+            useTablet();
+            platform::UIKitSingletons::resetForTesting();
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(tablet ? "tablet, " : "phone, ") + c.name);
+            showPage(c.url);
+            ASSERT_TRUE(waitFor([&] { return !page->isDownloading() && !html().empty(); }));
+            EXPECT_NE(html().find(c.expected), std::string::npos) << html();
+            EXPECT_EQ(html().find("missing</html>"), std::string::npos) << "the refused page is not shown";
+            EXPECT_FALSE(page->htmlPageLoaded());
+            EXPECT_FALSE(page->progressHUD());
+            EXPECT_EQ(page->webView()->alpha(), 1) << "the error page is visible";
+            window.reset();
+            navigation.reset();
+            settle(1);
+        }
     }
 }
 

@@ -83,6 +83,18 @@ void BackupAuthenticationViewController::viewDidLoad() {
     initPasswordController();
     if (isAutomatedBackupImport_) buildDevicePanel();
     UTIL::translateView(root);
+    if (passcodeNotice_) {
+        // Below the login screen; added after the translation, as the text is
+        // localised already.
+        const double top = frame.origin.y + frame.size.height + 8;
+        passcodeNoticeLabel_ = std::make_shared<platform::UILabel>(
+            platform::CGRectMake(20, top, bounds.size.width - 40, std::max(0.0, bounds.size.height - top - 8)));
+        passcodeNoticeLabel_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
+        passcodeNoticeLabel_->setNumberOfLines(0);
+        passcodeNoticeLabel_->setTextAlignment(platform::NSTextAlignment::Center);
+        passcodeNoticeLabel_->setText(*passcodeNotice_);
+        root->addSubview(passcodeNoticeLabel_);
+    }
 }
 
 void BackupAuthenticationViewController::initPasswordController() {

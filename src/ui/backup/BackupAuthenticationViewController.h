@@ -58,6 +58,10 @@ public:
     void setIsAutomatedBackupImport(bool on) { isAutomatedBackupImport_ = on; }
     void setDeviceName(std::string name) { deviceName_ = std::move(name); }
     void setBackupDateString(std::string date) { backupDateString_ = std::move(date); }
+    // A line shown below the login screen (already localised), set before the
+    // view loads: what the code typed here will also become.
+    const std::optional<std::string>& passcodeNotice() const { return passcodeNotice_; }
+    void setPasscodeNotice(std::optional<std::string> notice) { passcodeNotice_ = std::move(notice); }
 
     // ---- State ----
     std::shared_ptr<LoginController> loginController() const { return loginController_; }
@@ -93,6 +97,8 @@ private:
     std::shared_ptr<platform::UIView> showDeviceView_;
     std::shared_ptr<platform::UILabel> explanationLabel_;
     std::shared_ptr<platform::UIButton> authenticateButton_;
+    std::optional<std::string> passcodeNotice_;
+    std::shared_ptr<platform::UILabel> passcodeNoticeLabel_;
 };
 
 }  // namespace kestrin

@@ -78,7 +78,7 @@ bool BackupImportManagement::startAutomaticBackupWithCompletion(std::function<vo
 
 void BackupImportManagement::importBackupWithURLFromController(
     const std::filesystem::path& file, const std::shared_ptr<platform::UIViewController>& controller,
-    std::shared_ptr<BackupAuthenticationViewControllerDelegate> delegate) {
+    std::shared_ptr<BackupAuthenticationViewControllerDelegate> delegate, std::optional<std::string> passcodeNotice) {
     platform::assertMainQueue();
     if (!controller) return;
     if (!delegate) delegate = std::dynamic_pointer_cast<BackupAuthenticationViewControllerDelegate>(controller);
@@ -88,6 +88,7 @@ void BackupImportManagement::importBackupWithURLFromController(
         presentPrompt(*controller, delegate, [&](BackupAuthenticationViewController& prompt) {
             prompt.setFileToImport(path);
             prompt.setPasswordType(std::string(PasswordTypes::kLongPassword));
+            prompt.setPasscodeNotice(passcodeNotice);
         });
         return;
     }
@@ -95,7 +96,8 @@ void BackupImportManagement::importBackupWithURLFromController(
     std::weak_ptr<BackupAuthenticationViewControllerDelegate> weakDelegate = delegate;
     util::displayHUDIndicatorWithText(platform::NSLocalizedString(kProcessingText), {});
     ImportExportUtil::getAutomatedBackupInfoFromPath(
-        file, [weakController, weakDelegate, path](bool ok, std::optional<platform::Value::Dictionary> header) {
+        file, [weakController, weakDelegate, path, passcodeNotice](bool ok,
+                                                                  std::optional<platform::Value::Dictionary> header) {
             util::clearAllHUDInView(util::topView());
             auto presenter = weakController.lock();
             if (!presenter) return;
@@ -110,6 +112,7 @@ void BackupImportManagement::importBackupWithURLFromController(
                 prompt.setDeviceName(headerText(*header, ImportExportUtil::kHeaderNameKey));
                 prompt.setBackupDateString(headerText(*header, ImportExportUtil::kHeaderDateKey));
                 prompt.setPasswordType(type);
+                prompt.setPasscodeNotice(passcodeNotice);
             });
         });
 }

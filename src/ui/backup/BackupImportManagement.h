@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
 class UIViewController;
@@ -38,10 +40,12 @@ public:
     // file". Any other backup asks for its backup password at once. The
     // prompt ("LoginBackup") is presented by `controller`, a form sheet on a
     // tablet; `delegate` (by default the controller, when it is one) hears
-    // the entry with the file path.
+    // the entry with the file path. A `passcodeNotice` (localised) is shown
+    // under the login screen of the prompt.
     static void importBackupWithURLFromController(
         const std::filesystem::path& file, const std::shared_ptr<platform::UIViewController>& controller,
-        std::shared_ptr<BackupAuthenticationViewControllerDelegate> delegate = nullptr);
+        std::shared_ptr<BackupAuthenticationViewControllerDelegate> delegate = nullptr,
+        std::optional<std::string> passcodeNotice = std::nullopt);
 };
 
 }  // namespace kestrin

@@ -11,6 +11,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
+#include "store/FirstInstallationInstaller.h"
 #include "ui/common/UIViewController+util.h"
 
 namespace kestrin {
@@ -32,6 +33,12 @@ void showInvalidKey(const std::shared_ptr<platform::UIViewController>& presenter
 }
 
 }  // namespace
+
+std::optional<std::string> BackupPasswordRestore::passcodeNotice(
+    bool isBackupForFirstLaunch, const std::shared_ptr<FirstInstallationInstaller>& model) {
+    if (!isBackupForFirstLaunch || !model || !model->adoptsBackupPasscode()) return std::nullopt;
+    return platform::NSLocalizedString(kBecomesPasscodeNotice);
+}
 
 void BackupPasswordRestore::restore(const Request& request,
                                     const std::shared_ptr<BackupAuthenticationViewController>& prompt,

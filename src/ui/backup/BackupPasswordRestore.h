@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -38,6 +39,15 @@ public:
         bool isBackupForFirstLaunch = false;
         std::shared_ptr<FirstInstallationInstaller> model;
     };
+
+    // Shown under the prompt of a first-start restore that will make the code
+    // typed there the passcode of the new vault (no passcode chosen yet).
+    static constexpr const char* kBecomesPasscodeNotice =
+        "The code you type here also becomes your passcode: from now on, Kestrin opens with it on this device.";
+    // The notice for a restore made from these screens: during the first
+    // start, when the installer takes the backup's code as the new passcode.
+    static std::optional<std::string> passcodeNotice(bool isBackupForFirstLaunch,
+                                                     const std::shared_ptr<FirstInstallationInstaller>& model);
 
     static void restore(const Request& request, const std::shared_ptr<BackupAuthenticationViewController>& prompt,
                         const std::weak_ptr<platform::UIViewController>& screen, std::function<void()> restored);

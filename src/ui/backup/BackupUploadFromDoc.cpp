@@ -75,7 +75,8 @@ void BackupUploadFromDoc::tableViewDidSelectRowAtIndexPath(platform::UITableView
     selectedFile_ = urlFiles_[static_cast<std::size_t>(indexPath.row)];
     auto me = sharedAs<BackupUploadFromDoc>();
     BackupImportManagement::importBackupWithURLFromController(
-        *selectedFile_, me, std::static_pointer_cast<BackupAuthenticationViewControllerDelegate>(me));
+        *selectedFile_, me, std::static_pointer_cast<BackupAuthenticationViewControllerDelegate>(me),
+        BackupPasswordRestore::passcodeNotice(isBackupForFirstLaunch, model));
 }
 
 void BackupUploadFromDoc::tableViewCommitEditingStyleForRowAtIndexPath(platform::UITableView&,

@@ -141,7 +141,8 @@ void BackupUploadType::askForBackupPassword() {
     if (!fileToImport) return;
     auto me = sharedAs<BackupUploadType>();
     BackupImportManagement::importBackupWithURLFromController(
-        *fileToImport, me, std::static_pointer_cast<BackupAuthenticationViewControllerDelegate>(me));
+        *fileToImport, me, std::static_pointer_cast<BackupAuthenticationViewControllerDelegate>(me),
+        BackupPasswordRestore::passcodeNotice(isBackupForFirstLaunch, model));
 }
 
 void BackupUploadType::backupAuthenticationControllerUserDidEnterBackupPasswordWithPasswordTypeForFilePath(

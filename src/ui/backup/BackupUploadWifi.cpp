@@ -69,7 +69,8 @@ void BackupUploadWifi::askBackupPassword() {
     if (!fileToImport) return;
     auto me = sharedAs<BackupUploadWifi>();
     BackupImportManagement::importBackupWithURLFromController(*fileToImport, me,
-                                                              std::shared_ptr<BackupAuthenticationViewControllerDelegate>(me, this));
+                                                              std::shared_ptr<BackupAuthenticationViewControllerDelegate>(me, this),
+                                                              BackupPasswordRestore::passcodeNotice(isBackupForFirstLaunch, model));
 }
 
 void BackupUploadWifi::backupAuthenticationControllerUserDidEnterBackupPasswordWithPasswordTypeForFilePath(

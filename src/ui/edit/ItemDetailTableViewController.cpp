@@ -41,6 +41,7 @@
 #include "ui/edit/ItemPeekMoreActions.h"
 #include "ui/edit/ItemReadModeAction.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
+#include "ui/edit/PrivateBrowserScreen.h"
 
 namespace kestrin {
 
@@ -451,8 +452,7 @@ void ItemDetailTableViewController::mailComposeControllerDidFinishWithResultErro
 
 void ItemDetailTableViewController::openPrivateBrowser(FieldInteractionController& field) {
     if (!ReadValueActionPolicy::isBrowsableURL(field.value().value_or(""))) return;
-    auto board = platform::UIStoryboard::storyboardWithName(kPrivateBrowserStoryboard);
-    auto browser = board ? board->instantiateInitialViewController() : nullptr;
+    auto browser = PrivateBrowserScreen::instantiate();
     if (!browser) {
         privateBrowserRequests_.push_back(field.name().value_or(""));
         DDLogInfo("The private browser was asked for; it is not available yet");

@@ -62,7 +62,6 @@ public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kStoryboardIdentifier = "ItemDetail";
     static constexpr const char* kNavigationIdentifier = "ItemDetailNavigation";
-    static constexpr const char* kPrivateBrowserStoryboard = "PrivateBrowser";
     // Notifications this screen follows.
     static constexpr const char* kChangeOnItemNotification = "changeOnItem";
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
@@ -121,7 +120,8 @@ public:
     // their order, then the custom ones in creation order.
     static std::vector<std::shared_ptr<FieldInteractionController>> visibleFields(ItemInterationController& item);
     // The action rows of the item, after the fields, in this order, each when
-    // it applies: "Safari" (a main address), "Show the other side" (a
+    // it applies: "Safari" (a main address, while this build has a browser
+    // to show it, PrivateBrowserScreen), "Show the other side" (a
     // two-sided card), "Open" (a document, not from the viewer), "Open in..."
     // (a document), "Edit Background" (no document), "Share", "Add to
     // Favorites" or "Remove from Favorites", "More action...". Made afresh at

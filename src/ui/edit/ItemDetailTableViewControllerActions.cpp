@@ -44,6 +44,7 @@
 #include "ui/edit/ItemPeekMoreActions.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemReadModeAction.h"
+#include "ui/edit/PrivateBrowserScreen.h"
 
 namespace kestrin {
 
@@ -95,7 +96,10 @@ std::vector<std::shared_ptr<ItemReadModeAction>> ItemDetailTableViewController::
                              : nullptr;
     };
     const auto url = item.mainURL();
-    if (url && !url->empty()) actions.push_back(makeAction("Safari", [](auto& me, auto&) { me.openInSafari(); }));
+    // A web address needs a browser to show it: without one in this build
+    // the row would do nothing, so it is not offered.
+    if (url && !url->empty() && PrivateBrowserScreen::isAvailable())
+        actions.push_back(makeAction("Safari", [](auto& me, auto&) { me.openInSafari(); }));
     if (item.hasFileDocument2())
         actions.push_back(makeAction("Show the other side", [](auto& me, auto&) { me.showOtherSide(); }));
     const bool document = item.hasFileDocument();

@@ -14,6 +14,7 @@
 #include "platform/uikit/UILabel.h"
 #include "settings/AppearanceManager.h"
 #include "ui/common/UILabel+Utils.h"
+#include "ui/edit/PrivateBrowserScreen.h"
 
 namespace kestrin {
 
@@ -138,6 +139,9 @@ void ItemReadValueTableViewCell::displayOrHidePassword() {
 void ItemReadValueTableViewCell::configureCellAction() {
     actionMode_ = ReadValueActionPolicy::Mode::None;
     if (fieldIC_) actionMode_ = ReadValueActionPolicy::modeFor(kindOf(*fieldIC_), fieldIC_->value().value_or(""));
+    // A web address opens in the private browser: no button while this build has none.
+    if (actionMode_ == ReadValueActionPolicy::Mode::Browse && !PrivateBrowserScreen::isAvailable())
+        actionMode_ = ReadValueActionPolicy::Mode::None;
     createCellActionButton();
 }
 

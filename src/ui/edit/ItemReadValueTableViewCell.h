@@ -22,8 +22,9 @@ class FieldInteractionController;
 // revealed; its reveal state is stored with the field (ATTRIBUTE_1), saved at
 // once, so it holds over reloads, reopenings and relaunches. Phone, e-mail
 // and web-address fields get a call, mail or browse button when their value
-// passes ReadValueActionPolicy; the buttons post requests that the visible
-// detail handles. The value is never logged. Main thread only.
+// passes ReadValueActionPolicy (the browse button only while this build has
+// the private browser); the buttons post requests that the visible detail
+// handles. The value is never logged. Main thread only.
 class ItemReadValueTableViewCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "readCell";

@@ -45,6 +45,8 @@ protected:
         ItemDetailTest::SetUp();
         CustomQuickLookController::registerStoryboard();
         CategoryPickerTableViewController::registerStoryboard();
+        // A build with a browser, so that web addresses get their rows.
+        registerStandInBrowser();
         addCategory(*local(), kOtherCategory, 2.0);
         save(*local());
         ErrorManagement::clearRecordedReports();

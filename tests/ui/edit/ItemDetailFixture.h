@@ -18,6 +18,7 @@
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
+#include "ui/edit/PrivateBrowserScreen.h"
 
 namespace kestrin::test {
 
@@ -62,6 +63,20 @@ protected:
         ASSERT_TRUE(row);
         row->setTYPE(type);
         item.reloadFieldInteractionControllersNextTime();
+    }
+
+    // A stand-in private browser for the build: the storyboard the detail
+    // opens web addresses with. Answers the screen it makes.
+    std::shared_ptr<std::shared_ptr<platform::UIViewController>> registerStandInBrowser() {
+        auto made = std::make_shared<std::shared_ptr<platform::UIViewController>>();
+        platform::UIStoryboard::registerScene(
+            PrivateBrowserScreen::kStoryboardName, "Browser",
+            [made](platform::UIStoryboard&) {
+                *made = std::make_shared<platform::UIViewController>();
+                return *made;
+            },
+            true);
+        return made;
     }
 
     // Opens the item as a list does: the storyboard's navigation controller,

@@ -6,6 +6,7 @@
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIApplication.h"
 #include "tests/ui/edit/ItemDetailFixture.h"
+#include "ui/edit/ItemReadModeAction.h"
 
 namespace kestrin::test {
 namespace {
@@ -28,6 +29,7 @@ TEST_F(ItemDetailTest, ActionButtonsOfPhoneMailAndWebValuesMakeOnlyCheckedReques
         {"URL", "file:///etc/passwd", "", ""},
     };
     platform::MFMailComposeViewController::setCanSendMail(true);
+    const auto browser = registerStandInBrowser();
     // The device's phone app takes the scheme that asks before calling.
     platform::UIApplication::sharedApplication()->setCanOpenURLScheme("telprompt", true);
     for (const auto& c : cases) {
@@ -67,11 +69,43 @@ TEST_F(ItemDetailTest, ActionButtonsOfPhoneMailAndWebValuesMakeOnlyCheckedReques
                 EXPECT_TRUE(std::filesystem::exists(platform::MFMailComposeViewController::sentMails().front().file));
                 EXPECT_FALSE(detail->navigationController()->presentedViewController());
             } else {
-                EXPECT_EQ(detail->privateBrowserRequests(), std::vector<std::string>{c.request});
+                ASSERT_TRUE(*browser) << "the browser was opened";
+                EXPECT_EQ(detail->navigationController()->presentedViewController(), *browser);
+                detail->navigationController()->dismissViewControllerAnimated(false);
+                settle();
+                browser->reset();
             }
         }
         closeDetail();
     }
+}
+
+TEST_F(ItemDetailTest, WithoutABrowserInTheBuildNoControlOffersToOpenAWebAddress) {
+    ASSERT_FALSE(PrivateBrowserScreen::isAvailable());
+    auto item = newItem(kWebLoginTemplate);
+    ASSERT_TRUE(item->setValueForFieldName(std::string("https://example.com/login"), "Url"));
+    addCustomField(*item, "custom_Site", "URL", "https://example.com/other");
+    commit(*item);
+    auto detail = open(item);
+    for (const char* name : {"Url", "custom_Site"}) {
+        SCOPED_TRACE(name);
+        auto row = rowNamed(*detail, name);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->actionMode(), ReadValueActionPolicy::Mode::None);
+        EXPECT_FALSE(row->accessoryView());
+    }
+    const std::string screen = windowText();
+    EXPECT_EQ(screen.find("(Open)"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Safari"), std::string::npos) << screen;
+    for (const auto& action : detail->itemActions()) EXPECT_NE(action->actionName(), "Safari");
+    closeDetail();
+
+    // The same rows once the build has a browser.
+    registerStandInBrowser();
+    detail = open(item);
+    EXPECT_EQ(rowNamed(*detail, "Url")->actionMode(), ReadValueActionPolicy::Mode::Browse);
+    ASSERT_FALSE(detail->itemActions().empty());
+    EXPECT_EQ(detail->itemActions().front()->actionName(), "Safari");
 }
 
 TEST_F(ItemDetailTest, ANumericPasswordIsMaskedLikeAPassword) {
