@@ -52,6 +52,8 @@ namespace {
 
 bool isVisible(const UIView& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
+constexpr const char* kShakingLine = "~ shaking ~";
+
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
     std::string out;
     for (const auto& p : parts) {
@@ -270,8 +272,27 @@ private:
         elements.clear();
     }
 
+    // A view moved from side to side by an animation (a wrong code's shake) is
+    // marked, once for views shaken together.
+    static bool isShakingSideways(const UIView& v) {
+        const auto& layer = v.layer();
+        if (!layer) return false;
+        for (const auto& key : layer->animationKeys()) {
+            auto animation = std::dynamic_pointer_cast<CAPropertyAnimation>(layer->animationForKey(key));
+            if (animation && animation->keyPath == "transform.translation.x") return true;
+        }
+        return false;
+    }
+
+    void markShaking(const UIView& v) {
+        if (shakingShown_ || !isShakingSideways(v)) return;
+        shakingShown_ = true;
+        line(kShakingLine);
+    }
+
     void renderView(UIView& v) {
         if (!isVisible(v)) return;
+        markShaking(v);
         if (auto* bar = dynamic_cast<UINavigationBar*>(&v)) return renderNavigationBar(*bar);
         if (auto* tabs = dynamic_cast<UITabBar*>(&v)) return renderTabBar(*tabs);
         if (auto* toolbar = dynamic_cast<UIToolbar*>(&v)) return renderToolbar(*toolbar);
@@ -327,6 +348,8 @@ private:
             if (label && label->text() && !label->text()->empty() && i + 1 < subs.size() &&
                 isVisible(*subs[i + 1]) && isNamedControl(*subs[i + 1])) {
                 // A label followed by a control names it: "Name [Alice]".
+                markShaking(sub);
+                markShaking(*subs[i + 1]);
                 const std::string name = oneLine(*label->text());
                 std::vector<ScreenElement> elements;
                 const std::string control = token(*subs[i + 1], name, elements);
@@ -566,6 +589,7 @@ private:
     const ScreenRenderer::RevealedActions* revealed_;
     bool actionable_ = true;
     std::shared_ptr<UIView> redirect_;
+    bool shakingShown_ = false;
     long rowNumber_ = 0;
 };
 

@@ -1,13 +1,18 @@
 #include "auth/WrongLoginItems.h"
 
+#include <algorithm>
 
+#include "auth/BreakInKeyFile.h"
 #include "auth/BreakInThumbnail.h"
 #include "auth/WrongLoginRecordList.h"
 #include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/SealedBox.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
+#include "store/AuthenticationManagement.h"
 #include "store/EncFileManagement.h"
 
 namespace kestrin {
@@ -38,6 +43,36 @@ bool writePrivateFile(const fs::path& path, const platform::Bytes& bytes) {
     return true;
 }
 
+// The roles a sealed file is bound to: a photo cannot pass for the list.
+constexpr std::string_view kListRole = "wrongloginFile.txt";
+constexpr std::string_view kPhotoRole = "photo";
+constexpr std::string_view kThumbnailRole = "thumbnail";
+constexpr std::string_view kPendingRole = "record";
+
+std::span<const uint8_t> roleBytes(std::string_view role) {
+    return {reinterpret_cast<const uint8_t*>(role.data()), role.size()};
+}
+
+std::optional<platform::Bytes> readRecordFileBytes(const fs::path& path, std::size_t maxBytes) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > maxBytes) return std::nullopt;
+    return NSFileManager::contentsAtPath(path);
+}
+
+void keepAside(const fs::path& path, std::string_view what) {
+    platform::Error error;
+    auto aside = NSFileManager::moveItemAsideAtPath(path, &error);
+    DDLogError("The break-in {} {} cannot be opened; {}", what, path.filename().string(),
+               aside ? "kept aside as " + aside->filename().string() : "it stays: " + error.localizedDescription());
+}
+
+bool isPendingName(const std::string& name) {
+    const std::string suffix = WrongLoginItems::kPendingSuffix;
+    return name.size() > suffix.size() && name.ends_with(suffix) &&
+           WrongLoginRecordList::isUUIDForm(name.substr(0, name.size() - suffix.size()));
+}
+
 }  // namespace
 
 std::shared_ptr<WrongLoginItems> WrongLoginItems::sharedInstance() {
@@ -46,6 +81,7 @@ std::shared_ptr<WrongLoginItems> WrongLoginItems::sharedInstance() {
     if (!slot) {
         slot = std::make_shared<WrongLoginItems>();
         slot->load();
+        slot->followLogin();
     }
     return slot;
 }
@@ -69,22 +105,168 @@ void WrongLoginItems::load() {
     items_.clear();
     auto file = recordFile();
     if (!file || !NSFileManager::fileExistsAtPath(*file)) return;
-    std::error_code ec;
-    const auto size = fs::file_size(*file, ec);
+    auto dir = folder();
+    // Sealed records wait for the unlock; so does a list in the clear once the
+    // key exists (the unlock seals it).
+    if (dir && BreakInKeyFile::readPublicKey(*dir / BreakInKeyFile::kFileName)) return;
+    auto bytes = readRecordFileBytes(*file, kMaxFileBytes);
+    if (bytes && SealedBox::hasSealedForm(*bytes)) return;
     std::optional<WrongLoginRecordList::Parsed> parsed;
-    if (!ec && size <= kMaxFileBytes) {
-        if (auto bytes = NSFileManager::contentsAtPath(*file)) parsed = WrongLoginRecordList::parse(*bytes);
-    }
+    if (bytes) parsed = WrongLoginRecordList::parse(*bytes);
     if (!parsed) {
-        platform::Error error;
-        auto aside = NSFileManager::moveItemAsideAtPath(*file, &error);
-        DDLogError("The break-in record file cannot be read; {}", aside ? "kept aside as " + aside->filename().string()
-                                                                        : "it stays: " + error.localizedDescription());
+        keepAside(*file, "record file");
         return;
     }
     items_ = std::move(parsed->records);
     const std::size_t skipped = parsed->skipped;
     if (skipped) DDLogWarn("{} break-in records of the wrong form were skipped", skipped);
+}
+
+void WrongLoginItems::followLogin() {
+    std::weak_ptr<WrongLoginItems> weak;
+    if (auto self = sharedSlot(); self.get() == this) weak = self;
+    loginObserver_ = AuthenticationManagement::sharedInstance()->addObserverForKey(
+        AuthenticationManagement::kIsAuthenticatedKey, [weak](const std::string&, bool prior) {
+            if (prior) return;
+            if (auto self = weak.lock()) self->loginChanged();
+        });
+    loginChanged();
+}
+
+void WrongLoginItems::loginChanged() {
+    if (!AuthenticationManagement::isAuthenticated()) {
+        // Records kept in the clear (before the first unlock made the key) stay listed.
+        if (isOpen()) close();
+        return;
+    }
+    // Only the main vault's key opens the records; the decoy vault never shows them.
+    if (isOpen() || AuthenticationManagement::sharedInstance()->keyFilePath() != EncFileManagement::fileAppKeys())
+        return;
+    if (auto dataKey = DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID()))
+        openWithDataKey(dataKey->span());
+}
+
+void WrongLoginItems::close() {
+    privateKey_.reset();
+    items_.clear();
+    items_.shrink_to_fit();
+}
+
+std::optional<platform::Bytes> WrongLoginItems::sealingKey() const {
+    if (privateKey_) return SealedBox::publicKeyOf(privateKey_->span());
+    auto dir = folder();
+    if (!dir) return std::nullopt;
+    return BreakInKeyFile::readPublicKey(*dir / BreakInKeyFile::kFileName);
+}
+
+std::optional<platform::Bytes> WrongLoginItems::readOpened(const fs::path& path, std::string_view role,
+                                                           std::size_t maxBytes) {
+    if (!NSFileManager::fileExistsAtPath(path)) return std::nullopt;
+    auto bytes = readRecordFileBytes(path, maxBytes);
+    if (bytes && !SealedBox::hasSealedForm(*bytes)) return bytes;  // written before the records were sealed
+    if (!privateKey_) return std::nullopt;
+    if (bytes) {
+        if (auto plain = SealedBox::open(*bytes, privateKey_->span(), roleBytes(role)))
+            return platform::Bytes(plain->data(), plain->data() + plain->size());
+    }
+    keepAside(path, role);
+    return std::nullopt;
+}
+
+bool WrongLoginItems::writeRecordFile(const fs::path& path, const platform::Bytes& plain, std::string_view role,
+                                      const std::optional<platform::Bytes>& publicKey) {
+    if (!publicKey) return writePrivateFile(path, plain);
+    auto sealed = SealedBox::seal(plain, *publicKey, roleBytes(role));
+    if (!sealed) {
+        DDLogError("The break-in {} could not be sealed", role);
+        return false;
+    }
+    return writePrivateFile(path, *sealed);
+}
+
+bool WrongLoginItems::openWithDataKey(std::span<const uint8_t> dataKey) {
+    auto dir = folder();
+    if (!dir) return false;
+    auto privateKey = BreakInKeyFile::openOrCreate(*dir / BreakInKeyFile::kFileName, dataKey);
+    if (!privateKey) return false;
+    auto publicKey = SealedBox::publicKeyOf(privateKey->span());
+    if (!publicKey) return false;
+    privateKey_ = std::move(*privateKey);
+
+    items_.clear();
+    const fs::path file = *dir / kFileName;
+    if (auto bytes = readOpened(file, kListRole, kMaxFileBytes)) {
+        if (auto parsed = WrongLoginRecordList::parse(*bytes)) {
+            items_ = std::move(parsed->records);
+            if (parsed->skipped) DDLogWarn("{} break-in records of the wrong form were skipped", parsed->skipped);
+        } else {
+            keepAside(file, "record file");
+        }
+    }
+    std::vector<fs::path> joined;
+    joinPendingRecords(*dir, joined);
+    sealClearPhotos(*dir, *publicKey);
+    // The list holds the joined records before their own files go: a record
+    // is never in neither.
+    if (!saveAsFile()) return true;
+    for (const auto& path : joined) NSFileManager::removeItemAtPath(path);
+    return true;
+}
+
+void WrongLoginItems::joinPendingRecords(const fs::path& dir, std::vector<fs::path>& joined) {
+    auto names = NSFileManager::contentsOfDirectoryAtPath(dir);
+    if (!names) return;
+    std::vector<Value> pending;
+    for (const auto& name : *names) {
+        if (!isPendingName(name)) continue;
+        const fs::path path = dir / name;
+        auto bytes = readOpened(path, kPendingRole, kMaxFileBytes);
+        if (!bytes) continue;
+        auto parsed = WrongLoginRecordList::parse(*bytes);
+        if (!parsed) {
+            keepAside(path, "record");
+            continue;
+        }
+        for (auto& record : parsed->records) pending.push_back(std::move(record));
+        joined.push_back(path);
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Value& a, const Value& b) {
+        return *a[kDateKey].date() < *b[kDateKey].date();
+    });
+    for (auto& record : pending) {
+        const std::string* uuid = record[kUUIDKey].string();
+        const bool known = uuid && std::any_of(items_.begin(), items_.end(), [&](const Value& item) {
+                               const std::string* other = item[kUUIDKey].string();
+                               return other && *other == *uuid;
+                           });
+        if (!known) items_.push_back(std::move(record));
+    }
+}
+
+void WrongLoginItems::sealClearPhotos(const fs::path& dir, const platform::Bytes& publicKey) {
+    for (const auto& item : items_) {
+        auto name = WrongLoginRecordList::photoName(item);
+        if (!name) continue;
+        for (const auto& [path, role] : {std::pair{dir / *name, kPhotoRole},
+                                         std::pair{dir / (*name + kThumbnailSuffix), kThumbnailRole}}) {
+            if (!NSFileManager::fileExistsAtPath(path)) continue;
+            auto bytes = readRecordFileBytes(path, kMaxPhotoBytes);
+            if (!bytes || SealedBox::hasSealedForm(*bytes)) continue;
+            writeRecordFile(path, *bytes, role, publicKey);
+        }
+    }
+}
+
+std::optional<platform::Bytes> WrongLoginItems::photoDataForItem(const Value& item) {
+    auto path = photoPathForItem(item);
+    if (!path) return std::nullopt;
+    return readOpened(*path, kPhotoRole, kMaxPhotoBytes);
+}
+
+std::optional<platform::Bytes> WrongLoginItems::thumbnailDataForItem(const Value& item) {
+    auto path = thumbnailPathForItem(item);
+    if (!path) return std::nullopt;
+    return readOpened(*path, kThumbnailRole, kMaxPhotoBytes);
 }
 
 bool WrongLoginItems::addWrongLoginWithPassword(const std::optional<std::string>& password,
@@ -98,16 +280,21 @@ bool WrongLoginItems::addWrongLoginWithPassword(const std::optional<std::string>
     if (password) record.set(kPasswordKey, *password);
     record.set(kDateKey, date.value_or(platform::Date::now()));
     record.set(kUUIDKey, uuid);
+    // Sealed to the break-in key when there is one, so that nothing of the
+    // attempt is readable on disk while locked.
+    const auto publicKey = sealingKey();
     if (spyImageData) {
-        if (writePrivateFile(*dir / uuid, *spyImageData)) record.set(kPhotoKey, uuid);
+        if (writeRecordFile(*dir / uuid, *spyImageData, kPhotoRole, publicKey)) record.set(kPhotoKey, uuid);
         else DDLogError("error while writing image data as : {}", uuid);
         if (auto thumbnail = BreakInThumbnail::pngThumbnailOfPhoto(*spyImageData))
-            writePrivateFile(*dir / (uuid + kThumbnailSuffix), *thumbnail);
+            writeRecordFile(*dir / (uuid + kThumbnailSuffix), *thumbnail, kThumbnailRole, publicKey);
     } else {
         record.set(kPhotoKey, std::string());
     }
-    items_.push_back(std::move(record));
-    return saveAsFile();
+    items_.push_back(record);
+    if (isOpen() || !publicKey) return saveAsFile();
+    return writeRecordFile(*dir / (uuid + kPendingSuffix), WrongLoginRecordList::serialize({record}), kPendingRole,
+                           publicKey);
 }
 
 bool WrongLoginItems::deleteItem(const Value& item) {
@@ -124,6 +311,8 @@ bool WrongLoginItems::deleteAllItems() {
     if (auto dir = folder()) {
         std::error_code ec;
         for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+            // The key stays: the records written from now on are sealed to it.
+            if (it->path().filename() == BreakInKeyFile::kFileName) continue;
             DDLogInfo("Removing item:{} ", it->path().filename().string());
             platform::Error error;
             if (!NSFileManager::removeItemAtPath(it->path(), &error))
@@ -137,7 +326,11 @@ bool WrongLoginItems::deleteAllItems() {
 bool WrongLoginItems::saveAsFile() {
     auto file = recordFile();
     if (!file) return false;
-    return writePrivateFile(*file, WrongLoginRecordList::serialize(items_));
+    const auto publicKey = sealingKey();
+    // While locked the sealed list cannot be read, so it is never rewritten:
+    // new records wait in their own files.
+    if (publicKey && !isOpen()) return false;
+    return writeRecordFile(*file, WrongLoginRecordList::serialize(items_), kListRole, publicKey);
 }
 
 std::optional<fs::path> WrongLoginItems::photoPathForItem(const Value& item) {

@@ -5,6 +5,8 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 // The SHA-1 block function is only reachable through the low-level interface,
@@ -161,6 +163,100 @@ bool aes128CbcEncryptBlocks(std::span<const uint8_t, 16> key, std::span<const ui
     int tail = 0;
     ok = ok && EVP_EncryptFinal_ex(context, out + written, &tail) == 1 &&
          static_cast<std::size_t>(written + tail) == in.size();
+    EVP_CIPHER_CTX_free(context);
+    return ok;
+}
+
+bool x25519PublicKey(std::span<const uint8_t, 32> privateKey, std::span<uint8_t, 32> publicKey) {
+    EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, privateKey.data(), privateKey.size());
+    if (!key) return false;
+    std::size_t length = publicKey.size();
+    const bool ok = EVP_PKEY_get_raw_public_key(key, publicKey.data(), &length) == 1 && length == publicKey.size();
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+bool x25519KeyPair(std::span<uint8_t, 32> privateKey, std::span<uint8_t, 32> publicKey) {
+    if (!randomBytes(privateKey)) return false;
+    return x25519PublicKey(privateKey, publicKey);
+}
+
+bool x25519(std::span<const uint8_t, 32> privateKey, std::span<const uint8_t, 32> peerPublicKey,
+            std::span<uint8_t, 32> shared) {
+    EVP_PKEY* own = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, privateKey.data(), privateKey.size());
+    EVP_PKEY* peer = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, peerPublicKey.data(), peerPublicKey.size());
+    EVP_PKEY_CTX* context = own ? EVP_PKEY_CTX_new(own, nullptr) : nullptr;
+    std::size_t length = shared.size();
+    bool ok = own && peer && context && EVP_PKEY_derive_init(context) == 1 &&
+              EVP_PKEY_derive_set_peer(context, peer) == 1 &&
+              EVP_PKEY_derive(context, shared.data(), &length) == 1 && length == shared.size();
+    // A peer key of low order gives the all-zero secret: refused.
+    if (ok) {
+        uint8_t any = 0;
+        for (uint8_t b : shared) any |= b;
+        ok = any != 0;
+    }
+    EVP_PKEY_CTX_free(context);
+    EVP_PKEY_free(peer);
+    EVP_PKEY_free(own);
+    return ok;
+}
+
+bool hkdfSha256(std::span<const uint8_t> secret, std::span<const uint8_t> salt, std::span<const uint8_t> info,
+                std::span<uint8_t> out) {
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    EVP_KDF_CTX* context = kdf ? EVP_KDF_CTX_new(kdf) : nullptr;
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+        OSSL_PARAM_construct_octet_string("key", const_cast<uint8_t*>(secret.data()), secret.size()),
+        OSSL_PARAM_construct_octet_string("salt", const_cast<uint8_t*>(salt.data()), salt.size()),
+        OSSL_PARAM_construct_octet_string("info", const_cast<uint8_t*>(info.data()), info.size()),
+        OSSL_PARAM_construct_end()};
+    const bool ok = context && EVP_KDF_derive(context, out.data(), out.size(), params) == 1;
+    EVP_KDF_CTX_free(context);
+    EVP_KDF_free(kdf);
+    return ok;
+}
+
+bool aes256GcmSeal(std::span<const uint8_t, 32> key, std::span<const uint8_t, 12> nonce,
+                   std::span<const uint8_t> aad, std::span<const uint8_t> plain, uint8_t* out,
+                   std::span<uint8_t, 16> tag) {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    if (!cipher || plain.size() > static_cast<std::size_t>(INT_MAX) || aad.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (!context) return false;
+    int written = 0, tail = 0, ignored = 0;
+    const bool ok =
+        EVP_EncryptInit_ex2(context, cipher, key.data(), nonce.data(), nullptr) == 1 &&
+        (aad.empty() || EVP_EncryptUpdate(context, nullptr, &ignored, aad.data(), static_cast<int>(aad.size())) == 1) &&
+        (plain.empty() || EVP_EncryptUpdate(context, out, &written, plain.data(), static_cast<int>(plain.size())) == 1) &&
+        EVP_EncryptFinal_ex(context, out + written, &tail) == 1 &&
+        static_cast<std::size_t>(written + tail) == plain.size() &&
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, static_cast<int>(tag.size()), tag.data()) == 1;
+    EVP_CIPHER_CTX_free(context);
+    return ok;
+}
+
+bool aes256GcmOpen(std::span<const uint8_t, 32> key, std::span<const uint8_t, 12> nonce,
+                   std::span<const uint8_t> aad, std::span<const uint8_t> sealed, std::span<const uint8_t, 16> tag,
+                   uint8_t* out) {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    if (!cipher || sealed.size() > static_cast<std::size_t>(INT_MAX) || aad.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (!context) return false;
+    int written = 0, tail = 0, ignored = 0;
+    const bool ok =
+        EVP_DecryptInit_ex2(context, cipher, key.data(), nonce.data(), nullptr) == 1 &&
+        (aad.empty() || EVP_DecryptUpdate(context, nullptr, &ignored, aad.data(), static_cast<int>(aad.size())) == 1) &&
+        (sealed.empty() ||
+         EVP_DecryptUpdate(context, out, &written, sealed.data(), static_cast<int>(sealed.size())) == 1) &&
+        EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
+                            const_cast<uint8_t*>(tag.data())) == 1 &&
+        EVP_DecryptFinal_ex(context, out + written, &tail) == 1 &&
+        static_cast<std::size_t>(written + tail) == sealed.size();
     EVP_CIPHER_CTX_free(context);
     return ok;
 }

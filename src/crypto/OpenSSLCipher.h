@@ -66,6 +66,27 @@ std::array<uint8_t, 64> sha512(std::span<const uint8_t> bytes);
 [[nodiscard]] bool aes128CbcEncryptBlocks(std::span<const uint8_t, 16> key, std::span<const uint8_t, 16> iv,
                                           std::span<const uint8_t> in, uint8_t* out);
 
+// X25519 and the authenticated cipher of sealed boxes (SealedBox).
+// A new private key from the random source and its public key.
+[[nodiscard]] bool x25519KeyPair(std::span<uint8_t, 32> privateKey, std::span<uint8_t, 32> publicKey);
+// The public key of a private key.
+[[nodiscard]] bool x25519PublicKey(std::span<const uint8_t, 32> privateKey, std::span<uint8_t, 32> publicKey);
+// The shared secret of a private key and a peer's public key; false for a
+// peer key that gives the all-zero secret.
+[[nodiscard]] bool x25519(std::span<const uint8_t, 32> privateKey, std::span<const uint8_t, 32> peerPublicKey,
+                          std::span<uint8_t, 32> shared);
+// HKDF with SHA-256 (extract and expand) into `out`.
+[[nodiscard]] bool hkdfSha256(std::span<const uint8_t> secret, std::span<const uint8_t> salt,
+                              std::span<const uint8_t> info, std::span<uint8_t> out);
+// AES-256-GCM: `out` has room for plain.size() bytes; the 16-byte tag is written apart.
+[[nodiscard]] bool aes256GcmSeal(std::span<const uint8_t, 32> key, std::span<const uint8_t, 12> nonce,
+                                 std::span<const uint8_t> aad, std::span<const uint8_t> plain, uint8_t* out,
+                                 std::span<uint8_t, 16> tag);
+// False, with `out` to be discarded, when the tag does not match.
+[[nodiscard]] bool aes256GcmOpen(std::span<const uint8_t, 32> key, std::span<const uint8_t, 12> nonce,
+                                 std::span<const uint8_t> aad, std::span<const uint8_t> sealed,
+                                 std::span<const uint8_t, 16> tag, uint8_t* out);
+
 }  // namespace openssl
 
 }  // namespace kestrin

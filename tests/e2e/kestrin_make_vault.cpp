@@ -22,9 +22,11 @@ static const char* const kUsage =
     "    longnote COUNT               the login just made gets a note of COUNT numbered lines\n"
     "    field NAME | VALUE           the item just made gets VALUE in its field NAME\n"
     "    camera NAME.jpg              a card photo the back camera takes next\n"
+    "    frontcamera NAME.jpg         a photo the front camera takes next\n"
     "    library NAME.jpg             a photo of the device's photo library\n"
     "    files NAME.pdf               a one-page PDF in the \"Files\" provider\n"
     "    photo                        a 40x30 picture in the device's photo library\n"
+    "    switch KEY | on|off          a setting of the user defaults turned on or off\n"
     "  Any item line may start with 'favorite ' to make the item a favourite.\n"
     "  Items need a category line before them; each takes its place in its category\n"
     "  as its order (1, 2, ...), so that its stored size is the same each time the\n"
@@ -180,9 +182,11 @@ public:
         if (instruction.word == "date") return setDate(instruction);
         if (instruction.word == "longnote") return addLongNote(instruction);
         if (instruction.word == "field") return setField(instruction);
-        if (instruction.word == "camera" || instruction.word == "library" || instruction.word == "files")
+        if (instruction.word == "camera" || instruction.word == "frontcamera" || instruction.word == "library" ||
+            instruction.word == "files")
             return addDeviceFile(instruction);
         if (instruction.word == "photo") return addPhoto();
+        if (instruction.word == "switch") return setSwitch(instruction);
         if (!category_) return "'" + instruction.word + "' needs a category line before it";
         std::shared_ptr<kestrin::ItemInterationController> item;
         if (instruction.word == "note") {
@@ -219,8 +223,10 @@ private:
         if (!name || name->empty() || name->find('/') != std::string::npos) return "a device file needs a plain name";
         std::filesystem::path folder;
         std::string bytes;
-        if (instruction.word == "camera") {
-            folder = platform::AVCaptureDevice::folderForPosition(platform::AVCaptureDevicePosition::Back);
+        if (instruction.word == "camera" || instruction.word == "frontcamera") {
+            folder = platform::AVCaptureDevice::folderForPosition(instruction.word == "camera"
+                                                                      ? platform::AVCaptureDevicePosition::Back
+                                                                      : platform::AVCaptureDevicePosition::Front);
             bytes = cardPhotoJPEG();
         } else if (instruction.word == "library") {
             folder = platform::PhotoLibrary::folder();
@@ -235,6 +241,16 @@ private:
         std::ofstream out(folder / *name, std::ios::binary);
         out << bytes;
         return out ? std::string() : "the " + instruction.word + " file could not be written";
+    }
+
+    // A setting of the user defaults turned on or off ("WrongPasswordActivated").
+    std::string setSwitch(const Instruction& instruction) {
+        const auto key = instruction.field(0);
+        const auto value = instruction.field(1);
+        if (!key || key->empty() || !value || (*value != "on" && *value != "off"))
+            return "a switch needs a key and on or off";
+        platform::NSUserDefaults::standardUserDefaults()->setBool(*value == "on", *key);
+        return {};
     }
 
     std::string addCategory(const Instruction& instruction) {

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "items/IconGlyphs.h"
 #include "items/ItemErrors.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/ErrorManagement.h"
 #include "tests/items/ItemsFixture.h"
@@ -148,18 +151,50 @@ TEST_F(FieldInteractionControllerTest, LocalizedFieldNames) {
         const char* name;
         const char* key;
     };
-    // The main table has none of these keys, so the lookup answers the key itself.
+    // The key is looked up in the main table; the licence plate keys are not in
+    // it, so the lookup answers the key itself.
     for (const Case& c :
-         {Case{"custom_My label", "My label"}, Case{"DOB", "dateofbirth"}, Case{"Dob", "dateofbirth"},
-          Case{"Licence Plate", "licenceplate"}, Case{"LicencePlate", "licenseplate"}, Case{"addContactPhone", "phone"},
-          Case{"addWebsiteLogin", "login"}, Case{"POB", "placeofbirth"}, Case{"doe", "dateofexpiry"},
-          Case{"Card Number", "cardnumber"}}) {
+         {Case{"custom_My label", "My label"}, Case{"DOB", "Date of Birth"}, Case{"Dob", "Date of Birth"},
+          Case{"Licence Plate", "licenceplate"}, Case{"LicencePlate", "licenseplate"}, Case{"addContactPhone", "Phone"},
+          Case{"addWebsiteLogin", "Login"}, Case{"POB", "Place of Birth"}, Case{"doe", "Date of Expiry"},
+          Case{"Card Number", "Card Number"}, Case{"addNote", "Notes"}}) {
         auto field = FieldInteractionController::fieldInteractionControllerForFieldName(c.name, "String", record);
         EXPECT_EQ(field->localizedFieldName(), c.key) << c.name;
     }
     // The replacements act before the spaces go.
     auto field = FieldInteractionController::fieldInteractionControllerForFieldName("Licence Plate", "String", record);
     EXPECT_EQ(field->removeFirstNoteFieldNamePart(), "licence plate");
+}
+
+// Every field of every seeded template, the note, contact and web-site fields
+// an editor adds, and the types of a new field of the user's own show a text
+// of the string table, never their lookup key.
+TEST_F(FieldInteractionControllerTest, EveryFieldLabelHasItsText) {
+    const auto keyOf = [](FieldInteractionController& field) {
+        std::string key = field.removeFirstNoteFieldNamePart();
+        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        return key;
+    };
+    std::size_t walked = 0;
+    for (const auto& preview : PreviewFactory::previewAvailableForTest()) {
+        const std::string id = preview->ITEM_ID().value_or("");
+        auto templateItem = newItem(id);
+        ASSERT_TRUE(templateItem) << id;
+        for (const auto& field : templateItem->FieldInteractionControllers()) {
+            ++walked;
+            const std::string key = keyOf(*field);
+            EXPECT_NE(field->localizedFieldName(), key) << id << " " << field->name().value_or("");
+            EXPECT_FALSE(field->localizedFieldName().empty()) << id << " " << field->name().value_or("");
+        }
+    }
+    EXPECT_GT(walked, 0u);
+    for (const char* name : {"addNote", "addContactName", "addContactPhone", "addContactMobile", "addContactEmail",
+                             "addWebsiteUrl", "addWebsiteLogin", "addWebsitePassword", "addWebsiteName"}) {
+        auto field = FieldInteractionController::fieldInteractionControllerForFieldName(name, "String", record);
+        EXPECT_NE(field->localizedFieldName(), keyOf(*field)) << name;
+    }
+    // The types offered for a field of the user's own whose keys are not texts.
+    for (const char* key : {"note", "phonenumber", "time"}) EXPECT_NE(platform::NSLocalizedString(key), key);
 }
 
 TEST_F(FieldInteractionControllerTest, DisplayValuesOfDatesTimesAndMonthYears) {
@@ -278,7 +313,7 @@ TEST_F(FieldInteractionControllerTest, ToDictionaryAndSettingFromOne) {
     EXPECT_EQ(dictionary["tag"].integerOr(-1), 1);
     EXPECT_EQ(dictionary["type"].stringOr(), "UserName");
     EXPECT_EQ(dictionary["fieldName"].stringOr(), "Username");
-    EXPECT_EQ(dictionary["localizedFieldName"].stringOr(), "username");
+    EXPECT_EQ(dictionary["localizedFieldName"].stringOr(), "Username");
 }
 
 TEST_F(FieldInteractionControllerTest, MainInformationComponentsOfAPasswordField) {

@@ -8,6 +8,7 @@
 #include "auth/PasswordUtility.h"
 #include "auth/TouchIDManager.h"
 #include "auth/VaultCodeChecker.h"
+#include "auth/WrongLoginItems.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/PasswordTypes.h"
 #include "crypto/SecureBytes.h"
@@ -75,6 +76,10 @@ platform::UIColor LoginController::colorForDarkMode() const {
 
 void LoginController::viewDidLoad() {
     if (isDarkMode_) applyDarkMode();
+    // The break-in records follow the vault's logins from the first login
+    // screen on (the first launch's included), so that the key they are
+    // sealed to exists before the first wrong code is recorded.
+    WrongLoginItems::sharedInstance();
     if (isBreakReportAvailable() && !camera_) {
         auto camera = std::make_shared<BreakInCamera>();
         if (camera->initCameraWithLowResolution(false) || camera->initCameraWithLowResolution(true)) camera_ = camera;

@@ -70,7 +70,7 @@ void WrongPasswordItemDetailController::viewDidLoad() {
     navigationItem()->setRightBarButtonItems({deleteButton_, shareButton_});
 
     std::shared_ptr<platform::UIImage> photo;
-    if (auto path = WrongLoginItems::photoPathForItem(item_)) photo = platform::UIImage::imageWithContentsOfFile(path->string());
+    if (auto bytes = WrongLoginItems::sharedInstance()->photoDataForItem(item_)) photo = platform::UIImage::imageWithData(*bytes);
     if (photo) {
         thiefImage_->setImage(photo);
         thiefImage_->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
@@ -126,8 +126,7 @@ void WrongPasswordItemDetailController::deleteItem() {
 void WrongPasswordItemDetailController::exportPhoto() {
     // The photo goes into the library as it was captured, not re-encoded.
     platform::Error error;
-    std::optional<platform::Bytes> bytes;
-    if (auto path = WrongLoginItems::photoPathForItem(item_)) bytes = platform::NSFileManager::contentsAtPath(*path, &error);
+    const std::optional<platform::Bytes> bytes = WrongLoginItems::sharedInstance()->photoDataForItem(item_);
     if (bytes && platform::PhotoLibrary::saveImageData(*bytes, &error)) return;
     DDLogError("The break-in photo could not be exported: {}", error.localizedDescription());
     AuthAlerts::showAlert(sharedAs<WrongPasswordItemDetailController>(), platform::NSLocalizedString(kExportTitle),

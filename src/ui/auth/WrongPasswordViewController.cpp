@@ -213,8 +213,8 @@ void WrongPasswordViewController::configureCellForHeaderSection(platform::UITabl
 
 void WrongPasswordViewController::configureCellForDynamicSection(platform::UITableViewCell& cell, const Value& item) {
     std::shared_ptr<platform::UIImage> thumbnail;
-    if (auto path = WrongLoginItems::thumbnailPathForItem(item))
-        thumbnail = platform::UIImage::imageWithContentsOfFile(path->string());
+    if (auto bytes = WrongLoginItems::sharedInstance()->thumbnailDataForItem(item))
+        thumbnail = platform::UIImage::imageWithData(*bytes);
     if (!thumbnail) thumbnail = platform::UIImage::imageNamed(kUnknownThiefImage);
     cell.imageView()->setImage(thumbnail);
     cell.textLabel()->setText(WrongLoginItems::formatedCodeStringForItem(item));

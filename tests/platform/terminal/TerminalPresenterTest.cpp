@@ -9,6 +9,8 @@
 #include "platform/foundation/Clock.h"
 #include "tests/platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
+#include "platform/uikit/CABasicAnimation.h"
+#include "platform/uikit/CAKeyframeAnimation.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
@@ -124,6 +126,29 @@ TEST_F(TerminalPresenterTest, DrawsControlsAndActsOnThem) {
     EXPECT_TRUE(run("stroke 10,450 60,450 cancel"));
     EXPECT_EQ(form->strokeEnds, (std::vector<std::string>{"ended", "cancelled"}));
     EXPECT_EQ(form->strokePoints.back(), (CGPoint{60, 50}));
+}
+
+// A view moved from side to side (a wrong code's shake) is marked while the
+// animation runs, once however many views shake together; other animations
+// are not.
+TEST_F(TerminalPresenterTest, AViewShakingSidewaysIsMarkedWhileItShakes) {
+    auto form = std::make_shared<FormController>();
+    showInWindow(std::make_shared<UINavigationController>(form));
+    const Lines still{"== Form ==", "Secret [(Code)]", "Remember <off>", "{*List*|Cards}", "<picker min 5>"};
+    auto field = form->view()->subviews().at(1);
+    auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+    field->layer()->addAnimation(fade, "fade");
+    EXPECT_EQ(lines(), still);
+    for (const auto& view : {field, std::static_pointer_cast<UIView>(form->toggle)}) {
+        auto shake = CAKeyframeAnimation::animationWithKeyPath("transform.translation.x");
+        shake->values = {-40.0, 40.0, 0.0};
+        view->layer()->addAnimation(shake, "shake");
+    }
+    EXPECT_EQ(lines(),
+              (Lines{"== Form ==", "~ shaking ~", "Secret [(Code)]", "Remember <off>", "{*List*|Cards}", "<picker min 5>"}));
+    field->layer()->removeAnimationForKey("shake");
+    form->toggle->layer()->removeAnimationForKey("shake");
+    EXPECT_EQ(lines(), still);
 }
 
 TEST_F(TerminalPresenterTest, CommandsThatCannotRunSayWhy) {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "auth/AppDataEraser.h"
+#include "auth/BreakInKeyFile.h"
 #include "auth/TouchIDManager.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -154,6 +155,41 @@ TEST_F(WrongAttemptTest, AutoDestructionLeavesNoVaultKeychainItemSharedFileOrDef
     EXPECT_FALSE(fs::exists(sharedData));
     EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->dictionaryRepresentation().empty());
     EXPECT_TRUE(platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier)->dictionaryRepresentation().empty());
+}
+
+// The records follow the logins: the main passcode opens them (the first time
+// making their key), locking closes them, the decoy passcode never opens them;
+// a wrong code typed in between waits sealed and joins the list at the next
+// main unlock.
+TEST_F(WrongAttemptTest, TheRecordsOpenWithTheMainPasscodeOnlyAndCloseWhenLocked) {
+    setDefault(LoginController::kWrongPasswordActivatedKey, true);
+    ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
+        std::string("1357"), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
+    showPinScreen();
+    EXPECT_FALSE(records()->isOpen());
+    typeCode(kPasscode);
+    ASSERT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_TRUE(records()->isOpen());
+    const fs::path folder = *EncFileManagement::dirLogWrongLoginAttemps();
+    EXPECT_TRUE(fs::exists(folder / BreakInKeyFile::kFileName));
+
+    AuthenticationManagement::logOut();
+    EXPECT_FALSE(records()->isOpen());
+    showPinScreen();
+    typeWrongCode("8642");
+    ASSERT_TRUE(waitFor([] { return records()->count() == 1; }));
+    EXPECT_FALSE(records()->isOpen());
+
+    ContextManagement::sharedInstance()->setFakeSafeState(true);
+    ASSERT_TRUE(AuthenticationManagement::authenticateWithFakePassword(std::string("1357")));
+    EXPECT_FALSE(records()->isOpen());
+    AuthenticationManagement::logOut();
+    ContextManagement::sharedInstance()->setFakeSafeState(false);
+
+    ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(kPasscode)));
+    ASSERT_TRUE(records()->isOpen());
+    ASSERT_EQ(records()->count(), 1u);
+    EXPECT_EQ(records()->arrayofWrongLogins()[0][WrongLoginItems::kPasswordKey].stringOr(), "8642");
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ TEST_F(CardPDFWriterTest, ExportedCardPDFHidesTheMaskedPassword) {
     EXPECT_EQ(name.find(':'), std::string::npos) << name;
     EXPECT_EQ(CardPDFWriter::kPageWidth, 612);
     const std::string text = pdfText(readFile(*path));
-    EXPECT_NE(text.find("username: bob"), std::string::npos) << text;
+    EXPECT_NE(text.find("Username: bob"), std::string::npos) << text;
     EXPECT_EQ(text.find("hunter2-secret"), std::string::npos) << text;
-    EXPECT_NE(text.find("password: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"), std::string::npos)
+    EXPECT_NE(text.find("Password: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"), std::string::npos)
         << text;
     EXPECT_EQ(std::filesystem::status(*path).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);

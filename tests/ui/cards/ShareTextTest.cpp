@@ -28,19 +28,19 @@ constexpr const char* kURL = "https://example.org/?a=1&b=2";
 constexpr const char* kNote = R"(Line "one" <br>)";
 
 constexpr const char* kExpectedHTMLNotes =
-    R"(<b>username</b>: alice&amp;bob<br />)"
-    "<b>password</b>: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022<br />"
-    R"(<b>url</b>: https://example.org/?a=1&amp;b=2<br />)"
-    R"(<br /><b>addnote</b>: Line &quot;one&quot; &lt;br&gt;<br />)";
+    R"(<b>Username</b>: alice&amp;bob<br />)"
+    "<b>Password</b>: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022<br />"
+    R"(<b>URL</b>: https://example.org/?a=1&amp;b=2<br />)"
+    R"(<br /><b>Notes</b>: Line &quot;one&quot; &lt;br&gt;<br />)";
 
 constexpr const char* kExpectedSMS =
     "I would like to share with you this item.\n\n\n"
     "Bank <&\"> 'A'\n\n"
-    "username: alice&bob\n\n"
-    "password: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\n\n"
-    "url: https://example.org/?a=1&b=2\n\n"
+    "Username: alice&bob\n\n"
+    "Password: \u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\n\n"
+    "URL: https://example.org/?a=1&b=2\n\n"
     "\n"
-    "addnote: Line \"one\" <br>\n\n";
+    "Notes: Line \"one\" <br>\n\n";
 
 }  // namespace
 
@@ -89,20 +89,20 @@ TEST_F(ShareTextTest, RevealedPasswordFieldIsSharedInClear) {
     auto password = item->getFieldInteractionControllerForFieldName("Password");
     ASSERT_TRUE(password);
     ASSERT_TRUE(item->setSecureTextEntryForFieldIC(false, *password));
-    EXPECT_EQ(ShareText::htmlNotesString(*item), "<b>username</b>: bob<br /><b>password</b>: visible-pass<br />");
-    EXPECT_EQ(ShareText::smsNotesString(*item), "username: bob\n\npassword: visible-pass\n\n");
+    EXPECT_EQ(ShareText::htmlNotesString(*item), "<b>Username</b>: bob<br /><b>Password</b>: visible-pass<br />");
+    EXPECT_EQ(ShareText::smsNotesString(*item), "Username: bob\n\nPassword: visible-pass\n\n");
 }
 
 TEST_F(ShareTextTest, BodiesWithoutNoteFieldsHaveNoSeparatorAndSkipEmptyFields) {
     auto item = committedLogin("Shop", "", "", kURL, "");
     ASSERT_TRUE(item);
-    EXPECT_EQ(ShareText::htmlNotesString(*item), "<b>url</b>: https://example.org/?a=1&amp;b=2<br />");
-    EXPECT_EQ(ShareText::smsNotesString(*item), "url: https://example.org/?a=1&b=2\n\n");
+    EXPECT_EQ(ShareText::htmlNotesString(*item), "<b>URL</b>: https://example.org/?a=1&amp;b=2<br />");
+    EXPECT_EQ(ShareText::smsNotesString(*item), "URL: https://example.org/?a=1&b=2\n\n");
 
     auto onlyNote = committedLogin("Memo", "", "", "", "just a note");
     ASSERT_TRUE(onlyNote);
-    EXPECT_EQ(ShareText::htmlNotesString(*onlyNote), "<br /><b>addnote</b>: just a note<br />");
-    EXPECT_EQ(ShareText::smsNotesString(*onlyNote), "\naddnote: just a note\n\n");
+    EXPECT_EQ(ShareText::htmlNotesString(*onlyNote), "<br /><b>Notes</b>: just a note<br />");
+    EXPECT_EQ(ShareText::smsNotesString(*onlyNote), "\nNotes: just a note\n\n");
 }
 
 TEST_F(ShareTextTest, WithoutACardPictureTheHTMLBodyKeepsItsFrame) {
@@ -111,7 +111,7 @@ TEST_F(ShareTextTest, WithoutACardPictureTheHTMLBodyKeepsItsFrame) {
     EXPECT_EQ(ShareText::base64Image(*item), "");
     EXPECT_EQ(ShareText::itemHTMLString(*item),
               "<html><body><br /><center>Shop</center><br /><br /><center></center><br /><br />"
-              "<b>username</b>: bob<br /></body></html>");
+              "<b>Username</b>: bob<br /></body></html>");
 }
 
 // The mail subject, the share sentence and the field labels of every seeded

@@ -49,7 +49,7 @@ class ItemEditControllerTest : public ItemEditTest {};
 TEST_F(ItemEditControllerTest, CreationShowsTheRowsAndFocusesTheTitle) {
     openCreation(kWebLoginTemplate);
     const std::string screen = windowText();
-    for (const char* text : {"Title", "username", "password", "Website", "Add field", "Edit Background"})
+    for (const char* text : {"Title", "Username", "Password", "Website", "Add field", "Edit Background"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     EXPECT_EQ(screen.find("Delete the item"), std::string::npos);
     auto title = std::dynamic_pointer_cast<EditTableViewCell>(table()->cellForRowAtIndexPath({0, 0}));
