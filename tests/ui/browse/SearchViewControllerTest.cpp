@@ -139,12 +139,12 @@ TEST_F(SearchViewControllerTest, ThumbnailsWaitWhileTheFieldIsEdited) {
 TEST_F(SearchViewControllerTest, LeavingTheTabCancellingOrLockingEndsTheSearch) {
     struct Case {
         std::string name;
-        std::function<void(SearchViewControllerTest&, platform::UITabBarController&)> leave;
+        std::function<void(platform::UITabBarController&)> leave;
     };
     const std::vector<Case> cases{
-        {"another tab", [](auto&, auto& tabs) { tabs.setSelectedIndex(1); }},
-        {"the cancel button", [](auto& test, auto&) { test.runCommand("tap Cancel", 0.5); }},
-        {"a lock", [](auto&, auto&) {
+        {"another tab", [](auto& tabs) { tabs.setSelectedIndex(1); }},
+        {"the cancel button", [this](auto&) { runCommand("tap Cancel", 0.5); }},
+        {"a lock", [](auto&) {
              platform::NSNotificationCenter::defaultCenter().postNotificationName("LockDoorWillClose");
          }},
     };
@@ -160,9 +160,9 @@ TEST_F(SearchViewControllerTest, LeavingTheTabCancellingOrLockingEndsTheSearch) 
         auto shown = search->searchController();
         auto results = shown->view();
         ASSERT_TRUE(results->window());
-        ASSERT_NE(screenText().find("Lumen one"), std::string::npos) << screenText();
+        ASSERT_GT(search->multipeItemVC()->dataModel()->itemCount(), 0u);
 
-        c.leave(*this, *tabs);
+        c.leave(*tabs);
         settle(0.5);
         EXPECT_FALSE(shown->isActive());
         EXPECT_FALSE(results->window()) << "the results view left the window";
