@@ -461,7 +461,10 @@ private:
                                                 : UITableViewCellEditingStyle::Delete;
                     auto dataSource = table.dataSource();
                     const bool editable = dataSource && dataSource->tableViewCanEditRowAtIndexPath(table, ip);
-                    if (editable && style != UITableViewCellEditingStyle::None) {
+                    // A table that selects several rows while editing shows
+                    // selection marks (the "*" of a selected row), no controls.
+                    if (editable && style != UITableViewCellEditingStyle::None &&
+                        !table.allowsMultipleSelectionDuringEditing) {
                         const std::string control = style == UITableViewCellEditingStyle::Delete ? "(-)" : "(+)";
                         shown += control + " ";
                         // Found as "(-) 3": the row's number tells the controls apart.

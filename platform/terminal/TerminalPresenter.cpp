@@ -28,6 +28,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "platform/uikit/UIPopoverDimmingView.h"
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UIDatePicker.h"
 #include "platform/uikit/UIPickerView.h"
@@ -115,6 +116,21 @@ bool TerminalPresenter::settleFully(std::string* error) {
     return false;
 }
 
+namespace {
+
+// True when a popover's dimming view lies over the element's centre.
+bool coveredByPopover(const ScreenElement& element) {
+    auto view = element.view.lock();
+    auto window = view ? view->window() : nullptr;
+    if (!window) return false;
+    const CGRect b = view->bounds();
+    const CGPoint centre = view->convertPointToView({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
+                                                    window.get());
+    return std::dynamic_pointer_cast<UIPopoverDimmingView>(window->hitTest(centre, nullptr)) != nullptr;
+}
+
+}  // namespace
+
 std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const std::string& target) const {
     if (isNumber(target)) {
         const long n = std::strtol(target.c_str(), nullptr, 10);
@@ -127,16 +143,22 @@ std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const
         }
         return std::nullopt;
     }
-    // Exact texts first, then other names, then the same ignoring case.
+    // Exact texts first, then other names, then the same ignoring case. Of two
+    // elements of one name, the one a popover covers yields to the one in it:
+    // a finger on it would only close the popover.
     for (int pass = 0; pass < 4; ++pass) {
         const bool ignoreCase = pass >= 2;
         const bool aliases = pass % 2 == 1;
         const std::string wanted = ignoreCase ? lower(target) : target;
+        std::optional<ScreenElement> covered;
         for (const auto& e : screen.elements) {
             auto matches = [&](const std::string& text) { return (ignoreCase ? lower(text) : text) == wanted; };
-            if (!aliases && matches(e.text)) return e;
-            if (aliases && std::any_of(e.aliases.begin(), e.aliases.end(), matches)) return e;
+            const bool match = aliases ? std::any_of(e.aliases.begin(), e.aliases.end(), matches) : matches(e.text);
+            if (!match) continue;
+            if (!coveredByPopover(e)) return e;
+            if (!covered) covered = e;
         }
+        if (covered) return covered;
     }
     return std::nullopt;
 }

@@ -20,6 +20,7 @@
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
@@ -307,10 +308,88 @@ void drawSpinner(UIActivityIndicatorView& spinner, CGContext& context) {
     }
 }
 
+// A bar item's picture, at most `side` points either way, centred in the
+// box and tinted like a title unless it keeps its own colours.
+void drawBarImage(const UIImage& image, const CGRect& box, double side, const UIColor& color, CGContext& context) {
+    CGSize size = image.size();
+    if (size.width > side || size.height > side) {
+        const double scale = side / std::max(size.width, size.height);
+        size = {size.width * scale, size.height * scale};
+    }
+    const CGRect rect{{CGRectGetMidX(box) - size.width / 2, CGRectGetMidY(box) - size.height / 2}, size};
+    const bool templated = image.renderingMode() != UIImageRenderingMode::AlwaysOriginal;
+    image.drawInContext(context, rect, CGBlendMode::Normal, 1, templated ? &color : nullptr);
+}
+
+// The platform's own pictogram of a system tab item, drawn in the square.
+void drawSystemTabGlyph(UITabBarSystemItem system, const CGRect& square, const UIColor& color, CGContext& context) {
+    const double side = square.size.width;
+    const CGPoint centre{CGRectGetMidX(square), CGRectGetMidY(square)};
+    context.saveGState();
+    context.setStrokeColor(color);
+    context.setFillColor(color);
+    context.setLineWidth(2);
+    context.setLineCap(CGLineCap::Round);
+    context.setLineJoin(CGLineJoin::Round);
+    switch (system) {
+        case UITabBarSystemItem::Favorites:
+        case UITabBarSystemItem::TopRated:
+        case UITabBarSystemItem::Featured: {
+            // A five-pointed star.
+            context.beginPath();
+            for (int i = 0; i < 10; ++i) {
+                const double r = (i % 2 == 0 ? 0.5 : 0.21) * side;
+                const double a = -M_PI / 2 + i * M_PI / 5;
+                const double x = centre.x + std::cos(a) * r, y = centre.y + std::sin(a) * r;
+                if (i == 0) context.moveToPoint(x, y);
+                else context.addLineToPoint(x, y);
+            }
+            context.closePath();
+            context.strokePath();
+            break;
+        }
+        case UITabBarSystemItem::Search: {
+            // A magnifying glass.
+            const double r = side * 0.3;
+            const CGPoint lens{square.origin.x + side * 0.42, square.origin.y + side * 0.42};
+            context.strokeEllipseInRect({{lens.x - r, lens.y - r}, {2 * r, 2 * r}});
+            context.restoreGState();
+            line(context, {lens.x + r * 0.72, lens.y + r * 0.72}, {square.origin.x + side * 0.92, square.origin.y + side * 0.92},
+                 color, 2.5);
+            return;
+        }
+        case UITabBarSystemItem::More: {
+            // Three dots.
+            const double r = side * 0.09;
+            for (int i = -1; i <= 1; ++i) {
+                context.fillEllipseInRect({{centre.x + i * side * 0.32 - r, centre.y - r}, {2 * r, 2 * r}});
+            }
+            break;
+        }
+        default:
+            context.strokeEllipseInRect(CGRectInset(square, side * 0.15, side * 0.15));
+            break;
+    }
+    context.restoreGState();
+}
+
 void drawBarItem(UIBarItemView& item, CGContext& context) {
     const CGRect b = item.bounds();
     if (item.kind() == UIBarItemView::Kind::Tab) {
         const UIColor color = item.isCurrent() ? item.tintColor() : kDisabled;
+        // The pictogram above the title: the item's picture (the selected one
+        // while current), tinted unless it keeps its colours, or the system
+        // item's own.
+        constexpr double kGlyph = 25;
+        const CGRect square{{CGRectGetMidX(b) - kGlyph / 2, b.origin.y + 5}, {kGlyph, kGlyph}};
+        if (auto tab = item.tabBarItem()) {
+            auto image = item.isCurrent() && tab->selectedImage() ? tab->selectedImage() : tab->image();
+            if (image) {
+                drawBarImage(*image, square, kGlyph, color, context);
+            } else if (tab->systemItem()) {
+                drawSystemTabGlyph(*tab->systemItem(), square, color, context);
+            }
+        }
         drawText(context, NSAttributedString(item.title()), {{b.origin.x, CGRectGetMaxY(b) - 16}, {b.size.width, 14}},
                  UIFont::systemFontOfSize(10), color, NSTextAlignment::Center);
         return;
@@ -337,16 +416,7 @@ void drawBarItem(UIBarItemView& item, CGContext& context) {
     // An item made with a picture and no title shows its picture, tinted
     // like a title unless the picture keeps its own colours.
     if (auto barItem = item.barButtonItem(); barItem && barItem->image() && !barItem->title()) {
-        const auto& image = barItem->image();
-        const double side = std::max(0.0, b.size.height - 2 * kBarImageInset);
-        CGSize size = image->size();
-        if (size.width > side || size.height > side) {
-            const double scale = side / std::max(size.width, size.height);
-            size = {size.width * scale, size.height * scale};
-        }
-        const CGRect rect{{CGRectGetMidX(b) - size.width / 2, CGRectGetMidY(b) - size.height / 2}, size};
-        const bool templated = image->renderingMode() != UIImageRenderingMode::AlwaysOriginal;
-        image->drawInContext(context, rect, CGBlendMode::Normal, 1, templated ? &color : nullptr);
+        drawBarImage(*barItem->image(), b, std::max(0.0, b.size.height - 2 * kBarImageInset), color, context);
         return;
     }
     drawText(context, NSAttributedString(item.title()), b, UIFont::systemFontOfSize(17), color, NSTextAlignment::Center);
@@ -397,6 +467,28 @@ void drawCell(UITableViewCell& cell, CGContext& context) {
         }
     }
     auto table = std::dynamic_pointer_cast<UITableView>(cell.superview());
+    if (table && table->isEditing() && table->allowsMultipleSelectionDuringEditing) {
+        // The selection mark in the editing margin: a ring, filled and checked once the row is.
+        const CGRect mark{{b.origin.x + 8, midY - 11}, {22, 22}};
+        context.saveGState();
+        if (cell.isSelected()) {
+            context.setFillColor(cell.tintColor());
+            context.fillEllipseInRect(mark);
+            context.setStrokeColor(UIColor::whiteColor());
+            context.setLineWidth(2);
+            context.setLineCap(CGLineCap::Round);
+            context.beginPath();
+            context.moveToPoint(mark.origin.x + 6, midY);
+            context.addLineToPoint(mark.origin.x + 10, midY + 4);
+            context.addLineToPoint(mark.origin.x + 16, midY - 5);
+            context.strokePath();
+        } else {
+            context.setStrokeColor(UIColor{0.78, 0.78, 0.8, 1});
+            context.setLineWidth(1.5);
+            context.strokeEllipseInRect(CGRectInset(mark, 0.75, 0.75));
+        }
+        context.restoreGState();
+    }
     if (table && table->separatorStyle != UITableViewCellSeparatorStyle::None) {
         const double y = CGRectGetMaxY(b) - 0.25;
         line(context, {b.origin.x + 15, y}, {CGRectGetMaxX(b), y}, table->separatorColor.value_or(kSeparator), 0.5);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIPresentationController.h"
 
 namespace platform {
@@ -37,6 +38,9 @@ public:
     void setDelegate(const std::shared_ptr<UIPopoverPresentationControllerDelegate>& d) { delegate_ = d; }
     const std::optional<UIColor>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<UIColor> color) { backgroundColor_ = color; }
+    // The popover stays this far inside the container's edges.
+    UIEdgeInsets popoverLayoutMargins() const { return margins_; }
+    void setPopoverLayoutMargins(UIEdgeInsets margins) { margins_ = margins; }
     // Whether an anchor was given (a popover without one has nowhere to point).
     bool hasAnchor() const { return !sourceView_.expired() || !barButtonItem_.expired(); }
 
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<UIView> dimmingView_;
     std::weak_ptr<UIView> sourceView_;
     CGRect sourceRect_;
+    UIEdgeInsets margins_;
     std::weak_ptr<UIBarButtonItem> barButtonItem_;
     UIPopoverArrowDirection arrows_ = UIPopoverArrowDirectionAny;
     std::weak_ptr<UIPopoverPresentationControllerDelegate> delegate_;

@@ -49,8 +49,8 @@ CGRect UIPopoverPresentationController::frameOfPresentedViewInContainerView() {
         const CGSize preferred = presented->preferredContentSize();
         if (preferred.width > 0 && preferred.height > 0) size = preferred;
     }
-    size.width = std::min(size.width, b.size.width);
-    size.height = std::min(size.height, b.size.height);
+    size.width = std::min(size.width, std::max(0.0, b.size.width - margins_.left - margins_.right));
+    size.height = std::min(size.height, std::max(0.0, b.size.height - margins_.top - margins_.bottom));
     CGRect anchor{{b.size.width / 2, b.size.height / 2}, {0, 0}};
     std::shared_ptr<UIView> anchorView = sourceView();
     if (auto item = barButtonItem()) anchorView = item->view();
@@ -73,8 +73,9 @@ CGRect UIPopoverPresentationController::frameOfPresentedViewInContainerView() {
     } else if (!(arrows & UIPopoverArrowDirectionUp) && (arrows & UIPopoverArrowDirectionDown)) {
         y = CGRectGetMinY(anchor) - size.height;
     }
-    x = std::clamp(x, 0.0, std::max(0.0, b.size.width - size.width));
-    y = std::clamp(y, 0.0, std::max(0.0, b.size.height - size.height));
+    const UIEdgeInsets m = margins_;
+    x = std::clamp(x, m.left, std::max(m.left, b.size.width - m.right - size.width));
+    y = std::clamp(y, m.top, std::max(m.top, b.size.height - m.bottom - size.height));
     return {{x, y}, size};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/uikit/UISearchBar.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UISearchBarDelegate.h"
 #include "platform/uikit/UITextField.h"
@@ -86,6 +88,23 @@ std::shared_ptr<UIButton> UISearchBar::cancelButton() {
         addSubview(cancel_);
     }
     return cancel_;
+}
+
+void UISearchBar::layoutSubviews() {
+    UIView::layoutSubviews();
+    constexpr double kMargin = 8, kFieldHeight = 28;
+    const CGRect b = bounds();
+    double fieldWidth = std::max(0.0, b.size.width - 2 * kMargin);
+    if (showsCancelButton) {
+        auto cancel = cancelButton();
+        const double width = std::min(cancel->sizeThatFits(b.size).width, fieldWidth / 2);
+        fieldWidth = std::max(0.0, fieldWidth - width - kMargin);
+        cancel->setFrame({{b.size.width - kMargin - width, 0}, {width, b.size.height}});
+        cancel->setHidden(false);
+    } else if (cancel_) {
+        cancel_->setHidden(true);
+    }
+    searchField()->setFrame({{kMargin, (b.size.height - kFieldHeight) / 2}, {fieldWidth, kFieldHeight}});
 }
 
 std::string UISearchBar::text() const { return field_ ? field_->text() : std::string(); }

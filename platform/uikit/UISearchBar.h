@@ -29,10 +29,13 @@ public:
     std::optional<std::string> placeholder() const;
     void setPlaceholder(std::optional<std::string> placeholder);
     std::optional<std::string> prompt;
+    // The cancel button sits at the bar's right end while shown, the field
+    // giving it room (laid out with the bar).
     bool showsCancelButton = false;
     void setShowsCancelButton(bool shows, bool animated) {
         (void)animated;
         showsCancelButton = shows;
+        setNeedsLayout();
     }
     std::vector<std::string> scopeButtonTitles;
     long selectedScopeButtonIndex() const { return selectedScope_; }
@@ -62,6 +65,7 @@ public:
     bool resignFirstResponder() override;
     bool isFirstResponder() const override;
     CGSize sizeThatFits(CGSize size) const override { return {size.width, 44}; }
+    void layoutSubviews() override;
 
 private:
     class FieldDelegate;

@@ -83,12 +83,12 @@ void UISearchController::setActive(bool active) {
     auto d = delegate();
     if (active) {
         if (d) d->willPresentSearchController(*this);
-        if (bar_) bar_->showsCancelButton = true;
+        if (bar_) bar_->setShowsCancelButton(true, true);
         if (auto context = contextController()) context->presentViewController(self, true);
         if (d) d->didPresentSearchController(*this);
     } else {
         if (d) d->willDismissSearchController(*this);
-        if (bar_) bar_->showsCancelButton = false;
+        if (bar_) bar_->setShowsCancelButton(false, true);
         if (presentingViewController()) dismissViewControllerAnimated(true);
         if (d) d->didDismissSearchController(*this);
     }

@@ -364,6 +364,9 @@ void UITableView::updateVisibleCells() {
                 if (!title) continue;
                 auto plain = std::make_shared<UITableViewHeaderFooterView>();
                 plain->setFrame(rect);
+                // A section's title reads as a caption over its rows, not as a row.
+                plain->textLabel()->setFont(UIFont::systemFontOfSize(13));
+                plain->textLabel()->setTextColor(UIColor{0.43, 0.43, 0.45, 1});
                 plain->textLabel()->setText(title);
                 view = plain;
             }

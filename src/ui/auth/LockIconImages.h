@@ -15,6 +15,11 @@ namespace kestrin {
 // screen's scale. Main thread.
 class LockIconImages {
 public:
+    // The opacity of a closed padlock, still plain against the screen behind
+    // it (white over the dark keypad, black over the light one).
+    static constexpr double kClosedAlphaOnDark = 0.6;
+    static constexpr double kClosedAlphaOnLight = 0.5;
+
     static std::shared_ptr<platform::UIImage> lockImage(bool open, const platform::UIColor& color, double side);
 };
 

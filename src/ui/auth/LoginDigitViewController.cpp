@@ -107,7 +107,7 @@ void LoginDigitViewController::initEnteredDigitsCircleViews() {
 void LoginDigitViewController::setImageViewToLock(platform::UIImageView& icon) {
     const platform::UIColor color = isDarkMode() ? platform::UIColor::blackColor() : platform::UIColor::whiteColor();
     icon.setImage(LockIconImages::lockImage(false, color, kLockSize));
-    icon.setAlpha(isDarkMode() ? 0.3 : 0.4);
+    icon.setAlpha(isDarkMode() ? LockIconImages::kClosedAlphaOnLight : LockIconImages::kClosedAlphaOnDark);
     icon.setAccessibilityLabel(std::string("locked"));
 }
 

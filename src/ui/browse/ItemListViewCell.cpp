@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/NSString+UIStringDrawing.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
@@ -52,6 +53,25 @@ void ItemListViewCell::buildSubviews(bool withDetailControls) {
     showAccesoryAction(false);
     enableURLPasswordFeature(false);
     setCellDisable(false);
+    disableCustomButtonBehavior(false);
+}
+
+std::shared_ptr<platform::UIView> ItemListViewCell::mySelectedBackgroundView() {
+    if (!selectedBackground_) {
+        // A dark rounded band inside the row: the white texts of a selected row stand out on it.
+        selectedBackground_ = std::make_shared<platform::UIView>();
+        auto band = std::make_shared<platform::UIView>(platform::CGRectMake(6, 1, 0, 0));
+        band->setBackgroundColor(platform::UIColor::colorWithWhite(0, 0.5));
+        band->layer()->cornerRadius = 2;
+        band->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
+        selectedBackground_->addSubview(band);
+    }
+    return selectedBackground_;
+}
+
+std::shared_ptr<platform::UIView> ItemListViewCell::myTransparentBackgroundView() {
+    if (!transparentBackground_) transparentBackground_ = std::make_shared<platform::UIView>();
+    return transparentBackground_;
 }
 
 std::shared_ptr<platform::UIButton> ItemListViewCell::makeButton(
@@ -96,6 +116,17 @@ void ItemListViewCell::disableCustomButtonBehavior(bool disable) {
     for (auto button : {accessory_, urlButton_, passwordButton_, loginButton_}) {
         if (button) button->setUserInteractionEnabled(!disable);
     }
+    // While editing a selected row keeps its dark texts on the row itself.
+    selectedBackgroundView = disable ? myTransparentBackgroundView() : mySelectedBackgroundView();
+    refreshColor();
+}
+
+void ItemListViewCell::layoutSelectedBackground() {
+    if (!selectedBackground_ || selectedBackground_->subviews().empty()) return;
+    const auto b = bounds();
+    selectedBackground_->setFrame(b);
+    selectedBackground_->subviews().front()->setFrame(
+        platform::CGRectMake(6, 1, std::max(0.0, b.size.width - 12), std::max(0.0, b.size.height - 2)));
 }
 
 platform::UIColor ItemListViewCell::contextualColor() const {
@@ -126,6 +157,7 @@ void ItemListViewCell::setHighlighted(bool highlighted, bool animated) {
 
 void ItemListViewCell::layoutSubviews() {
     platform::UITableViewCell::layoutSubviews();
+    layoutSelectedBackground();
     const auto bounds = contentView()->bounds();
     const double left = 8 + kCardWidth + 10;
     const double accessoryWidth = accessory_->isHidden() ? 0 : 60;
@@ -139,16 +171,22 @@ void ItemListViewCell::layoutSubviews() {
         const double menu = 34;
         detail_->setFrame(platform::CGRectMake(left, 26, width - menu - 4, 16));
         urlButton_->setFrame(platform::CGRectMake(left + width - menu, 24, menu, 18));
-        // The login gets a third; the strength label is as wide as its text
-        // (at most what leaves the bar 24 points) and the bar the rest.
-        const double loginWidth = width / 3;
-        loginLabel_->setFrame(platform::CGRectMake(left, 44, loginWidth - menu - 4, 16));
-        loginButton_->setFrame(platform::CGRectMake(left + loginWidth - menu, 42, menu, 18));
-        const double strengthLeft = left + loginWidth;
-        const double strengthWidth = width - loginWidth - menu - 6;
-        const double textWidth = std::ceil(
-            platform::UIStringDrawing::sizeWithFont(passwordLabel_->text().value_or(""), passwordLabel_->font()).width);
-        const double labelWidth = std::clamp(textWidth, 0.0, std::max(0.0, strengthWidth - 28));
+        // The login is as wide as its text, leaving the strength at least 60
+        // points; its menu follows it. The strength label is as wide as its
+        // text (at most what leaves the bar 24 points) and the bar takes the
+        // rest, up to the password's menu at the end of the line: nothing overlaps.
+        const double line = std::max(0.0, width - menu - 6);
+        const auto textWidth = [](const platform::UILabel& label) {
+            return std::ceil(platform::UIStringDrawing::sizeWithFont(label.text().value_or(""), label.font()).width);
+        };
+        constexpr double kStrengthMinimum = 60;
+        const double loginWidth =
+            std::clamp(textWidth(*loginLabel_), 0.0, std::max(0.0, line - menu - 10 - kStrengthMinimum));
+        loginLabel_->setFrame(platform::CGRectMake(left, 44, loginWidth, 16));
+        loginButton_->setFrame(platform::CGRectMake(left + loginWidth + 4, 42, menu, 18));
+        const double strengthLeft = left + loginWidth + 4 + menu + 6;
+        const double strengthWidth = std::max(0.0, left + line - strengthLeft);
+        const double labelWidth = std::clamp(textWidth(*passwordLabel_), 0.0, std::max(0.0, strengthWidth - 28));
         passwordLabel_->setFrame(platform::CGRectMake(strengthLeft, 44, labelWidth, 16));
         strength_->setFrame(platform::CGRectMake(strengthLeft + labelWidth + 4, 50,
                                                  std::max(0.0, strengthWidth - labelWidth - 4), 4));

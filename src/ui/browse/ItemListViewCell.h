@@ -74,8 +74,15 @@ private:
     std::shared_ptr<platform::UIButton> passwordButton_;
     std::shared_ptr<platform::UIButton> accessory_;
     bool urlPasswordEnabled_ = false;
+    // The selected background outside editing (made once), and the plain one while editing.
+    std::shared_ptr<platform::UIView> mySelectedBackgroundView();
+    std::shared_ptr<platform::UIView> myTransparentBackgroundView();
+    void layoutSelectedBackground();
+
     bool cellDisable_ = false;
     bool disableButtonBehavior_ = false;
+    std::shared_ptr<platform::UIView> selectedBackground_;
+    std::shared_ptr<platform::UIView> transparentBackground_;
     std::optional<platform::UIColor> currentColor_;
 };
 

@@ -37,6 +37,9 @@ void putOnPasteboard(const std::string& text) { PasteBaordManager::sharedInstanc
 void ItemListViewController::viewDidLoad() {
     platform::UITableViewController::viewDidLoad();
     auto table = tableView();
+    // In selection mode a tap checks or unchecks its row, as in the grid.
+    table->allowsSelectionDuringEditing = true;
+    table->allowsMultipleSelectionDuringEditing = true;
     table->setBackgroundColor(platform::UIColor::clearColor());
     table->setTableFooterView(std::make_shared<platform::UIView>());
     if (SystemVersionManager::isIpad()) {
@@ -189,6 +192,8 @@ std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCell
 
     cell->showAccesoryAction(parent->supportOpenActionAtIndex(path) || parent->supportBrowserActionAtIndex(path));
     cell->setCellDisable(parent->isItemDisableAtIndex(path));
+    // In selection mode the row's buttons rest and a checked row keeps its texts dark.
+    cell->disableCustomButtonBehavior(isEditing());
 
     if (!hasSecondaryKey) {
         const bool open = manager->canBeOpen(*item);

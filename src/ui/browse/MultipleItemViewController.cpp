@@ -223,9 +223,10 @@ void MultipleItemViewController::displayModeHasChangedAnimated(bool animated) {
 }
 
 void MultipleItemViewController::DisplayModePickerControllerDidChangedDisplayMode(
-    DisplayModePickerTableViewController&, const std::shared_ptr<DisplayMode>& mode) {
+    DisplayModePickerTableViewController& picker, const std::shared_ptr<DisplayMode>& mode) {
     currentDisplayMode_ = mode;
     displayModeHasChanged();
+    fitDisplayModePopover(picker);
 }
 
 // ---- Model and refresh ----

@@ -240,6 +240,8 @@ public:
     void createItem(const platform::UISender& sender);
     void addItemForFavorite(const platform::UISender& sender);
     void displayModesButtonPressed(const platform::UISender& sender);
+    // The display-mode popover takes the picker's size again (its rows change with the kind).
+    void fitDisplayModePopover(DisplayModePickerTableViewController& picker);
     // The display-mode picker stays a popover on phones too; anything else
     // presented as a popover keeps that style.
     platform::UIModalPresentationStyle adaptivePresentationStyleForPresentationController(

@@ -182,6 +182,12 @@ void MultipleItemViewController::displayModesButtonPressed(const platform::UISen
     picker->setDelegate(std::static_pointer_cast<DisplayModePickerTableViewControllerDelegate>(self()));
     picker->setCurrentColor(AppearanceManager::sharedInstance()->mainTintColor());
     auto navigation = std::make_shared<platform::UINavigationController>(picker);
+    // The picker has no title: its empty bar would only push the rows down.
+    // Loaded, the picker knows its size (the kind's rows, the "Title" switch),
+    // which the popover takes instead of a size of its own.
+    navigation->setNavigationBarHidden(true);
+    picker->view();
+    navigation->setPreferredContentSize(picker->preferredContentSize());
     // A popover on phones too, hanging from the display-mode button; a tap
     // outside closes it.
     navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::Popover);
@@ -190,6 +196,16 @@ void MultipleItemViewController::displayModesButtonPressed(const platform::UISen
         if (displayModeButton_) popover->setBarButtonItem(displayModeButton_);
     }
     presentViewController(navigation, true);
+}
+
+void MultipleItemViewController::fitDisplayModePopover(DisplayModePickerTableViewController& picker) {
+    auto navigation = picker.navigationController();
+    auto popover = navigation ? std::dynamic_pointer_cast<platform::UIPopoverPresentationController>(
+                                    navigation->presentationController())
+                              : nullptr;
+    if (!popover || !navigation->isViewLoaded()) return;
+    navigation->setPreferredContentSize(picker.preferredContentSize());
+    navigation->view()->setFrame(popover->frameOfPresentedViewInContainerView());
 }
 
 platform::UIModalPresentationStyle MultipleItemViewController::adaptivePresentationStyleForPresentationController(

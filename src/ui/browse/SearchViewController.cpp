@@ -30,6 +30,7 @@ namespace kestrin {
 
 namespace {
 constexpr const char* kUpdateTintColor = "updateTintColor";
+constexpr const char* kLockDoorWillClose = "LockDoorWillClose";
 constexpr double kSearchBarHeight = 44;
 // The navigation bar's own colour when no tint is set.
 const platform::UIColor kBarColor{0.97, 0.97, 0.97, 1};
@@ -60,6 +61,28 @@ void SearchViewController::viewDidLoad() {
         kUpdateTintColor, nullptr, [weak](const platform::NSNotification&) {
             if (auto self = weak.lock(); self && self->isViewLoaded()) self->tableView()->reloadData();
         });
+    // The results of a search never outlive the vault's opening.
+    lockObserver_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        kLockDoorWillClose, nullptr, [weak](const platform::NSNotification&) {
+            if (auto self = weak.lock()) self->endSearch();
+        });
+}
+
+void SearchViewController::viewDidDisappear(bool animated) {
+    platform::UITableViewController::viewDidDisappear(animated);
+    // Pushing an item over the results keeps them; another tab ends the search.
+    auto tabs = tabBarController();
+    if (!tabs) return;
+    std::shared_ptr<platform::UIViewController> own = navigationController();
+    if (!own) own = sharedAs<platform::UIViewController>();
+    if (tabs->selectedViewController() != own) endSearch();
+}
+
+void SearchViewController::endSearch() {
+    if (!searchController_ || !searchController_->isActive()) return;
+    auto controller = searchController_;
+    controller->searchBar()->resignFirstResponder();
+    controller->setActive(false);
 }
 
 void SearchViewController::initSearchController() {
@@ -139,6 +162,8 @@ void SearchViewController::tableViewCommitEditingStyleForRowAtIndexPath(platform
 // ---- Search controller ----
 
 void SearchViewController::updateSearchResultsForSearchController(platform::UISearchController& controller) {
+    // A dismissed controller reports once more after its successor was made.
+    if (&controller != searchController_.get()) return;
     const std::string text = controller.searchBar()->text();
     if (isViewLoaded()) tableView()->setHidden(!text.empty());
     if (!text.empty()) fillStatusBarStrip();

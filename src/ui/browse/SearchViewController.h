@@ -24,8 +24,9 @@ class MultipleItemViewController;
 // Typed text shows its results in an item container laid over the screen,
 // forced to the search display mode and the search view. A search is
 // remembered only when it found something and has at least 2 characters;
-// thumbnail drawing waits while the field is edited. Recent searches are
-// stored encrypted and never logged. Main thread.
+// thumbnail drawing waits while the field is edited. Leaving the tab, the
+// bar's cancel button and locking the vault end the search. Recent searches
+// are stored encrypted and never logged. Main thread.
 class SearchViewController : public platform::UITableViewController,
                              public platform::UISearchResultsUpdating,
                              public platform::UISearchControllerDelegate,
@@ -42,6 +43,8 @@ public:
     ~SearchViewController() override;
 
     void viewDidLoad() override;
+    // Leaving for another tab ends the search: its results never stay over the other tabs.
+    void viewDidDisappear(bool animated) override;
 
     const std::vector<std::string>& lastSearches() const { return lastSearches_; }
     const std::shared_ptr<platform::UISearchController>& searchController() const { return searchController_; }
@@ -51,6 +54,9 @@ public:
 
     // A new search controller with a new results container.
     void initSearchController();
+    // Ends the search in progress (results removed, a fresh search controller
+    // made); nothing happens when none is active.
+    void endSearch();
     // Remembers the text when the results hold at least one item.
     void savePossibleSearch(const std::string& text);
     void updateNavigationBarAnimated(bool animated);
@@ -86,6 +92,7 @@ private:
     std::shared_ptr<MultipleItemViewController> results_;
     std::vector<std::string> lastSearches_;
     std::shared_ptr<platform::NotificationObserver> tintObserver_;
+    std::shared_ptr<platform::NotificationObserver> lockObserver_;
     bool isPresented_ = false;
     bool editingText_ = false;
 };

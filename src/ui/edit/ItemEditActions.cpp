@@ -1,5 +1,7 @@
 #include "ui/edit/ItemEditActions.h"
 
+#include <algorithm>
+
 #include "crypto/CryptoHelper.h"
 #include "items/CategoryInteractionController.h"
 #include "items/DefaultCategoryManager.h"
@@ -17,6 +19,7 @@
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UIWindow.h"
 #include "store/ITEM.h"
 #include "ui/edit/BackgroundSelector.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
@@ -327,6 +330,15 @@ void ItemEditActions::showPasswordOptionsWithControllerFromButton(
     const auto frame = button->frame();
     popover->setSourceRect(platform::CGRectMake(frame.origin.x, frame.origin.y, 0, frame.size.height));
     popover->setSourceView(button->superview());
+    // Beside its button, it hangs down from the password's row instead of
+    // covering the rows above (the title) and the bar; only a row too low for
+    // it lets it rise, as far as it must.
+    if (auto row = button->superview(); row && button->window()) {
+        auto window = button->window();
+        const double rowTop = row->convertRectToView(row->bounds(), window.get()).origin.y;
+        const double lowest = window->bounds().size.height - kGeneratorHeight;
+        popover->setPopoverLayoutMargins({std::max(0.0, std::min(rowTop, lowest)), 0, 0, 0});
+    }
     popover->setDelegate(std::static_pointer_cast<platform::UIPopoverPresentationControllerDelegate>(shared_from_this()));
     popover_ = popover;
     editor->presentViewController(navigation, true);

@@ -11,6 +11,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/ViewRenderer.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 
@@ -416,4 +418,28 @@ TEST_F(RenderingTest, ImageOfViewAndDrawViewHierarchy) {
 }
 
 }  // namespace
+TEST_F(RenderingTest, EveryTabShowsAPictogramAboveItsTitle) {
+    auto bar = std::make_shared<UITabBar>();
+    bar->setFrame({{0, 0}, {320, 49}});
+    bar->setBackgroundColor(UIColor::whiteColor());
+    // System items draw the platform's pictograms; an item with a picture draws it.
+    auto picture = halves(kRed, kRed, 20, 20);
+    std::vector<std::shared_ptr<UITabBarItem>> items{
+        std::make_shared<UITabBarItem>(UITabBarSystemItem::Favorites, 0),
+        std::make_shared<UITabBarItem>(UITabBarSystemItem::Search, 0),
+        std::make_shared<UITabBarItem>(std::string("All items"), picture, picture),
+        std::make_shared<UITabBarItem>(UITabBarSystemItem::More, 0)};
+    bar->setItems(items);
+    bar->layoutIfNeeded();
+    auto image = capture(*bar);
+    ASSERT_TRUE(image);
+    const auto inked = [](CGPixel p) { return p.alpha > 200 && (p.red < 200 || p.green < 200 || p.blue < 200); };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // The pictogram's square above the title, and the title's line.
+        EXPECT_GT(count(*image, {{i * 80.0 + 27, 6}, {26, 24}}, inked), 20) << "a pictogram";
+        EXPECT_GT(count(*image, {{i * 80.0, 33}, {80, 14}}, inked), 10) << "a title";
+    }
+}
+
 }  // namespace kestrin::test

@@ -184,4 +184,22 @@ TEST_F(TextInputTest, SearchBarTellsItsDelegate) {
 }
 
 }  // namespace
+TEST_F(TextInputTest, SearchBarMakesRoomForItsCancelButtonWhileShown) {
+    auto bar = std::make_shared<UISearchBar>(CGRect{{0, 20}, {375, 44}});
+    screen->view()->addSubview(bar);
+    bar->setShowsCancelButton(true, false);
+    window->layoutIfNeeded();
+    auto cancel = bar->cancelButton();
+    auto field = bar->searchField();
+    ASSERT_EQ(cancel->superview(), bar);
+    EXPECT_FALSE(cancel->isHidden());
+    EXPECT_GT(cancel->frame().size.width, 0);
+    EXPECT_LE(CGRectGetMaxX(cancel->frame()), 375);
+    EXPECT_LE(CGRectGetMaxX(field->frame()), CGRectGetMinX(cancel->frame())) << "the field and the button do not overlap";
+    bar->setShowsCancelButton(false, false);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_GT(CGRectGetMaxX(field->frame()), CGRectGetMinX(cancel->frame())) << "the field takes the room back";
+}
+
 }  // namespace kestrin::test

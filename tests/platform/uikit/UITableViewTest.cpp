@@ -291,4 +291,16 @@ TEST(UITableViewCellLayoutTest, AccessoryViewsStayInsideTheCell) {
 }
 
 }  // namespace
+TEST_F(UITableViewTest, ASectionTitleReadsAsACaptionNotAsARow) {
+    window->layoutIfNeeded();
+    auto header = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(list->tableView()->headerViewForSection(0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->textLabel()->text(), "A");
+    auto row = list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
+    ASSERT_TRUE(row);
+    EXPECT_LT(header->textLabel()->font().pointSize, row->textLabel()->font().pointSize);
+    const auto& colour = header->textLabel()->textColor();
+    EXPECT_GT(colour.red + colour.green + colour.blue, 0.9) << "grey, not the black of a row";
+}
+
 }  // namespace kestrin::test

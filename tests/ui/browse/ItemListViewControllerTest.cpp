@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "auth/DoubleProtectedAuthenticationManager.h"
 #include "items/CategoryInteractionController.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
+#include "ui/browse/MultipleItemViewController.h"
+#include "platform/uikit/UINavigationController.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/ItemListViewCell.h"
@@ -72,6 +79,72 @@ TEST_F(ItemListViewControllerTest, RowsCannotBeDraggedInTheSearchViewOrAnUnorder
     DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::alphabeticalList(true));
     container->setCurrentDisplayMode(DisplayModeFactory::currentDisplayMode());
     EXPECT_FALSE(list->tableViewCanMoveRowAtIndexPath(*list->tableView(), {0, 0}));
+}
+
+TEST_F(ItemListViewControllerTest, InSelectionModeATapChecksAndUnchecksItsRow) {
+    addLogins({{"One"}, {"Two"}});
+    DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::userOrderList(true));
+    auto container = showContainer(categoryIC());
+    container->selectButtonPressed({});
+    settle(1);
+    // On a phone a copy of the container in selection mode comes over it.
+    auto editing = container;
+    if (auto shown = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented())) {
+        if (auto copy = std::dynamic_pointer_cast<MultipleItemViewController>(shown->topViewController())) editing = copy;
+    }
+    ASSERT_TRUE(editing->isEditing());
+    const auto selectedTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto& item : editing->selectedItems()) titles.push_back(item->title().value_or(""));
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    run("tap Two");
+    EXPECT_EQ(selectedTitles(), std::vector<std::string>{"Two"});
+    run("tap One");
+    EXPECT_EQ(selectedTitles(), (std::vector<std::string>{"One", "Two"}));
+    screenshot("list-selection");
+    run("tap Two");
+    EXPECT_EQ(selectedTitles(), std::vector<std::string>{"One"});
+}
+
+TEST_F(ItemListViewControllerTest, AWebLoginRowLaysItsControlsOutSideBySide) {
+    struct Case {
+        double width;
+        std::string login;
+    };
+    const Case cases[] = {{320, "ann.bird"}, {375, "ann.bird"}, {375, "a.rather.long.login@example.com"},
+                          {300, "a.rather.long.login@example.com"}, {704, "ann.bird"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.login);
+        auto cell = ItemListViewCell::cellWithIdentifier("row", true);
+        cell->enableURLPasswordFeature(true);
+        cell->showAccesoryAction(true);
+        cell->c_detailTextLabel()->setText(std::string("https://mail.example.com"));
+        cell->c_loginLabel()->setText(c.login);
+        cell->c_passwordLabel()->setText(std::string("Very strong"));
+        cell->setFrame(platform::CGRectMake(0, 0, c.width, 64));
+        cell->contentView()->setFrame(platform::CGRectMake(0, 0, c.width, 64));
+        cell->layoutSubviews();
+        const std::vector<std::pair<std::string, platform::CGRect>> line{
+            {"login", cell->c_loginLabel()->frame()},        {"login menu", cell->c_loginButton()->frame()},
+            {"strength", cell->c_passwordLabel()->frame()},  {"bar", cell->c_passwordStrengh()->frame()},
+            {"password menu", cell->c_passwordButton()->frame()}, {"open", cell->c_accessoryButton()->frame()}};
+        for (size_t i = 0; i < line.size(); ++i) {
+            EXPECT_GE(line[i].second.size.width, 0) << line[i].first;
+            EXPECT_LE(platform::CGRectGetMaxX(line[i].second), c.width) << line[i].first;
+            for (size_t j = i + 1; j < line.size(); ++j) {
+                EXPECT_LE(platform::CGRectGetMaxX(line[i].second), platform::CGRectGetMinX(line[j].second))
+                    << line[i].first << " runs into " << line[j].first;
+            }
+        }
+        // On a phone's width and wider, a short login is shown whole.
+        if (c.login.size() < 10 && c.width >= 375) {
+            const double needed =
+                platform::UIStringDrawing::sizeWithFont(c.login, cell->c_loginLabel()->font()).width;
+            EXPECT_GE(cell->c_loginLabel()->frame().size.width, std::floor(needed));
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
 #include "store/AuthenticationManagement.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
@@ -152,6 +157,41 @@ TEST_F(MultipleItemViewControllerTest, PickerChoiceReplacesTheChildAndIsStored) 
     settle(1);
     EXPECT_NE(container->currentDetailViewController(), list);
     EXPECT_EQ(container->dataModel()->sectionCount(), 1u);
+}
+
+TEST_F(MultipleItemViewControllerTest, TheDisplayPopoverHangsFromItsButtonAtThePickersSize) {
+    struct Case {
+        DisplayModeFactory::Mode mode;
+        double height;
+    };
+    const Case cases[] = {{DisplayModeFactory::alphabeticalList(true), 309},
+                          {DisplayModeFactory::alphabeticalList(false), 369}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode->uniqueID());
+        DisplayModeFactory::setCurrentDisplayMode(*c.mode);
+        auto container = showContainer(categoryIC());
+        run("tap Display");
+        settle(1);
+        auto popover = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented());
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(std::dynamic_pointer_cast<DisplayModePickerTableViewController>(popover->topViewController()));
+        auto window = container->view()->window();
+        const auto frame = popover->view()->convertRectToView(popover->view()->bounds(), window.get());
+        EXPECT_EQ(frame.size.width, 260);
+        EXPECT_EQ(frame.size.height, c.height);
+        EXPECT_TRUE(popover->isNavigationBarHidden()) << "no empty bar above the rows";
+        // Right under the button, centred on it.
+        const auto buttons = container->navigationItem()->rightBarButtonItems();
+        ASSERT_FALSE(buttons.empty());
+        auto button = buttons.back()->view();
+        ASSERT_TRUE(button);
+        const auto anchor = button->convertRectToView(button->bounds(), window.get());
+        EXPECT_NEAR(frame.origin.y, platform::CGRectGetMaxY(anchor), 0.5);
+        EXPECT_NEAR(platform::CGRectGetMidX(frame), platform::CGRectGetMidX(anchor), 1.0);
+        screenshot(c.mode->isList() ? "display-popover-list" : "display-popover-cards");
+        popover->dismissViewControllerAnimated(false);
+        settle(1);
+    }
 }
 
 }  // namespace

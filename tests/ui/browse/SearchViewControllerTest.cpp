@@ -3,12 +3,15 @@
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "items/ItemStatusManager.h"
 #include "items/SearchModel.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
@@ -136,6 +139,47 @@ TEST_F(SearchViewControllerTest, ThumbnailsWaitWhileTheFieldIsEdited) {
     search->searchBarTextDidEndEditing(*bar);
     EXPECT_FALSE(ItemStatusManager::sharedInstance()->isLocked());
     EXPECT_TRUE(search->navigationItem()->rightBarButtonItem()) << "Select once editing ended on a text";
+}
+
+TEST_F(SearchViewControllerTest, LeavingTheTabCancellingOrLockingEndsTheSearch) {
+    struct Case {
+        std::string name;
+        std::function<void(platform::UITabBarController&)> leave;
+    };
+    const std::vector<Case> cases{
+        {"another tab", [](auto& tabs) { tabs.setSelectedIndex(1); }},
+        {"the cancel button", [this](auto&) { runCommand("tap Cancel", 0.5); }},
+        {"a lock", [](auto&) {
+             platform::NSNotificationCenter::defaultCenter().postNotificationName("LockDoorWillClose");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        search = std::make_shared<SearchViewController>();
+        auto tabs = std::make_shared<platform::UITabBarController>();
+        auto other = std::make_shared<platform::UIViewController>();
+        other->setTitle(std::string("Elsewhere"));
+        tabs->setViewControllers({std::make_shared<platform::UINavigationController>(search), other});
+        show(tabs);
+        searchFor("Lumen");
+        auto shown = search->searchController();
+        auto results = shown->view();
+        ASSERT_TRUE(results->window());
+        ASSERT_GT(search->multipeItemVC()->dataModel()->itemCount(), 0u);
+
+        c.leave(*tabs);
+        settle(0.5);
+        EXPECT_FALSE(shown->isActive());
+        EXPECT_FALSE(results->window()) << "the results view left the window";
+        EXPECT_EQ(screenText().find("Lumen one"), std::string::npos) << screenText();
+        // Back on the search tab: the recent searches, the kept search first, and a fresh field.
+        tabs->setSelectedIndex(0);
+        settle(0.5);
+        EXPECT_EQ(search->searchController()->searchBar()->text(), "");
+        EXPECT_FALSE(search->tableView()->isHidden());
+        ASSERT_FALSE(search->lastSearches().empty());
+        EXPECT_EQ(search->lastSearches().front(), "Lumen");
+    }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILayoutSupport.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "store/ITEM.h"
@@ -301,6 +304,16 @@ TEST_F(ItemEditActionsTest, TheGeneratorPopoverHandsItsPasswordToTheField) {
         EXPECT_GE(frame.origin.y, generator->topLayoutGuide()->length());
         EXPECT_LE(frame.origin.y + frame.size.height, bounds.size.height);
         EXPECT_LE(frame.origin.x + frame.size.width, bounds.size.width);
+    }
+    // It hangs from the password's row: the rows above it (the title) and
+    // the bar stay in sight.
+    {
+        auto window = editor->view()->window();
+        const auto popoverFrame = presented->view()->convertRectToView(presented->view()->bounds(), window.get());
+        const auto row = cell->convertRectToView(cell->bounds(), window.get());
+        EXPECT_GE(popoverFrame.origin.y, row.origin.y);
+        const auto bar = editor->navigationController()->navigationBar();
+        EXPECT_GE(popoverFrame.origin.y, platform::CGRectGetMaxY(bar->convertRectToView(bar->bounds(), window.get())));
     }
     writeEditPicture("generator-popover.png");
 

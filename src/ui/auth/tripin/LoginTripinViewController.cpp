@@ -129,7 +129,8 @@ void LoginTripinViewController::initEnteredDigitsCircleViews() {
 void LoginTripinViewController::setDot(std::size_t index, bool open) {
     if (index >= dots_.size() || opened_[index] == open) return;
     opened_[index] = open;
-    const double alpha = open ? 1.0 : (isDarkMode() ? 0.3 : 0.1);
+    const double alpha =
+        open ? 1.0 : (isDarkMode() ? LockIconImages::kClosedAlphaOnLight : LockIconImages::kClosedAlphaOnDark);
     const platform::UIColor color =
         isDarkMode() ? platform::UIColor::colorWithWhite(0, alpha) : platform::UIColor::colorWithWhite(1, alpha);
     dots_[index]->setImage(LockIconImages::lockImage(open, color, kDotSide));
