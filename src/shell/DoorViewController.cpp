@@ -485,7 +485,12 @@ void DoorViewController::lockDoorDidOpen() {
     post(kRegisterForRemoteNotificationsNotification);
 }
 
-void DoorViewController::importSharedItems() { ShellHooks::sharedInstance()->importPendingSharingLink(self()); }
+// Files handed over while the vault is open are offered first, as after an unlock.
+void DoorViewController::importSharedItems() {
+    const auto hooks = ShellHooks::sharedInstance();
+    auto door = self();
+    if (!hooks->promptImportOfWaitingFiles(door)) hooks->importPendingSharingLink(door);
+}
 
 void DoorViewController::disableTouchScreen() {
     isTouchScreenEnabled_ = false;

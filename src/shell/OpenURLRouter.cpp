@@ -87,6 +87,10 @@ OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::s
             if (hooks->moveFileInPrepareForImport(file.string(), name)) {
                 const fs::path folder = file.parent_path();
                 if (fs::is_directory(folder, error) && fs::is_empty(folder, error)) fs::remove(folder, error);
+                // The vault is open: the door offers the import now, not at the next unlock.
+                if (AuthenticationManagement::isAuthenticated()) {
+                    platform::NSNotificationCenter::defaultCenter().postNotificationName(kImportSharedItemsNotification);
+                }
             }
             return Route::FileImport;
         }

@@ -14,7 +14,9 @@ namespace kestrin {
 //   4. a file URL of an existing file: moved into the folder of files
 //      waiting for import (a name with "/", "..", or control characters is
 //      refused and the file left where it is), and its folder removed when
-//      that leaves it empty;
+//      that leaves it empty; while the vault is open it posts
+//      "importSharedItems" so that the door offers the import at once (while
+//      locked, the offer waits for the next unlock);
 //   5. anything else: offered to the sharing links; a sharing link that
 //      arrives while the vault is open posts "importSharedItems", one that
 //      arrives while it is locked waits for the next unlock.

@@ -110,6 +110,28 @@ TEST_F(OpenURLRouterTest, ASharingLinkImportsAtOnceOnlyWhileTheVaultIsOpen) {
     EXPECT_EQ(importsPosted, 1);
 }
 
+TEST_F(OpenURLRouterTest, AFileHandedOverWhileTheVaultIsOpenIsOfferedAtOnce) {
+    int offers = 0;
+    ShellHooks::sharedInstance()->promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
+        ++offers;
+        return true;
+    };
+    const fs::path inbox = platform::DeviceFolder::documents() / "Inbox";
+    fs::create_directories(inbox);
+    std::ofstream(inbox / "locked.pdf") << "pdf";
+    std::ofstream(inbox / "open.pdf") << "pdf";
+    launch();
+    run("open " + (inbox / "locked.pdf").string());
+    EXPECT_EQ(importsPosted, 0) << "locked: the offer waits for the unlock";
+    EXPECT_EQ(offers, 0);
+    unlock();
+    EXPECT_EQ(offers, 1) << "the unlock offers what waits";
+    run("open " + (inbox / "open.pdf").string());
+    settle();
+    EXPECT_EQ(importsPosted, 1);
+    EXPECT_EQ(offers, 2) << "open: offered at once";
+}
+
 TEST_F(OpenURLRouterTest, TheLogNeverShowsALinksQuery) {
     EXPECT_EQ(OpenURLRouter::redactedForLog("kestrin://sharing/import?objectId=A1&mail=a@b.c&accessKey=K"),
               "kestrin://sharing/import?<redacted>");
