@@ -9,6 +9,8 @@
 #include "shell/MainStoryboard.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellServices.h"
+#include "shell/UpgradeManager.h"
+#include "store/ContextObjectFactory.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
@@ -85,6 +87,8 @@ void AppComposition::installServices(ShellHooks& hooks) {
     services_ = std::make_unique<ShellServices>();
     services_->install(hooks);
     hooks.initDefaultImageSearchEngine = [] { GoogleImageSearchEngine::initDefaultEngine(); };
+    ContextObjectFactory::setSmartViewsOpeningStep(
+        [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
 }
 
 }  // namespace kestrin

@@ -35,6 +35,11 @@ std::map<std::string, std::shared_ptr<RemoteContextKind>>& kinds() {
     return registered;
 }
 
+std::function<void()>& smartViewsOpeningStep() {
+    static std::function<void()> step;
+    return step;
+}
+
 bool hasPrefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Icon-font characters of the app's icon font.
@@ -77,6 +82,12 @@ void ContextObjectFactory::resetSharedInstance() {
     if (auto factory = sharedFactory().take()) factory->removeAllTempMasterKeyAndSalt();
     std::lock_guard<std::mutex> lock(kindsMutex());
     kinds().clear();
+    smartViewsOpeningStep() = nullptr;
+}
+
+void ContextObjectFactory::setSmartViewsOpeningStep(std::function<void()> step) {
+    platform::assertMainQueue();
+    smartViewsOpeningStep() = std::move(step);
 }
 
 void ContextObjectFactory::registerRemoteKind(const std::string& prefix, std::shared_ptr<RemoteContextKind> kind) {
@@ -166,7 +177,12 @@ void ContextObjectFactory::fileContextFake(const StoreCompletion& completion) {
 void ContextObjectFactory::fileContextSmartViews(const StoreCompletion& completion) {
     platform::assertMainQueue();
     fileContextWithName(
-        kSmartViews, [](ContextObject&) {}, completion);
+        kSmartViews, [](ContextObject&) {},
+        [completion](const std::shared_ptr<ContextObject>& store) {
+            // A copy: the step may open stores itself.
+            if (auto step = smartViewsOpeningStep(); store && step) step();
+            if (completion) completion(store);
+        });
 }
 
 void ContextObjectFactory::fileContextImportBackup(const StoreCompletion& completion) {

@@ -53,6 +53,11 @@ public:
     static void registerRemoteKind(const std::string& prefix, std::shared_ptr<RemoteContextKind> kind);
     static std::shared_ptr<RemoteContextKind> remoteKind(const std::string& prefix);
 
+    // Run each time the smart-views store is opened or answered, before the
+    // caller's completion: the upgrade of the built-in smart views, which
+    // belongs to the layers above the stores. Empty clears it.
+    static void setSmartViewsOpeningStep(std::function<void()> step);
+
     // Opens or answers the store of the short name (see the class comment);
     // the completion (when given) gets the open store, or null when its stack
     // could not be built. An open store is answered unchanged: the

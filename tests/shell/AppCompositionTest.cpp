@@ -10,7 +10,10 @@
 
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppComposition.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "shell/ShellHooks.h"
+#include "shell/UpgradeManager.h"
+#include "store/ContextObjectFactory.h"
 #include "tests/shell/DoorAppFixture.h"
 
 namespace kestrin::test {
@@ -91,6 +94,17 @@ TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
     EXPECT_TRUE(unanswered.empty()) << ::testing::PrintToString(unanswered);
     // A hook whose service has come is taken off the list above.
     EXPECT_TRUE(answeredButListedAsAwaiting.empty()) << ::testing::PrintToString(answeredButListedAsAwaiting);
+}
+
+TEST_F(AppCompositionTest, OpeningTheSmartViewsStoreRunsItsUpgradeOnceInstalled) {
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setBool(false, UpgradeManager::kSmartViewsUpgradeKey);
+    ShellHooks hooks;
+    AppComposition composition;
+    composition.installServices(hooks);
+    ContextObjectFactory::fileContextSmartViews(nullptr);
+    EXPECT_TRUE(defaults->boolForKey(UpgradeManager::kSmartViewsUpgradeKey));
+    ContextObjectFactory::setSmartViewsOpeningStep(nullptr);
 }
 
 TEST_F(AppCompositionTest, ASlotReadsAsInstalledOnlyWhileAServiceFunctionIsInIt) {

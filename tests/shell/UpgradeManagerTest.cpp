@@ -9,6 +9,9 @@
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/PasswordTypes.h"
 #include "items/ItemICFactory.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObjectFactory.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/store/LegacyKeyFileFixture.h"
 
@@ -186,6 +189,32 @@ TEST_F(ItemEncryptionUpgradeRulesTest, AnItemWhoseKeyIsMissingWaitsForALaterStar
     auto reread = ItemICFactory::ItemInterationControllerWithItem(item->dbItem());
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->title(), "Old item");
+}
+
+// The smart-views store runs the upgrade each time it is opened or answered,
+// before the caller's completion; the stored "All" view is made once.
+class SmartViewsUpgradeTest : public ItemCommitTest {};
+
+TEST_F(SmartViewsUpgradeTest, TheSmartViewsUpgradeRunsWhenTheStoreOpensAndOnlyOnce) {
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setBool(false, UpgradeManager::kSmartViewsUpgradeKey);
+    ContextObjectFactory::setSmartViewsOpeningStep(
+        [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
+    auto allViews = [] {
+        size_t count = 0;
+        for (const auto& view : ContextManagement::sharedInstance()->getAllSmartViews())
+            if (view->categoryId().value_or("") == "ALLCARDS") ++count;
+        return count;
+    };
+    ASSERT_EQ(allViews(), 0u);
+    for (int opening = 0; opening < 2; ++opening) {
+        size_t seenByCompletion = 99;
+        ContextObjectFactory::fileContextSmartViews(
+            [&](const std::shared_ptr<ContextObject>& store) { seenByCompletion = store ? allViews() : 99; });
+        EXPECT_EQ(seenByCompletion, 1u) << "opening " << opening;
+    }
+    EXPECT_TRUE(defaults->boolForKey(UpgradeManager::kSmartViewsUpgradeKey));
+    ContextObjectFactory::setSmartViewsOpeningStep(nullptr);
 }
 
 }  // namespace
