@@ -226,6 +226,12 @@ void AppDelegateIOS::configureAppForBackgroundModes() {
 void AppDelegateIOS::didPasteBoardCleared() {
     if (timers_) timers_->didPasteBoardCleared();
 }
+std::optional<std::string> AppDelegateIOS::applicationLogForCrashManager() const {
+    if (!fileLogger_) return std::nullopt;
+    fileLogger_->flush();
+    return crashReportLog(fileLogger_->sortedLogFilePaths());
+}
+
 bool AppDelegateIOS::isBackgrounded() const { return timers_ && timers_->isBackgrounded(); }
 
 void AppDelegateIOS::showLaunchScreen() {

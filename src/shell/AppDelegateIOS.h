@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ public:
     const std::shared_ptr<LaunchScreenCover>& cover() const { return cover_; }
     // The log file output made at launch (it stays added to the logging framework).
     const std::shared_ptr<platform::DDFileLogger>& fileLogger() const { return fileLogger_; }
+    // Answered to the crash-report client: the log a crash report carries
+    // (the newest characters of the log files), nothing when there is none.
+    std::optional<std::string> applicationLogForCrashManager() const;
 
 private:
     void initNotifications();

@@ -1,5 +1,8 @@
 #include "shell/LoggingSetup.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/log/DDLog.h"
 #include "shell/PSDDFormatter.h"
 
@@ -13,6 +16,35 @@ std::shared_ptr<platform::DDFileLogger> initLogging() {
     fileLogger->rollLogFile();
     platform::DDLog::addLogger(fileLogger);
     return fileLogger;
+}
+
+namespace {
+
+// The start of the last `limit` UTF-8 characters of the text (a character
+// starts at every byte that is not a continuation byte).
+std::size_t startOfLastCharacters(const std::string& text, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t at = text.size(); at > 0; --at) {
+        if ((static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) continue;
+        if (++characters == limit) return at - 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> crashReportLog(const std::vector<std::filesystem::path>& files, std::size_t limit) {
+    std::string joined;
+    for (const auto& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
+        joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Only the newest characters are kept: at most four bytes each.
+        if (limit <= joined.size() / 4) joined.erase(0, joined.size() - limit * 4);
+    }
+    joined.erase(0, startOfLastCharacters(joined, limit));
+    if (joined.empty()) return std::nullopt;
+    return joined;
 }
 
 bool isStoreBuild() {

@@ -2,7 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/log/DDFileLogger.h"
 #include "platform/log/DDTTYLogger.h"
@@ -19,6 +23,15 @@ inline constexpr std::size_t kLogMaximumNumberOfLogFiles = 1;
 // rolled daily, one rolled file kept. The current file is rolled at once, so
 // every launch starts a new file. Answers the output, kept by the app.
 std::shared_ptr<platform::DDFileLogger> initLogging();
+
+// The most characters of log a crash report carries: the newest ones.
+inline constexpr std::size_t kCrashReportLogCharacters = 5242880;
+
+// The log attached to a crash report: the files given (oldest first) joined
+// as UTF-8 text, cut to its last `limit` characters; nothing when it is empty.
+// A file that cannot be read is left out.
+std::optional<std::string> crashReportLog(const std::vector<std::filesystem::path>& files,
+                                          std::size_t limit = kCrashReportLogCharacters);
 
 // Whether this is a store build, which logs to the file only: a release build
 // (NDEBUG) or one configured with KESTRIN_STORE_BUILD.

@@ -1,3 +1,4 @@
+#include "platform/log/DDLog.h"
 #include "platform/uikit/UIDevice.h"
 #include "store/AuthenticationManagement.h"
 #include "tests/shell/DoorAppFixture.h"
@@ -37,6 +38,15 @@ TEST_F(DoorAppTest, TheCrashClientNeverGetsTheDeviceName) {
     const auto& calls = RecordingServiceClient::crashReports()->calls();
     ASSERT_FALSE(calls.empty());
     for (const auto& call : calls) EXPECT_EQ(call.find(deviceName), std::string::npos) << call;
+}
+
+TEST_F(DoorAppTest, ACrashReportCarriesTheLogEndingWithItsNewestLine) {
+    launch();
+    DDLogWarn("the newest line before the crash");
+    const auto log = app->applicationLogForCrashManager();
+    ASSERT_TRUE(log);
+    EXPECT_NE(log->rfind("the newest line before the crash\n"), std::string::npos);
+    EXPECT_EQ(log->back(), '\n');
 }
 
 TEST_F(DoorAppTest, UnlockingRegistersForPushOnTheChannels) {

@@ -65,6 +65,43 @@ TEST_F(LoggingSetupTest, InitLoggingAddsTheDailyOneMebibyteFileLogInTheDeviceLog
     EXPECT_FALSE(std::filesystem::exists(logs / "kestrin.2.log"));
 }
 
+TEST_F(LoggingSetupTest, ACrashReportLogJoinsTheFilesOldestFirstAndKeepsTheNewestCharacters) {
+    const auto folder = platform::DeviceFolder::caches() / "crash-logs";
+    std::filesystem::create_directories(folder);
+    auto file = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return folder / name;
+    };
+    const auto older = file("older.log", "first\n");
+    const auto newer = file("newer.log", "caf\xC3\xA9 \xE2\x82\xAC\n");  // "café €", 7 characters
+    const auto empty = file("empty.log", "");
+    struct Case {
+        std::vector<std::filesystem::path> files;
+        std::size_t limit;
+        std::optional<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {{older, newer}, 100, std::string("first\ncaf\xC3\xA9 \xE2\x82\xAC\n")},
+        // Cut on characters, never inside one.
+        {{older, newer}, 4, std::string("\xC3\xA9 \xE2\x82\xAC\n")},
+        {{older, newer}, 2, std::string("\xE2\x82\xAC\n")},
+        {{older, newer}, 8, std::string("\ncaf\xC3\xA9 \xE2\x82\xAC\n")},
+        // A missing file is left out; nothing to give is no log.
+        {{folder / "missing.log", older}, 100, std::string("first\n")},
+        {{empty}, 100, std::nullopt},
+        {{}, 100, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(crashReportLog(c.files, c.limit), c.log) << c.limit;
+
+    // A log far over the limit gives exactly the newest characters.
+    const auto big = file("big.log", std::string(3 * 1024 * 1024, 'a') + std::string(3 * 1024 * 1024, 'z'));
+    const auto log = crashReportLog({big, older});
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->size(), kCrashReportLogCharacters);
+    EXPECT_EQ(log->substr(log->size() - 7), "zfirst\n");
+    EXPECT_EQ(log->front(), 'a');
+}
+
 TEST_F(LoggingSetupTest, AStoreBuildHasNoConsoleOutput) {
     EXPECT_FALSE(addConsoleLogging(true));
     EXPECT_TRUE(platform::DDLog::allLoggers().empty());
