@@ -18,6 +18,8 @@ constexpr double kItemWidth = 60;
 constexpr double kMinimumItemWidth = 44;
 constexpr double kMaximumTitledItemWidth = 100;
 constexpr double kMargin = 8;
+constexpr double kTitleFontSize = 17;
+constexpr double kSmallestTitleFontSize = 13;
 
 // A view for a bar button item: its custom view, or a control that sends its action.
 std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item,
@@ -162,11 +164,17 @@ void UINavigationBar::rebuild() {
         return;
     }
     // The title sits in the middle of the bar when it fits between the items
-    // there, else as near the middle as the space between them allows.
-    const UIFont titleFont = UIFont::boldSystemFontOfSize(17);
+    // there, else as near the middle as the space between them allows. A title
+    // wider than that space is set smaller, down to a floor, before it is cut.
+    const std::string title = top->title().value_or("");
     const double space = std::max(0.0, right - left);
-    const double textWidth =
-        std::min(space, std::ceil(UIStringDrawing::sizeWithFont(top->title().value_or(""), titleFont).width));
+    UIFont titleFont = UIFont::boldSystemFontOfSize(kTitleFontSize);
+    double natural = std::ceil(UIStringDrawing::sizeWithFont(title, titleFont).width);
+    for (double size = kTitleFontSize - 1; natural > space && size >= kSmallestTitleFontSize; --size) {
+        titleFont = UIFont::boldSystemFontOfSize(size);
+        natural = std::ceil(UIStringDrawing::sizeWithFont(title, titleFont).width);
+    }
+    const double textWidth = std::min(space, natural);
     const double titleLeft = std::clamp(width / 2 - textWidth / 2, left, left + space - textWidth);
     titleLabel_ = std::make_shared<UILabel>(CGRect{{titleLeft, 0}, {textWidth, kBarHeight}});
     titleLabel_->setText(top->title());

@@ -1,6 +1,7 @@
 #include "backup/FileImportManager.h"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "items/CategoryInteractionController.h"
@@ -168,25 +169,36 @@ std::string FileImportManager::importDocumentPopUpMessage() const {
     return containsBackupFile() ? backupImportMessage() : fileImportMessage();
 }
 
-int FileImportManager::importFilesInCategoryIC(const std::shared_ptr<CategoryInteractionController>& category) {
-    if (!category || !AuthenticationManagement::isAuthenticated()) return 0;
+std::vector<std::string> FileImportManager::importFilesInCategoryIC(
+    const std::shared_ptr<CategoryInteractionController>& category) {
+    if (!category || !AuthenticationManagement::isAuthenticated()) return {};
     std::error_code ec;
     if (!fs::is_directory(folder_, ec)) {
         ErrorManagement::displayCriticalError(platform::NSFileManager::posixError(ENOENT, folder_),
                                               "ImportFileINCategoryIC");
-        return 0;
+        return {};
     }
     // The documents become durable together and the records are saved in
     // one transaction; an item that fails leaves its file waiting.
     std::vector<std::shared_ptr<ItemInterationController>> items;
-    for (const auto& file : waitingFiles())
-        if (auto item = newItemForFile(file, category)) items.push_back(item);
-    if (items.empty()) return 0;
+    std::map<const ItemInterationController*, std::string> fileNames;
+    for (const auto& file : waitingFiles()) {
+        auto item = newItemForFile(file, category);
+        if (!item) continue;
+        fileNames[item.get()] = file.filename().string();
+        items.push_back(item);
+    }
+    if (items.empty()) return {};
     ItemBatchCommit::Result result;
     (void)ItemBatchCommit::commitItems(items, false, &result);
     for (const auto& failure : result.failed)
         DDLogError("import: a handed file could not be stored: {}", failure.error.localizedDescription());
-    return static_cast<int>(result.committed.size());
+    std::vector<std::string> names;
+    for (const auto& item : result.committed) {
+        const std::string title = item->title().value_or("");
+        names.push_back(title.empty() ? fileNames[item.get()] : title);
+    }
+    return names;
 }
 
 std::shared_ptr<ItemInterationController> FileImportManager::newItemForFile(

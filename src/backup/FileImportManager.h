@@ -56,8 +56,9 @@ public:
 
     // Imports every waiting file into the category as a new item titled from
     // the file name; nothing for no category, a smart view or a locked vault.
-    // Answers the number of items made.
-    int importFilesInCategoryIC(const std::shared_ptr<CategoryInteractionController>& category);
+    // Answers the names of the items made, in the order of their files' names:
+    // each item's title, or its file's name when the title is empty.
+    std::vector<std::string> importFilesInCategoryIC(const std::shared_ptr<CategoryInteractionController>& category);
     bool importDocumentInCategoryIC(const std::filesystem::path& file,
                                     const std::shared_ptr<CategoryInteractionController>& category);
 

@@ -485,8 +485,10 @@ void DoorViewController::lockDoorDidOpen() {
     post(kRegisterForRemoteNotificationsNotification);
 }
 
-// Files handed over while the vault is open are offered first, as after an unlock.
+// Files handed over while the vault is open are offered first, as after an
+// unlock. During the first installation the offer waits for its end.
 void DoorViewController::importSharedItems() {
+    if (isPerformingFirstInstallation_) return;
     const auto hooks = ShellHooks::sharedInstance();
     auto door = self();
     if (!hooks->promptImportOfWaitingFiles(door)) hooks->importPendingSharingLink(door);
@@ -645,7 +647,11 @@ void DoorViewController::userDidFinishFirstInstallation() {
                 if (!d) return;
                 // Locked again during the fade: the door stays closed.
                 if (!d->isLocked_) d->loginView_->setHidden(true);
-                ShellHooks::sharedInstance()->showActivityStatusBack();
+                const auto hooks = ShellHooks::sharedInstance();
+                hooks->showActivityStatusBack();
+                // Files handed over during the set-up are offered now that
+                // the vault is open; the start-up prompts wait for an unlock.
+                if (!d->isLocked_) hooks->promptImportOfWaitingFiles(d);
                 post(kRegisterForRemoteNotificationsNotification);
             });
     });

@@ -16,7 +16,8 @@ namespace kestrin {
 //      refused and the file left where it is), and its folder removed when
 //      that leaves it empty; while the vault is open it posts
 //      "importSharedItems" so that the door offers the import at once (while
-//      locked, the offer waits for the next unlock);
+//      locked, the offer waits for the next unlock; during the first
+//      installation, for its end);
 //   5. anything else: offered to the sharing links; a sharing link that
 //      arrives while the vault is open posts "importSharedItems", one that
 //      arrives while it is locked waits for the next unlock.

@@ -29,7 +29,8 @@ TEST_F(FileImportBatchTest, WaitingFilesBecomeItemsTogetherAndLeaveTheFolder) {
     incomingFile("notes.txt", "some notes");
     ASSERT_TRUE(manager.containsFileToImport());
 
-    EXPECT_EQ(manager.importFilesInCategoryIC(categoryIC()), 2);
+    EXPECT_EQ(manager.importFilesInCategoryIC(categoryIC()), (std::vector<std::string>{"notes", "statement"}))
+        << "the names of the items made, in the order of their files";
     EXPECT_FALSE(manager.containsFileToImport()) << "imported files no longer wait";
     EXPECT_EQ(titlesInCategory(), (std::set<std::string>{"statement", "notes"}));
     for (const auto& item : categoryIC()->itemICInCategory()) {
@@ -47,14 +48,15 @@ TEST_F(FileImportBatchTest, FilesWhoseDocumentsCannotBeStoredKeepWaitingAndMakeN
     platform::NSFileManager::setFaultBeforeRename(
         [&documents](const fs::path& target) { return target.filename() == "file" && ++documents == 2 ? EIO : 0; });
 
-    EXPECT_EQ(manager.importFilesInCategoryIC(categoryIC()), 1);
+    EXPECT_EQ(manager.importFilesInCategoryIC(categoryIC()), std::vector<std::string>{"first"})
+        << "only the item stored is named";
     platform::NSFileManager::setFaultBeforeRename(nullptr);
     EXPECT_FALSE(fs::exists(first));
     EXPECT_TRUE(fs::exists(second)) << "the file whose item failed still waits";
     EXPECT_EQ(titlesInCategory(), std::set<std::string>{"first"});
 
     // Once the disk works, the next import takes it.
-    EXPECT_EQ(manager.importFilesInCategoryIC(categoryIC()), 1);
+    EXPECT_EQ(manager.importFilesInCategoryIC(categoryIC()), std::vector<std::string>{"second"});
     EXPECT_FALSE(manager.containsFileToImport());
     EXPECT_EQ(titlesInCategory(), (std::set<std::string>{"first", "second"}));
 }

@@ -111,5 +111,24 @@ TEST_F(FirstLaunchTest, TheInstallationDefaultsAreWrittenOnlyWhenTheWorkflowEnds
     EXPECT_FALSE(announced(kLockDoorWillOpenNotification));
 }
 
+TEST_F(FirstLaunchTest, FilesHandedOverDuringTheSetUpAreOfferedWhenTheVaultFirstOpens) {
+    std::vector<bool> offersWhileInstalling;
+    ShellHooks::sharedInstance()->promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
+        offersWhileInstalling.push_back(door->isPerformingFirstInstallation());
+        return true;
+    };
+    launch();
+    setUpMainPasscode(false);
+    // Something handed over once the vault exists, the set-up still running:
+    // the workflow stays where it is.
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kImportSharedItemsNotification);
+    settle(1);
+    EXPECT_TRUE(offersWhileInstalling.empty());
+    EXPECT_TRUE(workflow()) << screenText();
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kInfoFirstLaunchDidFinishNotification);
+    settle(2);
+    EXPECT_EQ(offersWhileInstalling, std::vector<bool>{false}) << "offered once, as the door opened";
+}
+
 }  // namespace
 }  // namespace kestrin::test

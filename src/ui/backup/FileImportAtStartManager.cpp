@@ -3,6 +3,7 @@
 #include "backup/FileImportManager.h"
 #include "ui/backup/BackupImportManagement.h"
 #include "items/CategoryInteractionController.h"
+#include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -50,16 +51,30 @@ void FileImportAtStartManager::importFilesOnViewController(const std::shared_ptr
     if (!controller) return;
     auto picker = CategoryPickerTableViewController::pickerController();
     if (!picker) return;
-    picker->setSelectedBlock([](CategoryPickerTableViewController& chosenFrom,
-                                const CategoryPickerTableViewController::CategoryIC& category) {
+    std::weak_ptr<platform::UIViewController> weak = controller;
+    picker->setSelectedBlock([weak](CategoryPickerTableViewController& chosenFrom,
+                                    const CategoryPickerTableViewController::CategoryIC& category) {
         util::displayHUDIndicatorWithText(platform::NSLocalizedString(kImportingText), {});
-        FileImportManager::defaultFileImport()->importFilesInCategoryIC(category);
+        const auto names = FileImportManager::defaultFileImport()->importFilesInCategoryIC(category);
         util::clearAllHUDInView(util::topView());
-        if (auto navigation = chosenFrom.navigationController()) navigation->dismissViewControllerAnimated(true);
-        else chosenFrom.dismissViewControllerAnimated(true);
+        // The confirmation waits for the picker to be gone.
+        const std::string name = category ? category->localizedName().value_or("") : std::string();
+        auto confirm = [weak, message = importConfirmationMessage(name, names)] {
+            if (auto presenter = weak.lock()) util::displayInformationMessage(*presenter, message);
+        };
+        if (auto navigation = chosenFrom.navigationController()) navigation->dismissViewControllerAnimated(true, confirm);
+        else chosenFrom.dismissViewControllerAnimated(true, confirm);
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification, category.get());
     });
     util::presentInNavControllerModalyFormSheetiPadFullScreeniPhoneViewController(*controller, picker, true);
+}
+
+std::string FileImportAtStartManager::importConfirmationMessage(const std::string& category,
+                                                                const std::vector<std::string>& names) {
+    if (names.empty()) return platform::NSLocalizedString(kNothingImportedText);
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+    return TextFormat::fillFormat(platform::NSLocalizedString(kImportedFormat), {category, list});
 }
 
 }  // namespace kestrin

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 class UIAlertController;
@@ -18,6 +20,8 @@ public:
     static constexpr const char* kCancelTitle = "Cancel";
     static constexpr const char* kImportingText = "Importing ...";
     static constexpr const char* kRefreshNotification = "REFRESH_DB";
+    static constexpr const char* kImportedFormat = "Imported into %@: %@";
+    static constexpr const char* kNothingImportedText = "No file could be imported";
 
     // The alert to present on `controller` (which first dismisses what it
     // presents), or null when nothing waits. "Yes, import" opens the waiting
@@ -27,8 +31,12 @@ public:
     // The waiting backup, moved to the temporary folder, opened for restore.
     static void importBackupOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
     // The category picker; the chosen category receives the waiting files
-    // under an "Importing ..." HUD, then the lists reload ("REFRESH_DB").
+    // under an "Importing ..." HUD, then the lists reload ("REFRESH_DB") and,
+    // once the picker is gone, `controller` confirms what was imported.
     static void importFilesOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
+    // The category's name and the names of the items made in it, or, when
+    // none was made, that no file could be imported.
+    static std::string importConfirmationMessage(const std::string& category, const std::vector<std::string>& names);
 };
 
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIBarItemView.h"
@@ -118,6 +119,41 @@ TEST_F(ViewControllerLifecycleTest, TheTitleKeepsTheMiddleOfTheBarWhenItFits) {
         for (const auto& view : bar->subviews()) {
             if (!std::dynamic_pointer_cast<UIBarItemView>(view)) continue;
             EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << c.title << ": no overlap";
+        }
+    }
+}
+
+TEST_F(ViewControllerLifecycleTest, ATitleTooWideForItsRoomIsSetSmallerBeforeItIsCut) {
+    struct Case {
+        const char* title;
+        bool wholeTitle;
+    };
+    // Between a back button and two titled items on the right of a phone's bar.
+    for (const auto& c : std::vector<Case>{{"Report", true},
+                                           {"Break-in Report", true},
+                                           {"A title far too long for any size of the bar's font", false}}) {
+        auto first = make("Back");
+        auto nav = std::make_shared<UINavigationController>(first);
+        showInWindow(nav);
+        auto screen = make("B");
+        screen->setTitle(c.title);
+        screen->navigationItem()->setRightBarButtonItems(
+            {std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Trash),
+             std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Action)});
+        nav->pushViewController(screen, false);
+        auto bar = nav->navigationBar();
+        bar->layoutSubviews();
+        auto title = bar->titleLabel();
+        ASSERT_TRUE(title) << c.title;
+        const double natural = std::ceil(UIStringDrawing::sizeWithFont(c.title, title->font()).width);
+        EXPECT_EQ(natural <= title->frame().size.width, c.wholeTitle)
+            << c.title << " in " << title->font().pointSize << " points";
+        if (std::string(c.title) == "Report") EXPECT_EQ(title->font().pointSize, 17) << "a title that fits keeps its size";
+        else EXPECT_LT(title->font().pointSize, 17) << c.title;
+        EXPECT_GE(title->font().pointSize, 13) << c.title;
+        for (const auto& view : bar->subviews()) {
+            if (!std::dynamic_pointer_cast<UIBarItemView>(view) || view->frame().origin.x < title->frame().origin.x) continue;
+            EXPECT_GE(view->frame().origin.x, title->frame().origin.x + title->frame().size.width) << c.title << ": no overlap";
         }
     }
 }

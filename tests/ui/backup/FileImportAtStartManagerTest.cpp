@@ -65,5 +65,20 @@ TEST_F(FileImportAtStartManagerTest, AWaitingBackupIsOpenedForItsKey) {
     EXPECT_FALSE(FileImportManager::defaultFileImport()->containsFileToImport()) << "the backup left the waiting folder";
 }
 
+TEST(FileImportConfirmationTest, NamesTheCategoryAndEveryItemMadeOrSaysNoneWas) {
+    struct Case {
+        std::vector<std::string> names;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"manual"}, "Imported into Papers: manual"},
+        {{"lease", "manual", "scan.jpg"}, "Imported into Papers: lease, manual, scan.jpg"},
+        {{}, FileImportAtStartManager::kNothingImportedText},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileImportAtStartManager::importConfirmationMessage("Papers", c.names), c.message);
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test
