@@ -23,13 +23,13 @@ extern "C" {
 
 #include "media/PDFPagePainter.h"
 #include "media/PDFPageRenderer.h"
-#include "media/UIImage+Extras.h"
 #include "media/VideoStillDecoder.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace {
 

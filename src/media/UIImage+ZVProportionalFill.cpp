@@ -1,15 +1,14 @@
 #include "media/UIImage+ZVProportionalFill.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "media/UIImage+Extras.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIImageView.h"
 
 using platform::CGRect;
 using platform::CGSize;
@@ -124,10 +123,16 @@ std::shared_ptr<UIImage> imageScaledToFitSize(const std::shared_ptr<UIImage>& im
 
 std::shared_ptr<UIImage> imageToFitSizeSlow(const std::shared_ptr<UIImage>& image, CGSize size) {
     if (!drawable(size)) return nullptr;
-    auto view = std::make_shared<platform::UIImageView>(CGRect{{0, 0}, size});
-    view->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
-    view->setImage(image);
-    return Extras::captureView(view);
+    auto context = platform::CGContext::createImageContext(size, false, screenScale());
+    if (!context) return nullptr;
+    if (image && drawable(image->size())) {
+        // Aspect-fit and centred, as an image view of the size shows it.
+        const double factor = std::min(size.width / image->size().width, size.height / image->size().height);
+        const CGSize fitted{image->size().width * factor, image->size().height * factor};
+        const CGRect rect{{size.width / 2 - fitted.width / 2, size.height / 2 - fitted.height / 2}, fitted};
+        image->drawInContext(*context, rect, platform::CGBlendMode::Normal, 1);
+    }
+    return UIImage::imageWithCGImage(context->makeImage(), screenScale());
 }
 
 std::string debugOrientationOfImage(const std::shared_ptr<UIImage>& image) {

@@ -46,8 +46,9 @@ std::shared_ptr<platform::UIImage> imageCroppedToFitSize(const std::shared_ptr<p
 // imageToFitSize with method 3.
 std::shared_ptr<platform::UIImage> imageScaledToFitSize(const std::shared_ptr<platform::UIImage>& image,
                                                         platform::CGSize size);
-// The picture aspect-fitted into a transparent picture of `size` points at
-// the screen's scale (a view capture); nullptr for an empty size.
+// The picture aspect-fitted and centred in a transparent picture of `size`
+// points at the screen's scale, as an image view of that size shows it;
+// nullptr for an empty size.
 std::shared_ptr<platform::UIImage> imageToFitSizeSlow(const std::shared_ptr<platform::UIImage>& image,
                                                       platform::CGSize size);
 // The name of the picture's orientation ("UIImageOrientationUp" ...), "No

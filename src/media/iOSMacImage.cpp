@@ -6,7 +6,6 @@
 
 #include "platform/foundation/DeviceProfile.h"
 
-#include "media/UIImage+Extras.h"
 #include "media/WebPictureLoader.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
@@ -61,7 +60,17 @@ std::shared_ptr<UIImage> iOSMacImage::imageWithURL(const std::string& url) {
 
 std::shared_ptr<UIImage> iOSMacImage::combineImage(const std::shared_ptr<UIImage>& first,
                                                    const std::shared_ptr<UIImage>& second) {
-    return Extras::combineImage(first, second);
+    if (!first) return nullptr;
+    if (!second) return first;
+    const platform::CGSize size = first->size();
+    if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width <= 0 || size.height <= 0)
+        return nullptr;
+    const double scale = platform::DeviceProfile::current().scale;
+    auto context = platform::CGContext::createImageContext(size, false, scale);
+    if (!context) return nullptr;
+    first->drawInContext(*context, {{0, 0}, size}, platform::CGBlendMode::Normal, 1);
+    second->drawInContext(*context, {{0, 0}, size}, platform::CGBlendMode::Normal, 1);
+    return UIImage::imageWithCGImage(context->makeImage(), scale);
 }
 
 std::optional<platform::Bytes> iOSMacImage::imagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
@@ -82,8 +91,4 @@ std::shared_ptr<UIImage> iOSMacImage::resizeImage(const std::shared_ptr<UIImage>
     if (!context) return nullptr;
     image->drawInContext(*context, {{0, 0}, size}, platform::CGBlendMode::Normal, 1);
     return UIImage::imageWithCGImage(context->makeImage(), platform::DeviceProfile::current().scale);
-}
-
-std::shared_ptr<UIImage> iOSMacImage::captureView(const std::shared_ptr<platform::UIView>& view) {
-    return Extras::captureView(view);
 }

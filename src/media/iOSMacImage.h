@@ -9,14 +9,12 @@
 
 namespace platform {
 class UIImage;
-class UIView;
 }  // namespace platform
 
 // The app's picture facade: named pictures of the app's resources, pictures
-// of bytes at the screen scale, picture bytes, resizing and view capture.
-// Stateless (the named lookup is cached by the platform); safe on any thread,
-// captureView for views that no other thread touches (a view on screen: main
-// thread only).
+// of bytes at the screen scale, picture bytes, combining and resizing. Views
+// are captured by the screen components (Extras::captureView), not here.
+// Stateless (the named lookup is cached by the platform); safe on any thread.
 class iOSMacImage {
 public:
     // The app's picture of that name: first among the bundle's resources (the
@@ -36,8 +34,9 @@ public:
     // bounds and transport rules, never on the main thread (nullptr, logged).
     static std::shared_ptr<platform::UIImage> imageWithURL(const std::string& url);
     static constexpr size_t kMaxURLBytes = 32 * 1024 * 1024;
-    // The second picture stretched over the first, at the first's size: nullptr
-    // without a first picture, the first itself without a second.
+    // The second picture stretched over the first, at the first's size and the
+    // main screen's scale: nullptr without a first picture or for one of an
+    // empty size, the first itself without a second.
     static std::shared_ptr<platform::UIImage> combineImage(const std::shared_ptr<platform::UIImage>& first,
                                                            const std::shared_ptr<platform::UIImage>& second);
     // The picture's PNG bytes, upright; nullopt for no picture or no pixels.
@@ -50,8 +49,4 @@ public:
     // screen's scale (so `size` points when the scales agree); nullptr for no
     // picture, an empty size or one over the bitmap limits.
     static std::shared_ptr<platform::UIImage> resizeImage(const std::shared_ptr<platform::UIImage>& image,
-                                                          platform::CGSize size);
-    // The view drawn at the main screen's scale, keeping its transparency;
-    // nullptr for no view or an empty one.
-    static std::shared_ptr<platform::UIImage> captureView(const std::shared_ptr<platform::UIView>& view);
-};
+                                                          platform::CGSize size);};

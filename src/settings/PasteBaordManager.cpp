@@ -2,14 +2,15 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIPasteboard.h"
+#include "platform/log/DDLog.h"
 #include "settings/NSUserDefaults+util.h"
+#include "settings/PasteBoardAccess.h"
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
@@ -26,6 +27,7 @@ constexpr const char* kClearedNotice =
 struct SharedSlot {
     std::mutex mutex;
     std::shared_ptr<PasteBaordManager> manager;
+    std::shared_ptr<PasteBoardAccess> access;
 };
 
 SharedSlot& shared() {
@@ -42,7 +44,7 @@ std::string afterLabel(const std::string& label) {
 
 }  // namespace
 
-PasteBaordManager::PasteBaordManager() = default;
+PasteBaordManager::PasteBaordManager(std::shared_ptr<PasteBoardAccess> access) : access_(std::move(access)) {}
 
 PasteBaordManager::~PasteBaordManager() {
     if (timer_) timer_->invalidate();
@@ -52,11 +54,18 @@ std::shared_ptr<PasteBaordManager> PasteBaordManager::sharedInstance() {
     auto& slot = shared();
     std::lock_guard lock(slot.mutex);
     if (!slot.manager) {
-        slot.manager = std::make_shared<PasteBaordManager>();
+        if (!slot.access) DDLogError("The pasteboard manager was made before the pasteboard access was installed");
+        slot.manager = std::make_shared<PasteBaordManager>(slot.access);
         slot.manager->reset();
         slot.manager->initNotification();
     }
     return slot.manager;
+}
+
+void PasteBaordManager::setPasteBoardAccess(std::shared_ptr<PasteBoardAccess> access) {
+    auto& slot = shared();
+    std::lock_guard lock(slot.mutex);
+    slot.access = std::move(access);
 }
 
 void PasteBaordManager::resetSharedInstance() {
@@ -73,20 +82,20 @@ void PasteBaordManager::resetSharedInstance() {
 }
 
 void PasteBaordManager::initNotification() {
+    if (!access_) return;
     std::weak_ptr<PasteBaordManager> weak = weak_from_this();
-    auto& center = platform::NSNotificationCenter::defaultCenter();
-    const auto bind = [&](const char* name, void (PasteBaordManager::*handler)()) {
-        observers_.push_back(center.addObserverForName(name, nullptr, [weak, handler](const platform::NSNotification&) {
+    const auto bind = [&weak](void (PasteBaordManager::*handler)()) {
+        return [weak, handler] {
             if (auto self = weak.lock()) ((*self).*handler)();
-        }));
+        };
     };
-    bind(platform::UIApplicationDidEnterBackgroundNotification, &PasteBaordManager::appBecomeInactive);
-    bind(platform::UIApplicationDidBecomeActiveNotification, &PasteBaordManager::appBecomeActive);
-    bind(platform::UIApplicationWillTerminateNotification, &PasteBaordManager::appResign);
+    observers_ = access_->observeApplicationEvents({.didEnterBackground = bind(&PasteBaordManager::appBecomeInactive),
+                                                    .didBecomeActive = bind(&PasteBaordManager::appBecomeActive),
+                                                    .willTerminate = bind(&PasteBaordManager::appResign)});
 }
 
 void PasteBaordManager::setContentIntoPasteBoard(const std::string& text) {
-    platform::UIPasteboard::generalPasteboard()->setString(text);
+    if (access_) access_->setString(text);
 }
 
 bool PasteBaordManager::isClearPasswordOptionActivated() const {
@@ -189,7 +198,7 @@ void PasteBaordManager::stopTimer() {
 
 bool PasteBaordManager::hasPendingClearing() const { return timer_ && timer_->isValid(); }
 
-int64_t PasteBaordManager::pasteBoardCount() const { return platform::UIPasteboard::generalPasteboard()->changeCount(); }
+int64_t PasteBaordManager::pasteBoardCount() const { return access_ ? access_->changeCount() : 0; }
 
 bool PasteBaordManager::isCurrentPasteBoardContentFromKestrin() const {
     const int64_t current = pasteBoardCount();
@@ -201,7 +210,7 @@ bool PasteBaordManager::isCurrentPasteBoardContentFromKestrin() const {
     return false;
 }
 
-void PasteBaordManager::clearPasteBoard() { platform::UIPasteboard::generalPasteboard()->setString(std::string()); }
+void PasteBaordManager::clearPasteBoard() { setContentIntoPasteBoard(std::string()); }
 
 void PasteBaordManager::clearPasteBoardContentIfAny() {
     platform::assertMainQueue();

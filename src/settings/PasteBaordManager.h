@@ -14,6 +14,7 @@ class NSTimer;
 
 namespace kestrin {
 
+class PasteBoardAccess;
 class PasteBoardManagerItemIOS;
 
 // Every secret the app copies goes to the general pasteboard through this one
@@ -22,17 +23,23 @@ class PasteBoardManagerItemIOS;
 // replaces that copy with a short notice after the delay the user chose (at
 // once when the app terminates). Content another app copied afterwards is
 // never touched. The copied value, the notice and the options are never
-// logged. Main thread only (creation is thread-safe).
+// logged. It reaches the pasteboard and the application's events through the
+// PasteBoardAccess the app installs. Main thread only (creation is thread-safe).
 class PasteBaordManager : public std::enable_shared_from_this<PasteBaordManager> {
 public:
     // Posted (no object) each time the manager replaced the app's own
     // pasteboard content with its notice.
     static constexpr const char* kPasteBoardClearedNotification = "pasteBoardCleared";
 
-    // The one manager. Its creation resets the counts and observes the
-    // application's did-enter-background, did-become-active and
-    // will-terminate notifications, for the life of the process.
+    // The one manager, over the installed access. Its creation resets the
+    // counts and observes the application's did-enter-background,
+    // did-become-active and will-terminate events, for the life of the
+    // process. Made before an access is installed, it reaches no pasteboard
+    // (logged): nothing is copied, nothing cleared.
     static std::shared_ptr<PasteBaordManager> sharedInstance();
+    // The access the next shared manager is made over (the app's start-up
+    // installs the platform's before anything copies); null removes it.
+    static void setPasteBoardAccess(std::shared_ptr<PasteBoardAccess> access);
     // Drops the shared manager (tests): its timer is stopped and its
     // observers removed; the next sharedInstance starts afresh.
     static void resetSharedInstance();
@@ -83,7 +90,8 @@ public:
     // Counts back to their starting state: exit and last-known -1, enter the current count.
     void reset();
 
-    PasteBaordManager();
+    // Over the access; null reaches no pasteboard.
+    explicit PasteBaordManager(std::shared_ptr<PasteBoardAccess> access);
     ~PasteBaordManager();
     PasteBaordManager(const PasteBaordManager&) = delete;
     PasteBaordManager& operator=(const PasteBaordManager&) = delete;
@@ -91,6 +99,7 @@ public:
 private:
     void initNotification();
 
+    std::shared_ptr<PasteBoardAccess> access_;
     std::shared_ptr<platform::NSTimer> timer_;
     int64_t pasteBoardCountAtEnterTime_ = 0;
     int64_t pasteBoardCountAtExitTime_ = -1;

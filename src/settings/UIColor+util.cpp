@@ -7,7 +7,8 @@
 
 #include "items/CategoryInteractionController+Theme.h"
 #include "media/iOSMacImage.h"
-#include "settings/AppearanceManager.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "settings/ColorThemeSetting.h"
 
 namespace util {
 
@@ -55,7 +56,9 @@ void setRandomSource(std::function<uint32_t(uint32_t bound)> source) {
     random.source = std::move(source);
 }
 
-platform::UIColor selecteTextColor() { return kestrin::AppearanceManager::sharedInstance()->mainTintColor(); }
+platform::UIColor selecteTextColor() {
+    return kestrin::ColorThemeSetting(platform::NSUserDefaults::standardUserDefaults()).tintColor();
+}
 
 std::optional<platform::UIColor> colorWithColorAndAlpha(const platform::UIColor& color, double alpha) {
     double hue = 0, saturation = 0, brightness = 0;

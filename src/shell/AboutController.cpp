@@ -13,7 +13,6 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
 #include "shell/CreditsTableViewController.h"
 #include "shell/DoneResponder.h"
@@ -22,6 +21,7 @@
 #include "shell/LocalizedText.h"
 #include "shell/ShellHooks.h"
 #include "shell/SupportWebViewController.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIImageView+Colors.h"
 
 namespace kestrin {

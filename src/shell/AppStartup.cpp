@@ -16,6 +16,7 @@
 #include "store/NSURL+file_structure.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
+#include "ui/common/WarningAlert.h"
 
 namespace kestrin {
 
@@ -56,6 +57,8 @@ void AppStartup::startKestrinComponents() {
     ContextManagement::sharedInstance()->startAllDB();
     // Items that synchronisation updates from their files get their thumbnails drawn again.
     ItemThumbnailBridge::install();
+    // The CloudKit warnings are shown as alerts on the top screen.
+    CloudKitAccountSpaceManager::setWarningPresenter(&WarningAlert::showOnTopController);
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(
         [] { CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit(); });
 }

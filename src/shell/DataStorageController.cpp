@@ -1,6 +1,5 @@
 #include "shell/DataStorageController.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -8,6 +7,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/WorkflowAppearance.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 namespace {

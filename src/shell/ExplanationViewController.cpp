@@ -1,11 +1,11 @@
 #include "shell/ExplanationViewController.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "shell/WorkflowAppearance.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 namespace {

@@ -1,6 +1,5 @@
 #include "shell/PrepareForPasswordController.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboardSegue.h"
@@ -9,6 +8,7 @@
 #include "shell/PrepareHeaderTableViewCell.h"
 #include "shell/WorkflowAppearance.h"
 #include "store/PasswordClass.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

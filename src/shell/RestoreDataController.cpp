@@ -1,7 +1,6 @@
 #include "shell/RestoreDataController.h"
 
 #include "ui/backup/BackupUploadType.h"
-#include "media/UIImage+Extras.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -14,6 +13,7 @@
 #include "shell/ContextInstallerFirstInstallation.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/WorkflowAppearance.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

@@ -6,7 +6,6 @@
 #include "ui/backup/FileImportAtStartManager.h"
 #include "items/CategoryEditSave.h"
 #include "platform/uikit/UIAlertController.h"
-#include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
 #include "ui/settings/TimePickerController.h"
 #include "shell/CustomAdMessagesManager.h"
@@ -21,6 +20,8 @@
 #include "ui/auth/tracker/BluetoothCentralManager.h"
 #include "ui/auth/tracker/WithingsActiviteManager.h"
 #include "ui/browse/ThumbnailCardManager.h"
+#include "ui/common/AppearanceManager.h"
+#include "ui/common/GeneralPasteBoardAccess.h"
 
 namespace kestrin {
 
@@ -77,6 +78,9 @@ void ShellServices::install(ShellHooks& hooks) {
     ErrorManagementIOSonly::setBetaProvider([] { return RemoteMessagingManager::sharedInstance()->isBeta(); });
 
     hooks.setAppearanceDefaults = [] { AppearanceManager::sharedInstance()->setDefaultParameter(); };
+    // Copied secrets reach the general pasteboard, and are cleared after the
+    // app left the foreground, through the toolkit.
+    PasteBaordManager::setPasteBoardAccess(std::make_shared<GeneralPasteBoardAccess>());
     // Made at launch so that its observers are in place before the first activation.
     hooks.startPasteboardManager = [] { PasteBaordManager::sharedInstance(); };
     hooks.isClearPasswordOptionActivated = [] {

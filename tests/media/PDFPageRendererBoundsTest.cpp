@@ -19,11 +19,11 @@
 #include "MediaFixtures.h"
 #include "media/PDFPagePainter.h"
 #include "media/PDFPageRenderer.h"
-#include "media/UIImage+Extras.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/support/MinimalPDF.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/uikit/UIView.h"
 #include "tests/support/PaintedImage.h"
 
 namespace {
@@ -122,14 +121,21 @@ TEST_F(iOSMacImageTest, ResizesToExactlyTheSize) {
     EXPECT_FALSE(iOSMacImage::resizeImage(solidPicture(4, 2, kRed), {1e9, 1e9}));
 }
 
-TEST_F(iOSMacImageTest, CapturesViews) {
-    auto view = std::make_shared<platform::UIView>(platform::CGRect{{0, 0}, {3, 2}});
-    view->setBackgroundColor(platform::UIColor::redColor());
-    auto image = iOSMacImage::captureView(view);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), (CGSize{3, 2}));
-    EXPECT_EQ(image->cgImage()->pixelAt(5, 3), kRed);
-    EXPECT_FALSE(iOSMacImage::captureView(nullptr));
+TEST_F(iOSMacImageTest, CombinesTheSecondStretchedOverTheFirstAtTheScreenScale) {
+    auto first = solidPicture(4, 4, kRed);
+    EXPECT_FALSE(iOSMacImage::combineImage(nullptr, first));
+    EXPECT_EQ(iOSMacImage::combineImage(first, nullptr), first);
+    // Left half blue, right half clear: stretched over the first, which shows on the right.
+    auto top = kestrin::test::paintedImage(2, 1, [](size_t x, size_t) {
+        return x == 0 ? kBlue : platform::CGPixel{0, 0, 0, 0};
+    });
+    auto combined = iOSMacImage::combineImage(first, top);
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->size(), (CGSize{4, 4}));
+    EXPECT_EQ(combined->scale(), 2);
+    EXPECT_EQ(combined->cgImage()->width(), 8u);
+    EXPECT_EQ(combined->cgImage()->pixelAt(1, 4), kBlue);
+    EXPECT_EQ(combined->cgImage()->pixelAt(6, 4), kRed);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIPasteboard.h"
+#include "settings/PasteBoardAccess.h"
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "settings/SettingsKeys.h"
 #include "tests/support/uikit/UIKitTestCase.h"
+#include "ui/common/GeneralPasteBoardAccess.h"
 
 namespace kestrin {
 namespace {
@@ -26,6 +28,7 @@ protected:
         UIKitTestCase::SetUp();
         platform::UIPasteboard::resetGeneralPasteboard();
         PasteBaordManager::resetSharedInstance();
+        PasteBaordManager::setPasteBoardAccess(std::make_shared<GeneralPasteBoardAccess>());
         clearedPosts_ = 0;
         cleared_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
             PasteBaordManager::kPasteBoardClearedNotification, nullptr,
@@ -38,6 +41,7 @@ protected:
         cleared_.reset();
         manager_.reset();
         PasteBaordManager::resetSharedInstance();
+        PasteBaordManager::setPasteBoardAccess(nullptr);
         platform::UIPasteboard::resetGeneralPasteboard();
         UIKitTestCase::TearDown();
     }
@@ -132,6 +136,64 @@ TEST_F(PasteBaordManagerTest, ScenariosOnTheVirtualClock) {
             }
         }
     }
+}
+
+// A pasteboard and an application of the test's own: what the manager writes,
+// and its handlers, which the test runs as the application's events.
+class RecordingPasteBoard : public PasteBoardAccess {
+public:
+    void setString(const std::string& text) override {
+        writes.push_back(text);
+        ++count;
+    }
+    int64_t changeCount() const override { return count; }
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observeApplicationEvents(
+        ApplicationEvents handlers) override {
+        events = std::move(handlers);
+        return {};
+    }
+
+    std::vector<std::string> writes;
+    int64_t count = 0;
+    ApplicationEvents events;
+};
+
+TEST_F(PasteBaordManagerTest, TheManagerReachesOnlyTheAccessItIsMadeOver) {
+    const auto recording = std::make_shared<RecordingPasteBoard>();
+    PasteBaordManager::resetSharedInstance();
+    PasteBaordManager::setPasteBoardAccess(recording);
+    manager_ = PasteBaordManager::sharedInstance();
+    store(true, 0);
+    ASSERT_TRUE(recording->events.didEnterBackground && recording->events.didBecomeActive &&
+                recording->events.willTerminate);
+    EXPECT_TRUE(recording->writes.empty());
+    recording->events.didBecomeActive();
+    manager_->setContentIntoPasteBoard("s3cret");
+    // The platform's own events and pasteboard are not the manager's here.
+    app()->enterBackground();
+    settle(1);
+    EXPECT_EQ(recording->writes, (std::vector<std::string>{"s3cret"}));
+    EXPECT_EQ(pasteboardText(), "<none>");
+    recording->events.didEnterBackground();
+    settle(0);
+    EXPECT_EQ(recording->writes, (std::vector<std::string>{"s3cret", "", kNotice}));
+    EXPECT_EQ(clearedPosts_, 1);
+}
+
+TEST_F(PasteBaordManagerTest, WithoutAnAccessNothingIsCopiedNorCleared) {
+    PasteBaordManager::resetSharedInstance();
+    PasteBaordManager::setPasteBoardAccess(nullptr);
+    manager_ = PasteBaordManager::sharedInstance();
+    store(true, 0);
+    manager_->setContentIntoPasteBoard("s3cret");
+    EXPECT_EQ(pasteboardText(), "<none>");
+    app()->enterBackground();
+    app()->terminate();
+    manager_->clearPasteBoardContentIfAny();
+    settle(1);
+    EXPECT_EQ(pasteboardText(), "<none>");
+    EXPECT_EQ(clearedPosts_, 0);
+    EXPECT_FALSE(manager_->hasPendingClearing());
 }
 
 TEST_F(PasteBaordManagerTest, NeverStartsNoTimer) {

@@ -11,7 +11,6 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIKitSingletons.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
 #include "shell/AboutController.h"
 #include "shell/AboutKestrinController.h"
@@ -21,6 +20,7 @@
 #include "tests/shell/HostedScreenFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/SettleUntil.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin::test {
 namespace {

@@ -1,14 +1,12 @@
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
 
 #include <mutex>
+#include <utility>
 
-#include "ZMExtensions/UIWindow+Extensions.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
-#include "platform/uikit/UIAlertAction.h"
-#include "platform/uikit/UIAlertController.h"
 #include "sync/cloudkit/SyncSingletons.h"
 
 namespace kestrin {
@@ -20,11 +18,33 @@ platform::Singleton<CloudKitAccountSpaceManager>& shared() {
     return manager;
 }
 
+struct PresenterSlot {
+    std::mutex mutex;
+    CloudKitAccountSpaceManager::WarningPresenter presenter;
+};
+
+PresenterSlot& presenterSlot() {
+    static PresenterSlot slot;
+    return slot;
+}
+
+CloudKitAccountSpaceManager::WarningPresenter installedPresenter() {
+    auto& slot = presenterSlot();
+    std::lock_guard lock(slot.mutex);
+    return slot.presenter;
+}
+
 }  // namespace
 
 std::shared_ptr<CloudKitAccountSpaceManager> CloudKitAccountSpaceManager::sharedInstance() { return shared().get(); }
 
 void CloudKitAccountSpaceManager::resetSharedInstance() { shared().reset(); }
+
+void CloudKitAccountSpaceManager::setWarningPresenter(WarningPresenter presenter) {
+    auto& slot = presenterSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.presenter = std::move(presenter);
+}
 
 void CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit() {
     platform::assertMainQueue();
@@ -32,24 +52,20 @@ void CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit() {
 }
 
 void CloudKitAccountSpaceManager::showItemTooBigAlert() {
-    if (alertView_) return;
-    auto top = zm::topViewController();
-    if (!top) {
-        DDLogWarn("{}", kTooBigMessage);
-        return;
-    }
-    auto alert = platform::UIAlertController::alertControllerWithTitle(platform::NSLocalizedString(kTooBigTitle),
-                                                                       platform::NSLocalizedString(kTooBigMessage),
-                                                                       platform::UIAlertControllerStyle::Alert);
+    if (tooBigWarningShown_) return;
+    const auto presenter = installedPresenter();
     std::weak_ptr<CloudKitAccountSpaceManager> weakSelf = weak_from_this();
-    alert->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString(kOKTitle),
-                                                              platform::UIAlertActionStyle::Cancel,
-                                                              [weakSelf](platform::UIAlertAction&) {
-                                                                  if (auto self = weakSelf.lock())
-                                                                      self->alertView_.reset();
-                                                              }));
-    alertView_ = alert;
-    top->presentViewController(alert, true);
+    // Set before presenting: a presenter may close the warning at once.
+    tooBigWarningShown_ = true;
+    const bool shown = presenter && presenter(platform::NSLocalizedString(kTooBigTitle),
+                                              platform::NSLocalizedString(kTooBigMessage),
+                                              platform::NSLocalizedString(kOKTitle), [weakSelf] {
+                                                  if (auto self = weakSelf.lock()) self->tooBigWarningShown_ = false;
+                                              });
+    if (!shown) {
+        tooBigWarningShown_ = false;
+        DDLogWarn("{}", kTooBigMessage);
+    }
 }
 
 }  // namespace kestrin

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
-
-namespace platform {
-class UIAlertController;
-}
+#include <string>
 
 namespace kestrin {
 
 // The app-wide warnings about CloudKit space. So far: items just created that
-// are too big to be synchronised with CloudKit, told once per alert on
-// screen. One shared instance; main thread only, like the alerts it shows.
+// are too big to be synchronised with CloudKit, told once per warning on
+// screen. It shows nothing itself: the presenter the app installs (its alert
+// screens) does. One shared instance; main thread only.
 class CloudKitAccountSpaceManager : public std::enable_shared_from_this<CloudKitAccountSpaceManager> {
 public:
     static constexpr const char* kTooBigTitle = "Warning";
@@ -19,19 +18,28 @@ public:
         "You can recognize them thanks to their red corner.";
     static constexpr const char* kOKTitle = "OK";
 
+    // Shows a warning: its title, its message and the title of the one button
+    // that closes it, all localised; `closed` runs once the user closed it.
+    // Answers false when there is no screen to show it on.
+    using WarningPresenter = std::function<bool(const std::string& title, const std::string& message,
+                                                const std::string& buttonTitle, std::function<void()> closed)>;
+
     // Created once, also when first asked from two threads.
     static std::shared_ptr<CloudKitAccountSpaceManager> sharedInstance();
     // For tests: the next sharedInstance is a new one.
     static void resetSharedInstance();
+    // The presenter of the warnings (the app's start-up installs its alerts);
+    // an empty one removes it. It outlives the shared instances.
+    static void setWarningPresenter(WarningPresenter presenter);
 
-    // Shows the too-big alert (localised title, message and one cancel-style
-    // "OK") on the top view controller, unless that alert is still on screen;
-    // "OK" dismisses it and lets the next call show it again. Nothing is shown
-    // (and nothing remembered) while there is no screen to show it on.
+    // Has the too-big warning (localised title, message and one "OK") shown
+    // unless it is still on screen; closing it lets the next call show it
+    // again. Nothing is shown (and nothing remembered, the message is logged)
+    // while there is no presenter or no screen to show it on.
     static void itemCreatedIsTooBigForCloudKit();
 
-    // The too-big alert while it is on screen.
-    std::shared_ptr<platform::UIAlertController> alertView() const { return alertView_; }
+    // Whether the too-big warning is on screen.
+    bool isTooBigWarningShown() const { return tooBigWarningShown_; }
 
     CloudKitAccountSpaceManager() = default;
     CloudKitAccountSpaceManager(const CloudKitAccountSpaceManager&) = delete;
@@ -40,7 +48,7 @@ public:
 private:
     void showItemTooBigAlert();
 
-    std::shared_ptr<platform::UIAlertController> alertView_;
+    bool tooBigWarningShown_ = false;
 };
 
 }  // namespace kestrin

@@ -1,6 +1,5 @@
 #include "ui/auth/ChooseLoginTypeViewController.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -8,6 +7,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "store/PasswordClass.h"
 #include "ui/auth/AuthColors.h"
+#include "ui/common/UIImage+Extras.h"
 #include "ui/common/UIView+UTIL.h"
 
 namespace kestrin {

@@ -15,12 +15,12 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIView.h"
-#include "settings/AppearanceManager.h"
 #include "ui/auth/AuthColors.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginLongPasswordViewController.h"
 #include "ui/auth/LoginPasswordField.h"
 #include "ui/auth/LoginScreens.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIView+UTIL.h"
 
 namespace kestrin {

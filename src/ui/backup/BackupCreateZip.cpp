@@ -16,10 +16,10 @@
 #include "ui/viewer/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
-#include "settings/AppearanceManager.h"
 #include "store/ErrorManagement.h"
 #include "media/ExportDeliveryScreen.h"
 #include "ZMExtensions/UIWindow+Extensions.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin {
 

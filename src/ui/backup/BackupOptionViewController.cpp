@@ -15,10 +15,10 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
-#include "settings/AppearanceManager.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
 #include "settings/UIFont+kestrin.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/settings/TimePickerController.h"
 #include "ui/common/UIViewController+util.h"
 

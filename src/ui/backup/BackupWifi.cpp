@@ -8,10 +8,10 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UITableView.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
 #include "ui/settings/SettingsSectionHeader.h"
 #include "store/ErrorManagement.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIViewController+util.h"
 
 namespace kestrin {

@@ -1,7 +1,7 @@
 #include "ui/browse/BrowseAppearance.h"
 
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin {
 

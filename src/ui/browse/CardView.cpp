@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "media/UIImage+Extras.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -24,6 +23,7 @@
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
 #include "store/EncFileManagement.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

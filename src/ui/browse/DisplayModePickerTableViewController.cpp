@@ -8,9 +8,9 @@
 #include "platform/uikit/UISegmentedControl.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableViewCell.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
 #include "ui/browse/DisplayModeFactory.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin {
 

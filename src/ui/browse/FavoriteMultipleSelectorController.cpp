@@ -11,9 +11,9 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UIStoryboard.h"
-#include "settings/AppearanceManager.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "store/ErrorManagement.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIViewController+util.h"
 
 namespace kestrin {

@@ -17,11 +17,11 @@
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIToolbar.h"
-#include "settings/AppearanceManager.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/DisplayModePickerTableViewController.h"
 #include "ui/browse/FavoriteMultipleSelectorController.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/BlurImageManager.h"
 #include "ui/edit/CreateNewCardViewController.h"
 

@@ -3,8 +3,8 @@
 #include "ZMExtensions/UIImage+Extensions.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UILabel.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIColor+util.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/SelectableImageView.h"
 
 namespace kestrin {

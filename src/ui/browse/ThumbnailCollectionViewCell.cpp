@@ -4,12 +4,12 @@
 #include <numbers>
 #include <random>
 
-#include "media/UIImage+Extras.h"
 #include "platform/uikit/CABasicAnimation.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "ui/browse/CardView.h"
+#include "ui/common/UIImage+Extras.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/iconFont.h"
 

@@ -15,8 +15,8 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UISwitch.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin {
 

@@ -16,8 +16,8 @@
 #include "ui/viewer/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
-#include "settings/AppearanceManager.h"
 #include "store/ErrorManagement.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIViewController+util.h"
 
 namespace kestrin {

@@ -2,11 +2,11 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
-#include "media/UIImage+Extras.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "store/ZMFileType.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin::DocumentPreview {
 

@@ -1,8 +1,8 @@
 #include "ui/cards/ItemViewCapture.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UIView.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin::ItemViewCapture {
 

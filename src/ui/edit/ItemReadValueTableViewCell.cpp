@@ -12,7 +12,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-#include "settings/AppearanceManager.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UILabel+Utils.h"
 #include "ui/edit/PrivateBrowserScreen.h"
 

@@ -11,9 +11,9 @@
 #include "platform/uikit/UISearchBar.h"
 #include "platform/uikit/UISearchController.h"
 #include "platform/uikit/UITableView.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
 #include "store/PREVIEW_SET.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIImageView+Colors.h"
 #include "ui/edit/PreviewViewController.h"
 

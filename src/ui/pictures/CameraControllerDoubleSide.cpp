@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "media/UIImage+Extras.h"
 #include "ui/pictures/CameraControllerDoubleSideDelegate.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
@@ -20,6 +19,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIToolbar.h"
 #include "store/ErrorManagement.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

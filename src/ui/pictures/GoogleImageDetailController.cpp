@@ -18,7 +18,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
-#include "settings/AppearanceManager.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/pictures/GoogleImageDetailControllerDelegate.h"
 
 namespace kestrin {

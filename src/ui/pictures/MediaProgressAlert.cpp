@@ -6,7 +6,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UIView.h"
-#include "settings/AppearanceManager.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/pictures/UIAlertController+MessageLabel.h"
 
 namespace kestrin {

@@ -1,7 +1,6 @@
 #include "ui/pictures/UltimImagePicker.h"
 
 #include "media/AVCaptureDevice+CameraAuthorization.h"
-#include "media/UIImage+Extras.h"
 #include "media/UltimImagePickerDelegate.h"
 #include "media/iOSMacImage.h"
 #include "ZMExtensions/UIImageView+WebCache.h"
@@ -35,8 +34,9 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIStoryboardSegue.h"
 #include "platform/uikit/UITableViewCell.h"
-#include "settings/AppearanceManager.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
+#include "ui/common/AppearanceManager.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

@@ -1,7 +1,6 @@
 #include "ui/settings/ColorPickerViewController.h"
 
 #include "items/CategoryInteractionController+Theme.h"
-#include "media/UIImage+Extras.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -9,6 +8,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/UIColor+util.h"
 #include "settings/UIFont+kestrin.h"
+#include "ui/common/UIImage+Extras.h"
 #include "ui/settings/ColorPickerViewControllerDelegate.h"
 
 namespace kestrin {

@@ -3,8 +3,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UISwitch.h"
-#include "settings/AppearanceManager.h"
 #include "settings/SettingsKeys.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/settings/LocalizationViewController.h"
 #include "ui/settings/SettingObject.h"
 

@@ -10,11 +10,11 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
-#include "settings/AppearanceManager.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIFont+kestrin.h"
 #include "ui/settings/SettingsSectionHeader.h"
 #include "store/EncFileManagement.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {

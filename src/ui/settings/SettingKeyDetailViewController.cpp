@@ -9,8 +9,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
-#include "settings/AppearanceManager.h"
 #include "settings/UIFont+kestrin.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/settings/KeyTextLength.h"
 
 namespace kestrin {

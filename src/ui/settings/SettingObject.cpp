@@ -1,12 +1,12 @@
 #include "ui/settings/SettingObject.h"
 
-#include "media/UIImage+Extras.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISwitch.h"
 #include "ui/common/BadgeOvaleView.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

@@ -11,7 +11,6 @@
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
-#include "settings/AppearanceManager.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIColor+util.h"
 #include "ui/settings/DevSettingController.h"
@@ -25,6 +24,7 @@
 #include "ui/auth/DecoySettingRootController.h"
 #include "ui/auth/SettingLoginController.h"
 #include "ui/auth/WrongPasswordViewController.h"
+#include "ui/common/AppearanceManager.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {

@@ -5,7 +5,6 @@
 #include "items/TextFormat.h"
 #include "ui/viewer/CameraControllerDelegate.h"
 #include "ui/viewer/TouchImageView.h"
-#include "media/UIImage+Extras.h"
 #include "ui/viewer/VideoPreview.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -26,6 +25,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 

@@ -1,12 +1,12 @@
 #include "ui/auth/tripin/TripinSetupButtonExpansionViewController.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/auth/tripin/TripinDigitCircleView.h"
 #include "ui/auth/tripin/TripinHalfCircle.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin::test {
 namespace {

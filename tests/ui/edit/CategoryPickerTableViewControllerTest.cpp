@@ -8,9 +8,9 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIToolbar.h"
-#include "settings/AppearanceManager.h"
 #include "store/ContextObject.h"
 #include "tests/ui/edit/CategoryPickerFixture.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin::test {
 namespace {

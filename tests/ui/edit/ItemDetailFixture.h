@@ -16,6 +16,7 @@
 #include "store/FIELD_VALUE.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
+#include "ui/common/GeneralPasteBoardAccess.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/edit/ItemReadValueTableViewCell.h"
 #include "ui/edit/PrivateBrowserScreen.h"
@@ -32,6 +33,7 @@ protected:
     void SetUp() override {
         BrowseWindowBase<ItemsTest>::SetUp();
         PasteBaordManager::resetSharedInstance();
+        PasteBaordManager::setPasteBoardAccess(std::make_shared<GeneralPasteBoardAccess>());
         ItemDetailTableViewController::registerStoryboard();
         login = newItem(kWebLoginTemplate);
         ASSERT_TRUE(login);
@@ -47,6 +49,7 @@ protected:
         list.reset();
         login.reset();
         PasteBaordManager::resetSharedInstance();
+        PasteBaordManager::setPasteBoardAccess(nullptr);
         BrowseWindowBase<ItemsTest>::TearDown();
     }
 

@@ -18,7 +18,6 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/ViewRenderer.h"
-#include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
@@ -30,6 +29,7 @@
 #include "ui/settings/TimePickerController.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin {
 namespace {

@@ -13,13 +13,13 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITableViewController.h"
-#include "settings/AppearanceManager.h"
 #include "settings/PasteBaordManager.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UIColor+util.h"
 #include "ui/settings/SettingsTabLinks.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
+#include "ui/common/AppearanceManager.h"
 
 namespace kestrin::test {
 

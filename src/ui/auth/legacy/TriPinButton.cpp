@@ -1,12 +1,12 @@
 #include "ui/auth/legacy/TriPinButton.h"
 
-#include "media/UIImage+Extras.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "ui/auth/legacy/TriPinController.h"
 #include "ui/auth/tripin/TriPinParts.h"
 #include "ui/auth/tripin/TriPinShapeImages.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "media/UIImage+Extras.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/media/AudioServices.h"
 #include "platform/uikit/CAKeyframeAnimation.h"
@@ -23,6 +22,7 @@
 #include "ui/auth/tripin/TripinHalfCircle.h"
 #include "ui/auth/tripin/TripinPassword.h"
 #include "ui/auth/tripin/TripinSetupButtonExpansionViewController.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
 namespace {

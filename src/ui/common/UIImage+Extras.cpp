@@ -1,4 +1,4 @@
-#include "media/UIImage+Extras.h"
+#include "ui/common/UIImage+Extras.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "media/UIImage+Extras.h"
+#include "ui/common/UIImage+Extras.h"
 
 #include <cmath>
 #include <memory>
@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "MediaFixtures.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIView.h"
+#include "tests/media/MediaFixtures.h"
 #include "tests/support/PaintedImage.h"
 
 namespace {
@@ -86,6 +86,15 @@ TEST_F(UIImageExtrasTest, CapturesKeepTheViewsTransparencyAtTheScale) {
     }
     EXPECT_FALSE(Extras::captureView(nullptr));
     EXPECT_FALSE(Extras::captureView(std::make_shared<platform::UIView>()));
+}
+
+TEST_F(UIImageExtrasTest, CapturesAViewsBackground) {
+    auto view = std::make_shared<platform::UIView>(CGRect{{0, 0}, {3, 2}});
+    view->setBackgroundColor(UIColor::redColor());
+    auto image = Extras::captureView(view);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (CGSize{3, 2}));
+    EXPECT_EQ(image->cgImage()->pixelAt(5, 3), kRed);
 }
 
 TEST_F(UIImageExtrasTest, CapturedRectanglesAreOpaqueCutsAtTheScale) {

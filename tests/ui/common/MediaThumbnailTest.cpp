@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MediaFixtures.h"
-#include "media/UIImage+Extras.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
+#include "tests/media/MediaFixtures.h"
+#include "ui/common/UIImage+Extras.h"
 
 namespace {
 

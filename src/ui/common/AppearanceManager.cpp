@@ -1,4 +1,4 @@
-#include "settings/AppearanceManager.h"
+#include "ui/common/AppearanceManager.h"
 
 #include <mutex>
 
@@ -11,19 +11,14 @@
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIVibrancyEffect.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ColorThemeSetting.h"
 #include "settings/UIColor+util.h"
 
 namespace kestrin {
 
 namespace {
 
-int32_t storedTheme() {
-    const auto stored = platform::NSUserDefaults::standardUserDefaults()->objectForKey(kTintColorKey);
-    if (const auto number = stored.integer()) return static_cast<int32_t>(*number);
-    // Nothing stored yet reads as the colourful mode the first set-up stores.
-    return util::kColorThemeColorful;
-}
+ColorThemeSetting chosenTheme() { return ColorThemeSetting(platform::NSUserDefaults::standardUserDefaults()); }
 
 bool isPad() { return platform::UIDevice::currentDevice()->userInterfaceIdiom() == platform::UIUserInterfaceIdiom::Pad; }
 
@@ -52,11 +47,7 @@ AppearanceManager::AppearanceManager() = default;
 
 void AppearanceManager::setDefaultParameter() {
     platform::assertMainQueue();
-    const auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    if (!defaults->hasStoredValue(kTintColorKey)) {
-        defaults->setInteger(util::kColorThemeColorful, kTintColorKey);
-        defaults->synchronize();
-    }
+    chosenTheme().storeDefaultThemeIfMissing();
     using platform::UIAppearance;
     const bool pad = isPad();
     // In colourful mode every proxy draws its own colour.
@@ -73,13 +64,9 @@ void AppearanceManager::setDefaultParameter() {
     UIAppearance::forClass("UITabBar").set(kBarStyleProperty, platform::UIBarStyle::Default);
 }
 
-platform::UIColor AppearanceManager::mainTintColor() const {
-    const int32_t theme = storedTheme();
-    if (theme == util::kColorThemeColorful) return util::randomColor();
-    return util::colorForColorTheme(theme);
-}
+platform::UIColor AppearanceManager::mainTintColor() const { return chosenTheme().tintColor(); }
 
-bool AppearanceManager::isColorfulModeActivated() const { return storedTheme() == util::kColorThemeColorful; }
+bool AppearanceManager::isColorfulModeActivated() const { return chosenTheme().isColorfulModeActivated(); }
 
 platform::UIColor AppearanceManager::mainTintColorOnLightBackground() const { return mainTintColor(); }
 platform::UIColor AppearanceManager::mainTintColorOnDarkBackground() const { return {1, 1, 1, 0.9}; }

@@ -23,9 +23,9 @@ inline constexpr const char* kUpdateTintColorNotification = "updateTintColor";
 // The one object every screen asks for its tint, its warning and success
 // colours, its blur effect and its navigation-title attributes; it pushes the
 // tint into the appearance proxies of bars, buttons, switches and alerts.
-// Holds no state: each answer is computed from the user default "tintColor"
-// (a theme number, 13 the colourful mode, where every read of the tint is a
-// new random bright colour). Main thread only.
+// Holds no state: each answer is computed from the theme the user chose
+// (ColorThemeSetting: the user default "tintColor", 13 the colourful mode,
+// where every read of the tint is a new random bright colour). Main thread only.
 class AppearanceManager {
 public:
     // The one manager; its creation observes content-size-category changes
