@@ -596,23 +596,6 @@ private:
     long rowNumber_ = 0;
 };
 
-// Whether a view of the window hides everything under it.
-bool coversWindow(UIView& view, const UIWindow& window) {
-    if (!isVisible(view) || view.alpha() < 0.99) return false;
-    if (dynamic_cast<UIPopoverDimmingView*>(&view)) return false;  // clear: the screen shows through
-    const CGRect f = view.frame();
-    const CGRect b = window.bounds();
-    if (!CGRectContainsRect(f, b)) return false;
-    auto controller = view.viewControllerOfView();
-    if (!controller) return true;  // a view put on the window itself, as a lock screen is
-    if (controller == window.rootViewController()) return true;
-    if (auto pc = controller->presentationController()) {
-        if (pc->coversPresenter()) return true;
-    }
-    const auto& color = view.backgroundColor();
-    return color && color->alpha >= 0.99;
-}
-
 bool isModal(UIView& view) {
     auto controller = view.viewControllerOfView();
     if (!controller || !controller->presentingViewController()) return false;
@@ -629,10 +612,7 @@ Screen ScreenRenderer::render(const std::shared_ptr<UIWindow>& window, const Rev
     if (!window) return screen;
     window->layoutIfNeeded();
     const auto layers = window->subviews();
-    size_t start = 0;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (coversWindow(*layers[i], *window)) start = i;
-    }
+    const size_t start = window->firstUncoveredSubviewIndex();
     size_t actionableFrom = start;
     for (size_t i = start; i < layers.size(); ++i) {
         if (isVisible(*layers[i]) && isModal(*layers[i])) actionableFrom = i;

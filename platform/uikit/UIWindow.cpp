@@ -10,6 +10,8 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGestureRecognizerDelegate.h"
+#include "platform/uikit/UIPopoverDimmingView.h"
+#include "platform/uikit/UIPresentationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextInputTraits.h"
@@ -294,6 +296,33 @@ void UIWindow::endTouchSequenceIfDone(const UIEvent&) {
     }
     participants_ = waiting;
     cancelledForView_.clear();
+}
+
+namespace {
+
+// Whether a subview of the window hides everything under it.
+bool coversWindow(const UIView& view, const UIWindow& window) {
+    if (view.isHidden() || view.alpha() < 0.99) return false;
+    if (dynamic_cast<const UIPopoverDimmingView*>(&view)) return false;  // clear: the screen shows through
+    if (!CGRectContainsRect(view.frame(), window.bounds())) return false;
+    auto controller = view.viewControllerOfView();
+    if (!controller) return true;  // a view put on the window itself, as a lock screen is
+    if (controller == window.rootViewController()) return true;
+    if (auto pc = controller->presentationController()) {
+        if (pc->coversPresenter()) return true;
+    }
+    const auto& color = view.backgroundColor();
+    return color && color->alpha >= 0.99;
+}
+
+}  // namespace
+
+size_t UIWindow::firstUncoveredSubviewIndex() const {
+    const auto layers = subviews();
+    size_t start = 0;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] && coversWindow(*layers[i], *this)) start = i;
+    return start;
 }
 
 }  // namespace platform

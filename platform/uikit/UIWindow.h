@@ -63,6 +63,12 @@ public:
     // keyboard's top edge while that input has the keyboard; null otherwise.
     std::shared_ptr<UIView> shownInputAccessoryView() const { return shownAccessory_.lock(); }
 
+    // The index of the last subview that hides everything under it (a view
+    // filling the window that is the root's, a lone view put on the window, a
+    // screen presented full screen, or an opaque one); 0 when none does. What
+    // lies under it is neither drawn nor shown.
+    size_t firstUncoveredSubviewIndex() const;
+
     // Asks for a layout pass of the window on the main queue (coalesced).
     void scheduleLayoutPass();
 

@@ -1,5 +1,7 @@
 #include "platform/uikit/ViewRenderer.h"
 
+#include "platform/uikit/UIWindow.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "platform/uikit/ControlRenderer.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace platform {
 
@@ -156,7 +159,11 @@ void ViewRenderer::renderView(UIView& view, CGContext& context) {
             UIGraphicsPopContext();
         }
         drawSublayers(layer, context);
-        for (const auto& sub : view.subviews()) {
+        // In a window, what a full-screen layer hides is not drawn.
+        const auto* window = dynamic_cast<const UIWindow*>(&view);
+        const auto subviews = view.subviews();
+        for (size_t i = window ? window->firstUncoveredSubviewIndex() : 0; i < subviews.size(); ++i) {
+            const auto& sub = subviews[i];
             if (!sub || !isShown(*sub) || ControlRenderer::drawsSubview(view, *sub)) continue;
             context.saveGState();
             enterChild(context, sub->center(), sub->transform(), sub->bounds());

@@ -13,6 +13,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarItem.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRenderer.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 
@@ -418,6 +420,32 @@ TEST_F(RenderingTest, ImageOfViewAndDrawViewHierarchy) {
 }
 
 }  // namespace
+// A screen presented full screen hides its presenter in the window's picture,
+// even where its own view has no background; a sheet does not.
+TEST_F(RenderingTest, AWindowPictureLeavesOutWhatAFullScreenPresentationHides) {
+    struct Case {
+        UIModalPresentationStyle style;
+        CGPixel underTheScreen;
+    };
+    for (const Case c : {Case{UIModalPresentationStyle::FullScreen, kWhite},
+                         Case{UIModalPresentationStyle::OverFullScreen, kRed}}) {
+        auto root = std::make_shared<UIViewController>();
+        root->view()->setBackgroundColor(UIColor::redColor());
+        auto window = showInWindow(root);
+        auto copy = std::make_shared<UIViewController>();
+        copy->view()->setBackgroundColor(std::nullopt);
+        copy->setModalPresentationStyle(c.style);
+        root->presentViewController(copy, false, nullptr);
+        settle();
+        window->layoutIfNeeded();
+        auto picture = ViewRenderer::imageOfView(*window, 1, true);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->cgImage()->pixelAt(10, 10), c.underTheScreen) << int(c.style);
+        root->dismissViewControllerAnimated(false, nullptr);
+        settle();
+    }
+}
+
 TEST_F(RenderingTest, EveryTabShowsAPictogramAboveItsTitle) {
     auto bar = std::make_shared<UITabBar>();
     bar->setFrame({{0, 0}, {320, 49}});
