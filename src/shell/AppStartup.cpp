@@ -1,5 +1,6 @@
 #include "shell/AppStartup.h"
 
+#include "browser/PasswordCheckerStrength.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemThumbnailBridge.h"
@@ -56,6 +57,8 @@ void AppStartup::startKestrinComponents() {
     ContextManagement::sharedInstance()->startAllDB();
     // Items that synchronisation updates from their files get their thumbnails drawn again.
     ItemThumbnailBridge::install();
+    // Items rate their main passwords with the password tools' strength levels.
+    PasswordCheckerStrength::install();
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(
         [] { CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit(); });
 }
