@@ -33,7 +33,7 @@ void EditCategoryTableViewController::registerStoryboard() {
 EditCategoryTableViewController::EditCategoryTableViewController()
     : platform::UITableViewController(platform::UITableViewStyle::Grouped),
       categoryNameCell_(staticRow("Name")),
-      passwordProtectedCell_(staticRow("Master Code Protected")),
+      passwordProtectedCell_(staticRow("Protected")),
       contextCell_(staticRow("Synchronization")),
       iconCell_(staticRow("Icon")),
       colorCell_(staticRow("Color")) {
