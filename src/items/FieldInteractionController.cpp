@@ -13,6 +13,7 @@
 #include "items/IconGlyphs.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/TemplateText.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSBundle.h"
@@ -203,7 +204,7 @@ std::optional<std::string> FieldInteractionController::valueOfRow(const std::sha
     auto text = item_ ? EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(row->ENC_STRING_CONTENTInPlace(),
                                                                                         item_->ENCRYPT_DEVICEInPlace())
                       : std::nullopt;
-    if (templateConfig) return text ? std::optional(platform::NSLocalizedString(*text)) : std::nullopt;
+    if (templateConfig) return text ? std::optional(TemplateText::localize(*text)) : std::nullopt;
     return text;
 }
 

@@ -226,6 +226,9 @@ public:
     bool reencryptFieldWithOldKeyAndNewKey(std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
 
 private:
+    // The strength component of a password field: the gauge picture of the
+    // value's level ("image") and "Password strength: <words>" ("toolTip").
+    platform::Value strengthComponent();
     bool isTemplateConfig() const;
     // value() of a given row of this field.
     std::optional<std::string> valueOfRow(const std::shared_ptr<FIELD_VALUE>& row) const;

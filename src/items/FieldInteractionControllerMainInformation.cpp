@@ -6,6 +6,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
+#include "items/PasswordStrength.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -92,17 +93,30 @@ std::vector<platform::Value> FieldInteractionController::mainInformationComponen
         c.set(kComponentToolTip, platform::NSLocalizedString("Show Password"));
         components.push_back(std::move(c));
     }
-    if (isPasswordType()) {
-        // The strength picture comes from the password tools; until they
-        // draw one the component stays empty, which still takes its index.
-        components.emplace_back(platform::Value::Dictionary{});
-    }
+    if (isPasswordType()) components.push_back(strengthComponent());
     if (!embedded && configField_->mainInfoLabelType().value_or(false)) {
         platform::Value c;
         c.set(kComponentString, value().value_or(""));
         components.insert(components.begin(), std::move(c));
     }
     return components;
+}
+
+platform::Value FieldInteractionController::strengthComponent() {
+    // The entries go in the order picture, tool tip and stop at the first
+    // missing one: without a picture (no checker registered) the component
+    // is empty, and it still takes its index.
+    platform::Value component = platform::Value::Dictionary{};
+    const auto checker = PasswordStrength::shared();
+    if (!checker) return component;
+    const int level = checker->securityLevelForPassword(value());
+    auto image = checker->securityLevelImage(level);
+    if (!image) return component;
+    component.set(kComponentImage, std::move(*image));
+    auto description = checker->securityLevelDescription(level);
+    if (!description) return component;
+    component.set(kComponentToolTip, fillFormat(platform::NSLocalizedString("Password strength: %@"), {*description}));
+    return component;
 }
 
 std::string FieldInteractionController::identifierFromFieldName(const std::string& fieldName, int index) {

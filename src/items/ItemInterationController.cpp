@@ -12,6 +12,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemErrors.h"
 #include "items/ItemStatusManager.h"
+#include "items/TemplateText.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -392,7 +393,7 @@ std::optional<std::string> ItemInterationController::title() {
     const auto& sealed = std::get<SealedTitle>(source);
     auto text = EncFileManagement::sharedInstance()->decryptBytesWithDeviceRef(
         sealed.sealed, sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt);
-    if (text && isTemplateConfig()) return platform::NSLocalizedString(*text);
+    if (text && isTemplateConfig()) return TemplateText::localize(*text);
     return text;
 }
 

@@ -18,6 +18,7 @@
 #include "items/ItemReencryption.h"
 #include "items/PropertyObservable.h"
 #include "items/SearchQuery.h"
+#include "items/PasswordStrength.h"
 #include "items/PlainWordCounts.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
@@ -434,6 +435,14 @@ public:
     std::string mainURLTooltip() const;
     void showPassword();
     bool urlButtonBinder() const { return true; }
+
+    // ---- Main password strength (through the registered checker) ----
+    // 0 for no main password (or no checker), else 1 to 5.
+    int mainPasswordSecurityLevel();
+    std::optional<std::string> mainPasswordSecurityLevelDescription();
+    // "Password strength: <words of the level>", localised.
+    std::string mainPasswordSecurityLevelTooltip();
+    PasswordSecurityInfo mainPasswordSecurityInfo();
     void setUrlButtonBinder();
 
     // ---- Content dictionaries ----

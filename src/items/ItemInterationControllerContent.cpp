@@ -186,6 +186,40 @@ void ItemInterationController::showPassword() {
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
 }
 
+// ---- Main password strength ----
+
+int ItemInterationController::mainPasswordSecurityLevel() {
+    platform::assertMainQueue();
+    const auto checker = PasswordStrength::shared();
+    return checker ? checker->securityLevelForPassword(mainPassword()) : 0;
+}
+
+std::optional<std::string> ItemInterationController::mainPasswordSecurityLevelDescription() {
+    platform::assertMainQueue();
+    const auto checker = PasswordStrength::shared();
+    if (!checker) return std::nullopt;
+    return checker->securityLevelDescription(checker->securityLevelForPassword(mainPassword()));
+}
+
+std::string ItemInterationController::mainPasswordSecurityLevelTooltip() {
+    platform::assertMainQueue();
+    return TextFormat::fillFormat(platform::NSLocalizedString("Password strength: %@"),
+                                  {mainPasswordSecurityLevelDescription().value_or("")});
+}
+
+PasswordSecurityInfo ItemInterationController::mainPasswordSecurityInfo() {
+    platform::assertMainQueue();
+    PasswordSecurityInfo info;
+    const auto checker = PasswordStrength::shared();
+    if (!checker) return info;
+    const int level = checker->securityLevelForPassword(mainPassword());
+    info.description = checker->securityLevelDescription(level);
+    info.securityLevel = static_cast<unsigned>(level);
+    info.securityPercent = checker->securityLevelPercent(level);
+    info.color = checker->colorForSecurityLevel(level);
+    return info;
+}
+
 void ItemInterationController::setUrlButtonBinder() {
     platform::assertMainQueue();
     DDLogInfo("should open private browser with current mainURL ...");

@@ -21,6 +21,7 @@
 #include "ui/cards/CardsScreens.h"
 #include "ui/cards/ItemActivityItemSource.h"
 #include "ui/category/CreateCategoryViewController.h"
+#include "ui/category/EditCategoryTableViewController.h"
 #include "ui/edit/CreateNewCardViewController.h"
 #include "ui/edit/EditScreens.h"
 #include "ui/pictures/PicturesScreens.h"
@@ -74,6 +75,7 @@ void AppComposition::registerScreens() {
     PicturesScreens::registerScreens();
     EditScreens::registerScreens();
     CreateCategoryViewController::registerStoryboard();
+    EditCategoryTableViewController::registerStoryboard();
     BrowseStoryboards::registerStoryboards();
     SettingsStoryboards::registerStoryboards();
     BackupScreens::registerScreens();

@@ -1,14 +1,17 @@
 #include "shell/AppStartup.h"
 
+#include "browser/PasswordCheckerStrength.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemThumbnailBridge.h"
 #include "items/ItemInterationController.h"
+#include "items/TemplateText.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
+#include "settings/LocaleManager.h"
 #include "shell/OwnerOnlyFiles.h"
 #include "store/ContextManagement.h"
 #include "store/ErrorManagement.h"
@@ -54,11 +57,15 @@ void AppStartup::startKestrinComponents() {
     emptyCardExportFolder();
     // Stores of earlier versions move their items to the current key form as they start.
     ItemEncryptionUpgrade::install();
+    // Template texts come from the device country's string table when the app carries one.
+    TemplateText::setLocalizer(&LocaleManager::localizeString);
     ContextManagement::sharedInstance()->startAllDB();
     // Items that synchronisation updates from their files get their thumbnails drawn again.
     ItemThumbnailBridge::install();
     // The CloudKit warnings are shown as alerts on the top screen.
     CloudKitAccountSpaceManager::setWarningPresenter(&WarningAlert::showOnTopController);
+    // Items rate their main passwords with the password tools' strength levels.
+    PasswordCheckerStrength::install();
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(
         [] { CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit(); });
 }

@@ -2,6 +2,7 @@
 
 #include "items/IconGlyphs.h"
 #include "items/ItemErrors.h"
+#include "items/PasswordStrength.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/ErrorManagement.h"
@@ -360,6 +361,73 @@ TEST_F(FieldInteractionControllerTest, MainInformationComponentsOfAPasswordField
         [&](const platform::NSNotification& n) { shown = n.userInfo["text"].stringOr(); });
     field->executeActionForIndentifier("Password,1");
     EXPECT_EQ(shown, "hunter2");
+}
+
+// A checker that rates by length and draws a picture only when asked to.
+class LengthStrength : public PasswordStrength {
+public:
+    explicit LengthStrength(bool draws) : draws_(draws) {}
+    int securityLevelForPassword(const std::optional<std::string>& password) const override {
+        return password ? static_cast<int>(std::min<size_t>(password->size(), 5)) : 0;
+    }
+    std::optional<std::string> securityLevelDescription(int level) const override {
+        return "level " + std::to_string(level);
+    }
+    std::optional<double> securityLevelPercent(int level) const override { return level / 5.0; }
+    std::optional<platform::UIColor> colorForSecurityLevel(int) const override { return platform::UIColor::redColor(); }
+    std::optional<platform::Bytes> securityLevelImage(int level) const override {
+        if (!draws_) return std::nullopt;
+        return platform::Bytes{static_cast<uint8_t>(level)};
+    }
+
+private:
+    bool draws_;
+};
+
+TEST_F(FieldInteractionControllerTest, ThePasswordStrengthComponentCarriesTheCheckersPictureAndWords) {
+    auto def = definition("Password", "Password", 2);
+    def->setmainInfoIsAvailable(true);
+    auto field = fieldOf(def);
+    ASSERT_TRUE(field->setValue(std::string("abc")));
+    struct Case {
+        std::shared_ptr<PasswordStrength> checker;
+        platform::Value expected;
+    };
+    platform::Value drawn = platform::Value::Dictionary{};
+    drawn.set("image", platform::Bytes{3});
+    drawn.set("toolTip", "Password strength: level 3");
+    const Case cases[] = {
+        {std::make_shared<LengthStrength>(true), drawn},
+        // Without a picture the component stops before its tool tip; it still takes its index.
+        {std::make_shared<LengthStrength>(false), platform::Value::Dictionary{}},
+        {nullptr, platform::Value::Dictionary{}},
+    };
+    for (const auto& c : cases) {
+        PasswordStrength::setShared(c.checker);
+        auto components = field->mainInformationComponents();
+        ASSERT_EQ(components.size(), 1u);
+        EXPECT_EQ(components[0], c.expected);
+        EXPECT_EQ(field->mainInformationImageForIdentifier("Password,0"), c.expected["image"]);
+    }
+    PasswordStrength::setShared(nullptr);
+}
+
+TEST_F(FieldInteractionControllerTest, TheItemRatesItsMainPasswordThroughTheChecker) {
+    PasswordStrength::setShared(std::make_shared<LengthStrength>(false));
+    ASSERT_TRUE(item->setValueForFieldName("abcd", "Password"));
+    EXPECT_EQ(item->mainPasswordSecurityLevel(), 4);
+    EXPECT_EQ(item->mainPasswordSecurityLevelDescription(), "level 4");
+    EXPECT_EQ(item->mainPasswordSecurityLevelTooltip(), "Password strength: level 4");
+    const auto info = item->mainPasswordSecurityInfo();
+    EXPECT_EQ(info.description, "level 4");
+    EXPECT_EQ(info.securityLevel, 4u);
+    EXPECT_EQ(info.securityPercent, 0.8);
+    EXPECT_EQ(info.color, platform::UIColor::redColor());
+    // With no checker registered nothing is rated.
+    PasswordStrength::setShared(nullptr);
+    EXPECT_EQ(item->mainPasswordSecurityLevel(), 0);
+    EXPECT_FALSE(item->mainPasswordSecurityLevelDescription());
+    EXPECT_EQ(item->mainPasswordSecurityInfo().securityLevel, 0u);
 }
 
 TEST_F(FieldInteractionControllerTest, AnOpenURLComponentEmbedsTheLabelAndAFieldWithoutActionShowsItsValue) {

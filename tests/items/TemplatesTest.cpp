@@ -1,4 +1,5 @@
 #include "items/templates/ITEM+Type.h"
+#include "items/TemplateText.h"
 #include "items/templates/PREVIEW_SET+IC.h"
 #include "items/templates/PreviewSetContext.h"
 #include "items/templates/PreviewSetFactory.h"
@@ -290,4 +291,25 @@ TEST_F(TemplatesTest, TemplateSetGroups) {
 }
 
 }  // namespace
+TEST_F(TemplatesTest, TemplateTitlesAndFieldValuesGoThroughTheRegisteredLocalizer) {
+    auto entry = addTemplate({"T-LOCAL", "Passport"});
+    std::vector<std::pair<std::string, std::string>> asked;
+    TemplateText::setLocalizer([&asked](const std::string& key, const std::string& table) {
+        asked.emplace_back(key, table);
+        return "[" + key + "]";
+    });
+    EXPECT_EQ(previewIC::title(*entry), "[Passport]");
+    auto set = setNamed("Web Accounts");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(IC::title(*set), "[Web Accounts]");
+    auto web = templateIC();
+    ASSERT_TRUE(web);
+    const auto english = previewIC::englishTitle(*configItem(kWebLoginTemplate));
+    ASSERT_TRUE(english);
+    EXPECT_EQ(web->title(), "[" + *english + "]");
+    for (const auto& [key, table] : asked) EXPECT_EQ(table, "Localizable") << key;
+    TemplateText::setLocalizer({});
+    EXPECT_EQ(previewIC::title(*entry), "Passport");
+}
+
 }  // namespace kestrin::test

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "items/TemplateText.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -81,6 +82,17 @@ TEST_F(LocaleManagerTest, TheCountryTableIsUsedWhenTheResourcesHoldIt) {
     // A table name that is no plain name is never combined with the country.
     useLocale("fr_FR");
     EXPECT_EQ(LocaleManager::sharedManager()->getRealTable("../Localizable"), "../Localizable");
+}
+
+TEST_F(LocaleManagerTest, TemplateTextsComeFromTheCountryTableOnceTheManagerIsRegistered) {
+    useLocale("fr_FR");
+    // Without a registered localiser the common table answers.
+    TemplateText::setLocalizer({});
+    EXPECT_EQ(TemplateText::localize("Passport"), "Passport");
+    TemplateText::setLocalizer(&LocaleManager::localizeString);
+    EXPECT_EQ(TemplateText::localize("Passport"), "Passeport");
+    EXPECT_EQ(TemplateText::localize("Visa"), "Visa");  // a key no table holds
+    TemplateText::setLocalizer({});
 }
 
 TEST_F(LocaleManagerTest, TheLaunchEnablesTheCommonAndTheCountryPacks) {

@@ -49,10 +49,15 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
     }
     EXPECT_TRUE(unresolved.empty()) << ::testing::PrintToString(unresolved);
 
-    // The screens the door and its tabs open by name are among them.
+    // The screens the door and its tabs open by name are among them, and the
+    // scenes kept for later callers.
     for (const auto& [storyboard, scene] : std::vector<std::pair<std::string, std::string>>{
              {AppDelegateIOS::kMainStoryboardName, "DoorViewController"},
              {AppDelegateIOS::kMainStoryboardName, "MainTabBarController"},
+             {AppDelegateIOS::kMainStoryboardName, "EditCategoryTableViewController"},
+             {"ItemStoryboard", "IconChooser"},
+             {"NewItemCreation", "EssentialPreviewViewController"},
+             {"BackupStoryBoard", "BackupAction"},
          }) {
         const auto identifiers = UIStoryboard::registeredSceneIdentifiers(storyboard);
         EXPECT_NE(std::find(identifiers.begin(), identifiers.end(), scene), identifiers.end())

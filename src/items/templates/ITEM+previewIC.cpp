@@ -2,6 +2,7 @@
 
 #include "items/templates/ITEM+previewIC.h"
 #include "items/ItemInterationController.h"
+#include "items/TemplateText.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -92,7 +93,7 @@ std::optional<std::string> englishTitle(const ITEM& item) {
 std::optional<std::string> title(const ITEM& item) {
     platform::assertMainQueue();
     auto english = englishTitle(item);
-    return english ? std::optional<std::string>(platform::NSLocalizedString(*english)) : std::nullopt;
+    return english ? std::optional<std::string>(TemplateText::localize(*english)) : std::nullopt;
 }
 
 std::shared_ptr<platform::UIImage> icon(const ITEM& item) { return ItemInterationController::storedPreview(item); }

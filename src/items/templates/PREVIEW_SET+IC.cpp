@@ -1,4 +1,5 @@
 #include "items/ItemInterationController.h"
+#include "items/TemplateText.h"
 #include "items/templates/PREVIEW_SET+IC.h"
 #include "items/templates/PreviewFactory.h"
 #include "platform/foundation/NSBundle.h"
@@ -9,7 +10,7 @@ namespace kestrin::IC {
 
 std::string englishTitle(const PREVIEW_SET& set) { return set.NAME().value_or(""); }
 
-std::string title(const PREVIEW_SET& set) { return platform::NSLocalizedString(set.NAME().value_or("")); }
+std::string title(const PREVIEW_SET& set) { return TemplateText::localize(set.NAME().value_or("")); }
 
 size_t previewCount(const PREVIEW_SET& set) { return set.ITEMS().size(); }
 

@@ -1,5 +1,6 @@
 #include "ui/backup/BackupTransferStoryboard.h"
 
+#include "ui/backup/BackupAction.h"
 #include "ui/backup/BackupDownloadWifi.h"
 #include "ui/backup/BackupImport.h"
 #include "ui/backup/BackupOptionViewController.h"
@@ -29,6 +30,7 @@ void BackupTransferStoryboard::registerStoryboard() {
     UIStoryboard::registerScene(kName, kDownloadWifiScene, makeTransferScreen<BackupDownloadWifi>());
     UIStoryboard::registerScene(kName, kOptionsScene, makeTransferScreen<BackupOptionViewController>());
     UIStoryboard::registerScene(kName, kReminderScene, makeTransferScreen<BackupReminderViewController>());
+    UIStoryboard::registerScene(kName, BackupAction::kStoryboardIdentifier, makeTransferScreen<BackupAction>());
     // The restore-mode screen that the restoring screens lead to.
     BackupImport::registerScene();
 

@@ -6,6 +6,7 @@
 
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UICollectionViewDelegateFlowLayout.h"
+#include "ui/common/UICollectionViewFlowLayout+Setup.h"
 
 namespace kestrin {
 
@@ -202,13 +203,7 @@ bool ItemCollectionLayout::shouldInvalidateLayoutForBoundsChange(const CGRect& n
 }
 
 void ItemCollectionLayout::setupFromOtherCollectionViewFlow(const platform::UICollectionViewFlowLayout& other) {
-    minimumLineSpacing = other.minimumLineSpacing;
-    minimumInteritemSpacing = other.minimumInteritemSpacing;
-    itemSize = other.itemSize;
-    scrollDirection = other.scrollDirection;
-    headerReferenceSize = other.headerReferenceSize;
-    footerReferenceSize = other.footerReferenceSize;
-    sectionInset = other.sectionInset;
+    Setup::setupFromOtherCollectionViewFlow(*this, other);
 }
 
 }  // namespace kestrin

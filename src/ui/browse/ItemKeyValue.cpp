@@ -1,66 +1,17 @@
 #include "ui/browse/ItemKeyValue.h"
 
-#include <cctype>
-#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/TextFolding.h"
 #include "items/ItemInterationController.h"
-#include "platform/foundation/NSBundle.h"
 
 namespace kestrin {
 
 namespace {
 
-ItemKeyValue::StrengthLevel& strengthLevel() {
-    static ItemKeyValue::StrengthLevel level;
-    return level;
-}
-
-ItemKeyValue::StrengthDescription& strengthDescription() {
-    static ItemKeyValue::StrengthDescription description;
-    return description;
-}
-
-// Length and kinds of characters: none 0; then 1 (very weak) to 5 (very strong).
-int plainEstimate(const std::string& password) {
-    if (password.empty()) return 0;
-    bool lower = false, upper = false, digit = false, other = false;
-    for (unsigned char c : password) {
-        if (std::islower(c)) lower = true;
-        else if (std::isupper(c)) upper = true;
-        else if (std::isdigit(c)) digit = true;
-        else other = true;
-    }
-    const int kinds = int(lower) + int(upper) + int(digit) + int(other);
-    int level = 1;
-    if (password.size() >= 8) ++level;
-    if (password.size() >= 12) ++level;
-    if (kinds >= 3) ++level;
-    if (kinds == 4 && password.size() >= 10) ++level;
-    return std::min(level, 5);
-}
-
 std::optional<std::string> text(const std::optional<std::string>& value) { return value; }
 
 }  // namespace
-
-void ItemKeyValue::setStrengthChecker(StrengthLevel level, StrengthDescription description) {
-    strengthLevel() = std::move(level);
-    strengthDescription() = std::move(description);
-}
-
-int ItemKeyValue::securityLevelForPassword(const std::optional<std::string>& password) {
-    const std::string value = password.value_or("");
-    if (strengthLevel()) return strengthLevel()(value);
-    return plainEstimate(value);
-}
-
-std::string ItemKeyValue::securityLevelDescription(int level) {
-    if (strengthDescription()) return strengthDescription()(level);
-    static const char* const kLabels[] = {"No password", "Very weak", "Weak", "Medium", "Good", "Very strong"};
-    return platform::NSLocalizedString(kLabels[std::clamp(level, 0, 5)]);
-}
 
 ItemKeyValue::Value ItemKeyValue::valueForKey(ItemInterationController& item, const std::string& key) {
     auto fromText = [](const std::optional<std::string>& value) -> Value {
@@ -72,10 +23,8 @@ ItemKeyValue::Value ItemKeyValue::valueForKey(ItemInterationController& item, co
     if (key == "title") return item.title().value_or("");
     if (key == "mainLogin") return fromText(item.mainLogin());
     if (key == "mainPassword") return fromText(item.mainPassword());
-    if (key == "mainPasswordSecurityLevel") return double(securityLevelForPassword(item.mainPassword()));
-    if (key == "mainPasswordSecurityLevelDescription") {
-        return securityLevelDescription(securityLevelForPassword(item.mainPassword()));
-    }
+    if (key == "mainPasswordSecurityLevel") return double(item.mainPasswordSecurityLevel());
+    if (key == "mainPasswordSecurityLevelDescription") return item.mainPasswordSecurityLevelDescription().value_or("");
     if (key == "lastModifDate") {
         auto date = item.lastModifDate();
         if (!date) return std::monostate{};

@@ -129,8 +129,12 @@ void ItemListViewCell::layoutSelectedBackground() {
         platform::CGRectMake(6, 1, std::max(0.0, b.size.width - 12), std::max(0.0, b.size.height - 2)));
 }
 
+bool ItemListViewCell::showsLightTexts() const {
+    return (isSelected() || isHighlighted()) && !disableButtonBehavior_;
+}
+
 platform::UIColor ItemListViewCell::contextualColor() const {
-    const bool light = (isSelected() || isHighlighted()) && !disableButtonBehavior_;
+    const bool light = showsLightTexts();
     const double alpha = cellDisable_ ? 0.8 : 1.0;
     return light ? platform::UIColor::colorWithWhite(1, alpha) : platform::UIColor::colorWithWhite(0, alpha);
 }
@@ -142,7 +146,15 @@ void ItemListViewCell::refreshColor() {
     for (auto label : {title_, detail_, loginLabel_, passwordLabel_}) {
         if (label) label->setTextColor(color);
     }
+    // A selected row keeps all its texts in one colour.
+    if (passwordLabel_ && strengthColor_ && !showsLightTexts()) passwordLabel_->setTextColor(*strengthColor_);
     accessory_->setTintColor(color);
+}
+
+void ItemListViewCell::setPasswordStrengthColor(std::optional<platform::UIColor> color) {
+    strengthColor_ = std::move(color);
+    currentColor_.reset();
+    refreshColor();
 }
 
 void ItemListViewCell::setSelected(bool selected, bool animated) {

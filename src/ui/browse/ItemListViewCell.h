@@ -54,12 +54,17 @@ public:
     // The text colour for the state: white while selected or highlighted, black otherwise.
     platform::UIColor contextualColor() const;
     void refreshColor();
+    // The password strength's colour for its label outside selection; none
+    // gives the label the contextual colour.
+    void setPasswordStrengthColor(std::optional<platform::UIColor> color);
     void setSelected(bool selected, bool animated) override;
     void setHighlighted(bool highlighted, bool animated) override;
     void layoutSubviews() override;
 
 private:
     void buildSubviews(bool withDetailControls);
+    // Selected or highlighted with its own button behaviour: white texts.
+    bool showsLightTexts() const;
     std::shared_ptr<platform::UIButton> makeButton(const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&));
 
     std::weak_ptr<ItemListViewController> list_;
@@ -74,6 +79,7 @@ private:
     std::shared_ptr<platform::UIButton> passwordButton_;
     std::shared_ptr<platform::UIButton> accessory_;
     bool urlPasswordEnabled_ = false;
+    std::optional<platform::UIColor> strengthColor_;
     // The selected background outside editing (made once), and the plain one while editing.
     std::shared_ptr<platform::UIView> mySelectedBackgroundView();
     std::shared_ptr<platform::UIView> myTransparentBackgroundView();

@@ -205,14 +205,16 @@ std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCell
             const std::string login = item->mainLogin().value_or("");
             cell->c_loginLabel()->setText(login);
             cell->c_loginButton()->setHidden(login.empty());
-            const int level = ItemKeyValue::securityLevelForPassword(item->mainPassword());
-            const bool hasStrength = level != 0;
+            const auto strength = item->mainPasswordSecurityInfo();
+            const bool hasStrength = strength.securityLevel != 0;
             cell->c_passwordLabel()->setHidden(!hasStrength);
             cell->c_passwordStrengh()->setHidden(!hasStrength);
             cell->c_passwordButton()->setHidden(!hasStrength);
+            cell->setPasswordStrengthColor(hasStrength ? strength.color : std::nullopt);
             if (hasStrength) {
-                cell->c_passwordLabel()->setText(ItemKeyValue::securityLevelDescription(level));
-                cell->c_passwordStrengh()->setProgress(float(level) / 5.0f);
+                cell->c_passwordLabel()->setText(strength.description);
+                cell->c_passwordStrengh()->setProgress(static_cast<float>(strength.securityPercent.value_or(0)));
+                cell->c_passwordStrengh()->progressTintColor = strength.color;
             }
         }
     } else {

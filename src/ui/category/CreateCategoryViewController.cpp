@@ -9,6 +9,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
 #include "items/SectionCategoryInteractionController.h"
+#include "media/GoogleUtil.h"
 #include "media/UltimImagePickerSettings.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -275,10 +276,12 @@ void CreateCategoryViewController::categoryIconPressed() {
                                    : nullptr;
     if (picker) {
         picker->setDelegate(sharedAs<CreateCategoryViewController>());
-        picker->setSearchCriteria(categoryName_->text());
+        // No web suggestions for a category still without a name of its own.
+        const std::string title = categoryName_->text();
+        picker->setSearchCriteria(googleInitialSearchCriteria());
         picker->setIconsList(CategoryInteractionController::catIconAvailable());
         picker->setUseIcons(true);
-        picker->setUseGoogleSuggestions(true);
+        picker->setUseGoogleSuggestions(!title.empty() && title != platform::NSLocalizedString("New Category"));
         presentViewController(navigationPicker, true);
         return;
     }
@@ -287,6 +290,10 @@ void CreateCategoryViewController::categoryIconPressed() {
     selector->setDelegate(sharedAs<CreateCategoryViewController>());
     iconSelector_ = selector;
     if (auto navigation = navigationController()) navigation->pushViewController(selector, true);
+}
+
+std::string CreateCategoryViewController::googleInitialSearchCriteria() const {
+    return GoogleUtil::googleCriteriaWithTitle(categoryName_ ? categoryName_->text() : std::string());
 }
 
 void CreateCategoryViewController::categoryBackgroundPressed() {

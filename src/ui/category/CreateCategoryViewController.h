@@ -63,6 +63,9 @@ public:
     // The full picture of a miniature: its name with every "_SM" removed.
     static std::string getFileForMiniature(const std::string& miniature);
     static std::string getPatternPreview() { return kPatternPreview; }
+    // The web image search's first text for the title being typed: "<title>
+    // icon", or "" while the title is empty or the placeholder name.
+    std::string googleInitialSearchCriteria() const;
     // The miniatures offered: "jpg" or "png" resources (any case) whose name holds the pattern, sorted.
     static std::vector<std::string> backgroundMiniatures();
 

@@ -26,6 +26,7 @@
 #include "ui/common/UIImageView+Colors.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIViewController+util.h"
+#include "ui/edit/EssentialPreviewViewController.h"
 #include "ui/edit/NewItemImport.h"
 #include "ui/edit/PreviewSetViewController.h"
 #include "ui/edit/PreviewViewController.h"
@@ -80,6 +81,8 @@ void CreateNewCardViewController::registerStoryboard() {
                                 [](UIStoryboard&) { return std::make_shared<PreviewViewController>(); });
     UIStoryboard::registerScene(kStoryboardName, kNoCameraScene,
                                 [](UIStoryboard&) { return std::make_shared<NoCameraPreviewController>(); });
+    UIStoryboard::registerScene(kStoryboardName, EssentialPreviewViewController::kStoryboardIdentifier,
+                                [](UIStoryboard&) { return std::make_shared<EssentialPreviewViewController>(); });
 }
 
 std::vector<std::shared_ptr<SectionItem>> CreateNewCardViewController::menuSections(const Weak& menu) {

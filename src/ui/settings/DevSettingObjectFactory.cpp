@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UISwitch.h"
 #include "settings/SettingsKeys.h"
 #include "ui/common/AppearanceManager.h"
@@ -24,12 +25,14 @@ SettingObjectSection devSectionOf(std::shared_ptr<SettingObject> row) {
 const void* DevSettingObjectFactory::notificationObject() { return &kClassTag; }
 
 std::vector<SettingObjectSection> DevSettingObjectFactory::availableDevSettingSection() {
-    return {localizationSection(), configDataSection()};
+    return {localizationSection(), configDataSection(), exportSection()};
 }
 
 SettingObjectSection DevSettingObjectFactory::localizationSection() { return devSectionOf(objectLocalization()); }
 
 SettingObjectSection DevSettingObjectFactory::configDataSection() { return devSectionOf(objectDisplayConfigData()); }
+
+SettingObjectSection DevSettingObjectFactory::exportSection() { return devSectionOf(objectUtilExport()); }
 
 std::shared_ptr<SettingObject> DevSettingObjectFactory::objectLocalization() {
     auto object = SettingObject::objectTitle("Additional Templates", std::string("Icon_Localization.png"));
@@ -44,6 +47,16 @@ std::shared_ptr<SettingObject> DevSettingObjectFactory::objectDisplayConfigData(
         platform::NSUserDefaults::standardUserDefaults()->setBool(sender.isOn(), kDesignModeActivatedKey);
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification,
                                                                              notificationObject());
+    };
+    return object;
+}
+
+std::shared_ptr<SettingObject> DevSettingObjectFactory::objectUtilExport() {
+    auto object = SettingObject::objectTitle("Utils Export", std::string(kCustomizeIcon));
+    object->nextViewController = []() -> std::shared_ptr<platform::UIViewController> {
+        if (!platform::UIStoryboard::hasStoryboard(kUtilExportStoryboard)) return nullptr;
+        auto storyboard = platform::UIStoryboard::storyboardWithName(kUtilExportStoryboard);
+        return storyboard ? storyboard->instantiateViewControllerWithIdentifier(kUtilExportScene) : nullptr;
     };
     return object;
 }

@@ -3,6 +3,7 @@
 #include "backup/ImportExportUtil.h"
 #include "backup/http/WifiManager.h"
 #include "backup/http/WifiServer.h"
+#include "ui/backup/BackupAction.h"
 #include "ui/backup/BackupDownloadWifi.h"
 #include "ui/backup/BackupOptionViewController.h"
 #include "ui/backup/BackupPasswordRestore.h"
@@ -240,6 +241,22 @@ TEST_F(BackupTransferScreensTest, TheReminderCountsDaysAndAnyRowRecordsABackup) 
     EXPECT_EQ(reminder->headerText(),
               "Your data are important, please take the time to back them up.\nLast time you made a backup was 0 days ago.");
     EXPECT_EQ(TimePickerModel::nbDayFromStamp("lastBackupTimeStamp"), 0);
+}
+
+TEST_F(BackupTransferScreensTest, TheActionsListOffersBothActionsAndOpensTheRestore) {
+    auto screen = present<BackupAction>(BackupAction::kStoryboardIdentifier);
+    auto table = screen->actionTableView();
+    ASSERT_EQ(table->numberOfSections(), 1);
+    ASSERT_EQ(table->numberOfRowsInSection(0), BackupAction::kActionCount);
+    EXPECT_EQ(table->separatorStyle, platform::UITableViewCellSeparatorStyle::SingleLine);
+    EXPECT_EQ(table->separatorColor, platform::UIColor::colorWithRed(190.0 / 255, 190.0 / 255, 190.0 / 255, 1));
+    const std::string text = screenText();
+    EXPECT_NE(text.find("Export Backup"), std::string::npos) << text;
+    EXPECT_NE(text.find("Import Backup"), std::string::npos) << text;
+    picture("backup-actions.png", "backup");
+    run("tap Import Backup");
+    settle(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<BackupUploadType>(navigation->topViewController()));
 }
 
 }  // namespace

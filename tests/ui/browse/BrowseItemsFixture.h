@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/PasswordCheckerStrength.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemICFactory.h"
 #include "platform/graphics/CGContext.h"
@@ -14,9 +15,19 @@
 
 namespace kestrin::test {
 
-// The items fixture's vault with helpers that add committed web logins and files.
+// The items fixture's vault with helpers that add committed web logins and
+// files; items rate their passwords with the password tools, as in the app.
 class BrowseItemsTest : public ItemCommitTest {
 protected:
+    void SetUp() override {
+        ItemCommitTest::SetUp();
+        PasswordCheckerStrength::install();
+    }
+    void TearDown() override {
+        PasswordStrength::setShared(nullptr);
+        ItemCommitTest::TearDown();
+    }
+
     struct Login {
         std::string title;
         std::optional<std::string> login = std::nullopt;

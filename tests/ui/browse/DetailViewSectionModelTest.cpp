@@ -8,7 +8,6 @@
 #include "tests/ui/browse/BrowseItemsFixture.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayModeFactory.h"
-#include "ui/browse/ItemKeyValue.h"
 
 namespace kestrin::test {
 namespace {
@@ -47,9 +46,9 @@ TEST_F(DetailViewSectionModelTest, SectionsOfEveryDisplayMode) {
         std::vector<std::string> sections;
         std::vector<std::string> titles;
     };
-    const std::string strong = ItemKeyValue::securityLevelDescription(5);
-    const std::string weak = ItemKeyValue::securityLevelDescription(1);
-    const std::string none = ItemKeyValue::securityLevelDescription(0);
+    const std::string strong = "Good";
+    const std::string weak = "Weak";
+    const std::string none = "No Password";
     const Case cases[] = {
         // Items made in this order have ascending orders.
         {DisplayModeFactory::userOrderList(true), {""}, {"apple", "Banana", "42 Street", ""}},

@@ -12,10 +12,13 @@
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
 #include "items/ItemInterationController.h"
+#include "media/UltimImagePickerSettings.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITextField.h"
 #include "store/ContextManagement.h"
@@ -180,6 +183,60 @@ TEST_F(CreateCategoryViewControllerTest, TheIconAndBackgroundComeFromTheirGrids)
     EXPECT_EQ(editor->backgroundName(), CreateCategoryViewController::getFileForMiniature(backgrounds->icons().front()));
     EXPECT_EQ(CreateCategoryViewController::getFileForMiniature("Sea_Landscape_ItemsBg_SM.jpg"),
               "Sea_Landscape_ItemsBg.jpg");
+}
+
+// Stands in for the picture picker: keeps what the editor set.
+class RecordingPicker : public platform::UIViewController, public UltimImagePickerSettings {
+public:
+    void setDelegate(const std::weak_ptr<UltimImagePickerDelegate>&) override {}
+    void setSearchCriteria(std::string text) override { searchCriteria = std::move(text); }
+    void setIconsList(std::vector<std::string> names) override { icons = std::move(names); }
+    void setUseIcons(bool use) override { useIcons = use; }
+    void setUseGoogleSuggestions(bool use) override { useGoogleSuggestions = use; }
+    void setEnableClearImage(bool) override {}
+    std::optional<std::string> searchCriteria;
+    std::vector<std::string> icons;
+    bool useIcons = false;
+    std::optional<bool> useGoogleSuggestions;
+};
+
+TEST_F(CreateCategoryViewControllerTest, ThePicturePickerSearchesTheTitleWithIconAndNothingForNoTitle) {
+    std::shared_ptr<RecordingPicker> picker;
+    platform::UIStoryboard::registerScene(
+        UltimImagePickerSettings::kStoryboardName, "navigation",
+        [&picker](platform::UIStoryboard&) {
+            picker = std::make_shared<RecordingPicker>();
+            return std::make_shared<platform::UINavigationController>(picker);
+        },
+        true);
+    struct Case {
+        std::string title;
+        std::string search;
+        bool suggestions;
+    };
+    const Case cases[] = {
+        {"Passport", "Passport icon", true},
+        {"", "", false},
+        // The placeholder name of a category not yet named.
+        {platform::NSLocalizedString("New Category"), "", false},
+    };
+    open(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        editor->categoryName()->setText(c.title);
+        EXPECT_EQ(editor->googleInitialSearchCriteria(), c.search);
+        editor->categoryIconPressed();
+        settle(1);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->searchCriteria, c.search);
+        EXPECT_EQ(picker->useGoogleSuggestions, c.suggestions);
+        EXPECT_TRUE(picker->useIcons);
+        EXPECT_EQ(picker->icons, CategoryInteractionController::catIconAvailable());
+        editor->navigationController()->dismissViewControllerAnimated(false, nullptr);
+        settle(1);
+        picker.reset();
+    }
+    platform::UIStoryboard::unregisterStoryboard(UltimImagePickerSettings::kStoryboardName);
 }
 
 TEST_F(CreateCategoryViewControllerTest, ABackgroundForAnExistingCategoryIsSavedAtOnceAndHandedToTheExtension) {

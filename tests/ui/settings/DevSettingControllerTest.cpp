@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/MFMailComposeViewController.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UISwitch.h"
 #include "ui/settings/DevSettingController.h"
 #include "ui/settings/DevSettingObjectFactory.h"
@@ -17,9 +18,10 @@ class DevSettingControllerTest : public test::SettingsTabTestCase {};
 TEST_F(DevSettingControllerTest, TheDesignFlagIsStoredAndListsAreToldToReload) {
     auto screen = std::make_shared<DevSettingController>();
     auto navigation = host(screen);
-    ASSERT_EQ(screen->contentSection().size(), 2u);
+    ASSERT_EQ(screen->contentSection().size(), 3u);
     EXPECT_EQ(screen->contentSection()[0].objectsList.front()->mainTitle(), "Additional Templates");
     EXPECT_EQ(screen->contentSection()[1].objectsList.front()->mainTitle(), "Display Config Data");
+    EXPECT_EQ(screen->contentSection()[2].objectsList.front()->mainTitle(), "Utils Export");
     screenshot("developer-settings");
 
     std::vector<const void*> senders;
@@ -51,6 +53,21 @@ TEST_F(DevSettingControllerTest, TheDesignFlagIsStoredAndListsAreToldToReload) {
     EXPECT_FALSE(packs->presentedViewController());
     EXPECT_EQ(LocalizationViewController::cardsCount(1), "1 card");
     EXPECT_EQ(LocalizationViewController::cardsCount(2), "2 cards");
+}
+
+TEST_F(DevSettingControllerTest, UtilsExportPushesTheExportSceneOnlyWhenAStoryboardHoldsIt) {
+    auto screen = std::make_shared<DevSettingController>();
+    auto navigation = host(screen);
+    run("tap Utils Export");
+    EXPECT_EQ(navigation->topViewController(), screen);
+
+    auto exporter = std::make_shared<platform::UIViewController>();
+    platform::UIStoryboard::registerScene(DevSettingObjectFactory::kUtilExportStoryboard,
+                                          DevSettingObjectFactory::kUtilExportScene,
+                                          [&exporter](platform::UIStoryboard&) { return exporter; });
+    run("tap Utils Export");
+    EXPECT_EQ(navigation->topViewController(), exporter);
+    platform::UIStoryboard::unregisterStoryboard(DevSettingObjectFactory::kUtilExportStoryboard);
 }
 
 }  // namespace
