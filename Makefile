@@ -32,7 +32,7 @@ test: build
 	scripts/check-layering
 	cd $(DEBUG_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# libFuzzer targets built with clang in build/fuzz, each run FUZZ_SECONDS
+# libFuzzer targets built with clang 16 in build/fuzz, each run FUZZ_SECONDS
 # seconds (not part of `make test`: the clang build is a build of its own).
 FUZZ_SECONDS ?= 5
 fuzz:

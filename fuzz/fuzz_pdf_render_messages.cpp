@@ -1,5 +1,6 @@
-// The messages between the app and its PDF render helper: the request the
-// helper decodes, and the reply the app decodes against the pages it asked.
+// The messages between the app and its PDF render helper: the requests the
+// helper decodes (to draw, to measure), and the replies the app decodes
+// against the pages it asked.
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& pages : {std::vector{one}, std::vector{one, other}}) {
         if (const auto replies = PDFRenderMessages::decodeReply(bytes, pages)) {
             if (replies->size() != pages.size() || size > PDFRenderMessages::maxReplySize(pages)) __builtin_trap();
+        }
+    }
+    if (const auto request = PDFRenderMessages::decodeMeasureRequest(bytes)) {
+        if (PDFRenderMessages::encodeMeasureRequest(request->indices, request->document) !=
+            std::vector<std::uint8_t>(data, data + size))
+            __builtin_trap();
+    }
+    for (const std::size_t count : {std::size_t(1), std::size_t(2), PDFRenderMessages::kMaxPages}) {
+        if (const auto reply = PDFRenderMessages::decodeMeasureReply(bytes, count)) {
+            if (size > PDFRenderMessages::maxMeasureReplySize(count) ||
+                reply->sizes.size() != (reply->status == 0 ? count : 0) || reply->pageCount > 0x7fffffffu)
+                __builtin_trap();
         }
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/foundation/BinaryPropertyListStrings.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyListScalarText.h"
+#include "platform/foundation/UnicodeText.h"
 #include "platform/foundation/XMLPropertyListWriter.h"
 
 namespace platform {
@@ -70,9 +71,27 @@ plist_t toPlist(const Value& value) {
     return nullptr;
 }
 
-// Turns a parsed tree into values. `refused` is set when a text holds U+0000,
-// which no value of the app can carry.
-Value fromPlist(plist_t node, int depth, bool& refused) {
+constexpr const char* kWrongFormat =
+    "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format.";
+constexpr const char* kHoldsNul =
+    "The data couldn\xE2\x80\x99t be read because a text in it holds the character U+0000, "
+    "which a property list cannot carry.";
+constexpr const char* kNotUTF8 =
+    "The data couldn\xE2\x80\x99t be read because a text in it is not valid UTF-8.";
+
+// Why a text of a parsed tree cannot be a value; nullptr when it can. Texts
+// hold no U+0000 (no value of the app can carry it) and are valid UTF-8 (the
+// XML reader passes any bytes through, which no list written from them
+// could carry back).
+const char* textRefusal(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return kHoldsNul;
+    if (!unicode::isWellFormedUTF8(text)) return kNotUTF8;
+    return nullptr;
+}
+
+// Turns a parsed tree into values. `refused` is set to the reason when a
+// text or a key cannot be a value (see textRefusal).
+Value fromPlist(plist_t node, int depth, const char*& refused) {
     // A hostile file could nest without end; a property list of the app never
     // goes near this depth.
     if (!node || depth > 512) return {};
@@ -94,6 +113,12 @@ Value fromPlist(plist_t node, int depth, bool& refused) {
                     break;
                 }
                 std::unique_ptr<char, FreeDeleter> owned(key);
+                if (key) {
+                    if (const char* why = textRefusal(key)) {
+                        refused = why;
+                        break;
+                    }
+                }
                 Value child = fromPlist(item, depth + 1, refused);
                 if (key && !child.isNull()) dict[key] = std::move(child);
             }
@@ -116,8 +141,8 @@ Value fromPlist(plist_t node, int depth, bool& refused) {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
             if (!text) return Value(std::string());
-            if (std::memchr(text, 0, length)) {
-                refused = true;
+            if (const char* why = textRefusal(std::string_view(text, length))) {
+                refused = why;
                 return {};
             }
             return Value(std::string(text, length));
@@ -162,12 +187,6 @@ Error formatError(const std::string& why) {
     return Error::withDescription(NSCocoaErrorDomain, 3840, why);
 }
 
-constexpr const char* kWrongFormat =
-    "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format.";
-constexpr const char* kHoldsNul =
-    "The data couldn\xE2\x80\x99t be read because a text in it holds the character U+0000, "
-    "which a property list cannot carry.";
-
 }  // namespace
 
 std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) {
@@ -205,10 +224,10 @@ std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) {
         fail(error, formatError(kWrongFormat));
         return std::nullopt;
     }
-    bool refused = false;
+    const char* refused = nullptr;
     Value value = fromPlist(root, 0, refused);
     if (refused) {
-        fail(error, formatError(kHoldsNul));
+        fail(error, formatError(refused));
         return std::nullopt;
     }
     return value;

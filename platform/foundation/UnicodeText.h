@@ -23,6 +23,9 @@ std::string encodeUTF8(std::u32string_view codePoints);
 void appendUTF8(std::string& out, char32_t codePoint);
 // True when every byte is below 0x80.
 bool isASCII(std::string_view text);
+// True when the whole text is well-formed UTF-8 (no byte that sequenceLength
+// refuses).
+bool isWellFormedUTF8(std::string_view text);
 
 // UTF-16 code units of the text, and back (a lone surrogate becomes U+FFFD).
 std::u16string toUTF16(std::string_view text);

@@ -70,6 +70,12 @@ bool FileImportManager::moveFileInPrepareForImportFromPath(const fs::path& sourc
         refuse(platform::Error::withDescription(platform::NSCocoaErrorDomain, 4, "Not a file name: " + name));
         return false;
     }
+    // A link is never taken in: what it points to was not handed over.
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(source, linkError))) {
+        refuse(platform::Error::withDescription(platform::NSCocoaErrorDomain, 4, "A link, not a file: " + name));
+        return false;
+    }
     platform::Error error;
     if (!platform::NSFileManager::createDirectoryAtPath(folder_, &error)) {
         refuse(error);

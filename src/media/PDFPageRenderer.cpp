@@ -162,11 +162,23 @@ const std::filesystem::path& PDFPageRenderer::defaultRenderHelper() {
     return helper;
 }
 
-PDFPageRenderer::PDFPageRenderer(std::unique_ptr<PDFPagePainter> painter) : painter_(std::move(painter)) {}
+// What the helper measured of a document.
+struct PDFPageRenderer::Outline {
+    int pageCount = 0;
+    std::vector<CGSize> sizes;
+};
+
+PDFPageRenderer::PDFPageRenderer(platform::Bytes data, RenderBounds bounds, int pageCount)
+    : data_(std::move(data)), bounds_(std::move(bounds)), pageCount_(pageCount) {}
 
 PDFPageRenderer::~PDFPageRenderer() = default;
 
 std::unique_ptr<PDFPageRenderer> PDFPageRenderer::open(const std::filesystem::path& path, Error* error) {
+    return open(path, RenderBounds{}, error);
+}
+
+std::unique_ptr<PDFPageRenderer> PDFPageRenderer::open(const std::filesystem::path& path, const RenderBounds& bounds,
+                                                       Error* error) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
@@ -183,10 +195,15 @@ std::unique_ptr<PDFPageRenderer> PDFPageRenderer::open(const std::filesystem::pa
         refuse(error, PDFPageRendererError::Unreadable, "cannot read " + path.filename().string());
         return nullptr;
     }
-    return openData(std::move(*data), error);
+    return openData(std::move(*data), bounds, error);
 }
 
 std::unique_ptr<PDFPageRenderer> PDFPageRenderer::openData(platform::Bytes data, Error* error) {
+    return openData(std::move(data), RenderBounds{}, error);
+}
+
+std::unique_ptr<PDFPageRenderer> PDFPageRenderer::openData(platform::Bytes data, const RenderBounds& bounds,
+                                                           Error* error) {
     if (data.size() > kMaxFileSize) {
         refuse(error, PDFPageRendererError::TooLarge, "document of " + std::to_string(data.size()) + " bytes");
         return nullptr;
@@ -198,26 +215,70 @@ std::unique_ptr<PDFPageRenderer> PDFPageRenderer::openData(platform::Bytes data,
         refuse(error, PDFPageRendererError::NotPDF, "no PDF header");
         return nullptr;
     }
-    std::string reason;
-    auto painter = PDFPagePainter::open(std::move(data), nullptr, &reason);
-    if (!painter) {
-        refuse(error, PDFPageRendererError::NotPDF, reason);
-        return nullptr;
-    }
-    return std::unique_ptr<PDFPageRenderer>(new PDFPageRenderer(std::move(painter)));
+    std::vector<std::int32_t> first(kMeasuredAtOpening);
+    for (int i = 0; i < kMeasuredAtOpening; ++i) first[std::size_t(i)] = i;
+    const auto outline = measure(data, first, bounds, error);
+    if (!outline) return nullptr;
+    std::unique_ptr<PDFPageRenderer> document(new PDFPageRenderer(std::move(data), bounds, outline->pageCount));
+    for (int i = 0; i < std::min(kMeasuredAtOpening, outline->pageCount); ++i)
+        document->sizes_[i] = outline->sizes[std::size_t(i)];
+    return document;
 }
 
-int PDFPageRenderer::pageCount() const { return painter_->pageCount(); }
+std::optional<PDFPageRenderer::Outline> PDFPageRenderer::measure(const platform::Bytes& data,
+                                                                 const std::vector<std::int32_t>& indices,
+                                                                 const RenderBounds& bounds, Error* error) {
+    const std::string what = "opening the document";
+    const auto request = PDFRenderMessages::encodeMeasureRequest(indices, data);
+    if (request.empty()) {
+        refuse(error, PDFPageRendererError::BadPage, what + ": no request for it");
+        return std::nullopt;
+    }
+    if (bounds.helper.empty()) {
+        refuse(error, PDFPageRendererError::RenderStopped, what + ": no render helper was found");
+        return std::nullopt;
+    }
+    const auto result = BoundedHelperProcess::run(bounds.helper, request,
+                                                  PDFRenderMessages::maxMeasureReplySize(indices.size()), bounds.limits);
+    if (result.outcome != BoundedHelperProcess::Outcome::Finished) {
+        refuse(error, PDFPageRendererError::RenderStopped, what + ": the render helper " + result.reason());
+        return std::nullopt;
+    }
+    const auto reply = PDFRenderMessages::decodeMeasureReply(result.output, indices.size());
+    if (!reply) {
+        refuse(error, PDFPageRendererError::RenderStopped, what + ": the render helper answered nonsense");
+        return std::nullopt;
+    }
+    switch (static_cast<PDFPagePainter::Status>(reply->status)) {
+        case PDFPagePainter::Status::Drawn:
+            break;
+        case PDFPagePainter::Status::Encrypted:
+            refuse(error, PDFPageRendererError::NotPDF, "the document is encrypted");
+            return std::nullopt;
+        default:
+            refuse(error, PDFPageRendererError::NotPDF, "unparsable document");
+            return std::nullopt;
+    }
+    Outline outline{static_cast<int>(reply->pageCount), {}};
+    for (const auto& size : reply->sizes) outline.sizes.push_back({size.width, size.height});
+    return outline;
+}
+
+int PDFPageRenderer::pageCount() const { return pageCount_; }
 
 CGSize PDFPageRenderer::pageSize(int index) const {
-    const auto size = painter_->pageSize(index);
-    return {size.width, size.height};
+    if (index < 0 || index >= pageCount_) return {};
+    if (const auto known = sizes_.find(index); known != sizes_.end()) return known->second;
+    const auto outline = measure(data_, {index}, bounds_, nullptr);
+    const CGSize size = outline && outline->pageCount == pageCount_ ? outline->sizes.front() : CGSize{};
+    sizes_[index] = size;
+    return size;
 }
 
 bool PDFPageRenderer::checkPage(int index, Error* error) const {
-    if (index < 0 || index >= painter_->pageCount())
+    if (index < 0 || index >= pageCount_)
         return refuse(error, PDFPageRendererError::NoSuchPage, "no " + pageName(index));
-    const auto size = painter_->pageSize(index);
+    const auto size = pageSize(index);
     const auto usable = [](double side) { return std::isfinite(side) && side > 0 && side <= kMaxPageSide; };
     if (!usable(size.width) || !usable(size.height))
         return refuse(error, PDFPageRendererError::TooLarge,
@@ -246,7 +307,7 @@ bool PDFPageRenderer::drawPage(int index, platform::CGContext& context, const CG
 bool PDFPageRenderer::drawPages(const std::vector<Page>& pages, Error* error) {
     std::vector<PDFRenderMessages::PageRequest> requests;
     for (const auto& page : pages) requests.push_back(page.placement.request);
-    const auto bytes = PDFRenderMessages::encodeRequest(requests, painter_->data());
+    const auto bytes = PDFRenderMessages::encodeRequest(requests, data_);
     const std::string what = pages.size() == 1 ? "drawing " + pageName(pages[0].placement.request.index)
                                                : "drawing " + std::to_string(pages.size()) + " pages";
     if (bytes.empty()) return refuse(error, PDFPageRendererError::BadPage, what + ": no request for it");

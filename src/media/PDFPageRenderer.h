@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/BoundedHelperProcess.h"
@@ -17,8 +19,6 @@ class CGContext;
 class UIImage;
 }  // namespace platform
 
-class PDFPagePainter;
-
 inline constexpr const char* PDFPageRendererErrorDomain = "PDFPageRendererErrorDomain";
 enum class PDFPageRendererError {
     Unreadable = 1,
@@ -26,7 +26,8 @@ enum class PDFPageRendererError {
     NotPDF = 3,
     NoSuchPage = 4,
     BadPage = 5,
-    RenderStopped = 6,  // the drawing broke its time or memory bound, crashed, or answered nonsense
+    RenderStopped = 6,  // the helper, opening or drawing, broke its time or memory bound, crashed,
+                        // answered nonsense or was not found
 };
 
 // A PDF document opened for drawing its pages, read from a file of the vault
@@ -34,12 +35,15 @@ enum class PDFPageRendererError {
 // bounded by the limits below, and a document that breaks them or does not
 // parse is refused with a logged reason, never drawn.
 //
-// Pages are drawn by the render helper program (kRenderHelperName) in a
-// process of its own, bounded in time and memory (see BoundedHelperProcess):
-// a page that would keep the PDF library busy or make it swell is stopped at
-// the bound and gives no drawing, with the reason logged. Every call that
-// draws starts the helper once, for all the pages it draws. The app checks
-// all the helper answers (its exit, the length and size of every bitmap).
+// The PDF library never reads the document in the app's process: the render
+// helper program (kRenderHelperName) opens it in a process of its own,
+// bounded in time and memory (see BoundedHelperProcess), both to open it
+// (its page count and the sizes of its first pages, one run of the helper)
+// and to draw pages (one run for all the pages a call draws). A document
+// that would keep the PDF library busy or make it swell is stopped at the
+// bound and is not opened, or gives no drawing, with the reason logged. The
+// app checks all the helper answers (its exit, the counts and sizes, the
+// length and size of every bitmap).
 // Safe to use from several threads on different instances; an instance is
 // used from one thread at a time.
 class PDFPageRenderer {
@@ -51,8 +55,9 @@ public:
     // The most pixels one page drawing may cover.
     static constexpr std::size_t kMaxRenderPixelCount = std::size_t(16) * 1024 * 1024;
 
-    // The bounds of one call that draws: the helper is killed this long after
-    // its start, or when its resident memory grows past this.
+    // The bounds of one run of the helper (an opening, or a call that draws):
+    // it is killed this long after its start, or when its resident memory
+    // grows past this.
     static constexpr std::chrono::milliseconds kRenderTimeLimit{5000};
     static constexpr std::size_t kRenderMemoryLimit = std::size_t(256) * 1024 * 1024;
     // The helper program, looked for beside the running program.
@@ -73,17 +78,27 @@ public:
     PDFPageRenderer(const PDFPageRenderer&) = delete;
     PDFPageRenderer& operator=(const PDFPageRenderer&) = delete;
 
-    // The document in the file; nullptr with the reason (logged and in
-    // `error`) for a missing, oversized, encrypted or unparsable file.
+    // The document in the file, opened by the helper within `bounds` (which
+    // its drawings keep); nullptr with the reason (logged and in `error`)
+    // for a missing, oversized, encrypted or unparsable file, or one whose
+    // opening broke the bounds (RenderStopped).
     static std::unique_ptr<PDFPageRenderer> open(const std::filesystem::path& path, platform::Error* error = nullptr);
+    static std::unique_ptr<PDFPageRenderer> open(const std::filesystem::path& path, const RenderBounds& bounds,
+                                                 platform::Error* error = nullptr);
     // The same for bytes held in memory.
     static std::unique_ptr<PDFPageRenderer> openData(platform::Bytes data, platform::Error* error = nullptr);
+    static std::unique_ptr<PDFPageRenderer> openData(platform::Bytes data, const RenderBounds& bounds,
+                                                     platform::Error* error = nullptr);
 
     int pageCount() const;
-    // The page's size in points, its rotation applied; {0, 0} for no such page.
+    // The page's size in points, its rotation applied; {0, 0} for no such
+    // page, or when the helper could not measure it. The sizes of the first
+    // kMeasuredAtOpening pages come with the opening; a later page's size
+    // costs a run of the helper, once.
     platform::CGSize pageSize(int index) const;
+    static constexpr int kMeasuredAtOpening = 16;
 
-    // The bounds of this document's drawings (the defaults above unless set).
+    // The bounds of this document's drawings (those it was opened with unless set).
     const RenderBounds& renderBounds() const { return bounds_; }
     void setRenderBounds(RenderBounds bounds) { bounds_ = std::move(bounds); }
 
@@ -108,11 +123,19 @@ public:
 
 private:
     struct Page;
-    explicit PDFPageRenderer(std::unique_ptr<PDFPagePainter> painter);
+    struct Outline;
+    PDFPageRenderer(platform::Bytes data, RenderBounds bounds, int pageCount);
 
+    // The page count and the sizes of the pages at `indices`, measured by the
+    // helper; nullopt with the reason when it could not.
+    static std::optional<Outline> measure(const platform::Bytes& data, const std::vector<std::int32_t>& indices,
+                                          const RenderBounds& bounds, platform::Error* error);
     bool checkPage(int index, platform::Error* error) const;
     bool drawPages(const std::vector<Page>& pages, platform::Error* error);
 
-    std::unique_ptr<PDFPagePainter> painter_;
+    platform::Bytes data_;
     RenderBounds bounds_;
+    int pageCount_ = 0;
+    // Sizes measured so far, by page index.
+    mutable std::map<int, platform::CGSize> sizes_;
 };

@@ -1,6 +1,7 @@
 #include "media/PDFRenderMessages.h"
 
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,8 @@ namespace {
 
 constexpr std::uint8_t kRequestMagic[4] = {'K', 'P', 'R', 'Q'};
 constexpr std::uint8_t kReplyMagic[4] = {'K', 'P', 'R', 'P'};
+constexpr std::uint8_t kMeasureMagic[4] = {'K', 'P', 'R', 'M'};
+constexpr std::uint8_t kMeasureReplyMagic[4] = {'K', 'P', 'R', 'S'};
 
 class Writer {
 public:
@@ -179,4 +182,81 @@ std::optional<std::vector<PDFRenderMessages::PageReply>> PDFRenderMessages::deco
     }
     if (reader.remaining() != 0) return std::nullopt;
     return replies;
+}
+
+std::vector<std::uint8_t> PDFRenderMessages::encodeMeasureRequest(const std::vector<std::int32_t>& indices,
+                                                                 std::span<const std::uint8_t> document) {
+    if (indices.empty() || indices.size() > kMaxPages || document.size() > kMaxDocumentSize) return {};
+    std::vector<std::uint8_t> out;
+    out.reserve(kMeasureHeaderSize + indices.size() * 4 + document.size());
+    Writer writer(out);
+    writer.bytes(kMeasureMagic, 4);
+    writer.u32(kVersion);
+    writer.u32(static_cast<std::uint32_t>(indices.size()));
+    writer.u64(document.size());
+    for (const auto index : indices) writer.i32(index);
+    writer.bytes(document.data(), document.size());
+    return out;
+}
+
+std::optional<PDFRenderMessages::MeasureRequest> PDFRenderMessages::decodeMeasureRequest(
+    std::span<const std::uint8_t> bytes) {
+    Reader reader(bytes);
+    if (!reader.magic(kMeasureMagic) || reader.u32() != kVersion) return std::nullopt;
+    const auto count = reader.u32();
+    const auto documentSize = reader.u64();
+    if (!count || !documentSize || *count == 0 || *count > kMaxPages || *documentSize > kMaxDocumentSize)
+        return std::nullopt;
+    MeasureRequest request;
+    request.indices.reserve(*count);
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        const auto index = reader.i32();
+        if (!index) return std::nullopt;
+        request.indices.push_back(*index);
+    }
+    if (reader.remaining() != *documentSize) return std::nullopt;
+    const auto document = reader.take(static_cast<std::size_t>(*documentSize));
+    request.document.assign(document->begin(), document->end());
+    return request;
+}
+
+std::vector<std::uint8_t> PDFRenderMessages::encodeMeasureReply(const MeasureReply& reply) {
+    std::vector<std::uint8_t> out;
+    Writer writer(out);
+    writer.bytes(kMeasureReplyMagic, 4);
+    writer.u32(reply.status);
+    writer.u32(reply.pageCount);
+    if (reply.status == 0) {
+        for (const auto& size : reply.sizes) {
+            writer.f64(size.width);
+            writer.f64(size.height);
+        }
+    }
+    return out;
+}
+
+std::optional<PDFRenderMessages::MeasureReply> PDFRenderMessages::decodeMeasureReply(
+    std::span<const std::uint8_t> bytes, std::size_t indexCount) {
+    if (indexCount == 0 || indexCount > kMaxPages) return std::nullopt;
+    Reader reader(bytes);
+    if (!reader.magic(kMeasureReplyMagic)) return std::nullopt;
+    const auto status = reader.u32();
+    const auto pageCount = reader.u32();
+    if (!status || !pageCount || *pageCount > std::uint32_t(INT32_MAX)) return std::nullopt;
+    MeasureReply reply{*status, *pageCount, {}};
+    if (*status == 0) {
+        reply.sizes.reserve(indexCount);
+        for (std::size_t i = 0; i < indexCount; ++i) {
+            const auto width = reader.f64();
+            const auto height = reader.f64();
+            if (!width || !height) return std::nullopt;
+            reply.sizes.push_back({*width, *height});
+        }
+    }
+    if (reader.remaining() != 0) return std::nullopt;
+    return reply;
+}
+
+std::size_t PDFRenderMessages::maxMeasureReplySize(std::size_t indexCount) {
+    return kMeasureReplyHeaderSize + indexCount * 16;
 }

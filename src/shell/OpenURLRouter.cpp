@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/NSURL+Utils.h"
@@ -30,21 +31,29 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-// The local path of a "file://" URL, decoded; none for any other URL, or for
-// a path with a NUL byte: the system calls would stop at it, on a file other
-// than the one whose name is checked.
-std::optional<std::string> filePath(const std::string& url) {
+// What a URL names as a local file.
+struct FileTarget {
+    // The decoded path; none for another URL or one that does not decode.
+    std::optional<std::string> path;
+    // The decoded path holds a NUL byte (and is none).
+    bool holdsNul = false;
+};
+
+// The local path of a "file://" URL, decoded; none for any other URL. A path
+// with a NUL byte is none and refused: the system calls would stop at it, on
+// a file other than the one whose name is checked.
+FileTarget filePath(const std::string& url) {
     constexpr std::string_view prefix = "file://";
-    if (url.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    if (url.compare(0, prefix.size(), prefix) != 0) return {};
     std::string rest = url.substr(prefix.size());
     // "file://localhost/path" names the same file as "file:///path".
     if (rest.compare(0, 9, "localhost") == 0) rest.erase(0, 9);
-    if (rest.empty() || rest.front() != '/') return std::nullopt;
+    if (rest.empty() || rest.front() != '/') return {};
     const auto end = rest.find_first_of("?#");
     if (end != std::string::npos) rest.erase(end);
     std::optional<std::string> path = Utils::percentDecoded(rest);
-    if (path && path->find('\0') != std::string::npos) return std::nullopt;
-    return path;
+    if (path && path->find('\0') != std::string::npos) return {std::nullopt, true};
+    return {path, false};
 }
 
 }  // namespace
@@ -75,9 +84,19 @@ OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::s
         return Route::CrashClient;
     }
     DDLogInfo("before openURL: {}", redactedForLog(url));
-    if (const auto path = filePath(url)) {
+    const FileTarget target = filePath(url);
+    if (target.holdsNul) {
+        DDLogWarn("A handed file URL with an escaped NUL was refused");
+        return Route::FileRefused;
+    }
+    if (const auto& path = target.path) {
         std::error_code error;
-        if (fs::is_regular_file(*path, error)) {
+        // A link is refused where it is: what it points to was never handed over.
+        if (fs::is_symlink(fs::symlink_status(*path, error))) {
+            DDLogWarn("A handed file that is a symbolic link was refused");
+            return Route::FileRefused;
+        }
+        if (fs::is_regular_file(fs::symlink_status(*path, error))) {
             const fs::path file(*path);
             const std::string name = file.filename().string();
             if (!isAcceptableFileName(name)) {

@@ -12,8 +12,9 @@ namespace kestrin {
 //   3. the crash client's own scheme ("ha" and its app identifier): handed
 //      to the crash client;
 //   4. a file URL of an existing file: moved into the folder of files
-//      waiting for import (a name with "/", "..", or control characters is
-//      refused and the file left where it is), and its folder removed when
+//      waiting for import (a name with "/", "..", or control characters, a
+//      path with an escaped NUL, and a symbolic link are refused and left
+//      where they are), and its folder removed when
 //      that leaves it empty; while the vault is open it posts
 //      "importSharedItems" so that the door offers the import at once (while
 //      locked, the offer waits for the next unlock; during the first

@@ -54,10 +54,22 @@ platform::Error ioError(const fs::path& path) {
     return platform::NSFileManager::posixError(errno ? errno : EIO, path);
 }
 
+// Makes the archive's file empty and owner-only before the library opens it,
+// which keeps its mode: the library's own creation would leave it readable
+// by everyone the umask allows. A link in its place is refused.
+bool createOwnerOnly(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // Owns an archive being written; closes (and so finishes) it once.
 class ZipWriter {
 public:
-    explicit ZipWriter(const fs::path& path) : handle_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {}
+    explicit ZipWriter(const fs::path& path)
+        : handle_(createOwnerOnly(path) ? zipOpen64(path.c_str(), APPEND_STATUS_CREATE) : nullptr) {}
     ~ZipWriter() {
         if (handle_) zipClose(handle_, nullptr);
     }

@@ -15,7 +15,8 @@ namespace kestrin {
 // in items today). Archives are standard zip files: one deflated entry per
 // file; a folder contributes an entry for every file below it, named by the
 // folder's name, "/" and the path below the folder; empty folders are not
-// stored; a file given directly is stored under its own name.
+// stored; a file given directly is stored under its own name. An archive
+// written is owner-only (0600) from its creation on.
 //
 // Everything streams through a small buffer, whatever the size of the files.
 // Archives are outside input: unpacking refuses entries with an absolute path,

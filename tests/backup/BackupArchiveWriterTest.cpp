@@ -1,4 +1,5 @@
 #include "backup/BackupArchiveWriter.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ TEST_F(BackupArchiveWriterTest, AnAutomaticBackupCarriesTheKeyFileAndItsHeader) 
     // "keys.plist" is the key file as stored.
     EXPECT_EQ(*platform::PropertyList::readFile(unpacked / "keys.plist"),
               *platform::PropertyList::readFile(EncFileManagement::fileAppKeys()));
+}
+
+// Both kinds of archive are owner-only from their creation, whatever the
+// umask lets files be.
+TEST_F(BackupArchiveWriterTest, TheArchiveIsOwnerOnly) {
+    struct Umask {
+        mode_t previous = ::umask(022);
+        ~Umask() { ::umask(previous); }
+    } restoreUmask;
+    for (const std::optional<std::string>& password : {std::optional<std::string>(kBackupPassword),
+                                                       std::optional<std::string>()}) {
+        const auto outcome = backup(password);
+        ASSERT_TRUE(outcome.ok);
+        EXPECT_EQ(fs::status(*outcome.text).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << *outcome.text;
+    }
 }
 
 TEST_F(BackupArchiveWriterTest, NoKeysNoArchive) {

@@ -115,6 +115,17 @@ TEST_F(FileImportManagerTest, NamesAreOnePlainComponentAndOutsideFilesAreCopied)
     // A file that cannot be read leaves what waited.
     EXPECT_FALSE(manager->moveFileInPrepareForImportFromPath(root() / "missing.vqbx", "missing.vqbx"));
     EXPECT_EQ(waiting(), (std::set<std::string>{"photo.jpg"}));
+
+    // A link, in the inbox or outside it, is refused and left where it is.
+    writeFile(root() / "secret.key", "key");
+    fs::create_directories(inbox);
+    for (const fs::path& link : {inbox / "linked.pdf", root() / "elsewhere" / "linked.pdf"}) {
+        SCOPED_TRACE(link.string());
+        fs::create_symlink(root() / "secret.key", link);
+        EXPECT_FALSE(manager->moveFileInPrepareForImportFromPath(link, "linked.pdf"));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    }
+    EXPECT_EQ(waiting(), (std::set<std::string>{"photo.jpg"}));
 }
 
 TEST_F(FileImportManagerTest, FoldersAreNotOffered) {

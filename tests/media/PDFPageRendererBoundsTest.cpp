@@ -23,6 +23,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIImage.h"
 #include "tests/support/MinimalPDF.h"
+#include "tests/support/TestPaths.h"
 #include "ui/common/UIImage+Extras.h"
 
 namespace {
@@ -129,6 +130,26 @@ protected:
     std::filesystem::path fakeHelper(const std::string& name, const std::string& body) {
         media::test::writeScript(file(name), body);
         return file(name);
+    }
+    struct BrokenHelper {
+        const char* name;
+        std::filesystem::path helper;
+    };
+    // Helpers that answer nothing usable, and helpers that cannot be run.
+    std::vector<BrokenHelper> brokenHelpers() {
+        return {
+            {"answers garbage", fakeHelper("garbage", "cat >/dev/null; head -c 80016 /dev/urandom")},
+            {"answers nothing", fakeHelper("silent", "cat >/dev/null")},
+            {"answers a bitmap of another size",
+             fakeHelper("small", "cat >/dev/null; printf 'KPRP\\000\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000abcd'")},
+            {"answers a good header then too little", fakeHelper("short", "cat >/dev/null; printf 'KPRP\\000\\000\\000\\000"
+                                                                           "\\310\\000\\000\\000\\144\\000\\000\\000abcd'")},
+            {"fails", fakeHelper("fails", "cat >/dev/null; exit 1")},
+            {"crashes", fakeHelper("crashes", "kill -SEGV $$")},
+            {"never answers", fakeHelper("hangs", "exec sleep 30")},
+            {"does not exist", file("missing-helper")},
+            {"was not found", ""},
+        };
     }
 };
 
@@ -258,16 +279,14 @@ TEST_F(PDFPageRendererBoundsTest, SeveralThreadsDrawAtOnce) {
             threads.emplace_back([&, t] {
                 // Half draw the open book's two pages, half one page each.
                 platform::Error error;
-                auto document = PDFPageRenderer::open(path, &error);
-                if (document) {
-                    // This case is about threads, not the bounds: a loaded machine may start
-                    // a sanitized helper slowly, and four sanitized helpers starting at once
-                    // may show more resident memory than one, so both bounds are generous here.
-                    auto bounds = document->renderBounds();
-                    bounds.limits.time = std::chrono::seconds(60);
-                    bounds.limits.memoryBytes = std::size_t(2) * 1024 * 1024 * 1024;
-                    document->setRenderBounds(bounds);
-                }
+                // This case is about threads, not the bounds: a loaded machine may start
+                // a sanitized helper slowly, and four sanitized helpers starting at once
+                // may show more resident memory than one, so both bounds (of the opening
+                // and of the drawings) are generous here.
+                PDFPageRenderer::RenderBounds bounds;
+                bounds.limits.time = std::chrono::seconds(60);
+                bounds.limits.memoryBytes = std::size_t(2) * 1024 * 1024 * 1024;
+                auto document = PDFPageRenderer::open(path, bounds, &error);
                 const auto images = !document      ? std::vector<std::shared_ptr<platform::UIImage>>{}
                                     : t % 2 == 0 ? document->imagesOfPages({0, 1}, {65, 90}, 2, &error)
                                                  : document->imagesOfPages({t % 4 == 1 ? 0 : 1}, {100, 50}, 2, &error);
@@ -287,24 +306,7 @@ TEST_F(PDFPageRendererBoundsTest, SeveralThreadsDrawAtOnce) {
 TEST_F(PDFPageRendererBoundsTest, AHelperThatFailsOrAnswersNonsenseGivesNoDrawing) {
     auto document = openPages({{200, 100, media::test::kRed, media::test::kBlue}});
     ASSERT_TRUE(document);
-    struct Case {
-        const char* name;
-        std::filesystem::path helper;
-    };
-    const std::vector<Case> cases{
-        {"answers garbage", fakeHelper("garbage", "cat >/dev/null; head -c 80016 /dev/urandom")},
-        {"answers nothing", fakeHelper("silent", "cat >/dev/null")},
-        {"answers a bitmap of another size",
-         fakeHelper("small", "cat >/dev/null; printf 'KPRP\\000\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000abcd'")},
-        {"answers a good header then too little", fakeHelper("short", "cat >/dev/null; printf 'KPRP\\000\\000\\000\\000"
-                                                                       "\\310\\000\\000\\000\\144\\000\\000\\000abcd'")},
-        {"fails", fakeHelper("fails", "cat >/dev/null; exit 1")},
-        {"crashes", fakeHelper("crashes", "kill -SEGV $$")},
-        {"never answers", fakeHelper("hangs", "exec sleep 30")},
-        {"does not exist", file("missing-helper")},
-        {"was not found", ""},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : brokenHelpers()) {
         auto bounds = document->renderBounds();
         bounds.limits.time = 500ms;
         bounds.helper = c.helper;
@@ -313,6 +315,62 @@ TEST_F(PDFPageRendererBoundsTest, AHelperThatFailsOrAnswersNonsenseGivesNoDrawin
         EXPECT_FALSE(document->imageOfPage(0, {200, 100}, 1, &error)) << c.name;
         EXPECT_EQ(error.code, long(PDFPageRendererError::RenderStopped)) << c.name;
         EXPECT_TRUE(noChildLeft()) << c.name;
+    }
+}
+
+// The document is opened by the helper too: without a helper that answers,
+// nothing is opened, and the library never reads it in this process.
+TEST_F(PDFPageRendererBoundsTest, AHelperThatFailsOrAnswersNonsenseOpensNothing) {
+    const auto path = file("page.pdf");
+    ASSERT_TRUE(media::test::writePdf(path, {{200, 100, media::test::kRed, media::test::kBlue}}));
+    auto cases = brokenHelpers();
+    cases.push_back({"answers a size short",
+                     fakeHelper("short-outline", "cat >/dev/null; printf 'KPRS\\000\\000\\000\\000\\001\\000\\000\\000'")});
+    for (const auto& c : cases) {
+        PDFPageRenderer::RenderBounds bounds;
+        bounds.limits.time = 500ms;
+        bounds.helper = c.helper;
+        platform::Error error;
+        EXPECT_FALSE(PDFPageRenderer::open(path, bounds, &error)) << c.name;
+        EXPECT_EQ(error.code, long(PDFPageRendererError::RenderStopped)) << c.name;
+        EXPECT_TRUE(noChildLeft()) << c.name;
+    }
+}
+
+// Documents that make the PDF library swell or stall while it only reads
+// their structure (a cross-reference table or stream declaring 33 million
+// objects in a few hundred bytes, a page tree nested 200,000 deep) are
+// refused at the bounds of the opening, which the app's process never shares.
+TEST_F(PDFPageRendererBoundsTest, ADocumentThatSwellsOrStallsItsOpeningIsRefusedAtTheBounds) {
+    std::vector<std::string> tree{"<< /Type /Catalog /Pages 2 0 R >>"};
+    constexpr int kDepth = 200'000;
+    for (int level = 0; level < kDepth; ++level)
+        tree.push_back("<< /Type /Pages /Kids [" + std::to_string(level + 3) + " 0 R] /Count 1 >>");
+    tree.push_back("<< /Type /Page /MediaBox [0 0 200 200] >>");
+    const std::string deep = kestrin::test::pdfFromObjects(tree);
+    const auto fixtures = kestrin::test::testFixturesFolder() / "pdf";
+    struct Case {
+        const char* name;
+        platform::Bytes bytes;
+    };
+    const std::vector<Case> cases{
+        {"a table stream of 33 million objects", media::test::readBytes(fixtures / "xref-stream-size-33M.pdf")},
+        {"a table of 33 million objects", media::test::readBytes(fixtures / "xref-table-33M.pdf")},
+        {"a deep page tree", platform::Bytes(deep.begin(), deep.end())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const auto path = file("hostile.pdf");
+        media::test::writeBytes(path, c.bytes);
+        platform::Error error;
+        auto watch = std::make_unique<HelperMemoryWatch>();
+        EXPECT_FALSE(PDFPageRenderer::open(path, &error));
+        EXPECT_EQ(error.code, long(PDFPageRendererError::RenderStopped)) << error.localizedDescription();
+        EXPECT_NE(error.localizedDescription().find("limit"), std::string::npos) << error.localizedDescription();
+        EXPECT_LT(watch->largestResidentBytes(), PDFPageRenderer::kRenderMemoryLimit + (size_t(48) << 20));
+        watch.reset();
+        EXPECT_TRUE(noChildLeft());
     }
 }
 

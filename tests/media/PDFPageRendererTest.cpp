@@ -38,6 +38,21 @@ TEST_F(PDFPageRendererTest, OpensPagesAndTellsTheirSizes) {
     EXPECT_EQ(document->pageSize(-1), (platform::CGSize{}));
 }
 
+TEST_F(PDFPageRendererTest, APageBeyondThoseMeasuredAtOpeningIsMeasuredWhenAsked) {
+    std::vector<media::test::PdfPage> pages(PDFPageRenderer::kMeasuredAtOpening + 2, {100, 100, kRed, kBlue});
+    pages.back() = {300, 150, kGreen, kWhite};
+    const auto path = file("long.pdf");
+    ASSERT_TRUE(media::test::writePdf(path, pages));
+    auto document = PDFPageRenderer::open(path);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), int(pages.size()));
+    EXPECT_EQ(document->pageSize(int(pages.size()) - 1), (platform::CGSize{300, 150}));
+    EXPECT_EQ(document->pageSize(int(pages.size()) - 2), (platform::CGSize{100, 100}));
+    auto last = document->imageOfPage(int(pages.size()) - 1, {300, 150}, 1);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(pixelNear(pixelAt(last, 50, 75), kGreen));
+}
+
 TEST_F(PDFPageRendererTest, DrawsAPageAtTheAskedSizeShrunkToFitAndCentred) {
     const auto path = file("page.pdf");
     ASSERT_TRUE(media::test::writePdf(path, {{200, 100, kRed, kBlue}}));

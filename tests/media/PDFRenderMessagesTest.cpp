@@ -135,4 +135,79 @@ TEST(PDFRenderMessagesTest, RepliesAreTakenOnlyWhenTheyMatchTheRequest) {
     for (const auto& c : cases) EXPECT_FALSE(M::decodeReply(c.bytes, pages)) << c.name;
 }
 
+TEST(PDFRenderMessagesTest, AMeasureRequestComesBackAsSentAndOnlyWhole) {
+    const Bytes document{'%', 'P', 'D', 'F', '-', 0, 255};
+    const std::vector<std::int32_t> indices{0, 1, -3, 20};
+    const auto good = M::encodeMeasureRequest(indices, document);
+    ASSERT_EQ(good.size(), M::kMeasureHeaderSize + 4 * 4 + document.size());
+    const auto received = M::decodeMeasureRequest(good);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->indices, indices);
+    EXPECT_EQ(received->document, document);
+    // A drawing request is no measure request, nor the other way round.
+    EXPECT_FALSE(M::decodeRequest(good));
+    const auto drawing = twoPages();
+    EXPECT_FALSE(M::decodeMeasureRequest(M::encodeRequest(drawing.pages, drawing.document)));
+
+    EXPECT_TRUE(M::encodeMeasureRequest({}, document).empty());
+    EXPECT_TRUE(M::encodeMeasureRequest(std::vector<std::int32_t>(M::kMaxPages + 1, 0), document).empty());
+    auto setU32 = [](Bytes& bytes, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(value >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    const std::vector<Case> cases{
+        {"empty", [](Bytes& b) { b.clear(); }},
+        {"other version", [&](Bytes& b) { setU32(b, 4, 2); }},
+        {"no pages", [&](Bytes& b) { setU32(b, 8, 0); }},
+        {"too many pages", [&](Bytes& b) { setU32(b, 8, std::uint32_t(M::kMaxPages + 1)); }},
+        {"more pages than sent", [&](Bytes& b) { setU32(b, 8, 5); }},
+        {"document length over the limit", [&](Bytes& b) { setU32(b, 16, 1); }},
+        {"document shorter than told", [](Bytes& b) { b.pop_back(); }},
+        {"bytes after the document", [](Bytes& b) { b.push_back(0); }},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = good;
+        c.damage(bytes);
+        EXPECT_FALSE(M::decodeMeasureRequest(bytes)) << c.name;
+    }
+}
+
+TEST(PDFRenderMessagesTest, AMeasureReplyIsTakenOnlyWhenItMatchesTheRequest) {
+    const M::MeasureReply sent{0, 40, {{200, 100}, {0, 0}}};
+    const auto good = M::encodeMeasureReply(sent);
+    EXPECT_EQ(good.size(), M::maxMeasureReplySize(2));
+    const auto received = M::decodeMeasureReply(good, 2);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->status, 0u);
+    EXPECT_EQ(received->pageCount, 40u);
+    ASSERT_EQ(received->sizes.size(), 2u);
+    EXPECT_EQ(received->sizes[0].width, 200);
+    EXPECT_EQ(received->sizes[0].height, 100);
+    // A refusal carries no sizes.
+    const auto refused = M::decodeMeasureReply(M::encodeMeasureReply({2, 0, {}}), 2);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 2u);
+    EXPECT_TRUE(refused->sizes.empty());
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t indexCount;
+    };
+    const std::vector<Case> cases{
+        {"nothing", {}, 2},
+        {"a size short", M::encodeMeasureReply({0, 40, {{200, 100}}}), 2},
+        {"a size too many", M::encodeMeasureReply({0, 40, {{1, 1}, {1, 1}, {1, 1}}}), 2},
+        {"sizes after a refusal", [&] { auto b = M::encodeMeasureReply({2, 0, {}}); b.resize(b.size() + 32); return b; }(), 2},
+        {"a page count past the largest int", M::encodeMeasureReply({0, 0x80000000u, {{1, 1}, {1, 1}}}), 2},
+        {"bad magic", [&] { auto b = good; b[3] = 'X'; return b; }(), 2},
+        {"a drawing reply", reply({page(0, 1, 1)}, {3}), 1},
+        {"no page asked", good, 0},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(M::decodeMeasureReply(c.bytes, c.indexCount)) << c.name;
+}
+
 }  // namespace

@@ -93,12 +93,25 @@ TEST_F(OpenURLRouterTest, HostileFileNamesAreRefused) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(fs::exists(folder / "x..pdf")) << "a refused file is left where it was";
 
-    // An escaped NUL would make the file named and the file checked two different ones.
+    // An escaped NUL would make the file named and the file checked two
+    // different ones; a link would bring in what it points to, never handed
+    // over. Both are refused, offered to nothing, and left where they are.
     std::ofstream(folder / "secret.key") << "key";
-    const std::string cut = "file://" + (folder / "secret.key").string() + "%00/report.pdf";
-    EXPECT_EQ(OpenURLRouter::openURL(cut, ""), Route::SharingLink);
-    EXPECT_EQ(calls, std::vector<std::string>{"sharing:" + cut});
+    fs::create_symlink(folder / "secret.key", folder / "report.pdf");
+    fs::create_symlink(folder / "nowhere", folder / "dangling.pdf");
+    for (const std::string& url : {"file://" + (folder / "secret.key").string() + "%00/report.pdf",
+                                   "file://" + (folder / "secret.key").string() + "%00",
+                                   "file://" + (folder / "report.pdf").string(),
+                                   "file://localhost" + (folder / "report.pdf").string(),
+                                   "file://" + (folder / "dangling.pdf").string()}) {
+        SCOPED_TRACE(url);
+        calls.clear();
+        EXPECT_EQ(OpenURLRouter::openURL(url, ""), Route::FileRefused);
+        EXPECT_TRUE(calls.empty());
+    }
     EXPECT_TRUE(fs::exists(folder / "secret.key"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "report.pdf")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "dangling.pdf")));
 }
 
 TEST_F(OpenURLRouterTest, ASharingLinkImportsAtOnceOnlyWhileTheVaultIsOpen) {

@@ -1,10 +1,11 @@
 // The PDF render helper: reads one request (PDFRenderMessages) on its
-// standard input until the end of it, draws each page asked with the PDF
-// library and answers the pixels on its standard output. The app starts it
-// for every drawing of a document's pages and kills it when it runs past
-// the app's time or memory bound, so a hostile document can neither stall
-// nor swell the app. It trusts nothing it reads: a request that does not
-// decode ends it with status 2 and no answer.
+// standard input until the end of it, opens the document with the PDF
+// library and either measures it (its page count and the sizes of the pages
+// asked) or draws each page asked, and answers on its standard output. The
+// app starts it to open a document and for every drawing of its pages, and
+// kills it when it runs past the app's time or memory bound, so a hostile
+// document can neither stall nor swell the app. It trusts nothing it reads:
+// a request that does not decode ends it with status 2 and no answer.
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,11 +105,32 @@ void drawPage(const PDFPagePainter& painter, const PDFRenderMessages::PageReques
     for (std::uint32_t y = 0; y < page.height; ++y) writeAll(data + std::size_t(y) * stride, row);
 }
 
+void measure(PDFRenderMessages::MeasureRequest request) {
+    auto status = PDFPagePainter::Status::Drawn;
+    const auto painter = PDFPagePainter::open(std::move(request.document), &status);
+    PDFRenderMessages::MeasureReply reply;
+    reply.status = std::uint32_t(status);
+    if (painter) {
+        reply.pageCount = std::uint32_t(painter->pageCount());
+        for (const auto index : request.indices) {
+            const auto size = painter->pageSize(index);
+            reply.sizes.push_back({size.width, size.height});
+        }
+    }
+    const auto bytes = PDFRenderMessages::encodeMeasureReply(reply);
+    writeAll(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 int main() {
     std::vector<std::uint8_t> bytes;
     if (!readRequest(bytes)) finish(kBadRequest);
+    if (auto outline = PDFRenderMessages::decodeMeasureRequest(bytes)) {
+        std::vector<std::uint8_t>().swap(bytes);
+        measure(std::move(*outline));
+        finish(kAnswered);
+    }
     auto request = PDFRenderMessages::decodeRequest(bytes);
     if (!request) finish(kBadRequest);
     std::vector<std::uint8_t>().swap(bytes);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "ui/cards/PDFObjectRewriter.h"
@@ -97,12 +98,15 @@ PDFCrossReference::Outcome PDFCrossReference::read(int fd, uint64_t fileSize) {
     uint64_t base = tableOffset_;
     if (!readAt(fd, base, std::min(kWindow, fileSize - base), window)) return fail(Outcome::ReadFailed, "read");
     PDFTokenizer tokens(window);
+    // A token cut by the end of the window is read again from its start in
+    // the next one; cut by the end of the file (or longer than a window), it
+    // never ends, and the table is cut there.
     auto next = [&]() -> std::optional<PDFToken> {
         for (;;) {
             auto token = tokens.next();
             if (token || tokens.failed()) return token;
             const uint64_t consumed = base + tokens.position();
-            if (consumed >= fileSize || (consumed == base && window.size() >= kWindow)) return std::nullopt;
+            if (base + window.size() >= fileSize || consumed == base) return std::nullopt;
             base = consumed;
             if (!readAt(fd, base, std::min(kWindow, fileSize - base), window)) return std::nullopt;
             tokens = PDFTokenizer(window);
@@ -121,7 +125,9 @@ PDFCrossReference::Outcome PDFCrossReference::read(int fd, uint64_t fileSize) {
         if (token->text == "trailer") break;
         const auto start = unsignedOf(token);
         const auto count = unsignedOf(next());
-        if (!start || !count || *start > maxObjects || *count > maxObjects - *start)
+        // Each entry takes 20 bytes: no more of them than the bytes that remain.
+        const uint64_t remaining = fileSize - std::min(fileSize, base + tokens.position());
+        if (!start || !count || *start > maxObjects || *count > maxObjects - *start || *count > remaining / 20 + 1)
             return fail(Outcome::Malformed, "bad subsection");
         if (offsets_.size() < *start + *count) offsets_.resize(*start + *count, 0);
         for (uint64_t i = 0; i < *count; ++i) {

@@ -166,6 +166,46 @@ TEST(PropertyList, ATextHoldingUPlus0000IsRefusedWithoutStoppingTheProcess) {
     EXPECT_EQ((*clean)["Ã©#b"], Value("a#b"));
 }
 
+// The XML reader passes any bytes of a text through; a binary list written
+// from them could not be read back. Such a list is refused on reading.
+TEST(PropertyList, AnXMLTextThatIsNotUTF8IsRefused) {
+    auto xml = [](const std::string& key, const std::string& text) {
+        const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>" +
+                                     key + "</key>\n<string>" + text + "</string>\n</dict>\n</plist>\n";
+        return Bytes(document.begin(), document.end());
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a stray continuation byte in a value", xml("k", "a\x80" "b")},
+        {"a cut sequence in a value", xml("k", "caf\xC3")},
+        {"an overlong form in a value", xml("k", "\xC0\xAF")},
+        {"a surrogate in a value", xml("k", "\xED\xA0\x80")},
+        {"a Latin-1 key", xml("caf\xE9", "v")},
+        {"in a nested array", [] {
+             const std::string document = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><array>"
+                                          "<string>ok</string><string>\xFF</string></array></array></plist>";
+             return Bytes(document.begin(), document.end());
+         }()},
+    };
+    for (const auto& c : cases) {
+        platform::Error error;
+        EXPECT_FALSE(PropertyList::read(c.bytes, &error)) << c.name;
+        EXPECT_EQ(error.domain, platform::NSCocoaErrorDomain) << c.name;
+        EXPECT_NE(error.localizedDescription().find("UTF-8"), std::string::npos)
+            << c.name << ": " << error.localizedDescription();
+    }
+    // Well-formed texts of every length of sequence read back and survive the binary form.
+    const auto good = PropertyList::read(xml("cl\xC3\xA9", "\xE2\x82\xAC \xF0\x9F\x94\x91 \xC3\xA9"));
+    ASSERT_TRUE(good);
+    const auto again = PropertyList::read(PropertyList::write(*good, PropertyList::Format::Binary));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *good);
+    EXPECT_EQ((*again)["cl\xC3\xA9"], Value("\xE2\x82\xAC \xF0\x9F\x94\x91 \xC3\xA9"));
+}
+
 TEST(PropertyList, DamagedBinaryBytesAreAnErrorOrAValueNeverAStop) {
     // Bytes flipped all over a binary list whose texts sit next to data, dates,
     // numbers and nested collections: whatever the library makes of it, the

@@ -9,13 +9,20 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/TestPaths.h"
 #include "tests/ui/cards/PopplerText.h"
 #include "ui/cards/PDFEncryption.h"
 #include "ui/cards/PDFObjectRewriter.h"
@@ -57,6 +64,12 @@ std::string handMadePDF(const std::vector<std::string>& objects, const std::stri
     }
     text += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerExtra +
             " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return text;
+}
+
+// The text with the first `from` in it replaced by `to`.
+std::string withReplaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
     return text;
 }
 
@@ -272,11 +285,7 @@ TEST_F(PDFStreamingEncryptionTest, DamagedDocumentsAreRefusedNeverCopied) {
     ASSERT_EQ(encrypt(input, folder / "sealed.pdf", "key"), Outcome::Written);
     EXPECT_TRUE(qpdfOpens(folder / "sealed.pdf", "key"));
 
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    auto replaced = [&](const std::string& from, const std::string& to) { return withReplaced(good, from, to); };
     struct Case {
         const char* name;
         std::string text;
@@ -312,6 +321,50 @@ TEST_F(PDFStreamingEncryptionTest, DamagedDocumentsAreRefusedNeverCopied) {
     EXPECT_FALSE(PDFEncryption::encryptFile(input, folder / "out.pdf", "key", "owner", &error));
     EXPECT_FALSE(fs::exists(folder / "out.pdf"));
     EXPECT_FALSE(fs::exists(folder / "out.pdf.part"));
+}
+
+// A table cut by a token that never ends (a string opened in an entry runs
+// to the end of the file) is refused, not read again and again: the copy
+// ends, within a bound far above its real time, without a copy.
+TEST_F(PDFStreamingEncryptionTest, ATableCutByAnEndlessTokenIsRefused) {
+    const std::string good = handMadePDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+    auto replaced = [&](const std::string& from, const std::string& to) { return withReplaced(good, from, to); };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"found by fuzzing", pdfFileText(testFixturesFolder() / "fuzz/pdf_streaming_encryptor/table-cut-at-end.pdf")},
+        {"string opened in an entry", replaced("65535 f", "6553( f")},
+        {"string opened before the trailer", replaced("trailer", "(trailer")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        const fs::path input = folder / "input.pdf";
+        writeText(input, c.text);
+        struct Run {
+            std::mutex mutex;
+            std::condition_variable ended;
+            std::optional<Outcome> outcome;
+        };
+        // Shared with the copy's thread, which a stalled copy would outlive.
+        const auto run = std::make_shared<Run>();
+        std::thread([run, input, output = folder / "sealed.pdf"] {
+            std::FILE* file = std::fopen(output.c_str(), "wb");
+            std::string reason;
+            const Outcome outcome = file ? PDFStreamingEncryptor::encrypt(input, file, "key", "owner", &reason)
+                                         : Outcome::Failed;
+            if (file) std::fclose(file);
+            std::lock_guard lock(run->mutex);
+            run->outcome = outcome;
+            run->ended.notify_all();
+        }).detach();
+        std::unique_lock lock(run->mutex);
+        ASSERT_TRUE(run->ended.wait_for(lock, std::chrono::seconds(60), [&] { return run->outcome.has_value(); }))
+            << "the copy never ended";
+        EXPECT_NE(*run->outcome, Outcome::Written);
+    }
 }
 
 TEST(PDFTokenizerTest, StringsAreDecodedAndOtherTokensKeptAsWritten) {
