@@ -48,8 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)kestrin::BackupTaskRunner::restoreFiles(arguments);
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename() != "RESTORE") std::abort();
-        for (const auto& entry : fs::recursive_directory_iterator(restore))
-            if (entry.path().lexically_relative(restore / "store").string().starts_with("..")) std::abort();
+        // Inside the store folder: no first part "..", whatever the names
+        // ("..eys" is a name like any other).
+        for (const auto& entry : fs::recursive_directory_iterator(restore)) {
+            const auto relative = entry.path().lexically_relative(restore / "store");
+            if (relative.empty() || *relative.begin() == "..") std::abort();
+        }
         fs::remove_all(restore);
         return 0;
     }
