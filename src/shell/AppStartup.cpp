@@ -14,6 +14,8 @@
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/SetAsideStoreRecovery.h"
+#include "store/VaultInstallation.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
 
@@ -53,7 +55,11 @@ void AppStartup::startKestrinComponents() {
     emptyCardExportFolder();
     // Stores of earlier versions move their items to the current key form as they start.
     ItemEncryptionUpgrade::install();
+    // A store replacement that a run left half done is put back, or finished.
+    const auto storesFolder = VaultInstallation::storesFolder();
+    SetAsideStoreRecovery::recoverMissingStores(storesFolder);
     ContextManagement::sharedInstance()->startAllDB();
+    SetAsideStoreRecovery::removeCopiesOfOpenStores(storesFolder);
     // Items that synchronisation updates from their files get their thumbnails drawn again.
     ItemThumbnailBridge::install();
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(
