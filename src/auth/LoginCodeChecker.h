@@ -15,6 +15,9 @@ public:
         Wrong,  // opens nothing
         Good,   // the code this screen asks for
         Decoy,  // the decoy code, which opened the decoy vault
+        // No code could be checked: what the codes open is damaged (the
+        // checker reported it). Never counted as a wrong code.
+        Damaged,
     };
     virtual ~LoginCodeChecker() = default;
     virtual Verdict checkCode(const std::string& code) = 0;

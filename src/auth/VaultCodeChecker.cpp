@@ -1,10 +1,13 @@
 #include "auth/VaultCodeChecker.h"
 
 #include "auth/PasswordUtility.h"
+#include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
+#include "store/ErrorManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
 #include "store/PasswordClassMain.h"
+#include "store/VaultKeyFileDamage.h"
 
 namespace kestrin {
 
@@ -21,6 +24,13 @@ LoginCodeChecker::Verdict VaultCodeChecker::checkCandidates(const std::vector<st
                                                             std::string& matched) {
     matched.clear();
     auto registry = ContextManagement::sharedInstance();
+    // A damaged key file opens with no code: the right one must not count as wrong.
+    // The decoy code, which does not need the key file, still opens the decoy vault.
+    if (auto damage = VaultKeyFileDamage::check()) {
+        if (decoyReading(candidates, matched)) return Verdict::Decoy;
+        ErrorManagement::displayCriticalError(*damage, AuthenticationManagement::kLoginErrorContext);
+        return Verdict::Damaged;
+    }
     std::vector<std::string> nonEmpty;
     for (const auto& code : candidates)
         if (!code.empty()) nonEmpty.push_back(code);
@@ -29,14 +39,18 @@ LoginCodeChecker::Verdict VaultCodeChecker::checkCandidates(const std::vector<st
         matched = nonEmpty[*good];
         return Verdict::Good;
     }
-    if (!acceptsDecoy_) return Verdict::Wrong;
+    return decoyReading(candidates, matched) ? Verdict::Decoy : Verdict::Wrong;
+}
+
+bool VaultCodeChecker::decoyReading(const std::vector<std::string>& candidates, std::string& matched) const {
+    if (!acceptsDecoy_) return false;
     for (const auto& code : candidates) {
         if (!isDecoyCode(code)) continue;
-        registry->setFakeSafeState(true);
+        ContextManagement::sharedInstance()->setFakeSafeState(true);
         matched = code;
-        return Verdict::Decoy;
+        return true;
     }
-    return Verdict::Wrong;
+    return false;
 }
 
 }  // namespace kestrin

@@ -10,7 +10,8 @@ namespace kestrin {
 // then off. Otherwise, when `acceptsDecoy`, the decoy code is recognised and
 // the decoy state turned on. The check loads no key: the host logs in with the
 // code it is told (the door, for the vault of the current decoy state). A
-// wrong code changes nothing.
+// wrong code changes nothing. A damaged main key file (VaultKeyFileDamage)
+// is reported and answers Damaged for any code but the decoy code.
 class VaultCodeChecker : public LoginCodeChecker {
 public:
     explicit VaultCodeChecker(bool acceptsDecoy = true) : acceptsDecoy_(acceptsDecoy) {}
@@ -20,6 +21,9 @@ public:
 
 private:
     bool isDecoyCode(const std::string& code) const;
+    // The first reading that is the decoy code goes to `matched` and turns the
+    // decoy state on.
+    bool decoyReading(const std::vector<std::string>& candidates, std::string& matched) const;
 
     bool acceptsDecoy_;
 };

@@ -6,6 +6,7 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/DeviceIdentifierCopy.h"
 #include "crypto/KeyFile.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -17,8 +18,8 @@ namespace {
 using platform::NSFileManager;
 using platform::NSUserDefaults;
 
-// The copy is a UUID text; anything much longer is not one.
-constexpr std::size_t kCopyReadLimit = 64;
+// NSCocoaErrorDomain: a file that could not be written.
+constexpr long kNoIdentifierToKeepWith = 512;
 
 // The last identifier answered and the defaults it was stored in: while the
 // defaults (a new device folder gets new ones) and their value are unchanged,
@@ -39,18 +40,25 @@ std::optional<std::string> storedDefault(NSUserDefaults& defaults) {
     return stored;
 }
 
-std::optional<std::string> readCopy() {
+std::optional<DeviceIdentifierCopy> readWholeCopy() {
     const auto path = DeviceIdentifier::copyPath();
     if (!NSFileManager::fileExistsAtPath(path)) return std::nullopt;
     auto bytes = NSFileManager::contentsAtPath(path);
-    if (!bytes || bytes->size() > kCopyReadLimit) return std::nullopt;
-    std::string text(bytes->begin(), bytes->end());
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!DeviceIdentifier::isWellFormed(text)) {
-        DDLogError("The kept copy of the device identifier is damaged: {}", path.string());
-        return std::nullopt;
-    }
-    return text;
+    std::optional<DeviceIdentifierCopy> copy = bytes ? DeviceIdentifierCopy::parse(*bytes) : std::nullopt;
+    if (!copy) DDLogError("The kept copy of the device identifier is damaged: {}", path.string());
+    return copy;
+}
+
+std::optional<std::string> readCopy() {
+    auto copy = readWholeCopy();
+    if (!copy) return std::nullopt;
+    return copy->deviceID;
+}
+
+bool writeCopy(const DeviceIdentifierCopy& copy, platform::Error* error) {
+    const auto path = DeviceIdentifier::copyPath();
+    return NSFileManager::createDirectoryAtPath(path.parent_path(), error) &&
+           NSFileManager::writeAtomically(path, copy.format(), NSFileManager::Protection::Complete, error);
 }
 
 bool keyFileNames(const std::optional<platform::Value::Dictionary>& keys, const std::string& deviceID) {
@@ -123,10 +131,24 @@ std::string DeviceIdentifier::current() {
 }
 
 bool DeviceIdentifier::keepCopy(const std::string& deviceID, platform::Error* error) {
-    const auto path = copyPath();
-    return NSFileManager::createDirectoryAtPath(path.parent_path(), error) &&
-           NSFileManager::writeAtomically(path, platform::Bytes(deviceID.begin(), deviceID.end()),
-                                          NSFileManager::Protection::Complete, error);
+    // The passcode type kept with the identifier stays: it belongs to the vault.
+    const auto kept = readWholeCopy();
+    return writeCopy({deviceID, kept ? kept->passwordType : std::nullopt}, error);
+}
+
+std::optional<std::string> DeviceIdentifier::keptPasswordType() {
+    auto copy = readWholeCopy();
+    if (!copy) return std::nullopt;
+    return copy->passwordType;
+}
+
+bool DeviceIdentifier::keepPasswordType(const std::optional<std::string>& passwordType, platform::Error* error) {
+    const std::string deviceID = CryptoHelper::getDeviceID();
+    if (deviceID.empty())
+        return platform::fail(error, platform::Error::withDescription(
+                                         platform::NSCocoaErrorDomain, kNoIdentifierToKeepWith,
+                                         "There is no device identifier to keep the passcode type with."));
+    return writeCopy({deviceID, passwordType}, error);
 }
 
 std::filesystem::path DeviceIdentifier::copyPath() {

@@ -1,6 +1,8 @@
 #include "crypto/PasswordTypes.h"
 
+#include "crypto/DeviceIdentifier.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
 
 namespace kestrin {
 
@@ -10,7 +12,16 @@ std::optional<std::string> PasswordTypes::normalized(const std::optional<std::st
 }
 
 std::optional<std::string> PasswordTypes::mainPasswordType() {
-    return normalized(platform::NSUserDefaults::standardUserDefaults()->stringForKey(kPasswordTypeKey));
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    if (auto stored = defaults->stringForKey(kPasswordTypeKey)) return normalized(stored);
+    // Lost user defaults do not lose the type: the copy beside the key files
+    // keeps it, and the default is set back to it.
+    auto kept = DeviceIdentifier::keptPasswordType();
+    if (!kept) return std::nullopt;
+    DDLogWarn("The passcode type of the user defaults was missing: set back to the kept copy");
+    defaults->setObject(platform::Value(*kept), kPasswordTypeKey);
+    defaults->synchronize();
+    return normalized(kept);
 }
 
 }  // namespace kestrin

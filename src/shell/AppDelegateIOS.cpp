@@ -17,6 +17,7 @@
 #include "shell/AppStartup.h"
 #include "shell/AutoLockTimers.h"
 #include "shell/DoorNotifications.h"
+#include "shell/FirstLaunchState.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/LoggingSetup.h"
 #include "shell/NotificationBinding.h"
@@ -150,7 +151,7 @@ void AppDelegateIOS::applicationWillResignActive(platform::UIApplication&) { DDL
 void AppDelegateIOS::applicationDidEnterBackground(platform::UIApplication&) {
     DDLogInfo("Did enter background.");
     invalidateIdleTimer();
-    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey)) {
+    if (FirstLaunchState::isNotFirstLaunch()) {
         configureAppForBackgroundModes();
         ShellHooks::sharedInstance()->exportAllItemsDictionaryForExtension();
     }

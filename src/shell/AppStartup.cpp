@@ -17,6 +17,8 @@
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/SetAsideStoreRecovery.h"
+#include "store/VaultInstallation.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
 #include "ui/common/WarningAlert.h"
@@ -59,7 +61,11 @@ void AppStartup::startKestrinComponents() {
     ItemEncryptionUpgrade::install();
     // Template texts come from the device country's string table when the app carries one.
     TemplateText::setLocalizer(&LocaleManager::localizeString);
+    // A store replacement that a run left half done is put back, or finished.
+    const auto storesFolder = VaultInstallation::storesFolder();
+    SetAsideStoreRecovery::recoverMissingStores(storesFolder);
     ContextManagement::sharedInstance()->startAllDB();
+    SetAsideStoreRecovery::removeCopiesOfOpenStores(storesFolder);
     // Items that synchronisation updates from their files get their thumbnails drawn again.
     ItemThumbnailBridge::install();
     // The CloudKit warnings are shown as alerts on the top screen.

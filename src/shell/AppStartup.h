@@ -15,7 +15,8 @@ public:
     // file and folder of the device folder to its owner; empties the folder of
     // decrypted working copies and the folder of cards
     // exported as PDF (files a previous run left behind are never shown
-    // again), opens every store (the
+    // again), puts back a store folder that an interrupted replacement left
+    // set aside, opens every store (the
     // configuration, local, decoy and smart-views stores are open when this
     // returns; the account stores follow kind after kind), and routes the item
     // model's too-big-for-CloudKit warning to the CloudKit space alerts.

@@ -4,6 +4,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "shell/ExtensionSharedGroupManager.h"
+#include "shell/FirstLaunchState.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ErrorManagement.h"
 
@@ -20,7 +21,7 @@ ExtensionSharedFileRefresher::ExtensionSharedFileRefresher() {
 
 bool ExtensionSharedFileRefresher::refreshIfInstalled() {
     // Before the first installation ends there is no vault to offer.
-    if (!platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey)) return false;
+    if (!FirstLaunchState::isNotFirstLaunch()) return false;
     platform::Error error;
     if (!ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(&error)) {
         ErrorManagement::silentCriticalError(error, "extension shared file");

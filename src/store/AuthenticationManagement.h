@@ -27,7 +27,8 @@ public:
     static constexpr const char* kApplicationDidLockNotification = "applicationDidLock";
     // The key announced to observers after every login attempt and logout.
     static constexpr const char* kIsAuthenticatedKey = "isAuthenticated";
-    // Description of the login error of a key file that lost this device's entry.
+    // Description of the login error of a key file that lost this device's
+    // entry, and of a key file that cannot be read at all (VaultKeyFileDamage).
     static constexpr const char* kDamagedKeyFileMessage = "the key file is damaged";
     // Context word of the reports of a login refused for damage.
     static constexpr const char* kLoginErrorContext = "login";

@@ -21,6 +21,7 @@
 #include "store/NSURL+file_information.h"
 #include "store/RemoteContextKind.h"
 #include "store/StoreDataModel.h"
+#include "store/VaultInstallation.h"
 
 namespace kestrin {
 
@@ -42,12 +43,19 @@ bool isDamagedDatabaseError(const platform::Error& error) {
 }
 
 // What the user reads about a damaged database; the file and the reason stay in the user info.
-platform::Error damagedDatabaseError(const platform::Error& cause, const fs::path& path) {
+platform::Error damagedDatabaseError(const std::string& cause, const fs::path& path) {
     platform::Value info;
     info.set(platform::NSLocalizedDescriptionKey, ContextManagement::kDamagedDatabaseMessage);
     info.set("NSFilePath", path.string());
-    info.set("NSUnderlyingError", cause.localizedDescription());
+    info.set("NSUnderlyingError", cause);
     return platform::Error(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError, std::move(info));
+}
+
+// The default store of an installed vault (its key file exists) has lost its
+// database: the store's set-up made an empty database before any key file.
+bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
+    return store.name() == ContextManagement::kDefaultContextName && !file_information::fileExist(path) &&
+           VaultInstallation::hasKeyFile();
 }
 
 platform::Singleton<ContextManagement>& shared() {
@@ -172,6 +180,18 @@ void ContextManagement::managedObjectContextForType(const std::shared_ptr<Contex
     registerPersistentStoreCoordinator(coordinator, *store, false);
     const fs::path path = store->dataBasePathWithDirectoryCreation();
     if (store->name() == kConfigContextName) initConfigStoreAtPath(path);
+    if (isMissingVaultDatabase(*store, path)) {
+        // A new empty database here would show the vault as empty and take
+        // writes over it: the vault is reported damaged and stays closed.
+        DDLogError("The database of {} is missing while the vault's key file exists", store->name());
+        unregisterContext(*store);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            damagedStores_.insert(store->name());
+        }
+        ErrorManagement::displayCriticalError(damagedDatabaseError("the database file is missing", path), kOpenDBErrorContext);
+        return finish(false, nullptr);
+    }
     platform::Error error;
     if (!coordinator->addPersistentStoreWithType(platform::NSSQLiteStoreType, "", path, existingStoreOptions(*store, path),
                                                  &error)) {
@@ -184,7 +204,7 @@ void ContextManagement::managedObjectContextForType(const std::shared_ptr<Contex
             std::lock_guard<std::mutex> lock(mutex_);
             if (damaged) damagedStores_.insert(store->name());
         }
-        ErrorManagement::displayCriticalError(damaged ? damagedDatabaseError(error, path) : error, kOpenDBErrorContext);
+        ErrorManagement::displayCriticalError(damaged ? damagedDatabaseError(error.localizedDescription(), path) : error, kOpenDBErrorContext);
         return finish(false, nullptr);
     }
     {

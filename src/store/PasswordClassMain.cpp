@@ -6,6 +6,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/DataKeyManagement.h"
+#include "crypto/DeviceIdentifier.h"
 #include "crypto/KeyFileUpgrade.h"
 #include "crypto/MainPasswordRecovery.h"
 #include "crypto/MasterKeyManagement.h"
@@ -61,7 +62,12 @@ platform::Error errorRecoveryEntriesNotSaved() {
 }
 
 // "PASSWORD_TYPE" (removed for no type) and "LAST_CHANGED_PASSWORD" = now.
+// The type is kept beside the key files too, where lost user defaults do not
+// take it with them.
 void storeTypeAndStamp(const std::optional<std::string>& type) {
+    platform::Error error;
+    if (!DeviceIdentifier::keepPasswordType(type, &error))
+        DDLogError("The passcode type could not be kept beside the key files: {}", error.localizedDescription());
     auto store = mainDefaults();
     if (type)
         store->setObject(platform::Value(*type), PasswordTypes::kPasswordTypeKey);

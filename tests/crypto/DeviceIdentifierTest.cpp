@@ -8,6 +8,8 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/DeviceIdentifierCopy.h"
+#include "crypto/PasswordTypes.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
@@ -24,6 +26,12 @@ const std::string B = "B0B0B0B0-2222-4222-8222-BBBBBBBBBBBB";
 const std::string C = "C0C0C0C0-3333-4333-8333-CCCCCCCCCCCC";
 const std::string kJunk = "junk";  // a key file or copy that is not one
 const std::string kNew = "new";    // a fresh UUID is expected
+
+std::optional<std::string> copyText() {
+    auto bytes = NSFileManager::contentsAtPath(DeviceIdentifier::copyPath());
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
 
 struct Place {
     const char* name;
@@ -109,6 +117,73 @@ INSTANTIATE_TEST_SUITE_P(
         Place{"DamagedKeyFileAndNothingElse", std::vector<std::string>{kJunk}, std::nullopt, std::nullopt, "",
               std::nullopt}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
+
+// The kept copy as earlier versions and this one write it, and damaged ones.
+TEST(DeviceIdentifierCopyForm, ReadsEveryFormAndRefusesDamage) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> deviceID;  // nullopt: refused as damaged
+        std::optional<std::string> type;
+    };
+    const std::vector<Case> cases{
+        {A, A, std::nullopt},
+        {A + "\n", A, std::nullopt},
+        {A + "\nLongPasswordController", A, "LongPasswordController"},
+        {A + "\nDad-UveViewController\n", A, "Dad-UveViewController"},
+        {A + "\nWheelController", A, "WheelController"},
+        {A + "\nSomethingElse", A, "SomethingElse"},
+        {A + "\nFour\tDigit", A, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"not an id\nFourDigitController", std::nullopt, std::nullopt},
+        {A.substr(0, 20), std::nullopt, std::nullopt},
+        {A + "\n" + std::string(200, 'x'), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto copy = DeviceIdentifierCopy::parse(platform::toBytes(c.text));
+        ASSERT_EQ(copy.has_value(), c.deviceID.has_value()) << c.text;
+        if (!copy) continue;
+        EXPECT_EQ(copy->deviceID, *c.deviceID) << c.text;
+        EXPECT_EQ(copy->passwordType, c.type) << c.text;
+        const auto again = DeviceIdentifierCopy::parse(copy->format());
+        ASSERT_TRUE(again) << c.text;
+        EXPECT_EQ(again->deviceID, copy->deviceID);
+        EXPECT_EQ(again->passwordType, copy->passwordType);
+    }
+    EXPECT_EQ((DeviceIdentifierCopy{A, std::nullopt}.format()), platform::toBytes(A)) << "the form of earlier versions";
+}
+
+// The passcode type lives beside the key files too: a lost default comes back
+// from the copy, a copy of an earlier version knows none, and keeping the
+// identifier again keeps the type.
+class KeptPasswordTypeTest : public test::TestDevice {};
+
+TEST_F(KeptPasswordTypeTest, ALostDefaultComesBackFromTheCopy) {
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(platform::Value(A), CryptoHelper::kDeviceUUIDKey);
+    ASSERT_TRUE(DeviceIdentifier::keepCopy(A));
+    EXPECT_EQ(DeviceIdentifier::keptPasswordType(), std::nullopt) << "a copy of an earlier version";
+    NSUserDefaults::resetSharedInstances();
+    EXPECT_EQ(PasswordTypes::mainPasswordType(), std::nullopt);
+
+    ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::string(PasswordTypes::kTriPin)));
+    ASSERT_TRUE(DeviceIdentifier::keepCopy(A));
+    EXPECT_EQ(DeviceIdentifier::keptPasswordType(), PasswordTypes::kTriPin);
+    NSUserDefaults::resetSharedInstances();
+    EXPECT_EQ(CryptoHelper::getDeviceID(), A);
+    EXPECT_EQ(PasswordTypes::mainPasswordType(), PasswordTypes::kTriPin);
+    NSUserDefaults::resetSharedInstances();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->stringForKey(PasswordTypes::kPasswordTypeKey),
+              PasswordTypes::kTriPin)
+        << "the default was set back";
+
+    // A default that is there wins; a type dropped is dropped from the copy too.
+    NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::string(PasswordTypes::kWheel)),
+                                                      PasswordTypes::kPasswordTypeKey);
+    EXPECT_EQ(PasswordTypes::mainPasswordType(), PasswordTypes::kLongPassword);
+    ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::nullopt));
+    EXPECT_EQ(DeviceIdentifier::keptPasswordType(), std::nullopt);
+    EXPECT_EQ(copyText(), A);
+}
 
 TEST(DeviceIdentifierForm, OnlyUUIDTextsAreWellFormed) {
     EXPECT_TRUE(DeviceIdentifier::isWellFormed(A));

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDFileLogger.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplication.h"
@@ -57,6 +61,18 @@ protected:
         settle();
         door = std::dynamic_pointer_cast<DoorViewController>(app->mainViewController());
         ASSERT_TRUE(door);
+    }
+    // The user-defaults file as the disk leaves it after a damage (cut in
+    // half), read again as a relaunch would.
+    static void damageUserDefaultsFile() {
+        platform::NSUserDefaults::standardUserDefaults()->synchronize();
+        const auto file =
+            platform::DeviceFolder::preferences() / (platform::NSBundle::mainBundle().bundleIdentifier() + ".plist");
+        auto bytes = platform::NSFileManager::contentsAtPath(file);
+        ASSERT_TRUE(bytes);
+        bytes->resize(bytes->size() / 2);
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, *bytes));
+        platform::NSUserDefaults::resetSharedInstances();
     }
     bool announced(const std::string& name) const {
         return std::find(announcements.begin(), announcements.end(), name) != announcements.end();

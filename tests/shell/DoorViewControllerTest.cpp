@@ -7,6 +7,7 @@
 #include "platform/uikit/UITabBarController.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
+#include "store/EncFileManagement.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "ui/auth/LoginController.h"
 
@@ -81,7 +82,9 @@ TEST_F(DoorAppTest, ATabletShowsTheSplitView) {
 }
 
 TEST_F(DoorAppTest, WithoutAnInstallationTheDoorIsClosedWithoutLoginScreen) {
+    // No installation: neither the default nor a key file says there is one.
     setDefault(kIsNotFirstLaunchKey, false);
+    std::filesystem::remove(EncFileManagement::fileAppKeys());
     launch();
     EXPECT_TRUE(door->isLocked());
     EXPECT_FALSE(door->loginController());

@@ -179,6 +179,12 @@ void LoginController::passwordWasCompletelyEntered() {
             authenticated(password_);
             break;
         case LoginCodeChecker::Verdict::Wrong: wrongCodeEntered(); break;
+        case LoginCodeChecker::Verdict::Damaged:
+            // The checker reported the damage; the code was not wrong, so
+            // nothing is counted, recorded or shaken: the entry starts again.
+            clearPassword();
+            resetLoginController();
+            break;
     }
 }
 

@@ -1,9 +1,12 @@
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "auth/AppDataEraser.h"
 #include "auth/BreakInKeyFile.h"
 #include "auth/TouchIDManager.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/security/Keychain.h"
 #include "platform/uikit/UIProgressView.h"
@@ -156,6 +159,68 @@ TEST_F(WrongAttemptTest, AutoDestructionLeavesNoVaultKeychainItemSharedFileOrDef
     EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->dictionaryRepresentation().empty());
     EXPECT_TRUE(platform::NSUserDefaults::suite(EncFileManagement::kAppGroupIdentifier)->dictionaryRepresentation().empty());
 }
+
+// A key file that no passcode can open is damage, not a wrong code: with
+// auto-destruction on, the right passcode typed three times erases nothing,
+// counts nothing and reports the damage each time; the file is kept aside
+// byte for byte.
+struct KeyFileDamageCase {
+    const char* name;
+    std::function<platform::Bytes(platform::Bytes)> damage;
+};
+
+class DamagedKeyFileTest : public WrongAttemptTest, public ::testing::WithParamInterface<KeyFileDamageCase> {};
+
+TEST_P(DamagedKeyFileTest, TheRightPasscodeIsNeverCountedAndNothingIsErased) {
+    setDefault(LoginController::kSecurityAutodestructKey, true);
+    const fs::path keys = EncFileManagement::fileAppKeys();
+    const fs::path sharedData =
+        platform::DeviceFolder::appGroupContainer(EncFileManagement::kAppGroupIdentifier) / AppDataEraser::kSharedDataFileName;
+    fs::create_directories(sharedData.parent_path());
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(sharedData, platform::Bytes{1, 2, 3}));
+    const platform::Bytes damaged = GetParam().damage(*platform::NSFileManager::contentsAtPath(keys));
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(keys, damaged));
+
+    showPinScreen();
+    for (int i = 0; i < 3; ++i) typeWrongCode(kPasscode);
+
+    EXPECT_FALSE(screen->loginAutoDestructionViewController());
+    EXPECT_FALSE(screen->loginLockedViewController());
+    EXPECT_EQ(screen->triesCount(), 0);
+    EXPECT_FALSE(delegate->loggedIn);
+    EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
+    EXPECT_TRUE(fs::exists(sharedData));
+    EXPECT_TRUE(fs::exists(EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName /
+                           EncFileManagement::kUserContextName / ContextManagement::kDefaultContextName));
+    EXPECT_FALSE(fs::exists(keys));
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(keys.string() + ".damaged"), damaged);
+    const auto reports = ErrorManagement::recordedReports();
+    ASSERT_EQ(reports.size(), 3u);
+    for (const auto& report : reports) {
+        EXPECT_EQ(report.context, AuthenticationManagement::kLoginErrorContext);
+        ASSERT_TRUE(report.error);
+        EXPECT_EQ(report.error->localizedDescription(), AuthenticationManagement::kDamagedKeyFileMessage);
+    }
+}
+
+platform::Bytes cutInHalf(platform::Bytes bytes) {
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+platform::Bytes propertyList(const platform::Value& root) {
+    return platform::PropertyList::write(root, platform::PropertyList::Format::XML);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedKeyFileTest,
+    ::testing::Values(KeyFileDamageCase{"CutInHalf", cutInHalf},
+                      KeyFileDamageCase{"Empty", [](platform::Bytes) { return platform::Bytes{}; }},
+                      KeyFileDamageCase{"NotADictionary",
+                                        [](platform::Bytes) { return propertyList(platform::Value::Array{}); }},
+                      KeyFileDamageCase{"NoKey",
+                                        [](platform::Bytes) { return propertyList(platform::Value::Dictionary{}); }}),
+    [](const ::testing::TestParamInfo<KeyFileDamageCase>& info) { return std::string(info.param.name); });
 
 // The records follow the logins: the main passcode opens them (the first time
 // making their key), locking closes them, the decoy passcode never opens them;

@@ -1,0 +1,20 @@
+#include "shell/FirstLaunchState.h"
+
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "shell/DoorNotifications.h"
+#include "store/VaultInstallation.h"
+
+namespace kestrin {
+
+bool FirstLaunchState::isNotFirstLaunch() {
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    if (defaults->boolForKey(kIsNotFirstLaunchKey)) return true;
+    if (!VaultInstallation::isInstalled()) return false;
+    DDLogWarn("The user defaults did not record the finished installation of the vault in place: set back");
+    defaults->setBool(true, kIsNotFirstLaunchKey);
+    defaults->synchronize();
+    return true;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,43 @@
+#include "store/VaultKeyFileDamage.h"
+
+#include "crypto/KeyFile.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
+#include "store/AuthenticationManagement.h"
+#include "store/EncFileManagement.h"
+#include "store/VaultInstallation.h"
+
+namespace kestrin {
+namespace {
+
+platform::Error damagedKeysError(const std::filesystem::path& kept, const std::string& why) {
+    platform::Value info;
+    info.set(platform::NSLocalizedDescriptionKey, AuthenticationManagement::kDamagedKeyFileMessage);
+    info.set("NSFilePath", kept.string());
+    info.set("NSUnderlyingError", why);
+    return platform::Error(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError, std::move(info));
+}
+
+}  // namespace
+
+std::optional<platform::Error> VaultKeyFileDamage::check() {
+    const std::filesystem::path keys = EncFileManagement::fileAppKeys();
+    if (!platform::NSFileManager::fileExistsAtPath(keys)) {
+        if (auto kept = VaultInstallation::keptAsideKeyFile())
+            return damagedKeysError(*kept, "the key file was found damaged and kept aside");
+        return std::nullopt;
+    }
+    const auto dictionary = KeyFile::readDictionary(keys);
+    if (dictionary && !dictionary->empty()) return std::nullopt;
+    const std::string why = dictionary ? "the key file holds no key" : "the key file is not a property list dictionary";
+    platform::Error moveError;
+    const auto aside = platform::NSFileManager::moveItemAsideAtPath(keys, &moveError);
+    if (!aside) {
+        DDLogError("The damaged key file could not be kept aside ({}): it stays in place", moveError.localizedDescription());
+        return damagedKeysError(keys, why);
+    }
+    DDLogError("The key file was damaged ({}); it is kept as {}", why, aside->filename().string());
+    return damagedKeysError(*aside, why);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/foundation/Error.h"
+
+namespace kestrin {
+
+// Tells a damaged main key file from a wrong passcode before any passcode is
+// tried on it: a key file that is not a property-list dictionary with at
+// least one entry cannot be opened by any passcode. Such a file is kept aside
+// ("keys.damaged" beside it, never overwritten) and the damage reported; while
+// a kept-aside key file stands in for a missing one, the damage is reported
+// again at each check. The caller shows the error; nothing is counted or
+// erased for it. Main thread.
+class VaultKeyFileDamage {
+public:
+    // The damage error (AuthenticationManagement::kDamagedKeyFileMessage, the
+    // kept file in "NSFilePath"), or nothing for a sound key file or a device
+    // without a vault.
+    static std::optional<platform::Error> check();
+};
+
+}  // namespace kestrin
