@@ -24,8 +24,8 @@ public:
     // "LongPasswordController"; nothing stays nothing.
     static std::optional<std::string> normalized(const std::optional<std::string>& type);
     // The main passcode's stored type, normalized; nothing when none is set up.
-    // Without the user default, the type kept beside the key files (the
-    // default is then set back to it).
+    // Without the user default, the type kept beside the main key file while
+    // that file exists (the default is then set back to it).
     static std::optional<std::string> mainPasswordType();
 };
 

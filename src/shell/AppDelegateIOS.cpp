@@ -76,6 +76,9 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     preloadKeyboard();
     hooks->downloadRemoteMessages();
     initNotifications();
+    // Lost user defaults never send an installed vault to the first launch:
+    // decided before the door is made.
+    FirstLaunchState::restoreForInstalledVault();
     initMainWindow();
     platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
     platform::UIApplication::sharedApplication()->setStatusBarHidden(false, platform::UIStatusBarAnimation::Fade);
@@ -151,7 +154,7 @@ void AppDelegateIOS::applicationWillResignActive(platform::UIApplication&) { DDL
 void AppDelegateIOS::applicationDidEnterBackground(platform::UIApplication&) {
     DDLogInfo("Did enter background.");
     invalidateIdleTimer();
-    if (FirstLaunchState::isNotFirstLaunch()) {
+    if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey)) {
         configureAppForBackgroundModes();
         ShellHooks::sharedInstance()->exportAllItemsDictionaryForExtension();
     }

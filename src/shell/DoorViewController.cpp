@@ -35,7 +35,6 @@
 #include "shell/AppStartup.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/DoorNotifications.h"
-#include "shell/FirstLaunchState.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/MainInterfaceFactory.h"
@@ -61,7 +60,9 @@ namespace {
 
 void post(const char* name) { platform::NSNotificationCenter::defaultCenter().postNotificationName(name); }
 
-bool isNotFirstLaunch() { return FirstLaunchState::isNotFirstLaunch(); }
+bool isNotFirstLaunch() {
+    return platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey);
+}
 
 bool applicationIsActive() {
     return platform::UIApplication::sharedApplication()->applicationState() == platform::UIApplicationState::Active;

@@ -4,7 +4,6 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "shell/ExtensionSharedGroupManager.h"
-#include "shell/FirstLaunchState.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ErrorManagement.h"
 
@@ -21,7 +20,7 @@ ExtensionSharedFileRefresher::ExtensionSharedFileRefresher() {
 
 bool ExtensionSharedFileRefresher::refreshIfInstalled() {
     // Before the first installation ends there is no vault to offer.
-    if (!FirstLaunchState::isNotFirstLaunch()) return false;
+    if (!platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey)) return false;
     platform::Error error;
     if (!ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(&error)) {
         ErrorManagement::silentCriticalError(error, "extension shared file");

@@ -7,10 +7,9 @@
 
 namespace kestrin {
 
-bool FirstLaunchState::isNotFirstLaunch() {
+bool FirstLaunchState::restoreForInstalledVault() {
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    if (defaults->boolForKey(kIsNotFirstLaunchKey)) return true;
-    if (!VaultInstallation::isInstalled()) return false;
+    if (defaults->boolForKey(kIsNotFirstLaunchKey) || !VaultInstallation::isInstalled()) return false;
     DDLogWarn("The user defaults did not record the finished installation of the vault in place: set back");
     defaults->setBool(true, kIsNotFirstLaunchKey);
     defaults->synchronize();

@@ -2,14 +2,17 @@
 
 namespace kestrin {
 
-// Whether the first installation is finished. The user default
-// "isNotFirstLaunch" says so, but a lost or damaged user-defaults file must
-// not send an installed vault back to the first launch (whose set-up would
-// be refused over the existing key file): a vault found installed in the
-// device folder counts too, and the default is set back. Main thread.
+// The user default "isNotFirstLaunch" says whether the first installation is
+// finished. A lost or damaged user-defaults file must not send an installed
+// vault back to the first launch (whose set-up would be refused over the
+// existing key file): at launch, before the door is made, a vault found
+// installed in the device folder sets the default back. Decided once per
+// launch, so that a first installation under way is never taken for a
+// finished one. Main thread.
 class FirstLaunchState {
 public:
-    static bool isNotFirstLaunch();
+    // Answers whether the default had to be set back.
+    static bool restoreForInstalledVault();
 };
 
 }  // namespace kestrin

@@ -28,11 +28,8 @@ bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optiona
     // The identifier salts the master key: a copy of it is kept before the key
     // file exists, so that a lost user default can be recovered from it. A
     // failure here is mended at a later launch (the key file names this device).
-    // The main key file's passcode type is kept with it.
     if (!DeviceIdentifier::keepCopy(deviceID, &error))
         DDLogError("The device identifier could not be kept beside the key files: {}", error.localizedDescription());
-    else if (keyFile == DataKeyFactory::mainKeyFilePath() && !DeviceIdentifier::keepPasswordType(passwordType, &error))
-        DDLogError("The passcode type could not be kept beside the key files: {}", error.localizedDescription());
     if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
         ErrorManagement::displayCriticalError(error, context);
         return false;

@@ -153,8 +153,8 @@ TEST(DeviceIdentifierCopyForm, ReadsEveryFormAndRefusesDamage) {
 }
 
 // The passcode type lives beside the key files too: a lost default comes back
-// from the copy, a copy of an earlier version knows none, and keeping the
-// identifier again keeps the type.
+// from the copy while the key file is in place, a copy of an earlier version
+// knows none, and keeping the identifier again keeps the type.
 class KeptPasswordTypeTest : public test::TestDevice {};
 
 TEST_F(KeptPasswordTypeTest, ALostDefaultComesBackFromTheCopy) {
@@ -168,6 +168,11 @@ TEST_F(KeptPasswordTypeTest, ALostDefaultComesBackFromTheCopy) {
     ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::string(PasswordTypes::kTriPin)));
     ASSERT_TRUE(DeviceIdentifier::keepCopy(A));
     EXPECT_EQ(DeviceIdentifier::keptPasswordType(), PasswordTypes::kTriPin);
+    NSUserDefaults::resetSharedInstances();
+    EXPECT_EQ(PasswordTypes::mainPasswordType(), std::nullopt) << "no vault in place: a set-up that failed";
+    const platform::Value::Dictionary keys{{A, platform::Value(platform::Bytes(48, 0x5A))}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(platform::Value(keys), DataKeyFactory::mainKeyFilePath(),
+                                                  platform::PropertyList::Format::XML));
     NSUserDefaults::resetSharedInstances();
     EXPECT_EQ(CryptoHelper::getDeviceID(), A);
     EXPECT_EQ(PasswordTypes::mainPasswordType(), PasswordTypes::kTriPin);
