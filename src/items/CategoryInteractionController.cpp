@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "crypto/CryptoHelper.h"
+#include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
@@ -142,6 +143,31 @@ bool CategoryInteractionController::isEqual(const CategoryInteractionController&
     if (smartViewType() != other.smartViewType()) return false;
     if (smartViewType() == kCategory) return cat_ == other.cat_;
     return true;
+}
+
+bool CategoryInteractionController::isItemICInSameSectionIC(const ItemInterationController& itemIC) const {
+    platform::assertMainQueue();
+    if (!cat_) return false;
+    auto item = itemIC.dbItem();
+    if (!item) return false;
+    auto own = cat_->managedObjectContext();
+    return own && own == item->managedObjectContext();
+}
+
+std::shared_ptr<ITEM> CategoryInteractionController::itemForObject(const ItemObject& object) {
+    if (const auto* item = std::get_if<std::shared_ptr<ITEM>>(&object)) return *item;
+    const auto& itemIC = std::get<std::shared_ptr<ItemInterationController>>(object);
+    return itemIC ? itemIC->dbItem() : nullptr;
+}
+
+bool CategoryInteractionController::isShareAccrossMultipleDevice() const {
+    auto store = context();
+    return store && store->shareAcrossMultipleDevice();
+}
+
+std::optional<std::string> CategoryInteractionController::syncImage() const {
+    auto store = context();
+    return store ? store->syncTagName() : std::nullopt;
 }
 
 std::optional<std::string> CategoryInteractionController::localizedName() const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "items/ItemICList.h"
@@ -101,6 +102,18 @@ public:
     bool isConfigCategory() const;
     // "CatIC : <name> <id>" (for debugging only: never logged, it holds user content).
     std::string description() const;
+    // The item's record and this category's record belong to the same
+    // managed-object context. NO when either has none (a pseudo view, a
+    // deleted record, a controller without record).
+    bool isItemICInSameSectionIC(const ItemInterationController& itemIC) const;
+    // An element of a list of items: a record, or an item's controller.
+    using ItemObject = std::variant<std::shared_ptr<ITEM>, std::shared_ptr<ItemInterationController>>;
+    // The record itself, or the controller's record; null for an empty element.
+    static std::shared_ptr<ITEM> itemForObject(const ItemObject& object);
+    // The store's shareAcrossMultipleDevice; NO without store.
+    bool isShareAccrossMultipleDevice() const;
+    // The store's sync tag name; none without store.
+    std::optional<std::string> syncImage() const;
 
     // ---- Attributes (setters change nothing when the value is the same) ----
     void setName(const std::string& name);
@@ -238,6 +251,8 @@ public:
     void moveItemICsAtPosition(const std::vector<std::shared_ptr<ItemInterationController>>& itemICs, size_t position);
     // Index of the smallest ORDER (the last among equals); -1 for an empty list.
     static int64_t indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items);
+    // The same over item controllers (an element without record counts 0.0).
+    static int64_t indexForSmallestOrderItem(const std::vector<std::shared_ptr<ItemInterationController>>& itemICs);
     // The highest ORDER, FAV_ORDER, ALL_ORDER of the view's items, fraction
     // dropped, starting from 0.
     int32_t maxOrder() const;

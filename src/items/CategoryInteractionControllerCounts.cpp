@@ -116,18 +116,35 @@ void CategoryInteractionController::moveItemICsAtPosition(
     for (const auto& moved : reordered) moved->triggerChangeValueForKey("order");
 }
 
-int64_t CategoryInteractionController::indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items) {
+namespace {
+
+// Index of the smallest ORDER among the elements' records, the last among
+// equals; an element without record counts 0.0.
+template <class Element>
+int64_t smallestOrderIndex(const std::vector<Element>& elements) {
     platform::assertMainQueue();
     int64_t candidate = -1;
     double smallest = 0.0;
-    for (size_t index = 0; index < items.size(); ++index) {
-        const double order = items[index] ? items[index]->ORDER().value_or(0.0) : 0.0;
+    for (size_t index = 0; index < elements.size(); ++index) {
+        auto item = CategoryInteractionController::itemForObject(elements[index]);
+        const double order = item ? item->ORDER().value_or(0.0) : 0.0;
         if (candidate < 0 || order <= smallest) {
             candidate = static_cast<int64_t>(index);
             smallest = order;
         }
     }
     return candidate;
+}
+
+}  // namespace
+
+int64_t CategoryInteractionController::indexForSmallestOrderItem(const std::vector<std::shared_ptr<ITEM>>& items) {
+    return smallestOrderIndex(items);
+}
+
+int64_t CategoryInteractionController::indexForSmallestOrderItem(
+    const std::vector<std::shared_ptr<ItemInterationController>>& itemICs) {
+    return smallestOrderIndex(itemICs);
 }
 
 }  // namespace kestrin

@@ -286,9 +286,7 @@ std::string CategoryInteractionController::categoryBadgeIconMoon() {
     if (count == 0) return "";
     std::string badge =
         isDoubleProtected() ? IconGlyphs::stringForIconName(IconGlyphs::kIconLock) : std::to_string(count);
-    auto store = context();
-    if (store && store->shareAcrossMultipleDevice())
-        badge += " " + IconGlyphs::stringForIconName(IconGlyphs::kIconCloud);
+    if (isShareAccrossMultipleDevice()) badge += " " + IconGlyphs::stringForIconName(IconGlyphs::kIconCloud);
     return badge;
 }
 

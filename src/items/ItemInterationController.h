@@ -20,6 +20,7 @@
 #include "items/SearchQuery.h"
 #include "items/PasswordStrength.h"
 #include "items/PlainWordCounts.h"
+#include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -335,6 +336,13 @@ public:
     // The stored file a working copy is made from: document 4 (second) or 3,
     // or the card thumbnail (20) for an item without document.
     std::optional<std::filesystem::path> importPath(bool second);
+    // The stored (encrypted) picture at its largest size: the cached largest
+    // copy when there is one, else document 3.
+    std::optional<std::filesystem::path> URLForSecurePicture();
+    // The stored (encrypted) file that stands for the item: a picture's
+    // URLForSecurePicture, another item's document 3, or the card thumbnail
+    // (20) of an item without document.
+    std::optional<std::filesystem::path> URLForFile();
     // The clear file the preview screen shows: a two-sided scan's composite,
     // the working copy of the document, or the full-size card drawn as
     // "<title>.png" (drawn once). None when it cannot be made. Every clear
@@ -734,6 +742,14 @@ public:
     bool generateAndCommitOnDiskMiniatureForVideo() { return true; }
     bool generateAndCommitOnDiskMiniatureForImage();
     static bool needImageMiniatureForImageForImageType(const ImagePtr&, int) { return false; }
+    // The size, in points, a picture has once written as a cache picture of
+    // that type: the type's expected size for this device, or the picture's
+    // own size for a type that is not resized (the picture sizes among
+    // them); (0, 0) without picture. Safe on any thread.
+    static platform::CGSize imageSizeFromImageForImageType(const ImagePtr& image, int type) {
+        return imageSizeiOSFromImageForImageType(image, type);
+    }
+    static platform::CGSize imageSizeiOSFromImageForImageType(const ImagePtr& image, int type);
     ImagePtr generateProtectedItemPreview();
     ImagePtr generateCardFullSize();
     ImagePtr generateCardFullSizeiOS();

@@ -124,6 +124,19 @@ std::optional<fs::path> ItemInterationController::importPath(bool second) {
     return urlForFileType(second ? FileTypeFileDocument2 : FileTypeFileDocument);
 }
 
+std::optional<fs::path> ItemInterationController::URLForSecurePicture() {
+    platform::assertMainQueue();
+    if (fileExistForType(FileTypeImageMaxSize)) return urlForFileType(FileTypeImageMaxSize);
+    return urlForFileType(FileTypeFileDocument);
+}
+
+std::optional<fs::path> ItemInterationController::URLForFile() {
+    platform::assertMainQueue();
+    if (docType() == DocumentType::kImage) return URLForSecurePicture();
+    if (hasFileDocument()) return urlForFileType(FileTypeFileDocument);
+    return urlForFileType(FileTypeThumbnailCardSpringBoard);
+}
+
 std::optional<fs::path> ItemInterationController::printableFileForDoubleScanCard() {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();

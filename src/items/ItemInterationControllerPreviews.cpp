@@ -113,6 +113,14 @@ bool ItemInterationController::generateAndCommitOnDiskMiniatureForImage() {
     return true;
 }
 
+platform::CGSize ItemInterationController::imageSizeiOSFromImageForImageType(const ImagePtr& image, int type) {
+    if (!image) return {};
+    // The size the cache writer fits the picture to; a type without one keeps the picture as it is.
+    const platform::CGSize expected = EncFileManagement::expectedSizeForDocType(type);
+    if (expected.width == 0 && expected.height == 0) return image->size();
+    return expected;
+}
+
 // ---- Card pictures ----
 
 ImagePtr ItemInterationController::generateProtectedItemPreview() {

@@ -110,7 +110,18 @@ TEST_F(CategoryOrderTest, SmallestOrderAndMaxOrder) {
         return out;
     };
     EXPECT_EQ(CIC::indexForSmallestOrderItem(items({3, 1, 1})), 2);
-    EXPECT_EQ(CIC::indexForSmallestOrderItem({}), -1);
+    EXPECT_EQ(CIC::indexForSmallestOrderItem(std::vector<std::shared_ptr<ITEM>>{}), -1);
+    // Item controllers are measured by their records; one without record counts 0.
+    auto controllers = [&](const std::vector<double>& values) {
+        std::vector<std::shared_ptr<ItemInterationController>> out;
+        for (const auto& item : items(values)) out.push_back(ItemInterationController::initWithItem(item));
+        return out;
+    };
+    EXPECT_EQ(CIC::indexForSmallestOrderItem(controllers({3, 1, 1, 2})), 2);
+    auto withEmpty = controllers({3, 1});
+    withEmpty.insert(withEmpty.begin() + 1, std::shared_ptr<ItemInterationController>());
+    EXPECT_EQ(CIC::indexForSmallestOrderItem(withEmpty), 1);
+    EXPECT_EQ(CIC::indexForSmallestOrderItem(std::vector<std::shared_ptr<ItemInterationController>>{}), -1);
 
     addCategory(*local(), "M", 5);
     auto a = addItem(*local(), "M1", "M");

@@ -1,3 +1,4 @@
+#include "items/IconGlyphs.h"
 #include "tests/items/CategoryViewsFixture.h"
 
 namespace kestrin::test {
@@ -65,6 +66,56 @@ TEST_F(CategoryViewsTest, ViewsFromIdentifiers) {
     EXPECT_FALSE(unknown->catID());
     EXPECT_EQ(unknown->itemCount(), 2);  // the two LX items
     EXPECT_EQ(unknown->listOfContext().size(), 2u);
+}
+
+TEST_F(CategoryViewsTest, ItemsBelongToTheCategorysStore) {
+    const auto localItem = view(CIC::kAllCards)->itemInCategory().front();
+    auto dropboxItem = ContextManagement::sharedInstance()->itemInContextWithItemID(*dropbox, "D-0");
+    ASSERT_TRUE(localItem && dropboxItem);
+    auto localIC = ItemInterationController::initWithItem(localItem);
+    auto dropboxIC = ItemInterationController::initWithItem(dropboxItem);
+    auto deleted = categoryIC("L-A");
+    auto deletedIC = ItemInterationController::initWithItem(addItem(*local(), "LZ", "L-A"));
+    local()->moc()->deleteObject(deleted->cat());
+    save(*local());
+    struct Case {
+        std::string name;
+        std::shared_ptr<CIC> category;
+        std::shared_ptr<ItemInterationController> item;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"an item of the category's store", categoryIC(), localIC, true},
+        {"an item of another category of the same store", categoryIC(), deletedIC, true},
+        {"an item of another store", categoryIC(), dropboxIC, false},
+        {"the other store's category", categoryIC("D-A", dropbox), dropboxIC, true},
+        {"a pseudo view has no store of its own", view(CIC::kAllCards), localIC, false},
+        {"a deleted category has no store", deleted, localIC, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.category && c.item);
+        EXPECT_EQ(c.category->isItemICInSameSectionIC(*c.item), c.same);
+    }
+
+    // A record, a controller's record, nothing.
+    EXPECT_EQ(CIC::itemForObject(localItem), localItem);
+    EXPECT_EQ(CIC::itemForObject(dropboxIC), dropboxItem);
+    EXPECT_FALSE(CIC::itemForObject(std::shared_ptr<ItemInterationController>()));
+    EXPECT_FALSE(CIC::itemForObject(std::shared_ptr<ITEM>()));
+}
+
+TEST_F(CategoryViewsTest, SharingAndSyncTagFollowTheStore) {
+    dropbox->setShareAcrossMultipleDevice(true);
+    dropbox->setSyncTagName("Dropbox-Sync");
+    auto shared = categoryIC("D-A", dropbox);
+    EXPECT_TRUE(shared->isShareAccrossMultipleDevice());
+    EXPECT_EQ(shared->syncImage(), dropbox->syncTagName());
+    EXPECT_NE(shared->categoryBadgeIconMoon().find(IconGlyphs::stringForIconName(IconGlyphs::kIconCloud)),
+              std::string::npos);
+    // Without a store of its own, nothing is shared.
+    EXPECT_FALSE(view(CIC::kAllCards)->isShareAccrossMultipleDevice());
+    EXPECT_FALSE(view(CIC::kAllCards)->syncImage());
 }
 
 TEST_F(CategoryViewsTest, StoredCategoryCountsItsOwnItems) {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "items/FileItemIC.h"
@@ -178,6 +179,41 @@ TEST_F(ItemDocumentAccessTest, PreviewOfACardIsItsPictureDrawnOnce) {
     EXPECT_TRUE(platform::UIImage::imageWithContentsOfFile(preview->string()));
     EXPECT_EQ(card->previewItemURL(), preview);
     EXPECT_EQ(composite->cards.load(), before + 1);
+}
+
+TEST_F(ItemDocumentAccessTest, StoredFileThatStandsForEachKindOfItem) {
+    const auto jpeg = *platform::UIImageJPEGRepresentation(SolidImageRenderer::solid(80, 50, 200, 0, 0), 0.7);
+    const std::string picture(jpeg.begin(), jpeg.end());
+    auto photo = documentItem("photo.jpg", picture);
+    auto largePhoto = documentItem("large.jpg", picture);
+    auto pdf = documentItem("contract.pdf", "clear text");
+    auto scan = scannedCard();
+    auto card = committedItem();
+    ASSERT_TRUE(photo && largePhoto && pdf && scan && card);
+    ASSERT_EQ(photo->docType(), DocumentType::kImage);
+    // A largest copy cached for one picture and for the scan.
+    for (const auto& withLargest : {largePhoto, scan}) {
+        const auto cached = *withLargest->urlForFileType(FileTypeImageMaxSize);
+        fs::create_directories(cached.parent_path());
+        std::ofstream(cached) << "largest";
+    }
+    struct Case {
+        std::string name;
+        std::shared_ptr<ItemInterationController> item;
+        int securePicture, file;
+    };
+    const std::vector<Case> cases = {
+        {"a picture without largest copy", photo, FileTypeFileDocument, FileTypeFileDocument},
+        {"a picture with its largest copy", largePhoto, FileTypeImageMaxSize, FileTypeImageMaxSize},
+        {"a document", pdf, FileTypeFileDocument, FileTypeFileDocument},
+        {"a scan is no picture: its document", scan, FileTypeImageMaxSize, FileTypeFileDocument},
+        {"a card without document: its thumbnail", card, FileTypeFileDocument, FileTypeThumbnailCardSpringBoard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.item->URLForSecurePicture(), c.item->urlForFileType(c.securePicture));
+        EXPECT_EQ(c.item->URLForFile(), c.item->urlForFileType(c.file));
+    }
 }
 
 TEST_F(ItemDocumentAccessTest, FormIsWrittenAtOnce) {

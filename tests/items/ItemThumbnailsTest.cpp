@@ -1,3 +1,4 @@
+#include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "platform/dispatch/Settling.h"
 #include "tests/items/ItemThumbnailsFixture.h"
@@ -82,6 +83,30 @@ TEST_F(ItemThumbnailsTest, SizeClassesNameTheFileOfEachDocumentType) {
         for (int ratio = -1; ratio <= 5; ++ratio)
             EXPECT_EQ(ic->fileTypeForImageRatio(ratio), c.types[static_cast<size_t>(ratio + 1)]) << ratio;
     }
+}
+
+TEST_F(ItemThumbnailsTest, ImageSizeOfACacheTypeIsTheSizeItIsWrittenAt) {
+    const auto picture = SolidImageRenderer::solid(640, 480, 10, 20, 30);
+    struct Case {
+        int type;
+        bool resized;  // the type has a size of its own on this device
+    };
+    const Case cases[] = {
+        {FileTypeThumbnailCardSpringBoard, true},
+        {FileTypeItemIconCache, true},
+        {FileTypePreviewFileDocument, true},
+        {FileTypeImageMaxSize, false},
+        {FileTypeFileDocument, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto size = ItemInterationController::imageSizeFromImageForImageType(picture, c.type);
+        EXPECT_EQ(size, EncFileManagement::resizeImageForDocumentType(picture, c.type)->size());
+        EXPECT_EQ(size, c.resized ? EncFileManagement::expectedSizeForDocType(c.type) : picture->size());
+        EXPECT_EQ(ItemInterationController::imageSizeiOSFromImageForImageType(picture, c.type), size);
+    }
+    EXPECT_EQ(ItemInterationController::imageSizeFromImageForImageType(nullptr, FileTypeThumbnailCardSpringBoard),
+              platform::CGSize{});
 }
 
 TEST_F(ItemThumbnailsTest, CardThumbnailsByStatus) {

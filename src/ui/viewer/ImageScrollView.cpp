@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "ui/viewer/ImageScrollViewDelegate.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
 
@@ -16,6 +19,11 @@ constexpr double kFitMargin = 0.02;
 constexpr double kZoomFactor = 3.0;
 
 bool isEmpty(platform::CGSize size) { return !(size.width > 0) || !(size.height > 0); }
+
+platform::UIInterfaceOrientation interfaceOrientation() {
+    auto application = platform::UIApplication::sharedApplication();
+    return application ? application->statusBarOrientation() : platform::UIInterfaceOrientation::Unknown;
+}
 
 }  // namespace
 
@@ -34,6 +42,11 @@ ImageScrollView::Zoom ImageScrollView::zoomForSizes(platform::CGSize content, pl
 std::shared_ptr<ImageScrollView> ImageScrollView::create(const platform::CGRect& frame) {
     auto view = std::make_shared<ImageScrollView>(frame);
     view->setDelegate(view);
+    std::weak_ptr<ImageScrollView> weakView = view;
+    view->deviceTurns_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        platform::UIDeviceOrientationDidChangeNotification, nullptr, [weakView](const platform::NSNotification&) {
+            if (auto turned = weakView.lock()) turned->didRotate();
+        });
     return view;
 }
 
@@ -58,6 +71,7 @@ std::shared_ptr<platform::UIImageView> ImageScrollView::imageView() {
 
 void ImageScrollView::displayImage(const std::shared_ptr<platform::UIImage>& image) {
     if (!image) return;
+    recordInterfaceOrientation();
     if (imageView_) {
         imageView_->removeFromSuperview();
         imageView_.reset();
@@ -76,6 +90,7 @@ void ImageScrollView::displayImage(const std::shared_ptr<platform::UIImage>& ima
 void ImageScrollView::displayCardView(const std::shared_ptr<platform::UIView>& card) {
     if (!card) return;
     if (!currentCardView_) currentCardView_ = card;
+    recordInterfaceOrientation();
     auto view = imageView();
     view->setTransform(platform::CGAffineTransformIdentity);
     view->setFrame(card->frame());
@@ -118,6 +133,25 @@ void ImageScrollView::refreshZoom() {
     minimumZoomScale = std::min(minimumZoomScale, 1.0);
     maximumZoomScale = std::max(maximumZoomScale, 1.0);
     setZoomScale(1.0);
+    configureForImageSize(currentImageSize_);
+}
+
+void ImageScrollView::recordInterfaceOrientation() { lastKnownOrientation_ = interfaceOrientation(); }
+
+void ImageScrollView::didRotate() {
+    // The device tells its observers before the interface has turned with
+    // it: the orientation is compared once that turn is over.
+    std::weak_ptr<ImageScrollView> weakView = self();
+    platform::DispatchQueue::main()->async([weakView] {
+        if (auto view = weakView.lock()) view->refitWhenTheInterfaceTurned();
+    });
+}
+
+void ImageScrollView::refitWhenTheInterfaceTurned() {
+    if (lastKnownOrientation_ == platform::UIInterfaceOrientation::Unknown) recordInterfaceOrientation();
+    const auto now = interfaceOrientation();
+    if (now == lastKnownOrientation_) return;
+    lastKnownOrientation_ = now;
     configureForImageSize(currentImageSize_);
 }
 

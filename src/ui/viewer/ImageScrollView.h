@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "platform/foundation/CGGeometry.h"
+#include "platform/uikit/UIInterfaceOrientation.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIScrollViewDelegate.h"
 
 namespace platform {
+class NotificationObserver;
 class UIImage;
 class UIImageView;
 }  // namespace platform
@@ -20,7 +22,9 @@ class ImageScrollViewDelegate;
 // zoomed up to three times the content-to-view size ratio, and stays centred
 // while it is smaller than the view. It is its own scroll delegate. Content
 // or a view with no width or height is shown at scale 1.0 and cannot zoom:
-// no scale is ever computed from a zero size. Main thread only.
+// no scale is ever computed from a zero size. When the device turns and the
+// interface follows into another orientation, the content is fitted again to
+// the view's new size (a zoom in progress is given up). Main thread only.
 class ImageScrollView : public platform::UIScrollView, public platform::UIScrollViewDelegate {
 public:
     // The scales of one content size in one view size.
@@ -32,7 +36,7 @@ public:
     // The scales for `content` in `bounds`; a card (`scanCard`) fits at 1.0.
     static Zoom zoomForSizes(platform::CGSize content, platform::CGSize bounds, bool scanCard);
 
-    // A view with that frame, already its own scroll delegate.
+    // A view with that frame, already its own scroll delegate and watching the device's turns.
     static std::shared_ptr<ImageScrollView> create(const platform::CGRect& frame);
     explicit ImageScrollView(const platform::CGRect& frame);
 
@@ -57,6 +61,15 @@ public:
     // Asks the page to turn the card.
     void buttonPressed();
     double maxScaleForImageSizeForImageSize(platform::CGSize size);
+    // The device turned: once the interface has followed (on the main
+    // queue's next turn), the content is fitted again when the interface's
+    // orientation differs from the one last recorded.
+    void didRotate();
+    // The interface orientation recorded at the last display or refit;
+    // Unknown while none is recorded.
+    platform::UIInterfaceOrientation lastKnownOrientationBeforeDeviceRotateNotification() const {
+        return lastKnownOrientation_;
+    }
 
     void layoutSubviews() override;
 
@@ -66,6 +79,8 @@ public:
 
 private:
     void layoutImageView(platform::UIView& view);
+    void recordInterfaceOrientation();
+    void refitWhenTheInterfaceTurned();
     std::shared_ptr<ImageScrollView> self();
 
     std::weak_ptr<ImageScrollViewDelegate> myDelegate_;
@@ -73,6 +88,8 @@ private:
     std::shared_ptr<platform::UIView> currentCardView_;
     platform::CGSize currentImageSize_;
     bool isHighResultion_ = false;
+    platform::UIInterfaceOrientation lastKnownOrientation_ = platform::UIInterfaceOrientation::Unknown;
+    std::shared_ptr<platform::NotificationObserver> deviceTurns_;
 };
 
 }  // namespace kestrin

@@ -13,6 +13,8 @@
 #include "ui/viewer/NoDataAvailableDetailViewController.h"
 #include "ui/viewer/ScanCardDetailController.h"
 #include "ui/viewer/StandardCardDetailController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -312,6 +314,64 @@ TEST_F(ViewerTest, PinchAndPanCloseOnlyPastTheirThresholds) {
         EXPECT_FALSE(shown->isClosingInteractively());
         EXPECT_EQ(delegate->dismissals, c.dismissals);
     }
+}
+
+TEST_F(ViewerTest, AZoomedPictureIsFittedAgainWhenTheInterfaceTurns) {
+    auto context = platform::CGContext::createBitmap(1600, 1200);
+    context->setFillColor(platform::UIColor::redColor());
+    context->fillRect({0, 0, 1600, 1200});
+    const auto png = platform::ImageEncoder::png(*context->makeImage());
+    ASSERT_TRUE(png);
+    auto photo = addFile("large.png", std::string(png->begin(), png->end()));
+    ASSERT_TRUE(photo);
+    auto shown = open({photo});
+    settle(1);
+    auto page = shown->currentDetailController();
+    ASSERT_TRUE(page && page->imgView());
+    auto zoomable = page->imgView();
+    auto device = platform::UIDevice::currentDevice();
+    struct Restore {
+        std::shared_ptr<platform::UIDevice> device;
+        ~Restore() { device->setOrientation(platform::UIDeviceOrientation::Portrait); }
+    } restore{device};
+    const auto fitted = [&] {
+        return ImageScrollView::zoomForSizes(zoomable->currentImageSize(), zoomable->bounds().size, false);
+    };
+    ASSERT_TRUE(fitted().valid);
+    ASSERT_GT(zoomable->maximumZoomScale, zoomable->minimumZoomScale);
+    const auto portrait = zoomable->bounds().size;
+
+    struct Step {
+        std::string name;
+        platform::UIDeviceOrientation turn;
+        bool refitted, wide;
+    };
+    const std::vector<Step> steps = {
+        {"turned to landscape", platform::UIDeviceOrientation::LandscapeLeft, true, true},
+        {"laid face up: the interface stays", platform::UIDeviceOrientation::FaceUp, false, true},
+        {"turned back upright", platform::UIDeviceOrientation::Portrait, true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        zoomable->setZoomScale(zoomable->maximumZoomScale);
+        const double zoomed = zoomable->zoomScale();
+        ASSERT_GT(zoomed, fitted().fit);
+        device->setOrientation(step.turn);
+        settle();
+        EXPECT_EQ(zoomable->bounds().size.width > zoomable->bounds().size.height, step.wide);
+        if (step.refitted) {
+            EXPECT_DOUBLE_EQ(zoomable->zoomScale(), fitted().fit);
+            EXPECT_DOUBLE_EQ(zoomable->minimumZoomScale, fitted().fit);
+            EXPECT_DOUBLE_EQ(zoomable->maximumZoomScale, std::max(fitted().fit, fitted().largest));
+            if (step.wide) screenshot("picture-refitted-in-landscape.png");
+        } else {
+            EXPECT_DOUBLE_EQ(zoomable->zoomScale(), zoomed);
+        }
+        EXPECT_EQ(zoomable->lastKnownOrientationBeforeDeviceRotateNotification(),
+                  platform::UIApplication::sharedApplication()->statusBarOrientation());
+    }
+    // Landscape really gave the view another shape, and upright the first one again.
+    EXPECT_EQ(zoomable->bounds().size, portrait);
 }
 
 }  // namespace
