@@ -202,7 +202,9 @@ TEST_F(PDFPageRendererBoundsTest, ABombGivesNoThumbnailWithinTheDefaultBounds) {
     const auto start = Clock::now();
     HelperMemoryWatch watch;
     EXPECT_FALSE(Extras::generateThumbnailForPDFFile(path, {200, 100}));
-    EXPECT_LT(Clock::now() - start, PDFPageRenderer::kRenderTimeLimit + 1s);
+    // Opening (measuring) and drawing are one bounded helper run each; the
+    // drawing is stopped at its bound.
+    EXPECT_LT(Clock::now() - start, 2 * PDFPageRenderer::kRenderTimeLimit + 2s);
     EXPECT_LT(watch.largestResidentBytes(), PDFPageRenderer::kRenderMemoryLimit + (size_t(48) << 20));
     EXPECT_TRUE(noChildLeft());
 }
