@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "crypto/ChunkBuffer.h"
 #include "crypto/OpenSSLCipher.h"
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/Bytes.h"
@@ -179,23 +180,27 @@ template <class Engine>
 
 // Streams `read` through the cipher into `write`, giving the same bytes as
 // cipherInPlace over the whole input. Memory: one chunk of input and one chunk
-// plus a block of output, wiped before they are released.
+// plus a block of output; what was written into them is wiped before they are
+// released.
 //   read(uint8_t* into, size_t max) -> long: bytes read, 0 at the end, < 0 on error
 //   write(const uint8_t* from, size_t count) -> bool
 template <class Engine, class Read, class Write>
 [[nodiscard]] bool cipherStream(Read&& read, Write&& write, FormedKey key, CipherOperation operation) {
     Engine engine;
     if (!engine.init(operation, key, nullptr, true)) return false;
-    std::vector<uint8_t> in(kChunkSize), out(kChunkSize + kBlockSize);
+    ChunkBuffer in(kChunkSize), out(kChunkSize + kBlockSize);
     bool ok = true;
     for (;;) {
         long got = read(in.data(), in.size());
+        // A failed read may have filled part of the chunk.
+        in.markWritten(got < 0 ? in.size() : static_cast<std::size_t>(got));
         if (got < 0) {
             ok = false;
             break;
         }
         if (got == 0) break;
         std::size_t produced = 0;
+        out.markWritten(static_cast<std::size_t>(got) + kBlockSize);
         if (!engine.process(in.data(), static_cast<std::size_t>(got), out.data(), &produced) ||
             !write(out.data(), produced)) {
             ok = false;
@@ -204,10 +209,9 @@ template <class Engine, class Read, class Write>
     }
     if (ok) {
         std::size_t produced = 0;
+        out.markWritten(kBlockSize);
         ok = engine.finish(out.data(), &produced) && write(out.data(), produced);
     }
-    secureZero(in.data(), in.size());
-    secureZero(out.data(), out.size());
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/ChunkBuffer.h"
 #include "crypto/ChunkedCipher.h"
 #include "crypto/PosixFile.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -24,10 +25,6 @@ namespace {
 class ClearSource {
 public:
     ClearSource(const PosixFile& input, const SecureBytes* oldKey) : input_(input), oldKey_(oldKey) {}
-    ~ClearSource() {
-        secureZero(in_.data(), in_.size());
-        secureZero(plain_.data(), plain_.size());
-    }
 
     bool start() {
         if (!oldKey_) return true;
@@ -46,14 +43,15 @@ public:
         while (total < max) {
             if (position_ < available_) {
                 std::size_t take = std::min(max - total, available_ - position_);
-                std::copy(plain_.begin() + static_cast<long>(position_),
-                          plain_.begin() + static_cast<long>(position_ + take), into + total);
+                std::copy(plain_.data() + position_, plain_.data() + position_ + take, into + total);
                 position_ += take;
                 total += take;
                 continue;
             }
             if (ended_) break;
             long got = input_.readFully(in_.data(), in_.size());
+            // A failed read may have filled part of the chunk.
+            in_.markWritten(got < 0 ? in_.size() : static_cast<std::size_t>(got));
             if (got < 0) {
                 failure = errno;
                 return -1;
@@ -62,12 +60,14 @@ public:
             available_ = 0;
             if (got == 0) {
                 ended_ = true;
+                plain_.markWritten(chunked::kBlockSize);
                 if (!engine_.finish(plain_.data(), &available_)) {
                     failure = EBADMSG;
                     return -1;
                 }
                 continue;
             }
+            plain_.markWritten(static_cast<std::size_t>(got) + chunked::kBlockSize);
             if (!engine_.process(in_.data(), static_cast<std::size_t>(got), plain_.data(), &available_)) {
                 failure = EBADMSG;
                 return -1;
@@ -82,8 +82,9 @@ private:
     const PosixFile& input_;
     const SecureBytes* oldKey_;
     OpenSSLCipher engine_;
-    std::vector<uint8_t> in_ = std::vector<uint8_t>(chunked::kChunkSize);
-    std::vector<uint8_t> plain_ = std::vector<uint8_t>(chunked::kChunkSize + chunked::kBlockSize);
+    // Wiped on release, as far as they were written.
+    ChunkBuffer in_{chunked::kChunkSize};
+    ChunkBuffer plain_{chunked::kChunkSize + chunked::kBlockSize};
     std::size_t position_ = 0;
     std::size_t available_ = 0;
     bool ended_ = false;
