@@ -82,15 +82,16 @@ protected:
         return std::string(sealed->begin(), sealed->end());
     }
 
-    // Everything the item holds reads back with this key: in memory, in the
-    // store file the next launch opens, in its information file and its document.
-    ::testing::AssertionResult readsBackWith(const Sample& sample, const std::string& key) {
-        useKey(key);
+    // Everything the item holds reads back with this key (the one in use): in
+    // memory, in the store file the next launch opens (read through `store`),
+    // in its information file and its document.
+    ::testing::AssertionResult readsWithKeyInUse(const Sample& sample, const std::string& key,
+                                                 platform::NSManagedObjectContext& store) {
         if (sample.ic->title() != sample.title) return ::testing::AssertionFailure() << sample.id << ": title";
         if (sample.user &&
             sample.ic->getFieldInteractionControllerForFieldName("Username")->value() != sample.user)
             return ::testing::AssertionFailure() << sample.id << ": user name";
-        auto stored = storedItem(sample.id);
+        auto stored = storedItem(store, sample.id);
         if (!stored || opened(stored->ENC_ITEM_NAME(), key) != sample.title)
             return ::testing::AssertionFailure() << sample.id << ": stored title";
         auto info = platform::PropertyList::read(readFile(*sample.ic->urlForFileType(FileTypeItemInfo)));
@@ -103,24 +104,48 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Nothing of the item opens with this key (the one in use).
+    ::testing::AssertionResult opensNotWithKeyInUse(const Sample& sample, const std::string& key) {
+        if (sample.ic->title() == sample.title)
+            return ::testing::AssertionFailure() << sample.id << ": the title still opens with the other key";
+        if (sample.document &&
+            opened(readFile(*sample.ic->urlForFileType(FileTypeFileDocument)), key) == sample.document)
+            return ::testing::AssertionFailure() << sample.id << ": the document still opens with the other key";
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult readsBackWith(const Sample& sample, const std::string& key) {
+        useKey(key);
+        auto stack = storeReader();
+        return readsWithKeyInUse(sample, key, *stack.context);
+    }
+
     ::testing::AssertionResult readsBackOnlyWith(const Sample& sample, const std::string& key,
                                                  const std::string& otherKey) {
         auto result = readsBackWith(sample, key);
         if (!result) return result;
         useKey(otherKey);
-        if (sample.ic->title() == sample.title)
-            return ::testing::AssertionFailure() << sample.id << ": the title still opens with the other key";
-        if (sample.document &&
-            opened(readFile(*sample.ic->urlForFileType(FileTypeFileDocument)), otherKey) == sample.document)
-            return ::testing::AssertionFailure() << sample.id << ": the document still opens with the other key";
-        return ::testing::AssertionSuccess();
+        return opensNotWithKeyInUse(sample, otherKey);
     }
 
-    static std::shared_ptr<ITEM> storedItem(const std::string& id) {
-        auto stack = openStack(local()->dataBasePath(), StoreDataModel::makeUserKestrin());
+    // readsBackOnlyWith for every item of the vault, with one change of key
+    // and one reading of the store file for all of them.
+    void expectVaultReadsBackOnlyWith(const std::vector<Sample>& vault, const std::string& key,
+                                      const std::string& otherKey) {
+        useKey(key);
+        auto stack = storeReader();
+        for (const auto& sample : vault) EXPECT_TRUE(readsWithKeyInUse(sample, key, *stack.context));
+        useKey(otherKey);
+        for (const auto& sample : vault) EXPECT_TRUE(opensNotWithKeyInUse(sample, otherKey));
+    }
+
+    // The store file as the next launch opens it.
+    static Stack storeReader() { return openStack(local()->dataBasePath(), StoreDataModel::makeUserKestrin()); }
+
+    static std::shared_ptr<ITEM> storedItem(platform::NSManagedObjectContext& store, const std::string& id) {
         platform::NSFetchRequest request(ITEM::kEntityName);
         request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM_ID == %@", {platform::Value(id)}));
-        auto rows = stack.context->executeFetchRequest(request);
+        auto rows = store.executeFetchRequest(request);
         if (!rows || rows->size() != 1) return nullptr;
         return std::dynamic_pointer_cast<ITEM>(rows->front());
     }
@@ -148,7 +173,7 @@ TEST_F(ItemReencryptionTest, AVaultMovesToTheNewKeyWhole) {
     EXPECT_EQ(outcome.reencrypted, vault.size());
     EXPECT_EQ(outcome.untouched, 0u);
     EXPECT_TRUE(outcome.leftAsIs.empty());
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
     EXPECT_TRUE(noTemporaryFiles());
 }
 
@@ -179,7 +204,7 @@ TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetr
     EXPECT_TRUE(retry.succeeded());
     EXPECT_EQ(retry.reencrypted, 1u);
     EXPECT_EQ(retry.untouched, vault.size() - 1);
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
 }
 
 TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWithTheOldKey) {
@@ -220,7 +245,7 @@ TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWi
         const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
         EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
         EXPECT_EQ(retry.reencrypted, outcome.failed.size());
-        for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+        expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
         // Back to the old key for the next case.
         useKey(newKey);
         ASSERT_TRUE(ItemReencryption::reencryptItems(controllers(vault), keySpan(newKey), keySpan(oldKey)).succeeded());
@@ -245,12 +270,12 @@ TEST_F(ItemReencryptionTest, TheSharedContextHoldsTheNewValuesAsSaved) {
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated.front(), edited);
     EXPECT_EQ(edited->DESCRIPTION(), "unsaved note");
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
     // A rollback drops that change and brings back no value under the old key.
     context->rollback();
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(edited->DESCRIPTION(), std::nullopt);
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
 }
 
 TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
@@ -265,7 +290,7 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.reencrypted, 0u);
     EXPECT_EQ(outcome.failed.size(), vault.size());
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, oldKey, newKey));
+    expectVaultReadsBackOnlyWith(vault, oldKey, newKey);
     EXPECT_TRUE(noTemporaryFiles());
 
     sql("DROP TRIGGER refuse_last");
@@ -273,7 +298,7 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
     EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
     EXPECT_EQ(retry.reencrypted, vault.size());
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
     EXPECT_TRUE(noTemporaryFiles());
 }
 
@@ -288,14 +313,14 @@ TEST_F(ItemReencryptionTest, FieldValuesThatCannotBeReadMoveNoItem) {
     EXPECT_FALSE(outcome.succeeded());
     EXPECT_EQ(outcome.reencrypted, 0u);
     EXPECT_EQ(outcome.failed.size(), vault.size());
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, oldKey, newKey));
+    expectVaultReadsBackOnlyWith(vault, oldKey, newKey);
     EXPECT_TRUE(noTemporaryFiles());
 
     useKey(oldKey);
     const auto retry = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
     EXPECT_TRUE(retry.succeeded()) << retry.error.localizedDescription();
     EXPECT_EQ(retry.reencrypted, vault.size());
-    for (const auto& sample : vault) EXPECT_TRUE(readsBackOnlyWith(sample, newKey, oldKey));
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
 }
 
 TEST_F(ItemReencryptionTest, ValuesTheOldKeyDoesNotOpenAreLeftAndReported) {
