@@ -184,7 +184,7 @@ Value fromPlist(plist_t node, int depth, const char*& refused) {
 }
 
 Error formatError(const std::string& why) {
-    return Error::withDescription(NSCocoaErrorDomain, 3840, why);
+    return Error::withDescription(NSCocoaErrorDomain, PropertyList::kReadCorruptError, why);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace platform {
 class PropertyList {
 public:
     enum class Format { XML, Binary };
+    // The code (NSCocoaErrorDomain) of bytes that are no property list.
+    static constexpr long kReadCorruptError = 3840;
 
     // Parses XML or binary property-list bytes; nullopt and an error for
     // anything else. Never crashes on bad input.

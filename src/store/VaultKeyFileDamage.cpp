@@ -1,6 +1,6 @@
 #include "store/VaultKeyFileDamage.h"
 
-#include "crypto/KeyFile.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
@@ -18,6 +18,11 @@ platform::Error damagedKeysError(const std::filesystem::path& kept, const std::s
     return platform::Error(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError, std::move(info));
 }
 
+// The property list reader's answer for bytes that are no property list.
+bool isFormatError(const platform::Error& error) {
+    return error.domain == platform::NSCocoaErrorDomain && error.code == platform::PropertyList::kReadCorruptError;
+}
+
 }  // namespace
 
 std::optional<platform::Error> VaultKeyFileDamage::check() {
@@ -27,7 +32,15 @@ std::optional<platform::Error> VaultKeyFileDamage::check() {
             return damagedKeysError(*kept, "the key file was found damaged and kept aside");
         return std::nullopt;
     }
-    const auto dictionary = KeyFile::readDictionary(keys);
+    platform::Error readError;
+    const auto root = platform::PropertyList::readFile(keys, &readError);
+    if (!root && !isFormatError(readError)) {
+        // A read that fails (an I/O error, no descriptor left) says nothing
+        // of the file: it stays where it is and the next check reads it again.
+        DDLogError("The key file could not be read: {}", readError.localizedDescription());
+        return readError;
+    }
+    const auto* dictionary = root ? root->dictionary() : nullptr;
     if (dictionary && !dictionary->empty()) return std::nullopt;
     const std::string why = dictionary ? "the key file holds no key" : "the key file is not a property list dictionary";
     platform::Error moveError;

@@ -11,13 +11,14 @@ namespace kestrin {
 // least one entry cannot be opened by any passcode. Such a file is kept aside
 // ("keys.damaged" beside it, never overwritten) and the damage reported; while
 // a kept-aside key file stands in for a missing one, the damage is reported
-// again at each check. The caller shows the error; nothing is counted or
-// erased for it. Main thread.
+// again at each check. A key file that cannot be read at the moment (an I/O
+// error) is reported as such and left in place. The caller shows the error;
+// nothing is counted or erased for it. Main thread.
 class VaultKeyFileDamage {
 public:
     // The damage error (AuthenticationManagement::kDamagedKeyFileMessage, the
-    // kept file in "NSFilePath"), or nothing for a sound key file or a device
-    // without a vault.
+    // kept file in "NSFilePath"), the read error of a key file that could not
+    // be read, or nothing for a sound key file or a device without a vault.
     static std::optional<platform::Error> check();
 };
 

@@ -222,6 +222,32 @@ INSTANTIATE_TEST_SUITE_P(
                                         [](platform::Bytes) { return propertyList(platform::Value::Dictionary{}); }}),
     [](const ::testing::TestParamInfo<KeyFileDamageCase>& info) { return std::string(info.param.name); });
 
+// A key file that cannot be read at the moment is no damaged one: the read
+// error is reported, nothing is counted, and the file stays where it is (a
+// folder in its place makes the read fail as an I/O error would).
+TEST_F(WrongAttemptTest, AKeyFileThatCannotBeReadIsReportedAndLeftInPlace) {
+    setDefault(LoginController::kSecurityAutodestructKey, true);
+    const fs::path keys = EncFileManagement::fileAppKeys();
+    fs::remove(keys);
+    fs::create_directories(keys);
+
+    showPinScreen();
+    for (int i = 0; i < 3; ++i) typeWrongCode(kPasscode);
+
+    EXPECT_FALSE(screen->loginAutoDestructionViewController());
+    EXPECT_EQ(screen->triesCount(), 0);
+    EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
+    EXPECT_TRUE(fs::is_directory(keys));
+    EXPECT_FALSE(fs::exists(keys.string() + ".damaged"));
+    const auto reports = ErrorManagement::recordedReports();
+    ASSERT_EQ(reports.size(), 3u);
+    for (const auto& report : reports) {
+        ASSERT_TRUE(report.error);
+        EXPECT_EQ(report.error->domain, platform::NSPOSIXErrorDomain);
+        EXPECT_EQ(report.error->code, EISDIR);
+    }
+}
+
 // The records follow the logins: the main passcode opens them (the first time
 // making their key), locking closes them, the decoy passcode never opens them;
 // a wrong code typed in between waits sealed and joins the list at the next
