@@ -20,6 +20,8 @@ using platform::NSUserDefaults;
 
 // NSCocoaErrorDomain: a file that could not be written.
 constexpr long kNoIdentifierToKeepWith = 512;
+// NSCocoaErrorDomain: a value in a form that cannot be kept.
+constexpr long kFormattingError = 2048;
 
 // The last identifier answered and the defaults it was stored in: while the
 // defaults (a new device folder gets new ones) and their value are unchanged,
@@ -56,6 +58,11 @@ std::optional<std::string> readCopy() {
 }
 
 bool writeCopy(const DeviceIdentifierCopy& copy, platform::Error* error) {
+    // A copy that would not read back would lose the identifier with the type.
+    if (!copy.readsBack())
+        return platform::fail(error, platform::Error::withDescription(
+                                         platform::NSCocoaErrorDomain, kFormattingError,
+                                         "The device identifier and passcode type cannot be kept in this form."));
     const auto path = DeviceIdentifier::copyPath();
     return NSFileManager::createDirectoryAtPath(path.parent_path(), error) &&
            NSFileManager::writeAtomically(path, copy.format(), NSFileManager::Protection::Complete, error);

@@ -39,7 +39,8 @@ public:
     // copy of an earlier version or in a damaged one.
     static std::optional<std::string> keptPasswordType();
     // Keeps the main passcode's type (none: the type is dropped) in the copy,
-    // with the current identifier; NO with the error when it cannot be written.
+    // with the current identifier; NO with the error when it cannot be written
+    // or is not one visible line short enough to be read back.
     static bool keepPasswordType(const std::optional<std::string>& passwordType, platform::Error* error = nullptr);
     static std::filesystem::path copyPath();
 

@@ -30,6 +30,12 @@ std::optional<DeviceIdentifierCopy> DeviceIdentifierCopy::parse(const platform::
     return copy;
 }
 
+bool DeviceIdentifierCopy::readsBack() const {
+    if (!DeviceIdentifier::isWellFormed(deviceID)) return false;
+    if (!passwordType) return true;
+    return isTypeText(*passwordType) && deviceID.size() + 1 + passwordType->size() <= kReadLimit;
+}
+
 platform::Bytes DeviceIdentifierCopy::format() const {
     // Without a type, the form of earlier versions: the identifier alone.
     std::string text = deviceID;

@@ -23,6 +23,9 @@ public:
     // well-formed identifier (a damaged copy). An empty second line, or one
     // with control characters, reads as no type.
     static std::optional<DeviceIdentifierCopy> parse(const platform::Bytes& bytes);
+    // Whether format() gives a text that parse() reads back whole: a
+    // well-formed identifier, and a type of one visible line within the limit.
+    bool readsBack() const;
     platform::Bytes format() const;
 };
 

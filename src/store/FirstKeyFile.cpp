@@ -6,6 +6,7 @@
 #include "crypto/MasterKeyManagement.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
+#include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/PasswordClassMain.h"
 
@@ -28,7 +29,10 @@ bool createFirstKeyFile(const std::filesystem::path& keyFile, const std::optiona
     // The identifier salts the master key: a copy of it is kept before the key
     // file exists, so that a lost user default can be recovered from it. A
     // failure here is mended at a later launch (the key file names this device).
-    if (!DeviceIdentifier::keepCopy(deviceID, &error))
+    // A new main vault keeps its own passcode type there, never the one of a
+    // vault whose copy is still in place.
+    const bool mainVault = keyFile == EncFileManagement::fileAppKeys();
+    if (!(mainVault ? DeviceIdentifier::keepPasswordType(passwordType, &error) : DeviceIdentifier::keepCopy(deviceID, &error)))
         DDLogError("The device identifier could not be kept beside the key files: {}", error.localizedDescription());
     if (!dataKeys->saveDataKeys(keys, masterKey->span(), keyFile, &error)) {
         ErrorManagement::displayCriticalError(error, context);

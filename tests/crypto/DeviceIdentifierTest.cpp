@@ -13,6 +13,8 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/EncFileManagement.h"
+#include "store/FirstKeyFile.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin {
@@ -152,6 +154,34 @@ TEST(DeviceIdentifierCopyForm, ReadsEveryFormAndRefusesDamage) {
     EXPECT_EQ((DeviceIdentifierCopy{A, std::nullopt}.format()), platform::toBytes(A)) << "the form of earlier versions";
 }
 
+// What is kept reads back whole, or is not written: a type that parse() would
+// drop or refuse never takes the identifier with it.
+TEST(DeviceIdentifierCopyForm, AWrittenCopyReadsBackOrIsRefused) {
+    struct Case {
+        DeviceIdentifierCopy copy;
+        bool readsBack;
+    };
+    const std::vector<Case> cases{
+        {{A, std::nullopt}, true},
+        {{A, "FourDigitController"}, true},
+        {{A, std::string(DeviceIdentifierCopy::kReadLimit - A.size() - 1, 'x')}, true},
+        {{A, std::string(DeviceIdentifierCopy::kReadLimit - A.size(), 'x')}, false},
+        {{A, "Four\nDigit"}, false},
+        {{A, ""}, false},
+        {{"not an id", std::nullopt}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy.passwordType.value_or("<none>"));
+        EXPECT_EQ(c.copy.readsBack(), c.readsBack);
+        const auto again = DeviceIdentifierCopy::parse(c.copy.format());
+        if (c.readsBack) {
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->deviceID, c.copy.deviceID);
+            EXPECT_EQ(again->passwordType, c.copy.passwordType);
+        }
+    }
+}
+
 // The passcode type lives beside the key files too: a lost default comes back
 // from the copy while the key file is in place, a copy of an earlier version
 // knows none, and keeping the identifier again keeps the type.
@@ -188,6 +218,17 @@ TEST_F(KeptPasswordTypeTest, ALostDefaultComesBackFromTheCopy) {
     ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::nullopt));
     EXPECT_EQ(DeviceIdentifier::keptPasswordType(), std::nullopt);
     EXPECT_EQ(copyText(), A);
+}
+
+// The copy of an earlier vault may still be in place when a new one is made:
+// the new key file keeps the new vault's type beside it, never the old one,
+// which would derive the wrong key once the defaults are lost.
+TEST_F(KeptPasswordTypeTest, ANewMainVaultKeepsItsOwnTypeBesideItsKeyFile) {
+    NSUserDefaults::standardUserDefaults()->setObject(platform::Value(A), CryptoHelper::kDeviceUUIDKey);
+    ASSERT_TRUE(DeviceIdentifier::keepPasswordType(std::string(PasswordTypes::kTriPin)));
+    ASSERT_TRUE(createFirstKeyFile(EncFileManagement::fileAppKeys(), std::string("1234"),
+                                   std::string(PasswordTypes::kFourDigit), "test"));
+    EXPECT_EQ(DeviceIdentifier::keptPasswordType(), PasswordTypes::kFourDigit);
 }
 
 TEST(DeviceIdentifierForm, OnlyUUIDTextsAreWellFormed) {
