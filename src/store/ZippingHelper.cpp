@@ -57,19 +57,32 @@ platform::Error ioError(const fs::path& path) {
 // Makes the archive's file empty and owner-only before the library opens it,
 // which keeps its mode: the library's own creation would leave it readable
 // by everyone the umask allows. A link in its place is refused.
-bool createOwnerOnly(const fs::path& path) {
+// `made` tells whether the file was made (or emptied) here.
+bool createOwnerOnly(const fs::path& path, bool& made) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    made = fd >= 0;
     if (fd < 0) return false;
     const bool ok = ::fchmod(fd, 0600) == 0;
+    const int failure = errno;
     ::close(fd);
+    errno = failure;
     return ok;
 }
 
-// Owns an archive being written; closes (and so finishes) it once.
+// Owns an archive being written; closes (and so finishes) it once. An archive
+// that cannot be opened leaves no empty file behind.
 class ZipWriter {
 public:
-    explicit ZipWriter(const fs::path& path)
-        : handle_(createOwnerOnly(path) ? zipOpen64(path.c_str(), APPEND_STATUS_CREATE) : nullptr) {}
+    explicit ZipWriter(const fs::path& path) {
+        errno = 0;
+        bool made = false;
+        if (createOwnerOnly(path, made)) handle_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+        if (!handle_) {
+            failure_ = errno ? errno : EIO;
+            std::error_code ignored;
+            if (made) fs::remove(path, ignored);
+        }
+    }
     ~ZipWriter() {
         if (handle_) zipClose(handle_, nullptr);
     }
@@ -77,6 +90,8 @@ public:
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     bool isOpen() const { return handle_ != nullptr; }
+    // The system's error of an archive that could not be opened.
+    int openFailure() const { return failure_; }
     zipFile handle() const { return handle_; }
     // Writes the central directory; NO when the library reports an error.
     bool close() {
@@ -86,7 +101,8 @@ public:
     }
 
 private:
-    zipFile handle_;
+    zipFile handle_ = nullptr;
+    int failure_ = 0;
 };
 
 // Owns an archive being read.
@@ -421,7 +437,7 @@ bool writeArchive(const std::vector<SourceEntry>& entries, const fs::path& zipFi
     bool ok = true;
     {
         ZipWriter zip(zipFilePath);
-        if (!zip.isOpen()) return platform::fail(error, ioError(zipFilePath));
+        if (!zip.isOpen()) return platform::fail(error, platform::NSFileManager::posixError(zip.openFailure(), zipFilePath));
         BlockPacker packer(entries, blocks);
         std::vector<uint8_t> buffer(kChunk);
         for (size_t index = 0; ok && index < entries.size(); ++index) {
