@@ -28,7 +28,11 @@ std::size_t startOfLastCharacters(const std::string& text, std::size_t limit) {
         if ((static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) continue;
         if (++characters == limit) return at - 1;
     }
-    return 0;
+    // Fewer characters than the limit: all of them, from the first one that
+    // starts in the text (a file cut inside a character leaves its tail).
+    std::size_t start = 0;
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+    return start;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST_F(LoggingSetupTest, ACrashReportLogJoinsTheFilesOldestFirstAndKeepsTheNewes
     const auto older = file("older.log", "first\n");
     const auto newer = file("newer.log", "caf\xC3\xA9 \xE2\x82\xAC\n");  // "café €", 7 characters
     const auto empty = file("empty.log", "");
+    const auto cut = file("cut.log", "\x82\xAC ok\n");  // the tail of a character cut off
+
     struct Case {
         std::vector<std::filesystem::path> files;
         std::size_t limit;
@@ -86,6 +88,7 @@ TEST_F(LoggingSetupTest, ACrashReportLogJoinsTheFilesOldestFirstAndKeepsTheNewes
         {{older, newer}, 4, std::string("\xC3\xA9 \xE2\x82\xAC\n")},
         {{older, newer}, 2, std::string("\xE2\x82\xAC\n")},
         {{older, newer}, 8, std::string("\ncaf\xC3\xA9 \xE2\x82\xAC\n")},
+        {{cut}, 100, std::string(" ok\n")},
         // A missing file is left out; nothing to give is no log.
         {{folder / "missing.log", older}, 100, std::string("first\n")},
         {{empty}, 100, std::nullopt},
