@@ -18,7 +18,8 @@ public:
     // again), puts back a store folder that an interrupted replacement left
     // set aside, opens every store (the
     // configuration, local, decoy and smart-views stores are open when this
-    // returns; the account stores follow kind after kind), and routes the item
+    // returns; the account stores follow kind after kind), removes the copies
+    // set aside of the stores that opened, and routes the item
     // model's too-big-for-CloudKit warning to the CloudKit space alerts.
     static void startKestrinComponents();
 

@@ -650,8 +650,9 @@ void DoorViewController::userDidFinishFirstInstallation() {
                 const auto hooks = ShellHooks::sharedInstance();
                 hooks->showActivityStatusBack();
                 // Files handed over during the set-up are offered now that
-                // the vault is open; the start-up prompts wait for an unlock.
-                if (!d->isLocked_) hooks->promptImportOfWaitingFiles(d);
+                // the vault is open, else a sharing link received meanwhile is
+                // imported; the start-up prompts wait for an unlock.
+                if (!d->isLocked_ && !hooks->promptImportOfWaitingFiles(d)) hooks->importPendingSharingLink(d);
                 post(kRegisterForRemoteNotificationsNotification);
             });
     });

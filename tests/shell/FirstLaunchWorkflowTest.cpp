@@ -130,5 +130,23 @@ TEST_F(FirstLaunchTest, FilesHandedOverDuringTheSetUpAreOfferedWhenTheVaultFirst
     EXPECT_EQ(offersWhileInstalling, std::vector<bool>{false}) << "offered once, as the door opened";
 }
 
+TEST_F(FirstLaunchTest, ASharingLinkReceivedDuringTheSetUpIsImportedWhenTheVaultFirstOpensWithoutFiles) {
+    const auto hooks = ShellHooks::sharedInstance();
+    std::vector<std::string> calls;
+    hooks->promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
+        calls.push_back("files");
+        return false;
+    };
+    hooks->importPendingSharingLink = [&](const std::shared_ptr<platform::UIViewController>&) {
+        calls.push_back(door->isPerformingFirstInstallation() ? "link while installing" : "link");
+        return true;
+    };
+    launch();
+    setUpMainPasscode(false);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kInfoFirstLaunchDidFinishNotification);
+    settle(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"files", "link"}));
+}
+
 }  // namespace
 }  // namespace kestrin::test
