@@ -275,6 +275,18 @@ CGSize PDFPageRenderer::pageSize(int index) const {
     return size;
 }
 
+void PDFPageRenderer::measurePages(const std::vector<int>& indices) const {
+    std::vector<std::int32_t> unknown;
+    for (int index : indices)
+        if (index >= 0 && index < pageCount_ && !sizes_.count(index) &&
+            std::find(unknown.begin(), unknown.end(), index) == unknown.end())
+            unknown.push_back(index);
+    if (unknown.size() < 2) return;  // one page is measured by pageSize itself
+    const auto outline = measure(data_, unknown, bounds_, nullptr);
+    const bool measured = outline && outline->pageCount == pageCount_ && outline->sizes.size() == unknown.size();
+    for (std::size_t i = 0; i < unknown.size(); ++i) sizes_[unknown[i]] = measured ? outline->sizes[i] : CGSize{};
+}
+
 bool PDFPageRenderer::checkPage(int index, Error* error) const {
     if (index < 0 || index >= pageCount_)
         return refuse(error, PDFPageRendererError::NoSuchPage, "no " + pageName(index));
@@ -363,6 +375,8 @@ std::vector<std::shared_ptr<platform::UIImage>> PDFPageRenderer::imagesOfPages(c
         refuse(error, PDFPageRendererError::BadPage, std::to_string(indices.size()) + " pages asked at once");
         return {};
     }
+    // The pages not measured yet are measured together, by one run.
+    measurePages(indices);
     std::vector<std::shared_ptr<platform::CGContext>> contexts;
     std::vector<Page> pages;
     const CGRect rect{{0, 0}, size};

@@ -115,8 +115,9 @@ public:
     // `scale` (0: the screen's); nullptr with the reason on failure.
     std::shared_ptr<platform::UIImage> imageOfPage(int index, platform::CGSize size, double scale,
                                                    platform::Error* error = nullptr);
-    // The pages drawn as by imageOfPage, by one run of the helper; empty with
-    // the reason when any of them fails.
+    // The pages drawn as by imageOfPage, by one run of the helper (and one
+    // more that measures those whose size is not known yet); empty with the
+    // reason when any of them fails.
     std::vector<std::shared_ptr<platform::UIImage>> imagesOfPages(const std::vector<int>& indices,
                                                                   platform::CGSize size, double scale,
                                                                   platform::Error* error = nullptr);
@@ -130,6 +131,9 @@ private:
     // helper; nullopt with the reason when it could not.
     static std::optional<Outline> measure(const platform::Bytes& data, const std::vector<std::int32_t>& indices,
                                           const RenderBounds& bounds, platform::Error* error);
+    // Measures the pages of `indices` whose size is not known yet, by one
+    // run of the helper for all of them.
+    void measurePages(const std::vector<int>& indices) const;
     bool checkPage(int index, platform::Error* error) const;
     bool drawPages(const std::vector<Page>& pages, platform::Error* error);
 

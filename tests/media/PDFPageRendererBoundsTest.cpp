@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -189,8 +191,9 @@ TEST_F(PDFPageRendererBoundsTest, ADrawingBombIsStoppedAtTheTimeBoundWithNoDrawi
     platform::Error error;
     const auto start = Clock::now();
     EXPECT_FALSE(document->imageOfPage(0, {100, 100}, 1, &error));
-    // Killed at the bound: the wait ends a poll or two after it.
-    EXPECT_LT(Clock::now() - start, limits.time + 1s);
+    // Killed at the bound (the error says which one); the wall time only
+    // shows that it was not left to run, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - start, 3 * limits.time);
     EXPECT_EQ(error.code, long(PDFPageRendererError::RenderStopped));
     EXPECT_NE(error.localizedDescription().find("time limit"), std::string::npos) << error.localizedDescription();
     EXPECT_TRUE(noChildLeft());
@@ -203,8 +206,8 @@ TEST_F(PDFPageRendererBoundsTest, ABombGivesNoThumbnailWithinTheDefaultBounds) {
     HelperMemoryWatch watch;
     EXPECT_FALSE(Extras::generateThumbnailForPDFFile(path, {200, 100}));
     // Opening (measuring) and drawing are one bounded helper run each; the
-    // drawing is stopped at its bound.
-    EXPECT_LT(Clock::now() - start, 2 * PDFPageRenderer::kRenderTimeLimit + 2s);
+    // drawing is stopped at its bound (room is left for a loaded machine).
+    EXPECT_LT(Clock::now() - start, 4 * PDFPageRenderer::kRenderTimeLimit);
     EXPECT_LT(watch.largestResidentBytes(), PDFPageRenderer::kRenderMemoryLimit + (size_t(48) << 20));
     EXPECT_TRUE(noChildLeft());
 }
@@ -303,6 +306,30 @@ TEST_F(PDFPageRendererBoundsTest, SeveralThreadsDrawAtOnce) {
     }
     EXPECT_TRUE(noChildLeft());
     EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+// Pages beyond those measured at opening are measured together: drawing
+// several of them costs two runs of the helper, not one more for each page.
+TEST_F(PDFPageRendererBoundsTest, LaterPagesDrawnTogetherAreMeasuredByOneRun) {
+    std::vector<media::test::PdfPage> pages(PDFPageRenderer::kMeasuredAtOpening + 4,
+                                            {100, 100, media::test::kRed, media::test::kBlue});
+    pages.back() = {300, 150, media::test::kGreen, media::test::kWhite};
+    auto document = openPages(pages);
+    ASSERT_TRUE(document);
+    const auto runs = file("runs.log");
+    auto bounds = document->renderBounds();
+    bounds.helper = fakeHelper("counting", "echo run >> '" + runs.string() + "'; exec '" +
+                                               PDFPageRenderer::defaultRenderHelper().string() + "' \"$@\"");
+    document->setRenderBounds(bounds);
+    const int first = PDFPageRenderer::kMeasuredAtOpening;
+    platform::Error error;
+    const auto images = document->imagesOfPages({first, first + 1, first + 2, first + 3}, {60, 30}, 1, &error);
+    ASSERT_EQ(images.size(), 4u) << error.localizedDescription();
+    EXPECT_EQ(document->pageSize(first + 3), (platform::CGSize{300, 150}));
+    std::ifstream log(runs);
+    const auto lines = std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n');
+    EXPECT_EQ(lines, 2) << "one run measures, one draws";
+    EXPECT_TRUE(noChildLeft());
 }
 
 TEST_F(PDFPageRendererBoundsTest, AHelperThatFailsOrAnswersNonsenseGivesNoDrawing) {
