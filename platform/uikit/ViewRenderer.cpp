@@ -1,7 +1,5 @@
 #include "platform/uikit/ViewRenderer.h"
 
-#include "platform/uikit/UIWindow.h"
-
 #include <cairo.h>
 
 #include <algorithm>

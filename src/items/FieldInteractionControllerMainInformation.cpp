@@ -115,7 +115,7 @@ platform::Value FieldInteractionController::strengthComponent() {
     component.set(kComponentImage, std::move(*image));
     auto description = checker->securityLevelDescription(level);
     if (!description) return component;
-    component.set(kComponentToolTip, fillFormat(platform::NSLocalizedString("Password strength: %@"), {*description}));
+    component.set(kComponentToolTip, PasswordStrength::tooltip(*description));
     return component;
 }
 

@@ -203,8 +203,7 @@ std::optional<std::string> ItemInterationController::mainPasswordSecurityLevelDe
 
 std::string ItemInterationController::mainPasswordSecurityLevelTooltip() {
     platform::assertMainQueue();
-    return TextFormat::fillFormat(platform::NSLocalizedString("Password strength: %@"),
-                                  {mainPasswordSecurityLevelDescription().value_or("")});
+    return PasswordStrength::tooltip(mainPasswordSecurityLevelDescription().value_or(""));
 }
 
 PasswordSecurityInfo ItemInterationController::mainPasswordSecurityInfo() {

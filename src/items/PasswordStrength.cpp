@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "items/TextFormat.h"
+#include "platform/foundation/NSBundle.h"
+
 namespace kestrin {
 
 namespace {
@@ -23,6 +26,10 @@ void PasswordStrength::setShared(std::shared_ptr<PasswordStrength> checker) {
 std::shared_ptr<PasswordStrength> PasswordStrength::shared() {
     std::lock_guard<std::mutex> lock(checkerMutex());
     return checkerSlot();
+}
+
+std::string PasswordStrength::tooltip(const std::string& description) {
+    return TextFormat::fillFormat(platform::NSLocalizedString("Password strength: %@"), {description});
 }
 
 }  // namespace kestrin

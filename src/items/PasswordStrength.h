@@ -9,11 +9,6 @@
 
 namespace kestrin {
 
-// The password checker the item model rates passwords with: levels 0 (no
-// password) to 5, their words, gauge fill, colour and picture. The password
-// tools register their checker at start-up, tests register it or their own;
-// with none registered every password rates 0 and a level has no words, so a
-// missing registration shows as "no strength", never as a made-up one.
 // What an item says about its main password's strength, for screens that
 // show the level with its words, gauge fill and colour.
 struct PasswordSecurityInfo {
@@ -23,6 +18,11 @@ struct PasswordSecurityInfo {
     std::optional<platform::UIColor> color;
 };
 
+// The password checker the item model rates passwords with: levels 0 (no
+// password) to 5, their words, gauge fill, colour and picture. The password
+// tools register their checker at start-up, tests register it or their own;
+// with none registered every password rates 0 and a level has no words, so a
+// missing registration shows as "no strength", never as a made-up one.
 class PasswordStrength {
 public:
     virtual ~PasswordStrength() = default;
@@ -32,6 +32,8 @@ public:
     static void setShared(std::shared_ptr<PasswordStrength> checker);
     // The registered checker, or null.
     static std::shared_ptr<PasswordStrength> shared();
+    // The tool tip of a level's words: "Password strength: <words>", localised.
+    static std::string tooltip(const std::string& description);
 
     // The level of a password: 0 for none or "", else 1 to 5.
     virtual int securityLevelForPassword(const std::optional<std::string>& password) const = 0;

@@ -49,4 +49,5 @@ public:
     // screen's scale (so `size` points when the scales agree); nullptr for no
     // picture, an empty size or one over the bitmap limits.
     static std::shared_ptr<platform::UIImage> resizeImage(const std::shared_ptr<platform::UIImage>& image,
-                                                          platform::CGSize size);};
+                                                          platform::CGSize size);
+};

@@ -19,6 +19,11 @@ protected:
         ASSERT_TRUE(item);
         record = item->dbItem();
     }
+    // A checker a test registers never reaches the next one, even when it stops early.
+    void TearDown() override {
+        PasswordStrength::setShared(nullptr);
+        ItemsTest::TearDown();
+    }
 
     // A definition of our own (not stored in the configuration store).
     std::shared_ptr<ITEM_FIELD> definition(const std::string& name, const std::string& type, int64_t order = 5) {

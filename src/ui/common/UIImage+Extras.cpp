@@ -117,13 +117,7 @@ std::shared_ptr<UIImage> maskImage(const std::shared_ptr<UIImage>& image, const 
 }
 
 std::shared_ptr<UIImage> combineImage(const std::shared_ptr<UIImage>& first, const std::shared_ptr<UIImage>& second) {
-    if (!first) return nullptr;
-    if (!second) return first;
-    const CGRect frame{{0, 0}, first->size()};
-    auto base = std::make_shared<UIImageView>(first);
-    base->setFrame(frame);
-    base->addSubview(imageViewOf(second, frame, UIViewContentMode::ScaleToFill));
-    return captureView(base);
+    return iOSMacImage::combineImage(first, second);
 }
 
 std::shared_ptr<UIImage> generateCardImageFrom(const std::shared_ptr<UIImage>& image, const platform::UIColor&,
