@@ -10,6 +10,7 @@
 
 #include "backup/http/MyHTTPConnection.h"
 #include "backup/http/MyHTTPUploadConnection.h"
+#include "backup/http/UploadSpaceReservations.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -94,7 +95,10 @@ bool WifiServer::startServerWithLocalAddress(const std::string& address, platfor
     if (httpServer_) return true;
     platform::HTTPServer::Factory factory;
     if (uploadingServer_) {
-        factory = [folder = uploadFolder()] { return std::make_unique<MyHTTPUploadConnection>(folder); };
+        // The uploads of every connection are checked against the free space together.
+        factory = [folder = uploadFolder(), reservations = std::make_shared<UploadSpaceReservations>()] {
+            return std::make_unique<MyHTTPUploadConnection>(folder, reservations);
+        };
     } else {
         const auto backupFolder = EncFileManagement::dirBackup().value_or(EncFileManagement::dirTemp() / "BACKUP");
         const auto lastBackup = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kLastBackupNameKey);
