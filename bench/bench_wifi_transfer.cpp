@@ -27,6 +27,7 @@
 
 #include "backup/http/MyHTTPConnection.h"
 #include "backup/http/MyHTTPUploadConnection.h"
+#include "backup/http/UploadSpaceReservations.h"
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchMemory.h"
 #include "platform/net/HTTPServer.h"
@@ -242,7 +243,9 @@ void BM_FloorDownload(benchmark::State& state) {
 
 void BM_WifiUpload(benchmark::State& state) {
     auto& f = fixture();
-    platform::HTTPServer server([&] { return std::make_unique<kestrin::MyHTTPUploadConnection>(f.uploadFolder); }, {});
+    auto reservations = std::make_shared<kestrin::UploadSpaceReservations>();
+    platform::HTTPServer server(
+        [&] { return std::make_unique<kestrin::MyHTTPUploadConnection>(f.uploadFolder, reservations); }, {});
     server.start();
     kestrin::bench::resetPeakResident();
     const long baseline = kestrin::bench::currentResidentKiB();

@@ -4,12 +4,10 @@
 
 namespace platform {
 
-NSAttributedString::NSAttributedString(std::string text, NSAttributes attributes) : text_(std::move(text)) {
-    const size_t n = utf16Length(text_);
-    if (n > 0) runs_.push_back({{0, n}, std::move(attributes)});
+NSAttributedString::NSAttributedString(std::string text, NSAttributes attributes)
+    : text_(std::move(text)), length_(utf16Length(text_)) {
+    if (length_ > 0) runs_.push_back({{0, length_}, std::move(attributes)});
 }
-
-size_t NSAttributedString::length() const { return utf16Length(text_); }
 
 NSAttributes NSAttributedString::attributesAtIndex(size_t index, NSRange* effectiveRange) const {
     for (const auto& run : runs_) {
@@ -88,8 +86,9 @@ void NSAttributedString::removeAttribute(const std::string& name, NSRange range)
 }
 
 void NSAttributedString::appendAttributedString(const NSAttributedString& other) {
-    const size_t offset = length();
+    const size_t offset = length_;
     text_ += other.text_;
+    length_ += other.length_;
     for (Run run : other.runs_) {
         run.range.location += offset;
         runs_.push_back(std::move(run));
@@ -120,6 +119,7 @@ void NSAttributedString::replaceCharactersInRange(NSRange range, const std::stri
     }
     if (!placed && inserted > 0) kept.push_back({{start, inserted}, inherited});
     text_ = replacingUtf16Range(text_, {start, end - start}, text);
+    length_ = length_ - (end - start) + inserted;
     runs_ = std::move(kept);
     mergeEmpty();
 }

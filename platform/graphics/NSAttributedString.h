@@ -32,8 +32,8 @@ public:
     explicit NSAttributedString(std::string text, NSAttributes attributes = {});
 
     const std::string& string() const { return text_; }
-    // The length in UTF-16 units.
-    size_t length() const;
+    // The length in UTF-16 units, kept with the text: O(1).
+    size_t length() const { return length_; }
 
     // The attributes at a position (empty past the end); `effectiveRange`
     // receives the run that holds them.
@@ -47,6 +47,7 @@ public:
     // Makes the attributes of the range exactly these.
     void setAttributes(const NSAttributes& attributes, NSRange range);
     void removeAttribute(const std::string& name, NSRange range);
+    // Amortised O(length of `other`): the text and runs already there are not walked.
     void appendAttributedString(const NSAttributedString& other);
     void replaceCharactersInRange(NSRange range, const std::string& text);
 
@@ -62,6 +63,8 @@ private:
     void mergeEmpty();
 
     std::string text_;
+    // utf16Length(text_), kept in step with every change of the text.
+    size_t length_ = 0;
     std::vector<Run> runs_;
 };
 

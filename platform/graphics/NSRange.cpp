@@ -36,15 +36,20 @@ size_t utf16Length(const std::string& utf8) {
 }
 
 size_t utf8OffsetOfUtf16(const std::string& utf8, size_t utf16Position) {
+    return utf8OffsetAdvancingUtf16(utf8, 0, utf16Position);
+}
+
+size_t utf8OffsetAdvancingUtf16(const std::string& utf8, size_t fromByte, size_t utf16Units, size_t* unitsWalked) {
     size_t units = 0;
-    size_t i = 0;
+    size_t i = std::min(fromByte, utf8.size());
     while (i < utf8.size()) {
         size_t bytes, u;
         codePointShape(static_cast<unsigned char>(utf8[i]), bytes, u);
-        if (units + u > utf16Position) break;
+        if (units + u > utf16Units) break;
         units += u;
         i += std::min(bytes, utf8.size() - i);
     }
+    if (unitsWalked) *unitsWalked = units;
     return i;
 }
 

@@ -24,6 +24,12 @@ size_t utf16Length(const std::string& utf8);
 // The byte offset in a UTF-8 text of a UTF-16 position; positions past the end
 // answer the text's size, and a position inside a surrogate pair rounds down.
 size_t utf8OffsetOfUtf16(const std::string& utf8, size_t utf16Position);
+// The same walk from a byte offset that starts a code point: the byte offset
+// `utf16Units` further on (rounded down the same way); `unitsWalked`, when
+// given, receives the units actually passed. Walking positions in order this
+// way is linear in the text, where asking utf8OffsetOfUtf16 for each is quadratic.
+size_t utf8OffsetAdvancingUtf16(const std::string& utf8, size_t fromByte, size_t utf16Units,
+                                size_t* unitsWalked = nullptr);
 // Replaces a UTF-16 range of a UTF-8 text; the range is clamped to the text.
 std::string replacingUtf16Range(const std::string& utf8, NSRange range, const std::string& replacement);
 // Splits a UTF-8 text into its code points, each as its own UTF-8 text (how a

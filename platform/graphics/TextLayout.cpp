@@ -107,9 +107,20 @@ void insert(PangoAttrList* list, PangoAttribute* attr, guint start, guint end) {
 
 PangoAttrList* attributesOf(const NSAttributedString& text, const std::string& shown) {
     PangoAttrList* list = pango_attr_list_new();
+    // The runs come in order: their byte offsets are found in one walk of the
+    // text (a long page has as many runs as it has styled pieces).
+    size_t unitsWalked = 0;
+    size_t bytesWalked = 0;
+    const auto byteOffsetOf = [&](size_t position) {
+        if (position < unitsWalked) unitsWalked = 0, bytesWalked = 0;
+        size_t walked = 0;
+        bytesWalked = utf8OffsetAdvancingUtf16(shown, bytesWalked, position - unitsWalked, &walked);
+        unitsWalked += walked;
+        return bytesWalked;
+    };
     for (const auto& run : text.runs()) {
-        const guint start = guint(std::min(utf8OffsetOfUtf16(shown, run.range.location), shown.size()));
-        const guint end = guint(std::min(utf8OffsetOfUtf16(shown, run.range.end()), shown.size()));
+        const guint start = guint(std::min(byteOffsetOf(run.range.location), shown.size()));
+        const guint end = guint(std::min(byteOffsetOf(run.range.end()), shown.size()));
         if (end <= start) continue;
         const NSAttributes& a = run.attributes;
         if (const auto* font = attribute<UIFont>(a, NSFontAttributeName)) {

@@ -6,14 +6,18 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/net/HTTPServerConnection.h"
+#include "platform/net/SlowConnectionPolicy.h"
 
 namespace platform {
 
@@ -34,6 +38,13 @@ unsigned bounded(std::uint64_t value) {
     return static_cast<unsigned>(std::min<std::uint64_t>(value, UINT32_MAX));
 }
 
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How often the slow connections are looked for besides each arrival.
+constexpr std::chrono::seconds kSlowCheckPeriod{1};
+
 }  // namespace
 
 struct HTTPServer::Impl {
@@ -45,6 +56,18 @@ struct HTTPServer::Impl {
     // Every open connection, owned here; the library holds a plain pointer.
     std::map<const HTTPServerConnection*, std::unique_ptr<HTTPServerConnection>> connections;
     std::string lastMessage;
+    // Numbers the requests of every connection as they begin.
+    std::atomic<std::uint64_t> requestOrders{0};
+    // The periodic check of slow connections, while running.
+    std::thread slowCheck;
+    std::condition_variable slowCheckWake;
+    bool slowCheckStop = false;
+
+    bool watchesSlowConnections() const { return options.minimumRequestRate > 0; }
+    // Closes the connections the policy finds too slow now. Takes the mutex.
+    void closeSlowConnections();
+    void startSlowCheck();
+    void stopSlowCheck();
 
     static MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method,
                              const char* version, const char* data, std::size_t* size, void** requestMark);
@@ -72,14 +95,22 @@ void HTTPServer::Impl::requestCompleted(void*, MHD_Connection* connection, void*
     if (auto* served = connectionOf(connection)) served->requestEnded(code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
 }
 
-void HTTPServer::Impl::connectionNotice(void* cls, MHD_Connection*, void** socketContext,
+void HTTPServer::Impl::connectionNotice(void* cls, MHD_Connection* connection, void** socketContext,
                                         MHD_ConnectionNotificationCode code) {
     auto* impl = static_cast<Impl*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         auto served = std::make_unique<HTTPServerConnection>(impl->factory ? impl->factory() : nullptr, impl->options);
+        if (impl->watchesSlowConnections()) {
+            const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (info) served->watchSocket(info->connect_fd, impl->requestOrders);
+        }
         *socketContext = served.get();
-        std::lock_guard lock(impl->mutex);
-        impl->connections.emplace(served.get(), std::move(served));
+        {
+            std::lock_guard lock(impl->mutex);
+            impl->connections.emplace(served.get(), std::move(served));
+        }
+        // A newcomer may push the slow ones past their bound.
+        if (impl->watchesSlowConnections()) impl->closeSlowConnections();
         return;
     }
     std::unique_ptr<HTTPServerConnection> closed;
@@ -91,6 +122,49 @@ void HTTPServer::Impl::connectionNotice(void* cls, MHD_Connection*, void** socke
         impl->connections.erase(found);
     }
     *socketContext = nullptr;
+}
+
+void HTTPServer::Impl::closeSlowConnections() {
+    const SlowConnectionPolicy policy({static_cast<double>(options.requestGrace.count()), options.minimumRequestRate,
+                                       options.maxSlowConnections});
+    std::lock_guard lock(mutex);
+    std::vector<SlowConnectionPolicy::Watched> watched;
+    watched.reserve(connections.size());
+    for (const auto& [key, connection] : connections) {
+        const auto progress = connection->requestProgress();
+        watched.push_back({reinterpret_cast<std::uintptr_t>(key), progress.began, progress.receivedBytes,
+                           progress.receiving, progress.order});
+    }
+    for (const std::uintptr_t id : policy.connectionsToClose(watched, options.clock())) {
+        const auto found = connections.find(reinterpret_cast<const HTTPServerConnection*>(id));
+        if (found != connections.end()) found->second->closeSlowConnection();
+    }
+}
+
+void HTTPServer::Impl::startSlowCheck() {
+    if (!watchesSlowConnections()) return;
+    {
+        std::lock_guard lock(mutex);
+        slowCheckStop = false;
+    }
+    slowCheck = std::thread([this] {
+        std::unique_lock lock(mutex);
+        while (!slowCheckWake.wait_for(lock, kSlowCheckPeriod, [this] { return slowCheckStop; })) {
+            lock.unlock();
+            closeSlowConnections();
+            lock.lock();
+        }
+    });
+}
+
+void HTTPServer::Impl::stopSlowCheck() {
+    if (!slowCheck.joinable()) return;
+    {
+        std::lock_guard lock(mutex);
+        slowCheckStop = true;
+    }
+    slowCheckWake.notify_all();
+    slowCheck.join();
 }
 
 void HTTPServer::Impl::log(void* cls, const char* format, va_list arguments) {
@@ -107,6 +181,7 @@ void HTTPServer::Impl::log(void* cls, const char* format, va_list arguments) {
 HTTPServer::HTTPServer(Factory factory, Options options) : impl_(std::make_unique<Impl>()) {
     impl_->factory = std::move(factory);
     impl_->options = std::move(options);
+    if (!impl_->options.clock) impl_->options.clock = steadySeconds;
 }
 
 HTTPServer::~HTTPServer() { stop(); }
@@ -164,11 +239,14 @@ bool HTTPServer::start(Error* error) {
     impl->daemon.reset(daemon);
     const auto* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     impl->boundPort = info ? info->port : options.port;
+    impl->startSlowCheck();
     return true;
 }
 
 void HTTPServer::stop() {
     if (!isRunning()) return;
+    // The check goes first: it must not reach for a socket being closed.
+    impl_->stopSlowCheck();
     // Closes the listening socket and every connection, and waits for
     // their threads; each connection's handler goes with it.
     impl_->daemon.reset();

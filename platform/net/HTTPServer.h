@@ -16,7 +16,9 @@ namespace platform {
 // one address. Each connection runs on a thread of its own with a fresh
 // handler from the factory. Bounds: at most `maxConnections` connections
 // (and `maxConnectionsPerAddress` from one peer), further ones are closed at
-// once; a connection quiet for `timeout` is closed; the head of a request
+// once; a connection quiet for `timeout` is closed, and so is one that
+// sends its request too slowly (the options below), checked as connections
+// arrive and every second; the head of a request
 // must fit in `connectionMemory`, its target in `maxTargetLength`; a body
 // must declare its length (no chunked bodies), at most `maxBodySize`.
 // Files are streamed from their descriptors; HEAD answers carry the headers
@@ -35,6 +37,16 @@ public:
         std::uint64_t maxBodySize = UINT64_MAX;
         std::size_t maxTargetLength = 8192;
         std::size_t connectionMemory = 64 * 1024;  // head and I/O buffers
+        // Slow peers (see SlowConnectionPolicy): a connection whose request,
+        // head and body, comes in slower than `minimumRequestRate` bytes a
+        // second is closed once `requestGrace` has passed since the request
+        // (or the wait for it) began; beyond `maxSlowConnections` slow ones at
+        // once, those waited on longest are closed. A zero rate: no checks.
+        std::uint64_t minimumRequestRate = 0;
+        std::chrono::seconds requestGrace{10};
+        std::size_t maxSlowConnections = 0;  // 0: only the rate check
+        // Seconds on a steady clock for those checks; the system's when empty.
+        std::function<double()> clock;
     };
 
     HTTPServer(Factory factory, Options options);

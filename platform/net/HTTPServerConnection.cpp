@@ -2,11 +2,13 @@
 
 #include <microhttpd.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <charconv>
 
 #include "platform/net/HTTPRequestTarget.h"
+#include "platform/net/SocketReceivedBytes.h"
 
 namespace platform {
 
@@ -52,7 +54,11 @@ HTTPServerConnection::HTTPServerConnection(std::unique_ptr<HTTPConnectionHandler
                                            const HTTPServer::Options& options)
     : handler_(std::move(handler)), options_(options) {}
 
-HTTPServerConnection::~HTTPServerConnection() { requestEnded(false); }
+HTTPServerConnection::~HTTPServerConnection() {
+    // The socket may be closed already: nothing more is watched.
+    orders_ = nullptr;
+    requestEnded(false);
+}
 
 void HTTPServerConnection::setTarget(const char* target) { target_ = target ? target : ""; }
 
@@ -63,6 +69,7 @@ bool HTTPServerConnection::handle(MHD_Connection* connection, const char* method
         return begin(connection, method, version);
     }
     if (*size > 0) {
+        bodyBytes_ += *size;
         if (bodyOpen_ && !answered_) handler_->processBodyData(std::string_view(data, *size));
         *size = 0;
         return true;
@@ -126,6 +133,8 @@ bool HTTPServerConnection::refuse(MHD_Connection* connection, int status) {
 
 bool HTTPServerConnection::answer(MHD_Connection* connection, HTTPResponse response, bool close) {
     answered_ = true;
+    // The request is in; sending the answer is not the peer's request.
+    answering_ = true;
     if (close) response.addHeader("Connection", "close");
     const auto made = makeResponse(response);
     return made && MHD_queue_response(connection, static_cast<unsigned>(response.status()), made.get()) == MHD_YES;
@@ -138,6 +147,45 @@ void HTTPServerConnection::requestEnded(bool completed) {
     }
     bodyOpen_ = false;
     answered_ = false;
+    // The next request (or the wait for it) begins now.
+    if (orders_) beginWatchedRequest(socketReceivedBytes(socket_).value_or(0));
+}
+
+void HTTPServerConnection::watchSocket(int fd, std::atomic<std::uint64_t>& orders) {
+    orders_ = &orders;
+    socket_ = fd;
+    // Every byte since the connection opened counts for its first request,
+    // those that came before it was taken in too.
+    beginWatchedRequest(0);
+}
+
+void HTTPServerConnection::beginWatchedRequest(std::uint64_t bytesBefore) {
+    bytesBeforeRequest_ = bytesBefore;
+    bodyBytes_ = 0;
+    requestBegan_ = options_.clock ? options_.clock() : 0.0;
+    order_ = orders_->fetch_add(1);
+    answering_ = false;
+}
+
+HTTPServerConnection::RequestProgress HTTPServerConnection::requestProgress() const {
+    RequestProgress progress;
+    progress.began = requestBegan_;
+    progress.receiving = !answering_ && !closing_ && socket_ >= 0;
+    progress.order = order_;
+    const std::uint64_t before = bytesBeforeRequest_;
+    if (const auto now = socketReceivedBytes(socket_)) {
+        progress.receivedBytes = *now > before ? *now - before : 0;
+    } else {
+        // Without the system's count, the body read so far stands for it.
+        progress.receivedBytes = bodyBytes_;
+    }
+    return progress;
+}
+
+void HTTPServerConnection::closeSlowConnection() {
+    const int fd = socket_;
+    if (fd < 0 || closing_.exchange(true)) return;
+    ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +35,23 @@ public:
     // The request is over; `completed` is false when it was cut short.
     void requestEnded(bool completed);
 
+    // How fast the peer sends its request, for the server's slow-connection
+    // checks, timed on the options' clock. Watching starts when the socket is
+    // known; `orders` numbers the requests of the whole server as they begin
+    // and outlives the connection. requestProgress and closeSlowConnection
+    // may be called from any thread.
+    void watchSocket(int fd, std::atomic<std::uint64_t>& orders);
+    struct RequestProgress {
+        double began = 0;
+        std::uint64_t receivedBytes = 0;
+        bool receiving = false;
+        std::uint64_t order = 0;
+    };
+    RequestProgress requestProgress() const;
+    // Shuts the socket down (once): the library then closes the connection
+    // as one the peer dropped, and a body under way is reported as failed.
+    void closeSlowConnection();
+
 private:
     bool begin(MHD_Connection* connection, const char* method, const char* version);
     bool finish(MHD_Connection* connection);
@@ -45,6 +64,17 @@ private:
     HTTPRequestHead head_;
     bool bodyOpen_ = false;
     bool answered_ = false;
+
+    // A request begins after `bytesBefore` bytes of the connection.
+    void beginWatchedRequest(std::uint64_t bytesBefore);
+    std::atomic<std::uint64_t>* orders_ = nullptr;
+    std::atomic<int> socket_{-1};
+    std::atomic<double> requestBegan_{0};
+    std::atomic<std::uint64_t> bytesBeforeRequest_{0};
+    std::atomic<std::uint64_t> bodyBytes_{0};
+    std::atomic<bool> answering_{false};
+    std::atomic<std::uint64_t> order_{0};
+    std::atomic<bool> closing_{false};
 };
 
 }  // namespace platform

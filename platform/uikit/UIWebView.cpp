@@ -68,6 +68,7 @@ bool UIWebView::load(const uikit::NSURLRequest& request, UIWebViewNavigationType
 
 void UIWebView::loadRequest(const uikit::NSURLRequest& request) {
     html_.reset();
+    ++htmlVersion_;
     load(request, UIWebViewNavigationType::Other, true);
 }
 
@@ -75,6 +76,7 @@ void UIWebView::loadHTMLStringBaseURL(const std::string& html, const std::string
     if (load(uikit::NSURLRequest::requestWithURL(baseURL.empty() ? "about:blank" : baseURL), UIWebViewNavigationType::Other,
              true)) {
         html_ = html;
+        ++htmlVersion_;
     }
 }
 
@@ -108,6 +110,7 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
 
 void UIWebView::simulateLinkClick(const std::string& url) {
     html_.reset();
+    ++htmlVersion_;
     load(uikit::NSURLRequest::requestWithURL(url), UIWebViewNavigationType::LinkClicked, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
     // The HTML given to loadHTMLStringBaseURL, when that was the last load.
     const std::optional<std::string>& loadedHTML() const { return html_; }
+    // Changes with every load that sets or clears loadedHTML, so that a view
+    // drawing the page can tell new content without comparing it.
+    std::uint64_t loadedHTMLVersion() const { return htmlVersion_; }
 
 private:
     // Asks the delegate and, when allowed, starts the load.
@@ -66,6 +70,7 @@ private:
     std::weak_ptr<UIWebViewDelegate> delegate_;
     std::optional<uikit::NSURLRequest> request_;
     std::optional<std::string> html_;
+    std::uint64_t htmlVersion_ = 0;
     bool loading_ = false;
     long generation_ = 0;
     std::vector<uikit::NSURLRequest> history_;

@@ -1,11 +1,7 @@
 #include "shell/CustomWebView.h"
 
-#include <algorithm>
-
 #include "platform/foundation/NSBundle.h"
-#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIGraphics.h"
-#include "shell/HTMLPageText.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -24,15 +20,12 @@ void CustomWebView::drawRect(const platform::CGRect&) {
     const auto& html = loadedHTML();
     auto context = platform::UIGraphicsGetCurrentContext();
     if (!html || !context) return;
-    constexpr double kMargin = 16;
     const platform::CGRect area = bounds();
-    const HTMLPageText::Page page = HTMLPageText::pageOf(*html);
-    platform::TextLayout::Options options;
-    options.width = std::max(0.0, area.size.width - 2 * kMargin);
-    options.alignment = page.alignment;
-    options.font = platform::UIFont::systemFontOfSize(HTMLPageText::kBodySize);
-    platform::TextLayout layout(page.text, options);
-    layout.drawInRect(*context, platform::CGRectMake(kMargin, kMargin, options.width, area.size.height - 2 * kMargin),
+    const auto& layout = pageLayout_.layoutFor(loadedHTMLVersion(), *html, area.size.width);
+    constexpr double kMargin = PageLayoutCache::kMargin;
+    layout.drawInRect(*context,
+                      platform::CGRectMake(kMargin, kMargin, PageLayoutCache::textWidth(area.size.width),
+                                           area.size.height - 2 * kMargin),
                       false);
 }
 

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "platform/uikit/UIWebView.h"
+#include "shell/PageLayoutCache.h"
 
 namespace kestrin {
 
 // The app's web view: alerts raised by a page's scripts are titled "Notice".
-// It draws the readable text of the HTML it was given (HTMLPageText); a page
-// loaded by address draws nothing. Main thread.
+// It draws the readable text of the HTML it was given (HTMLPageText), laid
+// out once per page and width and kept for later draws; a page loaded by
+// address draws nothing. Main thread.
 class CustomWebView : public platform::UIWebView {
 public:
     static constexpr const char* kAlertTitle = "Notice";
@@ -24,9 +26,12 @@ public:
     void setContentHeight(double height) { contentHeight_ = height; }
 
     void drawRect(const platform::CGRect& rect) override;
+    // The laid-out page kept between draws.
+    const PageLayoutCache& pageLayout() const { return pageLayout_; }
 
 private:
     double contentHeight_ = 0;
+    PageLayoutCache pageLayout_;
 };
 
 }  // namespace kestrin

@@ -17,10 +17,22 @@ namespace {
 // Pause between two tries of a refused connection.
 constexpr int kRetryPauseMilliseconds = 10;
 
-// A socket connected to 127.0.0.1:port, or -1 with errno set.
-int connectOnce(std::uint16_t port) {
+// A socket connected to 127.0.0.1:port (from the source address when one is
+// given), or -1 with errno set.
+int connectOnce(std::uint16_t port, const std::string& sourceAddress = {}) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    if (!sourceAddress.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            const int failure = errno;
+            ::close(fd);
+            errno = failure;
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -36,10 +48,11 @@ int connectOnce(std::uint16_t port) {
 
 }  // namespace
 
-LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds connectBound) {
+LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds connectBound,
+                               const std::string& sourceAddress) {
     const auto deadline = std::chrono::steady_clock::now() + connectBound;
     for (;;) {
-        fd_ = connectOnce(port);
+        fd_ = connectOnce(port, sourceAddress);
         if (fd_ >= 0 || (errno != ECONNREFUSED && errno != EAGAIN)) return;
         if (std::chrono::steady_clock::now() >= deadline) return;
         ::poll(nullptr, 0, kRetryPauseMilliseconds);

@@ -7,7 +7,7 @@
 
 namespace kestrin::test {
 
-// A raw HTTP client on 127.0.0.1 for server tests: it sends bytes exactly as
+// A raw HTTP client to 127.0.0.1 for server tests: it sends bytes exactly as
 // given (pieces apart in time, to split them across the server's reads) and
 // reads the answer until the server closes. Every wait is bounded.
 class LoopbackClient {
@@ -16,8 +16,11 @@ public:
     // be a moment from listening, or its backlog full on a loaded machine.
     static constexpr std::chrono::milliseconds kConnectBound{10000};
 
-    // Connects, trying a refused connection again until `connectBound` has passed.
-    explicit LoopbackClient(std::uint16_t port, std::chrono::milliseconds connectBound = kConnectBound);
+    // Connects, trying a refused connection again until `connectBound` has
+    // passed; from `sourceAddress` (another loopback address, as a second
+    // peer) when one is given.
+    explicit LoopbackClient(std::uint16_t port, std::chrono::milliseconds connectBound = kConnectBound,
+                            const std::string& sourceAddress = {});
     // Whether a server listens on the port now: one try, for checks that none does.
     static bool isListening(std::uint16_t port);
     ~LoopbackClient();

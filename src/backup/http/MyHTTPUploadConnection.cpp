@@ -25,8 +25,9 @@ std::uint64_t MyHTTPUploadConnection::availableSpace(const fs::path& folder) {
     return free > kFreeSpaceMargin ? free - kFreeSpaceMargin : 0;
 }
 
-MyHTTPUploadConnection::MyHTTPUploadConnection(fs::path stagingFolder, SpaceProbe probe)
-    : stagingFolder_(std::move(stagingFolder)), probe_(std::move(probe)) {}
+MyHTTPUploadConnection::MyHTTPUploadConnection(fs::path stagingFolder,
+                                               std::shared_ptr<UploadSpaceReservations> reservations, SpaceProbe probe)
+    : stagingFolder_(std::move(stagingFolder)), reservations_(std::move(reservations)), probe_(std::move(probe)) {}
 
 MyHTTPUploadConnection::~MyHTTPUploadConnection() { discardTemporaryFile(); }
 
@@ -40,6 +41,7 @@ bool MyHTTPUploadConnection::expectsRequestBody(const std::string& method, const
 
 void MyHTTPUploadConnection::reset() {
     discardTemporaryFile();
+    reservation_.reset();
     parser_.reset();
     currentFileName_.reset();
     writingPart_ = false;
@@ -64,7 +66,10 @@ int MyHTTPUploadConnection::prepareForBody(const platform::HTTPRequestHead& head
     std::error_code error;
     fs::create_directories(stagingFolder_, error);
     ::chmod(stagingFolder_.c_str(), 0700);
-    if (head.contentLength.value_or(0) > (probe_ ? probe_(stagingFolder_) : 0)) return refuse(413, {});
+    // Uploads received side by side must fit together, not each on its own.
+    const std::uint64_t available = probe_ ? probe_(stagingFolder_) : 0;
+    reservation_ = reservations_ ? reservations_->reserve(head.contentLength.value_or(0), available) : std::nullopt;
+    if (!reservation_) return refuse(413, {});
     parser_ = std::make_unique<MultipartParser>(
         *boundary, MultipartParser::Callbacks{[this](const MultipartParser::Part& part) { partBegan(part); },
                                               [this](std::string_view bytes) { partData(bytes); },
@@ -133,6 +138,9 @@ void MyHTTPUploadConnection::processBodyData(std::string_view chunk) {
 }
 
 void MyHTTPUploadConnection::bodyDidEnd() {
+    // Stored or not, the upload no longer needs its place: its bytes are on
+    // the disk already and count in the free space itself.
+    reservation_.reset();
     if (outcome_ == Outcome::Refused) {
         discardTemporaryFile();
         return;
@@ -171,6 +179,8 @@ bool MyHTTPUploadConnection::finishUpload() {
 }
 
 void MyHTTPUploadConnection::requestDidFail() {
+    // The place first: once the partial file is gone, it is free.
+    reservation_.reset();
     discardTemporaryFile();
     parser_.reset();
     outcome_ = Outcome::None;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backup/http/MultipartParser.h"
+#include "backup/http/UploadSpaceReservations.h"
 #include "platform/net/HTTPConnectionHandler.h"
 
 namespace kestrin {
@@ -21,8 +22,10 @@ namespace kestrin {
 // "<staging>/<name>" once the whole body was read and well-formed, and only
 // then is "NewFileUploaded" posted (user info "file": the path). The name is
 // the last component of the part's file name and must be a backup file name
-// (UploadFileName). A body larger than the free space less a margin is
-// refused before it is read (413); a malformed body (400), a wrong extension
+// (UploadFileName). A body larger than the free space less a margin, less
+// what the uploads under way on the other connections declared, is refused
+// before it is read (413); the declared length stays reserved until the
+// upload ends or fails. A malformed body (400), a wrong extension
 // (415) or an upload cut short leaves nothing behind. A form sent without a
 // file stores nothing and answers the page asking for a backup.
 // One per connection, on that connection's thread.
@@ -41,7 +44,9 @@ public:
     using SpaceProbe = std::function<std::uint64_t(const std::filesystem::path& folder)>;
     static std::uint64_t availableSpace(const std::filesystem::path& folder);
 
-    explicit MyHTTPUploadConnection(std::filesystem::path stagingFolder, SpaceProbe probe = availableSpace);
+    // `reservations` is shared by every connection of the site.
+    MyHTTPUploadConnection(std::filesystem::path stagingFolder, std::shared_ptr<UploadSpaceReservations> reservations,
+                           SpaceProbe probe = availableSpace);
     ~MyHTTPUploadConnection() override;
 
     bool supportsMethod(const std::string& method, const std::string& path) override;
@@ -63,7 +68,9 @@ private:
     bool finishUpload();
 
     std::filesystem::path stagingFolder_;
+    std::shared_ptr<UploadSpaceReservations> reservations_;
     SpaceProbe probe_;
+    std::optional<UploadSpaceReservations::Reservation> reservation_;
     std::unique_ptr<MultipartParser> parser_;
     int fd_ = -1;
     std::filesystem::path temporaryPath_;

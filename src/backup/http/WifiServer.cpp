@@ -6,9 +6,11 @@
 #include <netinet/in.h>
 
 #include <charconv>
+#include <chrono>
 
 #include "backup/http/MyHTTPConnection.h"
 #include "backup/http/MyHTTPUploadConnection.h"
+#include "backup/http/UploadSpaceReservations.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -23,6 +25,11 @@ constexpr const char* kLastBackupNameKey = "lastBackupName";
 constexpr std::size_t kMaxConnections = 16;
 // A browser opens a few connections to one site; one computer cannot take all.
 constexpr std::size_t kMaxConnectionsPerAddress = 8;
+// A browser sends a request at once; a peer that trickles its bytes is let
+// go after the grace, and at most half the places wait on slow peers.
+constexpr std::uint64_t kMinimumRequestRate = 256;  // bytes per second
+constexpr std::chrono::seconds kRequestGrace{10};
+constexpr std::size_t kMaxSlowConnections = kMaxConnections / 2;
 
 std::vector<WifiServer::InterfaceAddress> systemAddresses() {
     std::vector<WifiServer::InterfaceAddress> list;
@@ -88,7 +95,10 @@ bool WifiServer::startServerWithLocalAddress(const std::string& address, platfor
     if (httpServer_) return true;
     platform::HTTPServer::Factory factory;
     if (uploadingServer_) {
-        factory = [folder = uploadFolder()] { return std::make_unique<MyHTTPUploadConnection>(folder); };
+        // The uploads of every connection are checked against the free space together.
+        factory = [folder = uploadFolder(), reservations = std::make_shared<UploadSpaceReservations>()] {
+            return std::make_unique<MyHTTPUploadConnection>(folder, reservations);
+        };
     } else {
         const auto backupFolder = EncFileManagement::dirBackup().value_or(EncFileManagement::dirTemp() / "BACKUP");
         const auto lastBackup = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kLastBackupNameKey);
@@ -99,6 +109,9 @@ bool WifiServer::startServerWithLocalAddress(const std::string& address, platfor
     options.port = port();
     options.maxConnections = kMaxConnections;
     options.maxConnectionsPerAddress = kMaxConnectionsPerAddress;
+    options.minimumRequestRate = kMinimumRequestRate;
+    options.requestGrace = kRequestGrace;
+    options.maxSlowConnections = kMaxSlowConnections;
     auto server = std::make_unique<platform::HTTPServer>(std::move(factory), options);
     if (!server->start(error)) {
         DDLogError("transfer server: cannot listen on {}:{}", address, options.port);

@@ -45,8 +45,9 @@ protected:
         WifiSiteTest::TearDown();
     }
     void serveUploads(std::uint64_t space = UINT64_MAX) {
-        serve([folder = folder_, space] {
-            return std::make_unique<MyHTTPUploadConnection>(folder, [space](const fs::path&) { return space; });
+        serve([folder = folder_, space, reservations = std::make_shared<UploadSpaceReservations>()] {
+            return std::make_unique<MyHTTPUploadConnection>(folder, reservations,
+                                                            [space](const fs::path&) { return space; });
         });
     }
     std::vector<std::string> posted() {
@@ -165,6 +166,45 @@ TEST_F(UploadSiteTest, AnUploadCutShortIsDeleted) {
     }
     EXPECT_TRUE(settleUntil([&] { return entries(folder_).empty(); }));
     EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(UploadSiteTest, UploadsSideBySideMustFitTheFreeSpaceTogether) {
+    const auto bodyOf = [](const std::string& name) { return formBody(name, std::string(1000, name[0])); };
+    const auto headOf = [](const std::string& body) {
+        return "POST / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + std::string(kForm) +
+               "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    };
+    const auto partlyWritten = [&] {
+        for (const auto& name : entries(folder_)) {
+            if (name.rfind(".upload-", 0) == 0) return true;
+        }
+        return false;
+    };
+    // Room for any one of these uploads, not for two.
+    const std::string first = bodyOf("first.vqbx");
+    serveUploads(2 * first.size() - 1);
+
+    LoopbackClient under(port());
+    ASSERT_TRUE(under.send(headOf(first) + first.substr(0, 600)));
+    ASSERT_TRUE(settleUntil(partlyWritten)) << "the first upload is under way";
+    // The second fits the free space on its own, not beside the first.
+    EXPECT_EQ(post("/", kForm, bodyOf("second.vqbx")).status, 413);
+    ASSERT_TRUE(under.send(first.substr(600)));
+    EXPECT_EQ(LoopbackClient::statusOf(under.readToEnd()), 200);
+    EXPECT_EQ(readFile(folder_ / "first.vqbx"), std::string(1000, 'f'));
+
+    // The upload that ended gave its place back (the provider answers the same).
+    EXPECT_EQ(post("/", kForm, bodyOf("second.vqbx")).status, 200);
+    // So does one cut short.
+    {
+        LoopbackClient cut(port());
+        const std::string third = bodyOf("third.vqbx");
+        ASSERT_TRUE(cut.send(headOf(third) + third.substr(0, 600)));
+        ASSERT_TRUE(settleUntil(partlyWritten));
+    }
+    ASSERT_TRUE(settleUntil([&] { return !partlyWritten(); }));
+    EXPECT_EQ(post("/", kForm, bodyOf("fourth.vqbx")).status, 200);
+    EXPECT_EQ(entries(folder_), (std::vector<std::string>{"first.vqbx", "fourth.vqbx", "second.vqbx"}));
 }
 
 TEST_F(UploadSiteTest, AFormWithoutAFileAsksForOne) {

@@ -9,6 +9,7 @@
 #include "tests/backup/http/WifiSiteFixture.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ReservedLoopbackPort.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -88,6 +89,28 @@ TEST_F(WifiServerTest, TheManagerRunsOneSiteAtATimeOnTheShownAddress) {
               404);
     WifiManager::stopWifiServer();
     EXPECT_FALSE(LoopbackClient::isListening(port));
+}
+
+TEST_F(WifiServerTest, TricklingPeersDoNotStopTheSiteForOthers) {
+    const ReservedLoopbackPort reserved;
+    const auto port = reserved.port();
+    ASSERT_NE(port, 0);
+    setPortText(std::to_string(port));
+    ASSERT_TRUE(WifiManager::startWifiServerWithMode(WifiManager::UploadMode, {}, {}));
+    // Sixteen peers from two addresses, as many as the site takes, each sending the start of a head.
+    std::vector<std::unique_ptr<LoopbackClient>> tricklers;
+    for (int i = 0; i < 16; ++i) {
+        tricklers.push_back(
+            std::make_unique<LoopbackClient>(port, LoopbackClient::kConnectBound, i % 2 ? "127.0.0.2" : "127.0.0.3"));
+        tricklers.back()->send("GET / HTTP/1.1\r\nHost: x\r\n");
+    }
+    // A computer that sends its request at once still gets the upload page.
+    EXPECT_TRUE(settleUntil([&] {
+        LoopbackClient client(port, LoopbackClient::kConnectBound, "127.0.0.4");
+        return client.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") &&
+               LoopbackClient::statusOf(client.readToEnd()) == 200;
+    }));
+    WifiManager::stopWifiServer();
 }
 
 TEST_F(WifiServerTest, NoWifiStartsNothingAndATakenPortIsReported) {

@@ -203,6 +203,48 @@ TEST_F(HTTPServerTest, ConnectionsBeyondTheLimitsAreTurnedAway) {
     }
 }
 
+TEST_F(HTTPServerTest, TricklingPeersCannotStopOthersBeingServed) {
+    // The rate is timed on a clock of the test's own, moved by hand.
+    auto now = std::make_shared<std::atomic<double>>(1000.0);
+    platform::HTTPServer::Options options;
+    options.maxConnections = 16;
+    options.maxConnectionsPerAddress = 8;
+    options.minimumRequestRate = 256;
+    options.requestGrace = 10s;
+    options.maxSlowConnections = 8;
+    options.clock = [now] { return now->load(); };
+    start(options);
+    const auto served = [&](const std::string& source) {
+        LoopbackClient client(port(), LoopbackClient::kConnectBound, source);
+        return client.send("GET /page HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") &&
+               LoopbackClient::bodyOf(client.readToEnd()) == "path /page";
+    };
+
+    // Sixteen peers from two addresses, each sending the start of a head.
+    std::vector<std::unique_ptr<LoopbackClient>> tricklers;
+    for (int i = 0; i < 16; ++i) {
+        tricklers.push_back(
+            std::make_unique<LoopbackClient>(port(), LoopbackClient::kConnectBound, i % 2 ? "127.0.0.2" : "127.0.0.3"));
+        // (A trickler turned away already may find its socket closed.)
+        tricklers.back()->send("GET / HTTP/1.1\r\n");
+    }
+    ASSERT_TRUE(settleUntil([&] { return record_->opened == 16; }));
+    // At most eight of them wait on their heads; a peer that sends its request at once is served.
+    EXPECT_TRUE(settleUntil([&] { return record_->closed >= 8 && served("127.0.0.4"); }));
+
+    // An upload that sends its body well is no trickler, even while it lasts.
+    LoopbackClient upload(port(), LoopbackClient::kConnectBound, "127.0.0.4");
+    ASSERT_TRUE(upload.send("POST / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 8000\r\n\r\n" +
+                            std::string(6000, 'u')));
+    for (auto& trickler : tricklers) trickler->send("X-Slow: 1\r\n");
+    // Past the grace, whoever is below the rate is let go.
+    *now = now->load() + 11;
+    for (std::size_t i = 0; i < tricklers.size(); ++i) EXPECT_TRUE(tricklers[i]->closedWithin(10s)) << i;
+    ASSERT_TRUE(upload.send(std::string(2000, 'u')));
+    EXPECT_EQ(LoopbackClient::bodyOf(upload.readToEnd()), "got 8000");
+    EXPECT_TRUE(served("127.0.0.2")) << "a peer of the tricklers' addresses is served again";
+}
+
 TEST_F(HTTPServerTest, ServesConcurrentClients) {
     start();
     std::atomic<int> good{0};
