@@ -111,6 +111,22 @@ Error NSFileManager::posixError(int code, const fs::path& path) {
     return Error(NSPOSIXErrorDomain, code, std::move(info));
 }
 
+int NSFileManager::createTemporaryFileFor(const fs::path& target, fs::path& temporary, Error* error) {
+    // A name taken by another writer is drawn again; the digits are random.
+    int code = EEXIST;
+    for (int attempt = 0; attempt < 8 && code == EEXIST; ++attempt) {
+        const fs::path name = target.string() + temporarySuffix();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            temporary = name;
+            return fd;
+        }
+        code = errno;
+    }
+    fail(error, posixError(code, target));
+    return -1;
+}
+
 bool NSFileManager::writeAtomically(const fs::path& path, const Bytes& bytes, Protection protection,
                                     Error* error) {
     const fs::path temporary = path.string() + temporarySuffix();

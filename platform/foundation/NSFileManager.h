@@ -24,6 +24,15 @@ public:
     static constexpr const char* kAtomicWriteSuffix = ".tmp-";
     static constexpr std::size_t kAtomicWriteSuffixDigits = 12;
 
+    // Creates a new, empty, owner-only (0600) file under a temporary name of
+    // an atomic write beside `target` ("<target>.tmp-" and its digits), so
+    // that a process killed before its rename leaves a name that
+    // removeAtomicWriteLeftoversAtPath sweeps. Answers its open descriptor
+    // (the caller closes it) and sets `temporary`; -1 with an error when it
+    // cannot be made.
+    static int createTemporaryFileFor(const std::filesystem::path& target, std::filesystem::path& temporary,
+                                      Error* error = nullptr);
+
     // Writes the bytes atomically: a temporary file in the same folder, fsync,
     // then rename over the target. On any failure the previous content stays.
     static bool writeAtomically(const std::filesystem::path& path, const Bytes& bytes,

@@ -5,6 +5,7 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 
@@ -40,7 +41,24 @@ platform::Value rulesValue(const std::string& url, const HTTPCacheRules& rules) 
     return v;
 }
 
+// The bytes a decoded picture holds in memory.
+size_t pixelBytes(const std::shared_ptr<platform::UIImage>& image) {
+    auto pixels = image ? image->cgImage() : nullptr;
+    return pixels ? pixels->height() * pixels->bytesPerRow() : 0;
+}
+
 }  // namespace
+
+std::shared_ptr<platform::UIImage> WebImageCache::decodeThumbnail(const platform::Bytes& data, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    const auto header = platform::ImageDecoder::readHeader(data);
+    if (!header) return nullptr;
+    if (header->width == 0 || header->height == 0 || header->width > kMaxPixelCount / header->height) {
+        if (tooLarge) *tooLarge = true;
+        return nullptr;
+    }
+    return platform::UIImage::imageWithData(data);
+}
 
 WebImageCache::WebImageCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -77,7 +95,7 @@ std::optional<WebImageCache::Entry> WebImageCache::diskEntry(const std::string& 
     auto data = platform::NSFileManager::contentsAtPath(dataPath);
     if (!data) return std::nullopt;
     Entry entry;
-    entry.image = platform::UIImage::imageWithData(*data);
+    entry.image = decodeThumbnail(*data);
     if (!entry.image) {
         DDLogWarn("A cached picture did not read back; it is dropped");
         platform::NSFileManager::removeItemAtPath(dataPath);
@@ -90,9 +108,28 @@ std::optional<WebImageCache::Entry> WebImageCache::diskEntry(const std::string& 
     entry.rules.etag = (*meta)["etag"].stringOr();
     entry.rules.lastModified = (*meta)["lastModified"].stringOr();
     std::lock_guard lock(mutex_);
-    if (memory_.size() >= kMemoryLimit) memory_.erase(memory_.begin());
-    memory_[url] = entry;
+    keepInMemory(url, entry);
     return entry;
+}
+
+void WebImageCache::keepInMemory(const std::string& url, const Entry& entry) {
+    if (auto it = memory_.find(url); it != memory_.end()) {
+        memoryBytes_ -= pixelBytes(it->second.image);
+        memory_.erase(it);
+    }
+    const size_t bytes = pixelBytes(entry.image);
+    if (bytes > kMemoryByteLimit) return;  // kept on disk only
+    while (!memory_.empty() && (memory_.size() >= kMemoryLimit || memoryBytes_ + bytes > kMemoryByteLimit)) {
+        memoryBytes_ -= pixelBytes(memory_.begin()->second.image);
+        memory_.erase(memory_.begin());
+    }
+    memory_[url] = entry;
+    memoryBytes_ += bytes;
+}
+
+size_t WebImageCache::memoryBytes() const {
+    std::lock_guard lock(mutex_);
+    return memoryBytes_;
 }
 
 bool WebImageCache::writeMetadata(const std::string& url, const HTTPCacheRules& rules) const {
@@ -110,8 +147,7 @@ void WebImageCache::store(const std::string& url, const Entry& entry) {
     if (entry.rules.noStore) return;
     {
         std::lock_guard lock(mutex_);
-        if (memory_.size() >= kMemoryLimit && !memory_.count(url)) memory_.erase(memory_.begin());
-        memory_[url] = entry;
+        keepInMemory(url, entry);
     }
     platform::Error error;
     if (!platform::NSFileManager::createDirectoryAtPath(folder(), &error)) {
@@ -137,6 +173,7 @@ void WebImageCache::updateRules(const std::string& url, const HTTPCacheRules& ru
 void WebImageCache::clearMemory() {
     std::lock_guard lock(mutex_);
     memory_.clear();
+    memoryBytes_ = 0;
 }
 
 void WebImageCache::clearAll() {

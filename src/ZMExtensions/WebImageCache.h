@@ -25,6 +25,19 @@ enum class WebImageCacheType { None = 0, Disk, Memory };
 // each written atomically. Thread-safe.
 class WebImageCache {
 public:
+    // The largest picture decoded, in pixels: the pictures are list
+    // thumbnails, and a small file can declare a size that takes hundreds of
+    // megabytes once decoded, so the size is read from the header first.
+    static constexpr size_t kMaxPixelCount = size_t(2048) * 2048;
+    // The decoded pixels kept in memory at most (4 bytes a pixel), besides
+    // the number of addresses; the oldest by name order go first.
+    static constexpr size_t kMemoryByteLimit = size_t(64) * 1024 * 1024;
+
+    // The picture of the bytes, decoded only when its header declares at most
+    // kMaxPixelCount pixels; null otherwise, with `tooLarge` set when the
+    // size was the reason.
+    static std::shared_ptr<platform::UIImage> decodeThumbnail(const platform::Bytes& data, bool* tooLarge = nullptr);
+
     // A kept picture: the bytes, the image and the rules it came with.
     struct Entry {
         platform::Bytes data;
@@ -52,14 +65,19 @@ public:
     void clearAll();
 
     std::filesystem::path folder() const;
+    // The bytes of the decoded pixels kept in memory.
+    size_t memoryBytes() const;
 
 private:
     std::filesystem::path fileStem(const std::string& url) const;
     bool writeMetadata(const std::string& url, const HTTPCacheRules& rules) const;
+    // Keeps the entry in memory within both limits (the lock held).
+    void keepInMemory(const std::string& url, const Entry& entry);
 
     std::filesystem::path folder_;
     mutable std::mutex mutex_;
     std::map<std::string, Entry> memory_;
+    size_t memoryBytes_ = 0;
 };
 
 }  // namespace zm

@@ -78,9 +78,10 @@ bool WebImageDownloader::get(const std::string& url, const std::map<std::string,
     Transfer transfer{&out};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    // Pictures come over the web only: no file, FTP or other schemes, also after a redirect.
+    // Pictures come over the web only: no file, FTP or other schemes; a
+    // redirect leads to https only.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -100,6 +101,12 @@ bool WebImageDownloader::get(const std::string& url, const std::map<std::string,
         return platform::fail(error, makeError(kWebImageErrorTooLarge, "The picture is too large."));
     }
     if (result != CURLE_OK) {
+        long redirects = 0;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+        if (result == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) {
+            return platform::fail(error, makeError(kWebImageErrorInsecureRedirect,
+                                                   "The picture's server sent it on to an address that is not secure."));
+        }
         if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL) {
             return platform::fail(error, makeError(kWebImageErrorInvalidURL, "The address is not valid."));
         }

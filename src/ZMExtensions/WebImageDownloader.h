@@ -17,11 +17,13 @@ enum WebImageErrorCode : long {
     kWebImageErrorHTTPStatus = 3,
     kWebImageErrorNotAnImage = 4,
     kWebImageErrorTooLarge = 5,
+    kWebImageErrorInsecureRedirect = 6,
 };
 
 // One HTTP(S) GET through libcurl, blocking the calling thread (never the main
-// one). Only http and https are fetched, also after a redirect (at most 5);
-// bodies above kMaxBodyBytes are refused.
+// one). Only http and https addresses are fetched; a redirect (at most 5) is
+// followed to https only, never to plain http, where anyone on the way could
+// change the picture; bodies above kMaxBodyBytes are refused.
 class WebImageDownloader {
 public:
     static constexpr size_t kMaxBodyBytes = 32 * 1024 * 1024;

@@ -72,7 +72,12 @@ Result fetch(const std::shared_ptr<WebImageCache>& cache, const std::string& url
         result.error = loadError(kWebImageErrorHTTPStatus, "The server answered " + std::to_string(response.status) + ".");
         return result;
     }
-    auto image = platform::UIImage::imageWithData(response.body);
+    bool tooLarge = false;
+    auto image = WebImageCache::decodeThumbnail(response.body, &tooLarge);
+    if (tooLarge) {
+        result.error = loadError(kWebImageErrorTooLarge, "The picture is too large.");
+        return result;
+    }
     if (!image) {
         result.error = loadError(kWebImageErrorNotAnImage, "The server's answer is not a picture.");
         return result;

@@ -21,10 +21,11 @@ bool FileCipher::cipherFileAtPath(const std::filesystem::path& from, const std::
     PosixFile input(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (input.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, from));
 
-    std::string pattern = to.string() + ".cipher-XXXXXX";
-    PosixFile output(::mkostemp(pattern.data(), O_CLOEXEC));  // created with mode 0600
-    if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, to));
-    const std::filesystem::path temporary = pattern;
+    // Under the name of an atomic write: a run killed before the rename
+    // leaves a file that the launch's sweep removes.
+    std::filesystem::path temporary;
+    PosixFile output(NSFileManager::createTemporaryFileFor(to, temporary, error));  // mode 0600
+    if (output.get() < 0) return false;
 
     SecureBytes formed(OpenSSLCipher::kKeySize);
     Crypto::formatDataKey(key, std::span<uint8_t, 32>(formed.data(), 32));

@@ -786,6 +786,10 @@ private:
     void applyDiskResult(const DiskSnapshot& snapshot);
     static bool runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error);
     bool commitFailed(const platform::Error& cause, platform::Error* error);
+    // A failed commit of a new item: the files its disk step wrote (or began
+    // to write) are removed, and its folders when that leaves them empty; the
+    // pending documents stay for the next commit.
+    static void removeFilesOfFailedNewItem(const DiskSnapshot& snapshot);
     // After a failed commit: the item's unsaved changes leave the shared
     // context (so no other save writes them) until its own next commit.
     void setAsideUncommittedChanges();
@@ -848,6 +852,8 @@ private:
     static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
     static bool runImageWritesAfterImport(ImageDiskSnapshot& images, platform::Error* error);
     void applyImageDiskResult(const ImageDiskSnapshot& images);
+    // Every file the image step writes or removes.
+    static std::vector<std::filesystem::path> imagePathsOf(const ImageDiskSnapshot& images);
     ImagePtr cacheIcon_;
     bool cacheIconToBeSaved_ = false;
     ImagePtr cacheImageFileTypeDoc_;

@@ -324,20 +324,49 @@ bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNoti
     return true;
 }
 
+void ItemInterationController::removeFilesOfFailedNewItem(const DiskSnapshot& snapshot) {
+    std::vector<fs::path> paths;
+    for (const auto& path : {snapshot.infoURL, snapshot.importURL})
+        if (path) paths.push_back(*path);
+    if (snapshot.images) {
+        auto images = imagePathsOf(*snapshot.images);
+        paths.insert(paths.end(), images.begin(), images.end());
+    }
+    std::error_code ec;
+    for (const auto& path : paths)
+        if (fs::is_regular_file(path, ec)) fs::remove(path, ec);
+    // Removed only when empty: nothing else of the item is touched.
+    for (const auto& folder : {snapshot.itemDir, snapshot.cacheDir})
+        if (folder && fs::is_directory(*folder, ec) && fs::is_empty(*folder, ec)) fs::remove(*folder, ec);
+}
+
 bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bool notify, const std::string&,
                                                                             platform::Error* error) {
     platform::assertMainQueue();
     if (!firstMainThreadCommitOperation()) return false;
+    if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+    auto snapshot = takeDiskSnapshot();
     platform::Error cause;
-    if (!saveChangeOnDisk(&cause)) {
-        // The record stays as edited, out of the shared context: no other
-        // item's save can write it (a new one would become an item without
-        // its document); this item's next commit brings it back and retries.
-        if (itemIsNotYetInDB_) item_->setSTATUS(kStatusInCreation);
-        setAsideUncommittedChanges();
-        return commitFailed(cause, error);
+    const bool written = runDiskSnapshot(*snapshot, &cause);
+    if (written && dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, &cause)) {
+        applyDiskResult(*snapshot);
+        removeImportedSources();
+        return true;
     }
-    return dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, error);
+    // The record stays as edited, out of the shared context: no other item's
+    // save can write it (a new one would become an item without its
+    // document); this item's next commit brings it back and retries. A new
+    // item keeps its documents pending and leaves no file behind. A refused
+    // deletion (its files are gone) stays pending in the context instead.
+    if (written && mustBeDeleted_) return commitFailed(cause, error);
+    if (itemIsNotYetInDB_) {
+        item_->setSTATUS(kStatusInCreation);
+        removeFilesOfFailedNewItem(*snapshot);
+    } else {
+        applyDiskResult(*snapshot);
+    }
+    setAsideUncommittedChanges();
+    return commitFailed(cause, error);
 }
 
 void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool notify,
@@ -364,20 +393,25 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
         platform::DispatchQueue::main()->async([self = self.get(), snapshot = snapshot.get(), notify, completion, id,
                                                 written, cause] {
             DDLogInfo("4-update on main thread");
-            self->applyDiskResult(*snapshot);
-            bool ok = written;
-            if (written) {
-                ok = self->dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, cause.get());
-                if (!ok) self->commitFailed(*cause, nullptr);
+            const bool ok =
+                written && self->dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, cause.get());
+            if (ok) {
+                self->applyDiskResult(*snapshot);
+                self->removeImportedSources();
             } else {
                 self->commitFailed(*cause, nullptr);
-                // A new item whose files could not be written is removed again;
-                // its incoming file stays where it was.
+                // A new item whose files could not be written, or whose record
+                // the store refused, is removed again with every file it
+                // wrote; its incoming file stays where it was. Another item
+                // keeps its changes out of the shared context until its own
+                // next commit.
                 if (self->itemIsNotYetInDB_) {
+                    removeFilesOfFailedNewItem(*snapshot);
                     self->DEPRECATED_undoCreation();
                     self->itemIsNotYetInDB_ = false;
                 } else {
-                    self->setAsideUncommittedChanges();
+                    self->applyDiskResult(*snapshot);
+                    if (!written || !self->mustBeDeleted_) self->setAsideUncommittedChanges();
                 }
             }
             self->isSavingOnDisk_ = false;

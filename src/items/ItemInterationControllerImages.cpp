@@ -184,6 +184,14 @@ bool ItemInterationController::runImageWritesAfterImport(ImageDiskSnapshot& s, p
     return true;
 }
 
+std::vector<fs::path> ItemInterationController::imagePathsOf(const ImageDiskSnapshot& s) {
+    std::vector<fs::path> paths;
+    for (const auto& path : {s.iconURL, s.iconCacheURL, s.doc2URL, s.docURL, s.previewURL, s.cardURL, s.listURL,
+                             s.titleURL})
+        if (path) paths.push_back(*path);
+    return paths;
+}
+
 void ItemInterationController::applyImageDiskResult(const ImageDiskSnapshot& s) {
     // A slot replaced while the worker wrote stays pending with its new image.
     if (s.iconDone && cacheIcon_ == s.iconImage) cacheIconToBeSaved_ = false;

@@ -1,5 +1,8 @@
 #include "shell/AppStartup.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "browser/PasswordCheckerStrength.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemEncryptionUpgrade.h"
@@ -14,6 +17,7 @@
 #include "settings/LocaleManager.h"
 #include "shell/OwnerOnlyFiles.h"
 #include "store/ContextManagement.h"
+#include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
@@ -27,10 +31,14 @@ namespace kestrin {
 
 namespace {
 
-// The folders of the vault that only this app writes into (the app-group
-// container is shared with the extension, which may be writing right now).
+// The folders of the vault that only this app writes into: its library, its
+// documents and, in the app-group container, the cache root of the stores'
+// thumbnails (the extension only reads there; the rest of the container is
+// shared with the extension, which may be writing right now).
 void removeLeftoversOfInterruptedWrites() {
-    for (const auto& folder : {platform::DeviceFolder::library(), platform::DeviceFolder::documents()}) {
+    std::vector<std::filesystem::path> folders{platform::DeviceFolder::library(), platform::DeviceFolder::documents()};
+    if (auto thumbnails = EncFileManagement::dirCache()) folders.push_back(*thumbnails);
+    for (const auto& folder : folders) {
         for (const auto& leftover : platform::NSFileManager::removeAtomicWriteLeftoversAtPath(folder))
             DDLogInfo("Removed the temporary file of an interrupted write: {}", leftover.string());
     }

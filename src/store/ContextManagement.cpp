@@ -19,6 +19,7 @@
 #include "store/ErrorManagement.h"
 #include "store/StoreStartDelegate.h"
 #include "store/NSURL+file_information.h"
+#include "store/PasswordClassFake.h"
 #include "store/RemoteContextKind.h"
 #include "store/StoreDataModel.h"
 #include "store/VaultInstallation.h"
@@ -53,9 +54,14 @@ platform::Error damagedDatabaseError(const std::string& cause, const fs::path& p
 
 // The default store of an installed vault (its key file exists) has lost its
 // database: the store's set-up made an empty database before any key file.
+// So has the decoy store of a decoy safe in use (its key file exists and the
+// safe is on): the decoy safe is removed with its store, and set up again
+// with its store opened before it is turned on.
 bool isMissingVaultDatabase(const ContextObject& store, const fs::path& path) {
-    return store.name() == ContextManagement::kDefaultContextName && !file_information::fileExist(path) &&
-           VaultInstallation::hasKeyFile();
+    if (file_information::fileExist(path) || !VaultInstallation::hasKeyFile()) return false;
+    if (store.name() == ContextManagement::kDefaultContextName) return true;
+    return store.name() == ContextManagement::kFakeContextName &&
+           file_information::fileExist(EncFileManagement::fileAppFakeKeys()) && PasswordClassFake().isFakeSafeAvailable();
 }
 
 platform::Singleton<ContextManagement>& shared() {

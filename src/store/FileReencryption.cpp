@@ -102,10 +102,11 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
                                            std::optional<std::span<const uint8_t>> oldKey,
                                            std::span<const uint8_t> newKey, platform::Error* error) {
     using platform::NSFileManager;
-    std::string pattern = path.string() + ".reencrypt-XXXXXX";
-    PosixFile output(::mkostemp(pattern.data(), O_CLOEXEC));  // mode 0600
-    if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, path));
-    const std::filesystem::path temporary = pattern;
+    // Under the name of an atomic write: a run killed before the rename
+    // leaves a file that the launch's sweep removes.
+    std::filesystem::path temporary;
+    PosixFile output(NSFileManager::createTemporaryFileFor(path, temporary, error));  // mode 0600
+    if (output.get() < 0) return false;
     if (!reencryptInto(path, output, oldKey, newKey, error) ||
         !NSFileManager::renameIntoPlace(temporary, path, error)) {
         ::unlink(temporary.c_str());

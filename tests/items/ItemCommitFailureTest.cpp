@@ -4,6 +4,7 @@
 
 #include "store/StoreDataModel.h"
 #include "tests/items/ItemCommitFixture.h"
+#include "tests/support/RunSQL.h"
 #include "tests/support/StoreStack.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,23 @@ protected:
         EXPECT_TRUE(other->commitChangesWithChangeNotification(false));
         return other->itemID().value_or("");
     }
+
+    // Commits the item on the asked path; answers whether it committed.
+    static bool commitOn(const std::shared_ptr<ItemInterationController>& item, bool asynchronous) {
+        if (!asynchronous) return item->commitChangesWithChangeNotification(false);
+        std::optional<bool> result;
+        item->commitChangesWithChangeNotificationAsynch(false, [&](bool ok, const std::string&) { result = ok; });
+        EXPECT_TRUE(settleUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
+    }
+
+    // Makes the store refuse writing the record of the item (`operation`: INSERT or UPDATE) until allowed again.
+    static void refuseRecord(const std::string& operation, const std::string& id) {
+        test::runSQL(local()->dataBasePath(), "CREATE TRIGGER refuse_record BEFORE " + operation +
+                                                  " ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" + id +
+                                                  "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    }
+    static void allowRecords() { test::runSQL(local()->dataBasePath(), "DROP TRIGGER refuse_record"); }
 
     static void failWritesNamed(const std::string& name, int code) {
         platform::NSFileManager::setFaultBeforeRename(
@@ -125,6 +143,82 @@ TEST_F(ItemCommitFailureTest, AFailedAsynchronousCommitOfAnItemIsNotSavedByAnoth
     ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     EXPECT_EQ(item->title(), "After");
     EXPECT_NE(storedItem(id)->ENC_ITEM_NAME(), savedTitle);
+}
+
+// A new item with a document whose commit fails, on either path, at the disk
+// (the document cannot be written once the item information is) or at the
+// store (its record is refused once every file is written): no record of it
+// reaches the store file, through another item's save either, and no file of
+// it stays in its folders; the caller's file is kept.
+struct NewItemFailure {
+    const char* name;
+    bool asynchronous;
+    bool storeRefuses;  // else the disk fails at the document
+};
+
+class ItemCommitNewItemFailureTest : public ItemCommitFailureTest,
+                                     public ::testing::WithParamInterface<NewItemFailure> {};
+
+TEST_P(ItemCommitNewItemFailureTest, LeavesNoRecordAndNoFileBehind) {
+    const auto& failure = GetParam();
+    auto source = incomingFile("scan.pdf", std::string(40000, 's'));
+    auto item = ItemICFactory::createNewItemICWithFileURL(source, "scan.pdf", categoryIC());
+    ASSERT_TRUE(item);
+    const std::string id = *item->itemID();
+    const fs::path folder = itemFolder(*local(), kCategoryID, id);
+    if (failure.storeRefuses)
+        refuseRecord("INSERT", id);
+    else
+        failWritesNamed("file", ENOSPC);
+    EXPECT_FALSE(commitOn(item, failure.asynchronous));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    if (failure.storeRefuses) allowRecords();
+
+    EXPECT_TRUE(fs::exists(source)) << "the caller's file is kept";
+    std::error_code ec;
+    EXPECT_TRUE(!fs::exists(folder, ec) || fs::is_empty(folder, ec)) << "files of a failed new item were left";
+    const std::string other = commitAnotherItem();
+    EXPECT_TRUE(storedItem(other));
+    EXPECT_FALSE(storedItem(id)) << "a later save stored the failed item";
+    EXPECT_FALSE(local()->moc()->hasChanges());
+
+    if (failure.asynchronous) return;  // the asynchronous path removes the new item
+    // The item's own next commit stores it whole.
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    ASSERT_TRUE(storedItem(id));
+    EXPECT_TRUE(fs::is_regular_file(folder / "file"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "item-info.plist"));
+    EXPECT_FALSE(fs::exists(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ItemCommitNewItemFailureTest,
+    ::testing::Values(NewItemFailure{"DiskFails", false, false}, NewItemFailure{"StoreRefuses", false, true},
+                      NewItemFailure{"AsynchronousDiskFails", true, false},
+                      NewItemFailure{"AsynchronousStoreRefuses", true, true}),
+    [](const ::testing::TestParamInfo<NewItemFailure>& info) { return std::string(info.param.name); });
+
+// An existing item whose edit the store refuses keeps the edit out of the
+// shared context, on either path: another item's save writes the old record.
+TEST_F(ItemCommitFailureTest, ARefusedSaveOfAnEditIsNotSavedByAnotherItemsCommit) {
+    for (const bool asynchronous : {false, true}) {
+        SCOPED_TRACE(asynchronous ? "asynchronous" : "synchronous");
+        auto item = newItem();
+        ASSERT_TRUE(item && item->setTitle("Kept"));
+        ASSERT_TRUE(commitOn(item, false));
+        const auto kept = storedItem(*item->itemID())->ENC_ITEM_NAME();
+
+        ASSERT_TRUE(item->setTitle("Refused"));
+        refuseRecord("UPDATE", *item->itemID());
+        EXPECT_FALSE(commitOn(item, asynchronous));
+        allowRecords();
+
+        commitAnotherItem();
+        EXPECT_EQ(storedItem(*item->itemID())->ENC_ITEM_NAME(), kept) << "another item's save wrote the refused edit";
+        ASSERT_TRUE(commitOn(item, false));
+        EXPECT_EQ(item->title(), "Refused");
+        EXPECT_NE(storedItem(*item->itemID())->ENC_ITEM_NAME(), kept);
+    }
 }
 
 }  // namespace

@@ -90,12 +90,19 @@ TEST_F(AppStartupTest, TemporaryFilesOfKilledWritesAreRemovedAndLookAlikesKept) 
         platform::DeviceFolder::documents() / ".tmp-0123456789ab",
     };
     for (const auto& path : lookAlikes) writeFile(path, "somebody's file");
-    // The extension shares the app-group container and may be writing there.
-    const fs::path shared = interruptedWrite(*EncFileManagement::dirCache() / "thumbnail");
+    // The stores' thumbnails in the app-group container are written by the
+    // app alone (the extension only reads them): their leftovers go too.
+    const fs::path thumbnail = interruptedWrite(*EncFileManagement::dirCache() / "FileContextDefault" / "c_CAT" /
+                                                "i_ITEM" / "thumbnail");
+    // The rest of the container is shared with the extension, which may be
+    // writing there.
+    const fs::path shared = interruptedWrite(
+        platform::DeviceFolder::appGroupContainer(EncFileManagement::kAppGroupIdentifier) / "data");
 
     AppStartup::startKestrinComponents();
 
     for (const auto& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_FALSE(fs::exists(thumbnail));
     for (const auto& path : lookAlikes) EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(shared));
     EXPECT_TRUE(ContextManagement::sharedInstance()->availableDefaultContext());
