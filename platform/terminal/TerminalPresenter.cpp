@@ -39,6 +39,7 @@
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/UITableViewRowAction.h"
 #include "platform/uikit/UITextInputTraits.h"
+#include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRenderer.h"
 
@@ -484,6 +485,15 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         if (!held || *held != unquote(argument)) {
             ok = false;
             if (error) *error = held ? "the pasteboard holds another text" : "the pasteboard holds no text";
+        }
+    } else if (command == "animations") {
+        if (argument == "clock") {
+            UIViewAnimationTiming::setMode(UIViewAnimationTiming::Mode::Clock);
+        } else if (argument == "immediate") {
+            UIViewAnimationTiming::setMode(UIViewAnimationTiming::Mode::Immediate);
+        } else {
+            ok = false;
+            if (error) *error = "animations takes clock or immediate";
         }
     } else if (command == "show") {
     } else if (command == "screenshot") {

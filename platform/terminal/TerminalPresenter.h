@@ -34,6 +34,9 @@ namespace platform {
 //                          most SECONDS (30) of real time ("wait SECONDS" advances)
 //   idle [SECONDS]         runs the main queue until no outside work (a network
 //                          transfer) is in flight, at most SECONDS (10) of real time
+//   animations clock|immediate   view animations end on the clock (after
+//                          "advance"), their pictures showing them in flight;
+//                          or at once (the default)
 //   show                   draws the screen again
 //   screenshot FILE        writes the key window as a PNG picture (owner-only file)
 //   quit

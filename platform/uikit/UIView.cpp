@@ -16,6 +16,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UIToolbar.h"
+#include "platform/uikit/UIViewAnimationFrames.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -128,11 +129,17 @@ void UIView::setCenter(CGPoint center) {
 
 void UIView::setTransform(const CGAffineTransform& transform) {
     KESTRIN_ASSERT_MAIN_QUEUE_WHEN_SHOWN();
+    UIViewAnimationFrames::transformWillChange(*this, transform_, transform);
     transform_ = transform;
     layer_->frame = frame();
 }
 
 void UIView::setHidden(bool hidden) { hidden_ = hidden; }
+
+void UIView::setAlpha(double alpha) {
+    UIViewAnimationFrames::alphaWillChange(*this, alpha_, alpha);
+    alpha_ = alpha;
+}
 
 namespace {
 

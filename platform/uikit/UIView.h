@@ -72,7 +72,7 @@ public:
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden);
     double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
+    void setAlpha(double alpha);
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
     const std::optional<UIColor>& backgroundColor() const { return backgroundColor_; }

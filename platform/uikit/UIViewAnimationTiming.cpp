@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/uikit/UIViewAnimationFrames.h"
 
 namespace platform {
 
@@ -22,7 +23,11 @@ void UIViewAnimationTiming::setMode(Mode mode) { currentMode = mode; }
 
 void UIViewAnimationTiming::run(double delay, double duration, const std::function<void()>& animations,
                                 std::function<void(bool)> completion) {
+    // On the clock, pictures show the animated values in flight.
+    const bool followed = currentMode.load() == Mode::Clock && captures.empty();
+    if (followed) UIViewAnimationFrames::begin(delay, duration);
     if (animations) animations();
+    if (followed) UIViewAnimationFrames::end();
     if (!completion) return;
     if (!captures.empty()) {
         captures.back().push_back(std::move(completion));

@@ -9,7 +9,8 @@ namespace platform {
 // show, so an animation applies its end state at once; its completion runs
 // either at once (the default, what the terminal and most tests want) or on the
 // main queue once delay + duration have passed on platform::Clock (tests that
-// follow an animation over time on the virtual clock).
+// follow an animation over time on the virtual clock, whose pictures then show
+// the values in flight: UIViewAnimationFrames).
 class UIViewAnimationTiming {
 public:
     enum class Mode { Immediate, Clock };

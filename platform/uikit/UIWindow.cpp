@@ -10,6 +10,7 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIGestureRecognizerDelegate.h"
+#include "platform/uikit/UIViewAnimationFrames.h"
 #include "platform/uikit/UIPopoverDimmingView.h"
 #include "platform/uikit/UIPresentationController.h"
 #include "platform/uikit/UIScreen.h"
@@ -302,14 +303,15 @@ namespace {
 
 // Whether a subview of the window hides everything under it.
 bool coversWindow(const UIView& view, const UIWindow& window) {
-    if (view.isHidden() || view.alpha() < 0.99) return false;
+    if (view.isHidden() || UIViewAnimationFrames::presentationAlpha(view) < 0.99) return false;
     if (dynamic_cast<const UIPopoverDimmingView*>(&view)) return false;  // clear: the screen shows through
     if (!CGRectContainsRect(view.frame(), window.bounds())) return false;
     auto controller = view.viewControllerOfView();
     if (!controller) return true;  // a view put on the window itself, as a lock screen is
     if (controller == window.rootViewController()) return true;
     if (auto pc = controller->presentationController()) {
-        if (pc->coversPresenter()) return true;
+        // While it comes or goes, a presented screen lets the one below show.
+        if (pc->coversPresenter() && !controller->isBeingPresented() && !controller->isBeingDismissed()) return true;
     }
     const auto& color = view.backgroundColor();
     return color && color->alpha >= 0.99;

@@ -13,13 +13,14 @@
 #include "platform/uikit/ControlRenderer.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewAnimationFrames.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace platform {
 
 namespace {
 
-bool isShown(const UIView& v) { return !v.isHidden() && v.alpha() > 0.01; }
+bool isShown(const UIView& v) { return !v.isHidden() && UIViewAnimationFrames::presentationAlpha(v) > 0.01; }
 
 // Views a window holds (and windows) are drawn on the main queue only; a tree
 // of views no window holds (a thumbnail composed on a worker) belongs to the
@@ -136,9 +137,10 @@ void ViewRenderer::renderView(UIView& view, CGContext& context) {
     const CALayer& layer = *view.layer();
     context.saveGState();
     context.translateCTM(-bounds.origin.x, -bounds.origin.y);
-    const bool group = view.alpha() < 1;
+    const double alpha = UIViewAnimationFrames::presentationAlpha(view);
+    const bool group = alpha < 1;
     if (group) {
-        context.setAlpha(view.alpha());
+        context.setAlpha(alpha);
         context.beginTransparencyLayer();
     }
     withLayerMask(context, layer.mask, [&] {
@@ -164,7 +166,7 @@ void ViewRenderer::renderView(UIView& view, CGContext& context) {
             const auto& sub = subviews[i];
             if (!sub || !isShown(*sub) || ControlRenderer::drawsSubview(view, *sub)) continue;
             context.saveGState();
-            enterChild(context, sub->center(), sub->transform(), sub->bounds());
+            enterChild(context, sub->center(), UIViewAnimationFrames::presentationTransform(*sub), sub->bounds());
             renderView(*sub, context);
             context.restoreGState();
         }

@@ -18,12 +18,14 @@
 #include "ui/backup/ImportFromUSBViewController.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/ZoomInOutAnimator.h"
 #include "ui/cards/CardsScreens.h"
 #include "ui/cards/ItemActivityItemSource.h"
 #include "ui/category/CreateCategoryViewController.h"
 #include "ui/category/EditCategoryTableViewController.h"
 #include "ui/edit/CreateNewCardViewController.h"
 #include "ui/edit/EditScreens.h"
+#include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/pictures/PicturesScreens.h"
 #include "ui/settings/SettingsStoryboards.h"
 #include "ui/viewer/CustomQuickLookController.h"
@@ -59,6 +61,13 @@ void wireNewItemMenu() {
         });
 }
 
+// The item detail and the viewer close by zooming back into the card of the
+// list that opened them.
+void wireZoomBackToTheList() {
+    ItemDetailTableViewController::setDismissalAnimatorProvider(&ZoomInOutAnimator::dismissalAnimator);
+    CustomQuickLookController::setDismissalAnimatorProvider(&ZoomInOutAnimator::dismissalAnimator);
+}
+
 }  // namespace
 
 AppComposition::AppComposition() = default;
@@ -83,6 +92,7 @@ void AppComposition::registerScreens() {
     MainStoryboard::registerStoryboard();
     wireSharing();
     wireNewItemMenu();
+    wireZoomBackToTheList();
 }
 
 void AppComposition::installServices(ShellHooks& hooks) {

@@ -11,7 +11,7 @@
 #include "platform/uikit/UICollectionViewController.h"
 #include "ui/browse/MultipleItemViewControllerProtocol.h"
 #include "ui/browse/ThumbnailCollectionViewCell.h"
-#include "ui/browse/ZoomInOutAnimatorControllerSource.h"
+#include "ui/common/ZoomInOutAnimatorControllerSource.h"
 
 namespace platform {
 class UILongPressGestureRecognizer;

@@ -34,6 +34,20 @@ void putOnPasteboard(const std::string& text) { PasteBaordManager::sharedInstanc
 
 }  // namespace
 
+ZoomingViewInfo ItemListViewController::zoomingViewInfoForItemId(const std::string& itemID) {
+    auto parent = parentController();
+    auto path = parent && parent->dataModel() ? parent->dataModel()->indexPathForItemId(itemID) : std::nullopt;
+    auto cell = path && isViewLoaded() ? std::dynamic_pointer_cast<ItemListViewCell>(tableView()->cellForRowAtIndexPath(*path))
+                                       : nullptr;
+    auto card = cell ? cell->c_cardView() : nullptr;
+    if (card && card->superview()) {
+        const auto rect = card->superview()->convertRectToView(card->frame(), view().get());
+        const auto center = card->superview()->convertPointToView(card->center(), view().get());
+        return {card, rect, center};
+    }
+    return {view(), view()->bounds(), view()->center()};
+}
+
 void ItemListViewController::viewDidLoad() {
     platform::UITableViewController::viewDidLoad();
     auto table = tableView();

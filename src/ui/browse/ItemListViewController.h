@@ -8,6 +8,7 @@
 #include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UITableViewController.h"
 #include "ui/browse/MultipleItemViewControllerProtocol.h"
+#include "ui/common/ZoomInOutAnimatorControllerSource.h"
 
 namespace kestrin {
 
@@ -21,7 +22,9 @@ class ItemListViewCell;
 // (Delete, More, Share; Open on a tablet), an accessory button that opens the
 // item's document or web site, and selection in editing mode. Everything is
 // handed back to the container. Main thread only.
-class ItemListViewController : public platform::UITableViewController, public MultipleItemViewControllerProtocol {
+class ItemListViewController : public platform::UITableViewController,
+                               public MultipleItemViewControllerProtocol,
+                               public ZoomInOutAnimatorControllerSource {
 public:
     static constexpr const char* kStoryboardIdentifier = "ItemListViewController";
     static constexpr const char* kCellWithSubtitle = "CellWithSubtitle";
@@ -30,6 +33,10 @@ public:
     static constexpr double kRowHeight = 64;
 
     void viewDidLoad() override;
+    // The item's card in its row, in this screen's view (which follows the
+    // row's swipe and the table's scrolling); the whole list when the row is
+    // not on screen.
+    ZoomingViewInfo zoomingViewInfoForItemId(const std::string& itemID) override;
 
     // ---- The container's seam ----
     std::shared_ptr<platform::UIViewController> childViewController() override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
+#include "platform/uikit/UIViewControllerTransitioningDelegate.h"
 #include "ui/auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "ui/auth/CategoryDoubleProtectionViewControllerDelegate.h"
 #include "ui/viewer/CustomQuickLookControllerDelegate.h"
@@ -57,7 +58,8 @@ class MultipleItemViewController : public iPhoneIpadViewController,
                                    public DisplayModePickerTableViewControllerDelegate,
                                    public MutlipleItemEditingController,
                                    public CustomQuickLookControllerDelegate,
-                                   public platform::UIPopoverPresentationControllerDelegate {
+                                   public platform::UIPopoverPresentationControllerDelegate,
+                                   public platform::UIViewControllerTransitioningDelegate {
 public:
     using ItemIC = std::shared_ptr<ItemInterationController>;
     using CategoryIC = std::shared_ptr<CategoryInteractionController>;
@@ -150,6 +152,17 @@ public:
     void presentModalyAnimatedIfNecessary(const std::shared_ptr<platform::UIViewController>& controller);
     void presentFullscreenAnimatedIfNecessary(const std::shared_ptr<platform::UIViewController>& controller);
     void presentViewControllerFromQuickLookIfNecessary(const std::shared_ptr<platform::UIViewController>& controller);
+    // Transitioning delegate of the item's full view: a navigation controller
+    // whose top screen is a side of the zoom grows out of the child's card;
+    // any other presentation, and every dismissal, uses the system's.
+    std::shared_ptr<platform::UIViewControllerAnimatedTransitioning> animationControllerForPresentedController(
+        const std::shared_ptr<platform::UIViewController>& presented,
+        const std::shared_ptr<platform::UIViewController>& presenting,
+        const std::shared_ptr<platform::UIViewController>& source) override;
+    std::shared_ptr<platform::UIPresentationController> presentationControllerForPresentedViewController(
+        const std::shared_ptr<platform::UIViewController>& presented,
+        const std::shared_ptr<platform::UIViewController>& presenting,
+        const std::shared_ptr<platform::UIViewController>& source) override;
     void authenticateItemIC(const ItemIC& item);
     void authenticateDoubleProtectionForItemIC(const ItemIC& item);
     // The "Warning" alert of a key that no device can hand over.

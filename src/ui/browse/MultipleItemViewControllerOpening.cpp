@@ -18,6 +18,10 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "ui/browse/MultipleItemViewController.h"
+
+#include "ui/browse/ZoomInOutAnimator.h"
+#include "ui/browse/ZoomPresentationController.h"
+#include "ui/common/ZoomInOutAnimatorControllerTarget.h"
 #include "ui/browse/StoryboardNames.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 
@@ -150,15 +154,38 @@ void MultipleItemViewController::presentModalyAnimatedIfNecessary(
         controller->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
         controller->setModalTransitionStyle(platform::UIModalTransitionStyle::CrossDissolve);
     } else {
-        controller->setModalPresentationStyle(platform::UIModalPresentationStyle::FullScreen);
+        // On a phone the detail zooms out of the tapped card.
+        controller->setModalPresentationStyle(platform::UIModalPresentationStyle::Custom);
+        controller->setTransitioningDelegate(self());
     }
     presentViewController(controller, true);
 }
 
 void MultipleItemViewController::presentFullscreenAnimatedIfNecessary(
     const std::shared_ptr<platform::UIViewController>& controller) {
-    controller->setModalPresentationStyle(platform::UIModalPresentationStyle::FullScreen);
+    controller->setModalPresentationStyle(platform::UIModalPresentationStyle::Custom);
+    controller->setTransitioningDelegate(self());
     presentViewController(controller, true);
+}
+
+std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>
+MultipleItemViewController::animationControllerForPresentedController(
+    const std::shared_ptr<platform::UIViewController>& presented, const std::shared_ptr<platform::UIViewController>&,
+    const std::shared_ptr<platform::UIViewController>&) {
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(presented);
+    auto top = navigation ? navigation->topViewController() : nullptr;
+    if (!std::dynamic_pointer_cast<ZoomInOutAnimatorControllerTarget>(top)) return nullptr;
+    auto animator = std::make_shared<ZoomInOutAnimator>();
+    if (child_) animator->setMyCollectionViewController(child_->childViewController());
+    animator->setMyDetailController(top);
+    return animator;
+}
+
+std::shared_ptr<platform::UIPresentationController>
+MultipleItemViewController::presentationControllerForPresentedViewController(
+    const std::shared_ptr<platform::UIViewController>& presented,
+    const std::shared_ptr<platform::UIViewController>& presenting, const std::shared_ptr<platform::UIViewController>&) {
+    return std::make_shared<ZoomPresentationController>(presented, presenting);
 }
 
 void MultipleItemViewController::presentViewControllerFromQuickLookIfNecessary(

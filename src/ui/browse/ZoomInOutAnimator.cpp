@@ -1,5 +1,6 @@
 #include "ui/browse/ZoomInOutAnimator.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/log/DDLog.h"
@@ -13,6 +14,16 @@ namespace kestrin {
 
 using platform::CGAffineTransform;
 using platform::CGPoint;
+
+std::shared_ptr<ZoomInOutAnimator> ZoomInOutAnimator::dismissalAnimator(
+    const std::shared_ptr<platform::UIViewController>& detail, const std::shared_ptr<platform::UIViewController>& list) {
+    auto animator = std::make_shared<ZoomInOutAnimator>();
+    animator->setMyCollectionViewController(list);
+    animator->setMyDetailController(detail);
+    // YES: the detail side is the one leaving.
+    animator->setIsPresenting(true);
+    return animator;
+}
 
 double ZoomInOutAnimator::transitionDuration(const std::shared_ptr<platform::UIViewControllerContextTransitioning>&) {
     return kDuration;
@@ -39,7 +50,7 @@ std::optional<ZoomingViewInfo> ZoomInOutAnimator::zoomingViewInfoFromController(
 
 CGAffineTransform ZoomInOutAnimator::zoomTransform(double s, CGPoint l, CGPoint d, CGPoint c) {
     const double tx = (d.x - l.x) + (s - 1) * (c.x - l.x);
-    const double ty = (d.y - l.y) + (s - 1) * (c.y - l.y) + kVerticalOffset;
+    const double ty = (d.y - l.y) + (s - 1) * (c.y - l.y);
     return platform::CGAffineTransformConcat(platform::CGAffineTransformMakeScale(s, s),
                                              platform::CGAffineTransformMakeTranslation(tx, ty));
 }
@@ -85,20 +96,26 @@ void ZoomInOutAnimator::animateWithSingleCardController(
     }
     container->addSubview(controller->view());
 
+    auto scrollView = target->backgroundScrollView();
     const auto detailInfo = target->zoomingViewInfo();
-    const ZoomingViewInfo listInfo = source->zoomingViewInfoForItemId(target->itemIDDisplayed());
+    const ZoomingViewInfo listInfo = source->zoomingViewInfoForItemId(target->itemIDDisplayed().value_or(""));
     const double listWidth = listInfo.view ? listInfo.view->frame().size.width : 0;
     const double detailWidth = detailInfo && detailInfo->view ? detailInfo->view->frame().size.width : 0;
     const double s = listWidth > 0 && detailWidth > 0 ? detailWidth / listWidth : 1;
     const CGPoint l = listController->view()->convertPointToView(listInfo.center, container.get());
-    const CGPoint d = detailInfo ? detailInfo->center : l;
-    const CGPoint c = container->center();
+    // The detail's card and the carrying view's centre, about which its
+    // transform applies, are both taken in the container, so that the card
+    // starts exactly over the list card whatever bars sit above the detail.
+    const CGPoint d = detailInfo ? detailController->view()->convertPointToView(detailInfo->center, container.get()) : l;
+    CGPoint c = container->center();
+    if (scrollView && scrollView->superview()) {
+        c = scrollView->superview()->convertPointToView(scrollView->center(), container.get());
+    }
     DDLogInfo("center of card x = {:f}, y = {:f}, scale = {:f}", l.x, l.y, s);
     const CGAffineTransform zoomBack = inverted(zoomTransform(s, l, d, c));
     const double height = detailController->view()->frame().size.height;
     const CGAffineTransform keyboard = platform::CGAffineTransformMakeTranslation(0, height);
 
-    auto scrollView = target->backgroundScrollView();
     auto background = target->backgroundView();
     auto keyboardViews = target->listOfViewsToMakeAppearAsAKeyboardDuringAnimation();
     auto hidden = target->listOfViewsToHideDuringAnimation();
@@ -112,6 +129,17 @@ void ZoomInOutAnimator::animateWithSingleCardController(
     auto setTransform = [](const std::shared_ptr<platform::UIView>& view, const CGAffineTransform& transform) {
         if (view) view->setTransform(transform);
     };
+
+    // What every animated view looks like before the zoom: a cancelled
+    // transition (a pull-down let go too early) puts it back, so that the
+    // screen that stays is shown as it was.
+    std::vector<std::pair<std::shared_ptr<platform::UIView>, std::pair<double, CGAffineTransform>>> before;
+    auto keep = [&before](const std::shared_ptr<platform::UIView>& view) {
+        if (view) before.push_back({view, {view->alpha(), view->transform()}});
+    };
+    for (const auto& view : {background, scrollView, navigationBar, detailView, listView}) keep(view);
+    for (const auto& view : keyboardViews) keep(view);
+    for (const auto& view : hidden) keep(view);
 
     std::function<void()> changes;
     std::function<void()> ending;
@@ -148,8 +176,15 @@ void ZoomInOutAnimator::animateWithSingleCardController(
             for (const auto& view : keyboardViews) setTransform(view, keyboard);
         };
     }
-    auto completion = [context, ending](bool) {
-        if (ending) ending();
+    auto completion = [context, ending, before](bool) {
+        if (context->transitionWasCancelled()) {
+            for (const auto& [view, look] : before) {
+                view->setAlpha(look.first);
+                view->setTransform(look.second);
+            }
+        } else if (ending) {
+            ending();
+        }
         context->completeTransition(!context->transitionWasCancelled());
     };
     if (context->isInteractive()) {

@@ -5,8 +5,8 @@
 
 #include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIViewControllerAnimatedTransitioning.h"
-#include "ui/browse/ZoomInOutAnimatorControllerSource.h"
-#include "ui/browse/ZoomInOutAnimatorControllerTarget.h"
+#include "ui/common/ZoomInOutAnimatorControllerSource.h"
+#include "ui/common/ZoomInOutAnimatorControllerTarget.h"
 
 namespace platform {
 class UIView;
@@ -24,8 +24,10 @@ namespace kestrin {
 class ZoomInOutAnimator : public platform::UIViewControllerAnimatedTransitioning {
 public:
     static constexpr double kDuration = 0.4;
-    // The detail sits this much lower than the list card it grows from.
-    static constexpr double kVerticalOffset = 105;
+
+    // The zoom of a detail side back into the list side that opened it.
+    static std::shared_ptr<ZoomInOutAnimator> dismissalAnimator(const std::shared_ptr<platform::UIViewController>& detail,
+                                                                const std::shared_ptr<platform::UIViewController>& list);
 
     double transitionDuration(const std::shared_ptr<platform::UIViewControllerContextTransitioning>& context) override;
     void animateTransition(const std::shared_ptr<platform::UIViewControllerContextTransitioning>& context) override;
@@ -36,9 +38,10 @@ public:
     // A controller's own zoom info, else the first among its children, depth first.
     static std::optional<ZoomingViewInfo> zoomingViewInfoFromController(
         const std::shared_ptr<platform::UIViewController>& controller);
-    // The transform that takes a detail card of centre d to a list card of
-    // centre l at scale s, in a container of centre c: a scale of s followed
-    // by a translation of ((d - l) + (s - 1)(c - l)) plus kVerticalOffset down.
+    // The transform Z whose inverse, applied to a view of centre c, puts a
+    // detail card of centre d over a list card of centre l, s times smaller:
+    // a scale of s followed by a translation of (d - l) + (s - 1)(c - l).
+    // All three points are in the container's coordinates.
     static platform::CGAffineTransform zoomTransform(double s, platform::CGPoint l, platform::CGPoint d,
                                                      platform::CGPoint c);
     static platform::CGAffineTransform inverted(const platform::CGAffineTransform& t);

@@ -149,6 +149,22 @@ std::optional<std::string> ItemDetailTableViewController::itemIDDisplayed() cons
     return itemIC_ ? itemIC_->itemID() : std::nullopt;
 }
 
+std::shared_ptr<platform::UIView> ItemDetailTableViewController::backgroundScrollView() const {
+    return backgroundScrollView_;
+}
+
+std::shared_ptr<platform::UIView> ItemDetailTableViewController::backgroundView() const { return backgroundView_; }
+
+std::optional<ZoomingViewInfo> ItemDetailTableViewController::zoomingViewInfo() const {
+    auto card = cardView_ ? cardView_ : xibPlaceHolder_;
+    auto parent = card ? card->superview() : nullptr;
+    // The carrying layer lies directly on this screen's view.
+    auto root = backgroundScrollView_ ? backgroundScrollView_->superview() : nullptr;
+    if (!parent || !root) return std::nullopt;
+    return ZoomingViewInfo{card, parent->convertRectToView(card->frame(), root.get()),
+                           parent->convertPointToView(card->center(), root.get())};
+}
+
 std::vector<std::shared_ptr<FieldInteractionController>> ItemDetailTableViewController::visibleFields(
     ItemInterationController& item) {
     std::vector<std::shared_ptr<FieldInteractionController>> fields;
@@ -210,7 +226,9 @@ void ItemDetailTableViewController::rebuildCard() {
 
 void ItemDetailTableViewController::loadView() {
     auto view = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 320, 568));
-    view->setBackgroundColor(platform::UIColor::whiteColor());
+    // The background picture below the table is the screen's background: the
+    // view itself is clear, so that the list shows through during the zoom.
+    view->setBackgroundColor(platform::UIColor::clearColor());
     tableView_ = std::make_shared<platform::UITableView>(view->bounds(), platform::UITableViewStyle::Plain);
     tableView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth |
                                     platform::UIViewAutoresizingFlexibleHeight);
@@ -485,7 +503,7 @@ void ItemDetailTableViewController::showError(const platform::Error& error) {
 void ItemDetailTableViewController::initInteractiveTransitionAnimator() {
     if (interactiveAnimator_) return;
     if (auto navigation = navigationController()) navigation->setTransitioningDelegate(self());
-    interactiveAnimator_ = std::make_shared<platform::UIPercentDrivenInteractiveTransition>();
+    interactiveAnimator_ = std::make_shared<ZoomInOutPercentDriventInteractiveTransition>(navigationController());
     pan_ = std::make_shared<platform::UIPanGestureRecognizer>();
     std::weak_ptr<ItemDetailTableViewController> weak = self();
     pan_->addTarget(weak, [weak](platform::UIGestureRecognizer& recognizer) {
@@ -515,7 +533,7 @@ void ItemDetailTableViewController::handlePan(platform::UIPanGestureRecognizer& 
     const bool animated = dismissalAnimatorProvider() && customPresentingController();
     switch (pan.state()) {
         case platform::UIGestureRecognizerState::Began:
-            interactive_ = true;
+            interactiveAnimator_->setInteractive(true);
             pullProgress_ = 0;
             if (animated) dismissViewControllerAnimated(true);
             break;
@@ -528,7 +546,7 @@ void ItemDetailTableViewController::handlePan(platform::UIPanGestureRecognizer& 
             pullProgress_ = pullDownProgress(pan.translationInView(view().get()).y, height);
             const double done = animated ? interactiveAnimator_->percentComplete() : pullProgress_;
             const bool finish = pan.state() == platform::UIGestureRecognizerState::Ended && done > kPullDownThreshold;
-            interactive_ = false;
+            interactiveAnimator_->setInteractive(false);
             if (animated) {
                 if (finish) interactiveAnimator_->finishInteractiveTransition();
                 else interactiveAnimator_->cancelInteractiveTransition();
@@ -547,13 +565,13 @@ ItemDetailTableViewController::animationControllerForDismissedController(
     const std::shared_ptr<platform::UIViewController>&) {
     auto list = customPresentingController();
     if (!list || !dismissalAnimatorProvider()) return nullptr;
-    return dismissalAnimatorProvider()(*this, list);
+    return dismissalAnimatorProvider()(self(), list);
 }
 
 std::shared_ptr<platform::UIViewControllerInteractiveTransitioning>
 ItemDetailTableViewController::interactionControllerForDismissal(
     const std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>&) {
-    if (!interactive_) return nullptr;
+    if (!interactiveAnimator_ || !interactiveAnimator_->interactive()) return nullptr;
     return interactiveAnimator_;
 }
 

@@ -16,6 +16,8 @@
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIViewControllerTransitioningDelegate.h"
+#include "ui/common/ZoomInOutAnimatorControllerTarget.h"
+#include "ui/common/ZoomInOutPercentDriventInteractiveTransition.h"
 #include "ui/edit/BackgroundSelectorDelegate.h"
 
 namespace platform {
@@ -57,6 +59,7 @@ class ItemDetailTableViewController : public platform::UIViewController,
                                       public platform::UIGestureRecognizerDelegate,
                                       public CustomQuickLookControllerDelegate,
                                       public BackgroundSelectorDelegate,
+                                      public ZoomInOutAnimatorControllerTarget,
                                       public platform::UIDocumentInteractionControllerDelegate {
 public:
     static constexpr const char* kStoryboardName = "ItemStoryboard";
@@ -95,7 +98,7 @@ public:
     // The zoom back to the list played by the pull-down; none by default, in
     // which case a pull-down closes the screen when released past the threshold.
     using DismissalAnimatorProvider = std::function<std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>(
-        ItemDetailTableViewController& detail, const std::shared_ptr<platform::UIViewController>& list)>;
+        const std::shared_ptr<platform::UIViewController>& detail, const std::shared_ptr<platform::UIViewController>& list)>;
     static void setDismissalAnimatorProvider(DismissalAnimatorProvider provider);
 
     ~ItemDetailTableViewController() override;
@@ -113,7 +116,7 @@ public:
     bool openedFromFullscreenView() const { return openedFromFullscreenView_; }
 
     // The identifier of the item shown.
-    std::optional<std::string> itemIDDisplayed() const;
+    std::optional<std::string> itemIDDisplayed() const override;
     // The rows the field section holds, counted afresh.
     size_t availableFieldsCount() const;
     // The item's fields with a value, not named "image": the template's in
@@ -198,8 +201,20 @@ public:
     std::shared_ptr<platform::UITableView> tableView() const { return tableView_; }
     std::shared_ptr<platform::UIView> cardView() const { return cardView_; }
     std::shared_ptr<platform::UIView> xibPlaceHolder() const { return xibPlaceHolder_; }
-    std::shared_ptr<platform::UIScrollView> backgroundScrollView() const { return backgroundScrollView_; }
-    std::shared_ptr<platform::UIImageView> backgroundView() const { return backgroundView_; }
+    // The side of the zoom between the list and this screen: the header card
+    // (in this screen's view), the layer that carries it, the blurred
+    // background, and the table, which slides up like a keyboard.
+    std::optional<ZoomingViewInfo> zoomingViewInfo() const override;
+    std::shared_ptr<platform::UIView> backgroundScrollView() const override;
+    std::shared_ptr<platform::UIView> backgroundView() const override;
+    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToMakeAppearAsAKeyboardDuringAnimation() const override {
+        return {tableView_};
+    }
+    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToHideDuringAnimation() const override { return {}; }
+    // Drives the pull-down dismissal; made once the screen appears on a phone.
+    const std::shared_ptr<ZoomInOutPercentDriventInteractiveTransition>& interactiveAnimator() const {
+        return interactiveAnimator_;
+    }
     // Requests for the private browser made while the app has none: the
     // names of the fields asked for, in order (never their values).
     const std::vector<std::string>& privateBrowserRequests() const { return privateBrowserRequests_; }
@@ -307,9 +322,8 @@ private:
     std::shared_ptr<platform::UIView> xibPlaceHolder_;
     std::shared_ptr<platform::UIScrollView> backgroundScrollView_;
     std::shared_ptr<platform::UIImageView> backgroundView_;
-    std::shared_ptr<platform::UIPercentDrivenInteractiveTransition> interactiveAnimator_;
+    std::shared_ptr<ZoomInOutPercentDriventInteractiveTransition> interactiveAnimator_;
     std::shared_ptr<platform::UIPanGestureRecognizer> pan_;
-    bool interactive_ = false;
     double pullProgress_ = 0;
     std::vector<Section> contentData_;
     std::vector<std::string> privateBrowserRequests_;

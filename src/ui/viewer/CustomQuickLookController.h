@@ -14,6 +14,9 @@
 #include "platform/uikit/UIDocumentInteractionControllerDelegate.h"
 #include "platform/uikit/UIScrollViewDelegate.h"
 #include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIViewControllerTransitioningDelegate.h"
+#include "ui/common/ZoomInOutAnimatorControllerTarget.h"
+#include "ui/common/ZoomInOutPercentDriventInteractiveTransition.h"
 
 namespace platform {
 class NSTimer;
@@ -60,7 +63,9 @@ struct QuickLookProtection {
 class CustomQuickLookController : public platform::UIViewController,
                                   public platform::UIScrollViewDelegate,
                                   public CustomQuickLookDetailControllerDelegate,
-                                  public platform::UIDocumentInteractionControllerDelegate {
+                                  public platform::UIDocumentInteractionControllerDelegate,
+                                  public platform::UIViewControllerTransitioningDelegate,
+                                  public ZoomInOutAnimatorControllerTarget {
 public:
     static constexpr const char* kStoryboardName = "CustomQuickLookStoryboard";
     static constexpr const char* kStoryboardIdentifier = "CustomQuickLookController";
@@ -83,6 +88,12 @@ public:
     using PeekMoreActionsProvider =
         std::function<std::shared_ptr<platform::UIPreviewAction>(const std::shared_ptr<ItemInterationController>&)>;
     static void setPeekMoreActionsProvider(PeekMoreActionsProvider provider);
+    // The zoom back into the list that the viewer was opened from; set once
+    // at start-up by the app. Without one, the viewer closes with the system's
+    // animation.
+    using DismissalAnimatorProvider = std::function<std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>(
+        const std::shared_ptr<platform::UIViewController>& viewer, const std::shared_ptr<platform::UIViewController>& list)>;
+    static void setDismissalAnimatorProvider(DismissalAnimatorProvider provider);
     ~CustomQuickLookController() override;
 
     // ---- Set by the opener before the view loads ----
@@ -99,6 +110,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     // ---- Pages ----
@@ -132,7 +145,31 @@ public:
     void pinchEnded();
     void panChangedToTranslation(double dy);
     void panEnded();
-    bool isClosingInteractively() const { return interactive_; }
+    bool isClosingInteractively() const { return interactiveAnimator_ && interactiveAnimator_->interactive(); }
+    // The animator of the close gestures, made once the viewer appears.
+    void initInteractiveTransitionAnimator();
+    const std::shared_ptr<ZoomInOutPercentDriventInteractiveTransition>& interactiveAnimator() const {
+        return interactiveAnimator_;
+    }
+
+    // ---- The side of the zoom between the list and the viewer ----
+    // The current page, in the viewer's view.
+    std::optional<ZoomingViewInfo> zoomingViewInfo() const override;
+    std::optional<std::string> itemIDDisplayed() const override;
+    std::shared_ptr<platform::UIView> backgroundScrollView() const override;
+    std::shared_ptr<platform::UIView> backgroundView() const override { return backgroundView_; }
+    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToMakeAppearAsAKeyboardDuringAnimation() const override {
+        return {};
+    }
+    // The large play button.
+    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToHideDuringAnimation() const override;
+    // Transitioning delegate of its navigation controller: the zoom back into
+    // the list when one opened the viewer; the close gestures' animator while
+    // a gesture drives the closing.
+    std::shared_ptr<platform::UIViewControllerAnimatedTransitioning> animationControllerForDismissedController(
+        const std::shared_ptr<platform::UIViewController>& dismissed) override;
+    std::shared_ptr<platform::UIViewControllerInteractiveTransitioning> interactionControllerForDismissal(
+        const std::shared_ptr<platform::UIViewControllerAnimatedTransitioning>& animator) override;
     double closeProgress() const { return closeProgress_; }
 
     // ---- Closing ----
@@ -167,7 +204,6 @@ public:
     const std::shared_ptr<platform::UIBarButtonItem>& actionButton() const { return actionButton_; }
     const std::shared_ptr<platform::UIBarButtonItem>& delegatedPlayButton() const { return playButton_; }
     const std::shared_ptr<platform::UIToolbar>& bottomToolbar() const { return bottomToolbar_; }
-    const std::shared_ptr<platform::UIView>& backgroundView() const { return backgroundView_; }
     const std::shared_ptr<platform::UIDocumentInteractionController>& documentInteractionController() const {
         return documentInteractionController_;
     }
@@ -219,7 +255,7 @@ private:
     bool pageControlUsed_ = false;
     bool isRotating_ = false;
     bool closing_ = false;
-    bool interactive_ = false;
+    std::shared_ptr<ZoomInOutPercentDriventInteractiveTransition> interactiveAnimator_;
     double closeProgress_ = 0;
     std::shared_ptr<platform::NSTimer> timer_;
     std::shared_ptr<platform::NSTimer> loadTimer_;

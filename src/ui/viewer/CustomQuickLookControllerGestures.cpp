@@ -63,18 +63,19 @@ void CustomQuickLookController::doubleTap() {
 
 void CustomQuickLookController::pinchChangedToScale(double scale) {
     const double progress = 1 - scale;
-    if (!interactive_) {
+    initInteractiveTransitionAnimator();
+    if (!interactiveAnimator_->interactive()) {
         auto page = currentDetailController();
         if (progress <= 0 || (page && !page->supportPinchToClose())) return;
-        interactive_ = true;
+        interactiveAnimator_->setInteractive(true);
         if (page) page->stopOtherPinchRecognizer();
     }
     closeProgress_ = std::clamp(progress, 0.0, 1.0);
 }
 
 void CustomQuickLookController::pinchEnded() {
-    if (!interactive_) return;
-    interactive_ = false;
+    if (!isClosingInteractively()) return;
+    interactiveAnimator_->setInteractive(false);
     if (closeProgress_ > kPinchCloseThreshold) {
         close();
     } else if (auto page = currentDetailController()) {
@@ -84,7 +85,8 @@ void CustomQuickLookController::pinchEnded() {
 }
 
 void CustomQuickLookController::panChangedToTranslation(double dy) {
-    interactive_ = true;
+    initInteractiveTransitionAnimator();
+    interactiveAnimator_->setInteractive(true);
     const double height = view()->bounds().size.height;
     double progress = height > 0 ? std::max(dy, 0.0) / height : 0;
     if (progress <= 0) progress = 0.01;
@@ -93,8 +95,8 @@ void CustomQuickLookController::panChangedToTranslation(double dy) {
 }
 
 void CustomQuickLookController::panEnded() {
-    if (!interactive_) return;
-    interactive_ = false;
+    if (!isClosingInteractively()) return;
+    interactiveAnimator_->setInteractive(false);
     if (closeProgress_ > kPanCloseThreshold) close();
     closeProgress_ = 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UINib.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UIViewAnimationFrames.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 
 namespace kestrin::test {
@@ -30,6 +31,7 @@ void UIKitTestCase::TearDown() {
     platform::UINib::resetRegistry();
     platform::MainRunLoop::reset();
     platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
+    platform::UIViewAnimationFrames::reset();
     platform::Clock::useReal();
     TestDevice::TearDown();
 }

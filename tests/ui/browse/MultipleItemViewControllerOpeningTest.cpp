@@ -10,6 +10,7 @@
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
+#include "ui/browse/ZoomInOutAnimator.h"
 #include "ui/edit/ItemDetailTableViewController.h"
 
 namespace kestrin::test {
@@ -64,6 +65,66 @@ TEST_F(MultipleItemViewControllerOpeningTest, PicturesOpenTheViewerWithPagesInLi
     EXPECT_EQ(viewer->currentPageIndex(), 1u);
     EXPECT_EQ(viewer->currentItem()->itemID(), picture->itemID());
     screenshot("viewer-first-form");
+}
+
+// Which transition opens and closes an item: on a phone the detail zooms out
+// of the card, on a tablet it is a cross-dissolving sheet; the viewer zooms on
+// both. Closing zooms back into the list (the closing animator is the one the
+// app registers at start-up).
+TEST_F(MultipleItemViewControllerOpeningTest, ItemsZoomOutOfTheirCardAndBackWhereTheyShouldAndNowhereElse) {
+    ItemDetailTableViewController::setDismissalAnimatorProvider(&ZoomInOutAnimator::dismissalAnimator);
+    CustomQuickLookController::setDismissalAnimatorProvider(&ZoomInOutAnimator::dismissalAnimator);
+    struct Case {
+        bool tablet;
+        bool picture;
+        bool zooms;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, true},
+                         Case{true, true, true}}) {
+        SCOPED_TRACE(std::string(c.tablet ? "tablet, " : "phone, ") + (c.picture ? "picture" : "note"));
+        if (c.tablet) useTablet();
+        std::shared_ptr<ItemInterationController> item;
+        if (c.picture) {
+            item = addFile("photo.png", png());
+            ASSERT_TRUE(item);
+            item->regenerateCacheInformation();
+        } else {
+            item = addLogin({"A note"}, kNoteTemplate);
+        }
+        auto container = showContainer(categoryIC());
+        container->didSelectItemAtIndexPath(pathOf(*container, item));
+        settle(1);
+        auto presented = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented());
+        ASSERT_TRUE(presented);
+        auto top = presented->topViewController();
+        auto opening = std::dynamic_pointer_cast<ZoomInOutAnimator>(
+            container->animationControllerForPresentedController(presented, container, container));
+        if (!c.zooms) {
+            EXPECT_EQ(presented->modalPresentationStyle(), platform::UIModalPresentationStyle::FormSheet);
+            EXPECT_EQ(presented->modalTransitionStyle(), platform::UIModalTransitionStyle::CrossDissolve);
+            EXPECT_FALSE(presented->transitioningDelegate());
+        } else {
+            EXPECT_EQ(presented->modalPresentationStyle(), platform::UIModalPresentationStyle::Custom);
+            ASSERT_TRUE(opening);
+            EXPECT_FALSE(opening->isPresenting());
+            EXPECT_EQ(opening->myDetailController(), top);
+            EXPECT_EQ(opening->myCollectionViewController(), container->currentDetailViewController()->childViewController());
+            // The detail side now takes over its own closing: back into the list.
+            auto delegate = presented->transitioningDelegate();
+            ASSERT_TRUE(delegate);
+            auto closing = std::dynamic_pointer_cast<ZoomInOutAnimator>(
+                delegate->animationControllerForDismissedController(presented));
+            ASSERT_TRUE(closing);
+            EXPECT_TRUE(closing->isPresenting());
+            EXPECT_EQ(closing->myDetailController(), top);
+            EXPECT_EQ(closing->myCollectionViewController(), container->currentDetailViewController()->childViewController());
+        }
+        presented->dismissViewControllerAnimated(true);
+        settle(1);
+        EXPECT_EQ(topPresented(), navigation) << "closed";
+    }
+    ItemDetailTableViewController::setDismissalAnimatorProvider(nullptr);
+    CustomQuickLookController::setDismissalAnimatorProvider(nullptr);
 }
 
 TEST_F(MultipleItemViewControllerOpeningTest, APictureWithoutPreviewOpensNothing) {

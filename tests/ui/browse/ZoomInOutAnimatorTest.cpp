@@ -5,7 +5,10 @@
 
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIViewAnimationFrames.h"
+#include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIViewControllerContextTransitioning.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "ui/browse/ZoomInOutAnimator.h"
 
@@ -40,14 +43,16 @@ public:
         play = std::make_shared<platform::UIView>(CGRect{{150, 150}, {60, 60}});
         for (const auto& v : {background, scroll, fields, play}) view()->addSubview(v);
     }
-    std::optional<ZoomingViewInfo> zoomingViewInfo() override { return ZoomingViewInfo{card, card->frame(), card->center()}; }
-    std::string itemIDDisplayed() override { return "ITEM-1"; }
-    std::shared_ptr<platform::UIView> backgroundScrollView() override { return scroll; }
-    std::shared_ptr<platform::UIView> backgroundView() override { return background; }
-    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToMakeAppearAsAKeyboardDuringAnimation() override {
+    std::optional<ZoomingViewInfo> zoomingViewInfo() const override {
+        return ZoomingViewInfo{card, card->frame(), card->center()};
+    }
+    std::optional<std::string> itemIDDisplayed() const override { return "ITEM-1"; }
+    std::shared_ptr<platform::UIView> backgroundScrollView() const override { return scroll; }
+    std::shared_ptr<platform::UIView> backgroundView() const override { return background; }
+    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToMakeAppearAsAKeyboardDuringAnimation() const override {
         return {fields};
     }
-    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToHideDuringAnimation() override { return {play}; }
+    std::vector<std::shared_ptr<platform::UIView>> listOfViewsToHideDuringAnimation() const override { return {play}; }
 
     double cardWidth = 318;
     std::shared_ptr<platform::UIView> scroll, card, background, fields, play;
@@ -95,9 +100,9 @@ TEST_F(ZoomInOutAnimatorTest, TheZoomTransformScalesByTheCardRatioAndMovesFromTh
         double tx, ty;
     };
     const std::vector<Case> cases = {
-        {2, {100, 200}, {100, 200}, {100, 200}, 0, 105},          // one point: a scale, then 105 down
-        {2, {98.5, 150}, {187.5, 164}, {187.5, 333.5}, 178, 302.5},
-        {0.5, {300, 500}, {187.5, 200}, {187.5, 333.5}, -56.25, -111.75},
+        {2, {100, 200}, {100, 200}, {100, 200}, 0, 0},  // one point: a scale alone
+        {2, {98.5, 150}, {187.5, 164}, {187.5, 333.5}, 178, 197.5},
+        {0.5, {300, 500}, {187.5, 200}, {187.5, 333.5}, -56.25, -216.75},
     };
     for (const auto& c : cases) {
         const auto z = ZoomInOutAnimator::zoomTransform(c.s, c.l, c.d, c.c);
@@ -140,6 +145,35 @@ TEST_F(ZoomInOutAnimatorTest, ZoomingOutShrinksTheDetailBackOntoTheListCard) {
     EXPECT_DOUBLE_EQ(navigation->navigationBar()->alpha(), 0);
 }
 
+// A pull-down let go too early: the closing is cancelled, the transition
+// reports it, and the detail that stays shows as it was before the zoom.
+TEST_F(ZoomInOutAnimatorTest, ACancelledZoomOutLeavesTheDetailAsItWas) {
+    detail->view();
+    detail->play->setAlpha(1);
+    ZoomInOutAnimator animator;
+    animator.setIsPresenting(true);
+    animator.setMyCollectionViewController(list);
+    animator.setMyDetailController(detail);
+    auto context = std::make_shared<platform::UIViewControllerContextTransitioning>(
+        container, navigation, list, true, platform::UIModalPresentationStyle::Custom);
+    context->setInteractive(true);
+    platform::UIViewAnimationTiming::beginCapture();
+    animator.animateTransition(context);
+    auto held = platform::UIViewAnimationTiming::endCapture();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_DOUBLE_EQ(detail->scroll->alpha(), 0) << "on its way out";
+    context->cancelInteractiveTransition();
+    held.front()(true);
+    EXPECT_TRUE(context->isComplete());
+    EXPECT_TRUE(context->transitionWasCancelled());
+    EXPECT_DOUBLE_EQ(detail->scroll->alpha(), 1);
+    EXPECT_TRUE(platform::CGAffineTransformIsIdentity(detail->scroll->transform()));
+    EXPECT_DOUBLE_EQ(detail->background->alpha(), 1);
+    EXPECT_TRUE(platform::CGAffineTransformIsIdentity(detail->fields->transform()));
+    EXPECT_DOUBLE_EQ(detail->play->alpha(), 1);
+    EXPECT_DOUBLE_EQ(navigation->navigationBar()->alpha(), 1);
+}
+
 TEST_F(ZoomInOutAnimatorTest, ACardOffScreenZoomsFromTheWholeListAndTheNestedDetailIsFound) {
     list->card.reset();
     auto context = run(false);
@@ -149,6 +183,110 @@ TEST_F(ZoomInOutAnimatorTest, ACardOffScreenZoomsFromTheWholeListAndTheNestedDet
     ASSERT_TRUE(info);
     EXPECT_EQ(info->view, detail->card);
     EXPECT_FALSE(ZoomInOutAnimator::zoomingViewInfoFromController(std::make_shared<platform::UIViewController>()));
+}
+
+// Where a view's bounds show in the window's picture: every transform on the
+// way up as drawn at this instant (scales and moves only).
+CGRect frameInPicture(const platform::UIView& view) {
+    CGPoint corners[2] = {view.bounds().origin,
+                          {view.bounds().origin.x + view.bounds().size.width,
+                           view.bounds().origin.y + view.bounds().size.height}};
+    for (const platform::UIView* v = &view; v && v->superview(); v = v->superview().get()) {
+        const auto b = v->bounds();
+        const auto t = platform::UIViewAnimationFrames::presentationTransform(*v);
+        for (auto& p : corners) {
+            const CGPoint local{p.x - (b.origin.x + b.size.width / 2), p.y - (b.origin.y + b.size.height / 2)};
+            const auto moved = platform::CGPointApplyAffineTransform(local, t);
+            p = {v->center().x + moved.x, v->center().y + moved.y};
+        }
+    }
+    return {corners[0], {corners[1].x - corners[0].x, corners[1].y - corners[0].y}};
+}
+
+// The same centre and width (and height, unless the card keeps its own
+// shape over a whole list).
+void expectSameFrame(const CGRect& a, const CGRect& b, const char* what, bool height = true) {
+    EXPECT_NEAR(a.origin.x + a.size.width / 2, b.origin.x + b.size.width / 2, 1e-6) << what;
+    EXPECT_NEAR(a.origin.y + a.size.height / 2, b.origin.y + b.size.height / 2, 1e-6) << what;
+    EXPECT_NEAR(a.size.width, b.size.width, 1e-6) << what;
+    if (height) {
+        EXPECT_NEAR(a.size.height, b.size.height, 1e-6) << what;
+    }
+}
+
+// The zoom followed frame by frame on the clock, the window as the
+// transition's container, as in a real presentation.
+TEST_F(ZoomInOutAnimatorTest, TheDetailCardStartsOnTheListCardAndEndsInItsPlaceAndBackOnClosing) {
+    struct Case {
+        const char* name;
+        CGRect listCard;  // empty: the card is not on screen
+        CGRect detailCard;
+        double detailTop;  // where the detail's view starts, below the bars
+    };
+    const std::vector<Case> cases = {
+        {"a card half the detail's width", {{19, 100}, {159, 100}}, {{28.5, 64}, {318, 200}}, 0},
+        {"a small card low in the list", {{200, 400}, {106, 200.0 / 3}}, {{28.5, 20}, {318, 200}}, 64},
+        {"a card as wide as the detail's", {{28.5, 300}, {318, 200}}, {{28.5, 20}, {318, 200}}, 0},
+        {"no card on screen: the whole list", {}, {{28.5, 20}, {318, 200}}, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Clock);
+        list = std::make_shared<ListSide>();
+        window = showInWindow(list);
+        if (c.listCard.size.width > 0) {
+            list->card = std::make_shared<platform::UIView>(c.listCard);
+            list->view()->addSubview(list->card);
+        }
+        detail = std::make_shared<DetailSide>();
+        detail->cardWidth = c.detailCard.size.width;
+        navigation = std::make_shared<platform::UINavigationController>(detail);
+        detail->view()->setFrame({{0, c.detailTop}, {window->bounds().size.width, window->bounds().size.height - c.detailTop}});
+        detail->scroll->setFrame(detail->view()->bounds());
+        detail->card->setFrame(c.detailCard);
+        const CGRect from = list->card ? list->card->superview()->convertRectToView(list->card->frame(), nullptr)
+                                       : list->view()->superview()->convertRectToView(list->view()->frame(), nullptr);
+        const bool cardOnScreen = list->card != nullptr;
+        const CGRect full = detail->card->superview()->convertRectToView(detail->card->frame(), nullptr);
+
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(closing ? "closing" : "opening");
+            ZoomInOutAnimator animator;
+            animator.setIsPresenting(closing);
+            animator.setMyCollectionViewController(list);
+            animator.setMyDetailController(detail);
+            auto context =
+                closing ? std::make_shared<platform::UIViewControllerContextTransitioning>(
+                              window, navigation, list, true, platform::UIModalPresentationStyle::Custom)
+                        : std::make_shared<platform::UIViewControllerContextTransitioning>(
+                              window, list, navigation, true, platform::UIModalPresentationStyle::Custom);
+            animator.animateTransition(context);
+            settle();
+            // Nothing moved yet: the card where the zoom starts.
+            if (!closing) {
+                expectSameFrame(frameInPicture(*detail->card), from, "first frame over the list card", cardOnScreen);
+                EXPECT_EQ(platform::UIViewAnimationFrames::presentationAlpha(*detail->scroll), 0);
+            } else {
+                expectSameFrame(frameInPicture(*detail->card), full, "first frame of the closing in the detail's place");
+                EXPECT_EQ(platform::UIViewAnimationFrames::presentationAlpha(*detail->scroll), 1);
+            }
+            // Half-way: between the two sizes.
+            settle(ZoomInOutAnimator::kDuration / 2);
+            const double halfWidth = frameInPicture(*detail->card).size.width;
+            EXPECT_GT(halfWidth, std::min(from.size.width, detail->cardWidth) - 1e-9);
+            EXPECT_LT(halfWidth, std::max(from.size.width, detail->cardWidth) + 1e-9);
+            EXPECT_FALSE(context->isComplete());
+            settle(ZoomInOutAnimator::kDuration / 2 + 0.01);
+            EXPECT_TRUE(context->isComplete());
+            if (!closing) {
+                expectSameFrame(frameInPicture(*detail->card), full, "last frame in the detail's place");
+            } else {
+                // Closing ends where opening started: on the list card.
+                expectSameFrame(frameInPicture(*detail->card), from, "closing back onto the list card", cardOnScreen);
+            }
+        }
+        window->setHidden(true);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "ui/browser/DisplayPasswordViewController.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIMenuController.h"
 #include "platform/uikit/UITableView.h"
@@ -222,7 +223,8 @@ TEST_F(ItemDetailTest, AnItemWithoutValuesHasNoFieldSection) {
 TEST_F(ItemDetailTest, TheCardMovesUpAtHalfTheTablesSpeedAndStaysWhenPulledDown) {
     auto detail = open(login);
     const double height = detail->view()->frame().size.height;
-    auto layer = detail->backgroundScrollView();
+    auto layer = std::dynamic_pointer_cast<platform::UIScrollView>(detail->backgroundScrollView());
+    ASSERT_TRUE(layer);
     EXPECT_EQ(layer->contentOffset().y, height);
     detail->tableView()->setContentOffset({0, 100});
     detail->layoutBackgroundScrollView();
