@@ -9,6 +9,7 @@
 #include "shell/MainStoryboard.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellServices.h"
+#include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
 #include "ui/auth/LoginScreens.h"
@@ -59,6 +60,11 @@ void wireNewItemMenu() {
         });
 }
 
+// Every navigation controller of the app turns as its top screen asks.
+void wireNavigationRotation() {
+    platform::UINavigationController::setRotationRules({MyApp::shouldAutorotate, MyApp::supportedInterfaceOrientations});
+}
+
 }  // namespace
 
 AppComposition::AppComposition() = default;
@@ -83,6 +89,7 @@ void AppComposition::registerScreens() {
     MainStoryboard::registerStoryboard();
     wireSharing();
     wireNewItemMenu();
+    wireNavigationRotation();
 }
 
 void AppComposition::installServices(ShellHooks& hooks) {
