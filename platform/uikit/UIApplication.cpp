@@ -17,6 +17,7 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIStatusBar.h"
 #include "platform/uikit/UITouch.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIViewControllerTransitionCoordinator.h"
@@ -271,6 +272,11 @@ void UIApplication::receiveRemoteNotification(const Value& payload) {
 void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool) { statusBarStyle_ = style; }
 
 void UIApplication::setStatusBarHidden(bool hidden, UIStatusBarAnimation) { statusBarHidden_ = hidden; }
+
+std::shared_ptr<UIView> UIApplication::statusBarView() {
+    if (!statusBarView_) statusBarView_ = UIStatusBar::make();
+    return statusBarView_;
+}
 
 void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) {
     assertMainQueue();

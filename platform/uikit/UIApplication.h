@@ -14,6 +14,7 @@
 namespace platform {
 
 class UIApplicationDelegate;
+class UIView;
 class UIWindow;
 class UIEvent;
 class NSTimer;
@@ -120,6 +121,8 @@ public:
     void setStatusBarStyle(UIStatusBarStyle style, bool animated = false);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden, UIStatusBarAnimation animation = UIStatusBarAnimation::None);
+    // The status bar's own view (made on first use, kept by the application).
+    std::shared_ptr<UIView> statusBarView();
     UIInterfaceOrientation statusBarOrientation() const { return orientation_; }
     // Turns the interface (windows take the new screen bounds; root controllers
     // hear viewWillTransitionToSize).
@@ -161,6 +164,7 @@ private:
     UIUserNotificationType notificationTypes_ = 0;
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyle::Default;
     bool statusBarHidden_ = false;
+    std::shared_ptr<UIView> statusBarView_;
     UIInterfaceOrientation orientation_ = UIInterfaceOrientation::Portrait;
     std::string contentSizeCategory_ = "UICTContentSizeCategoryL";
 };

@@ -4,6 +4,7 @@
 
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/log/DDLog.h"
+#include "platform/uikit/UIKitSingletons.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationControllerDelegate.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -19,7 +20,32 @@ namespace {
 
 constexpr double kStatusBarHeight = 20;
 
+UINavigationController::RotationRules& installedRotationRules() {
+    static UINavigationController::RotationRules rules;
+    return rules;
+}
+
 }  // namespace
+
+void UINavigationController::setRotationRules(RotationRules rules) {
+    assertMainQueue();
+    static bool resetRegistered = false;
+    if (!resetRegistered) {
+        resetRegistered = true;
+        UIKitSingletons::group().add([] { installedRotationRules() = {}; });
+    }
+    installedRotationRules() = std::move(rules);
+}
+
+bool UINavigationController::shouldAutorotate() {
+    const auto& rule = installedRotationRules().shouldAutorotate;
+    return rule ? rule(*this) : UIViewController::shouldAutorotate();
+}
+
+UIInterfaceOrientationMask UINavigationController::supportedInterfaceOrientations() {
+    const auto& rule = installedRotationRules().supportedInterfaceOrientations;
+    return rule ? rule(*this) : UIViewController::supportedInterfaceOrientations();
+}
 
 UINavigationController::UINavigationController() = default;
 

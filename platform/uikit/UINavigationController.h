@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,17 @@ public:
     void setToolbarHidden(bool hidden, bool animated = false);
     std::shared_ptr<UINavigationControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UINavigationControllerDelegate>& d) { delegate_ = d; }
+
+    // Rotation answers of the app's own for every navigation controller (an
+    // extension of the class); an empty part keeps the base answer. Installed
+    // at start-up on the main thread; UIKitSingletons::resetForTesting drops them.
+    struct RotationRules {
+        std::function<bool(UINavigationController&)> shouldAutorotate;
+        std::function<UIInterfaceOrientationMask(UINavigationController&)> supportedInterfaceOrientations;
+    };
+    static void setRotationRules(RotationRules rules);
+    bool shouldAutorotate() override;
+    UIInterfaceOrientationMask supportedInterfaceOrientations() override;
 
     void loadView() override;
     void viewWillLayoutSubviews() override;

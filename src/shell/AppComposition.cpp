@@ -9,6 +9,7 @@
 #include "shell/MainStoryboard.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellServices.h"
+#include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
 #include "ui/auth/LoginScreens.h"
@@ -68,6 +69,11 @@ void wireZoomBackToTheList() {
     CustomQuickLookController::setDismissalAnimatorProvider(&ZoomInOutAnimator::dismissalAnimator);
 }
 
+// Every navigation controller of the app turns as its top screen asks.
+void wireNavigationRotation() {
+    platform::UINavigationController::setRotationRules({MyApp::shouldAutorotate, MyApp::supportedInterfaceOrientations});
+}
+
 }  // namespace
 
 AppComposition::AppComposition() = default;
@@ -93,6 +99,7 @@ void AppComposition::registerScreens() {
     wireSharing();
     wireNewItemMenu();
     wireZoomBackToTheList();
+    wireNavigationRotation();
 }
 
 void AppComposition::installServices(ShellHooks& hooks) {

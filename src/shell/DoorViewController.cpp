@@ -6,10 +6,12 @@
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
 #include "ui/backup/HandedBackupRestore.h"
+#include "common/DeviceUtil.h"
 #include "common/SystemVersionManager.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/SecureBytes.h"
 #include "items/CurrentCategoryManager.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -34,6 +36,7 @@
 #include "shell/AppDelegateIOS.h"
 #include "shell/AppStartup.h"
 #include "shell/CustomAdMessagesManager.h"
+#include "shell/DoorApplicationBackground.h"
 #include "shell/DoorNotifications.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/Kestrin3WelcomeViewController.h"
@@ -50,9 +53,11 @@
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/BlurImageManager.h"
+#include "ui/common/DeviceRotation.h"
 #include "ui/common/UIResponder+FirstResponder.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/viewer/CustomQuickLookController.h"
 
 namespace kestrin {
 
@@ -99,6 +104,7 @@ void DoorViewController::loadView() {
     containerView_->setTag(kContainerViewTag);
     containerView_->setAutoresizingMask(kFlexible);
     root->addSubview(containerView_);
+    if (SystemVersionManager::isIpad()) applicationBackground_ = DoorApplicationBackground::install(root, containerView_);
 
     loginView_ = std::make_shared<platform::UIView>(bounds);
     loginView_->setAutoresizingMask(kFlexible);
@@ -133,7 +139,7 @@ void DoorViewController::viewDidLoad() {
     observe(kLockDoorDidOpenNotification, &DoorViewController::lockDoorDidOpen);
     observe(kImportSharedItemsNotification, &DoorViewController::importSharedItems);
     observe(kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
-    observe(kChangedCurrentCategoryNotification, &DoorViewController::updateBackground);
+    observe(kChangedCurrentCategoryNotification, &DoorViewController::updateApplicationBackground);
     observe(kSelectSettingsTabNotification, &DoorViewController::selectSettingsTab);
     observe(kInfoFirstLaunchDidFinishNotification, &DoorViewController::userDidFinishFirstInstallation);
     observe(platform::UIApplicationWillEnterForegroundNotification, &DoorViewController::applicationWillEnterForeground);
@@ -156,6 +162,7 @@ void DoorViewController::viewDidLoad() {
     kestrinLogo_->setHidden(true);
     initPasswordControllerIfPossible();
     updateBackground();
+    updateApplicationBackground();
     isLocked_ = true;
     canExecuteDidOpenSelector_ = true;
     isTouchScreenEnabled_ = true;
@@ -170,7 +177,7 @@ void DoorViewController::viewDidLoad() {
 
 void DoorViewController::viewDidAppear(bool animated) {
     platform::UIViewController::viewDidAppear(animated);
-    updateBackground();
+    updateApplicationBackground();
     initFirstInstallationIfNecessary();
 }
 
@@ -232,6 +239,14 @@ void DoorViewController::updateBackground() {
         BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), 2));
 }
 
+void DoorViewController::updateApplicationBackground() {
+    if (applicationBackground_) applicationBackground_->updateApplicationBackground();
+}
+
+void DoorViewController::addGradientViewOnTop() {
+    if (applicationBackground_) applicationBackground_->addGradientViewOnTop();
+}
+
 bool DoorViewController::canDoorBeClosed() const {
     const auto status = platform::NSUserDefaults::standardUserDefaults()->stringForKey(kLocalizationStatusKey);
     if (status == std::optional<std::string>(kLocalizationInProgress)) return false;
@@ -281,7 +296,7 @@ void DoorViewController::lockWithAnimation(bool animated) {
     pendingForcedLock_ = false;
     ShellHooks::sharedInstance()->hideActivityStatusTemporarily();
     if (!SystemVersionManager::isIpad()) {
-        platform::UIApplication::sharedApplication()->setStatusBarOrientation(platform::UIInterfaceOrientation::Portrait);
+        DeviceRotation::rotateDeviceToInterfaceOrientation(platform::UIInterfaceOrientation::Portrait);
     }
     post(kLockDoorWillCloseNotification);
     if (auto responder = FirstResponder::currentFirstResponder()) responder->resignFirstResponder();
@@ -569,12 +584,33 @@ void DoorViewController::sideMenuPanBegan(platform::SideMenuController&) {}
 void DoorViewController::sideMenuPanEnded(platform::SideMenuController&) {}
 
 platform::UIInterfaceOrientationMask DoorViewController::supportedInterfaceOrientations() {
-    if (SystemVersionManager::isIpad()) return platform::UIInterfaceOrientationMaskAll;
-    if (isLocked_) return platform::UIInterfaceOrientationMaskPortrait | platform::UIInterfaceOrientationMaskPortraitUpsideDown;
+    const bool tablet = SystemVersionManager::isIpad();
+    if (!tablet && isLocked_) {
+        return platform::UIInterfaceOrientationMaskPortrait | platform::UIInterfaceOrientationMaskPortraitUpsideDown;
+    }
+    if (tablet || DeviceUtil::isCurrentDeviceiPhone6Plus()) return platform::UIInterfaceOrientationMaskAll;
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(Utils::topViewController());
+    if (navigation && std::dynamic_pointer_cast<CustomQuickLookController>(navigation->topViewController())) {
+        return platform::UIInterfaceOrientationMaskAll;
+    }
     return platform::UIInterfaceOrientationMaskPortrait;
 }
 
 bool DoorViewController::shouldAutorotate() { return SystemVersionManager::isIpad() || !isLocked_; }
+
+platform::UIInterfaceOrientation DoorViewController::preferredInterfaceOrientationForPresentation() {
+    return util::defaultPreferredInterfaceOrientationForPresentation();
+}
+
+void DoorViewController::viewWillTransitionToSize(
+    platform::CGSize size, const std::shared_ptr<platform::UIViewControllerTransitionCoordinator>& coordinator) {
+    platform::UIViewController::viewWillTransitionToSize(size, coordinator);
+    if (!applicationBackground_) return;
+    std::weak_ptr<DoorApplicationBackground> weak = applicationBackground_;
+    platform::DispatchQueue::main()->after(kGradientRedrawDelay, [weak] {
+        if (auto background = weak.lock()) background->addGradientViewOnTop();
+    });
+}
 
 // ---- First launch ----
 

@@ -28,6 +28,7 @@ class UITabBarController;
 
 namespace kestrin {
 
+class DoorApplicationBackground;
 class LoginController;
 
 // The root controller of the main window. It holds the main interface (a tab
@@ -167,9 +168,27 @@ public:
     void sideMenuPanBegan(platform::SideMenuController& menu) override;
     void sideMenuPanEnded(platform::SideMenuController& menu) override;
 
-    // Rotation rules.
+    // Rotation rules. A phone: portrait (or upside down) while the door is
+    // closed; with the door open, portrait only unless the device is a
+    // Plus-size phone or the document viewer is on top, which turn freely. A
+    // tablet turns freely. Presentations start in portrait on a phone and in
+    // the current orientation on a tablet.
     platform::UIInterfaceOrientationMask supportedInterfaceOrientations() override;
     bool shouldAutorotate() override;
+    platform::UIInterfaceOrientation preferredInterfaceOrientationForPresentation() override;
+    // The tablet's strip under the bars is drawn again 0.5 s after a turn.
+    void viewWillTransitionToSize(
+        platform::CGSize size,
+        const std::shared_ptr<platform::UIViewControllerTransitionCoordinator>& coordinator) override;
+    static constexpr double kGradientRedrawDelay = 0.5;
+
+    // ---- Tablet background ----
+    // The current category's background behind the main interface,
+    // cross-dissolving when it changes, and the strip over it (tablet only).
+    void updateApplicationBackground();
+    void addGradientViewOnTop();
+    // Null on a phone.
+    const std::shared_ptr<DoorApplicationBackground>& applicationBackground() const { return applicationBackground_; }
 
     // ---- DoorPasswordRecovery::Host ----
     std::shared_ptr<platform::UIView> recoveryContainer() override { return loginControllerContainerView_; }
@@ -204,6 +223,7 @@ private:
     std::shared_ptr<platform::UIView> loginView_;
     std::shared_ptr<platform::UIView> loginControllerContainerView_;
     std::shared_ptr<platform::UIImageView> backgroundLoginView_;
+    std::shared_ptr<DoorApplicationBackground> applicationBackground_;
     std::shared_ptr<platform::UIView> kestrinLogo_;
     std::shared_ptr<LoginController> loginController_;
     std::shared_ptr<platform::UITabBarController> embededTabController_;

@@ -13,6 +13,7 @@ static const char* const kUsage =
     "    category NAME [| PASSWORD]   a new category, where the items that follow go;\n"
     "                                 with a 4-digit PASSWORD it is protected by it\n"
     "    open                         the current category is the last opened one\n"
+    "    background NAME              the current category's background picture\n"
     "    date YYYY-MM-DD HH:MM        the items that follow are saved at that time (UTC)\n"
     "    note TITLE [| TEXT]          a note\n"
     "    login TITLE [| USER [| PASSWORD [| URL]]]   a web login\n"
@@ -187,6 +188,7 @@ public:
             return addDeviceFile(instruction);
         if (instruction.word == "photo") return addPhoto();
         if (instruction.word == "switch") return setSwitch(instruction);
+        if (instruction.word == "background") return setBackground(instruction);
         if (!category_) return "'" + instruction.word + "' needs a category line before it";
         std::shared_ptr<kestrin::ItemInterationController> item;
         if (instruction.word == "note") {
@@ -244,6 +246,15 @@ private:
     }
 
     // A setting of the user defaults turned on or off ("WrongPasswordActivated").
+    std::string setBackground(const Instruction& instruction) {
+        const auto name = instruction.field(0);
+        if (!category_) return "'background' needs a category line before it";
+        if (!name || name->empty()) return "'background' needs a picture name";
+        category_->setBackgroundForiPad(*name);
+        if (!category_->commitChangesWithChangeNotification(false)) return "the background could not be stored";
+        return {};
+    }
+
     std::string setSwitch(const Instruction& instruction) {
         const auto key = instruction.field(0);
         const auto value = instruction.field(1);

@@ -201,6 +201,13 @@ void XibController::setPreviewMode() {
     for (const auto& controller : itemFieldViewControllers_) controller->setPreviewMode();
 }
 
+void XibController::defaultKeyboardValueWithKeyboardController(
+    const std::shared_ptr<KeyobardToolBar>& keyboardController) {
+    platform::assertMainQueue();
+    for (const auto& controller : itemFieldViewControllers_)
+        controller->defaultKeyboardValueWithKeyboardController(keyboardController);
+}
+
 void XibController::rememberXIBDefaultValueForTextView() {
     platform::assertMainQueue();
     for (const auto& controller : itemFieldViewControllers_) controller->rememberXIBDefaultValueForTextView();

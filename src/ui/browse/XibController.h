@@ -18,6 +18,7 @@ class UIView;
 namespace kestrin {
 
 class CardView;
+class KeyobardToolBar;
 class ItemFieldViewInteractionController;
 class ItemInterationController;
 
@@ -102,6 +103,9 @@ public:
     void loadDataIntoGUI();
     void saveData();
     void setPreviewMode();
+    // Every field view controller prepares its keyboard for its type and keeps
+    // the toolbar, whose view goes above the keyboard (none when null).
+    void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<KeyobardToolBar>& keyboardController);
     void rememberXIBDefaultValueForTextView();
     void overwriteValueForTextViewWithRememberedDefaultValue();
     void createActionButton();

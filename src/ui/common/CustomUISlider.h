@@ -20,6 +20,7 @@ public:
     void awakeFromNib() override;
     // Held weakly.
     void setDelegate(const std::shared_ptr<CustomUISliderDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<CustomUISliderDelegate> delegate() const { return delegate_.lock(); }
 
     void valueChanged();
     void touchesBegan(const platform::UITouchSet& touches, const platform::UIEvent& event) override;

@@ -15,6 +15,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
 #include "store/EncFileManagement.h"
+#include "ui/common/KeyobardToolBar.h"
 #include "ui/edit/FieldKeyboard.h"
 
 namespace kestrin {
@@ -295,13 +296,15 @@ void CustomInputFieldController::setFontColorForMode(bool) {
 }
 
 void CustomInputFieldController::defaultKeyboardValueWithKeyboardController(
-    const std::shared_ptr<platform::UIView>& keyboardBar) {
-    applyKeyboardForFieldType("String", keyboardBar);
+    const std::shared_ptr<KeyobardToolBar>& keyboardController) {
+    applyKeyboardForFieldType("String", keyboardController);
 }
 
 void CustomInputFieldController::applyKeyboardForFieldType(const std::string& type,
-                                                           const std::shared_ptr<platform::UIView>& keyboardBar) {
+                                                           const std::shared_ptr<KeyobardToolBar>& keyboardController) {
     platform::assertMainQueue();
+    keyboardToolBar_ = keyboardController;
+    const auto keyboardBar = keyboardController ? keyboardController->view() : nullptr;
     if (auto field = centralTextField()) {
         field->setKeyboardType(FieldKeyboard::keyboardTypeForFieldType(type));
         field->setAutocapitalizationType(FieldKeyboard::capitalizationForFieldType(type));

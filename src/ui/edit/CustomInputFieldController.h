@@ -20,6 +20,8 @@ class UIView;
 
 namespace kestrin {
 
+class KeyobardToolBar;
+
 // The presentation of one field view of a card: the template's view for the
 // field (text field, text view or image button) with its companion labels
 // found by tag in the same superview (caption = tag x 100, help text = tag x
@@ -102,9 +104,12 @@ public:
     // The card's field buttons have no look of their own: nothing to show or hide.
     void setActionButtonVisible(bool, bool) {}
     // Prepares the field for typing: the keyboard, capitalisation and secure
-    // entry its field type asks for, and the keyboard controller's bar as the
-    // accessory view above the keyboard (none when null). A button is left alone.
-    virtual void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<platform::UIView>& keyboardBar);
+    // entry its field type asks for, and the keyboard toolbar's view as the
+    // accessory view above the keyboard (none when null). The controller keeps
+    // the toolbar from then on. A button is left alone.
+    virtual void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<KeyobardToolBar>& keyboardController);
+    // The keyboard toolbar given last; null before.
+    const std::shared_ptr<KeyobardToolBar>& keyboardToolBar() const { return keyboardToolBar_; }
     // Template preview: an empty text field shows its placeholder as text,
     // read mode, and the image button shows even without an icon.
     virtual void setPreviewMode();
@@ -127,7 +132,8 @@ public:
 
 protected:
     // The keyboard settings for a field type, applied to the text field or text view.
-    void applyKeyboardForFieldType(const std::string& type, const std::shared_ptr<platform::UIView>& keyboardBar);
+    // Keeps the toolbar and puts its view above the keyboard.
+    void applyKeyboardForFieldType(const std::string& type, const std::shared_ptr<KeyobardToolBar>& keyboardController);
     // The field's tag (the central view's).
     long fieldTag() const;
     // Empty text field or text view; a button is never empty.
@@ -142,6 +148,7 @@ private:
 
     std::shared_ptr<platform::UIView> centralView_;
     std::shared_ptr<platform::UIImageView> backgroundView_;
+    std::shared_ptr<KeyobardToolBar> keyboardToolBar_;
     std::shared_ptr<platform::UIButton> coverButton_;
     std::shared_ptr<platform::UITapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<platform::UILabel> associatedField_;

@@ -158,8 +158,8 @@ bool ItemFieldViewInteractionController::needBackgroundInReadOnly() {
 }
 
 void ItemFieldViewInteractionController::defaultKeyboardValueWithKeyboardController(
-    const std::shared_ptr<platform::UIView>& keyboardBar) {
-    applyKeyboardForFieldType(fieldIC_ ? fieldIC_->type().value_or("String") : "String", keyboardBar);
+    const std::shared_ptr<KeyobardToolBar>& keyboardController) {
+    applyKeyboardForFieldType(fieldIC_ ? fieldIC_->type().value_or("String") : "String", keyboardController);
 }
 
 platform::UIColor ItemFieldViewInteractionController::colorForText() {

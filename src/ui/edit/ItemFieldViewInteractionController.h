@@ -66,7 +66,7 @@ public:
     platform::Value dump();
 
     // The keyboard of the field's type (see CustomInputFieldController).
-    void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<platform::UIView>& keyboardBar) override;
+    void defaultKeyboardValueWithKeyboardController(const std::shared_ptr<KeyobardToolBar>& keyboardController) override;
 
     platform::UIColor colorForText() override;
     bool needBackgroundInReadOnly() override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "items/ItemInterationController.h"
+#include "ui/common/CustomUISlider.h"
 #include "ui/viewer/CustomQuickLookDetailViewController.h"
 #include "ui/viewer/ImageScrollView.h"
 #include "ui/viewer/ItemInterationController+ItemDetailController.h"
@@ -27,7 +28,6 @@
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
 #include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UISlider.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UIToolbar.h"
@@ -138,7 +138,8 @@ void CustomQuickLookController::buildControls() {
     playButtonBig_->setImage(bigPlayImage(), platform::UIControlStateNormal);
     playButtonBig_->setHidden(true);
     root->addSubview(playButtonBig_);
-    timingSlider_ = std::make_shared<platform::UISlider>();
+    timingSlider_ = std::make_shared<CustomUISlider>();
+    timingSlider_->awakeFromNib();
     timingSlider_->setFrame({{60, bounds.size.height - kBarHeight - 34}, {std::max(0.0, bounds.size.width - 120), 30}});
     timingSlider_->setHidden(true);
     root->addSubview(timingSlider_);

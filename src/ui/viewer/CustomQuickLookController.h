@@ -27,7 +27,6 @@ class UIGestureRecognizer;
 class UILabel;
 class UINavigationController;
 class UIScrollView;
-class UISlider;
 class UIToolbar;
 class UIView;
 struct NSNotification;
@@ -37,6 +36,7 @@ namespace kestrin {
 
 class CategoryInteractionController;
 class CustomQuickLookDetailViewController;
+class CustomUISlider;
 
 // How the viewer hides the items of a closed protected category: whether an
 // item may be shown, and the title to show for it. Empty: everything shows.
@@ -269,7 +269,7 @@ private:
     std::shared_ptr<platform::UIBarButtonItem> actionButton_;
     std::shared_ptr<platform::UIBarButtonItem> playButton_;
     std::shared_ptr<platform::UIButton> playButtonBig_;
-    std::shared_ptr<platform::UISlider> timingSlider_;
+    std::shared_ptr<CustomUISlider> timingSlider_;
     std::shared_ptr<platform::UILabel> leftTextSlider_;
     std::shared_ptr<platform::UILabel> rightTextSlider_;
 };

@@ -7,19 +7,20 @@ class UIBarButtonItem;
 class UIButton;
 class UILabel;
 class UINavigationItem;
-class UISlider;
 }  // namespace platform
 
 namespace kestrin {
 
 class CustomQuickLookDetailViewController;
+class CustomUISlider;
 
 // The viewer's playback controls, lent to the page in front and taken back
 // from every other page.
 struct QuickLookSharedControls {
     std::shared_ptr<platform::UIBarButtonItem> playButton;
     std::shared_ptr<platform::UIButton> playButtonBig;
-    std::shared_ptr<platform::UISlider> timingSlider;
+    // Tells its delegate (the video page in front) when a drag starts, moves and ends.
+    std::shared_ptr<CustomUISlider> timingSlider;
     std::shared_ptr<platform::UILabel> leftTextSlider;
     std::shared_ptr<platform::UILabel> rightTextSlider;
     std::shared_ptr<platform::UINavigationItem> navigationItem;

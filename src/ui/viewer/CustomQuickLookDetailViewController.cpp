@@ -12,7 +12,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
-#include "platform/uikit/UISlider.h"
+#include "ui/common/CustomUISlider.h"
 
 namespace kestrin {
 

@@ -18,7 +18,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UISlider.h"
+#include "ui/common/CustomUISlider.h"
 #include "store/ZMFileType.h"
 
 namespace kestrin {
@@ -95,20 +95,7 @@ void VideoViewController::loadVeryLightRepresentationOfFile() {
 
 void VideoViewController::linkButtonItem() {
     const auto& c = sharedControls();
-    std::weak_ptr<VideoViewController> weak = selfVideo();
-    if (c.timingSlider) {
-        c.timingSlider->removeTarget(nullptr, std::string(), platform::UIControlEventAllEvents);
-        c.timingSlider->addTarget(weak, "CustomUISliderStartMoving:", [weak](platform::UIControl&) {
-            if (auto me = weak.lock()) me->sliderStartMoving();
-        }, platform::UIControlEventTouchDown);
-        c.timingSlider->addTarget(weak, "CustomUISliderMoved:", [weak](platform::UIControl&) {
-            if (auto me = weak.lock()) me->sliderMoved();
-        }, platform::UIControlEventValueChanged);
-        c.timingSlider->addTarget(weak, "CustomUISliderEndMoving:", [weak](platform::UIControl&) {
-            if (auto me = weak.lock()) me->sliderEndMoving();
-        }, platform::UIControlEventTouchUpInside | platform::UIControlEventTouchUpOutside |
-               platform::UIControlEventTouchCancel);
-    }
+    if (c.timingSlider) c.timingSlider->setDelegate(selfVideo());
     refreshVideoController();
     refreshProgressVideo();
     refreshPlayButtonBig();

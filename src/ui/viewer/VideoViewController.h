@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/common/CustomUISliderDelegate.h"
 #include "ui/viewer/CustomQuickLookDetailViewController.h"
 
 namespace platform {
@@ -22,8 +23,9 @@ namespace kestrin {
 // the two time texts). Dragging the pager pauses; leaving the neighbourhood
 // drops the player; the end of the video goes back to its start. A video
 // that cannot be decrypted or played shows that it failed, with Play
-// disabled, instead of a spinner that turns for ever. Main thread only.
-class VideoViewController : public CustomQuickLookDetailViewController {
+// disabled, instead of a spinner that turns for ever. While in front it is the
+// delegate of the viewer's timing slider. Main thread only.
+class VideoViewController : public CustomQuickLookDetailViewController, public CustomUISliderDelegate {
 public:
     static constexpr double kProgressInterval = 0.05;
     static constexpr double kResumeDelay = 0.4;
@@ -56,6 +58,11 @@ public:
     void sliderStartMoving();
     void sliderMoved();
     void sliderEndMoving();
+
+    // CustomUISliderDelegate: the drags of the timing slider.
+    void CustomUISliderStartMoving(CustomUISlider&) override { sliderStartMoving(); }
+    void CustomUISliderEndMoving(CustomUISlider&) override { sliderEndMoving(); }
+    void CustomUISliderMoved(CustomUISlider&) override { sliderMoved(); }
 
     const std::shared_ptr<platform::AVPlayer>& player() const { return player_; }
     float totalVideoTime() const { return totalVideoTime_; }

@@ -11,6 +11,7 @@
 #include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/browse/XibControllerFixture.h"
+#include "ui/common/KeyobardToolBar.h"
 
 namespace kestrin::test {
 namespace {
@@ -491,6 +492,29 @@ TEST_F(XibControllerTest, TheLoginCardShowsItsValuesAndCanHideItsPassword) {
     EXPECT_TRUE(viewOf<UITextField>(*card, 2)->isHidden());
     EXPECT_TRUE(viewOf<UILabel>(*card, 200)->isHidden());
     EXPECT_FALSE(viewOf<UITextField>(*card, 1)->isHidden());
+}
+
+// The keyboard toolbar handed to a card goes to every field: each keeps it and
+// shows its bar above the keyboard, the password with secure entry; none
+// handed takes the bar away again.
+TEST_F(XibControllerTest, EveryFieldOfACardKeepsTheKeyboardToolbar) {
+    auto card = XibController::xibControllerWithItemIC(loginItem(), 26);
+    ASSERT_TRUE(card);
+    auto toolbar = std::make_shared<KeyobardToolBar>();
+    card->defaultKeyboardValueWithKeyboardController(toolbar);
+    ASSERT_EQ(card->itemFieldViewControllers().size(), 3u);
+    for (const auto& field : card->itemFieldViewControllers()) {
+        EXPECT_EQ(field->keyboardToolBar(), toolbar);
+        auto text = field->centralTextField();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->inputAccessoryView(), toolbar->view());
+    }
+    EXPECT_TRUE(viewOf<UITextField>(*card, 2)->isSecureTextEntry());
+    card->defaultKeyboardValueWithKeyboardController(nullptr);
+    for (const auto& field : card->itemFieldViewControllers()) {
+        EXPECT_FALSE(field->keyboardToolBar());
+        EXPECT_FALSE(field->centralTextField()->inputAccessoryView());
+    }
 }
 
 TEST_F(XibControllerTest, CapturesDropTheMarksAndTakeTheExtendedStyle) {

@@ -12,6 +12,7 @@
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/edit/CardFieldFixture.h"
+#include "ui/common/KeyobardToolBar.h"
 
 namespace kestrin::test {
 namespace {
@@ -393,7 +394,7 @@ TEST_F(CardFieldTest, KeyboardOfAFieldFollowsItsType) {
         {"Password", UIKeyboardType::Default, UITextAutocapitalizationType::None, true},
         {"Url", UIKeyboardType::URL, UITextAutocapitalizationType::None, false},
     };
-    auto bar = std::make_shared<UIView>(CGRect{{0, 0}, {320, 44}});
+    auto bar = std::make_shared<KeyobardToolBar>();
     long tag = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fieldName);
@@ -404,7 +405,8 @@ TEST_F(CardFieldTest, KeyboardOfAFieldFollowsItsType) {
         EXPECT_EQ(view->keyboardType(), c.keyboard);
         EXPECT_EQ(view->autocapitalizationType(), c.capitals);
         EXPECT_EQ(view->isSecureTextEntry(), c.secure);
-        EXPECT_EQ(view->inputAccessoryView(), bar);
+        EXPECT_EQ(view->inputAccessoryView(), bar->view());
+        EXPECT_EQ(controller->keyboardToolBar(), bar);
     }
     // A note's text view gets the keyboard and bar too; a button is left alone.
     auto note = addView<UITextView>(91, {{10, 200}, {200, 60}});

@@ -36,7 +36,7 @@ TEST(VideoViewControllerTest, TimeTextsShowHoursOnlyFromOneHour) {
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UISlider.h"
+#include "ui/common/CustomUISlider.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/ui/viewer/ViewerFixture.h"
 
@@ -48,7 +48,7 @@ class ControlsHolder : public CustomQuickLookDetailControllerDelegate {
 public:
     QuickLookSharedControls controls{
         std::make_shared<platform::UIBarButtonItem>(std::string(), platform::UIBarButtonItemStyle::Plain),
-        std::make_shared<platform::UIButton>(), std::make_shared<platform::UISlider>(),
+        std::make_shared<platform::UIButton>(), std::make_shared<CustomUISlider>(),
         std::make_shared<platform::UILabel>(), std::make_shared<platform::UILabel>(), nullptr};
     int actions = 0;
     void CustomQuickLookDetailControllerDidMakeAction(CustomQuickLookDetailViewController&, int) override { ++actions; }
@@ -120,6 +120,37 @@ TEST_F(VideoPageTest, AClipPlaysToItsEndAndComesBackToItsStart) {
     page->pageIsNotVisible();
     EXPECT_FALSE(page->player());
     EXPECT_EQ(holder->controls.leftTextSlider->text().value_or(""), "");
+}
+
+// The viewer's own timing slider, dragged by a finger while the video plays:
+// the page in front pauses at the start of the drag, follows the slider, and
+// plays again 0.4 s after the finger leaves.
+TEST_F(VideoPageTest, TheViewersTimingSliderScrubsTheVideoInFront) {
+    auto clip = addFile("clip.mp4", clipBytes(4.0));
+    ASSERT_TRUE(clip);
+    open({clip});
+    auto page = std::dynamic_pointer_cast<VideoViewController>(viewer->currentDetailController());
+    ASSERT_TRUE(page);
+    const auto slider = viewer->quickLookSharedControls().timingSlider;
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->delegate().get(), static_cast<CustomUISliderDelegate*>(page.get()))
+        << "the page in front listens to the slider";
+    page->playMovie();
+    settle(0.5);
+    ASSERT_TRUE(page->player());
+    ASSERT_EQ(page->player()->rate(), 1.0);
+
+    // A drag from the slider's start to three quarters of its width.
+    const auto frame = slider->convertRectToView(slider->bounds(), nullptr);
+    const auto y = std::to_string(int(frame.origin.y + frame.size.height / 2));
+    const auto at = [&](double part) { return std::to_string(int(frame.origin.x + frame.size.width * part)) + "," + y; };
+    runCommand("stroke " + at(0.02) + " " + at(0.4) + " " + at(0.75), 0);
+    EXPECT_EQ(page->player()->rate(), 0.0) << "paused while the finger is on the slider";
+    EXPECT_NEAR(page->player()->currentTime(), 4.0 * slider->value(), 0.11);
+    EXPECT_GT(slider->value(), 0.6);
+    screenshot("viewer-video-scrubbed.png");
+    settle(0.5);
+    EXPECT_EQ(page->player()->rate(), 1.0) << "playing again after the drag";
 }
 
 TEST_F(VideoPageTest, AVideoThatCannotBePlayedShowsThatItFailed) {
