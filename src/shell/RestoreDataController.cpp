@@ -19,7 +19,7 @@ namespace kestrin {
 
 namespace {
 
-constexpr double kHeaderHeight = 150;
+constexpr double kExplanationHeight = 150;
 
 std::shared_ptr<platform::UITableViewCell> choiceCell(const char* text, const char* icon) {
     auto cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, std::nullopt);
@@ -67,7 +67,7 @@ void RestoreDataController::viewDidLoad() {
 
 double RestoreDataController::tableViewHeightForRowAtIndexPath(platform::UITableView& tableView,
                                                                const platform::NSIndexPath& indexPath) {
-    if (indexPath.row == kExplanationRow) return kHeaderHeight;
+    if (indexPath.row == kExplanationRow) return kExplanationHeight;
     return BasicWorkflowViewController::tableViewHeightForRowAtIndexPath(tableView, indexPath);
 }
 
