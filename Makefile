@@ -1,5 +1,8 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
+# Test processes wait at times (files, loopback sockets, helper processes):
+# half as many again as there are cores keeps every core busy.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 / 2 )))
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
@@ -30,7 +33,7 @@ run: release
 # The layering check (no folder includes one ranked above it, no cycles among folders) runs first.
 test: build
 	scripts/check-layering
-	cd $(DEBUG_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(DEBUG_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 # libFuzzer targets built with clang 16 in build/fuzz, each run FUZZ_SECONDS
 # seconds (not part of `make test`: the clang build is a build of its own).
