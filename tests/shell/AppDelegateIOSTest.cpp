@@ -8,22 +8,22 @@ namespace {
 
 TEST_F(DoorAppTest, TheStartUpCallsItsServicesInOrder) {
     std::vector<std::string> calls;
-    const auto hooks = ShellHooks::sharedInstance();
+    auto& hooks = services->slots;
     auto record = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
-    hooks->initDefaultImageSearchEngine = record("imageSearch");
-    hooks->initDropBoxKey = record("dropbox");
-    hooks->startActivityStatusManager = record("activityStatus");
-    hooks->downloadRemoteMessages = record("remoteMessages");
-    hooks->setAppearanceDefaults = record("appearance");
-    hooks->needToMoveCachedFilesToSharedContainer = [&calls] {
+    hooks.initDefaultImageSearchEngine = record("imageSearch");
+    services->awaiting->initDropBoxKey = record("dropbox");
+    services->awaiting->startActivityStatusManager = record("activityStatus");
+    hooks.downloadRemoteMessages = record("remoteMessages");
+    hooks.setAppearanceDefaults = record("appearance");
+    hooks.needToMoveCachedFilesToSharedContainer = [&calls] {
         calls.push_back("needMove");
         return true;
     };
-    hooks->moveCacheFilesToSharedContainer = record("moveCache");
-    hooks->updateCategoriesLocalization = record("locale");
-    hooks->startPasteboardManager = record("pasteboard");
-    hooks->isActivityTrackerRegistered = [] { return true; };
-    hooks->startBluetoothCentral = record("bluetooth");
+    hooks.moveCacheFilesToSharedContainer = record("moveCache");
+    hooks.updateCategoriesLocalization = record("locale");
+    hooks.startPasteboardManager = record("pasteboard");
+    hooks.isActivityTrackerRegistered = [] { return true; };
+    hooks.startBluetoothCentral = record("bluetooth");
     launch();
     EXPECT_EQ(calls, (std::vector<std::string>{"imageSearch", "dropbox", "activityStatus", "remoteMessages",
                                                "appearance", "needMove", "moveCache", "locale", "pasteboard",
