@@ -1,3 +1,7 @@
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIDevice.h"
 #include "store/AuthenticationManagement.h"
@@ -30,6 +34,27 @@ TEST_F(DoorAppTest, TheStartUpCallsItsServicesInOrder) {
                                                "locale", "bluetooth"}));
     EXPECT_TRUE(platform::UIApplication::sharedApplication()->isRegisteredForRemoteNotifications());
     EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarStyle(), platform::UIStatusBarStyle::LightContent);
+}
+
+TEST_F(DoorAppTest, LeavingHandsTheItemsToTheExtensionAfterTheLockRulesAndTerminatingStopsTheRadioFirst) {
+    launch();
+    unlock();
+    auto callsOf = [this](const std::set<std::string>& names) {
+        std::vector<std::string> found;
+        for (const auto& call : services->calls)
+            if (names.count(call)) found.push_back(call);
+        return found;
+    };
+    services->calls.clear();
+    run("background");
+    EXPECT_EQ(callsOf({"isActivityTrackerRegistered", "isClearPasswordOptionActivated",
+                       "exportAllItemsDictionaryForExtension"}),
+              (std::vector<std::string>{"isActivityTrackerRegistered", "isClearPasswordOptionActivated",
+                                        "exportAllItemsDictionaryForExtension"}));
+    services->calls.clear();
+    app->applicationWillTerminate(*platform::UIApplication::sharedApplication());
+    EXPECT_EQ(services->calls,
+              (std::vector<std::string>{"stopBluetoothScanning", "exportAllItemsDictionaryForExtension"}));
 }
 
 TEST_F(DoorAppTest, TheCrashClientNeverGetsTheDeviceName) {
