@@ -22,9 +22,17 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
+#include "shell/ActivityTrackerLock.h"
 #include "shell/AppDelegateIOS.h"
+#include "shell/AwaitingServices.h"
 #include "shell/DoorNotifications.h"
 #include "shell/DoorViewController.h"
+#include "shell/ExtensionHandOver.h"
+#include "shell/HandedOverFiles.h"
+#include "shell/MissingThumbnails.h"
+#include "shell/PasteboardClearing.h"
+#include "shell/StartUpMessages.h"
+#include "shell/StartUpServices.h"
 #include "shell/UIApplicationKestrin.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
@@ -38,6 +46,44 @@ namespace {
 
 constexpr const char* kPIN = "2468";
 double floorSeconds = 0.0;
+
+// The shell's services with nothing to do, so that only the door is measured:
+// no tracker, no missing thumbnail, nothing waiting for import.
+class NoShellServices final : public StartUpServices,
+                              public PasteboardClearing,
+                              public ActivityTrackerLock,
+                              public MissingThumbnails,
+                              public ExtensionHandOver,
+                              public HandedOverFiles,
+                              public StartUpMessages {
+public:
+    static ShellDependencies make() {
+        auto none = std::make_shared<NoShellServices>();
+        return {none, none, none, none, none, none, none, std::make_shared<AwaitingServices>()};
+    }
+    void initDefaultImageSearchEngine() override {}
+    void downloadRemoteMessages() override {}
+    void setAppearanceDefaults() override {}
+    bool needToMoveCachedFilesToSharedContainer() override { return false; }
+    void moveCacheFilesToSharedContainer() override {}
+    void updateCategoriesLocalization() override {}
+    void startPasteboardManager() override {}
+    bool isClearPasswordOptionActivated() override { return false; }
+    void clearPasteBoardContentIfAny() override {}
+    bool isActivityTrackerRegistered() override { return false; }
+    bool isPairedActivityTrackerInRange() override { return false; }
+    void startBluetoothCentral() override {}
+    void stopBluetoothScanning() override {}
+    size_t countItemsMissingThumbnails() override { return 0; }
+    void generateMissingThumbnails(std::function<void(double)>, std::function<void(bool)> completion) override {
+        if (completion) completion(true);
+    }
+    void exportAllItemsDictionaryForExtension() override {}
+    void setSharedPreferences(const std::string&, const std::string&) override {}
+    bool moveFileInPrepareForImport(const std::string&, const std::string&) override { return false; }
+    bool promptImportOfWaitingFiles(const std::shared_ptr<platform::UIViewController>&) override { return false; }
+    void promptStartUpMessages(const std::shared_ptr<platform::UIViewController>&) override {}
+};
 
 class DoorDevice : public bench::BenchDeviceFolder {
 public:
@@ -96,7 +142,7 @@ void BM_RightPinToLockDoorDidOpen(benchmark::State& state) {
     if (!device.ok) return state.SkipWithError("no key file");
     auto application = std::make_shared<UIApplicationKestrin>();
     platform::UIApplication::setSharedApplication(application);
-    auto app = std::make_shared<AppDelegateIOS>();
+    auto app = std::make_shared<AppDelegateIOS>(NoShellServices::make());
     application->setDelegate(app);
     application->launchWithOptions();
     platform::MainRunLoop::advanceVirtualClock(0);

@@ -23,7 +23,6 @@
 #include "platform/uikit/UIApplicationMain.h"
 #include "shell/AppComposition.h"
 #include "shell/AppDelegateIOS.h"
-#include "shell/ShellHooks.h"
 #include "shell/UIApplicationKestrin.h"
 
 namespace {
@@ -49,11 +48,12 @@ const char* kUsage =
     "          background, foreground, advance SECONDS, show,\n"
     "          screenshot FILE, quit\n";
 
-// The app's application class and delegate; the console log only when no
-// screen is drawn on the console.
+// The app's application class and delegate, handed the composition's
+// services; the console log only when no screen is drawn on the console.
 std::shared_ptr<platform::UIApplication> makeApplication() { return std::make_shared<kestrin::UIApplicationKestrin>(); }
-std::function<std::shared_ptr<platform::UIApplicationDelegate>()> makeDelegate(bool consoleLogging) {
-    return [consoleLogging] { return std::make_shared<kestrin::AppDelegateIOS>(consoleLogging); };
+std::function<std::shared_ptr<platform::UIApplicationDelegate>()> makeDelegate(
+    const kestrin::ShellDependencies& services, bool consoleLogging) {
+    return [services, consoleLogging] { return std::make_shared<kestrin::AppDelegateIOS>(services, consoleLogging); };
 }
 
 // Runs `work` on the main queue once the application has launched.
@@ -63,7 +63,8 @@ std::shared_ptr<platform::NotificationObserver> afterLaunch(std::function<void()
         [work = std::move(work)](const platform::NSNotification&) { platform::MainRunLoop::enqueue(work); });
 }
 
-int runScript(int argc, char** argv, const std::string& path, const std::optional<std::string>& screenshots) {
+int runScript(int argc, char** argv, const kestrin::ShellDependencies& services, const std::string& path,
+              const std::optional<std::string>& screenshots) {
     // Scripts run on the virtual clock so that their output is the same on every run.
     platform::Clock::useVirtual();
     platform::TerminalPresenter presenter(std::cout, std::cerr);
@@ -73,11 +74,11 @@ int runScript(int argc, char** argv, const std::string& path, const std::optiona
         status = presenter.runScript(path);
         platform::UIApplication::sharedApplication()->terminate();
     });
-    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(false));
+    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(services, false));
     return status;
 }
 
-int runInteractive(int argc, char** argv) {
+int runInteractive(int argc, char** argv, const kestrin::ShellDependencies& services) {
     auto presenter = std::make_shared<platform::TerminalPresenter>(std::cout, std::cerr);
     auto prompt = [] {
         std::cout << "> " << std::flush;
@@ -102,15 +103,15 @@ int runInteractive(int argc, char** argv) {
             platform::MainRunLoop::enqueue([] { platform::UIApplication::sharedApplication()->terminate(); });
         }).detach();
     });
-    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(false));
+    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(services, false));
     std::cout << std::endl;
     return 0;
 }
 
-int runDetached(int argc, char** argv) {
+int runDetached(int argc, char** argv, const kestrin::ShellDependencies& services) {
     // Not on a terminal: start, let the launch finish, and end cleanly.
     auto observer = afterLaunch([] { platform::UIApplication::sharedApplication()->terminate(); });
-    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(true));
+    platform::UIApplicationMain(argc, argv, makeApplication, makeDelegate(services, true));
     return 0;
 }
 
@@ -162,11 +163,12 @@ int main(int argc, char** argv) {
     if (platform::Error radioError; !platform::BluetoothAir::shared()->loadDeviceSettings(&radioError)) {
         DDLogError("bluetooth.plist not loaded: {}", radioError.localizedDescription());
     }
-    // Every library's services answer the delegate's and the door's hooks;
-    // the delegate registers the screens when it makes the main window.
+    // Every library's services, handed to the delegate, which passes them on
+    // and registers the screens when it makes the main window.
     kestrin::AppComposition composition;
-    composition.installServices(*kestrin::ShellHooks::sharedInstance());
-    if (script) return runScript(argc, argv, *script, screenshots);
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv);
-    return runDetached(argc, argv);
+    composition.installServices();
+    const auto& services = composition.services();
+    if (script) return runScript(argc, argv, services, *script, screenshots);
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv, services);
+    return runDetached(argc, argv, services);
 }

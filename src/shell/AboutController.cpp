@@ -19,7 +19,6 @@
 #include "shell/FeedbackMail.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/LocalizedText.h"
-#include "shell/ShellHooks.h"
 #include "shell/SupportWebViewController.h"
 #include "ui/common/AppearanceManager.h"
 #include "ui/common/UIImageView+Colors.h"
@@ -44,7 +43,9 @@ bool pushesAScreen(const std::string& action) {
 
 }  // namespace
 
-AboutController::AboutController() : platform::UITableViewController(platform::UITableViewStyle::Grouped) {}
+AboutController::AboutController(StatisticsScreenMaker makeStatisticsScreen)
+    : platform::UITableViewController(platform::UITableViewStyle::Grouped),
+      makeStatisticsScreen_(std::move(makeStatisticsScreen)) {}
 
 std::string AboutController::storePageAddress() {
     std::string identifier = infoText(kStoreIdentifierInfoKey);
@@ -223,7 +224,7 @@ void AboutController::displayCredit() {
 
 void AboutController::displayStatistics() {
     auto navigation = navigationController();
-    auto statistics = ShellHooks::sharedInstance()->makeStatisticsScreen();
+    auto statistics = makeStatisticsScreen_ ? makeStatisticsScreen_() : nullptr;
     if (!statistics) {
         DDLogInfo("AboutController: the usage statistics screen is not available in this build");
         return;

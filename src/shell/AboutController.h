@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +69,11 @@ public:
     };
     using Section = std::vector<Row>;
 
-    AboutController();
+    // The usage statistics screen, made anew each time its row is tapped;
+    // null (or a maker answering null) while the settings bring none.
+    using StatisticsScreenMaker = std::function<std::shared_ptr<platform::UIViewController>()>;
+
+    explicit AboutController(StatisticsScreenMaker makeStatisticsScreen = nullptr);
 
     // The rows by section (empty until the view loads).
     const std::vector<Section>& sectionContent() const { return sectionContent_; }
@@ -121,6 +126,7 @@ private:
     void openURLFullScreen(const std::string& url);
     void openURLInApp(const std::string& url);
 
+    StatisticsScreenMaker makeStatisticsScreen_;
     std::vector<Section> sectionContent_;
     std::shared_ptr<platform::UILabel> appName_;
     std::shared_ptr<platform::UIView> tableViewHeader_;

@@ -3,12 +3,18 @@
 #include <any>
 #include <vector>
 
-#include "media/GoogleImageSearchEngine.h"
 #include "media/QuickLookActivityItems.h"
+#include "shell/ActivityTrackerLock.h"
+#include "shell/AwaitingServices.h"
+#include "shell/ExtensionHandOver.h"
+#include "shell/HandedOverFiles.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/MainStoryboard.h"
-#include "shell/ShellHooks.h"
+#include "shell/MissingThumbnails.h"
+#include "shell/PasteboardClearing.h"
 #include "shell/ShellServices.h"
+#include "shell/StartUpMessages.h"
+#include "shell/StartUpServices.h"
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
@@ -79,7 +85,7 @@ void wireNavigationRotation() {
 AppComposition::AppComposition() = default;
 AppComposition::~AppComposition() = default;
 
-void AppComposition::registerScreens() {
+void AppComposition::registerScreens(const ShellDependencies& services) {
     // Lowest first: the card drawings the item model draws through, then the
     // screens, each library's own, then the shell's.
     CardsScreens::registerScreens();
@@ -95,17 +101,26 @@ void AppComposition::registerScreens() {
     SettingsStoryboards::registerStoryboards();
     BackupScreens::registerScreens();
     LaunchScreenCover::registerStoryboard();
-    MainStoryboard::registerStoryboard();
+    MainStoryboard::registerStoryboard(services);
     wireSharing();
     wireNewItemMenu();
     wireZoomBackToTheList();
     wireNavigationRotation();
 }
 
-void AppComposition::installServices(ShellHooks& hooks) {
+void AppComposition::installServices() {
     services_ = std::make_unique<ShellServices>();
-    services_->install(hooks);
-    hooks.initDefaultImageSearchEngine = [] { GoogleImageSearchEngine::initDefaultEngine(); };
+    services_->install();
+    dependencies_.startUp = StartUpServices::makeForApp();
+    dependencies_.pasteboard = PasteboardClearing::makeForApp();
+    dependencies_.activityTracker = ActivityTrackerLock::makeForApp();
+    dependencies_.thumbnails = MissingThumbnails::makeForApp();
+    dependencies_.extension = ExtensionHandOver::makeForApp();
+    dependencies_.handedOverFiles = HandedOverFiles::makeForApp();
+    dependencies_.startUpMessages = StartUpMessages::makeForApp();
+    // The storage account, synchronisation, sharing and the crash client
+    // put their own functions here when they come.
+    dependencies_.awaiting = std::make_shared<AwaitingServices>();
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
 }

@@ -2,17 +2,18 @@
 
 #include <memory>
 
+#include "shell/ShellDependencies.h"
+
 namespace kestrin {
 
-class ShellHooks;
 class ShellServices;
 
 // The one place where the app is put together: every library's screens go
-// into the storyboards, every service into the hooks the shell calls, and
-// the few calls from one library into another are wired here. `main` makes
-// one and installs the services before the application starts; the
-// application delegate registers the screens when it makes the main window.
-// Main thread.
+// into the storyboards, every service the shell calls is made here and
+// handed to the shell's objects, and the few calls from one library into
+// another are wired here. `main` makes one and installs the services before
+// the application starts, then hands them to the application delegate,
+// which registers the screens when it makes the main window. Main thread.
 class AppComposition {
 public:
     AppComposition();
@@ -20,16 +21,21 @@ public:
     AppComposition(const AppComposition&) = delete;
     AppComposition& operator=(const AppComposition&) = delete;
 
-    // Every screen and segue of every library, the main storyboard's last.
+    // Every screen and segue of every library, the main storyboard's last;
+    // the door and the first-launch workflow made from them get `services`.
     // Registering again replaces them.
-    static void registerScreens();
+    static void registerScreens(const ShellDependencies& services);
 
-    // Puts every service in the hooks (replacing the do-nothing ones); the
-    // services stay installed for the life of this object.
-    void installServices(ShellHooks& hooks);
+    // Makes every service the shell calls and registers the others with
+    // their libraries; they stay installed for the life of this object.
+    void installServices();
+    // The services made by installServices (empty before it), for the
+    // application delegate; the calls whose services come later do nothing.
+    const ShellDependencies& services() const { return dependencies_; }
 
 private:
     std::unique_ptr<ShellServices> services_;
+    ShellDependencies dependencies_;
 };
 
 }  // namespace kestrin

@@ -13,18 +13,20 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
+#include "shell/ActivityTrackerLock.h"
 #include "shell/AppComposition.h"
 #include "shell/AppStartup.h"
 #include "shell/AutoLockTimers.h"
+#include "shell/AwaitingServices.h"
 #include "shell/DoorNotifications.h"
+#include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchState.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/LoggingSetup.h"
 #include "shell/NotificationBinding.h"
-#include "shell/OpenURLRouter.h"
 #include "shell/RecordingServiceClient.h"
 #include "shell/RemoteNotificationRouter.h"
-#include "shell/ShellHooks.h"
+#include "shell/StartUpServices.h"
 #include "shell/mainWindow.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
@@ -52,29 +54,34 @@ bool deviceNameHoldsGreetingWord() {
 
 }  // namespace
 
-AppDelegateIOS::AppDelegateIOS(bool consoleLogging) : consoleLogging_(consoleLogging) {}
+AppDelegateIOS::AppDelegateIOS(ShellDependencies services, bool consoleLogging)
+    : services_(std::move(services)),
+      router_(services_.handedOverFiles, services_.awaiting),
+      consoleLogging_(consoleLogging) {}
 
 // The log outputs stay with the logging framework for the life of the process.
 AppDelegateIOS::~AppDelegateIOS() { observers_.clear(); }
 
 bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplication&, const platform::Value&) {
-    const auto hooks = ShellHooks::sharedInstance();
+    const auto& startUp = services_.startUp;
     std::weak_ptr<AppDelegateIOS> weak = weak_from_this();
     cover_ = std::make_shared<LaunchScreenCover>();
-    timers_ = std::make_shared<AutoLockTimers>([weak] {
-        if (auto self = weak.lock()) self->showLaunchScreen();
-    });
+    timers_ = std::make_shared<AutoLockTimers>(
+        [weak] {
+            if (auto self = weak.lock()) self->showLaunchScreen();
+        },
+        services_.activityTracker, services_.pasteboard);
 
-    hooks->initDefaultImageSearchEngine();
+    startUp->initDefaultImageSearchEngine();
     fileLogger_ = initLogging();
-    hooks->initDropBoxKey();
-    hooks->startActivityStatusManager();
+    services_.awaiting->initDropBoxKey();
+    services_.awaiting->startActivityStatusManager();
     canH2G2_ = deviceNameHoldsGreetingWord();
     // The window exists from here on so that the keyboard can be loaded.
     window_ = std::make_shared<mainWindow>();
     window_->setAppDelegate(shared_from_this());
     preloadKeyboard();
-    hooks->downloadRemoteMessages();
+    startUp->downloadRemoteMessages();
     initNotifications();
     // Lost user defaults never send an installed vault to the first launch:
     // decided before the door is made.
@@ -82,10 +89,10 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     initMainWindow();
     platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
     platform::UIApplication::sharedApplication()->setStatusBarHidden(false, platform::UIStatusBarAnimation::Fade);
-    hooks->setAppearanceDefaults();
-    if (hooks->needToMoveCachedFilesToSharedContainer()) hooks->moveCacheFilesToSharedContainer();
+    startUp->setAppearanceDefaults();
+    if (startUp->needToMoveCachedFilesToSharedContainer()) startUp->moveCacheFilesToSharedContainer();
     AppStartup::startKestrinComponents();
-    hooks->updateCategoriesLocalization();
+    startUp->updateCategoriesLocalization();
 
     // The outside services are stand-ins that record and never send. The
     // crash client gets no user name or e-mail: the device's name identifies
@@ -101,9 +108,9 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     RecordingServiceClient::analytics()->record("dispatchInterval:20");
     RecordingServiceClient::attribution()->record("currency:USD");
 
-    hooks->startPasteboardManager();
-    hooks->updateCategoriesLocalization();
-    if (hooks->isActivityTrackerRegistered()) hooks->startBluetoothCentral();
+    startUp->startPasteboardManager();
+    startUp->updateCategoriesLocalization();
+    if (services_.activityTracker->isActivityTrackerRegistered()) services_.activityTracker->startBluetoothCentral();
     return true;
 }
 
@@ -131,7 +138,7 @@ void AppDelegateIOS::initNotifications() {
 
 void AppDelegateIOS::initMainWindow() {
     window_->makeKeyAndVisible();
-    AppComposition::registerScreens();
+    AppComposition::registerScreens(services_);
     auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboardName);
     if (!storyboard) return;
     mainViewController_ = SystemVersionManager::isIpad()
@@ -145,7 +152,7 @@ std::shared_ptr<platform::UIWindow> AppDelegateIOS::window() const { return wind
 bool AppDelegateIOS::applicationOpenURLSourceApplicationAnnotation(platform::UIApplication&, const std::string& url,
                                                                    const std::string& sourceApplication,
                                                                    const platform::Value&) {
-    OpenURLRouter::openURL(url, sourceApplication);
+    router_.openURL(url, sourceApplication);
     return true;
 }
 
@@ -156,7 +163,7 @@ void AppDelegateIOS::applicationDidEnterBackground(platform::UIApplication&) {
     invalidateIdleTimer();
     if (platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey)) {
         configureAppForBackgroundModes();
-        ShellHooks::sharedInstance()->exportAllItemsDictionaryForExtension();
+        services_.extension->exportAllItemsDictionaryForExtension();
     }
 }
 
@@ -167,7 +174,7 @@ void AppDelegateIOS::applicationWillEnterForeground(platform::UIApplication&) {
 void AppDelegateIOS::applicationDidBecomeActive(platform::UIApplication&) {
     DDLogInfo("Did become active.");
     if (!timers_) return;
-    if (timers_->isBackgrounded()) ShellHooks::sharedInstance()->manageiCloudAvailabilityAndAccountChange();
+    if (timers_->isBackgrounded()) services_.awaiting->manageiCloudAvailabilityAndAccountChange();
     timers_->becameActive();
     hideLaunchScreen();
     h2g2();
@@ -175,9 +182,8 @@ void AppDelegateIOS::applicationDidBecomeActive(platform::UIApplication&) {
 }
 
 void AppDelegateIOS::applicationWillTerminate(platform::UIApplication&) {
-    const auto hooks = ShellHooks::sharedInstance();
-    hooks->stopBluetoothScanning();
-    hooks->exportAllItemsDictionaryForExtension();
+    services_.activityTracker->stopBluetoothScanning();
+    services_.extension->exportAllItemsDictionaryForExtension();
 }
 
 platform::UIInterfaceOrientationMask AppDelegateIOS::applicationSupportedInterfaceOrientationsForWindow(

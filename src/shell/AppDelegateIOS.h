@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/uikit/UIApplicationDelegate.h"
+#include "shell/OpenURLRouter.h"
+#include "shell/ShellDependencies.h"
 
 namespace platform {
 class DDFileLogger;
@@ -38,9 +40,11 @@ public:
     static constexpr const char* kMarketingChannel = "marketing";
     static constexpr const char* kAppChannel = "Kestrin_iOS";
 
+    // `services`: what the start-up, the lifecycle, the lock timers, the URL
+    // router and the door (made from the registered screens) call.
     // `consoleLogging`: whether the start-up may add the console log output
     // (not while the terminal front end draws screens on the console).
-    explicit AppDelegateIOS(bool consoleLogging = false);
+    explicit AppDelegateIOS(ShellDependencies services, bool consoleLogging = false);
     ~AppDelegateIOS() override;
 
     // ---- Platform delegate ----
@@ -95,6 +99,8 @@ private:
     void h2g2();
     void observe(const char* name, void (AppDelegateIOS::*operation)());
 
+    ShellDependencies services_;
+    OpenURLRouter router_;
     bool consoleLogging_;
     std::shared_ptr<mainWindow> window_;
     std::shared_ptr<platform::UIViewController> mainViewController_;

@@ -3,8 +3,9 @@
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "settings/TimePickerModel.h"
+#include "shell/ActivityTrackerLock.h"
 #include "shell/DoorNotifications.h"
-#include "shell/ShellHooks.h"
+#include "shell/PasteboardClearing.h"
 
 namespace kestrin {
 
@@ -63,9 +64,8 @@ void AutoLockTimers::invalidateGracePeriodTimer() {
 void AutoLockTimers::configureAppForBackgroundModes() {
     isBackgrounded_ = true;
     invalidateIdleTimer();
-    const auto hooks = ShellHooks::sharedInstance();
     // A paired tracker holds the lock open: it locks when the tracker leaves.
-    if (!hooks->isActivityTrackerRegistered()) {
+    if (!activityTracker_->isActivityTrackerRegistered()) {
         if (isGracePeriodAllowed()) {
             if (showCover_) showCover_();
             invalidateGracePeriodBackgroundTaskIfNecessary();
@@ -85,11 +85,11 @@ void AutoLockTimers::configureAppForBackgroundModes() {
             if (showCover_) showCover_();
         }
     }
-    if (hooks->isClearPasswordOptionActivated()) {
+    if (pasteboard_->isClearPasswordOptionActivated()) {
         invalidatePasteBoardBackgroundTaskIfNecessary();
         std::weak_ptr<AutoLockTimers> weak = weak_from_this();
-        pasteboardBackgroundId_ = application()->beginBackgroundTaskWithExpirationHandler([weak] {
-            ShellHooks::sharedInstance()->clearPasteBoardContentIfAny();
+        pasteboardBackgroundId_ = application()->beginBackgroundTaskWithExpirationHandler([weak, pasteboard = pasteboard_] {
+            pasteboard->clearPasteBoardContentIfAny();
             // Ended here too: nothing of the app's may be left to clear.
             if (auto self = weak.lock()) self->invalidatePasteBoardBackgroundTaskIfNecessary();
         });

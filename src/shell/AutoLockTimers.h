@@ -11,6 +11,9 @@ class NSTimer;
 
 namespace kestrin {
 
+class ActivityTrackerLock;
+class PasteboardClearing;
+
 // The idle auto-lock and the background lock of the app: the idle timer
 // ("autoLockTime" seconds, restarted by activity), the grace-period timer
 // ("gracePeriodTime" seconds in the background) and the background tasks that
@@ -21,8 +24,14 @@ namespace kestrin {
 // foreground. Main thread.
 class AutoLockTimers : public std::enable_shared_from_this<AutoLockTimers> {
 public:
-    // `showCover` draws the cover over the window before any lock request.
-    explicit AutoLockTimers(std::function<void()> showCover) : showCover_(std::move(showCover)) {}
+    // `showCover` draws the cover over the window before any lock request; a
+    // registered activity tracker holds the background lock; the pasteboard
+    // is cleared by a background task when its option is on.
+    AutoLockTimers(std::function<void()> showCover, std::shared_ptr<ActivityTrackerLock> activityTracker,
+                   std::shared_ptr<PasteboardClearing> pasteboard)
+        : showCover_(std::move(showCover)),
+          activityTracker_(std::move(activityTracker)),
+          pasteboard_(std::move(pasteboard)) {}
     ~AutoLockTimers();
     AutoLockTimers(const AutoLockTimers&) = delete;
     AutoLockTimers& operator=(const AutoLockTimers&) = delete;
@@ -61,6 +70,8 @@ private:
     std::shared_ptr<platform::NSTimer> scheduleAutolock(double seconds);
 
     std::function<void()> showCover_;
+    std::shared_ptr<ActivityTrackerLock> activityTracker_;
+    std::shared_ptr<PasteboardClearing> pasteboard_;
     std::shared_ptr<platform::NSTimer> idleTimer_;
     std::shared_ptr<platform::NSTimer> gracePeriodTimer_;
     platform::UIBackgroundTaskIdentifier gracePeriodBackgroundId_ = platform::UIBackgroundTaskInvalid;

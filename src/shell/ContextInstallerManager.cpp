@@ -11,7 +11,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UINavigationController.h"
-#include "shell/ShellHooks.h"
+#include "shell/MissingThumbnails.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextKey.h"
 #include "store/ContextManagement.h"
@@ -118,7 +118,8 @@ void appendRestoredBackup(ContextInstallerManager::Progress progress, std::funct
 
 }  // namespace
 
-ContextInstallerManager::ContextInstallerManager() : backupAppender_(appendRestoredBackup) {}
+ContextInstallerManager::ContextInstallerManager(std::shared_ptr<MissingThumbnails> thumbnails)
+    : thumbnails_(std::move(thumbnails)), backupAppender_(appendRestoredBackup) {}
 
 ContextInstallerManager::~ContextInstallerManager() {
     // A restored backup left by a failed append goes with the installation.
@@ -315,7 +316,7 @@ void ContextInstallerManager::finishImportBackup(Progress progress, FetchComplet
             }
             self->removeRestoreFolder();
             self->hasImportedABackup_ = false;
-            ShellHooks::sharedInstance()->generateMissingThumbnails(
+            self->thumbnails_->generateMissingThumbnails(
                 [progress = asStep(progress, 2, 2)](double fraction) { progress(static_cast<float>(fraction)); },
                 [completion](bool drawn) { onMain([completion, drawn] { completion(drawn, std::nullopt); }); });
         });
@@ -343,7 +344,7 @@ void ContextInstallerManager::finishFetchedStore(Progress progress, FetchComplet
         }
     }
     if (!preventDefaultCategoryCreation_) store->initDefaultCategory();
-    ShellHooks::sharedInstance()->generateMissingThumbnails(
+    thumbnails_->generateMissingThumbnails(
         [progress](double fraction) {
             if (progress) progress(static_cast<float>(fraction));
         },

@@ -11,6 +11,8 @@ class UINavigationController;
 
 namespace kestrin {
 
+class MissingThumbnails;
+
 class ContextKey;
 class ContextObject;
 
@@ -68,7 +70,8 @@ public:
     // The critical error shown when the append of a restored backup fails.
     static constexpr const char* kAppendFailedMessage = "appendMode Restore failed";
 
-    ContextInstallerManager();
+    // `thumbnails` draws the missing thumbnails at the end of an installation.
+    explicit ContextInstallerManager(std::shared_ptr<MissingThumbnails> thumbnails);
     ~ContextInstallerManager();
     ContextInstallerManager(const ContextInstallerManager&) = delete;
     ContextInstallerManager& operator=(const ContextInstallerManager&) = delete;
@@ -165,6 +168,7 @@ private:
     bool firstStepDone_ = false;
     bool restoreFolderPending_ = false;
     std::shared_ptr<ContextObject> context_;
+    std::shared_ptr<MissingThumbnails> thumbnails_;
     BackupAppender backupAppender_;
 };
 

@@ -12,7 +12,6 @@
 #include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/NoAdsWelcomeViewController.h"
 #include "shell/RemoteMessagingManager.h"
-#include "shell/ShellHooks.h"
 #include "store/ContextManagement.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 
@@ -40,18 +39,18 @@ bool present(const std::shared_ptr<platform::UIViewController>& presenter, const
 }  // namespace
 
 void CustomAdMessagesManager::promptNecessaryMessagesOnViewController(
-    const std::shared_ptr<platform::UIViewController>& controller) {
+    const std::shared_ptr<platform::UIViewController>& controller, const std::function<bool()>& startAutomaticBackup) {
     platform::assertMainQueue();
-    backupAllDataAutomatically();
+    backupAllDataAutomatically(startAutomaticBackup);
     RemoteMessagingManager::sharedInstance()->downloadRemoteDictionaryWithCompletion([](bool success, bool) {
         if (success) RemoteMessagingManager::proceedReceivedAlertMessage();
     });
     promptWithingsWelcomeAdOnViewController(controller);
 }
 
-void CustomAdMessagesManager::backupAllDataAutomatically() {
+void CustomAdMessagesManager::backupAllDataAutomatically(const std::function<bool()>& startAutomaticBackup) {
     if (!needAutomaticBackup()) return;
-    if (!ShellHooks::sharedInstance()->startAutomaticBackup()) {
+    if (!startAutomaticBackup || !startAutomaticBackup()) {
         DDLogInfo("An automatic backup is due; no backup service is registered yet");
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -21,11 +22,14 @@ public:
     // message download (whose success shows the message for this build once)
     // and the activity-tracker welcome. The download returns at once, so the
     // welcome may be up before the message's alert goes over it.
-    static void promptNecessaryMessagesOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
+    // `startAutomaticBackup` starts a backup and answers YES, or answers NO
+    // when no backup service is there.
+    static void promptNecessaryMessagesOnViewController(const std::shared_ptr<platform::UIViewController>& controller,
+                                                        const std::function<bool()>& startAutomaticBackup);
 
-    // Starts an automatic backup when needAutomaticBackup answers YES; while
-    // no backup service is registered the due backup is logged.
-    static void backupAllDataAutomatically();
+    // Starts an automatic backup when needAutomaticBackup answers YES; when
+    // the start answers NO (no backup service) the due backup is logged.
+    static void backupAllDataAutomatically(const std::function<bool()>& startAutomaticBackup);
     // NO in the decoy state and on devices older than an iPhone 6 or an iPad
     // Air. Otherwise, when "backupToiCloudDrive" has never been set, sets it
     // on (written at once, so the backup settings show it on) and answers

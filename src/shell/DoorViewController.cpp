@@ -33,16 +33,21 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 #include "settings/TimePickerModel.h"
+#include "shell/ActivityTrackerLock.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/AppStartup.h"
+#include "shell/AwaitingServices.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/DoorApplicationBackground.h"
 #include "shell/DoorNotifications.h"
+#include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
+#include "shell/HandedOverFiles.h"
 #include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/MainInterfaceFactory.h"
+#include "shell/MissingThumbnails.h"
 #include "shell/NotificationBinding.h"
-#include "shell/ShellHooks.h"
+#include "shell/StartUpMessages.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
@@ -82,7 +87,7 @@ const auto kFlexible = platform::UIViewAutoresizingFlexibleWidth | platform::UIV
 
 }  // namespace
 
-DoorViewController::DoorViewController() = default;
+DoorViewController::DoorViewController(ShellDependencies services) : services_(std::move(services)) {}
 DoorViewController::~DoorViewController() = default;
 
 std::shared_ptr<DoorViewController> DoorViewController::self() {
@@ -172,7 +177,7 @@ void DoorViewController::viewDidLoad() {
         loginControllerContainerView_->setTransform(platform::CGAffineTransformMakeScale(kSmallScreenScale,
                                                                                          kSmallScreenScale));
     }
-    ShellHooks::sharedInstance()->hideActivityStatusTemporarily();
+    services_.awaiting->hideActivityStatusTemporarily();
 }
 
 void DoorViewController::viewDidAppear(bool animated) {
@@ -209,7 +214,7 @@ void DoorViewController::initPasswordControllerIfPossible() {
 
 void DoorViewController::initPasswordController() {
     const auto type = PasswordClass::mainPassword()->passwordType();
-    ShellHooks::sharedInstance()->setSharedPreferences(type.value_or(""), CryptoHelper::getDeviceID());
+    services_.extension->setSharedPreferences(type.value_or(""), CryptoHelper::getDeviceID());
     if (loginController_) {
         loginController_->setDelegate(nullptr);
         loginController_->view()->removeFromSuperview();
@@ -260,8 +265,8 @@ bool DoorViewController::canDoorBeClosed() const {
 
 void DoorViewController::lock() {
     if (!isNotFirstLaunch()) return;
-    const auto hooks = ShellHooks::sharedInstance();
-    if (hooks->isActivityTrackerRegistered() && hooks->isPairedActivityTrackerInRange()) return;
+    const auto& tracker = services_.activityTracker;
+    if (tracker->isActivityTrackerRegistered() && tracker->isPairedActivityTrackerInRange()) return;
     lockWithAnimation(applicationIsActive());
 }
 
@@ -294,7 +299,7 @@ void DoorViewController::lockWithAnimation(bool animated) {
         return;
     }
     pendingForcedLock_ = false;
-    ShellHooks::sharedInstance()->hideActivityStatusTemporarily();
+    services_.awaiting->hideActivityStatusTemporarily();
     if (!SystemVersionManager::isIpad()) {
         DeviceRotation::rotateDeviceToInterfaceOrientation(platform::UIInterfaceOrientation::Portrait);
     }
@@ -418,8 +423,8 @@ void DoorViewController::regenerateMissingThumbnailWithCompletion(std::function<
         if (completion) completion(false);
         return;
     }
-    const auto hooks = ShellHooks::sharedInstance();
-    if (hooks->countItemsMissingThumbnails() == 0) {
+    const auto thumbnails = services_.thumbnails;
+    if (thumbnails->countItemsMissingThumbnails() == 0) {
         if (completion) completion(true);
         return;
     }
@@ -427,7 +432,7 @@ void DoorViewController::regenerateMissingThumbnailWithCompletion(std::function<
     auto hud = util::displayDeterminateCircularHUDIndicatorOnView(view(), std::string("0 %"), 0);
     if (hud) hud->setDetailsLabelText(platform::NSLocalizedString(kOptimizingText));
     std::weak_ptr<DoorViewController> weak = self();
-    hooks->generateMissingThumbnails(
+    thumbnails->generateMissingThumbnails(
         [hud](double progress) {
             if (!hud) return;
             hud->setProgress(static_cast<float>(progress));
@@ -479,23 +484,23 @@ void DoorViewController::loginControllerDidOpen() {
             door->loginView_->removeFromSuperview();
             post(kLockDoorDidOpenNotification);
             post(kResetIdleTimerNotification);
-            const auto hooks = ShellHooks::sharedInstance();
-            hooks->showActivityStatusBack();
+            const auto awaiting = door->services_.awaiting;
+            awaiting->showActivityStatusBack();
             if (platform::UIApplication::sharedApplication()->applicationState() ==
                 platform::UIApplicationState::Background) {
                 door->forceLock();
             } else {
-                hooks->startAllSynchronizations();
+                awaiting->startAllSynchronizations();
             }
         });
 }
 
 void DoorViewController::lockDoorDidOpen() {
     platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::Default, true);
-    const auto hooks = ShellHooks::sharedInstance();
     auto door = self();
-    if (!hooks->promptImportOfWaitingFiles(door) && !hooks->importPendingSharingLink(door)) {
-        hooks->promptStartUpMessages(door);
+    if (!services_.handedOverFiles->promptImportOfWaitingFiles(door) &&
+        !services_.awaiting->importPendingSharingLink(door)) {
+        services_.startUpMessages->promptStartUpMessages(door);
     }
     post(kRegisterForRemoteNotificationsNotification);
 }
@@ -504,9 +509,8 @@ void DoorViewController::lockDoorDidOpen() {
 // unlock. During the first installation the offer waits for its end.
 void DoorViewController::importSharedItems() {
     if (isPerformingFirstInstallation_) return;
-    const auto hooks = ShellHooks::sharedInstance();
     auto door = self();
-    if (!hooks->promptImportOfWaitingFiles(door)) hooks->importPendingSharingLink(door);
+    if (!services_.handedOverFiles->promptImportOfWaitingFiles(door)) services_.awaiting->importPendingSharingLink(door);
 }
 
 void DoorViewController::disableTouchScreen() {
@@ -657,7 +661,7 @@ void DoorViewController::userDidFinishFirstInstallation() {
     if (!isPerformingFirstInstallation_) return;
     splitViewHack(mySplitViewController_);
     const auto type = PasswordClass::mainPassword()->passwordType();
-    ShellHooks::sharedInstance()->setSharedPreferences(type.value_or(""), CryptoHelper::getDeviceID());
+    services_.extension->setSharedPreferences(type.value_or(""), CryptoHelper::getDeviceID());
     TimePickerModel::saveTimeStampForKey(TimePickerModel::kLastBackupTimeStampKey);
     isPerformingFirstInstallation_ = false;
     containerView_->setHidden(false);
@@ -683,12 +687,14 @@ void DoorViewController::userDidFinishFirstInstallation() {
                 if (!d) return;
                 // Locked again during the fade: the door stays closed.
                 if (!d->isLocked_) d->loginView_->setHidden(true);
-                const auto hooks = ShellHooks::sharedInstance();
-                hooks->showActivityStatusBack();
+                const auto& services = d->services_;
+                services.awaiting->showActivityStatusBack();
                 // Files handed over during the set-up are offered now that
                 // the vault is open, else a sharing link received meanwhile is
                 // imported; the start-up prompts wait for an unlock.
-                if (!d->isLocked_ && !hooks->promptImportOfWaitingFiles(d)) hooks->importPendingSharingLink(d);
+                if (!d->isLocked_ && !services.handedOverFiles->promptImportOfWaitingFiles(d)) {
+                    services.awaiting->importPendingSharingLink(d);
+                }
                 post(kRegisterForRemoteNotificationsNotification);
             });
     });

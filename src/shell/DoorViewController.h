@@ -15,6 +15,7 @@
 #include "platform/uikit/UISplitViewControllerDelegate.h"
 #include "platform/uikit/UIViewController.h"
 #include "shell/DoorPasswordRecovery.h"
+#include "shell/ShellDependencies.h"
 #include "ui/auth/ChooseLoginTypeViewControllerDelegate.h"
 #include "ui/auth/LoginControllerDelegate.h"
 #include "ui/auth/SecretQuestionsViewControllerDelegate.h"
@@ -66,7 +67,9 @@ public:
     static constexpr const char* kOptimizingText =
         "Your app is being optimized for your device and will be ready in a minute";
 
-    DoorViewController();
+    // The door reaches the services of the start-up, the activity tracker,
+    // the thumbnails, the extension and the handed files through `services`.
+    explicit DoorViewController(ShellDependencies services);
     ~DoorViewController() override;
 
     void loadView() override;
@@ -219,6 +222,7 @@ private:
     void closeAtOnce();
     void observe(const char* name, void (DoorViewController::*operation)());
 
+    ShellDependencies services_;
     std::shared_ptr<platform::UIView> containerView_;
     std::shared_ptr<platform::UIView> loginView_;
     std::shared_ptr<platform::UIView> loginControllerContainerView_;

@@ -28,7 +28,7 @@ UIStoryboard::Factory make() {
     return [](UIStoryboard&) { return std::make_shared<Controller>(); };
 }
 
-void registerUnder(const std::string& name) {
+void registerUnder(const std::string& name, const std::shared_ptr<MissingThumbnails>& thumbnails) {
     UIStoryboard::registerScene(
         name, Board::kNavigationScene,
         [](UIStoryboard& board) -> std::shared_ptr<platform::UIViewController> {
@@ -37,7 +37,9 @@ void registerUnder(const std::string& name) {
             return std::make_shared<platform::UINavigationController>(welcome);
         },
         true);
-    UIStoryboard::registerScene(name, Board::kWelcomeScene, make<WelcomController>());
+    UIStoryboard::registerScene(name, Board::kWelcomeScene, [thumbnails](UIStoryboard&) {
+        return std::make_shared<WelcomController>(thumbnails);
+    });
     UIStoryboard::registerScene(name, Board::kExplanationScene, make<ExplanationViewController>());
     UIStoryboard::registerScene(name, Board::kPasswordTypeScene, make<PrepareForPasswordController>());
     UIStoryboard::registerScene(name, Board::kPasswordStepScene, make<InfoPasswordSetup>());
@@ -75,9 +77,9 @@ void registerUnder(const std::string& name) {
 
 }  // namespace
 
-void FirstLaunchWorkflowStoryboard::registerStoryboard() {
-    registerUnder(kName);
-    registerUnder(kKestrinName);
+void FirstLaunchWorkflowStoryboard::registerStoryboard(const std::shared_ptr<MissingThumbnails>& thumbnails) {
+    registerUnder(kName, thumbnails);
+    registerUnder(kKestrinName, thumbnails);
     Kestrin3WelcomeViewController::registerStoryboard();
 }
 

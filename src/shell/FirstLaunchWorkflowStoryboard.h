@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 namespace kestrin {
+
+class MissingThumbnails;
 
 // The storyboard of the first-launch workflow, registered under both names
 // the app uses ("FirstLaunchWorkflow", "FirstLaunchWorkflow_Kestrin"): its
@@ -27,7 +31,8 @@ public:
     static constexpr const char* kConnectingScene = "ConnectingToExternalStorageController";
     static constexpr const char* kThumbnailsScene = "ThumbnailsGenerationInWorklowController";
 
-    static void registerStoryboard();
+    // `thumbnails` goes to the installation the welcome screen starts.
+    static void registerStoryboard(const std::shared_ptr<MissingThumbnails>& thumbnails);
 };
 
 }  // namespace kestrin

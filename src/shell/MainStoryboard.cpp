@@ -11,10 +11,10 @@
 
 namespace kestrin {
 
-void MainStoryboard::registerStoryboard() {
+void MainStoryboard::registerStoryboard(const ShellDependencies& services) {
     using platform::UIStoryboard;
     const std::string name = AppDelegateIOS::kMainStoryboardName;
-    auto door = [](UIStoryboard&) { return std::make_shared<DoorViewController>(); };
+    auto door = [services](UIStoryboard&) { return std::make_shared<DoorViewController>(services); };
     UIStoryboard::registerScene(name, kDoorIdentifier, door, true);
     UIStoryboard::registerScene(name, AppDelegateIOS::kIpadDoorIdentifier, door);
     UIStoryboard::registerScene(name, kTabBarIdentifier,
@@ -37,7 +37,7 @@ void MainStoryboard::registerStoryboard() {
     UIStoryboard::registerSegue(name, split);
 
     // The first-launch workflow the door presents without an installation.
-    FirstLaunchWorkflowStoryboard::registerStoryboard();
+    FirstLaunchWorkflowStoryboard::registerStoryboard(services.thumbnails);
     // The welcome shown after an unlock.
     NoAdsWelcomeViewController::registerStoryboard();
     // The credits the About screen pushes.

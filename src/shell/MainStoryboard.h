@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ShellDependencies.h"
+
 namespace kestrin {
 
 // The storyboard "KestrinMainStoryboard": the door as initial scene (phone)
@@ -13,8 +15,9 @@ public:
     static constexpr const char* kTabBarIdentifier = "MainTabBarController";
     static constexpr const char* kSplitViewIdentifier = "ClearColorSplitViewController";
 
-    // Registers the door scenes and segues (again, replacing them).
-    static void registerStoryboard();
+    // Registers the door scenes and segues (again, replacing them); every
+    // door made from them, and the workflow's installation, get `services`.
+    static void registerStoryboard(const ShellDependencies& services);
 };
 
 }  // namespace kestrin

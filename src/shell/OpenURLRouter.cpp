@@ -9,8 +9,9 @@
 #include "common/NSURL+Utils.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
+#include "shell/AwaitingServices.h"
 #include "shell/DoorNotifications.h"
-#include "shell/ShellHooks.h"
+#include "shell/HandedOverFiles.h"
 #include "store/AuthenticationManagement.h"
 
 namespace kestrin {
@@ -69,18 +70,17 @@ bool OpenURLRouter::isAcceptableFileName(const std::string& name) {
     return std::none_of(name.begin(), name.end(), [](unsigned char c) { return c == '/' || c < 0x20 || c == 0x7f; });
 }
 
-OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::string& sourceApplication) {
+OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::string& sourceApplication) const {
     (void)sourceApplication;
-    const auto hooks = ShellHooks::sharedInstance();
     if (url == kPlainOpenURL) return Route::Plain;
     const std::string scheme = schemeOf(url);
     // URL schemes are compared without regard to case.
     if (lowercase(scheme) == lowercase(std::string("db-") + kDropboxAppKey)) {
-        hooks->handleDropboxAccountLinking(url);
+        awaiting_->handleDropboxAccountLinking(url);
         return Route::DropboxLinking;
     }
     if (scheme == std::string("ha") + kCrashClientAppIdentifier) {
-        hooks->handleCrashClientURL(url);
+        awaiting_->handleCrashClientURL(url);
         return Route::CrashClient;
     }
     DDLogInfo("before openURL: {}", redactedForLog(url));
@@ -103,7 +103,7 @@ OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::s
                 DDLogWarn("A handed file with an unusable name was refused");
                 return Route::FileRefused;
             }
-            if (hooks->moveFileInPrepareForImport(file.string(), name)) {
+            if (files_->moveFileInPrepareForImport(file.string(), name)) {
                 const fs::path folder = file.parent_path();
                 if (fs::is_directory(folder, error) && fs::is_empty(folder, error)) fs::remove(folder, error);
                 // The vault is open: the door offers the import now, not at the next unlock.
@@ -114,7 +114,7 @@ OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::s
             return Route::FileImport;
         }
     }
-    hooks->handleSharingLink(url, [](bool isSharingLink) {
+    awaiting_->handleSharingLink(url, [](bool isSharingLink) {
         if (isSharingLink && AuthenticationManagement::isAuthenticated()) {
             platform::NSNotificationCenter::defaultCenter().postNotificationName(kImportSharedItemsNotification);
         }

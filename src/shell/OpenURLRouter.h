@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace kestrin {
+
+class AwaitingServices;
+class HandedOverFiles;
 
 // Where a URL handed to the app by another app goes. The first rule that
 // matches decides:
@@ -34,13 +38,22 @@ public:
 
     enum class Route { Plain, DropboxLinking, CrashClient, FileImport, FileRefused, SharingLink };
 
+    // `files` takes the handed files; the storage account, the crash client
+    // and the sharing links answer through `awaiting`.
+    OpenURLRouter(std::shared_ptr<HandedOverFiles> files, std::shared_ptr<AwaitingServices> awaiting)
+        : files_(std::move(files)), awaiting_(std::move(awaiting)) {}
+
     // Routes the URL; answers the rule that took it.
-    static Route openURL(const std::string& url, const std::string& sourceApplication);
+    Route openURL(const std::string& url, const std::string& sourceApplication) const;
 
     // The URL as it may be logged: without its query and fragment.
     static std::string redactedForLog(const std::string& url);
     // Whether a handed file's name may be used as a file name here.
     static bool isAcceptableFileName(const std::string& name);
+
+private:
+    std::shared_ptr<HandedOverFiles> files_;
+    std::shared_ptr<AwaitingServices> awaiting_;
 };
 
 }  // namespace kestrin

@@ -1,7 +1,6 @@
 #include "shell/SettingsTabWiring.h"
 
 #include "platform/uikit/MFMailComposeViewController.h"
-#include "settings/LocaleManager.h"
 #include "ui/settings/SettingsTabLinks.h"
 #include "ui/settings/StatisticViewController.h"
 #include "shell/AboutController.h"
@@ -9,19 +8,15 @@
 #include "shell/FeedbackMail.h"
 #include "shell/NavigationControllerInSplitView.h"
 #include "shell/RemoteMessagingManager.h"
-#include "shell/ShellHooks.h"
 #include "shell/SupportWebViewController.h"
 
 namespace kestrin {
 
-void SettingsTabWiring::install(ShellHooks& hooks) {
-    hooks.makeStatisticsScreen = [] { return std::make_shared<StatisticViewController>(); };
-    // The template packs offered at each launch: the common one and the
-    // device country's.
-    hooks.updateCategoriesLocalization = [] { LocaleManager::updateCategoriesLocalization(); };
-
+void SettingsTabWiring::install() {
     const auto links = SettingsTabLinks::sharedInstance();
-    links->makeAboutScreen = [] { return std::make_shared<AboutController>(); };
+    links->makeAboutScreen = [] {
+        return std::make_shared<AboutController>([] { return std::make_shared<StatisticViewController>(); });
+    };
     links->makeWebPageScreen = [](const std::string& address) -> std::shared_ptr<platform::UIViewController> {
         auto page = std::make_shared<SupportWebViewController>();
         page->setWebURL(address);

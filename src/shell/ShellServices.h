@@ -5,14 +5,13 @@
 namespace kestrin {
 
 class ExtensionSharedFileRefresher;
-class ShellHooks;
 
-// The services of the shell that the application delegate and the door call
-// through their hooks: the extension's shared file and preferences, the
-// redraw of missing thumbnails, the appearance set-up, the pasteboard
-// clearing, the activity tracker's lock rules and the
-// error alerts. Made once at launch and held by the application delegate;
-// destroying it stops the shared file's refreshes. Main thread.
+// The services of the shell that other libraries reach through what they
+// registered: the error alerts, the extension's shared file and the
+// category background it shows, the thumbnails of a restored backup, the
+// pasteboard's access, the activity tracker's probe and the Settings tab's
+// screens. Made once at launch and held by the composition root; destroying
+// it stops the shared file's refreshes. Main thread.
 class ShellServices {
 public:
     ShellServices();
@@ -20,9 +19,9 @@ public:
     ShellServices(const ShellServices&) = delete;
     ShellServices& operator=(const ShellServices&) = delete;
 
-    // Puts the services in the hooks (replacing the do-nothing ones) and
-    // installs the error alerts' presenter.
-    void install(ShellHooks& hooks);
+    // Registers the services with the libraries that call them and installs
+    // the error alerts' presenter.
+    void install();
 
 private:
     std::unique_ptr<ExtensionSharedFileRefresher> refresher_;

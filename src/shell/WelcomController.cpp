@@ -17,7 +17,7 @@ constexpr double kHeaderHeight = 190;
 }  // namespace
 
 void WelcomController::viewDidLoad() {
-    setModel(std::make_shared<ContextInstallerManager>());
+    setModel(std::make_shared<ContextInstallerManager>(thumbnails_));
     const double width = tableView()->bounds().size.width;
 
     auto header = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Default, std::nullopt);

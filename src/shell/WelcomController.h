@@ -11,6 +11,8 @@ class UILabel;
 
 namespace kestrin {
 
+class MissingThumbnails;
+
 // The first screen of the first launch: the welcome, and whether the user
 // already has a vault elsewhere. It makes the workflow's installer; the row
 // "No" follows "newUserSegue" (a new user), the row "Yes"
@@ -25,6 +27,9 @@ public:
     static constexpr long kNewUserRow = 1;
     static constexpr long kExistingUserRow = 2;
     static constexpr long kAboutRow = 3;
+
+    // `thumbnails` goes to the installation the workflow runs.
+    explicit WelcomController(std::shared_ptr<MissingThumbnails> thumbnails) : thumbnails_(std::move(thumbnails)) {}
 
     void viewDidLoad() override;
     void prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) override;
@@ -43,6 +48,7 @@ protected:
     SmallScreenBar navigationBarOnSmallScreen() const override { return SmallScreenBar::Hidden; }
 
 private:
+    std::shared_ptr<MissingThumbnails> thumbnails_;
     std::shared_ptr<platform::UIImageView> logoImageView_;
     std::shared_ptr<platform::UILabel> welcomeLabel_;
     std::shared_ptr<platform::UILabel> everUsedLabel_;

@@ -17,6 +17,7 @@
 #include "shell/CreditsTableViewController.h"
 #include "shell/FeedbackMail.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
+#include "tests/shell/FakeShellServices.h"
 #include "tests/shell/HostedScreenFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/SettleUntil.h"
@@ -40,7 +41,8 @@ protected:
         CreditsTableViewController::registerStoryboard();
     }
     std::shared_ptr<AboutController> showAbout() {
-        about = std::make_shared<AboutController>();
+        // The statistics screen is the test's `statistics`, none until it sets one.
+        about = std::make_shared<AboutController>([this] { return statistics; });
         host(about);
         return about;
     }
@@ -50,6 +52,7 @@ protected:
     static std::vector<std::string> openedURLs() { return platform::UIApplication::sharedApplication()->openedURLs(); }
 
     std::shared_ptr<AboutController> about;
+    std::shared_ptr<platform::UIViewController> statistics;
 };
 
 TEST_F(AboutControllerTest, ShowsTheBuildAndFourSectionsOfRowsWithDisclosureOnlyWherePushing) {
@@ -119,8 +122,7 @@ TEST_F(AboutControllerTest, RowsDispatchToPagesCreditsAndStatistics) {
     // The statistics screen is not in this build yet: the row only logs.
     run("tap Usage Statistics");
     EXPECT_EQ(topScreen(), about);
-    auto statistics = std::make_shared<platform::UIViewController>();
-    ShellHooks::sharedInstance()->makeStatisticsScreen = [statistics] { return statistics; };
+    statistics = std::make_shared<platform::UIViewController>();
     run("tap Usage Statistics");
     EXPECT_EQ(topScreen(), statistics);
     EXPECT_EQ(statistics->title().value_or(""), "Usage Stats");
@@ -226,7 +228,7 @@ TEST_F(AboutControllerTest, CreditsRowIsAsHighAsItsTextPlusTheRoomAroundIt) {
 }
 
 TEST_F(AboutControllerTest, ProductPageShowsTheVersionAndHidesItsBarOnlyOnA480PointScreen) {
-    FirstLaunchWorkflowStoryboard::registerStoryboard();
+    FirstLaunchWorkflowStoryboard::registerStoryboard(std::make_shared<FakeShellServices>());
     const struct {
         double height;
         bool barHidden;

@@ -1,6 +1,6 @@
 // The app as `main` puts it together: every screen registered at launch can
-// be made, every segue leads between registered scenes, and every hook the
-// shell calls is answered by a service.
+// be made, every segue leads between registered scenes, and every service
+// the shell calls is made at start-up or listed as awaiting its service.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppComposition.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "shell/ShellHooks.h"
+#include "shell/AwaitingServices.h"
+#include "shell/ShellDependencies.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
 #include "tests/shell/DoorAppFixture.h"
+#include "tests/shell/FakeShellServices.h"
 
 namespace kestrin::test {
 namespace {
@@ -65,7 +67,7 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
     }
 }
 
-// Hooks whose services come with the storage-account and cloud
+// Slots whose services come with the storage-account and cloud
 // synchronisation, item sharing and the crash client: they keep their
 // do-nothing defaults until then.
 const std::set<std::string> kAwaitingTheirService = {
@@ -82,14 +84,13 @@ const std::set<std::string> kAwaitingTheirService = {
 };
 
 TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
-    ShellHooks hooks;
     AppComposition composition;
-    composition.installServices(hooks);
+    composition.installServices();
 
     std::vector<std::string> unanswered;
     std::vector<std::string> answeredButListedAsAwaiting;
     size_t slots = 0;
-    hooks.forEachSlot([&](const std::string& name, bool installed) {
+    composition.services().forEachSlot([&](const std::string& name, bool installed) {
         ++slots;
         const bool awaiting = kAwaitingTheirService.count(name) > 0;
         if (!installed && !awaiting) unanswered.push_back(name);
@@ -104,29 +105,33 @@ TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
 TEST_F(AppCompositionTest, OpeningTheSmartViewsStoreRunsItsUpgradeOnceInstalled) {
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     defaults->setBool(false, UpgradeManager::kSmartViewsUpgradeKey);
-    ShellHooks hooks;
     AppComposition composition;
-    composition.installServices(hooks);
+    composition.installServices();
     ContextObjectFactory::fileContextSmartViews(nullptr);
     EXPECT_TRUE(defaults->boolForKey(UpgradeManager::kSmartViewsUpgradeKey));
     ContextObjectFactory::setSmartViewsOpeningStep(nullptr);
 }
 
 TEST_F(AppCompositionTest, ASlotReadsAsInstalledOnlyWhileAServiceFunctionIsInIt) {
-    ShellHooks hooks;
-    auto installed = [&hooks](const std::string& slot) {
+    ShellDependencies services;
+    services.awaiting = std::make_shared<AwaitingServices>();
+    auto installed = [&services](const std::string& slot) {
         bool found = false;
-        hooks.forEachSlot([&](const std::string& name, bool isInstalled) {
+        services.forEachSlot([&](const std::string& name, bool isInstalled) {
             if (name == slot) found = isInstalled;
         });
         return found;
     };
-    EXPECT_FALSE(installed("startAutomaticBackup"));
-    hooks.startAutomaticBackup = [] { return true; };
-    EXPECT_TRUE(installed("startAutomaticBackup"));
-    EXPECT_FALSE(installed("countItemsMissingThumbnails"));
-    hooks.countItemsMissingThumbnails = nullptr;
-    EXPECT_FALSE(installed("countItemsMissingThumbnails"));
+    EXPECT_FALSE(installed("startAllSynchronizations"));
+    services.awaiting->startAllSynchronizations = [] {};
+    EXPECT_TRUE(installed("startAllSynchronizations"));
+    EXPECT_FALSE(installed("importPendingSharingLink"));
+    services.awaiting->importPendingSharingLink = nullptr;
+    EXPECT_FALSE(installed("importPendingSharingLink"));
+    // A service reads as installed once it is there.
+    EXPECT_FALSE(installed("thumbnails"));
+    services.thumbnails = std::make_shared<FakeShellServices>();
+    EXPECT_TRUE(installed("thumbnails"));
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIDevice.h"
 #include "store/AuthenticationManagement.h"
@@ -8,28 +12,49 @@ namespace {
 
 TEST_F(DoorAppTest, TheStartUpCallsItsServicesInOrder) {
     std::vector<std::string> calls;
-    const auto hooks = ShellHooks::sharedInstance();
+    auto& hooks = services->slots;
     auto record = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
-    hooks->initDefaultImageSearchEngine = record("imageSearch");
-    hooks->initDropBoxKey = record("dropbox");
-    hooks->startActivityStatusManager = record("activityStatus");
-    hooks->downloadRemoteMessages = record("remoteMessages");
-    hooks->setAppearanceDefaults = record("appearance");
-    hooks->needToMoveCachedFilesToSharedContainer = [&calls] {
+    hooks.initDefaultImageSearchEngine = record("imageSearch");
+    services->awaiting->initDropBoxKey = record("dropbox");
+    services->awaiting->startActivityStatusManager = record("activityStatus");
+    hooks.downloadRemoteMessages = record("remoteMessages");
+    hooks.setAppearanceDefaults = record("appearance");
+    hooks.needToMoveCachedFilesToSharedContainer = [&calls] {
         calls.push_back("needMove");
         return true;
     };
-    hooks->moveCacheFilesToSharedContainer = record("moveCache");
-    hooks->updateCategoriesLocalization = record("locale");
-    hooks->startPasteboardManager = record("pasteboard");
-    hooks->isActivityTrackerRegistered = [] { return true; };
-    hooks->startBluetoothCentral = record("bluetooth");
+    hooks.moveCacheFilesToSharedContainer = record("moveCache");
+    hooks.updateCategoriesLocalization = record("locale");
+    hooks.startPasteboardManager = record("pasteboard");
+    hooks.isActivityTrackerRegistered = [] { return true; };
+    hooks.startBluetoothCentral = record("bluetooth");
     launch();
     EXPECT_EQ(calls, (std::vector<std::string>{"imageSearch", "dropbox", "activityStatus", "remoteMessages",
                                                "appearance", "needMove", "moveCache", "locale", "pasteboard",
                                                "locale", "bluetooth"}));
     EXPECT_TRUE(platform::UIApplication::sharedApplication()->isRegisteredForRemoteNotifications());
     EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarStyle(), platform::UIStatusBarStyle::LightContent);
+}
+
+TEST_F(DoorAppTest, LeavingHandsTheItemsToTheExtensionAfterTheLockRulesAndTerminatingStopsTheRadioFirst) {
+    launch();
+    unlock();
+    auto callsOf = [this](const std::set<std::string>& names) {
+        std::vector<std::string> found;
+        for (const auto& call : services->calls)
+            if (names.count(call)) found.push_back(call);
+        return found;
+    };
+    services->calls.clear();
+    run("background");
+    EXPECT_EQ(callsOf({"isActivityTrackerRegistered", "isClearPasswordOptionActivated",
+                       "exportAllItemsDictionaryForExtension"}),
+              (std::vector<std::string>{"isActivityTrackerRegistered", "isClearPasswordOptionActivated",
+                                        "exportAllItemsDictionaryForExtension"}));
+    services->calls.clear();
+    app->applicationWillTerminate(*platform::UIApplication::sharedApplication());
+    EXPECT_EQ(services->calls,
+              (std::vector<std::string>{"stopBluetoothScanning", "exportAllItemsDictionaryForExtension"}));
 }
 
 TEST_F(DoorAppTest, TheCrashClientNeverGetsTheDeviceName) {

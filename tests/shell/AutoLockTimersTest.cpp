@@ -116,9 +116,9 @@ TEST_F(AutoLockTest, EventsAreDroppedWhileTheTouchScreenIsDisabled) {
 TEST_F(AutoLockTest, APairedTrackerHoldsTheLock) {
     launch();
     unlock();
-    const auto hooks = ShellHooks::sharedInstance();
-    hooks->isActivityTrackerRegistered = [] { return true; };
-    hooks->isPairedActivityTrackerInRange = [] { return true; };
+    auto& hooks = services->slots;
+    hooks.isActivityTrackerRegistered = [] { return true; };
+    hooks.isPairedActivityTrackerInRange = [] { return true; };
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kTryToLockDoorNotification);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kLockDoorNotification);
     EXPECT_FALSE(door->isLocked()) << "a tracker in range refuses the lock";
@@ -131,7 +131,7 @@ TEST_F(AutoLockTest, APairedTrackerHoldsTheLock) {
 }
 
 TEST_F(AutoLockTest, ThePasteboardTaskEndsWhenTheCopiedSecretIsCleared) {
-    ShellHooks::sharedInstance()->isClearPasswordOptionActivated = [] { return true; };
+    services->slots.isClearPasswordOptionActivated = [] { return true; };
     launch();
     unlock();
     run("background");

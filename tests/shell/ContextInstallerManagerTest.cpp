@@ -52,7 +52,7 @@ TEST_F(InstallerTest, ARestoreAtTheFirstStartGivesItsCodeOnlyToAVaultWithoutPass
             ASSERT_TRUE(setUpMain(kPasscode, kType));
             ASSERT_TRUE(AuthenticationManagement::authenticateWithMainPassword(std::string(kPasscode)));
         }
-        installer = std::make_shared<ContextInstallerManager>();
+        installer = std::make_shared<ContextInstallerManager>(services);
         ContextInstallerFirstInstallation handOver(installer);
         EXPECT_EQ(handOver.adoptsBackupPasscode(), !c.passcodeChosenBefore);
 

@@ -101,7 +101,7 @@ TEST_F(CustomAdMessagesManagerTest, NeedAutomaticBackup) {
 TEST_F(CustomAdMessagesManagerTest, AfterUnlockADueBackupStartsTheMessageShowsAndTheTrackerWelcomeOnlyFor320) {
     registerWelcomes();
     int backups = 0;
-    ShellHooks::sharedInstance()->startAutomaticBackup = [&backups] {
+    const auto startAutomaticBackup = [&backups] {
         ++backups;
         return true;
     };
@@ -118,7 +118,7 @@ TEST_F(CustomAdMessagesManagerTest, AfterUnlockADueBackupStartsTheMessageShowsAn
         defaults->removeObjectForKey(RemoteMessagingManager::kLastShowReleaseAlertIDKey);
         setBuild("1040", c.version);
         backups = 0;
-        CustomAdMessagesManager::promptNecessaryMessagesOnViewController(root);
+        CustomAdMessagesManager::promptNecessaryMessagesOnViewController(root, startAutomaticBackup);
         EXPECT_EQ(backups, 1);
         settle(1);
         EXPECT_EQ(shown<Kestrin3WithingsWelcomeViewController>(root->presentedViewController()) != nullptr,
@@ -139,9 +139,9 @@ TEST_F(CustomAdMessagesManagerTest, AfterUnlockADueBackupStartsTheMessageShowsAn
 }
 
 TEST_F(CustomAdMessagesManagerTest, ADueBackupWithoutABackupServiceIsOnlyLogged) {
-    // The do-nothing hook: nothing starts, nothing fails.
+    // No backup service answers the start: nothing starts, nothing fails.
     platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(kBackupToiCloudDriveKey);
-    CustomAdMessagesManager::backupAllDataAutomatically();
+    CustomAdMessagesManager::backupAllDataAutomatically([] { return false; });
     EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->objectForKey(kBackupToiCloudDriveKey), platform::Value(true));
     EXPECT_EQ(Utils::topViewController(), root);
 }

@@ -16,8 +16,8 @@
 #include "shell/DoorNotifications.h"
 #include "shell/DoorViewController.h"
 #include "shell/RecordingServiceClient.h"
-#include "shell/ShellHooks.h"
 #include "shell/UIApplicationKestrin.h"
+#include "tests/shell/FakeShellServices.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
 
@@ -25,13 +25,13 @@ namespace kestrin::test {
 
 // The real app, launched as the system does with its own application class
 // and delegate on the virtual clock, on the device the test prepared; the
-// door's announcements are recorded. Driven through the terminal presenter's
-// commands as a person would.
+// door's announcements are recorded. The shell's services are the test's
+// `services`, doing nothing until a test says otherwise. Driven through the
+// terminal presenter's commands as a person would.
 class AppLaunchTest : public LoginScreenTest {
 protected:
     void SetUp() override {
         LoginScreenTest::SetUp();
-        ShellHooks::resetSharedInstance();
         RecordingServiceClient::resetAll();
         for (const char* name : {kLockDoorWillOpenNotification, kLockDoorDidOpenNotification,
                                  kLockDoorWillCloseNotification, kLockDoorDidCloseNotification,
@@ -47,7 +47,6 @@ protected:
         door.reset();
         app.reset();
         platform::UIApplication::resetSharedApplication();
-        ShellHooks::resetSharedInstance();
         LoginScreenTest::TearDown();
     }
 
@@ -55,7 +54,7 @@ protected:
     void launch() {
         auto application = std::make_shared<UIApplicationKestrin>();
         platform::UIApplication::setSharedApplication(application);
-        app = std::make_shared<AppDelegateIOS>();
+        app = std::make_shared<AppDelegateIOS>(services->dependencies());
         application->setDelegate(app);
         ASSERT_TRUE(application->launchWithOptions());
         settle();
@@ -78,6 +77,7 @@ protected:
         return std::find(announcements.begin(), announcements.end(), name) != announcements.end();
     }
 
+    std::shared_ptr<FakeShellServices> services = std::make_shared<FakeShellServices>();
     std::shared_ptr<AppDelegateIOS> app;
     std::shared_ptr<DoorViewController> door;
     std::vector<std::string> announcements;

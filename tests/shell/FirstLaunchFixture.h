@@ -15,7 +15,6 @@
 #include "shell/DoorNotifications.h"
 #include "shell/DoorViewController.h"
 #include "shell/RecordingServiceClient.h"
-#include "shell/ShellHooks.h"
 #include "shell/UIApplicationKestrin.h"
 #include "tests/shell/DoorAppFixture.h"
 

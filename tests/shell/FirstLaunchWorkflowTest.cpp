@@ -113,7 +113,7 @@ TEST_F(FirstLaunchTest, TheInstallationDefaultsAreWrittenOnlyWhenTheWorkflowEnds
 
 TEST_F(FirstLaunchTest, FilesHandedOverDuringTheSetUpAreOfferedWhenTheVaultFirstOpens) {
     std::vector<bool> offersWhileInstalling;
-    ShellHooks::sharedInstance()->promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
+    services->slots.promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
         offersWhileInstalling.push_back(door->isPerformingFirstInstallation());
         return true;
     };
@@ -131,13 +131,12 @@ TEST_F(FirstLaunchTest, FilesHandedOverDuringTheSetUpAreOfferedWhenTheVaultFirst
 }
 
 TEST_F(FirstLaunchTest, ASharingLinkReceivedDuringTheSetUpIsImportedWhenTheVaultFirstOpensWithoutFiles) {
-    const auto hooks = ShellHooks::sharedInstance();
     std::vector<std::string> calls;
-    hooks->promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
+    services->slots.promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
         calls.push_back("files");
         return false;
     };
-    hooks->importPendingSharingLink = [&](const std::shared_ptr<platform::UIViewController>&) {
+    services->awaiting->importPendingSharingLink = [&](const std::shared_ptr<platform::UIViewController>&) {
         calls.push_back(door->isPerformingFirstInstallation() ? "link while installing" : "link");
         return true;
     };

@@ -13,7 +13,6 @@
 #include "platform/uikit/UIWindow.h"
 #include "shell/ErrorManagementIOSonly.h"
 #include "shell/RecordingServiceClient.h"
-#include "shell/ShellHooks.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -22,13 +21,12 @@ namespace kestrin::test {
 
 // A screen of the shell hosted in a test window under a navigation
 // controller and used through the terminal front end, as a person would.
-// Mail can be sent, the service records and hooks start empty; pictures go
+// Mail can be sent, the service records start empty; pictures go
 // to "screenshots/shell-about".
 class HostedScreenTest : public UIKitTestCase {
 protected:
     void SetUp() override {
         UIKitTestCase::SetUp();
-        ShellHooks::resetSharedInstance();
         RecordingServiceClient::resetAll();
         ErrorManagementIOSonly::resetSharedInstance();
         platform::MFMailComposeViewController::setCanSendMail(true);
@@ -42,7 +40,6 @@ protected:
         platform::MFMailComposeViewController::setCanSendMail(true);
         ErrorManagementIOSonly::resetSharedInstance();
         RecordingServiceClient::resetAll();
-        ShellHooks::resetSharedInstance();
         UIKitTestCase::TearDown();
     }
     std::shared_ptr<platform::UINavigationController> host(const std::shared_ptr<platform::UIViewController>& screen) {

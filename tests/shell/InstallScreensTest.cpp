@@ -20,6 +20,7 @@
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/InstallProgressPanel.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
+#include "tests/shell/FakeShellServices.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/shell/InstallerFixture.h"
 #include "tests/support/TestPaths.h"
@@ -37,15 +38,14 @@ protected:
         UIKitTestCase::SetUp();
         resetCore();
         ContextManagement::sharedInstance()->startAllDB();
-        ShellHooks::resetSharedInstance();
-        ShellHooks::sharedInstance()->generateMissingThumbnails = [this](std::function<void(double)> progress,
-                                                                         std::function<void(bool)> completion) {
+        services->slots.generateMissingThumbnails = [this](std::function<void(double)> progress,
+                                                           std::function<void(bool)> completion) {
             ++thumbnailRuns;
             progress(0.5);
             progress(1);
             completion(true);
         };
-        installer = std::make_shared<ContextInstallerManager>();
+        installer = std::make_shared<ContextInstallerManager>(services);
         // Tests that show the other device's passcode screen get a plain one.
         ExternalPasscodeScreen::setFactory([this](const ExternalPasscodeScreen::Request& request) {
             passcodeRequest = request;
@@ -59,7 +59,6 @@ protected:
         window.reset();
         navigation.reset();
         installer.reset();
-        ShellHooks::resetSharedInstance();
         AuthenticationManagement::logOut();
         resetCore();
         UIKitTestCase::TearDown();
@@ -101,6 +100,7 @@ protected:
     void setPasscode() { ASSERT_TRUE(installer->setPassword(kPasscode, kType, "", "", "", "")); }
     std::shared_ptr<ContextObject> local() { return ContextManagement::sharedInstance()->availableDefaultContext(); }
 
+    std::shared_ptr<FakeShellServices> services = std::make_shared<FakeShellServices>();
     std::shared_ptr<ContextInstallerManager> installer;
     std::shared_ptr<platform::UINavigationController> navigation;
     std::shared_ptr<platform::UIWindow> window;

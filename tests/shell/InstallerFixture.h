@@ -12,7 +12,7 @@
 #include "platform/dispatch/NSThread.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/ContextInstallerManager.h"
-#include "shell/ShellHooks.h"
+#include "tests/shell/FakeShellServices.h"
 #include "store/ContextKey.h"
 #include "store/ContextObject+Keys.h"
 #include "tests/store/AuthenticationFixture.h"
@@ -76,18 +76,16 @@ protected:
 
     void SetUp() override {
         AuthenticationTest::SetUp();
-        ShellHooks::resetSharedInstance();
-        ShellHooks::sharedInstance()->generateMissingThumbnails = [this](std::function<void(double)> progress,
-                                                                         std::function<void(bool)> completion) {
+        services->slots.generateMissingThumbnails = [this](std::function<void(double)> progress,
+                                                           std::function<void(bool)> completion) {
             ++thumbnailRuns;
             for (double step : {0.0, 0.5, 1.0}) progress(step);
             completion(true);
         };
-        installer = std::make_shared<ContextInstallerManager>();
+        installer = std::make_shared<ContextInstallerManager>(services);
     }
     void TearDown() override {
         installer.reset();
-        ShellHooks::resetSharedInstance();
         AuthenticationTest::TearDown();
     }
 
@@ -137,6 +135,7 @@ protected:
         return !values.empty();
     }
 
+    std::shared_ptr<FakeShellServices> services = std::make_shared<FakeShellServices>();
     std::shared_ptr<ContextInstallerManager> installer;
     int thumbnailRuns = 0;
 };

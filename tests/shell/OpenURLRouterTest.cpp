@@ -15,21 +15,24 @@ class OpenURLRouterTest : public DoorAppTest {
 protected:
     void SetUp() override {
         DoorAppTest::SetUp();
-        const auto hooks = ShellHooks::sharedInstance();
-        hooks->handleDropboxAccountLinking = [this](const std::string& url) { calls.push_back("dropbox:" + url); };
-        hooks->handleCrashClientURL = [this](const std::string& url) { calls.push_back("crash:" + url); };
-        hooks->moveFileInPrepareForImport = [this](const std::string& path, const std::string& name) {
+        const auto& awaiting = services->awaiting;
+        awaiting->handleDropboxAccountLinking = [this](const std::string& url) { calls.push_back("dropbox:" + url); };
+        awaiting->handleCrashClientURL = [this](const std::string& url) { calls.push_back("crash:" + url); };
+        services->slots.moveFileInPrepareForImport = [this](const std::string& path, const std::string& name) {
             calls.push_back("import:" + name);
             fs::rename(path, platform::DeviceFolder::tmp() / name);
             return true;
         };
-        hooks->handleSharingLink = [this](const std::string& url, std::function<void(bool)> completion) {
+        awaiting->handleSharingLink = [this](const std::string& url, std::function<void(bool)> completion) {
             calls.push_back("sharing:" + url);
             completion(url.rfind("kestrin://sharing/import", 0) == 0);
         };
         imports = platform::NSNotificationCenter::defaultCenter().addObserverForName(
             kImportSharedItemsNotification, nullptr, [this](const platform::NSNotification&) { ++importsPosted; });
     }
+    // A router over the test's services, as the application delegate makes one.
+    OpenURLRouter router() const { return OpenURLRouter(services, services->awaiting); }
+
     std::vector<std::string> calls;
     int importsPosted = 0;
     std::shared_ptr<platform::NotificationObserver> imports;
@@ -60,7 +63,7 @@ TEST_F(OpenURLRouterTest, URLsGoWhereTheirRuleSends) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         calls.clear();
-        EXPECT_EQ(OpenURLRouter::openURL(c.url, "other.app"), c.route);
+        EXPECT_EQ(router().openURL(c.url, "other.app"), c.route);
         EXPECT_EQ(calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
     }
 }
@@ -89,7 +92,7 @@ TEST_F(OpenURLRouterTest, HostileFileNamesAreRefused) {
     const fs::path folder = platform::DeviceFolder::documents() / "Inbox";
     fs::create_directories(folder);
     std::ofstream(folder / "x..pdf") << "pdf";
-    EXPECT_EQ(OpenURLRouter::openURL("file://" + (folder / "x..pdf").string(), ""), Route::FileRefused);
+    EXPECT_EQ(router().openURL("file://" + (folder / "x..pdf").string(), ""), Route::FileRefused);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(fs::exists(folder / "x..pdf")) << "a refused file is left where it was";
 
@@ -106,7 +109,7 @@ TEST_F(OpenURLRouterTest, HostileFileNamesAreRefused) {
                                    "file://" + (folder / "dangling.pdf").string()}) {
         SCOPED_TRACE(url);
         calls.clear();
-        EXPECT_EQ(OpenURLRouter::openURL(url, ""), Route::FileRefused);
+        EXPECT_EQ(router().openURL(url, ""), Route::FileRefused);
         EXPECT_TRUE(calls.empty());
     }
     EXPECT_TRUE(fs::exists(folder / "secret.key"));
@@ -125,7 +128,7 @@ TEST_F(OpenURLRouterTest, ASharingLinkImportsAtOnceOnlyWhileTheVaultIsOpen) {
 
 TEST_F(OpenURLRouterTest, AFileHandedOverWhileTheVaultIsOpenIsOfferedAtOnce) {
     int offers = 0;
-    ShellHooks::sharedInstance()->promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
+    services->slots.promptImportOfWaitingFiles = [&](const std::shared_ptr<platform::UIViewController>&) {
         ++offers;
         return true;
     };

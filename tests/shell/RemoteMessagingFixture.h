@@ -19,7 +19,6 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "shell/RemoteMessagingManager.h"
-#include "shell/ShellHooks.h"
 #include "shell/ShellSingletons.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/support/LocalHTTPServer.h"
@@ -42,7 +41,6 @@ protected:
         UIKitTestCase::SetUp();
         shippedResources = platform::NSBundle::mainBundle().resourcePath();
         ShellSingletons::resetForTesting();
-        ShellHooks::resetSharedInstance();
         platform::NSLocale::setCurrentLocaleIdentifier("en_US");
         setBuild("1040", "3.0.0");
         ASSERT_TRUE(server.isRunning());
@@ -62,7 +60,6 @@ protected:
         window.reset();
         root.reset();
         ShellSingletons::resetForTesting();
-        ShellHooks::resetSharedInstance();
         platform::NSLocale::setCurrentLocaleIdentifier(std::nullopt);
         platform::NSBundle::setResourcePath(shippedResources);
         UIKitTestCase::TearDown();

@@ -18,7 +18,7 @@ class RestoreDataControllerTest : public FirstLaunchTest {
 protected:
     void SetUp() override {
         FirstLaunchTest::SetUp();
-        FirstLaunchWorkflowStoryboard::registerStoryboard();
+        FirstLaunchWorkflowStoryboard::registerStoryboard(services);
         BackupTransferStoryboard::registerStoryboard();
     }
     std::shared_ptr<RestoreDataController> showChoice() {
@@ -26,7 +26,7 @@ protected:
         auto choice = std::dynamic_pointer_cast<RestoreDataController>(
             board->instantiateViewControllerWithIdentifier(FirstLaunchWorkflowStoryboard::kRestoreScene));
         EXPECT_TRUE(choice);
-        model = std::make_shared<ContextInstallerManager>();
+        model = std::make_shared<ContextInstallerManager>(services);
         model->setInstallType(InstallType::InstallTypeLocal);
         choice->setModel(model);
         navigation = std::make_shared<platform::UINavigationController>(choice);

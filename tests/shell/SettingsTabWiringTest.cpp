@@ -6,20 +6,24 @@
 #include "settings/SettingsKeys.h"
 #include "ui/settings/SettingsTabLinks.h"
 #include "shell/SettingsTabWiring.h"
+#include "shell/StartUpServices.h"
 #include "tests/shell/DoorAppFixture.h"
 
 namespace kestrin::test {
 namespace {
 
-// The settings' services installed in the shell's hooks, as the app does at
-// start-up, then the real launch.
+// The settings' wiring installed and the app's own template packs update
+// answering the start-up's call, as the app does, then the real launch.
 class SettingsTabWiringTest : public DoorAppTest {
 protected:
     void SetUp() override {
         DoorAppTest::SetUp();
         LocaleManager::resetSharedManager();
         PreviewFactory::resetSharedInstance();
-        SettingsTabWiring::install(*ShellHooks::sharedInstance());
+        SettingsTabWiring::install();
+        services->slots.updateCategoriesLocalization = [startUp = StartUpServices::makeForApp()] {
+            startUp->updateCategoriesLocalization();
+        };
     }
     void TearDown() override {
         SettingsTabLinks::resetSharedInstance();

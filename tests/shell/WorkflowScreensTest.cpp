@@ -28,7 +28,7 @@ TEST_F(FirstLaunchTest, StorageRowsGiveTheirInstallTypeAndTheExplanationRowDoesN
         {3, InstallType::InstallTypeDropbox, true},
         {DataStorageController::kLocalRow, InstallType::InstallTypeLocal, true},
     };
-    FirstLaunchWorkflowStoryboard::registerStoryboard();
+    FirstLaunchWorkflowStoryboard::registerStoryboard(services);
     auto board = platform::UIStoryboard::storyboardWithName(FirstLaunchWorkflowStoryboard::kName);
     ASSERT_TRUE(board);
     for (const auto& row : rows) {
@@ -36,7 +36,7 @@ TEST_F(FirstLaunchTest, StorageRowsGiveTheirInstallTypeAndTheExplanationRowDoesN
         auto storage = std::dynamic_pointer_cast<DataStorageController>(
             board->instantiateViewControllerWithIdentifier(FirstLaunchWorkflowStoryboard::kStorageScene));
         ASSERT_TRUE(storage);
-        auto model = std::make_shared<ContextInstallerManager>();
+        auto model = std::make_shared<ContextInstallerManager>(services);
         // A type that no row gives, to see whether the row wrote one.
         model->setInstallType(InstallType::InstallTypeDropbox);
         if (row.row == DataStorageController::kExplanationRow) model->setInstallType(InstallType::InstallTypeICloud);
