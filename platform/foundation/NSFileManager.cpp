@@ -68,10 +68,18 @@ NSFileManager::FaultHook& faultHook() {
     return hook;
 }
 
-int injectedFault(const fs::path& path) {
-    std::lock_guard lock(faultMutex());
-    return faultHook() ? faultHook()(path) : 0;
+NSFileManager::FaultHook& copyFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
 }
+
+// The answer of a fault hook (0 without one).
+int injectedBy(const NSFileManager::FaultHook& hook, const fs::path& path) {
+    std::lock_guard lock(faultMutex());
+    return hook ? hook(path) : 0;
+}
+
+int injectedFault(const fs::path& path) { return injectedBy(faultHook(), path); }
 
 bool fromErrorCode(const std::error_code& ec, const fs::path& path, Error* error) {
     if (!ec) return true;
@@ -102,6 +110,11 @@ bool syncFolder(const fs::path& folder) { return fsyncDirectory(folder); }
 void NSFileManager::setFaultBeforeRename(FaultHook hook) {
     std::lock_guard lock(faultMutex());
     faultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeCopy(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    copyFaultHook() = std::move(hook);
 }
 
 Error NSFileManager::posixError(int code, const fs::path& path) {
@@ -305,6 +318,7 @@ bool NSFileManager::moveItemAtPath(const fs::path& from, const fs::path& to, Err
 
 bool NSFileManager::copyItemAtPath(const fs::path& from, const fs::path& to, Error* error) {
     if (fileExistsAtPath(to)) return fail(error, posixError(EEXIST, to));
+    if (const int fault = injectedBy(copyFaultHook(), to)) return fail(error, posixError(fault, to));
     std::error_code ec;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     return fromErrorCode(ec, from, error);

@@ -101,6 +101,9 @@ public:
     // would. An empty hook removes it.
     using FaultHook = std::function<int(const std::filesystem::path& target)>;
     static void setFaultBeforeRename(FaultHook hook);
+    // The same for copyItemAtPath, called with its destination before
+    // anything is copied: a non-zero errno answer fails the copy there.
+    static void setFaultBeforeCopy(FaultHook hook);
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/ErrorManagement.h"
+#include "store/SetAsideStoreRecovery.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +83,7 @@ void BackupStoreReplacement::replaceDefaultStoreWith(const std::shared_ptr<Conte
         showFailure("the restored store has no folder");
         return finish(false, current);
     }
-    const fs::path aside = defaultFolder.string() + ".replaced-" + CryptoHelper::getUUID();
+    const fs::path aside = defaultFolder.string() + SetAsideStoreRecovery::kSetAsideMark + CryptoHelper::getUUID();
     const bool hadFolder = fs::exists(defaultFolder, ec);
 
     // Both stores leave the registry before their folders move.

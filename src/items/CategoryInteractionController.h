@@ -301,10 +301,17 @@ public:
     void changeContextToWithCompletion(const std::shared_ptr<ContextObject>& target, const MoveCompletion& completion);
     // Copies (copyOption YES) or moves each item into this category, smallest
     // ORDER first, keeping their relative order after this category's items.
-    // Answers YES only when every item and its documents arrived; the source
-    // of a move is removed only for an item that fully arrived.
+    // Each copy's documents are in place before its record is saved, and a
+    // copy whose documents could not all be brought leaves nothing behind.
+    // An item whose record names a document missing from its folders is
+    // logged and skipped. Answers YES only when every item and its documents
+    // arrived, a skipped incomplete item aside for a copy (a move keeps it
+    // in its source); the source of a move is removed only for an item that
+    // fully arrived.
     bool importItemsCopyOption(const std::vector<std::shared_ptr<ITEM>>& items, bool copyOption);
-    // One copy or move; the new item controller, or null when it could not be made.
+    // One copy or move, its documents in place before its record is saved;
+    // the new item controller, or null when it could not be made whole (an
+    // incomplete source item included).
     std::shared_ptr<ItemInterationController> importItemCopyOption(const std::shared_ptr<ITEM>& item, bool copyOption,
                                                                    bool* complete = nullptr);
     // NO for a smart view; otherwise whether every item may be deleted.

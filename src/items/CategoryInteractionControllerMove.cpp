@@ -6,6 +6,7 @@
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
 #include "items/ItemBatchCommit.h"
+#include "items/ItemDocumentTransfer.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/SectionCategoryInteractionController.h"
@@ -18,6 +19,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ITEM.h"
+#include "store/NSURL+file_information.h"
 #include "store/NSDate+file_Representation.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -34,20 +36,36 @@ double randomHundredth() {
     return static_cast<double>(generator() % 100 + 1) / 100.0;
 }
 
-// After the copy's commit: copies or moves the source's documents to the
-// copy. YES when all of them arrived.
-bool bringDocumentsOfImportedItem(const std::shared_ptr<ItemInterationController>& source,
-                                  const std::shared_ptr<ItemInterationController>& newItem, bool copyOption) {
-    bool filesArrived = false;
-    const auto sourceID = source->itemID();
-    const auto sourceCategory = source->categoryID();
-    const auto newID = newItem->itemID();
-    const auto newCategory = newItem->categoryID();
-    if (sourceID && sourceCategory && newID && newCategory)
-        ItemICFactory::moveFileAssociatedWithItemID(*sourceID, *sourceCategory, source->DEPRECTATED_CONTEXT(), *newID,
-                                                    *newCategory, newItem->DEPRECTATED_CONTEXT(), newItem->fileInfo(),
-                                                    copyOption, [&filesArrived](bool ok) { filesArrived = ok; });
-    return filesArrived;
+// Drops a copy whose record was never saved, so that no later save of its
+// store writes it.
+void dropUnsavedCopy(const std::shared_ptr<ItemInterationController>& copy) {
+    auto record = copy->dbItem();
+    if (auto moc = record ? record->managedObjectContext() : nullptr) moc->deleteObject(record);
+}
+
+bool hasItemFolder(ItemInterationController& item) {
+    const auto folder = item.urlForItemDir();
+    return folder && file_information::fileExist(*folder);
+}
+
+// An item whose record names a document that is not in its folders is never
+// carried on as if it were whole: it is reported and left where it is.
+bool isIncomplete(ItemInterationController& source) {
+    if (ItemDocumentTransfer::missingDocumentTypes(source).empty()) return false;
+    DDLogError("itemDocumentFile is missing for item:{}", source.itemID().value_or(""));
+    return true;
+}
+
+// The copy's documents brought into its folders before its record is saved;
+// a copy whose documents could not all be brought is dropped. YES when they
+// arrived.
+bool bringDocumentsBeforeCommit(ItemDocumentTransfer& transfer, const std::shared_ptr<ItemInterationController>& source,
+                                const std::shared_ptr<ItemInterationController>& newItem) {
+    platform::Error error;
+    if (transfer.bringDocuments(*source, *newItem, &error)) return true;
+    DDLogError("The documents of an item could not be brought in: {}", error.localizedDescription());
+    dropUnsavedCopy(newItem);
+    return false;
 }
 
 }  // namespace
@@ -57,15 +75,24 @@ std::shared_ptr<ItemInterationController> CategoryInteractionController::importI
     platform::assertMainQueue();
     if (complete) *complete = false;
     auto source = ItemICFactory::ItemInterationControllerWithItem(item);
-    if (!source) return nullptr;
+    if (!source || isIncomplete(*source)) return nullptr;
     auto newItem = ItemICFactory::createNewItemICFromItemIC(source, shared_from_this(), !copyOption);
     if (!newItem) return nullptr;
     newItem->setOrder(static_cast<double>(maxOrder() + 1) + randomHundredth());
     if (copyOption && newItem->dbItem()) newItem->dbItem()->setMODIFIED_DATE(file_Representation::timeStamp());
-    if (!newItem->commitChangesWithChangeNotification(false)) return nullptr;
-    bool done = bringDocumentsOfImportedItem(source, newItem, copyOption);
-    // The source of a move goes only once its documents have all arrived.
-    if (done && !copyOption) {
+    // The record is saved only once its documents are in place.
+    ItemDocumentTransfer transfer;
+    if (!bringDocumentsBeforeCommit(transfer, source, newItem)) return nullptr;
+    const auto folders = ItemDocumentTransfer::foldersOf(*newItem);
+    if (!newItem->commitChangesWithChangeNotification(false)) {
+        ItemDocumentTransfer::removeFolders(folders);
+        return nullptr;
+    }
+    bool done = true;
+    // The source of a move goes only once its copy is saved whole, and only
+    // from its own folder.
+    if (!copyOption && !hasItemFolder(*source)) done = false;
+    if (!copyOption && done) {
         source->deleteItem();
         done = source->commitChangesWithChangeNotification(false);
     }
@@ -79,15 +106,23 @@ bool CategoryInteractionController::importItemsCopyOption(const std::vector<std:
     std::vector<std::shared_ptr<ITEM>> remaining = items;
     bool everyItem = true;
     // The copies are made smallest order first, each after the one before,
-    // and committed together.
+    // and committed together once each one's documents are in place.
     double order = static_cast<double>(maxOrder() + 1);
+    ItemDocumentTransfer transfer;
     std::vector<std::shared_ptr<ItemInterationController>> sources;
     std::vector<std::shared_ptr<ItemInterationController>> copies;
+    std::vector<ItemDocumentTransfer::Folders> folders;
     while (!remaining.empty()) {
         const auto index = static_cast<size_t>(indexForSmallestOrderItem(remaining));
         auto next = remaining[index];
         remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
         auto source = ItemICFactory::ItemInterationControllerWithItem(next);
+        if (source && isIncomplete(*source)) {
+            // Skipping it loses nothing to a copy (the source stays as it
+            // is); a move is not complete without it.
+            if (!copyOption) everyItem = false;
+            continue;
+        }
         auto newItem = source ? ItemICFactory::createNewItemICFromItemIC(source, shared_from_this(), !copyOption)
                               : nullptr;
         if (!newItem) {
@@ -97,22 +132,34 @@ bool CategoryInteractionController::importItemsCopyOption(const std::vector<std:
         newItem->setOrder(order + randomHundredth());
         order += 1.0;
         if (copyOption && newItem->dbItem()) newItem->dbItem()->setMODIFIED_DATE(file_Representation::timeStamp());
+        if (!bringDocumentsBeforeCommit(transfer, source, newItem)) {
+            everyItem = false;
+            continue;
+        }
         sources.push_back(source);
+        folders.push_back(ItemDocumentTransfer::foldersOf(*newItem));
         copies.push_back(newItem);
     }
     ItemBatchCommit::Result result;
     if (!ItemBatchCommit::commitItems(copies, false, &result)) everyItem = false;
     std::set<const ItemInterationController*> committed;
     for (const auto& item : result.committed) committed.insert(item.get());
-    // The source of a move goes only once its documents have all arrived;
-    // those sources are deleted together.
+    // The source of a move goes only once its copy is saved whole; those
+    // sources are deleted together.
     std::vector<std::shared_ptr<ItemInterationController>> arrived;
     for (size_t i = 0; i < copies.size(); ++i) {
-        if (!committed.count(copies[i].get()) || !bringDocumentsOfImportedItem(sources[i], copies[i], copyOption)) {
+        if (!committed.count(copies[i].get())) {
+            // A refused record leaves no documents behind for a later save.
+            ItemDocumentTransfer::removeFolders(folders[i]);
             everyItem = false;
             continue;
         }
         if (!copyOption) {
+            if (!hasItemFolder(*sources[i])) {
+                // A source without its folder stays: its move is not complete.
+                everyItem = false;
+                continue;
+            }
             sources[i]->deleteItem();
             arrived.push_back(sources[i]);
         }

@@ -13,6 +13,7 @@
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
 #include "store/FolderCheckScope.h"
+#include "store/SetAsideStoreRecovery.h"
 #include "store/NSURL+file_information.h"
 #include "store/ZMFileType.h"
 
@@ -210,7 +211,7 @@ bool EncFileManagement::moveFileWithReplaceFromURL(const fs::path& from, const f
     }
     // A folder over a non-empty folder cannot be renamed in one step: the old
     // one is set aside first and removed only once the new one is in place.
-    fs::path aside = to.string() + ".replaced-" + std::to_string(::getpid());
+    fs::path aside = to.string() + SetAsideStoreRecovery::kSetAsideMark + std::to_string(::getpid());
     if (!NSFileManager::moveItemAtPath(to, aside, &error)) {
         ErrorManagement::displayCriticalError(error, "moveFileWithReplace");
         return false;

@@ -49,16 +49,23 @@ void ItemFileObject::updateOrCreateInDBWithNotification(bool notify) {
         DDLogError("itemInfo is missing for item :{}", itemID_);
         return;
     }
+    // A folder that lacks a document its form names would give an item that
+    // looks whole without it (a restored backup of such an item included):
+    // it is reported and not taken in, the rest of the tree is.
     if ((*form)["HAS_CUSTOM_BACKGROUND"].boolOr(false)) {
         const fs::path icon = url() / "icon";
-        if (file_information::fileExist(icon) && isIcloudContext_ && !file_structure::downloadAndWait(icon)) {
+        const bool present = file_information::fileExist(icon);
+        if (isIcloudContext_ ? present && !file_structure::downloadAndWait(icon) : !present) {
             DDLogError("itemIcon is missing for item:{}", itemID_);
             return;
         }
     }
-    if (form->contains("ENC_FILE_NAME") && isIcloudContext_ && !file_structure::downloadAndWait(url() / "file")) {
-        DDLogError("itemDocumentFile is missing for item:{}", itemID_);
-        return;
+    if (form->contains("ENC_FILE_NAME")) {
+        const fs::path document = url() / "file";
+        if (isIcloudContext_ ? !file_structure::downloadAndWait(document) : !file_information::fileExist(document)) {
+            DDLogError("itemDocumentFile is missing for item:{}", itemID_);
+            return;
+        }
     }
     if (!moc()) return;
     auto item = itemFromDBWithID(itemID_);

@@ -18,6 +18,7 @@
 #include "store/ErrorManagement.h"
 #include "store/FileReencryption.h"
 #include "store/NSURL+file_information.h"
+#include "store/SetAsideStoreRecovery.h"
 #include "store/ZMFileType.h"
 
 namespace kestrin::file_structure {
@@ -76,7 +77,7 @@ void applyStoreProtection(const fs::path& url) {
 bool putInPlace(const fs::path& replacement, const fs::path& destination, platform::Error* error) {
     if (!file_information::isDirectory(destination) || !file_information::isDirectory(replacement))
         return NSFileManager::replaceItemAtPath(destination, replacement, error);
-    fs::path aside = destination.string() + ".replaced-" + CryptoHelper::getUUID();
+    fs::path aside = destination.string() + SetAsideStoreRecovery::kSetAsideMark + CryptoHelper::getUUID();
     if (!NSFileManager::moveItemAtPath(destination, aside, error)) return false;
     if (!NSFileManager::replaceItemAtPath(destination, replacement, error)) {
         NSFileManager::moveItemAtPath(aside, destination);

@@ -7,13 +7,13 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
+#include "store/SetAsideStoreRecovery.h"
 
 namespace fs = std::filesystem;
 
 namespace kestrin {
 namespace {
 
-constexpr const char* kSetAsideMark = ".replaced-";
 constexpr const char* kKeptAsideMark = ".damaged";
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -43,7 +43,7 @@ fs::path VaultInstallation::defaultStoreDatabase() { return defaultStoreFolder()
 std::vector<fs::path> VaultInstallation::setAsideCopiesOf(const fs::path& folder) {
     std::vector<fs::path> copies;
     std::error_code ec;
-    for (const auto& entry : entriesStartingWith(folder.parent_path(), folder.filename().string() + kSetAsideMark))
+    for (const auto& entry : entriesStartingWith(folder.parent_path(), folder.filename().string() + SetAsideStoreRecovery::kSetAsideMark))
         if (fs::is_directory(entry, ec)) copies.push_back(entry);
     auto written = [](const fs::path& p) {
         std::error_code e;
