@@ -9,6 +9,10 @@
 
 namespace kestrin {
 
+namespace {
+constexpr const char* kSmartViewTypeKey = "smartview_type";
+}  // namespace
+
 SyncManagedObjectCategory::SyncManagedObjectCategory(std::shared_ptr<platform::NSManagedObject> category,
                                                      SyncRecordScope scope)
     : SyncManagedObject(std::move(category), kClassName, std::move(scope)) {
@@ -33,6 +37,16 @@ std::shared_ptr<SyncManagedObjectCategory> SyncManagedObjectCategory::syncManage
 }
 
 SyncRecordResult SyncManagedObjectCategory::updateWithRecord(const platform::CKRecord& record) {
+    // The built-in views are no stored categories: a category made one would
+    // have its file written under the view's fixed name instead of its own.
+    if (const platform::CKRecordValue* kind = record.objectForKey(kSmartViewTypeKey)) {
+        const auto number = kind->integer();
+        if (number && *number >= CategoryInteractionController::kAllCat &&
+            *number <= CategoryInteractionController::kNoCatSelected) {
+            DDLogWarn("Record {} refused: it names a built-in view", record.recordID().recordName());
+            return SyncRecordResult::Refused;
+        }
+    }
     const SyncRecordResult result = SyncManagedObject::updateWithRecord(record);
     if (result != SyncRecordResult::Applied) return result;
     auto controller =

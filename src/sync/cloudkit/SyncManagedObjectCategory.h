@@ -9,7 +9,8 @@ namespace kestrin {
 
 // The sync object of a category ("CATEGORY" records): fields map onto the
 // category's attributes; applying a record rewrites the category's file, and
-// deleting removes the category's folders.
+// deleting removes the category's folders. A record that would make the
+// category one of the built-in views is refused.
 class SyncManagedObjectCategory : public SyncManagedObject {
 public:
     static constexpr const char* kClassName = "CATEGORY";

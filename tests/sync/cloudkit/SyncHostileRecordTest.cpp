@@ -116,6 +116,7 @@ std::vector<Case> hostileCases() {
         {"item document asset missing", "ITEM",
          set("assetFileDoc1", CKRecordValue(platform::CKAsset("/nonexistent/asset")))},
         {"category name as number", "CATEGORY", set("NAME", 12)},
+        {"category standing for a built-in view", "CATEGORY", set("smartview_type", 2)},
         {"category flag out of range", "CATEGORY", set("IS_MASTER_CODE_PROTECTED", 7)},
         {"category order as text", "CATEGORY", set("ORDER", "high")},
         {"category password as text", "CATEGORY", set("ENC_PASSWORD", "clear password")},
