@@ -143,14 +143,20 @@ void CustomQuickLookController::buildControls() {
     timingSlider_->setFrame({{60, bounds.size.height - kBarHeight - 34}, {std::max(0.0, bounds.size.width - 120), 30}});
     timingSlider_->setHidden(true);
     root->addSubview(timingSlider_);
-    leftTextSlider_ = std::make_shared<platform::UILabel>();
-    leftTextSlider_->setFrame({{4, bounds.size.height - kBarHeight - 34}, {54, 30}});
-    leftTextSlider_->setHidden(true);
-    root->addSubview(leftTextSlider_);
-    rightTextSlider_ = std::make_shared<platform::UILabel>();
-    rightTextSlider_->setFrame({{bounds.size.width - 58, bounds.size.height - kBarHeight - 34}, {54, 30}});
-    rightTextSlider_->setHidden(true);
-    root->addSubview(rightTextSlider_);
+    // The elapsed and remaining times beside the slider, light on the viewer's black.
+    const auto timeLabel = [&](double x) {
+        auto label = std::make_shared<platform::UILabel>();
+        label->setFrame({{x, bounds.size.height - kBarHeight - 34}, {54, 30}});
+        label->setTextColor(platform::UIColor::whiteColor());
+        label->setFont(platform::UIFont::systemFontOfSize(12));
+        label->setTextAlignment(platform::NSTextAlignment::Center);
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setHidden(true);
+        root->addSubview(label);
+        return label;
+    };
+    leftTextSlider_ = timeLabel(4);
+    rightTextSlider_ = timeLabel(bounds.size.width - 58);
 }
 
 void CustomQuickLookController::viewDidLoad() {

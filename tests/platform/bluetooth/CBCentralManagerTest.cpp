@@ -78,10 +78,17 @@ protected:
     }
     // Waits until the Bluetooth queue has run everything queued so far.
     void drain() {
-        // The central's queue is serial: a state round trip marks the end.
-        const size_t before = delegate->count();
+        // The central's queue is serial: a state report queued now comes after
+        // every sighting queued before it. Its own arrival is waited for, not
+        // any one more event: a sighting still queued would also count as one.
+        const auto stateReports = [&] {
+            size_t n = 0;
+            for (const auto& event : delegate->events()) n += event.rfind("state:", 0) == 0;
+            return n;
+        };
+        const size_t before = stateReports();
         BluetoothAir::shared()->setPoweredOn(BluetoothAir::shared()->isPoweredOn());
-        waitForEvents(before + 1);
+        ASSERT_TRUE(settleUntil([&] { return stateReports() > before; }));
     }
 
     std::shared_ptr<RecordingCentralDelegate> delegate = std::make_shared<RecordingCentralDelegate>();
