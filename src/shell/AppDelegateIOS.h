@@ -8,6 +8,7 @@
 #include "platform/uikit/UIApplicationDelegate.h"
 
 namespace platform {
+class CKPushReceiver;
 class DDFileLogger;
 class DDTTYLogger;
 class NotificationObserver;
@@ -92,6 +93,7 @@ private:
     void initNotifications();
     void initMainWindow();
     void preloadKeyboard();
+    void startCloudPushes();
     void h2g2();
     void observe(const char* name, void (AppDelegateIOS::*operation)());
 
@@ -102,6 +104,7 @@ private:
     std::shared_ptr<LaunchScreenCover> cover_;
     std::shared_ptr<platform::DDFileLogger> fileLogger_;
     std::shared_ptr<platform::DDTTYLogger> consoleLogger_;
+    std::shared_ptr<platform::CKPushReceiver> cloudPushes_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
     bool touchScreenDisabled_ = false;
     bool canH2G2_ = false;
