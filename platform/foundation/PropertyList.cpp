@@ -78,6 +78,10 @@ constexpr const char* kHoldsNul =
     "which a property list cannot carry.";
 constexpr const char* kNotUTF8 =
     "The data couldn\xE2\x80\x99t be read because a text in it is not valid UTF-8.";
+constexpr const char* kTooDeep =
+    "The data couldn\xE2\x80\x99t be read because its values are nested too deeply.";
+constexpr const char* kForeignType =
+    "The data couldn\xE2\x80\x99t be read because it holds a value of a type that is not accepted.";
 
 // Why a text of a parsed tree cannot be a value; nullptr when it can. Texts
 // hold no U+0000 (no value of the app can carry it) and are valid UTF-8 (the
@@ -90,11 +94,26 @@ const char* textRefusal(std::string_view text) {
 }
 
 // Turns a parsed tree into values. `refused` is set to the reason when a
-// text or a key cannot be a value (see textRefusal).
-Value fromPlist(plist_t node, int depth, const char*& refused) {
+// text or a key cannot be a value (see textRefusal), or when the limits
+// refuse the tree.
+Value fromPlist(plist_t node, int depth, const PropertyList::ReadLimits& limits, const char*& refused) {
+    if (refused || !node) return {};
     // A hostile file could nest without end; a property list of the app never
-    // goes near this depth.
-    if (!node || depth > 512) return {};
+    // goes near the default depth.
+    if (depth > limits.maxDepth) {
+        if (limits.plainTypesOnly || limits.maxDepth < 512) refused = kTooDeep;
+        return {};
+    }
+    if (limits.plainTypesOnly) {
+        switch (plist_get_node_type(node)) {
+            case PLIST_DICT: case PLIST_ARRAY: case PLIST_STRING: case PLIST_DATA: case PLIST_DATE:
+            case PLIST_UINT: case PLIST_REAL: case PLIST_BOOLEAN:
+                break;
+            default:
+                refused = kForeignType;
+                return {};
+        }
+    }
     switch (plist_get_node_type(node)) {
         case PLIST_DICT: {
             Value::Dictionary dict;
@@ -119,7 +138,7 @@ Value fromPlist(plist_t node, int depth, const char*& refused) {
                         break;
                     }
                 }
-                Value child = fromPlist(item, depth + 1, refused);
+                Value child = fromPlist(item, depth + 1, limits, refused);
                 if (key && !child.isNull()) dict[key] = std::move(child);
             }
             std::free(it);
@@ -130,7 +149,7 @@ Value fromPlist(plist_t node, int depth, const char*& refused) {
             const uint32_t count = plist_array_get_size(node);
             array.reserve(count);
             for (uint32_t i = 0; i < count; ++i) {
-                Value child = fromPlist(plist_array_get_item(node, i), depth + 1, refused);
+                Value child = fromPlist(plist_array_get_item(node, i), depth + 1, limits, refused);
                 if (!child.isNull()) array.push_back(std::move(child));
             }
             return Value(std::move(array));
@@ -189,7 +208,9 @@ Error formatError(const std::string& why) {
 
 }  // namespace
 
-std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) {
+std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) { return read(bytes, ReadLimits{}, error); }
+
+std::optional<Value> PropertyList::read(const Bytes& bytes, const ReadLimits& limits, Error* error) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
         fail(error, formatError(kWrongFormat));
         return std::nullopt;
@@ -225,7 +246,7 @@ std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) {
         return std::nullopt;
     }
     const char* refused = nullptr;
-    Value value = fromPlist(root, 0, refused);
+    Value value = fromPlist(root, 0, limits, refused);
     if (refused) {
         fail(error, formatError(refused));
         return std::nullopt;

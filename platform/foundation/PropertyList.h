@@ -17,9 +17,19 @@ public:
     // The code (NSCocoaErrorDomain) of bytes that are no property list.
     static constexpr long kReadCorruptError = 3840;
 
+    // What a reader of outside values accepts beyond well-formed bytes.
+    struct ReadLimits {
+        // Containers nested deeper than this are refused.
+        int maxDepth = 512;
+        // Refuses the types that are no plain value (identifiers of objects,
+        // nulls and anything else the library knows) instead of skipping them.
+        bool plainTypesOnly = false;
+    };
+
     // Parses XML or binary property-list bytes; nullopt and an error for
     // anything else. Never crashes on bad input.
     static std::optional<Value> read(const Bytes& bytes, Error* error = nullptr);
+    static std::optional<Value> read(const Bytes& bytes, const ReadLimits& limits, Error* error = nullptr);
     static std::optional<Value> readFile(const std::filesystem::path& path, Error* error = nullptr);
     // Serialises a value; a null value inside a collection is skipped (property
     // lists have no null), a null root gives an empty dictionary.
