@@ -8,6 +8,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSKeyedArchiver.h"
+#include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/log/DDLog.h"
@@ -35,13 +37,36 @@ void onMain(std::function<void()> work) { DispatchQueue::main()->async(std::move
 
 // The stored form of a token: the keyed archive of its bytes.
 platform::Bytes archiveToken(const CKServerChangeToken& token) {
-    return platform::PropertyList::write(platform::Value(token.data()), platform::PropertyList::Format::Binary);
+    return platform::NSKeyedArchiver::archivedDataWithRootObject(platform::Value(token.data()));
 }
 
-std::optional<CKServerChangeToken> unarchiveToken(const platform::Bytes& archive) {
-    auto value = platform::PropertyList::read(archive);
-    if (!value || !value->data()) return std::nullopt;
+std::optional<CKServerChangeToken> unarchiveToken(const platform::Bytes& archive, Error* error) {
+    auto value = platform::NSKeyedUnarchiver::unarchiveObjectWithData(archive, error);
+    if (!value) return std::nullopt;
+    if (!value->data()) {
+        *error = Error::withDescription(platform::NSCocoaErrorDomain, platform::NSFileReadCorruptFileError,
+                                        "The archive holds no change token");
+        return std::nullopt;
+    }
     return CKServerChangeToken(*value->data());
+}
+
+// Fetched assets are temporary files that the receiver moves away during its
+// block; what it left is removed once the block has run.
+using HandedFiles = std::vector<std::filesystem::path>;
+
+void collectAssets(const std::shared_ptr<CKRecord>& record, HandedFiles& files) {
+    if (!record) return;
+    for (const auto& [key, field] : record->fields()) {
+        if (const auto* asset = field.asset()) files.push_back(asset->fileURL());
+    }
+}
+
+void removeLeftovers(const HandedFiles& files) {
+    for (const auto& file : files) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
 }
 
 platform::Bytes archiveOf(const std::optional<CKServerChangeToken>& token) {
@@ -231,7 +256,7 @@ std::optional<CKServerChangeToken> AAPLCloudManager::lastTokenData() {
     if (stored && stored->dictionary()) {
         const auto* archive = (*stored)[kTokenKey].data();
         if (!archive) return std::nullopt;
-        token = unarchiveToken(*archive);
+        token = unarchiveToken(*archive, &error);
     }
     if (!token) {
         // Kept for a look, never read again: the next fetch starts afresh.
@@ -291,8 +316,10 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
     const auto zoneID = customZone_ ? customZone_->zoneID() : platform::CKRecordZoneID(kZoneName);
     auto self = shared_from_this();
     platform::CKDatabase::ZoneChangesBlocks blocks;
-    blocks.recordChanged = [updateBlock](std::shared_ptr<CKRecord> record) {
-        onMain([updateBlock, record = std::move(record)] {
+    auto handed = std::make_shared<HandedFiles>();
+    blocks.recordChanged = [updateBlock, handed](std::shared_ptr<CKRecord> record) {
+        onMain([updateBlock, handed, record = std::move(record)] {
+            collectAssets(record, *handed);
             if (updateBlock) updateBlock(record);
         });
     };
@@ -301,10 +328,12 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
             if (deletionBlock) deletionBlock(recordID);
         });
     };
-    blocks.completion = [self, token, initBlock, updateBlock, deletionBlock, completion, mode](
+    blocks.completion = [self, token, initBlock, updateBlock, deletionBlock, completion, mode, handed](
                             std::optional<CKServerChangeToken> newToken, bool, std::optional<Error> error) {
-        onMain([self, token, initBlock, updateBlock, deletionBlock, completion, mode, newToken = std::move(newToken),
-                error = std::move(error)] {
+        onMain([self, token, initBlock, updateBlock, deletionBlock, completion, mode, handed,
+                newToken = std::move(newToken), error = std::move(error)] {
+            // Every record of the page has been handed over by now.
+            removeLeftovers(*handed);
             if (!error) {
                 if (mode.savesTokens) self->saveTokenData(newToken);
                 if (archiveOf(token) == archiveOf(newToken)) {
@@ -357,7 +386,10 @@ void AAPLCloudManager::itemIDAlreadyPushedOnCloudKit(const std::string& itemID, 
         [found, completion](std::optional<Error> error) {
             if (error) DDLogError("An error occured in {}: {}", "itemIDAlreadyPushedOnCloudKit", error->localizedDescription());
             onMain([found, completion, error] {
+                HandedFiles handed;
+                collectAssets(*found, handed);
                 if (completion) completion(error ? nullptr : *found, error);
+                removeLeftovers(handed);
             });
         });
 }
@@ -383,7 +415,10 @@ void AAPLCloudManager::fetchRecordWithID(const std::string& recordName, RecordEr
         [completion](std::shared_ptr<CKRecord> record, std::optional<Error> error) {
             if (error) DDLogError("An error occured in {}: {}", "fetchRecordWithID", error->localizedDescription());
             onMain([completion, record = std::move(record), error = std::move(error)] {
+                HandedFiles handed;
+                collectAssets(record, handed);
                 if (completion) completion(record, error);
+                removeLeftovers(handed);
             });
         });
 }
@@ -427,8 +462,12 @@ void AAPLCloudManager::fetchRecordsWithType(
         [records](std::shared_ptr<CKRecord> record) { records->push_back(std::move(record)); },
         [records, completion](std::optional<Error> error) {
             if (error) DDLogError("An error occured in {}: {}", "fetchRecordsWithType", error->localizedDescription());
-            if (!completion) return;
-            onMain([records, completion, error] { completion(*records, error); });
+            onMain([records, completion, error] {
+                HandedFiles handed;
+                for (const auto& record : *records) collectAssets(record, handed);
+                if (completion) completion(*records, error);
+                removeLeftovers(handed);
+            });
         });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/cloudkit/CKPushReceiver.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSKeyedArchiver.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/Reachability.h"
@@ -248,6 +249,57 @@ TEST_F(AAPLCloudManagerTest, AnExpiredTokenRestartsFromNoTokenWithTheInitBlockAn
     EXPECT_EQ(restarted.events, (std::vector<std::string>{"init", "update one", "update two"}));
     EXPECT_TRUE(tokenFile());
     EXPECT_TRUE(fetch(*manager_).events.empty());
+}
+
+TEST_F(AAPLCloudManagerTest, AFetchedAssetIsAFileToMoveDuringTheBlockAndWhatIsLeftIsRemoved) {
+    ASSERT_TRUE(initialise(*manager_));
+    for (const char* identifier : {"moved", "left"}) {
+        const auto source = root() / identifier;
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(source, platform::toBytes(std::string("icon of ") + identifier)));
+        auto record = item(identifier);
+        record->setObjectForKey("assetIcon", platform::CKRecordValue(platform::CKAsset(source)));
+        ASSERT_TRUE(save(*manager_, record).first);
+    }
+    std::vector<std::filesystem::path> handed;
+    const auto kept = root() / "kept-icon";
+    bool done = false;
+    manager_->fetchAllRecordSinceLastTokenWithInitBlock(
+        nullptr,
+        [&](std::shared_ptr<CKRecord> record) {
+            const auto& file = record->objectForKey("assetIcon")->asset()->fileURL();
+            handed.push_back(file);
+            if (*record->objectForKey("ITEM_ID") == platform::CKRecordValue("moved")) std::filesystem::rename(file, kept);
+        },
+        nullptr, [&](std::optional<Error>) { done = true; });
+    ASSERT_TRUE(settleUntil([&] { return done; }));
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(kept), platform::toBytes("icon of moved"));
+    EXPECT_FALSE(std::filesystem::exists(handed[1]));
+}
+
+TEST_F(AAPLCloudManagerTest, ADamagedTokenFileIsKeptAsideAndTheFetchStartsAfresh) {
+    ASSERT_TRUE(initialise(*manager_));
+    auto withArchive = [](const platform::Bytes& archive) {
+        platform::Value stored = platform::Value(platform::Value::Dictionary{});
+        stored.set(AAPLCloudManager::kTokenKey, archive);
+        return platform::PropertyList::write(stored, platform::PropertyList::Format::XML);
+    };
+    const std::vector<std::pair<const char*, platform::Bytes>> cases = {
+        {"no property list", platform::toBytes("garbage")},
+        {"an archive of a text", withArchive(platform::NSKeyedArchiver::archivedDataWithRootObject(platform::Value("x")))},
+        {"no archive", withArchive(platform::toBytes("not an archive"))},
+    };
+    const auto aside = std::filesystem::path(tokenURL().string() + ".damaged");
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(tokenURL(), bytes));
+        const auto fetched = fetch(*manager_);
+        EXPECT_FALSE(fetched.error);
+        EXPECT_EQ(fetched.events, std::vector<std::string>{"init"});
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(aside), bytes);
+        EXPECT_TRUE(tokenFile());
+        std::filesystem::remove(aside);
+    }
 }
 
 TEST_F(AAPLCloudManagerTest, AStaleChangeTagGivesTheServerRecord) {
