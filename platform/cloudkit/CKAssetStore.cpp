@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/cloudkit/CKError.h"
 #include "platform/cloudkit/CKRecordID.h"
@@ -30,6 +34,23 @@ File createOwnerOnly(const std::filesystem::path& path) {
     FILE* file = ::fdopen(fd, "wb");
     if (!file) ::close(fd);
     return File(file, &std::fclose);
+}
+
+// A name no other file takes: one random tag per process, then a count.
+std::string uniqueName() {
+    static const std::string processTag = CKRecordID::makeRecordName();
+    static std::atomic<uint64_t> counter{0};
+    return fmt::format("{}-{}", processTag, counter.fetch_add(1));
+}
+
+// Creates the file, and its folder when that is missing.
+File createInFolder(const std::filesystem::path& path) {
+    File file = createOwnerOnly(path);
+    if (file || errno != ENOENT) return file;
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    ::chmod(path.parent_path().c_str(), 0700);
+    return createOwnerOnly(path);
 }
 
 // Closes the file, answering whether everything written reached it.
@@ -63,9 +84,8 @@ std::optional<CKRecordCoder::StoredAsset> CKAssetStore::store(const std::filesys
         return std::nullopt;
     }
     std::error_code ignored;
-    std::filesystem::create_directories(folder_ / "incoming", ignored);
-    const auto temporary = folder_ / "incoming" / (CKRecordID::makeRecordName() + ".part");
-    File out = createOwnerOnly(temporary);
+    const auto temporary = folder_ / "incoming" / (uniqueName() + ".part");
+    File out = createInFolder(temporary);
     if (!out) {
         fail(error, CKError::make(CKErrorInternalError, "The asset cannot be stored"));
         return std::nullopt;
@@ -87,15 +107,14 @@ std::optional<CKRecordCoder::StoredAsset> CKAssetStore::store(const std::filesys
         return discard(CKErrorInternalError, "The asset cannot be stored");
     }
     CKRecordCoder::StoredAsset stored{ByteCodec::hexEncode(std::span<const uint8_t>(hash.data(), hashSize)), size};
+    // The same content kept already is replaced by its equal.
     const auto destination = pathOf(stored.hash);
-    if (std::filesystem::exists(destination, ignored)) {
-        std::filesystem::remove(temporary, ignored);
-        return stored;
+    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+        std::filesystem::create_directories(destination.parent_path(), ignored);
+        if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+            return discard(CKErrorInternalError, "The asset cannot be stored");
+        }
     }
-    std::filesystem::create_directories(destination.parent_path(), ignored);
-    std::error_code renamed;
-    std::filesystem::rename(temporary, destination, renamed);
-    if (renamed) return discard(CKErrorInternalError, "The asset cannot be stored");
     return stored;
 }
 
@@ -104,10 +123,8 @@ std::optional<CKAsset> CKAssetStore::checkOut(const CKRecordCoder::StoredAsset& 
     File in = openForReading(pathOf(asset.hash));
     if (!in) return std::nullopt;
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    ::chmod(folder.c_str(), 0700);
-    auto copy = folder / CKRecordID::makeRecordName();
-    File out = createOwnerOnly(copy);
+    auto copy = folder / uniqueName();
+    File out = createInFolder(copy);
     if (!out) return std::nullopt;
     const int64_t size = copyHashing(in.get(), out.get(), asset.size, nullptr);
     if (!closeWritten(out) || size != asset.size) {

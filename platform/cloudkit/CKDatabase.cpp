@@ -205,11 +205,12 @@ void CKDatabase::saveRecord(std::shared_ptr<CKRecord> record, RecordBlock comple
         [this, record, completion](Session& session) {
             Error error;
             std::map<std::string, CKRecordCoder::StoredAsset> assets;
-            const int64_t limit = session.store->assetLimitBytes();
+            std::optional<int64_t> limit;
             for (const auto& [key, field] : record->fields()) {
                 const auto* asset = field.asset();
                 if (!asset) continue;
-                auto stored = session.store->assets().store(asset->fileURL(), limit, &error);
+                if (!limit) limit = session.store->assetLimitBytes();
+                auto stored = session.store->assets().store(asset->fileURL(), *limit, &error);
                 if (!stored) return completion(nullptr, error);
                 assets.emplace(key, std::move(*stored));
             }

@@ -18,12 +18,12 @@ namespace {
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS zones(name TEXT PRIMARY KEY, incarnation TEXT NOT NULL,
-  next_seq INTEGER NOT NULL, log_floor INTEGER NOT NULL) WITHOUT ROWID;
+  next_seq INTEGER NOT NULL, log_floor INTEGER NOT NULL, used_bytes INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS records(zone TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
   tag TEXT NOT NULL, created REAL NOT NULL, modified REAL NOT NULL, seq INTEGER NOT NULL,
   deleted INTEGER NOT NULL, bytes INTEGER NOT NULL, fields BLOB NOT NULL, PRIMARY KEY(zone, name)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS records_by_change ON records(zone, seq);
-CREATE INDEX IF NOT EXISTS records_by_type ON records(type, seq);
+CREATE TABLE IF NOT EXISTS indexed_fields(field TEXT PRIMARY KEY) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS strings(zone TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
   field TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(zone, name, field)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS strings_by_value ON strings(field, value);
@@ -31,7 +31,8 @@ CREATE TABLE IF NOT EXISTS subscriptions(device TEXT NOT NULL, id TEXT NOT NULL,
   alert_body TEXT, sound_name TEXT, PRIMARY KEY(device, id)) WITHOUT ROWID;
 )sql";
 
-// Text fields up to this length are indexed for queries by value.
+// Text fields up to this length are indexed for queries by value, once a
+// query has asked for the field.
 constexpr size_t kIndexedTextBytes = 256;
 
 std::string newIncarnation() {
@@ -85,6 +86,8 @@ std::unique_ptr<CKDatabaseStore> CKDatabaseStore::open(const std::filesystem::pa
     auto connection = SQLiteConnection::open(folder / "records.sqlite", false, error);
     if (!connection) return nullptr;
     sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMilliseconds);
+    // The library's usual page cache: every operation writes.
+    connection->setPageCacheKiB(SQLiteConnection::kWriteCacheKiB);
     const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
     if (!connection->execute(setup, CKErrorInternalError, "open the record database", error)) return nullptr;
     // Two processes opening a new file at once: the schema is made by one.
@@ -134,7 +137,75 @@ bool CKDatabaseStore::setMeta(const std::string& key, int64_t value, Error* erro
 }
 
 int64_t CKDatabaseStore::assetLimitBytes() { return meta("asset_limit", kDefaultAssetLimitBytes); }
-int64_t CKDatabaseStore::usedBytes() { return meta("used_bytes", 0); }
+int64_t CKDatabaseStore::usedBytes() {
+    auto statement = connection_->statement("SELECT COALESCE(SUM(used_bytes), 0) FROM zones", nullptr);
+    if (!statement) return 0;
+    SQLiteStatement::Use use(statement);
+    return sqlite3_step(use.get()) == SQLITE_ROW ? sqlite3_column_int64(use.get(), 0) : 0;
+}
+
+std::set<std::string> CKDatabaseStore::indexedFields() {
+    std::set<std::string> fields;
+    auto statement = connection_->statement("SELECT field FROM indexed_fields", nullptr);
+    if (!statement) return fields;
+    SQLiteStatement::Use use(statement);
+    while (sqlite3_step(use.get()) == SQLITE_ROW) fields.insert(columnText(use.get(), 0));
+    return fields;
+}
+
+bool CKDatabaseStore::indexString(const std::string& zoneName, const std::string& name, const std::string& type,
+                                  const std::string& field, const std::string& value, Error* error) {
+    if (value.size() > kIndexedTextBytes) return true;
+    auto statement = connection_->statement(
+        "INSERT OR REPLACE INTO strings(zone, name, type, field, value) VALUES(?, ?, ?, ?, ?)", error);
+    if (!statement) return false;
+    SQLiteStatement::Use use(statement);
+    bindText(use.get(), 1, zoneName);
+    bindText(use.get(), 2, name);
+    bindText(use.get(), 3, type);
+    bindText(use.get(), 4, field);
+    bindText(use.get(), 5, value);
+    if (sqlite3_step(use.get()) == SQLITE_DONE) return true;
+    return fail(error, storeError("index a record"));
+}
+
+bool CKDatabaseStore::indexField(const std::string& field, Error* error) {
+    if (indexedFields().contains(field)) return true;
+    if (!begin(error)) return false;
+    auto abandon = [&](Error failure) {
+        fail(error, std::move(failure));
+        rollback();
+        return false;
+    };
+    // Another process may have indexed it meanwhile: the insert tells.
+    auto insert = connection_->statement("INSERT OR IGNORE INTO indexed_fields(field) VALUES(?)", error);
+    if (!insert) return abandon(storeError("index a field"));
+    {
+        SQLiteStatement::Use use(insert);
+        bindText(use.get(), 1, field);
+        if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("index a field"));
+    }
+    if (sqlite3_changes(connection_->handle()) == 0) {
+        rollback();
+        return true;
+    }
+    auto records = connection_->statement("SELECT zone, name, type, fields FROM records WHERE deleted = 0", error);
+    if (!records) return abandon(storeError("index a field"));
+    SQLiteStatement::Use use(records);
+    while (sqlite3_step(use.get()) == SQLITE_ROW) {
+        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(use.get(), 3));
+        const Bytes bytes(blob, blob + sqlite3_column_bytes(use.get(), 3));
+        Error decodeError;
+        const auto fields = CKRecordCoder::decode(bytes, &decodeError);
+        if (!fields) return abandon(decodeError);
+        const auto* text = (*fields)[field].string();
+        if (text && !indexString(columnText(use.get(), 0), columnText(use.get(), 1), columnText(use.get(), 2), field,
+                                 *text, error)) {
+            return abandon(error ? *error : storeError("index a field"));
+        }
+    }
+    return commit(error);
+}
 
 std::optional<CKDatabaseStore::Zone> CKDatabaseStore::zone(const std::string& zoneName) {
     auto statement = connection_->statement("SELECT incarnation, next_seq, log_floor FROM zones WHERE name = ?", nullptr);
@@ -149,7 +220,7 @@ bool CKDatabaseStore::saveZone(const std::string& zoneName, Error* error) {
     if (zoneName.empty()) return fail(error, CKError::make(CKErrorInvalidArguments, "A zone needs a name"));
     if (!begin(error)) return false;
     auto statement = connection_->statement(
-        "INSERT OR IGNORE INTO zones(name, incarnation, next_seq, log_floor) VALUES(?, ?, 1, 0)", error);
+        "INSERT OR IGNORE INTO zones(name, incarnation, next_seq, log_floor, used_bytes) VALUES(?, ?, 1, 0, 0)", error);
     if (!statement) return rollback(), false;
     {
         SQLiteStatement::Use use(statement);
@@ -174,14 +245,6 @@ std::optional<std::vector<CKDatabaseStore::DeviceSubscription>> CKDatabaseStore:
     };
     if (!zone(zoneName)) return abandon(CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
     auto subscribers = subscribersOf(zoneName, std::string());
-    int64_t freed = 0;
-    {
-        auto sum = connection_->statement("SELECT COALESCE(SUM(bytes), 0) FROM records WHERE zone = ?", error);
-        if (!sum) return abandon(storeError("delete a zone"));
-        SQLiteStatement::Use use(sum);
-        bindText(use.get(), 1, zoneName);
-        if (sqlite3_step(use.get()) == SQLITE_ROW) freed = sqlite3_column_int64(use.get(), 0);
-    }
     for (const char* sql : {"DELETE FROM records WHERE zone = ?", "DELETE FROM strings WHERE zone = ?",
                             "DELETE FROM subscriptions WHERE zone = ?", "DELETE FROM zones WHERE name = ?"}) {
         auto statement = connection_->statement(sql, error);
@@ -190,8 +253,6 @@ std::optional<std::vector<CKDatabaseStore::DeviceSubscription>> CKDatabaseStore:
         bindText(use.get(), 1, zoneName);
         if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("delete a zone"));
     }
-    Error metaError;
-    if (!setMeta("used_bytes", std::max<int64_t>(0, usedBytes() - freed), &metaError)) return abandon(metaError);
     if (!commit(error)) return std::nullopt;
     return subscribers;
 }
@@ -349,7 +410,8 @@ std::shared_ptr<CKRecord> CKDatabaseStore::saveRecord(const CKRecord& record,
         sqlite3_bind_blob(use.get(), 9, encoded.data(), static_cast<int>(encoded.size()), SQLITE_STATIC);
         if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("save a record"));
     }
-    if (created) {
+    const auto indexed = indexedFields();
+    if (created && !indexed.empty()) {
         auto statement = connection_->statement("DELETE FROM strings WHERE zone = ? AND name = ?", error);
         if (!statement) return abandon(storeError("save a record"));
         SQLiteStatement::Use use(statement);
@@ -357,30 +419,24 @@ std::shared_ptr<CKRecord> CKDatabaseStore::saveRecord(const CKRecord& record,
         bindText(use.get(), 2, name);
         if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("save a record"));
     }
-    for (const auto& [key, field] : record.fields()) {
-        const auto* text = field.string();
-        if (!text || text->size() > kIndexedTextBytes) continue;
-        auto statement = connection_->statement(
-            "INSERT OR REPLACE INTO strings(zone, name, type, field, value) VALUES(?, ?, ?, ?, ?)", error);
-        if (!statement) return abandon(storeError("save a record"));
-        SQLiteStatement::Use use(statement);
-        bindText(use.get(), 1, zoneName);
-        bindText(use.get(), 2, name);
-        bindText(use.get(), 3, record.recordType());
-        bindText(use.get(), 4, key);
-        bindText(use.get(), 5, *text);
-        if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("save a record"));
+    for (const auto& field : indexed) {
+        const auto* value = record.objectForKey(field);
+        const auto* text = value ? value->string() : nullptr;
+        Error indexError;
+        if (text && !indexString(zoneName, name, record.recordType(), field, *text, &indexError)) {
+            return abandon(indexError);
+        }
     }
     {
-        auto statement = connection_->statement("UPDATE zones SET next_seq = ? WHERE name = ?", error);
+        auto statement = connection_->statement(
+            "UPDATE zones SET next_seq = ?, used_bytes = MAX(0, used_bytes + ?) WHERE name = ?", error);
         if (!statement) return abandon(storeError("save a record"));
         SQLiteStatement::Use use(statement);
         sqlite3_bind_int64(use.get(), 1, sequence + 1);
-        bindText(use.get(), 2, zoneName);
+        sqlite3_bind_int64(use.get(), 2, bytes - previousBytes);
+        bindText(use.get(), 3, zoneName);
         if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("save a record"));
     }
-    Error metaError;
-    if (!setMeta("used_bytes", used - previousBytes + bytes, &metaError)) return abandon(metaError);
     if (!commit(error)) return nullptr;
     auto saved = std::make_shared<CKRecord>(record);
     saved->setServerFields(tag, Date::fromTimeIntervalSince1970(created.value_or(now)), Date::fromTimeIntervalSince1970(now));
@@ -411,17 +467,16 @@ bool CKDatabaseStore::deleteRecord(const CKRecordID& recordID, Error* error) {
     const int64_t sequence = zoneState->nextSequence;
     for (const char* sql : {"UPDATE records SET deleted = 1, bytes = 0, fields = x'', seq = ?3 WHERE zone = ?1 AND name = ?2",
                             "DELETE FROM strings WHERE zone = ?1 AND name = ?2",
-                            "UPDATE zones SET next_seq = ?3 + 1 WHERE name = ?1"}) {
+                            "UPDATE zones SET next_seq = ?3 + 1, used_bytes = MAX(0, used_bytes - ?4) WHERE name = ?1"}) {
         auto statement = connection_->statement(sql, error);
         if (!statement) return abandon(storeError("delete a record"));
         SQLiteStatement::Use use(statement);
         bindText(use.get(), 1, zoneName);
         bindText(use.get(), 2, recordID.recordName());
         sqlite3_bind_int64(use.get(), 3, sequence);
+        sqlite3_bind_int64(use.get(), 4, previousBytes);
         if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("delete a record"));
     }
-    Error metaError;
-    if (!setMeta("used_bytes", std::max<int64_t>(0, usedBytes() - previousBytes), &metaError)) return abandon(metaError);
     return commit(error);
 }
 
@@ -522,6 +577,7 @@ std::optional<std::vector<std::shared_ptr<CKRecord>>> CKDatabaseStore::query(
         fail(error, CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
         return std::nullopt;
     }
+    if (query.predicate() && !indexField(query.predicate()->key, error)) return std::nullopt;
     auto statement = connection_->statement(sql, error);
     if (!statement) return std::nullopt;
     SQLiteStatement::Use use(statement);

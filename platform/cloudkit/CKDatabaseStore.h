@@ -111,6 +111,12 @@ private:
     std::shared_ptr<CKRecord> readRecord(sqlite3_stmt* statement, const CKRecordZoneID& zoneID,
                                          const std::optional<std::set<std::string>>& desiredKeys,
                                          const std::filesystem::path& assetFolder, Error* error);
+    std::set<std::string> indexedFields();
+    // Makes a field queryable by value: its text values of every record are
+    // indexed now, and those of every later save.
+    bool indexField(const std::string& field, Error* error);
+    bool indexString(const std::string& zoneName, const std::string& name, const std::string& type,
+                     const std::string& field, const std::string& value, Error* error);
     bool begin(Error* error);
     bool commit(Error* error);
     void rollback();

@@ -7,7 +7,7 @@ namespace platform {
 
 // A query of the records of one type (of every type when the type is empty):
 // all of them, or those whose text field `key` equals `value` (an indexed
-// lookup, for text of up to 256 bytes). Matches come in the order of their
+// lookup, for text of up to 256 bytes; the first query on a field indexes it). Matches come in the order of their
 // last change.
 class CKQuery {
 public:
