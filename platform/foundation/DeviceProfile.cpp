@@ -38,6 +38,7 @@ DeviceProfile readProfile() {
     p.hwModel = v["hw.model"].stringOr(p.hwModel);
     p.cameraAvailable = v["cameraAvailable"].boolOr(p.cameraAvailable);
     p.iCloudAccountAvailable = v["iCloudAccountAvailable"].boolOr(p.iCloudAccountAvailable);
+    p.iCloudAccountName = v["iCloudAccountName"].stringOr(p.iCloudAccountName);
     p.wifiInterface = v["wifiInterface"].stringOr(p.wifiInterface);
     return p;
 }
@@ -81,6 +82,7 @@ bool DeviceProfile::save(const DeviceProfile& p) {
     v.set("hw.model", p.hwModel);
     v.set("cameraAvailable", p.cameraAvailable);
     v.set("iCloudAccountAvailable", p.iCloudAccountAvailable);
+    v.set("iCloudAccountName", p.iCloudAccountName);
     if (!p.wifiInterface.empty()) v.set("wifiInterface", p.wifiInterface);
     return PropertyList::writeFile(v, profileFile(), PropertyList::Format::XML);
 }

@@ -8,7 +8,8 @@ namespace platform {
 // system values. Read from "device.plist" in the device folder when present
 // (keys "idiom" = "phone" | "pad", "screenWidth", "screenHeight", "scale",
 // "name", "model", "localizedModel", "systemVersion", "hw.machine",
-// "hw.model", "cameraAvailable", "iCloudAccountAvailable", "wifiInterface"), else the defaults of a 375-point phone.
+// "hw.model", "cameraAvailable", "iCloudAccountAvailable", "iCloudAccountName",
+// "wifiInterface"), else the defaults of a 375-point phone.
 struct DeviceProfile {
     enum class Idiom { Phone, Pad };
 
@@ -24,6 +25,8 @@ struct DeviceProfile {
     std::string hwModel = "N61AP";      // "hw.model"
     bool cameraAvailable = true;
     bool iCloudAccountAvailable = true;  // a cloud account is signed in
+    // The signed-in cloud account (two devices with one name share their cloud data).
+    std::string iCloudAccountName = "kestrin.user@icloud.test";
     // The network interface that plays the Wi-Fi ("lo" in tests); empty
     // means the first non-loopback IPv4 interface that is up.
     std::string wifiInterface;

@@ -22,6 +22,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PercentCodec.h"
 #include "platform/graphics/NSRange.h"
+#include "platform/net/Reachability.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/security/LAContext.h"
 #include "platform/terminal/TouchSynthesizer.h"
@@ -452,6 +453,16 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         }
     } else if (command == "advertise") {
         ok = advertise(argument, error);
+    } else if (command == "network") {
+        // The device's network switch: off, nothing of the network answers.
+        if (argument != "on" && argument != "off") {
+            ok = false;
+            if (error) *error = "network takes on or off";
+        } else if (!Reachability::setDeviceStatus(argument == "on" ? NetworkStatus::ReachableViaWiFi
+                                                                   : NetworkStatus::NotReachable)) {
+            ok = false;
+            if (error) *error = "the network settings cannot be written";
+        }
     } else if (command == "background") {
         UIApplication::sharedApplication()->enterBackground();
     } else if (command == "foreground") {

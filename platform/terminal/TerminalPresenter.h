@@ -29,6 +29,7 @@ namespace platform {
 //   fingerprint match|mismatch|cancel   the next answer of the fingerprint reader
 //   advertise NAME HEX RSSI   one Bluetooth advertisement heard around the
 //                          device (name, manufacturer data in hex, signal in dBm)
+//   network on|off         the device's network switch (its reachability)
 //   advance SECONDS        moves the clock on (the virtual clock in scripts)
 //   wait TEXT [SECONDS]    runs the main queue until TEXT shows on screen, at
 //                          most SECONDS (30) of real time ("wait SECONDS" advances)

@@ -15,6 +15,12 @@ constexpr long kNoAccountError = 4352;
 
 bool UbiquityContainer::isAccountAvailable() { return DeviceProfile::current().iCloudAccountAvailable; }
 
+std::optional<Bytes> UbiquityContainer::ubiquityIdentityToken() {
+    const auto& profile = DeviceProfile::current();
+    if (!profile.iCloudAccountAvailable || profile.iCloudAccountName.empty()) return std::nullopt;
+    return toBytes(profile.iCloudAccountName);
+}
+
 std::optional<std::filesystem::path> UbiquityContainer::documentsFolder(Error* error) {
     if (!isAccountAvailable()) {
         fail(error, Error::withDescription(kUbiquityErrorDomain, kNoAccountError, "No cloud account is signed in"));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
 
 namespace platform {
@@ -17,6 +18,10 @@ public:
 
     // Whether this device has a cloud account signed in.
     static bool isAccountAvailable();
+    // The identity of the signed-in account (the device settings' account
+    // name, "iCloudAccountName"), the same on every device of that account;
+    // nullopt when signed out.
+    static std::optional<Bytes> ubiquityIdentityToken();
     // The container's "Documents" folder, created owner-only when missing;
     // nullopt with the error when no account is signed in or the folder
     // cannot be made.

@@ -6,6 +6,7 @@
 #include "common/SystemVersionManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/cloudkit/CKPushReceiver.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
@@ -28,6 +29,7 @@
 #include "shell/RemoteNotificationRouter.h"
 #include "shell/StartUpServices.h"
 #include "shell/mainWindow.h"
+#include "sync/cloudkit/AAPLCloudManager.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 
@@ -104,6 +106,7 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     if (consoleLogging_) consoleLogger_ = addConsoleLogging();
     RecordingServiceClient::backend()->record("initialize");
     platform::UIApplication::sharedApplication()->registerForRemoteNotifications();
+    startCloudPushes();
     RecordingServiceClient::analytics()->record("trackUncaughtExceptions");
     RecordingServiceClient::analytics()->record("dispatchInterval:20");
     RecordingServiceClient::attribution()->record("currency:USD");
@@ -112,6 +115,21 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     startUp->updateCategoriesLocalization();
     if (services_.activityTracker->isActivityTrackerRegistered()) services_.activityTracker->startBluetoothCentral();
     return true;
+}
+
+void AppDelegateIOS::startCloudPushes() {
+    // The record service's pushes for this device, those that came while the
+    // app was not running first, go to the remote-notification entry.
+    platform::Error error;
+    cloudPushes_ = platform::CKPushReceiver::start(
+        AAPLCloudManager::kCloudKitContainerIdentifier,
+        [weak = weak_from_this()](const platform::Value& payload) {
+            if (auto self = weak.lock()) {
+                self->applicationDidReceiveRemoteNotification(*platform::UIApplication::sharedApplication(), payload);
+            }
+        },
+        &error);
+    if (!cloudPushes_) DDLogInfo("No cloud pushes for this device: {}", error.localizedDescription());
 }
 
 void AppDelegateIOS::preloadKeyboard() {

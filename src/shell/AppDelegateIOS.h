@@ -10,6 +10,7 @@
 #include "shell/ShellDependencies.h"
 
 namespace platform {
+class CKPushReceiver;
 class DDFileLogger;
 class DDTTYLogger;
 class NotificationObserver;
@@ -96,6 +97,7 @@ private:
     void initNotifications();
     void initMainWindow();
     void preloadKeyboard();
+    void startCloudPushes();
     void h2g2();
     void observe(const char* name, void (AppDelegateIOS::*operation)());
 
@@ -108,6 +110,7 @@ private:
     std::shared_ptr<LaunchScreenCover> cover_;
     std::shared_ptr<platform::DDFileLogger> fileLogger_;
     std::shared_ptr<platform::DDTTYLogger> consoleLogger_;
+    std::shared_ptr<platform::CKPushReceiver> cloudPushes_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
     bool touchScreenDisabled_ = false;
     bool canH2G2_ = false;

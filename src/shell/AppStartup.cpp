@@ -23,8 +23,10 @@
 #include "store/NSURL+file_structure.h"
 #include "store/SetAsideStoreRecovery.h"
 #include "store/VaultInstallation.h"
+#include "sync/cloudkit/AAPLCloudManager.h"
 #include "sync/cloudkit/CloudKitAccountSpaceManager.h"
 #include "ui/cards/ItemInterationController+ExportAsPDF.h"
+#include "ui/common/UIWindow+Utils.h"
 #include "ui/common/WarningAlert.h"
 
 namespace kestrin {
@@ -78,6 +80,8 @@ void AppStartup::startKestrinComponents() {
     ItemThumbnailBridge::install();
     // The CloudKit warnings are shown as alerts on the top screen.
     CloudKitAccountSpaceManager::setWarningPresenter(&WarningAlert::showOnTopController);
+    AAPLCloudManager::setAlertPresenter(
+        [](const std::string& title, const std::string& message) { Utils::showAlert(title, message); });
     // Items rate their main passwords with the password tools' strength levels.
     PasswordCheckerStrength::install();
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(

@@ -7,6 +7,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Clock.h"
+#include "platform/net/Reachability.h"
 #include "tests/platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/CABasicAnimation.h"
@@ -247,6 +248,18 @@ TEST_F(TerminalPresenterTest, PasteboardChecksItsTextWithoutPrintingIt) {
     EXPECT_EQ(error, "the pasteboard holds another text");
     EXPECT_EQ(error.find("s3cret"), std::string::npos);
     UIPasteboard::resetGeneralPasteboard();
+}
+
+TEST_F(TerminalPresenterTest, NetworkSwitchesTheDevicesReachability) {
+    showInWindow(std::make_shared<FormController>());
+    auto reachability = Reachability::reachabilityForInternetConnection();
+    EXPECT_TRUE(run("network off"));
+    EXPECT_EQ(reachability->currentReachabilityStatus(), NetworkStatus::NotReachable);
+    EXPECT_TRUE(run("network on"));
+    EXPECT_EQ(reachability->currentReachabilityStatus(), NetworkStatus::ReachableViaWiFi);
+    std::string error;
+    EXPECT_FALSE(run("network flaky", &error));
+    EXPECT_EQ(error, "network takes on or off");
 }
 
 TEST_F(TerminalPresenterTest, ScriptStopsAtTheFailingLineWithItsNumber) {

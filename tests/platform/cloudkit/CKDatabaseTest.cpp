@@ -1,0 +1,401 @@
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/cloudkit/CKContainer.h"
+#include "platform/cloudkit/CKDatabase.h"
+#include "platform/cloudkit/CKDatabaseStore.h"
+#include "platform/cloudkit/CKDeviceIdentity.h"
+#include "platform/cloudkit/CKError.h"
+#include "platform/cloudkit/CKPushInbox.h"
+#include "platform/cloudkit/CKPushPayload.h"
+#include "platform/cloudkit/CKPushReceiver.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/net/Reachability.h"
+#include "tests/support/MainQueueFixture.h"
+#include "tests/support/TestDevice.h"
+
+namespace platform::test {
+namespace {
+
+using kestrin::test::settleUntil;
+
+constexpr const char* kContainer = "iCloud.com.tarsell.kestrin.tests";
+const CKRecordZoneID kZone("testZone");
+
+// Waits, with the bound, for a block of the service.
+template <typename T>
+T await(const std::function<void(std::function<void(T)>)>& start) {
+    std::mutex mutex;
+    std::optional<T> result;
+    start([&](T value) {
+        std::lock_guard lock(mutex);
+        result = std::move(value);
+    });
+    const bool came = settleUntil([&] {
+        std::lock_guard lock(mutex);
+        return result.has_value();
+    });
+    EXPECT_TRUE(came);
+    std::lock_guard lock(mutex);
+    return result.value_or(T{});
+}
+
+using RecordResult = std::pair<std::shared_ptr<CKRecord>, std::optional<Error>>;
+
+class CKDatabaseTest : public kestrin::test::TestDevice {
+protected:
+    void SetUp() override {
+        TestDevice::SetUp();
+        kestrin::test::prepareMainQueue();
+        database_ = CKContainer::containerWithIdentifier(kContainer)->privateCloudDatabase();
+        ASSERT_FALSE(modifyZones({CKRecordZone(kZone)}, {}));
+    }
+    void TearDown() override {
+        Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
+        kestrin::test::cleanUpMainQueue();
+        TestDevice::TearDown();
+    }
+
+    std::optional<Error> modifyZones(std::vector<CKRecordZone> save, std::vector<CKRecordZoneID> remove) {
+        return await<std::optional<Error>>([&](auto done) {
+            database_->modifyRecordZones(save, remove, [done](auto, auto, std::optional<Error> error) { done(error); });
+        });
+    }
+    RecordResult save(std::shared_ptr<CKRecord> record) {
+        return await<RecordResult>([&](auto done) {
+            database_->saveRecord(record, [done](std::shared_ptr<CKRecord> saved, std::optional<Error> error) {
+                done({saved, error});
+            });
+        });
+    }
+    RecordResult fetchRecord(const CKRecordID& recordID) {
+        return await<RecordResult>([&](auto done) {
+            database_->fetchRecordWithID(recordID, [done](std::shared_ptr<CKRecord> record, std::optional<Error> error) {
+                done({record, error});
+            });
+        });
+    }
+    std::optional<Error> remove(const CKRecordID& recordID) {
+        return await<std::optional<Error>>([&](auto done) {
+            database_->deleteRecordWithID(recordID, [done](auto, std::optional<Error> error) { done(error); });
+        });
+    }
+    struct Changes {
+        std::vector<std::shared_ptr<CKRecord>> changed;
+        std::vector<CKRecordID> deleted;
+        std::optional<CKServerChangeToken> token;
+        bool moreComing = false;
+        std::optional<Error> error;
+    };
+    Changes changes(const std::optional<CKServerChangeToken>& token, CKDatabase::DesiredKeys keys = std::nullopt,
+                    const CKRecordZoneID& zone = kZone) {
+        return await<Changes>([&](auto done) {
+            auto collected = std::make_shared<Changes>();
+            CKDatabase::ZoneChangesBlocks blocks;
+            blocks.recordChanged = [collected](std::shared_ptr<CKRecord> record) { collected->changed.push_back(record); };
+            blocks.recordWithIDWasDeleted = [collected](CKRecordID recordID) { collected->deleted.push_back(recordID); };
+            blocks.completion = [collected, done](std::optional<CKServerChangeToken> token, bool more,
+                                                  std::optional<Error> error) {
+                collected->token = std::move(token);
+                collected->moreComing = more;
+                collected->error = std::move(error);
+                done(*collected);
+            };
+            database_->fetchRecordZoneChanges(zone, token, keys, blocks);
+        });
+    }
+    static std::shared_ptr<CKRecord> newRecord(const std::string& type = "ITEM") {
+        return std::make_shared<CKRecord>(type, CKRecordID(CKRecordID::makeRecordName(), kZone));
+    }
+    std::filesystem::path writeFile(const std::string& name, const std::string& content) {
+        const auto path = root() / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    std::shared_ptr<CKDatabase> database_;
+};
+
+TEST_F(CKDatabaseTest, ARecordComesBackWithItsTypedFieldsItsAssetAsAFileOfItsOwnAndItsServerFields) {
+    auto record = newRecord();
+    const Date date = Date::fromTimeIntervalSince1970(1700000000.25);
+    record->setObjectForKey("text", CKRecordValue("héllo"));
+    record->setObjectForKey("number", CKRecordValue(int64_t{-7}));
+    record->setObjectForKey("real", CKRecordValue(2.25));
+    record->setObjectForKey("date", CKRecordValue(date));
+    record->setObjectForKey("bytes", CKRecordValue(Bytes{0, 1, 255}));
+    record->setObjectForKey("icon", CKRecordValue(CKAsset(writeFile("icon.png", "picture bytes"))));
+    record->setObjectForKey("parent", CKRecordValue(CKReference(CKRecordID("PARENT", kZone), CKReference::Action::DeleteSelf)));
+    auto [saved, error] = save(record);
+    ASSERT_TRUE(saved) << error->localizedDescription();
+    ASSERT_TRUE(saved->recordChangeTag());
+
+    auto [fetched, fetchError] = fetchRecord(record->recordID());
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->recordType(), "ITEM");
+    EXPECT_EQ(fetched->recordChangeTag(), saved->recordChangeTag());
+    for (const char* key : {"text", "number", "real", "date", "bytes", "parent"}) {
+        EXPECT_EQ(*fetched->objectForKey(key), *record->objectForKey(key)) << key;
+    }
+    const auto* asset = fetched->objectForKey("icon")->asset();
+    ASSERT_TRUE(asset);
+    EXPECT_NE(asset->fileURL(), record->objectForKey("icon")->asset()->fileURL());
+    EXPECT_EQ(NSFileManager::contentsAtPath(asset->fileURL()), toBytes("picture bytes"));
+    struct stat info {};
+    ASSERT_EQ(::stat(asset->fileURL().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(CKDatabaseTest, ChangesComeOldestFirstWithDeletionsAndDesiredKeysAndAnUnchangedZoneGivesTheSameToken) {
+    auto kept = newRecord();
+    kept->setObjectForKey("name", CKRecordValue("kept"));
+    kept->setObjectForKey("secret", CKRecordValue("hidden"));
+    auto gone = newRecord();
+    ASSERT_TRUE(save(kept).first);
+    ASSERT_TRUE(save(gone).first);
+    const auto start = changes(std::nullopt);
+    ASSERT_EQ(start.changed.size(), 2u);
+    ASSERT_FALSE(remove(gone->recordID()));
+
+    const auto later = changes(start.token, std::set<std::string>{"recordChangeTag", "name"});
+    EXPECT_TRUE(later.changed.empty());
+    ASSERT_EQ(later.deleted.size(), 1u);
+    EXPECT_EQ(later.deleted.front(), gone->recordID());
+
+    const auto fromStart = changes(std::nullopt, std::set<std::string>{"name"});
+    ASSERT_EQ(fromStart.changed.size(), 1u);  // a fetch from the beginning has no deletions to tell
+    EXPECT_TRUE(fromStart.changed.front()->objectForKey("name"));
+    EXPECT_FALSE(fromStart.changed.front()->objectForKey("secret"));
+    EXPECT_TRUE(fromStart.changed.front()->recordChangeTag());
+
+    const auto unchanged = changes(later.token);
+    EXPECT_TRUE(unchanged.changed.empty() && unchanged.deleted.empty());
+    EXPECT_EQ(unchanged.token, later.token);
+}
+
+TEST_F(CKDatabaseTest, AFetchOfManyChangesComesInPages) {
+    const size_t total = CKDatabase::kChangesPerPage + 3;
+    for (size_t i = 0; i < total; ++i) ASSERT_TRUE(save(newRecord()).first);
+    const auto first = changes(std::nullopt);
+    EXPECT_EQ(first.changed.size(), CKDatabase::kChangesPerPage);
+    EXPECT_TRUE(first.moreComing);
+    const auto second = changes(first.token);
+    EXPECT_EQ(second.changed.size(), 3u);
+    EXPECT_FALSE(second.moreComing);
+}
+
+TEST_F(CKDatabaseTest, FailuresCarryThePlatformCodes) {
+    const CKRecordZoneID missingZone("missing");
+    struct Case {
+        const char* name;
+        std::function<std::optional<Error>()> run;
+        long code;
+    };
+    const std::vector<Case> cases = {
+        {"unknown record", [&] { return fetchRecord(CKRecordID("NOPE", kZone)).second; }, CKErrorUnknownItem},
+        {"delete of an unknown record", [&] { return remove(CKRecordID("NOPE", kZone)); }, CKErrorUnknownItem},
+        {"save into a missing zone",
+         [&] { return save(std::make_shared<CKRecord>("ITEM", CKRecordID("R", missingZone))).second; },
+         CKErrorZoneNotFound},
+        {"changes of a missing zone", [&] { return changes(std::nullopt, std::nullopt, missingZone).error; },
+         CKErrorZoneNotFound},
+        {"a token that is no token", [&] { return changes(CKServerChangeToken(toBytes("garbage"))).error; },
+         CKErrorChangeTokenExpired},
+        {"a token of an earlier life of the zone",
+         [&] {
+             const auto token = changes(std::nullopt).token;
+             modifyZones({}, {kZone});
+             modifyZones({CKRecordZone(kZone)}, {});
+             return changes(token).error;
+         },
+         CKErrorChangeTokenExpired},
+        {"a token older than the kept log",
+         [&] {
+             save(newRecord());
+             const auto token = changes(std::nullopt).token;
+             database_->expireChangeTokens(kZone);
+             return changes(token).error;
+         },
+         CKErrorChangeTokenExpired},
+        {"an asset over the size limit",
+         [&] {
+             database_->setAccountLimits(std::nullopt, 4);
+             auto record = newRecord();
+             record->setObjectForKey("file", CKRecordValue(CKAsset(writeFile("big", "12345"))));
+             const auto error = save(record).second;
+             database_->setAccountLimits(std::nullopt, CKDatabaseStore::kDefaultAssetLimitBytes);
+             return error;
+         },
+         CKErrorLimitExceeded},
+        {"the account's quota",
+         [&] {
+             database_->setAccountLimits(16, std::nullopt);
+             return save(newRecord()).second;
+         },
+         CKErrorQuotaExceeded},
+        {"the network switch off",
+         [&] {
+             Reachability::setDeviceStatus(NetworkStatus::NotReachable);
+             const auto error = changes(std::nullopt).error;
+             Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi);
+             return error;
+         },
+         CKErrorNetworkFailure},
+        {"signed out",
+         [&] {
+             DeviceProfile profile = DeviceProfile::current();
+             profile.iCloudAccountAvailable = false;
+             DeviceProfile::setCurrent(profile);
+             const auto error = fetchRecord(CKRecordID("R", kZone)).second;
+             profile.iCloudAccountAvailable = true;
+             DeviceProfile::setCurrent(profile);
+             return error;
+         },
+         CKErrorNotAuthenticated},
+        {"an injected code",
+         [&] {
+             CKDatabase::injectErrorForNextOperation(CKErrorNetworkUnavailable);
+             return save(newRecord()).second;
+         },
+         CKErrorNetworkUnavailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = c.run();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, CKErrorDomain);
+        EXPECT_EQ(error->code, c.code);
+    }
+}
+
+TEST_F(CKDatabaseTest, AStaleChangeTagIsRefusedWithTheServerRecordAndLeavesItUnchanged) {
+    auto record = newRecord();
+    record->setObjectForKey("value", CKRecordValue("first"));
+    auto [saved, error] = save(record);
+    ASSERT_TRUE(saved);
+    auto newer = std::make_shared<CKRecord>(*saved);
+    newer->setObjectForKey("value", CKRecordValue("second"));
+    ASSERT_TRUE(save(newer).first);
+
+    // The first copy's tag is stale now; so is a new record of the same name.
+    auto sameName = std::make_shared<CKRecord>("ITEM", record->recordID());
+    for (const auto& stale : {std::make_shared<CKRecord>(*saved), sameName}) {
+        stale->setObjectForKey("value", CKRecordValue("lost"));
+        auto [refused, staleError] = save(stale);
+        EXPECT_FALSE(refused);
+        ASSERT_TRUE(CKError::is(staleError, CKErrorServerRecordChanged));
+        const auto server = CKError::serverRecord(*staleError);
+        ASSERT_TRUE(server);
+        EXPECT_EQ(*server->objectForKey("value"), CKRecordValue("second"));
+    }
+    EXPECT_EQ(*fetchRecord(record->recordID()).first->objectForKey("value"), CKRecordValue("second"));
+}
+
+TEST_F(CKDatabaseTest, AQueryByFieldFindsMatchesInChangeOrderOverEveryTypeOrOne) {
+    std::vector<std::shared_ptr<CKRecord>> saved;
+    for (const auto& [type, identifier] : std::vector<std::pair<std::string, std::string>>{
+             {"ITEM", "A"}, {"CATEGORY", "A"}, {"ITEM", "B"}}) {
+        auto record = newRecord(type);
+        record->setObjectForKey("ident", CKRecordValue(identifier));
+        saved.push_back(save(record).first);
+    }
+    auto query = [&](CKQuery q) {
+        auto found = std::make_shared<std::vector<CKRecordID>>();
+        const auto error = await<std::optional<Error>>([&](auto done) {
+            database_->performQuery(q, kZone, std::nullopt,
+                                    [found](std::shared_ptr<CKRecord> record) { found->push_back(record->recordID()); },
+                                    done);
+        });
+        EXPECT_FALSE(error);
+        return *found;
+    };
+    EXPECT_EQ(query(CKQuery("", CKQuery::FieldEquals{"ident", "A"})),
+              (std::vector<CKRecordID>{saved[0]->recordID(), saved[1]->recordID()}));
+    EXPECT_EQ(query(CKQuery("ITEM", CKQuery::FieldEquals{"ident", "A"})), std::vector<CKRecordID>{saved[0]->recordID()});
+    EXPECT_EQ(query(CKQuery("ITEM")), (std::vector<CKRecordID>{saved[0]->recordID(), saved[2]->recordID()}));
+    // A change moves a record to the end.
+    saved[0]->setObjectForKey("other", CKRecordValue(1));
+    ASSERT_TRUE(save(saved[0]).first);
+    EXPECT_EQ(query(CKQuery("", CKQuery::FieldEquals{"ident", "A"})),
+              (std::vector<CKRecordID>{saved[1]->recordID(), saved[0]->recordID()}));
+}
+
+TEST_F(CKDatabaseTest, PushesGoToTheOtherSubscribedDevicesAndWaitForThoseNotRunning) {
+    const auto deviceA = DeviceFolder::home();
+    const auto deviceB = root() / "deviceB";
+    auto subscribe = [&] {
+        return await<std::optional<Error>>([&](auto done) {
+            database_->saveSubscription(CKSubscription(kZone, "SUB"), [done](auto, std::optional<Error> error) { done(error); });
+        });
+    };
+    ASSERT_FALSE(subscribe());
+    DeviceFolder::setHome(deviceB);
+    ASSERT_FALSE(subscribe());
+    ASSERT_TRUE(save(newRecord()).first);  // B writes while A is not running
+
+    DeviceFolder::setHome(deviceA);
+    std::vector<Value> received;
+    auto receiver = CKPushReceiver::start(kContainer, [&](const Value& payload) { received.push_back(payload); });
+    ASSERT_TRUE(receiver);
+    ASSERT_EQ(received.size(), 1u);  // waiting since before the start
+    EXPECT_EQ(received.front()["ck"]["sid"], Value("SUB"));
+    EXPECT_EQ(received.front()["ck"]["fet"]["zid"], Value(kZone.zoneName()));
+
+    // A's own writes reach B only.
+    ASSERT_TRUE(save(newRecord()).first);
+    const auto inboxB = CKPushInbox::folderOf(*CKContainer::folderFor(kContainer), [&] {
+        DeviceFolder::setHome(deviceB);
+        auto device = *CKDeviceIdentity::current();
+        DeviceFolder::setHome(deviceA);
+        return device;
+    }());
+    EXPECT_EQ(CKPushInbox(inboxB).take().size(), 1u);
+    EXPECT_EQ(received.size(), 1u);
+
+    // Then B writes while A runs: the watch hands it over.
+    DeviceFolder::setHome(deviceB);
+    ASSERT_TRUE(save(newRecord()).first);
+    DeviceFolder::setHome(deviceA);
+    EXPECT_TRUE(settleUntil([&] { return received.size() == 2; }));
+}
+
+TEST_F(CKDatabaseTest, ADamagedPushIsKeptAsideAndTheOthersStillCome) {
+    std::vector<Value> received;
+    auto receiver = CKPushReceiver::start(kContainer, [&](const Value& payload) { received.push_back(payload); });
+    ASSERT_TRUE(receiver);
+    const auto inbox = CKPushInbox::folderOf(*CKContainer::folderFor(kContainer), *CKDeviceIdentity::current());
+    ASSERT_TRUE(NSFileManager::writeAtomically(inbox / "00000000000000000001-a.push", toBytes("not a property list")));
+    ASSERT_TRUE(CKPushInbox::deliver(*CKContainer::folderFor(kContainer), *CKDeviceIdentity::current(),
+                                     CKPushPayload::make(CKSubscription(kZone, "SUB"))));
+    EXPECT_TRUE(settleUntil([&] { return received.size() == 1; }));
+    EXPECT_TRUE(NSFileManager::fileExistsAtPath(inbox / "Damaged" / "00000000000000000001-a.push"));
+}
+
+TEST(CKPushPayloadTest, OnlyPayloadsOfTheServiceShapeAreRead) {
+    const auto good = CKPushPayload::make(CKSubscription(CKRecordZoneID("z"), "S"));
+    EXPECT_TRUE(CKPushPayload::read(CKPushPayload::encode(good)));
+    Value noSubscription = good;
+    noSubscription.set("ck", Value(Value::Dictionary{}));
+    Value oddAlert = good;
+    oddAlert.set("aps", Value("text"));
+    const std::vector<std::pair<const char*, Bytes>> refused = {
+        {"no property list", toBytes("hello")},
+        {"an array", CKPushPayload::encode(Value(Value::Array{Value(1)}))},
+        {"no subscription", CKPushPayload::encode(noSubscription)},
+        {"an alert of another kind", CKPushPayload::encode(oddAlert)},
+        {"too large", Bytes(CKPushPayload::kMaxBytes + 1, 'x')},
+    };
+    for (const auto& [name, bytes] : refused) {
+        Error error;
+        EXPECT_FALSE(CKPushPayload::read(bytes, &error)) << name;
+        EXPECT_FALSE(error.domain.empty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace platform::test
