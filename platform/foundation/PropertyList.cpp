@@ -178,7 +178,12 @@ Value fromPlist(plist_t node, int depth, const PropertyList::ReadLimits& limits,
             int32_t sec = 0;
             int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return Value(Date::fromTimeIntervalSinceReferenceDate(sec + usec / 1e6));
+            // The library truncates the seconds toward zero and hands back
+            // the size of the fraction: before 2001 the fraction counts back.
+            // (Within the first second before 2001 the sign is lost: such a
+            // date reads as the same fraction after it.)
+            const double fraction = usec / 1e6;
+            return Value(Date::fromTimeIntervalSinceReferenceDate(sec < 0 ? sec - fraction : sec + fraction));
         }
         case PLIST_UINT:
         case PLIST_UID: {

@@ -61,6 +61,16 @@ TEST_P(PropertyListFormats, NullEntriesAreLeftOutAndANullRootIsAnEmptyDictionary
     EXPECT_TRUE(empty->dictionary()->empty());
 }
 
+// The binary form keeps fractions of a second, on both sides of its 2001 epoch.
+TEST(PropertyList, BinaryDatesWithAFractionComeBackToTheMicrosecond) {
+    for (const double since1970 : {1234.5, 978307198.25, 978307200.75, 1709647629.125, -86400.5}) {
+        const Value original(Date::fromTimeIntervalSince1970(since1970));
+        auto back = PropertyList::read(PropertyList::write(original, PropertyList::Format::Binary));
+        ASSERT_TRUE(back && back->date()) << since1970;
+        EXPECT_NEAR(back->date()->timeIntervalSince1970(), since1970, 1e-6) << since1970;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(XMLAndBinary, PropertyListFormats,
                          ::testing::Values(PropertyList::Format::XML, PropertyList::Format::Binary));
 
