@@ -4,9 +4,17 @@
 // rows (the same field bytes, the asset's bytes in the row) inserted one
 // transaction at a time into SQLite alone with the same durability settings
 // (write-ahead log, synchronous NORMAL), then read back with one select.
+// The service keeps each asset as a file named by its content's hash and
+// hands it back as a file of its own that the caller moves; the second floor
+// does that file work too (hash, write beside, rename in; a copy out per
+// fetched record) around the same SQLite rows, which then hold the hash.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -175,6 +183,118 @@ void BM_CloudRecords_SQLiteFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_CloudRecords_SQLiteFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Copies `from` into a new owner-only file `to`; answers the bytes copied, or
+// -1. Hashes the content on the way when a digest is given.
+int64_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, EVP_MD_CTX* digest) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return -1;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return -1;
+    }
+    std::array<char, 64 * 1024> block;
+    int64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got <= 0) {
+            if (got < 0) total = -1;
+            break;
+        }
+        if (digest) EVP_DigestUpdate(digest, block.data(), static_cast<size_t>(got));
+        if (::write(out, block.data(), static_cast<size_t>(got)) != got) {
+            total = -1;
+            break;
+        }
+        total += got;
+    }
+    ::close(in);
+    if (::close(out) != 0) total = -1;
+    return total;
+}
+
+std::string hexOf(const unsigned char* bytes, unsigned size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < size; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0xf];
+    }
+    return hex;
+}
+
+void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
+    std::unique_ptr<kestrin::bench::BenchDeviceFolder> device;
+    for (auto _ : state) {
+        state.PauseTiming();
+        device.reset();
+        device = std::make_unique<kestrin::bench::BenchDeviceFolder>("cloud-records-file-floor");
+        const auto assetFolder = device->root / "assets";
+        const auto storeFolder = device->root / "store";
+        const auto incoming = storeFolder / "incoming";
+        const auto checkedOut = device->root / "checked-out";
+        for (const auto& folder : {assetFolder, incoming, checkedOut}) std::filesystem::create_directories(folder);
+        std::vector<std::pair<std::shared_ptr<CKRecord>, Bytes>> rows;
+        for (int i = 0; i < kRecords; ++i) {
+            auto record = makeRecord(i, assetFolder);
+            rows.emplace_back(record, CKRecordCoder::encode(CKRecordCoder::encodeFields(*record, {})));
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open((device->root / "floor.sqlite").c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE records(zone TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
+                     "fields BLOB NOT NULL, asset TEXT NOT NULL, PRIMARY KEY(zone, name)) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO records(zone, name, type, fields, asset) VALUES(?, ?, ?, ?, ?)", -1, &insert,
+                           nullptr);
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        state.ResumeTiming();
+
+        for (int i = 0; i < kRecords; ++i) {
+            const auto& [record, fields] = rows[static_cast<size_t>(i)];
+            const auto temporary = incoming / std::to_string(i);
+            EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
+            if (copyFile(assetFolder / std::to_string(i), temporary, digest.get()) < 0) state.SkipWithError("a copy failed");
+            std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
+            unsigned hashSize = 0;
+            EVP_DigestFinal_ex(digest.get(), hash.data(), &hashSize);
+            const std::string name = hexOf(hash.data(), hashSize);
+            if (::rename(temporary.c_str(), (storeFolder / name).c_str()) != 0) state.SkipWithError("a rename failed");
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_text(insert, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, record->recordID().recordName().c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, "ITEM", -1, SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 4, fields.data(), static_cast<int>(fields.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, name.c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("an insert failed");
+            sqlite3_reset(insert);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name, type, fields, asset FROM records WHERE zone = ?", -1, &select, nullptr);
+        sqlite3_bind_text(select, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
+        int read = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+            if (copyFile(storeFolder / name, checkedOut / std::to_string(read), nullptr) != kAssetBytes) {
+                state.SkipWithError("a check-out failed");
+            }
+            ++read;
+        }
+        if (read != kRecords) state.SkipWithError("rows went missing");
+
+        state.PauseTiming();
+        sqlite3_finalize(select);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_CloudRecords_SQLiteAndAssetFilesFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -12,6 +12,9 @@ struct Folders {
     std::mutex mutex;
     std::filesystem::path home;
     std::filesystem::path cloud;
+    // The folders below are made once per home the process is given: every
+    // call otherwise checked four folders, several times per file operation.
+    bool homeEnsured = false;
 };
 
 Folders& folders() {
@@ -43,10 +46,13 @@ std::filesystem::path DeviceFolder::home() {
     auto& f = folders();
     std::lock_guard lock(f.mutex);
     if (f.home.empty()) f.home = fromEnvironment("KESTRIN_HOME", "device");
-    ensured(f.home / "Library" / "Preferences");
-    ensured(f.home / "Library" / "Caches");
-    ensured(f.home / "Documents");
-    ensured(f.home / "tmp");
+    if (!f.homeEnsured) {
+        ensured(f.home / "Library" / "Preferences");
+        ensured(f.home / "Library" / "Caches");
+        ensured(f.home / "Documents");
+        ensured(f.home / "tmp");
+        f.homeEnsured = true;
+    }
     return f.home;
 }
 
@@ -71,6 +77,7 @@ void DeviceFolder::setHome(const std::filesystem::path& home) {
     auto& f = folders();
     std::lock_guard lock(f.mutex);
     f.home = home;
+    f.homeEnsured = false;
 }
 
 void DeviceFolder::setCloud(const std::filesystem::path& cloud) {

@@ -195,9 +195,14 @@ bool WrongLoginItems::openWithDataKey(std::span<const uint8_t> dataKey) {
 
     items_.clear();
     const fs::path file = *dir / kFileName;
+    const bool listExisted = NSFileManager::fileExistsAtPath(file);
+    const auto stored = listExisted ? readRecordFileBytes(file, kMaxFileBytes) : std::nullopt;
+    const bool listWasSealed = stored && SealedBox::hasSealedForm(*stored);
+    bool listRead = false;
     if (auto bytes = readOpened(file, kListRole, kMaxFileBytes)) {
         if (auto parsed = WrongLoginRecordList::parse(*bytes)) {
             items_ = std::move(parsed->records);
+            listRead = true;
             if (parsed->skipped) DDLogWarn("{} break-in records of the wrong form were skipped", parsed->skipped);
         } else {
             keepAside(file, "record file");
@@ -206,6 +211,11 @@ bool WrongLoginItems::openWithDataKey(std::span<const uint8_t> dataKey) {
     std::vector<fs::path> joined;
     joinPendingRecords(*dir, joined);
     sealClearPhotos(*dir, *publicKey);
+    // The list is rewritten only when it changes: records joined, a list
+    // still in the clear to seal, or one kept aside to replace. An unlock
+    // otherwise writes nothing.
+    const bool unchanged = joined.empty() && (listRead ? listWasSealed : !listExisted);
+    if (unchanged) return true;
     // The list holds the joined records before their own files go: a record
     // is never in neither.
     if (!saveAsFile()) return true;

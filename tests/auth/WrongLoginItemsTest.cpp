@@ -198,6 +198,14 @@ TEST_F(WrongLoginItemsTest, NothingOfARecordIsReadableUntilTheVaultIsOpened) {
     expectNothingInTheClear("1470");
     ASSERT_TRUE(items->openWithDataKey(dataKey));
     EXPECT_EQ(items->count(), 2u);
+
+    // An unlock with nothing to join or seal leaves the sealed list as it was
+    // (sealing again would give other bytes).
+    items->close();
+    const auto sealedList = read(file());
+    ASSERT_TRUE(items->openWithDataKey(dataKey));
+    EXPECT_EQ(items->count(), 2u);
+    EXPECT_EQ(read(file()), sealedList);
 }
 
 TEST_F(WrongLoginItemsTest, RecordsWrittenInTheClearAreSealedAtTheFirstUnlock) {
