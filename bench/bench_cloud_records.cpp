@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchDeviceFolder.h"
@@ -124,6 +125,50 @@ void BM_CloudRecords_SaveThenFetchChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudRecords_SaveThenFetchChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The floors' table: the records' rows in SQLite alone, each inserted in a
+// transaction of its own; the asset column holds the asset's bytes or the name
+// of its file.
+struct FloorTable {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    std::vector<std::pair<std::shared_ptr<CKRecord>, Bytes>> rows;
+
+    FloorTable(const std::filesystem::path& root, const std::filesystem::path& assetFolder) {
+        for (int i = 0; i < kRecords; ++i) {
+            auto record = makeRecord(i, assetFolder);
+            rows.emplace_back(record, CKRecordCoder::encode(CKRecordCoder::encodeFields(*record, {})));
+        }
+        sqlite3_open((root / "floor.sqlite").c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE records(zone TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
+                     "fields BLOB NOT NULL, asset BLOB NOT NULL, PRIMARY KEY(zone, name)) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO records(zone, name, type, fields, asset) VALUES(?, ?, ?, ?, ?)", -1, &insert,
+                           nullptr);
+    }
+    ~FloorTable() {
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    FloorTable(const FloorTable&) = delete;
+    FloorTable& operator=(const FloorTable&) = delete;
+
+    bool insertRow(int index, std::string_view asset) {
+        const auto& [record, fields] = rows[static_cast<size_t>(index)];
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(insert, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, record->recordID().recordName().c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, "ITEM", -1, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 4, fields.data(), static_cast<int>(fields.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 5, asset.data(), static_cast<int>(asset.size()), SQLITE_STATIC);
+        const bool done = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return done;
+    }
+};
+
 void BM_CloudRecords_SQLiteFloor(benchmark::State& state) {
     std::unique_ptr<kestrin::bench::BenchDeviceFolder> device;
     for (auto _ : state) {
@@ -132,38 +177,15 @@ void BM_CloudRecords_SQLiteFloor(benchmark::State& state) {
         device = std::make_unique<kestrin::bench::BenchDeviceFolder>("cloud-records-floor");
         const auto assetFolder = device->root / "assets";
         std::filesystem::create_directories(assetFolder);
-        std::vector<std::pair<std::shared_ptr<CKRecord>, Bytes>> rows;
-        for (int i = 0; i < kRecords; ++i) {
-            auto record = makeRecord(i, assetFolder);
-            rows.emplace_back(record, CKRecordCoder::encode(CKRecordCoder::encodeFields(*record, {})));
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open((device->root / "floor.sqlite").c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE records(zone TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
-                     "fields BLOB NOT NULL, asset BLOB NOT NULL, PRIMARY KEY(zone, name)) WITHOUT ROWID;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO records(zone, name, type, fields, asset) VALUES(?, ?, ?, ?, ?)", -1, &insert,
-                           nullptr);
+        auto table = std::make_unique<FloorTable>(device->root, assetFolder);
         state.ResumeTiming();
 
         for (int i = 0; i < kRecords; ++i) {
-            const auto& [record, fields] = rows[static_cast<size_t>(i)];
-            const std::string asset = assetContent(i);
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_bind_text(insert, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 2, record->recordID().recordName().c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, "ITEM", -1, SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 4, fields.data(), static_cast<int>(fields.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 5, asset.data(), static_cast<int>(asset.size()), SQLITE_STATIC);
-            if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("an insert failed");
-            sqlite3_reset(insert);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (!table->insertRow(i, assetContent(i))) state.SkipWithError("an insert failed");
         }
         sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name, type, fields, asset FROM records WHERE zone = ?", -1, &select, nullptr);
+        sqlite3_prepare_v2(table->db, "SELECT name, type, fields, asset FROM records WHERE zone = ?", -1, &select,
+                           nullptr);
         sqlite3_bind_text(select, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
         size_t bytes = 0;
         int read = 0;
@@ -176,8 +198,7 @@ void BM_CloudRecords_SQLiteFloor(benchmark::State& state) {
 
         state.PauseTiming();
         sqlite3_finalize(select);
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
+        table.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -235,26 +256,11 @@ void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
         const auto incoming = storeFolder / "incoming";
         const auto checkedOut = device->root / "checked-out";
         for (const auto& folder : {assetFolder, incoming, checkedOut}) std::filesystem::create_directories(folder);
-        std::vector<std::pair<std::shared_ptr<CKRecord>, Bytes>> rows;
-        for (int i = 0; i < kRecords; ++i) {
-            auto record = makeRecord(i, assetFolder);
-            rows.emplace_back(record, CKRecordCoder::encode(CKRecordCoder::encodeFields(*record, {})));
-        }
-        sqlite3* db = nullptr;
-        sqlite3_open((device->root / "floor.sqlite").c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE records(zone TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, "
-                     "fields BLOB NOT NULL, asset TEXT NOT NULL, PRIMARY KEY(zone, name)) WITHOUT ROWID;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO records(zone, name, type, fields, asset) VALUES(?, ?, ?, ?, ?)", -1, &insert,
-                           nullptr);
+        auto table = std::make_unique<FloorTable>(device->root, assetFolder);
         std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
         state.ResumeTiming();
 
         for (int i = 0; i < kRecords; ++i) {
-            const auto& [record, fields] = rows[static_cast<size_t>(i)];
             const auto temporary = incoming / std::to_string(i);
             EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
             if (copyFile(assetFolder / std::to_string(i), temporary, digest.get()) < 0) state.SkipWithError("a copy failed");
@@ -263,22 +269,16 @@ void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
             EVP_DigestFinal_ex(digest.get(), hash.data(), &hashSize);
             const std::string name = hexOf(hash.data(), hashSize);
             if (::rename(temporary.c_str(), (storeFolder / name).c_str()) != 0) state.SkipWithError("a rename failed");
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_bind_text(insert, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 2, record->recordID().recordName().c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, "ITEM", -1, SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 4, fields.data(), static_cast<int>(fields.size()), SQLITE_STATIC);
-            sqlite3_bind_text(insert, 5, name.c_str(), -1, SQLITE_STATIC);
-            if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("an insert failed");
-            sqlite3_reset(insert);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (!table->insertRow(i, name)) state.SkipWithError("an insert failed");
         }
         sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name, type, fields, asset FROM records WHERE zone = ?", -1, &select, nullptr);
+        sqlite3_prepare_v2(table->db, "SELECT name, type, fields, asset FROM records WHERE zone = ?", -1, &select,
+                           nullptr);
         sqlite3_bind_text(select, 1, kZone.zoneName().c_str(), -1, SQLITE_STATIC);
         int read = 0;
         while (sqlite3_step(select) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+            const std::string name(reinterpret_cast<const char*>(sqlite3_column_blob(select, 3)),
+                                   static_cast<size_t>(sqlite3_column_bytes(select, 3)));
             if (copyFile(storeFolder / name, checkedOut / std::to_string(read), nullptr) != kAssetBytes) {
                 state.SkipWithError("a check-out failed");
             }
@@ -288,8 +288,7 @@ void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
 
         state.PauseTiming();
         sqlite3_finalize(select);
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
+        table.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
