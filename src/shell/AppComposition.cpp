@@ -3,10 +3,13 @@
 #include <any>
 #include <vector>
 
+#include "crypto/MasterKeyManagement.h"
 #include "media/QuickLookActivityItems.h"
 #include "shell/ActivityTrackerLock.h"
 #include "shell/AwaitingServices.h"
 #include "shell/ExtensionHandOver.h"
+#include "shell/ExternalPasscodeDelegate.h"
+#include "shell/ExternalPasscodeScreen.h"
 #include "shell/HandedOverFiles.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/MainStoryboard.h"
@@ -18,6 +21,7 @@
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
+#include "sync/cloudkit/ContextKeysImport.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
@@ -35,6 +39,7 @@
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/pictures/PicturesScreens.h"
 #include "ui/settings/SettingsStoryboards.h"
+#include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
 namespace kestrin {
@@ -80,6 +85,14 @@ void wireNavigationRotation() {
     platform::UINavigationController::setRotationRules({MyApp::shouldAutorotate, MyApp::supportedInterfaceOrientations});
 }
 
+// The install screens ask for another device's passcode on the join screen,
+// which imports that device's keys under the open vault's master key.
+void registerJoinScreen() {
+    SynchronizedContextAuthenticationViewController::registerStoryboard(std::make_shared<ContextKeysImport>(
+        [] { return MasterKeyManagement::sharedInstance()->masterKey(); }));
+    ExternalPasscodeScreen::setFactory(&ExternalPasscodeDelegate::makeScreen);
+}
+
 }  // namespace
 
 AppComposition::AppComposition() = default;
@@ -100,6 +113,7 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
     BrowseStoryboards::registerStoryboards();
     SettingsStoryboards::registerStoryboards();
     BackupScreens::registerScreens();
+    registerJoinScreen();
     LaunchScreenCover::registerStoryboard();
     MainStoryboard::registerStoryboard(services);
     wireSharing();

@@ -15,8 +15,8 @@ class ContextObject;
 
 // The screen that asks for the passcode another device set up for a
 // synchronised store and imports that device's keys ("SynchronizedAuthentication"
-// of "LoginControllersStoryboard"). The synchronisation settings register how
-// it is made; until then none can be made and the install screens say so.
+// of "LoginControllersStoryboard"). The app's composition registers how it
+// is made; while none is registered none can be made and the install screens say so.
 // The screen never dismisses itself: the one that presented it does. Main thread.
 class ExternalPasscodeScreen {
 public:

@@ -270,6 +270,9 @@ void importContextKeysMatchingPassword(
     const std::function<void(bool, std::vector<std::shared_ptr<ContextKey>>)>& completion) {
     platform::assertMainQueue();
     auto factory = DataKeyFactory::sharedInstance();
+    // What memory held before: a failed save puts it back, so that no later
+    // save writes keys this import did not keep.
+    const DataKeyFactory::Keys before = factory->availableKeys();
     std::vector<std::shared_ptr<ContextKey>> matching;
     if (store)
         if (auto records = contextKeys(*store))
@@ -285,6 +288,7 @@ void importContextKeysMatchingPassword(
     platform::Error error;
     if (!factory->saveDataKeysWithMasterKey(vaultMasterKey, EncFileManagement::fileAppKeys(), &error)) {
         DDLogError("Error when saving the new user's datakeys.");
+        if (!matching.empty()) factory->setAvailableKeys(before);
         if (completion) completion(false, {});
         return;
     }

@@ -75,7 +75,8 @@ void updateKeyInContextWithKeyInfo(const std::shared_ptr<ContextObject>& store, 
 // them to the keys in memory (a device that has one keeps it) and saves the
 // keys in memory as the main key file under the vault master key. The
 // completion gets YES when at least one record matched and the file was
-// saved, with the matching records; NO and nothing when the save failed.
+// saved, with the matching records; NO and nothing when the save failed, the
+// keys in memory then being those held before.
 void importContextKeysMatchingPassword(
     const std::shared_ptr<ContextObject>& store, const std::string& password, const std::string& passwordType,
     std::span<const uint8_t> vaultMasterKey,

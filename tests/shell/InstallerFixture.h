@@ -13,6 +13,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "shell/ContextInstallerManager.h"
 #include "tests/shell/FakeShellServices.h"
+#include "tests/support/KeyRecordFile.h"
 #include "store/ContextKey.h"
 #include "store/ContextObject+Keys.h"
 #include "tests/store/AuthenticationFixture.h"
@@ -47,25 +48,6 @@ public:
     }
     std::shared_ptr<RemoteLog> log = std::make_shared<RemoteLog>();
 };
-
-// A device key record file as another device leaves it in a store.
-inline void writeRecordFile(const ContextObject& store, const std::string& device, const std::string& passcode,
-                            const std::string& description) {
-    const std::string salt = "salt-of-" + device;
-    SecureBytes master = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, 10000, passcode);
-    platform::Bytes encrypted = platform::toBytes("data-key-of-" + device + "-0123456789abcdef");
-    ASSERT_TRUE(Crypto::encryptWithBinaryKey(encrypted, master.span()));
-    platform::Value file;
-    file.set("device_UUID", platform::Value(device));
-    file.set("device_type", platform::Value("iPad"));
-    file.set("device_description", platform::Value(description));
-    file.set("enc_key", platform::Value(encrypted));
-    file.set("salt", platform::Value(platform::toBytes(salt)));
-    file.set("iter_cnt", platform::Value(10000LL));
-    std::filesystem::create_directories(store.dataKeyDirectory());
-    ASSERT_TRUE(platform::PropertyList::writeFile(file, store.dataKeyDirectory() / (device + ".plist"),
-                                                  platform::PropertyList::Format::XML));
-}
 
 // A fresh device with its local stores open, no passcode yet, and a
 // thumbnail drawing that reports 0, 0.5 and 1 (counted) and answers YES.

@@ -309,6 +309,24 @@ TEST_F(ContextKeyRecordsTest, ImportingWithAWrongPasscodeAddsNothingButSavesTheK
     EXPECT_EQ(saved->size(), 1u);  // the file holds the keys in memory
 }
 
+TEST_F(ContextKeyRecordsTest, AnImportWhoseKeyFileCannotBeSavedKeepsNoKeyInMemory) {
+    unlockWithKeys({{"DEV-B", kRecordKeyB}});
+    auto store = openStore("Keys");
+    ASSERT_TRUE(file_structure::writeDictToFile(store->dataKeyDirectory() / "DEV-A.plist",
+                                                recordFile("DEV-A", kRecordKeyA, "S", 10000)));
+    Keys::addMissingContextKeyFilesIntoDBWithCompletion(*store, nullptr);
+    // No vault master key: the passcode opens the record, the file cannot be written.
+    std::optional<bool> ok;
+    Keys::importContextKeysMatchingPassword(store, kPasscode, kPasswordType, {},
+                                            [&](bool success, auto records) {
+                                                ok = success;
+                                                EXPECT_TRUE(records.empty());
+                                            });
+    EXPECT_EQ(ok, false);
+    EXPECT_FALSE(DataKeyFactory::sharedInstance()->hasDataKeyForDevice("DEV-A"));
+    EXPECT_EQ(DataKeyFactory::sharedInstance()->getDataKeyForDevice("DEV-B")->toString(), kRecordKeyB);
+}
+
 TEST_F(ContextKeyRecordsTest, ImportingKeepsAKeyAlreadyInMemory) {
     unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");

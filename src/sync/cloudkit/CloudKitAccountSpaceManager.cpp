@@ -5,6 +5,7 @@
 
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "sync/cloudkit/SyncSingletons.h"
@@ -36,6 +37,12 @@ CloudKitAccountSpaceManager::WarningPresenter installedPresenter() {
 
 }  // namespace
 
+CloudKitAccountSpaceManager::CloudKitAccountSpaceManager(platform::NSNotificationCenter& center) : center_(center) {}
+
+platform::NSNotificationCenter& CloudKitAccountSpaceManager::defaultCenter() {
+    return platform::NSNotificationCenter::defaultCenter();
+}
+
 std::shared_ptr<CloudKitAccountSpaceManager> CloudKitAccountSpaceManager::sharedInstance() { return shared().get(); }
 
 void CloudKitAccountSpaceManager::resetSharedInstance() { shared().reset(); }
@@ -66,6 +73,43 @@ void CloudKitAccountSpaceManager::showItemTooBigAlert() {
         tooBigWarningShown_ = false;
         DDLogWarn("{}", kTooBigMessage);
     }
+}
+
+void CloudKitAccountSpaceManager::accountIsFull() {
+    platform::assertMainQueue();
+    sharedInstance()->storageIsFull();
+}
+
+void CloudKitAccountSpaceManager::accountHasNowFreeSpace() {
+    platform::assertMainQueue();
+    sharedInstance()->storageIsFree();
+}
+
+bool CloudKitAccountSpaceManager::isAccountFull() {
+    platform::assertMainQueue();
+    return sharedInstance()->accountIsFull_;
+}
+
+void CloudKitAccountSpaceManager::storageIsFull() {
+    const bool changed = !accountIsFull_;
+    accountIsFull_ = true;
+    if (!alertAlreadyDisplayed_) {
+        const auto presenter = installedPresenter();
+        // Remembered only once on screen: a warning nobody saw is shown by the next quota error.
+        alertAlreadyDisplayed_ = presenter && presenter(platform::NSLocalizedString(kNotEnoughStorageTitle),
+                                                        platform::NSLocalizedString(kNotEnoughStorageMessage),
+                                                        platform::NSLocalizedString(kOKTitle), {});
+        if (!alertAlreadyDisplayed_) DDLogWarn("{}", kNotEnoughStorageMessage);
+    }
+    if (changed) center_.postNotificationName(kAccountSpaceUpdateNotification);
+}
+
+void CloudKitAccountSpaceManager::storageIsFree() {
+    const bool wasFull = accountIsFull_;
+    accountIsFull_ = false;
+    alertAlreadyDisplayed_ = false;
+    // Posted after the change, so that a screen refreshing on it reads the free state.
+    if (wasFull) center_.postNotificationName(kAccountSpaceUpdateNotification);
 }
 
 }  // namespace kestrin

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "sync/cloudkit/SyncSingletons.h"
 #include "tests/ZMExtensions/ZMUITestCase.h"
+#include "tests/support/TestPaths.h"
 #include "ui/common/WarningAlert.h"
 
 namespace kestrin::test {
@@ -28,6 +34,15 @@ protected:
         CloudKitAccountSpaceManager::setWarningPresenter({});
         SyncSingletons::resetForTesting();
         ZMUITestCase::TearDown();
+    }
+    // Writes the key window as a PNG of the suite's picture folder.
+    static void picture(const std::string& name) {
+        const auto folder = screenshotsFolder() / "sync-cloudkit";
+        std::filesystem::create_directories(folder);
+        std::ostringstream out, err;
+        platform::TerminalPresenter presenter{out, err};
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / name).string(), &error)) << error;
     }
     static std::shared_ptr<platform::UIAlertController> shownAlert(const platform::UIViewController& root) {
         return std::dynamic_pointer_cast<platform::UIAlertController>(root.presentedViewController());
@@ -51,6 +66,7 @@ TEST_F(CloudKitAccountSpaceManagerTest, TheTooBigAlertIsShownOnceWhileOnScreen) 
     ASSERT_EQ(alert->actions().size(), 1u);
     EXPECT_EQ(alert->actions().front()->title(), "OK");
     EXPECT_EQ(alert->actions().front()->style(), platform::UIAlertActionStyle::Cancel);
+    picture("too-big-alert.png");
 
     // A second too-big item while the alert is up: nothing more.
     CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit();
@@ -120,6 +136,88 @@ TEST_F(CloudKitAccountSpaceManagerTest, TheWarningGoesThroughTheInstalledPresent
     CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit();
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_FALSE(manager->isTooBigWarningShown());
+}
+
+// The storage-full rule, event by event: a quota error ("full"), a successful
+// upload ("free"), a quota error while no screen can show the warning
+// ("full-unseen"). Each row gives the warnings shown, the state updates
+// posted and the state at the end.
+struct StorageCase {
+    const char* name;
+    std::vector<std::string> events;
+    int warnings;
+    int updates;
+    bool fullAtEnd;
+};
+
+class CloudKitStorageFullTest : public CloudKitAccountSpaceManagerTest,
+                                public ::testing::WithParamInterface<StorageCase> {};
+
+TEST_P(CloudKitStorageFullTest, WarnsOnceEachTimeTheStorageBecomesFull) {
+    const StorageCase& row = GetParam();
+    std::vector<std::string> shown;
+    bool screen = true;
+    CloudKitAccountSpaceManager::setWarningPresenter(
+        [&](const std::string& title, const std::string& message, const std::string& button, std::function<void()>) {
+            if (!screen) return false;
+            shown.push_back(title + "|" + message + "|" + button);
+            return true;
+        });
+    int updates = 0;
+    bool fullWhenPosted = false;
+    auto token = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        CloudKitAccountSpaceManager::kAccountSpaceUpdateNotification, nullptr, [&](const platform::NSNotification&) {
+            ++updates;
+            fullWhenPosted = CloudKitAccountSpaceManager::isAccountFull();
+        });
+    for (const auto& event : row.events) {
+        screen = event != "full-unseen";
+        if (event == "free") {
+            CloudKitAccountSpaceManager::accountHasNowFreeSpace();
+            EXPECT_FALSE(fullWhenPosted) << "a screen refreshing on the update reads the free state";
+        } else {
+            CloudKitAccountSpaceManager::accountIsFull();
+        }
+    }
+    EXPECT_EQ(static_cast<int>(shown.size()), row.warnings);
+    EXPECT_EQ(updates, row.updates);
+    EXPECT_EQ(CloudKitAccountSpaceManager::isAccountFull(), row.fullAtEnd);
+    for (const auto& warning : shown)
+        EXPECT_EQ(warning, std::string("Not Enough Storage|") + CloudKitAccountSpaceManager::kNotEnoughStorageMessage + "|OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, CloudKitStorageFullTest,
+    ::testing::Values(StorageCase{"NothingHappened", {}, 0, 0, false},
+                      StorageCase{"FreeWhenNotFullPostsNothing", {"free", "free"}, 0, 0, false},
+                      StorageCase{"TwoQuotaErrorsInARow", {"full", "full"}, 1, 1, true},
+                      StorageCase{"FreeAgainThenFullWarnsAgain", {"full", "full", "free", "full"}, 2, 3, true},
+                      StorageCase{"FullThenFreeTwice", {"full", "free", "free"}, 1, 2, false},
+                      StorageCase{"AnUnseenWarningIsShownByTheNextError", {"full-unseen", "full", "full"}, 1, 1, true},
+                      StorageCase{"UnseenThenFreeShowsNothing", {"full-unseen", "free"}, 0, 2, false}),
+    [](const ::testing::TestParamInfo<StorageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CloudKitAccountSpaceManagerTest, TheStorageWarningIsAnAlertWithOneOK) {
+    auto root = std::make_shared<platform::UIViewController>();
+    auto window = showInWindow(root);
+    CloudKitAccountSpaceManager::accountIsFull();
+    settle();
+    auto alert = shownAlert(*root);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Not Enough Storage");
+    EXPECT_EQ(alert->message(),
+              "This device cannot be synchronized anymore because there is not enough iCloud storage available.\n"
+              "You can manage your storage in your device's settings.");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions().front()->title(), "OK");
+    EXPECT_TRUE(CloudKitAccountSpaceManager::sharedInstance()->alertAlreadyDisplayed());
+    picture("storage-full-alert.png");
+    // Closing it does not warn again while the storage stays full.
+    alert->actionTapped(alert->actions().front());
+    settle();
+    CloudKitAccountSpaceManager::accountIsFull();
+    settle();
+    EXPECT_FALSE(root->presentedViewController());
 }
 
 TEST_F(CloudKitAccountSpaceManagerTest, TheSharedInstanceIsMadeOnceAcrossThreads) {
