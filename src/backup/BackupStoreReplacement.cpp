@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "backup/IncompleteRestoredItems.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Error.h"
@@ -81,6 +82,12 @@ void BackupStoreReplacement::replaceDefaultStoreWith(const std::shared_ptr<Conte
     std::error_code ec;
     if (!fs::is_directory(restoredFolder, ec)) {
         showFailure("the restored store has no folder");
+        return finish(false, current);
+    }
+    // A database that came whole from the backup may hold items whose
+    // documents the folders lack: they are left out before it takes the place.
+    if (!IncompleteRestoredItems::removeFromStore(*restored)) {
+        showFailure("the restored store could not be checked");
         return finish(false, current);
     }
     const fs::path aside = defaultFolder.string() + SetAsideStoreRecovery::kSetAsideMark + CryptoHelper::getUUID();

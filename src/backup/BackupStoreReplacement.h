@@ -9,11 +9,13 @@ namespace kestrin {
 class ContextObject;
 
 // Puts a restored store in the place of the default store without ever
-// losing either: the default store's folder is moved aside, the restored
-// folder moved into its place, the default store reopened and checked, and
-// only then is the folder set aside deleted. On any failure the folders go
-// back where they were, the default store is reopened on its own data and
-// the failure is shown as the critical error "import replaceMode". Main thread.
+// losing either: the restored store's items that name a document or icon
+// missing from their folders are left out (IncompleteRestoredItems), the
+// default store's folder is moved aside, the restored folder moved into its
+// place, the default store reopened and checked, and only then is the folder
+// set aside deleted. On any failure the folders go back where they were, the
+// default store is reopened on its own data and the failure is shown as the
+// critical error "import replaceMode". Main thread.
 class BackupStoreReplacement {
 public:
     static constexpr const char* kCriticalContext = "import replaceMode";

@@ -25,8 +25,7 @@ void CustomWebView::drawRect(const platform::CGRect&) {
     constexpr double kMargin = PageLayoutCache::kMargin;
     layout.drawInRect(*context,
                       platform::CGRectMake(kMargin, kMargin, PageLayoutCache::textWidth(area.size.width),
-                                           area.size.height - 2 * kMargin),
-                      false);
+                                           area.size.height - 2 * kMargin));
 }
 
 }  // namespace kestrin

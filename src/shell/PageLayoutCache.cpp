@@ -8,8 +8,7 @@ namespace kestrin {
 
 double PageLayoutCache::textWidth(double viewWidth) { return std::max(0.0, viewWidth - 2 * kMargin); }
 
-const platform::TextLayout& PageLayoutCache::layoutFor(std::uint64_t version, const std::string& html,
-                                                       double viewWidth) {
+const PageBlockLayout& PageLayoutCache::layoutFor(std::uint64_t version, const std::string& html, double viewWidth) {
     const double width = textWidth(viewWidth);
     if (layout_ && version_ == version && width_ == width) return *layout_;
     const HTMLPageText::Page page = HTMLPageText::pageOf(html);
@@ -17,7 +16,7 @@ const platform::TextLayout& PageLayoutCache::layoutFor(std::uint64_t version, co
     options.width = width;
     options.alignment = page.alignment;
     options.font = platform::UIFont::systemFontOfSize(HTMLPageText::kBodySize);
-    layout_ = std::make_unique<platform::TextLayout>(page.text, options);
+    layout_ = std::make_unique<PageBlockLayout>(page.text, options);
     version_ = version;
     width_ = width;
     ++layoutCount_;

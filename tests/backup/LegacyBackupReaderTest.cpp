@@ -3,109 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "backup/BackupKeyMerge.h"
-#include "crypto/DataKeyManagement.h"
 #include "platform/coredata/SQLiteConnection.h"
 #include "store/ContextObject.h"
-#include "tests/backup/BackupFixture.h"
+#include "tests/backup/LegacyBackupFixture.h"
 
 namespace kestrin::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Backups of earlier versions, made here from their layouts: the local
-// store's folder (or its database with its files flattened), and "keys", the
-// key file in its older form under the text digest of the backup password.
-class LegacyBackupReaderTest : public BackupTest {
-protected:
-    static constexpr const char* kLegacyPassword = "old backup password";
-
-    enum class KeyForm { OlderTextKey, CurrentBytes, BuiltInLegacyKey };
-
-    // The keys of the vault that wrote the backup: this device's and a third one.
-    static std::map<std::string, std::string> legacyKeys() {
-        return {{CryptoHelper::getDeviceID(), kThisKey}, {"LEGACY-DEVICE", "legacylegacylegacylegacylegacy00"}};
-    }
-
-    static void writeOlderKeyFile(const fs::path& path, KeyForm form, const std::string& password = kLegacyPassword) {
-        DataKeyFactory::KeyMap keys;
-        for (const auto& [device, key] : legacyKeys()) keys.emplace(device, SecureBytes::fromString(key));
-        const std::string digest = CryptoHelper::sharedInstance()->sha256(password);
-        platform::Error error;
-        bool saved = false;
-        switch (form) {
-            case KeyForm::OlderTextKey:
-                saved = DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(keys, digest, path, &error);
-                break;
-            case KeyForm::CurrentBytes:
-                saved = DataKeyFactory::sharedInstance()->saveDataKeys(
-                    keys, SecureBytes::fromString(digest).span(), path, &error);
-                break;
-            case KeyForm::BuiltInLegacyKey:
-                saved = DataKeyManagement::DEPRECATED_sharedInstance()->DEPRECATED_saveDataKeys(
-                    keys, CryptoSettings::legacyBackupKey(), path, &error);
-                break;
-        }
-        ASSERT_TRUE(saved) << error.localizedDescription();
-    }
-
-    static void zipFolder(const fs::path& folder, const fs::path& archive, const std::string& password) {
-        ASSERT_TRUE(runCommand("cd " + shellQuoted(folder) + " && zip -qr -P " + shellQuoted(password) + " " +
-                               shellQuoted(archive) + " ."));
-    }
-
-    // A universal backup of the local store; its database under
-    // "icloudDB.nosync" for a store that lived in iCloud.
-    fs::path universalBackup(bool fromICloud, KeyForm form = KeyForm::OlderTextKey) {
-        const fs::path staging = root() / "vqbu-staging";
-        fs::remove_all(staging);
-        const fs::path structure = staging / ImportExportUtil::kFileStructureFolder;
-        fs::create_directories(staging);
-        fs::copy(local()->directoryPath(), structure, fs::copy_options::recursive);
-        if (fromICloud) {
-            fs::create_directories(structure / LegacyBackupReader::kICloudDatabaseFolder);
-            fs::rename(structure / ContextObject::kDataBaseFileName,
-                       structure / LegacyBackupReader::kICloudDatabaseFolder / ContextObject::kDataBaseFileName);
-        }
-        writeOlderKeyFile(staging / "keys", form);
-        const fs::path archive = root() / (fromICloud ? "icloud.vqbu" : "local.vqbu");
-        fs::remove(archive);
-        zipFolder(staging, archive, kLegacyPassword);
-        return archive;
-    }
-
-    // A database backup of the local store, with flattened files `extra`
-    // (name -> content) beside the database and "keys".
-    fs::path databaseBackup(const std::map<std::string, std::string>& extra, const std::string& database = {}) {
-        const fs::path staging = root() / "vqbk-staging";
-        fs::remove_all(staging);
-        fs::create_directories(staging);
-        if (database.empty())
-            fs::copy_file(local()->directoryPath() / ContextObject::kDataBaseFileName,
-                          staging / ContextObject::kDataBaseFileName);
-        else
-            writeTextFile(staging / ContextObject::kDataBaseFileName, database);
-        writeOlderKeyFile(staging / "keys", KeyForm::OlderTextKey);
-        for (const auto& [name, content] : extra) writeTextFile(staging / name, content);
-        const fs::path archive = root() / "database.vqbk";
-        fs::remove(archive);
-        zipFolder(staging, archive, kLegacyPassword);
-        return archive;
-    }
-
-    static fs::path importFolder() {
-        return *ImportExportUtil::crossPlateformDirRestore() / ContextManagement::kImportBackupContextName;
-    }
-
-    static Outcome restoreLegacy(const fs::path& archive, const std::string& password,
-                                 std::function<bool()> cancel = [] { return false; }) {
-        return restore(archive, password, nullptr, std::move(cancel));
-    }
-
-    static std::shared_ptr<ContextObject> restoredStore() {
-        return ContextManagement::sharedInstance()->availableFileContextImportBackup();
-    }
-};
+class LegacyBackupReaderTest : public LegacyBackupTest {};
 
 TEST_F(LegacyBackupReaderTest, AUniversalBackupRestoresItsStoreAndMergesItsKeys) {
     for (const bool fromICloud : {false, true}) {

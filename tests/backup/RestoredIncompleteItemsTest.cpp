@@ -7,7 +7,7 @@
 
 #include "backup/RestoredBackupImport.h"
 #include "store/ITEM.h"
-#include "tests/backup/BackupFixture.h"
+#include "tests/backup/LegacyBackupFixture.h"
 
 namespace kestrin::test {
 namespace {
@@ -16,9 +16,8 @@ namespace fs = std::filesystem;
 
 // Backups written before the documents of an item were always in place can
 // hold an item whose form names a document that the archive lacks.
-class RestoredIncompleteItemsTest : public BackupTest {};
-
-TEST_F(RestoredIncompleteItemsTest, ARestoreAndItsAppendTakeInTheWholeItemsOnly) {
+class RestoredIncompleteItemsTest : public LegacyBackupTest {
+protected:
     // The fill's items of the default store, each naming one document.
     struct Case {
         const char* itemID;
@@ -32,24 +31,33 @@ TEST_F(RestoredIncompleteItemsTest, ARestoreAndItsAppendTakeInTheWholeItemsOnly)
         {"L0000003-0000-4000-8000-000000000000", kCatB, true, false},
     };
     const platform::Bytes document = platform::toBytes("the sealed document's bytes");
-    auto registry = ContextManagement::sharedInstance();
-    for (const auto& c : cases) {
-        auto item = registry->itemInContextWithItemID(*local(), c.itemID);
-        ASSERT_TRUE(item) << c.itemID;
-        if (c.icon)
-            item->setHAS_CUSTOM_BACKGROUND(true);
-        else
-            item->setENC_FILE_NAME(platform::toBytes("sealed name"));
-        save(*local());
-        writeForm(*local(), File_Representation::toDictionary(*item),
-                  *file_structure::URLForItem(c.itemID, c.category, FileTypeItemInfo, *local()));
-        const auto url =
-            *file_structure::URLForItem(c.itemID, c.category, c.icon ? FileTypeItemIcon : FileTypeFileDocument, *local());
-        if (c.present) {
-            ASSERT_TRUE(platform::NSFileManager::writeAtomically(url, document));
+
+    // Each item of the table names its document in its record and its form;
+    // only the present ones are in their folders.
+    void nameTheDocuments() {
+        auto registry = ContextManagement::sharedInstance();
+        for (const auto& c : cases) {
+            auto item = registry->itemInContextWithItemID(*local(), c.itemID);
+            ASSERT_TRUE(item) << c.itemID;
+            if (c.icon)
+                item->setHAS_CUSTOM_BACKGROUND(true);
+            else
+                item->setENC_FILE_NAME(platform::toBytes("sealed name"));
+            save(*local());
+            writeForm(*local(), File_Representation::toDictionary(*item),
+                      *file_structure::URLForItem(c.itemID, c.category, FileTypeItemInfo, *local()));
+            const auto url = *file_structure::URLForItem(c.itemID, c.category,
+                                                         c.icon ? FileTypeItemIcon : FileTypeFileDocument, *local());
+            if (c.present) {
+                ASSERT_TRUE(platform::NSFileManager::writeAtomically(url, document));
+            }
         }
     }
+};
 
+TEST_F(RestoredIncompleteItemsTest, ARestoreAndItsAppendTakeInTheWholeItemsOnly) {
+    ASSERT_NO_FATAL_FAILURE(nameTheDocuments());
+    auto registry = ContextManagement::sharedInstance();
     const auto written = backup(kBackupPassword);
     ASSERT_TRUE(written.ok);
     ASSERT_TRUE(restore(*written.text, kBackupPassword).ok) << "the rest of the backup is restored";
@@ -82,6 +90,29 @@ TEST_F(RestoredIncompleteItemsTest, ARestoreAndItsAppendTakeInTheWholeItemsOnly)
             ++documents;
         }
     EXPECT_EQ(documents, 1u);
+}
+
+TEST_F(RestoredIncompleteItemsTest, AReplaceFromABackupThatCarriesItsDatabaseTakesInTheWholeItemsOnly) {
+    ASSERT_NO_FATAL_FAILURE(nameTheDocuments());
+    auto registry = ContextManagement::sharedInstance();
+    // A backup of an earlier version: the default store's folder, its database included.
+    ASSERT_TRUE(restoreLegacy(universalBackup(false), kLegacyPassword).ok);
+    auto restored = restoredStore();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(itemsIn(*restored), cases.size()) << "the database came whole, the incomplete items with it";
+
+    std::optional<bool> replaced;
+    ImportExportUtil::importInReplaceModeFromBackupContextCompletion(
+        restored, [&](bool ok, std::shared_ptr<ContextObject>) { replaced = ok; });
+    ASSERT_TRUE(settleUntil([&] { return replaced.has_value(); }));
+    ASSERT_TRUE(*replaced);
+    for (const auto& c : cases)
+        EXPECT_EQ(registry->itemInContextWithItemID(*local(), c.itemID) != nullptr, c.present) << c.itemID;
+    EXPECT_EQ(itemsIn(*local()), 1u);
+    EXPECT_EQ(categoriesIn(*local()), 2u) << "the rest of the backup is in place";
+    const auto url = file_structure::URLForItem(cases[0].itemID, cases[0].category, FileTypeFileDocument, *local());
+    ASSERT_TRUE(url);
+    EXPECT_EQ(platform::NSFileManager::contentsAtPath(*url), document);
 }
 
 }  // namespace
