@@ -5,6 +5,7 @@
 
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "sync/cloudkit/SyncSingletons.h"
@@ -50,6 +51,30 @@ void CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit() {
     platform::assertMainQueue();
     sharedInstance()->showItemTooBigAlert();
 }
+
+void CloudKitAccountSpaceManager::accountIsFull() {
+    platform::assertMainQueue();
+    auto self = sharedInstance();
+    self->accountIsFull_ = true;
+    if (self->alertAlreadyDisplayed_) return;
+    self->alertAlreadyDisplayed_ = true;
+    const auto presenter = installedPresenter();
+    if (!presenter || !presenter(platform::NSLocalizedString(kFullTitle), platform::NSLocalizedString(kFullMessage),
+                                 platform::NSLocalizedString(kOKTitle), [] {}))
+        DDLogWarn("{}", kFullMessage);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kSpaceUpdateNotification);
+}
+
+void CloudKitAccountSpaceManager::accountHasNowFreeSpace() {
+    platform::assertMainQueue();
+    auto self = sharedInstance();
+    const bool wasFull = self->accountIsFull_;
+    self->accountIsFull_ = false;
+    self->alertAlreadyDisplayed_ = false;
+    if (wasFull) platform::NSNotificationCenter::defaultCenter().postNotificationName(kSpaceUpdateNotification);
+}
+
+bool CloudKitAccountSpaceManager::isAccountFull() { return sharedInstance()->accountIsFull_; }
 
 void CloudKitAccountSpaceManager::showItemTooBigAlert() {
     if (tooBigWarningShown_) return;

@@ -17,6 +17,11 @@ public:
         "One or more items that you have just created are too big to be synchronized with Cloud Kit.\n"
         "You can recognize them thanks to their red corner.";
     static constexpr const char* kOKTitle = "OK";
+    static constexpr const char* kFullTitle = "Not Enough Storage";
+    static constexpr const char* kFullMessage =
+        "This device cannot be synchronized anymore because there is not enough iCloud storage available.\n"
+        "You can manage your storage in your device's settings.";
+    static constexpr const char* kSpaceUpdateNotification = "cloudKitAccountSpaceUpdate";
 
     // Shows a warning: its title, its message and the title of the one button
     // that closes it, all localised; `closed` runs once the user closed it.
@@ -38,6 +43,14 @@ public:
     // while there is no presenter or no screen to show it on.
     static void itemCreatedIsTooBigForCloudKit();
 
+    // The account's storage is full: the full warning is shown once (and
+    // "cloudKitAccountSpaceUpdate" posted) until accountHasNowFreeSpace.
+    static void accountIsFull();
+    // An upload succeeded: the next full storage warns again; posts
+    // "cloudKitAccountSpaceUpdate" when the storage was full.
+    static void accountHasNowFreeSpace();
+    static bool isAccountFull();
+
     // Whether the too-big warning is on screen.
     bool isTooBigWarningShown() const { return tooBigWarningShown_; }
 
@@ -49,6 +62,8 @@ private:
     void showItemTooBigAlert();
 
     bool tooBigWarningShown_ = false;
+    bool accountIsFull_ = false;
+    bool alertAlreadyDisplayed_ = false;
 };
 
 }  // namespace kestrin
