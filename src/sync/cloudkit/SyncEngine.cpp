@@ -7,9 +7,11 @@
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject.h"
 #include "store/SyncRecordStatus.h"
+#include "sync/cloudkit/ActivityStatusManager.h"
 #include "sync/cloudkit/SyncErrorHandler.h"
 #include "sync/cloudkit/SyncFullPass.h"
 #include "sync/cloudkit/SyncOperationCounter.h"
@@ -19,6 +21,16 @@
 namespace kestrin {
 
 using platform::Error;
+
+SyncEngine::Services SyncEngine::appServices(std::string deviceID) {
+    Services services;
+    services.cloud = AAPLCloudManager::appServices();
+    services.deviceID = std::move(deviceID);
+    services.statusBar = ActivityStatusManager::sharedInstance();
+    services.probe = InternetProbe(InternetProbe::addressFromSettings(*platform::NSUserDefaults::standardUserDefaults()));
+    services.space = SyncSpaceReporter::forApp();
+    return services;
+}
 
 SyncEngine::SyncEngine(std::weak_ptr<ContextObject> store, std::filesystem::path tokenURL, Services services)
     : store_(std::move(store), services.deviceID),

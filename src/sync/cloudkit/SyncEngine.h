@@ -59,6 +59,10 @@ public:
         // synchronisation, once after the pass (may be empty).
         std::function<void(std::vector<std::string>)> redrawThumbnails;
     };
+    // The app's: its record service, the status-bar manager, the probe of the
+    // device's settings and the account-space warnings. No thumbnails are
+    // redrawn until the caller sets `redrawThumbnails`.
+    static Services appServices(std::string deviceID);
 
     // The engine of `store`, whose change token lives in `tokenURL`.
     SyncEngine(std::weak_ptr<ContextObject> store, std::filesystem::path tokenURL, Services services);

@@ -22,6 +22,8 @@ namespace {
 // Engine error codes of failures while a creation is owed.
 constexpr long kUpdateFailedWhileCreationOwed = 10;
 constexpr long kCreationFailedWhileCreationOwed = 20;
+// The object cannot be written into a record: sending it again would fail the same way.
+constexpr long kObjectNotWritable = 40;
 
 std::string identityOf(const std::shared_ptr<SyncManagedObject>& syncObject) {
     auto identity = syncObject ? syncObject->objectUniqueID() : std::nullopt;
@@ -45,8 +47,14 @@ SyncActionType SyncRecordUploader::actionTypeForSyncDirtyValue(int64_t dirty) {
     return SyncActionType::Update;
 }
 
+Error SyncRecordUploader::notWritable(const Error& writeError) {
+    return engineError(kObjectNotWritable, "The object cannot be written into a record: " +
+                                               writeError.localizedDescription());
+}
+
 void SyncRecordUploader::parkIfPermanent(const Status& status, const std::optional<Error>& error) const {
-    if (!status || !CloudKitErrorClassifier::isPermanentFailure(error)) return;
+    const bool unwritable = error && error->domain == kSyncEngineErrorDomain && error->code == kObjectNotWritable;
+    if (!status || !(unwritable || CloudKitErrorClassifier::isPermanentFailure(error))) return;
     DDLogWarn("Record state of {} parked: {}", status->ck_localID().value_or("<none>"), describe(error));
     status->setck_parkedError(describe(error));
     if (error->code == 27 && services_.space.itemTooBig) services_.space.itemTooBig();
@@ -147,9 +155,16 @@ void SyncRecordUploader::createRecordFromSyncObject(const Object& syncObject, St
     }
     Error writeError;
     if (!syncObject->updateRecord(*record, &writeError)) {
-        DDLogError("creating object failed : {} ({})", identityOf(syncObject), writeError.localizedDescription());
-        services_.counter->endOperationWithError(writeError);
-        if (completion) completion(false, writeError);
+        const auto error = notWritable(writeError);
+        DDLogError("creating object failed : {} ({})", identityOf(syncObject), error.localizedDescription());
+        if (status) {
+            // What the loop cleared stays owed, and parked.
+            Utils::setDirtyValue(*status, 2);
+            parkIfPermanent(status, error);
+            services_.store.commitCache("createRecordFromSyncObject");
+        }
+        services_.counter->endOperationWithError(error);
+        if (completion) completion(false, error);
         return;
     }
     auto states = services_.store.states();
@@ -270,7 +285,7 @@ void SyncRecordUploader::updateObject(const Object& syncObject, const Status& st
                                                         std::optional<Error> error) mutable {
             if (!current) return finish(nullptr, std::move(error));
             Error writeError;
-            if (!syncObject->updateRecord(*current, &writeError)) return finish(nullptr, writeError);
+            if (!syncObject->updateRecord(*current, &writeError)) return finish(nullptr, notWritable(writeError));
             cloud->saveRecord(std::move(current), std::move(finish));
         });
 }

@@ -70,6 +70,7 @@ private:
     // Parks the row when the failure is one the service gives again.
     void parkIfPermanent(const Status& status, const std::optional<platform::Error>& error) const;
     static platform::Error engineError(long code, const std::string& description);
+    static platform::Error notWritable(const platform::Error& writeError);
 
     Services services_;
 };

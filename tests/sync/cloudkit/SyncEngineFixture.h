@@ -11,6 +11,7 @@
 #include "platform/cloudkit/CKDatabase.h"
 #include "platform/cloudkit/CKDatabaseStore.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "store/SyncRecordStatus.h"
@@ -25,14 +26,21 @@
 
 namespace kestrin::test {
 
-// Two synchronised stores, A (the fixture's source) and B (its target), each
-// with its own engine, change token and device identifier, on the real record
-// service of one cloud folder. The internet probe loads a page served on the
+// Two synchronised stores, A (the fixture's source) and B (its target), in
+// two device folders, each with its own engine, change token and device
+// identifier, on the real record service of one cloud folder. The internet probe loads a page served on the
 // loopback address; the account-space warnings are recorded.
 class SyncEngineTest : public SyncRecordTest {
 protected:
     void SetUp() override {
         SyncRecordTest::SetUp();
+        // B's store lives in a device folder of its own.
+        const auto home = platform::DeviceFolder::home();
+        platform::DeviceFolder::setHome(root() / "deviceB");
+        target = openStore("SyncTargetB");
+        platform::DeviceFolder::setHome(home);
+        ASSERT_TRUE(target->directoryPath().string().find("deviceB") != std::string::npos);
+        targetFactory = std::make_unique<SyncManagedObjectFactory>(SyncRecordScope{target, kTargetDevice});
         SyncSingletons::resetForTesting();
         CloudKitAccountSpaceManager::setWarningPresenter(
             [this](const std::string& title, const std::string&, const std::string&, std::function<void()> closed) {
@@ -61,13 +69,9 @@ protected:
 
     std::shared_ptr<SyncEngine> makeEngine(const std::shared_ptr<ContextObject>& store, const std::string& device,
                                            const std::string& name) {
-        SyncEngine::Services services;
-        services.cloud = AAPLCloudManager::appServices();
+        auto services = SyncEngine::appServices(device);
         services.cloud.showAlert = [this](const std::string& title, const std::string&) { alerts.push_back(title); };
-        services.deviceID = device;
-        services.statusBar = ActivityStatusManager::sharedInstance();
         services.probe = InternetProbe(probe->url("/probe"));
-        services.space = SyncSpaceReporter::forApp();
         services.redrawThumbnails = [this, name](std::vector<std::string> items) {
             redrawn.emplace_back(name, std::move(items));
         };

@@ -62,6 +62,20 @@ TEST_F(SyncEnginePassTest, PushesDuringAPassGiveExactlyOneMorePass) {
     }
 }
 
+TEST_F(SyncEnginePassTest, AStoppedEngineHasNoTimerAndIgnoresPushes) {
+    b.reset();
+    ASSERT_TRUE(initialSync(*a));
+    ASSERT_TRUE(a->isDirtyStatusCleanerRunning());
+    const int before = probes();
+    a->stopSync();
+    EXPECT_FALSE(a->isDirtyStatusCleanerRunning());
+    EXPECT_TRUE(a->tableToBeSync().empty());
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SyncEngine::kPushNotification);
+    EXPECT_FALSE(a->isSyncing());
+    settleIdle(*a);
+    EXPECT_EQ(probes(), before);
+}
+
 TEST_F(SyncEnginePassTest, APushBringsTheOtherStoresChangeAndRefreshes) {
     startA();
     ASSERT_TRUE(initialSync(*b));
