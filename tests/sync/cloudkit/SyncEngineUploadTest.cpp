@@ -234,6 +234,28 @@ TEST_F(SyncEngineUploadTest, SyncStatusChangedSaysYesAtTheFirstCallAndNoAfterThe
     EXPECT_EQ(announced, (std::vector<bool>{true, false}));
 }
 
+TEST_F(SyncEngineUploadTest, DeletingAnObjectWhoseRecordIsGoneSucceeds) {
+    startA();
+    auto item = itemOnA(kX);
+    ASSERT_TRUE(push(*a, *source, item).first);
+    ASSERT_TRUE(initialSync(*b));
+    auto onB = factoryOf(*target).syncObjectForClassName("ITEM", kX);
+    ASSERT_TRUE(onB);
+    onB->deleteObject();
+    std::optional<Result> removed;
+    b->pushObjectToCloudKit(onB, [&](bool ok, std::optional<platform::Error> e) { removed.emplace(ok, e); });
+    ASSERT_TRUE(settleUntil([&] { return removed.has_value(); }));
+    ASSERT_TRUE(removed->first);
+
+    auto sync = sourceFactory->syncManagedObjectWithManagedObject(item);
+    sync->deleteObject();
+    std::optional<Result> result;
+    a->pushObjectToCloudKit(sync, [&](bool ok, std::optional<platform::Error> e) { result.emplace(ok, e); });
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->first);
+    EXPECT_EQ(stateOf(*source, kX), "none");
+}
+
 TEST_F(SyncEngineUploadTest, DeletingAnObjectNeverSentSucceedsWithNoCall) {
     startA();
     auto sync = sourceFactory->syncManagedObjectWithManagedObject(itemOnA(kX));
