@@ -21,6 +21,7 @@
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
+#include "sync/cloudkit/ActivityStatusManager.h"
 #include "sync/cloudkit/ContextKeysImport.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
@@ -135,6 +136,13 @@ void AppComposition::installServices() {
     // The storage account, synchronisation, sharing and the crash client
     // put their own functions here when they come.
     dependencies_.awaiting = std::make_shared<AwaitingServices>();
+    dependencies_.awaiting->startActivityStatusManager = [] { ActivityStatusManager::sharedInstance(); };
+    dependencies_.awaiting->hideActivityStatusTemporarily = [] {
+        ActivityStatusManager::sharedInstance()->hideStatusBarTemporaryAnimated(true);
+    };
+    dependencies_.awaiting->showActivityStatusBack = [] {
+        ActivityStatusManager::sharedInstance()->showStatusBarBackAfterHideTemporary();
+    };
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
 }

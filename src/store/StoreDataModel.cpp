@@ -259,6 +259,7 @@ platform::NSEntityDescription SyncRecordStatusEntity() {
     e.addAttribute({"ck_syncProgress", Type::String});
     e.addAttribute({"ck_isDeleted", Type::Integer64});
     e.addAttribute({"localModificationDate", Type::Date});
+    e.addAttribute({"ck_parkedError", Type::String});
     e.addIndex({"ck_localID"});
     e.addIndex({"ck_recordID"});
     e.setManagedObjectClass<SyncRecordStatus>();

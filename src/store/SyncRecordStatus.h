@@ -48,6 +48,11 @@ public:
     // time of the local change
     std::optional<platform::Date> localModificationDate() const { return dateValue("localModificationDate"); }
     void setlocalModificationDate(std::optional<platform::Date> value) { setDateValue("localModificationDate", value); }
+    // the failure that the service will give again however often the change
+    // is sent ("CKErrorDomain 27: ..."); the row is skipped until its object
+    // changes again. None for a row that is not parked.
+    std::optional<std::string> ck_parkedError() const { return stringValue("ck_parkedError"); }
+    void setck_parkedError(const std::optional<std::string>& value) { setStringValue("ck_parkedError", value); }
 };
 
 }  // namespace kestrin

@@ -72,15 +72,12 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
 // do-nothing defaults until then.
 const std::set<std::string> kAwaitingTheirService = {
     "initDropBoxKey",
-    "startActivityStatusManager",
     "handleDropboxAccountLinking",
     "handleCrashClientURL",
     "handleSharingLink",
     "manageiCloudAvailabilityAndAccountChange",
     "importPendingSharingLink",
     "startAllSynchronizations",
-    "hideActivityStatusTemporarily",
-    "showActivityStatusBack",
 };
 
 TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {

@@ -167,7 +167,8 @@ const std::vector<ExpectedEntity>& expectedEntities() {
           {"ck_syncStatus", T::String},
           {"ck_syncProgress", T::String},
           {"ck_isDeleted", T::Integer64},
-          {"localModificationDate", T::Date}},
+          {"localModificationDate", T::Date},
+          {"ck_parkedError", T::String}},
          {}},
         {"SAFEBOX", {}, {}},
     };

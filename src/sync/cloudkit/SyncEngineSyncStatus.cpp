@@ -178,8 +178,9 @@ std::vector<std::shared_ptr<SyncManagedObject>> SyncEngineSyncStatus::syncObject
 }
 
 std::shared_ptr<SyncRecordStatus> SyncEngineSyncStatus::oldestDirtyStatus() const {
-    auto rows =
-        statusesByAge(platform::NSPredicate::predicateWithFormat("ck_syncStatus != nil AND ck_syncProgress == nil"), 1);
+    auto rows = statusesByAge(platform::NSPredicate::predicateWithFormat(
+                                  "ck_syncStatus != nil AND ck_syncProgress == nil AND ck_parkedError == nil"),
+                              1);
     return rows.empty() ? nullptr : rows.front();
 }
 

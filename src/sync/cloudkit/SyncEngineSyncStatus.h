@@ -66,8 +66,8 @@ public:
     // The sync objects of the table whose identity is none of the items'.
     std::vector<std::shared_ptr<SyncManagedObject>> syncObjectsNotInItems(const SyncStatusItems& items,
                                                                           const std::string& className) const;
-    // The row owing something with nothing under way that took record
-    // information first; nothing when none.
+    // The row owing something with nothing under way and not parked that
+    // took record information first; nothing when none.
     std::shared_ptr<SyncRecordStatus> oldestDirtyStatus() const;
     // Every row with a call under way, oldest first.
     std::vector<std::shared_ptr<SyncRecordStatus>> allUploadingStatus() const;

@@ -213,7 +213,9 @@ SyncRecordResult SyncManagedObjectItem::updateWithRecord(const platform::CKRecor
     if (auto controller = ItemICFactory::ItemInterationControllerWithItem(item)) {
         if (!controller->saveFileInfo()) DDLogError("Record {}: the item's file was not written", name);
         controller->deprecateThumbnailInformation();
-        controller->regenerateCacheInformation();
+        // During a first synchronisation the engine has every applied item
+        // redrawn in one batch after the pass, off the main thread.
+        if (!scope().store->isContextFirstSync()) controller->regenerateCacheInformation();
     }
     platform::Value userInfo;
     userInfo.set(FileChanges::kItemID, platform::Value(*itemID));

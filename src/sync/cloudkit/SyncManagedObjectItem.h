@@ -54,7 +54,8 @@ public:
     // against the item's entity, the assets taken in beside their files);
     // only then applies the form and puts the files in place: a file whose
     // asset the record lacks is removed. Then the item's file is written, its
-    // thumbnails made again and "triggerKVOOnItem" posted.
+    // thumbnails made again (only marked outdated while the store is in its
+    // first synchronisation) and "triggerKVOOnItem" posted.
     SyncRecordResult updateWithRecord(const platform::CKRecord& record) override;
     void deleteConvenientAssociatedObject() override;
 };

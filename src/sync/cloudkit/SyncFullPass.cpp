@@ -1,0 +1,240 @@
+#include "sync/cloudkit/SyncFullPass.h"
+
+#include "common/NSArray+Utils.h"
+#include "platform/cloudkit/CKRecord.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/NSPredicate.h"
+#include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/log/DDLog.h"
+#include "store/ContextObject.h"
+#include "store/SyncRecordStatus.h"
+#include "sync/cloudkit/AAPLCloudManager.h"
+#include "sync/cloudkit/ActivityStatusManager.h"
+#include "sync/cloudkit/SyncManagedObject.h"
+#include "sync/cloudkit/SyncManagedObjectItem.h"
+#include "sync/cloudkit/SyncOperationCounter.h"
+#include "sync/cloudkit/SyncRecordStatus+Utils.h"
+#include "sync/cloudkit/SyncRecordUploader.h"
+#include "sync/cloudkit/SyncUploadGate.h"
+
+namespace kestrin {
+
+using platform::Error;
+
+struct SyncFullPass::Run {
+    ProgressHandler progress;
+    std::function<void(Outcome)> done;
+    long count = 0;
+    long handled = 0;
+    bool fromStart = false;
+    std::set<std::string> seenRecords;
+    // Items applied while the store is in its first synchronisation.
+    std::vector<std::string> appliedItems;
+};
+
+void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> done) {
+    platform::assertMainQueue();
+    services_.counter->startOperation();
+    auto run = std::make_shared<Run>();
+    run->progress = std::move(progress);
+    run->done = std::move(done);
+    std::weak_ptr<SyncFullPass> weakSelf = weak_from_this();
+    services_.cloudManager->getNumberOfChange(true, [weakSelf, run](bool, long count) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        run->count = count;
+        self->services_.cloudManager->fetchAllRecordSinceLastTokenWithInitBlock(
+            [run] { run->fromStart = true; },
+            [weakSelf, run](std::shared_ptr<platform::CKRecord> record) {
+                if (auto self = weakSelf.lock(); self && record) self->applyChangedRecord(*run, *record);
+            },
+            [weakSelf, run](platform::CKRecordID recordID) {
+                if (auto self = weakSelf.lock()) self->applyDeletedRecord(*run, recordID);
+            },
+            [weakSelf, run](std::optional<Error> error) {
+                if (auto self = weakSelf.lock()) self->fetchEnded(run, std::move(error));
+            });
+    });
+}
+
+void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record) {
+    const std::string recordName = record.recordID().recordName();
+    run.seenRecords.insert(recordName);
+    auto states = services_.store.states();
+    if (!states) return;
+    auto item = states->itemForRecord(record);
+    const bool isItem = record.recordType() == SyncManagedObjectItem::kClassName;
+    bool applied = false;
+    if (item && item->itemStatus && item->itemStatus->ck_recordChangeTag() &&
+        *item->itemStatus->ck_recordChangeTag() == record.recordChangeTag()) {
+        // This device's own last write, or a record already applied.
+        return advanceProgress(run);
+    }
+    if (!item || !item->itemSyncObject) {
+        SyncRecordResult result = SyncRecordResult::Refused;
+        auto made = states->factory().syncObjectWithClassName(record.recordType(), record, &result);
+        std::shared_ptr<SyncRecordStatus> status = item ? item->itemStatus : nullptr;
+        if (made) {
+            if (status) {
+                Utils::updateValuesFromRecord(*status, record);
+            } else {
+                states->makeStatusWithRecord(record, *made);
+            }
+            applied = true;
+        } else if (result == SyncRecordResult::AlreadyPresent && !status) {
+            // An object of this identity that was never sent (made offline,
+            // or its row lost): it is paired with the record, which is applied.
+            const auto key = SyncManagedObjectFactory::syncManagedObjectKeyForClassName(record.recordType());
+            const auto* identity = key ? record.objectForKey(*key) : nullptr;
+            auto existing = identity && identity->string()
+                                ? states->factory().syncObjectForClassName(record.recordType(), *identity->string())
+                                : nullptr;
+            if (existing && existing->updateWithRecord(record) == SyncRecordResult::Applied) {
+                states->makeStatusWithRecord(record, *existing);
+                applied = true;
+            }
+        }
+        if (applied && isItem && services_.store.isContextFirstSync()) {
+            const auto* identity = record.objectForKey(SyncManagedObjectItem::kObjectIDKey);
+            if (identity && identity->string()) run.appliedItems.push_back(*identity->string());
+        }
+    } else {
+        auto& status = *item->itemStatus;
+        const auto decision = SyncUploadGate::decide(SyncActionType::Update, Utils::syncDirtyValue(status),
+                                                     Utils::syncInProgressValue(status));
+        if (decision.verdict == SyncUploadGate::Verdict::Admitted) {
+            // The remote version replaces the local one; an owed local
+            // update stays owed and is sent over it afterwards.
+            if (item->itemSyncObject->updateWithRecord(record) == SyncRecordResult::Applied) {
+                Utils::updateValuesFromRecord(status, record);
+                applied = true;
+                if (isItem && services_.store.isContextFirstSync()) {
+                    if (auto identity = item->itemSyncObject->objectUniqueID()) run.appliedItems.push_back(*identity);
+                }
+            }
+        } else if (decision.verdict == SyncUploadGate::Verdict::Deferred) {
+            Utils::setDirtyValue(status, decision.markDirty);
+        }
+    }
+    services_.store.commitCache("applyChangedRecord");
+    if (applied) postRefresh(run);
+    advanceProgress(run);
+}
+
+void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& recordID) {
+    auto states = services_.store.states();
+    if (!states) return;
+    auto store = services_.store.store();
+    if (auto item = states->itemForRecordID(recordID); item && item->itemStatus) {
+        auto& status = item->itemStatus;
+        const auto decision = SyncUploadGate::decide(SyncActionType::Deletion, Utils::syncDirtyValue(*status),
+                                                     Utils::syncInProgressValue(*status));
+        if (decision.verdict == SyncUploadGate::Verdict::Admitted) {
+            if (item->itemSyncObject) item->itemSyncObject->deleteObject();
+            store->moc()->deleteObject(status);
+            services_.store.commitCache("applyDeletedRecord");
+            postRefresh(run);
+        } else {
+            Utils::setDirtyValue(*status, 3);
+            services_.store.commitCache("applyDeletedRecord");
+        }
+    }
+    advanceProgress(run);
+}
+
+void SyncFullPass::advanceProgress(Run& run) {
+    if (!run.progress) return;
+    ++run.handled;
+    DDLogDebug(">> CloudKit sync progress: {} / {}", run.handled, run.count);
+    run.progress(run.count == 0 ? 0.0 : static_cast<double>(run.handled) / static_cast<double>(run.count));
+}
+
+void SyncFullPass::postRefresh(const Run& run) const {
+    if (services_.store.isContextFirstSync() || run.count < 1) return;
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
+}
+
+void SyncFullPass::fetchEnded(const std::shared_ptr<Run>& run, std::optional<Error> error) {
+    if (run->progress && services_.statusBar) services_.statusBar->cloudKitDownloadingWithProgress(1.0);
+    services_.counter->endOperationWithError(error);
+    if (error) {
+        DDLogWarn("Fetch of the changes failed: {}", error->localizedDescription());
+        Outcome outcome;
+        outcome.changeCount = run->count;
+        outcome.error = std::move(error);
+        if (run->done) run->done(std::move(outcome));
+        return;
+    }
+    if (run->fromStart) removeCleanObjectsNotSeen(*run);
+
+    std::weak_ptr<SyncFullPass> weakSelf = weak_from_this();
+    registerUnknownObjectsWithCompletion([weakSelf, run](bool) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        DDLogInfo("Start uploading every dirty status");
+        self->services_.uploader->uploadDirtyRecordsWithCompletionHandler(
+            [weakSelf, run](bool success, std::optional<Error> error) {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (!run->appliedItems.empty() && self->services_.redrawThumbnails)
+                    self->services_.redrawThumbnails(std::move(run->appliedItems));
+                if (!success) DDLogWarn("Fetch error: {}", error ? error->localizedDescription() : std::string());
+                Outcome outcome;
+                outcome.fetched = true;
+                outcome.success = success;
+                outcome.changeCount = run->count;
+                outcome.error = std::move(error);
+                if (run->done) run->done(std::move(outcome));
+            });
+    });
+}
+
+void SyncFullPass::removeCleanObjectsNotSeen(const Run& run) {
+    auto states = services_.store.states();
+    auto store = services_.store.store();
+    if (!states || !store) return;
+    bool removed = false;
+    for (const auto& table : services_.tables()) {
+        auto rows = states->fetchStatusWithPredicate(platform::NSPredicate::predicateWithFormat(
+            "ck_tableName == %@ AND ck_syncStatus == nil AND ck_syncProgress == nil AND ck_parkedError == nil",
+            {table}));
+        if (!rows) continue;
+        for (const auto& row : *rows) {
+            const auto recordName = row->ck_recordID();
+            if (recordName && run.seenRecords.count(*recordName)) continue;
+            if (auto object = states->syncObjectForStatus(*row)) object->deleteObject();
+            store->moc()->deleteObject(row);
+            removed = true;
+        }
+    }
+    if (!removed) return;
+    services_.store.commitCache("removeCleanObjectsNotSeen");
+    if (!services_.store.isContextFirstSync())
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
+}
+
+void SyncFullPass::registerUnknownObjectsWithCompletion(std::function<void(bool)> completion) {
+    std::weak_ptr<SyncFullPass> weakSelf = weak_from_this();
+    ::Utils::executeConsecutiveBlock<std::string>(
+        services_.tables(),
+        [weakSelf](const std::string& table, std::function<void()> next) {
+            auto self = weakSelf.lock();
+            auto states = self ? self->services_.store.states() : std::nullopt;
+            if (!states) return next();
+            const auto& factory = states->factory();
+            for (const auto& object : factory.unregisteredObjectsForClassName(table)) {
+                auto sync = factory.syncManagedObjectWithManagedObject(object);
+                if (!sync) continue;
+                self->services_.uploader->pushObjectToCloudKit(sync, [](bool, std::optional<Error> error) {
+                    if (error) DDLogWarn("ErrorPushObject : {}", error->localizedDescription());
+                });
+            }
+            next();
+        },
+        [completion = std::move(completion)](bool) {
+            if (completion) completion(true);
+        });
+}
+
+}  // namespace kestrin

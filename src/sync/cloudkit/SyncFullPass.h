@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "sync/cloudkit/SyncEngineStore.h"
+#include "sync/cloudkit/SyncErrorHandler.h"
+
+namespace platform {
+class CKRecord;
+class CKRecordID;
+}  // namespace platform
+
+namespace kestrin {
+
+class AAPLCloudManager;
+class ActivityStatusManager;
+class SyncOperationCounter;
+class SyncRecordUploader;
+
+// One full pass of a store: fetches every change of the zone since the
+// stored change token and applies it to the local objects through their
+// record states, then sends the objects never sent and every owed change.
+// A fetch from the start deletes nothing while it runs; only once it has
+// completed does it delete the objects whose row is clean and whose record
+// it did not see. A failed fetch deletes nothing. One pass at a time is the
+// caller's rule. Main thread.
+class SyncFullPass : public std::enable_shared_from_this<SyncFullPass> {
+public:
+    static constexpr const char* kRefreshNotification = "REFRESH_DB";
+
+    using ProgressHandler = std::function<void(double)>;
+    struct Services {
+        SyncEngineStore store;
+        std::shared_ptr<AAPLCloudManager> cloudManager;
+        std::shared_ptr<SyncOperationCounter> counter;
+        std::shared_ptr<SyncRecordUploader> uploader;
+        SyncErrorHandler errors;
+        std::shared_ptr<ActivityStatusManager> statusBar;
+        // The tables a pass walks, in registration order.
+        std::function<std::vector<std::string>()> tables;
+        // Redraws the thumbnails of the items applied during a first
+        // synchronisation, once, after the pass.
+        std::function<void(std::vector<std::string>)> redrawThumbnails;
+    };
+    struct Outcome {
+        // The fetch completed without error.
+        bool fetched = false;
+        // The fetch and the upload of owed rows both succeeded.
+        bool success = false;
+        long changeCount = 0;
+        std::optional<platform::Error> error;
+    };
+
+    explicit SyncFullPass(Services services) : services_(std::move(services)) {}
+    SyncFullPass(const SyncFullPass&) = delete;
+    SyncFullPass& operator=(const SyncFullPass&) = delete;
+
+    void run(ProgressHandler progress, std::function<void(Outcome)> done);
+    // Sends every object that has no record state yet, last registered table
+    // first; the creations go on by themselves. The completion gets YES.
+    void registerUnknownObjectsWithCompletion(std::function<void(bool)> completion);
+
+private:
+    struct Run;
+    void applyChangedRecord(Run& run, const platform::CKRecord& record);
+    void applyDeletedRecord(Run& run, const platform::CKRecordID& recordID);
+    void advanceProgress(Run& run);
+    void fetchEnded(const std::shared_ptr<Run>& run, std::optional<platform::Error> error);
+    // After a complete fetch from the start: deletes the objects whose row is
+    // clean and whose record was not among those fetched.
+    void removeCleanObjectsNotSeen(const Run& run);
+    void postRefresh(const Run& run) const;
+
+    Services services_;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "platform/cloudkit/CKError.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "sync/cloudkit/SyncFullPass.h"
+#include "tests/sync/cloudkit/SyncEngineFixture.h"
+
+namespace kestrin::test {
+namespace {
+
+using platform::CKDatabase;
+using platform::Value;
+
+constexpr const char* kKept = "17E30000-0000-4000-8000-0000000000B1";
+constexpr const char* kOwed = "17E30000-0000-4000-8000-0000000000B2";
+constexpr const char* kNeverSent = "17E30000-0000-4000-8000-0000000000B3";
+constexpr const char* kGone = "17E30000-0000-4000-8000-0000000000B4";
+
+class SyncEnginePassTest : public SyncEngineTest {
+protected:
+    void SetUp() override {
+        SyncEngineTest::SetUp();
+        refreshes = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+            SyncFullPass::kRefreshNotification, nullptr, [this](const auto&) { ++refreshCount; });
+    }
+    void TearDown() override {
+        refreshes.reset();
+        SyncEngineTest::TearDown();
+    }
+    void startA() {
+        ASSERT_TRUE(initialSync(*a));
+        ASSERT_TRUE(push(*a, *source, sourceCategory()).first);
+    }
+    int probes() const { return probe->requestCount("/probe"); }
+
+    std::shared_ptr<platform::NotificationObserver> refreshes;
+    int refreshCount = 0;
+};
+
+// Requests during a pass are answered NO at once; one more pass follows, and
+// the first caller hears the end of that one.
+TEST_F(SyncEnginePassTest, PushesDuringAPassGiveExactlyOneMorePass) {
+    b.reset();  // the pushes are A's alone
+    ASSERT_TRUE(initialSync(*a));
+    for (int pushes : {1, 3}) {
+        SCOPED_TRACE(pushes);
+        const int before = probes();
+        std::optional<int> probesAtEnd;
+        a->syncAllTableUpdate(nullptr, [&](bool ok) {
+            EXPECT_TRUE(ok);
+            probesAtEnd = probes();
+        });
+        for (int i = 0; i < pushes; ++i)
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(SyncEngine::kPushNotification);
+        EXPECT_TRUE(a->atLeastOneSyncIsWaiting());
+        ASSERT_TRUE(settleUntil([&] { return probesAtEnd.has_value(); }));
+        EXPECT_EQ(*probesAtEnd, before + 2);
+        EXPECT_FALSE(a->isSyncing());
+        settleIdle(*a);
+        EXPECT_EQ(probes(), before + 2);
+        EXPECT_EQ(refreshCount, 0);
+    }
+}
+
+TEST_F(SyncEnginePassTest, AStoppedEngineHasNoTimerAndIgnoresPushes) {
+    b.reset();
+    ASSERT_TRUE(initialSync(*a));
+    ASSERT_TRUE(a->isDirtyStatusCleanerRunning());
+    const int before = probes();
+    a->stopSync();
+    EXPECT_FALSE(a->isDirtyStatusCleanerRunning());
+    EXPECT_TRUE(a->tableToBeSync().empty());
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SyncEngine::kPushNotification);
+    EXPECT_FALSE(a->isSyncing());
+    settleIdle(*a);
+    EXPECT_EQ(probes(), before);
+}
+
+TEST_F(SyncEnginePassTest, APushBringsTheOtherStoresChangeAndRefreshes) {
+    startA();
+    ASSERT_TRUE(initialSync(*b));
+    ASSERT_TRUE(push(*a, *source, itemOnA(kKept, "from A")).first);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SyncEngine::kPushNotification);
+    ASSERT_TRUE(settleUntil([&] { return refreshCount > 0 && itemOf(*target, kKept); }));
+    settleIdle(*b);
+    EXPECT_EQ(descriptionOf(itemOf(*target, kKept)), "from A");
+    EXPECT_EQ(stateOf(*target, kKept), "0/0");
+}
+
+// Fetching everything again rebuilds what owes nothing, keeps what is owed
+// or was never sent and sends it, and drops what the service no longer has.
+TEST_F(SyncEnginePassTest, TroubleshootingKeepsOwedAndNeverSentObjects) {
+    startA();
+    for (const char* identity : {kKept, kOwed, kGone}) ASSERT_TRUE(push(*a, *source, itemOnA(identity)).first);
+    ASSERT_TRUE(initialSync(*b));
+    // B deletes one; A has not heard of it yet.
+    auto goneOnB = factoryOf(*target).syncObjectForClassName("ITEM", kGone);
+    ASSERT_TRUE(goneOnB);
+    goneOnB->deleteObject();
+    std::optional<Result> deleted;
+    b->pushObjectToCloudKit(goneOnB, [&](bool ok, std::optional<platform::Error> e) { deleted.emplace(ok, e); });
+    ASSERT_TRUE(settleUntil([&] { return deleted.has_value(); }));
+    ASSERT_TRUE(deleted->first);
+
+    auto owed = itemOf(*source, kOwed);
+    owed->setValue(Value("edited offline"), "DESCRIPTION");
+    CKDatabase::injectErrorForNextOperation(platform::CKErrorNetworkFailure);
+    EXPECT_FALSE(push(*a, *source, owed).first);
+    EXPECT_EQ(stateOf(*source, kOwed), "1/0");
+    itemOnA(kNeverSent, "never sent");
+    save(*source);
+
+    std::optional<bool> result;
+    a->troubleShootingForSynchronizationWithProgress(nullptr, [&](bool ok) { result = ok; });
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }));
+    settleIdle(*a);
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(stateOf(*source, kKept), "0/0");
+    EXPECT_EQ(descriptionOf(itemOf(*source, kKept)), "first");
+    EXPECT_EQ(stateOf(*source, kOwed), "0/0");
+    EXPECT_EQ(descriptionOf(itemOf(*source, kOwed)), "edited offline");
+    EXPECT_EQ(stateOf(*source, kNeverSent), "0/0");
+    EXPECT_FALSE(itemOf(*source, kGone));
+    EXPECT_EQ(stateOf(*source, kGone), "none");
+
+    ASSERT_TRUE(pass(*b));
+    EXPECT_EQ(descriptionOf(itemOf(*target, kOwed)), "edited offline");
+    EXPECT_EQ(descriptionOf(itemOf(*target, kNeverSent)), "never sent");
+}
+
+// A fetch from the start that breaks off after its first page deletes
+// nothing; the next pass goes on from that page.
+TEST_F(SyncEnginePassTest, AFetchFailingMidwayDeletesNothing) {
+    startA();
+    for (const char* identity : {kKept, kOwed}) ASSERT_TRUE(push(*a, *source, itemOnA(identity)).first);
+    // More records than one page of changes holds (of a type no store takes).
+    auto writer = std::make_shared<AAPLCloudManager>(AAPLCloudManager::appServices());
+    bool ready = false;
+    writer->initCloudKitWithCompletion([&](bool ok, std::optional<platform::Error>) { ready = ok; });
+    ASSERT_TRUE(settleUntil([&] { return ready; }));
+    size_t saved = 0;
+    for (size_t i = 0; i <= CKDatabase::kChangesPerPage; ++i) {
+        auto record = writer->recordWithType("NOTE");
+        record->setObjectForKey("TEXT", platform::CKRecordValue(std::string("note")));
+        writer->saveRecord(record, [&](std::shared_ptr<platform::CKRecord> r, std::optional<platform::Error>) {
+            if (r) ++saved;
+        });
+    }
+    ASSERT_TRUE(settleUntil([&] { return saved == CKDatabase::kChangesPerPage + 1; }, 120));
+
+    bool injected = false;
+    std::optional<bool> result;
+    a->troubleShootingForSynchronizationWithProgress(
+        [&](double) {
+            if (injected) return;
+            injected = true;
+            CKDatabase::injectErrorForNextOperation(platform::CKErrorNetworkFailure);
+        },
+        [&](bool ok) { result = ok; });
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }, 120));
+    settleIdle(*a);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(a->doesLastFullUpdateFailed());
+    for (const char* identity : {kKept, kOwed}) {
+        SCOPED_TRACE(identity);
+        EXPECT_TRUE(itemOf(*source, identity));
+        EXPECT_EQ(stateOf(*source, identity), "0/0");
+    }
+    EXPECT_EQ(factoryOf(*source).fetchManagedObjectClassName("CATEGORY", nullptr)->size(), 1u);
+
+    EXPECT_TRUE(pass(*a));
+    EXPECT_FALSE(a->doesLastFullUpdateFailed());
+    for (const char* identity : {kKept, kOwed}) EXPECT_TRUE(itemOf(*source, identity));
+}
+
+// On the virtual clock: a pass that found no internet is retried by the
+// 10-second timer, which also sends what is owed.
+TEST_F(SyncEnginePassTest, TheTimerRetriesAfterAFailedProbeAndUploadsWhatIsOwed) {
+    platform::Clock::useVirtual(1.0e9);
+    startA();
+    ASSERT_TRUE(a->isDirtyStatusCleanerRunning());
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    auto item = itemOnA(kKept);
+    EXPECT_FALSE(push(*a, *source, item).first);
+    EXPECT_EQ(stateOf(*source, kKept), "2/0");
+    const int before = probes();
+    EXPECT_FALSE(pass(*a));
+    EXPECT_EQ(probes(), before);
+    EXPECT_TRUE(a->doesLastFullUpdateFailed());
+
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    platform::MainRunLoop::advanceVirtualClock(9.0);
+    EXPECT_EQ(probes(), before);
+    EXPECT_EQ(stateOf(*source, kKept), "2/0");
+    platform::MainRunLoop::advanceVirtualClock(1.0);
+    ASSERT_TRUE(settleUntil([&] { return stateOf(*source, kKept) == "0/0" && !a->isSyncing(); }));
+    settleIdle(*a);
+    EXPECT_EQ(probes(), before + 1);
+    EXPECT_FALSE(a->doesLastFullUpdateFailed());
+
+    // With the last pass good, a tick only sends the owed rows.
+    item->setValue(Value("later"), "DESCRIPTION");
+    CKDatabase::injectErrorForNextOperation(platform::CKErrorNetworkFailure);
+    EXPECT_FALSE(push(*a, *source, item).first);
+    EXPECT_EQ(stateOf(*source, kKept), "1/0");
+    platform::MainRunLoop::advanceVirtualClock(10.0);
+    ASSERT_TRUE(settleUntil([&] { return stateOf(*source, kKept) == "0/0"; }));
+    settleIdle(*a);
+    EXPECT_EQ(probes(), before + 1);
+}
+
+// A remote change applied while a local update is owed replaces the local
+// edit; the row stays owed, so both stores end with the remote version.
+TEST_F(SyncEnginePassTest, ARemoteUpdateReplacesAnOwedLocalEdit) {
+    startA();
+    ASSERT_TRUE(push(*a, *source, itemOnA(kKept)).first);
+    ASSERT_TRUE(initialSync(*b));
+    auto onB = itemOf(*target, kKept);
+    onB->setValue(Value("edited on B"), "DESCRIPTION");
+    CKDatabase::injectErrorForNextOperation(platform::CKErrorNetworkFailure);
+    EXPECT_FALSE(push(*b, *target, onB).first);
+    EXPECT_EQ(stateOf(*target, kKept), "1/0");
+
+    auto onA = itemOf(*source, kKept);
+    onA->setValue(Value("edited on A"), "DESCRIPTION");
+    ASSERT_TRUE(push(*a, *source, onA).first);
+
+    EXPECT_TRUE(pass(*b));
+    EXPECT_EQ(descriptionOf(itemOf(*target, kKept)), "edited on A");
+    EXPECT_EQ(stateOf(*target, kKept), "0/0");
+    EXPECT_TRUE(pass(*a));
+    EXPECT_EQ(descriptionOf(itemOf(*source, kKept)), "edited on A");
+}
+
+// During a first synchronisation nothing is refreshed record by record and
+// the applied items are redrawn together after the pass.
+TEST_F(SyncEnginePassTest, AFirstSynchronisationRedrawsItsItemsOnceAfterThePass) {
+    startA();
+    for (const char* identity : {kKept, kOwed}) ASSERT_TRUE(push(*a, *source, itemOnA(identity)).first);
+    target->setIsContextFirstSync(true);
+    ASSERT_TRUE(initialSync(*b));
+    ASSERT_EQ(redrawn.size(), 1u);
+    EXPECT_EQ(redrawn[0].first, "B");
+    EXPECT_EQ(redrawn[0].second, (std::vector<std::string>{kKept, kOwed}));
+    EXPECT_EQ(refreshCount, 0);
+
+    target->setIsContextFirstSync(false);
+    auto item = itemOf(*source, kKept);
+    item->setValue(Value("later"), "DESCRIPTION");
+    ASSERT_TRUE(push(*a, *source, item).first);
+    EXPECT_TRUE(pass(*b));
+    EXPECT_EQ(redrawn.size(), 1u);
+    EXPECT_GE(refreshCount, 1);
+}
+
+}  // namespace
+}  // namespace kestrin::test
