@@ -1,11 +1,22 @@
 #include "platform/foundation/Value.h"
 
 namespace platform {
+namespace {
+
+// A real is an integer only within the range of one (truncated toward zero);
+// a real beyond it, or not a number, is none.
+std::optional<int64_t> truncatedInteger(double real) {
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (!(real >= -kLimit && real < kLimit)) return std::nullopt;
+    return static_cast<int64_t>(real);
+}
+
+}  // namespace
 
 std::optional<int64_t> Value::integer() const {
     switch (type()) {
         case Type::Integer: return std::get<int64_t>(v_);
-        case Type::Real: return static_cast<int64_t>(std::get<double>(v_));
+        case Type::Real: return truncatedInteger(std::get<double>(v_));
         case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
         default: return std::nullopt;
     }
