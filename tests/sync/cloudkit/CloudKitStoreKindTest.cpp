@@ -143,10 +143,10 @@ TEST_F(CloudKitStoreKindTest, LinkingGivesAnEngineThatTheStartUpSynchronisationR
     EXPECT_EQ(answers, (std::vector<std::string>{"full:NO:error", "force:NO", "reset:NO"}));
 }
 
-// A commit hands the change to the engine before the store saves: the
-// object's record state is saved with it, and the other device receives it.
-// A store without an engine only saves.
-TEST_F(CloudKitStoreKindTest, ACommitPushesBeforeItSaves) {
+// A commit of a linked store sends the change and saves: the object's record
+// state is saved with it, and the other device receives it. A store without
+// an engine only saves.
+TEST_F(CloudKitStoreKindTest, ACommitSendsTheChangeAndSaves) {
     auto store = activate();
     ASSERT_TRUE(store && store->syncEngine());
     std::optional<bool> synced;
