@@ -3,6 +3,8 @@
 #include <any>
 #include <vector>
 
+#include "ZMExtensions/UIWindow+Extensions.h"
+#include "crypto/CryptoHelper.h"
 #include "crypto/MasterKeyManagement.h"
 #include "media/QuickLookActivityItems.h"
 #include "shell/ActivityTrackerLock.h"
@@ -21,7 +23,11 @@
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextObjectFactory.h"
+#include "platform/uikit/UIAlertAction.h"
+#include "platform/uikit/UIAlertController.h"
 #include "sync/cloudkit/ActivityStatusManager.h"
+#include "sync/cloudkit/CloudKitContextKind.h"
+#include "sync/cloudkit/CloudKitContextUtils.h"
 #include "sync/cloudkit/ContextKeysImport.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
@@ -94,6 +100,37 @@ void registerJoinScreen() {
     ExternalPasscodeScreen::setFactory(&ExternalPasscodeDelegate::makeScreen);
 }
 
+// The CloudKit store kind: its engines redraw missing thumbnails after a
+// first synchronisation, and its alerts go on the top screen.
+void registerCloudKitKind(const std::shared_ptr<MissingThumbnails>& thumbnails) {
+    ContextObjectFactory::registerRemoteKind(
+        ContextObjectFactory::kCloudKit, std::make_shared<CloudKitContextKind>([thumbnails] {
+            auto services = SyncEngine::appServices(CryptoHelper::getDeviceID());
+            services.redrawThumbnails = [thumbnails](std::vector<std::string>) {
+                if (thumbnails) thumbnails->generateMissingThumbnails([](double) {}, [](bool) {});
+            };
+            return services;
+        }));
+    CloudKitContextUtils::setAlertPresenter([](CloudKitContextUtils::Alert alert) {
+        auto top = zm::topViewController();
+        if (!top) return;
+        auto controller = platform::UIAlertController::alertControllerWithTitle(
+            alert.title, alert.message, platform::UIAlertControllerStyle::Alert);
+        for (auto& action : alert.actions) {
+            const auto style = action.style == CloudKitContextUtils::Alert::Style::Cancel
+                                   ? platform::UIAlertActionStyle::Cancel
+                                   : action.style == CloudKitContextUtils::Alert::Style::Destructive
+                                         ? platform::UIAlertActionStyle::Destructive
+                                         : platform::UIAlertActionStyle::Default;
+            controller->addAction(platform::UIAlertAction::actionWithTitle(
+                action.title, style, [handler = std::move(action.handler)](platform::UIAlertAction&) {
+                    if (handler) handler();
+                }));
+        }
+        top->presentViewController(controller, true);
+    });
+}
+
 }  // namespace
 
 AppComposition::AppComposition() = default;
@@ -130,6 +167,7 @@ void AppComposition::installServices() {
     dependencies_.pasteboard = PasteboardClearing::makeForApp();
     dependencies_.activityTracker = ActivityTrackerLock::makeForApp();
     dependencies_.thumbnails = MissingThumbnails::makeForApp();
+    registerCloudKitKind(dependencies_.thumbnails);
     dependencies_.extension = ExtensionHandOver::makeForApp();
     dependencies_.handedOverFiles = HandedOverFiles::makeForApp();
     dependencies_.startUpMessages = StartUpMessages::makeForApp();

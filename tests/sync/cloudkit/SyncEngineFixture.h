@@ -45,7 +45,7 @@ protected:
         CloudKitAccountSpaceManager::setWarningPresenter(
             [this](const std::string& title, const std::string&, const std::string&, std::function<void()> closed) {
                 warnings.push_back(title);
-                closed();
+                if (closed) closed();
                 return true;
             });
         probe = std::make_unique<LocalHTTPServer>([](const LocalHTTPServer::Request&) {
