@@ -26,6 +26,7 @@
 #include "platform/cloudkit/CKContainer.h"
 #include "platform/cloudkit/CKDatabase.h"
 #include "platform/cloudkit/CKRecordCoder.h"
+#include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/DeviceFolder.h"
 
 namespace {
@@ -235,16 +236,6 @@ int64_t copyFile(const std::filesystem::path& from, const std::filesystem::path&
     return total;
 }
 
-std::string hexOf(const unsigned char* bytes, unsigned size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < size; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 0xf];
-    }
-    return hex;
-}
-
 void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
     std::unique_ptr<kestrin::bench::BenchDeviceFolder> device;
     for (auto _ : state) {
@@ -267,7 +258,7 @@ void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
             std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
             unsigned hashSize = 0;
             EVP_DigestFinal_ex(digest.get(), hash.data(), &hashSize);
-            const std::string name = hexOf(hash.data(), hashSize);
+            const std::string name = ByteCodec::hexEncode(std::span<const uint8_t>(hash.data(), hashSize));
             if (::rename(temporary.c_str(), (storeFolder / name).c_str()) != 0) state.SkipWithError("a rename failed");
             if (!table->insertRow(i, name)) state.SkipWithError("an insert failed");
         }

@@ -162,7 +162,11 @@ std::optional<platform::Bytes> WrongLoginItems::sealingKey() const {
 std::optional<platform::Bytes> WrongLoginItems::readOpened(const fs::path& path, std::string_view role,
                                                            std::size_t maxBytes) {
     if (!NSFileManager::fileExistsAtPath(path)) return std::nullopt;
-    auto bytes = readRecordFileBytes(path, maxBytes);
+    return opened(path, readRecordFileBytes(path, maxBytes), role);
+}
+
+std::optional<platform::Bytes> WrongLoginItems::opened(const fs::path& path, std::optional<platform::Bytes> bytes,
+                                                       std::string_view role) {
     if (bytes && !SealedBox::hasSealedForm(*bytes)) return bytes;  // written before the records were sealed
     if (!privateKey_) return std::nullopt;
     if (bytes) {
@@ -196,10 +200,10 @@ bool WrongLoginItems::openWithDataKey(std::span<const uint8_t> dataKey) {
     items_.clear();
     const fs::path file = *dir / kFileName;
     const bool listExisted = NSFileManager::fileExistsAtPath(file);
-    const auto stored = listExisted ? readRecordFileBytes(file, kMaxFileBytes) : std::nullopt;
+    auto stored = listExisted ? readRecordFileBytes(file, kMaxFileBytes) : std::nullopt;
     const bool listWasSealed = stored && SealedBox::hasSealedForm(*stored);
     bool listRead = false;
-    if (auto bytes = readOpened(file, kListRole, kMaxFileBytes)) {
+    if (auto bytes = listExisted ? opened(file, std::move(stored), kListRole) : std::nullopt) {
         if (auto parsed = WrongLoginRecordList::parse(*bytes)) {
             items_ = std::move(parsed->records);
             listRead = true;

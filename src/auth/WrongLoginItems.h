@@ -113,6 +113,10 @@ private:
     std::optional<platform::Bytes> sealingKey() const;
     std::optional<platform::Bytes> readOpened(const std::filesystem::path& path, std::string_view role,
                                               std::size_t maxBytes);
+    // The plain bytes of a record file already read (`bytes`, none when it
+    // could not be); a sealed file that does not open is kept aside.
+    std::optional<platform::Bytes> opened(const std::filesystem::path& path, std::optional<platform::Bytes> bytes,
+                                          std::string_view role);
     bool writeRecordFile(const std::filesystem::path& path, const platform::Bytes& plain, std::string_view role,
                          const std::optional<platform::Bytes>& publicKey);
     void joinPendingRecords(const std::filesystem::path& dir, std::vector<std::filesystem::path>& joined);
