@@ -88,7 +88,11 @@ std::unique_ptr<CKDatabaseStore> CKDatabaseStore::open(const std::filesystem::pa
     sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMilliseconds);
     // The library's usual page cache: every operation writes.
     connection->setPageCacheKiB(SQLiteConnection::kWriteCacheKiB);
-    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    // Every save rewrites the same few pages (the zone's counters, the change
+    // index's tail, the header): the log is folded into the database every
+    // 4,000 pages rather than every 1,000, so those pages are written back
+    // (and the database synchronised) a quarter as often.
+    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000;";
     if (!connection->execute(setup, CKErrorInternalError, "open the record database", error)) return nullptr;
     // Two processes opening a new file at once: the schema is made by one.
     const std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;";
