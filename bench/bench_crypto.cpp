@@ -1,13 +1,17 @@
 // The vault's cipher and key derivation beside the crypto library's own, in the
 // same run: in-place AES-256-CBC of 1 MiB and 64 MiB buffers against one-shot
-// EVP on the same sizes, a 256 MiB file streamed through the file cipher, and
+// EVP on the same sizes (and, for a buffer without room for the padding, EVP
+// into fresh storage of the padded size), a 256 MiB file streamed through the file cipher, and
 // PBKDF2-HMAC-SHA1 at 10,000 and 100 iterations against the library's.
 #include <openssl/evp.h>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,36 @@ void rawEVP(benchmark::State& state, bool encrypt) {
 }
 
 void BM_RawEVPEncrypt(benchmark::State& state) { rawEVP(state, true); }
+
+// The floor of a buffer without spare capacity: the ciphertext is one byte
+// block longer than the buffer, so it needs new storage, which the kernel
+// hands over zeroed page by page. Raw EVP one shot into a fresh allocation of
+// the padded size, advised onto huge pages as the vault's growth is.
+void BM_RawEVPEncryptIntoNewStorage(benchmark::State& state) {
+    const std::size_t length = static_cast<std::size_t>(state.range(0)) * kMiB;
+    const Bytes input = content(length);
+    const uint8_t iv[16] = {};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        auto output = std::make_unique_for_overwrite<uint8_t[]>(length + 16);
+        const auto start = reinterpret_cast<std::uintptr_t>(output.get());
+        const std::uintptr_t huge = 2 * kMiB;
+        const std::uintptr_t first = (start + huge - 1) & ~(huge - 1), end = (start + length + 16) & ~(huge - 1);
+        if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        int produced = 0, finished = 0;
+        bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, kKey.data(), iv, 1) == 1 &&
+                  EVP_CipherUpdate(ctx, output.get(), &produced, input.data(), static_cast<int>(input.size())) == 1 &&
+                  EVP_CipherFinal_ex(ctx, output.get() + produced, &finished) == 1;
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(output.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        output.reset();
+        state.ResumeTiming();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
+}
 void BM_RawEVPDecrypt(benchmark::State& state) { rawEVP(state, false); }
 
 // A 256 MiB file encrypted into another file (written, fsynced, renamed).
@@ -170,6 +204,7 @@ void BM_PBKDF2_OpenSSL(benchmark::State& state) {
 BENCHMARK(BM_InPlaceEncrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPlaceEncryptNoSpareCapacity)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEVPEncrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEVPEncryptIntoNewStorage)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPlaceDecrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEVPDecrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedFileEncrypt)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

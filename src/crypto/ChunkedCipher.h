@@ -10,6 +10,7 @@
 #include "crypto/ChunkBuffer.h"
 #include "crypto/OpenSSLCipher.h"
 #include "crypto/SecureBytes.h"
+#include "platform/foundation/ByteCapacity.h"
 #include "platform/foundation/Bytes.h"
 
 // The chunk loops of AES-256-CBC with a zero IV and PKCS#7 padding, shared by
@@ -55,8 +56,9 @@ bool restorePrefix(uint8_t* data, std::size_t length, FormedKey key, CipherOpera
 // AES-256-CBC (zero IV, PKCS#7) of the whole buffer. Works on the buffer
 // itself chunk by chunk, so the only extra memory is one block; encryption
 // grows the buffer by 1 to 16 bytes at the end, when it holds only ciphertext
-// (a vector without spare capacity then moves, leaving no clear copy behind). Answers false and leaves the
-// buffer as it was when a step fails or the padding of a decryption is bad.
+// (a vector without spare capacity then moves once into storage of the padded
+// size, leaving no clear copy behind). Answers false and leaves the buffer as
+// it was when a step fails or the padding of a decryption is bad.
 template <class Engine>
 [[nodiscard]] bool cipherInPlace(platform::Bytes& buffer, FormedKey key, CipherOperation operation) {
     const std::size_t length = buffer.size();
@@ -84,7 +86,10 @@ template <class Engine>
         }
         // The clear bytes of the partial last block are in `last` now; they are
         // wiped before the buffer grows, so a reallocation frees only ciphertext.
+        // A buffer without room for the padding moves once into storage of
+        // exactly the padded size.
         secureZero(buffer.data() + done, length - done);
+        platform::ByteCapacity::reserveExactly(buffer, done + produced);
         buffer.resize(done + produced);
         std::memcpy(buffer.data() + done, last, produced);
         secureZero(last, sizeof last);

@@ -32,8 +32,12 @@ TEST(NSMutableDataCrypto, InPlaceMatchesOneShotAESAndDecryptsBack) {
         SCOPED_TRACE(length);
         const Bytes plain = patternBytes(length, static_cast<uint32_t>(length) + 3);
         Bytes data = plain;
+        data.shrink_to_fit();
         ASSERT_TRUE(Crypto::encryptWithBinaryKey(data, key));
         EXPECT_EQ(data.size(), 16 * (length / 16 + 1));
+        // A buffer without room for the padding grew once, to exactly the
+        // padded size (not the vector's doubling).
+        EXPECT_EQ(data.capacity(), data.size());
         auto expected = referenceCipher(plain, formed(key), true);
         ASSERT_TRUE(expected);
         EXPECT_EQ(data, *expected);
