@@ -1,7 +1,15 @@
 #include "sync/icloud-dropbox/iCloudSynchronisationManager.h"
 
 #include "common/NSObject+Dispatch.h"
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/MasterKeyManagement.h"
+#include "crypto/NSData+Encryption.h"
+#include "crypto/NSMutableData+Crypto.h"
+#include "crypto/iCloudKeyManagement.h"
+#include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
 #include "store/NSDate+file_Representation.h"
@@ -22,12 +30,13 @@ void answerOnMain(const iCloudSynchronisationManager::RecordCompletion& completi
     Dispatch::dispatchAsyncMain([completion, found, record = std::move(record)] { completion(found, record); });
 }
 
-// A record read with coordination: the dictionary, or nothing for a missing
-// file; a file that exists but holds no dictionary is `damaged`.
-std::optional<Value> readRecord(const fs::path& url, bool* damaged) {
+// A record read (with coordination unless the caller holds it): the
+// dictionary, or nothing for a missing file; a file that exists but holds no
+// dictionary is `damaged`.
+std::optional<Value> readRecord(const fs::path& url, bool coordinated, bool* damaged) {
     *damaged = false;
     if (!file_information::fileExist(url)) return std::nullopt;
-    auto record = file_structure::coordonateReadDict(url);
+    auto record = file_structure::readDictCoordinated(url, coordinated);
     if (!record || !record->dictionary()) {
         *damaged = true;
         return std::nullopt;
@@ -42,23 +51,47 @@ bool setIfDifferent(Value& record, const char* key, const Value& value) {
     return true;
 }
 
+void answerResultOnMain(const iCloudSynchronisationManager::ResultCompletion& completion, bool ok) {
+    if (completion) Dispatch::dispatchAsyncMain([completion, ok] { completion(ok); });
+}
+
+// Overwrites a text that held key material.
+void wipeText(std::string& text) {
+    secureZero(text.data(), text.size());
+    text.clear();
+}
+
 }  // namespace
 
-iCloudSynchronisationManager::iCloudSynchronisationManager(KeyFolder keyFolder)
-    : keyFolder_(std::move(keyFolder)), fileAccessWorkingQueue_(std::make_shared<platform::NSOperationQueue>()) {
+iCloudSynchronisationManager::iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services)
+    : keyFolder_(std::move(keyFolder)),
+      services_(std::move(services)),
+      fileAccessWorkingQueue_(std::make_shared<platform::NSOperationQueue>()) {
     fileAccessWorkingQueue_->setName(kQueueName);
     fileAccessWorkingQueue_->setMaxConcurrentOperationCount(kMaxConcurrentOperations);
 }
 
-iCloudSynchronisationManager::~iCloudSynchronisationManager() = default;
+iCloudSynchronisationManager::~iCloudSynchronisationManager() {
+    // Queued key work uses this manager: what has not started is dropped,
+    // what runs is waited for.
+    fileAccessWorkingQueue_->cancelAllOperations();
+    fileAccessWorkingQueue_->waitUntilAllOperationsAreFinished();
+}
 
 bool iCloudSynchronisationManager::pushInAtURL(const fs::path& url, const platform::Bytes& encryptedKey,
                                                const std::string& deviceID, const std::string& deviceType,
                                                const std::string& deviceDesc,
                                                const std::string& deviceUserInterface) {
+    return writeRecord(url, encryptedKey, deviceID, deviceType, deviceDesc, deviceUserInterface, true);
+}
+
+bool iCloudSynchronisationManager::writeRecord(const fs::path& url, const platform::Bytes& encryptedKey,
+                                               const std::string& deviceID, const std::string& deviceType,
+                                               const std::string& deviceDesc, const std::string& deviceUserInterface,
+                                               bool coordinated) {
     if (deviceID.empty()) return false;
     bool damaged = false;
-    auto existing = readRecord(url, &damaged);
+    auto existing = readRecord(url, coordinated, &damaged);
     if (damaged) {
         platform::Error error;
         const auto aside = platform::NSFileManager::moveItemAsideAtPath(url, &error);
@@ -80,7 +113,7 @@ bool iCloudSynchronisationManager::pushInAtURL(const fs::path& url, const platfo
     record.set(kLastUpdatedKey, Value(file_Representation::timeStamp()));
     file_structure::createParentDirIfNecessary(url);
     bool written = false;
-    file_structure::coordonateWriteDict(url, record, [&](bool ok) { written = ok; });
+    file_structure::writeDictToFile(url, record, coordinated, [&](bool ok) { written = ok; });
     return written;
 }
 
@@ -101,7 +134,7 @@ void iCloudSynchronisationManager::getEncryptedKeyObjectFromiCloudForDeviceID(co
     }
     fileAccessWorkingQueue_->addOperationWithBlock([url = *url, completion = std::move(completion)] {
         bool damaged = false;
-        auto record = readRecord(url, &damaged);
+        auto record = readRecord(url, true, &damaged);
         if (damaged) DDLogError("The key record {} cannot be read", url.string());
         const bool found = record.has_value();
         answerOnMain(completion, found, std::move(record));
@@ -134,6 +167,207 @@ void iCloudSynchronisationManager::pauseOperationInFileAccessQueue() { fileAcces
 
 void iCloudSynchronisationManager::restartOperationInFileAccessQueue() {
     fileAccessWorkingQueue_->setSuspended(false);
+}
+
+// ---- Key transfer of the older synchronisation ----
+
+bool iCloudSynchronisationManager::coordinatedWrite(const fs::path& url, const std::function<bool()>& writer,
+                                                    const std::string& context, bool* coordinated) {
+    bool ok = false;
+    platform::Error error;
+    const bool ran = platform::NSFileCoordinator::coordinateWritingItemAtURL(
+        url, [&](const fs::path&) { ok = writer(); }, &error);
+    if (!ran) ErrorManagement::silentCriticalError(error, context);
+    if (coordinated) *coordinated = ran;
+    return ran && ok;
+}
+
+void iCloudSynchronisationManager::importKeyFromiCloudWithPassword(const std::string& password,
+                                                                   const std::string& passwordType,
+                                                                   RecordsCompletion completion) {
+    auto folder = keyFolder_ ? keyFolder_() : std::nullopt;
+    fileAccessWorkingQueue_->addOperationWithBlock([folder, password = std::string(password), passwordType,
+                                                    completion = std::move(completion)]() mutable {
+        auto answer = [&](bool found, std::vector<Value> records) {
+            if (completion)
+                Dispatch::dispatchAsyncMain([completion, found, records = std::move(records)] {
+                    completion(found, records);
+                });
+        };
+        const auto entries = folder ? file_structure::coordinateContentOfDirectory(*folder) : std::nullopt;
+        if (!entries) {
+            wipeText(password);
+            return answer(false, {});
+        }
+        std::vector<Value> kept;
+        for (const auto& entry : *entries) {
+            if (!ContainerRelativePath::deviceIDOfKeyRecordName(entry.filename().string())) continue;
+            bool damaged = false;
+            auto record = readRecord(entry, true, &damaged);
+            if (!record) continue;
+            // The opened key is wiped as soon as the check is done.
+            if (iCloudKeyManagement::iCloudDataKeyFromInfoKey(*record, password, passwordType))
+                kept.push_back(std::move(*record));
+        }
+        wipeText(password);
+        const bool found = !kept.empty();
+        answer(found, std::move(kept));
+    });
+}
+
+void iCloudSynchronisationManager::importKeysFromKeyInfos(const std::vector<Value>& records,
+                                                          const std::string& password,
+                                                          const std::string& passwordType) const {
+    const auto masterKey = services_.masterKeys ? services_.masterKeys->masterKey() : nullptr;
+    for (const auto& record : records) {
+        auto dataKey = iCloudKeyManagement::iCloudDataKeyFromInfoKey(record, password, passwordType);
+        if (!dataKey) {
+            ErrorManagement::displayCriticalErrorMessage("password Is Not Good For key");
+            continue;
+        }
+        const std::string device = record[kDeviceUUIDKey].stringOr();
+        platform::Error error;
+        const bool added = masterKey && services_.dataKeys &&
+                           services_.dataKeys->addDataKeyForDeviceAtFileWithMasterKeyError(
+                               *dataKey, device, services_.appKeyFile, masterKey->span(), &error);
+        if (added)
+            services_.dataKeys->loadDataKeyAtPath(services_.appKeyFile, masterKey->span());
+        else
+            ErrorManagement::displayCriticalError(error, "iCloudAuthentication");
+    }
+}
+
+std::shared_ptr<platform::UIImage> iCloudSynchronisationManager::imageForKeyInfo(const Value& record) {
+    return imageForDevice(record[kDeviceIdiomKey].stringOr());
+}
+
+std::shared_ptr<platform::UIImage> iCloudSynchronisationManager::imageForDevice(const std::string& idiom) {
+    const auto name = imageNameForDevice(idiom);
+    return name ? platform::UIImage::imageNamed(*name) : nullptr;
+}
+
+std::optional<std::string> iCloudSynchronisationManager::imageNameForDevice(const std::string& idiom) {
+    for (const char* known : {"iPad", "iPhone", "Mac", "Android"})
+        if (idiom == known) return std::string("IconSectionCategory_") + known + "-dark.png";
+    return std::nullopt;
+}
+
+void iCloudSynchronisationManager::changeDataKeyEncryptionForDeviceID(const std::string& deviceID,
+                                                                      const std::string& oldMasterKey,
+                                                                      const std::string& newMasterKey,
+                                                                      ResultCompletion completion) {
+    const auto url = URLForKeyIniCloudForDeviceID(deviceID);
+    fileAccessWorkingQueue_->addOperationWithBlock(
+        [this, url, oldMasterKey = std::string(oldMasterKey), newMasterKey = std::string(newMasterKey), completion = std::move(completion)]() mutable {
+            bool coordinated = false;
+            const bool ok = url && coordinatedWrite(
+                                       *url, [&] { return changeDataKeyEncryptionAtURL(*url, oldMasterKey, newMasterKey); },
+                                       "changeDataKeyEncryptionForDeviceID", &coordinated);
+            wipeText(oldMasterKey);
+            wipeText(newMasterKey);
+            if (!url || coordinated) answerResultOnMain(completion, ok);
+        });
+}
+
+bool iCloudSynchronisationManager::changeDataKeyEncryptionAtURL(const fs::path& url, const std::string& oldMasterKey,
+                                                                const std::string& newMasterKey) const {
+    if (!services_.crypto) return false;
+    // Called under the caller's coordinated write.
+    bool damaged = false;
+    auto record = readRecord(url, false, &damaged);
+    const platform::Bytes* sealed = record ? record->operator[](kEncKeyKey).data() : nullptr;
+    if (!sealed) return false;
+    auto key = services_.crypto->decryptDataToString(*sealed, oldMasterKey);
+    if (!key || key->empty()) return false;
+    auto resealed = services_.crypto->encryptStringToData(*key, newMasterKey);
+    wipeText(*key);
+    if (!resealed) return false;
+    record->set(kEncKeyKey, Value(std::move(*resealed)));
+    return file_structure::writeDictToFile(url, *record);
+}
+
+void iCloudSynchronisationManager::synchAllKeys(const std::map<std::string, SecureBytes>& keys,
+                                                const std::string& masteriCloudKey, ResultCompletion completion) {
+    std::vector<std::pair<std::optional<fs::path>, std::pair<std::string, SecureBytes>>> work;
+    for (const auto& [device, key] : keys)
+        work.push_back({URLForKeyIniCloudForDeviceID(device), {device, SecureBytes(key.span())}});
+    auto shared = std::make_shared<decltype(work)>(std::move(work));
+    fileAccessWorkingQueue_->addOperationWithBlock(
+        [this, shared, masteriCloudKey = std::string(masteriCloudKey), completion = std::move(completion)]() mutable {
+            bool allWritten = true;
+            for (const auto& [url, entry] : *shared) {
+                const bool ok = url && coordinatedWrite(
+                                           *url,
+                                           [&] {
+                                               return writeDataKeyRecord(*url, entry.second, entry.first,
+                                                                         masteriCloudKey, false);
+                                           },
+                                           "pushIniCLoudContextKey");
+                allWritten = allWritten && ok;
+            }
+            shared->clear();
+            wipeText(masteriCloudKey);
+            answerResultOnMain(completion, allWritten);
+        });
+}
+
+void iCloudSynchronisationManager::pushIniCLoudContextDataKey(const SecureBytes& dataKey, const std::string& deviceID,
+                                                              const std::string& masteriCloudKey,
+                                                              ResultCompletion completion) {
+    const auto url = URLForKeyIniCloudForDeviceID(deviceID);
+    auto key = std::make_shared<SecureBytes>(dataKey.span());
+    fileAccessWorkingQueue_->addOperationWithBlock(
+        [this, url, key, deviceID, masteriCloudKey = std::string(masteriCloudKey),
+         completion = std::move(completion)]() mutable {
+            const bool ok =
+                url && pushInAtURLDataKeyForDeviceIDWithIcloudMasterKey(*url, *key, deviceID, masteriCloudKey);
+            key->wipe();
+            wipeText(masteriCloudKey);
+            answerResultOnMain(completion, ok);
+        });
+}
+
+bool iCloudSynchronisationManager::pushInAtURLDataKeyForDeviceIDWithIcloudMasterKey(
+    const fs::path& url, const SecureBytes& dataKey, const std::string& deviceID,
+    const std::string& masteriCloudKey) const {
+    return writeDataKeyRecord(url, dataKey, deviceID, masteriCloudKey, true);
+}
+
+bool iCloudSynchronisationManager::writeDataKeyRecord(const fs::path& url, const SecureBytes& dataKey,
+                                                      const std::string& deviceID,
+                                                      const std::string& masteriCloudKey, bool coordinated) const {
+    platform::Bytes sealed(dataKey.span().begin(), dataKey.span().end());
+    if (!Crypto::DEPRECATED_encryptWithKey(sealed, masteriCloudKey)) {
+        Encryption::wipeMemory(sealed);
+        return false;
+    }
+    return writeRecord(url, sealed, deviceID, services_.deviceType, services_.deviceDesc,
+                       services_.deviceUserInterface, coordinated);
+}
+
+void iCloudSynchronisationManager::DEPRECATED_pushIniCLoudContextKey(const std::string& key,
+                                                                     const std::string& deviceID,
+                                                                     const std::string& masteriCloudKey,
+                                                                     ResultCompletion completion) {
+    const auto url = URLForKeyIniCloudForDeviceID(deviceID);
+    fileAccessWorkingQueue_->addOperationWithBlock(
+        [this, url, key = std::string(key), deviceID, masteriCloudKey = std::string(masteriCloudKey),
+         completion = std::move(completion)]() mutable {
+            const bool ok = url && DEPRECATED_pushInAtURL(*url, key, deviceID, masteriCloudKey);
+            wipeText(key);
+            wipeText(masteriCloudKey);
+            answerResultOnMain(completion, ok);
+        });
+}
+
+bool iCloudSynchronisationManager::DEPRECATED_pushInAtURL(const fs::path& url, const std::string& key,
+                                                          const std::string& deviceID,
+                                                          const std::string& masteriCloudKey) const {
+    if (!services_.crypto) return false;
+    auto sealed = services_.crypto->encryptStringToData(key, masteriCloudKey);
+    if (!sealed) return false;
+    return pushInAtURL(url, *sealed, deviceID, services_.deviceType, services_.deviceDesc,
+                       services_.deviceUserInterface);
 }
 
 }  // namespace kestrin

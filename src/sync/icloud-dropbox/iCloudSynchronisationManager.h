@@ -2,15 +2,26 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "crypto/SecureBytes.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Value.h"
 
+namespace platform {
+class UIImage;
+}
+
 namespace kestrin {
+
+class CryptoHelper;
+class DataKeyFactory;
+class MasterKeyManagement;
 
 // The older cloud document synchronisation's device key records: one
 // property list per device, "<device>.plist" in the container's
@@ -36,8 +47,26 @@ public:
     using KeyFolder = std::function<std::optional<std::filesystem::path>()>;
     // (record found, record or nothing); called on the main queue.
     using RecordCompletion = std::function<void(bool found, std::optional<platform::Value> record)>;
+    // (at least one record kept, the records kept); called on the main queue.
+    using RecordsCompletion = std::function<void(bool found, std::vector<platform::Value> records)>;
+    using ResultCompletion = std::function<void(bool ok)>;
 
-    explicit iCloudSynchronisationManager(KeyFolder keyFolder);
+    // What the key operations use: the cipher and key services, the vault's
+    // key file, and this device's type, description and idiom for the
+    // records it writes for itself.
+    struct KeyServices {
+        std::shared_ptr<CryptoHelper> crypto;
+        std::shared_ptr<DataKeyFactory> dataKeys;
+        std::shared_ptr<MasterKeyManagement> masterKeys;
+        std::filesystem::path appKeyFile;
+        std::string deviceType;
+        std::string deviceDesc;
+        std::string deviceUserInterface;
+    };
+
+    // Without key services the key import, re-encryption and bulk writers
+    // report failure.
+    explicit iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services = {});
     ~iCloudSynchronisationManager();
     iCloudSynchronisationManager(const iCloudSynchronisationManager&) = delete;
     iCloudSynchronisationManager& operator=(const iCloudSynchronisationManager&) = delete;
@@ -66,6 +95,51 @@ public:
     // Asks for the download of every record of the key folder not local yet.
     void startSynchKeys() const;
 
+    // ---- Key transfer of the older synchronisation ----
+    // Reads every record on the queue and keeps those whose data key the
+    // passcode opens; (NO, none) when the key folder cannot be listed.
+    void importKeyFromiCloudWithPassword(const std::string& password, const std::string& passwordType,
+                                         RecordsCompletion completion);
+    // Adds each record's data key, opened with the passcode, to the vault's
+    // key file under the current master key and reloads that file. A record
+    // the passcode does not open shows "password Is Not Good For key"; a
+    // failed key file update shows the critical error ("iCloudAuthentication").
+    void importKeysFromKeyInfos(const std::vector<platform::Value>& records, const std::string& password,
+                                const std::string& passwordType) const;
+    // The device picture of a record's idiom ("device_userInterfaceIdiom").
+    static std::shared_ptr<platform::UIImage> imageForKeyInfo(const platform::Value& record);
+    // "iPad", "iPhone", "Mac" and "Android" have a picture; any other none.
+    static std::shared_ptr<platform::UIImage> imageForDevice(const std::string& idiom);
+    static std::optional<std::string> imageNameForDevice(const std::string& idiom);
+    // Re-encrypts a device's "enc_key" from one legacy master key to
+    // another under a coordinated write on the queue; the block gets the
+    // result on the main queue. A coordination failure is reported silently
+    // ("changeDataKeyEncryptionForDeviceID") and the block is not called.
+    void changeDataKeyEncryptionForDeviceID(const std::string& deviceID, const std::string& oldMasterKey,
+                                            const std::string& newMasterKey, ResultCompletion completion);
+    // The same on a record file: NO, and nothing written, when the old key
+    // does not open its key.
+    bool changeDataKeyEncryptionAtURL(const std::filesystem::path& url, const std::string& oldMasterKey,
+                                      const std::string& newMasterKey) const;
+    // Writes a record for each device and data key (legacy cipher under the
+    // master key) on the queue; YES on the main queue when no write failed.
+    // A coordination failure is reported silently ("pushIniCLoudContextKey").
+    void synchAllKeys(const std::map<std::string, SecureBytes>& keys, const std::string& masteriCloudKey,
+                      ResultCompletion completion);
+    // One device's record written on the queue; the result on the main queue.
+    void pushIniCLoudContextDataKey(const SecureBytes& dataKey, const std::string& deviceID,
+                                    const std::string& masteriCloudKey, ResultCompletion completion);
+    // The data key encrypted with the legacy cipher under the master key,
+    // written with this device's type, description and idiom.
+    bool pushInAtURLDataKeyForDeviceIDWithIcloudMasterKey(const std::filesystem::path& url,
+                                                           const SecureBytes& dataKey, const std::string& deviceID,
+                                                           const std::string& masteriCloudKey) const;
+    // The older forms: a key given as text, encrypted as text.
+    void DEPRECATED_pushIniCLoudContextKey(const std::string& key, const std::string& deviceID,
+                                           const std::string& masteriCloudKey, ResultCompletion completion);
+    bool DEPRECATED_pushInAtURL(const std::filesystem::path& url, const std::string& key,
+                                const std::string& deviceID, const std::string& masteriCloudKey) const;
+
     // The queue and its control.
     void addOperationBlockInFileAccessQueue(std::function<void()> block);
     void pauseOperationInFileAccessQueue();
@@ -73,7 +147,19 @@ public:
     platform::NSOperationQueue& workingFileQueue() { return *fileAccessWorkingQueue_; }
 
 private:
+    // The record writer; `coordinated` NO when the caller holds the coordination.
+    static bool writeRecord(const std::filesystem::path& url, const platform::Bytes& encryptedKey,
+                            const std::string& deviceID, const std::string& deviceType,
+                            const std::string& deviceDesc, const std::string& deviceUserInterface, bool coordinated);
+    bool writeDataKeyRecord(const std::filesystem::path& url, const SecureBytes& dataKey, const std::string& deviceID,
+                            const std::string& masteriCloudKey, bool coordinated) const;
+    // Runs the writer under a coordinated write of the URL; a coordination
+    // failure is reported silently with the context.
+    static bool coordinatedWrite(const std::filesystem::path& url, const std::function<bool()>& writer,
+                                 const std::string& context, bool* coordinated = nullptr);
+
     KeyFolder keyFolder_;
+    KeyServices services_;
     std::shared_ptr<platform::NSOperationQueue> fileAccessWorkingQueue_;
 };
 

@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "crypto/CryptoHelper.h"
+#include "crypto/DataKeyFactory.h"
+#include "crypto/MasterKeyManagement.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/ContextManagement+Upgrade_iCloud2.h"
 #include "store/EncFileManagement.h"
 #include "store/KEYS.h"
+#include "platform/graphics/UIImage.h"
 #include "sync/icloud-dropbox/iCloudSynchronisationManager.h"
 #include "tests/store/StoreRegistryFixture.h"
 
@@ -203,6 +209,122 @@ TEST_F(iCloudSynchronisationManagerTest, TheQueueIsNamedAndCanBePaused) {
     manager->restartOperationInFileAccessQueue();
     manager->workingFileQueue().waitUntilAllOperationsAreFinished();
     EXPECT_TRUE(ran);
+}
+
+// The key transfer of the older synchronisation, with this device's services.
+class iCloudKeyTransferTest : public iCloudSynchronisationManagerTest {
+protected:
+    static constexpr const char* kType = "FourDigitController";
+
+    void SetUp() override {
+        iCloudSynchronisationManagerTest::SetUp();
+        Manager::KeyServices services{CryptoHelper::sharedInstance(),
+                                      DataKeyFactory::sharedInstance(),
+                                      MasterKeyManagement::sharedInstance(),
+                                      EncFileManagement::fileAppKeys(),
+                                      "iPad",
+                                      "Office tablet",
+                                      "iPad"};
+        manager = std::make_unique<Manager>([] { return EncFileManagement::diriCloudKey(); }, services);
+    }
+
+    bool await(const std::function<void(Manager::ResultCompletion)>& start) {
+        std::optional<bool> result;
+        start([&](bool ok) { result = ok; });
+        EXPECT_TRUE(settleUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
+    }
+
+    static std::string masterKey(const std::string& passcode) {
+        return iCloudKeyManagement::sharedInstance()->generateiCloudMasterKeyWithPassword(passcode, kType);
+    }
+};
+
+TEST_F(iCloudKeyTransferTest, KeysWrittenForDevicesAreImportedWithTheirPasscodeOnly) {
+    const auto keyA = SecureBytes::fromString("icloud-device-key-0123456789AAAA");
+    const auto keyB = SecureBytes::fromString("icloud-device-key-0123456789BBBB");
+    std::map<std::string, SecureBytes> keys;
+    keys.emplace("DEV-A", SecureBytes(keyA.span()));
+    keys.emplace("DEV-B", SecureBytes(keyB.span()));
+    EXPECT_TRUE(await([&](auto done) { manager->synchAllKeys(keys, masterKey("1234"), done); }));
+    EXPECT_TRUE(await([&](auto done) {
+        manager->pushIniCLoudContextDataKey(SecureBytes::fromString("icloud-device-key-0123456789CCCC"), "DEV-C",
+                                            masterKey("9999"), done);
+    }));
+    // Written with this device's description, the key sealed, never in clear.
+    auto written = record("DEV-A");
+    ASSERT_TRUE(written);
+    EXPECT_EQ((*written)["device_description"].stringOr(), "Office tablet");
+    EXPECT_EQ((*written)["device_userInterfaceIdiom"].stringOr(), "iPad");
+    EXPECT_NE((*written)["enc_key"], Value(platform::Bytes(keyA.span().begin(), keyA.span().end())));
+
+    std::optional<std::vector<Value>> found;
+    manager->importKeyFromiCloudWithPassword("1234", kType, [&](bool ok, std::vector<Value> records) {
+        EXPECT_EQ(ok, !records.empty());
+        found = std::move(records);
+    });
+    ASSERT_TRUE(settleUntil([&] { return found.has_value(); }));
+    ASSERT_EQ(found->size(), 2u);
+    EXPECT_EQ((*found)[0]["device_UUID"].stringOr(), "DEV-A");
+    EXPECT_EQ((*found)[1]["device_UUID"].stringOr(), "DEV-B");
+
+    // The vault, unlocked with its own key file, takes the keys the passcode opens.
+    const auto vaultKey = vaultMasterKey("1234", "vault salt");
+    MasterKeyManagement::sharedInstance()->setMasterKey(SecureBytes(vaultKey.span()));
+    DataKeyFactory::KeyMap own;
+    own.emplace("THIS-DEVICE", SecureBytes::fromString("this-device-key-0123456789ABCDEF"));
+    EncFileManagement::dirKeys();
+    platform::Error error;
+    ASSERT_TRUE(DataKeyFactory::sharedInstance()->saveDataKeys(own, vaultKey.span(), EncFileManagement::fileAppKeys(),
+                                                              &error));
+    std::vector<Value> offered = *found;
+    offered.push_back(*record("DEV-C"));
+    manager->importKeysFromKeyInfos(offered, "1234", kType);
+    const auto stored =
+        DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(EncFileManagement::fileAppKeys(), vaultKey.span());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->count("THIS-DEVICE"), 1u);
+    ASSERT_EQ(stored->count("DEV-A"), 1u);
+    EXPECT_EQ(stored->at("DEV-A"), keyA);
+    EXPECT_EQ(stored->at("DEV-B"), keyB);
+    EXPECT_EQ(stored->count("DEV-C"), 0u);
+    size_t refused = 0;
+    for (const auto& report : ErrorManagement::recordedReports())
+        refused += report.message == "password Is Not Good For key";
+    EXPECT_EQ(refused, 1u);
+
+    // No container: the listing fails and nothing is found.
+    iCloudKeyManagement::sharedInstance()->setICloudPath(std::nullopt, {});
+    found.reset();
+    manager->importKeyFromiCloudWithPassword("1234", kType, [&](bool ok, std::vector<Value> records) {
+        EXPECT_FALSE(ok);
+        found = std::move(records);
+    });
+    ASSERT_TRUE(settleUntil([&] { return found.has_value(); }));
+    EXPECT_TRUE(found->empty());
+}
+
+TEST_F(iCloudKeyTransferTest, AKeyIsReencryptedOnlyWithTheRightOldKey) {
+    EXPECT_TRUE(await([&](auto done) { manager->DEPRECATED_pushIniCLoudContextKey("device key text", "DEV", "old", done); }));
+    const auto sealed = (*record("DEV"))["enc_key"];
+    EXPECT_FALSE(await([&](auto done) { manager->changeDataKeyEncryptionForDeviceID("DEV", "wrong", "new", done); }));
+    EXPECT_EQ((*record("DEV"))["enc_key"], sealed);
+
+    EXPECT_TRUE(await([&](auto done) { manager->changeDataKeyEncryptionForDeviceID("DEV", "old", "new", done); }));
+    const auto rewritten = record("DEV");
+    ASSERT_TRUE(rewritten);
+    const auto* resealed = (*rewritten)["enc_key"].data();
+    ASSERT_TRUE(resealed);
+    EXPECT_EQ(CryptoHelper::sharedInstance()->decryptDataToString(*resealed, "new"), "device key text");
+}
+
+TEST(iCloudDeviceImageTest, FourIdiomsHaveAPicture) {
+    EXPECT_EQ(Manager::imageNameForDevice("iPad"), "IconSectionCategory_iPad-dark.png");
+    EXPECT_EQ(Manager::imageNameForDevice("iPhone"), "IconSectionCategory_iPhone-dark.png");
+    EXPECT_EQ(Manager::imageNameForDevice("Mac"), "IconSectionCategory_Mac-dark.png");
+    EXPECT_EQ(Manager::imageNameForDevice("Android"), "IconSectionCategory_Android-dark.png");
+    for (const char* other : {"ipad", "Watch", ""}) EXPECT_EQ(Manager::imageNameForDevice(other), std::nullopt);
+    EXPECT_EQ(Manager::imageForDevice("Watch"), nullptr);
 }
 
 }  // namespace
