@@ -6,6 +6,7 @@
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/icloud-dropbox/ContainerFileCopy.h"
+#include "sync/icloud-dropbox/ContainerRelativePath.h"
 #include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
 
 namespace kestrin {
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kItemInfo = "item-info.plist";
-constexpr const char* kCategoryInfo = "category-info.plist";
+constexpr const char* kItemInfoName = ContainerRelativePath::kItemInfoFileName;
+constexpr const char* kCategoryInfoName = ContainerRelativePath::kCategoryInfoFileName;
 
 // The copy of one file; its container path when written.
 std::optional<fs::path> copyFile(const fs::path& local, const std::optional<fs::path>& containerRoot) {
@@ -28,7 +29,7 @@ std::optional<fs::path> copyFile(const fs::path& local, const std::optional<fs::
 
 std::vector<fs::path> ContainerObjectCopy::copyCategory(const fs::path& categoryDirectory,
                                                         const std::optional<fs::path>& containerRoot) {
-    if (auto written = copyFile(categoryDirectory / kCategoryInfo, containerRoot)) return {*written};
+    if (auto written = copyFile(categoryDirectory / kCategoryInfoName, containerRoot)) return {*written};
     return {};
 }
 
@@ -43,12 +44,12 @@ std::vector<fs::path> ContainerObjectCopy::copyItem(const fs::path& itemDirector
                                                     const std::optional<fs::path>& containerRoot) {
     const auto remoteDirectory = iCloudPaths::urlIntoIcloud(itemDirectory, containerRoot);
     // Only an item folder of the tree ("RootUserDocument/c_<id>/i_<id>").
-    if (!remoteDirectory || !iCloudPaths::itemIDForURL(*remoteDirectory / kItemInfo)) return {};
+    if (!remoteDirectory || !iCloudPaths::itemIDForURL(*remoteDirectory / kItemInfoName)) return {};
     const bool isNew = !file_information::fileExist(*remoteDirectory);
     if (isNew && !EncFileManagement::directoryWithCreationAtPath(*remoteDirectory, true)) return {};
 
-    std::vector<std::string> names{kItemInfo};
-    const auto info = file_structure::coordonateReadDict(itemDirectory / kItemInfo);
+    std::vector<std::string> names{kItemInfoName};
+    const auto info = file_structure::coordonateReadDict(itemDirectory / kItemInfoName);
     if (info && info->dictionary()) {
         if ((*info)["HAS_CUSTOM_BACKGROUND"].boolOr(false)) names.push_back("icon");
         if (info->contains("ENC_FILE_NAME"))

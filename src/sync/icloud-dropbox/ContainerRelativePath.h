@@ -23,6 +23,9 @@ public:
     static constexpr const char* kCategoryPrefix = "c_";
     static constexpr const char* kItemPrefix = "i_";
     static constexpr const char* kKeyRecordExtension = "plist";
+    static constexpr const char* kCategoryInfoFileName = "category-info.plist";
+    static constexpr const char* kCategoryIconFileName = "categoryIcon";
+    static constexpr const char* kItemInfoFileName = "item-info.plist";
 
     // The components of `path` from the first one equal to `marker`; nothing
     // when no component is the marker.
