@@ -50,7 +50,8 @@ bool ContainerRelativePath::isTreePath(const std::vector<std::string>& component
         !identifierAfterPrefix(components[2], kItemPrefix))
         return false;
     // Only an item folder holds documents, and only the four of an item.
-    if (components.size() == 4 && (!identifierAfterPrefix(components[2], kItemPrefix) || !isItemDocument(components[3])))
+    if (components.size() == 4 &&
+        (!identifierAfterPrefix(components[2], kItemPrefix) || !isItemDocument(components[3])))
         return false;
     return true;
 }

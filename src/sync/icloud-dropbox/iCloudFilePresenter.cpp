@@ -52,10 +52,13 @@ bool iCloudFilePresenter::isURLaItemDocumentDirectory(const fs::path& url) {
 
 std::optional<std::string> iCloudFilePresenter::catIDForDirectory(const fs::path& url) {
     if (!isURLaCategoryDirectory(url)) return std::nullopt;
-    return ContainerRelativePath::identifierAfterPrefix(url.filename().string(), ContainerRelativePath::kCategoryPrefix);
+    return ContainerRelativePath::identifierAfterPrefix(url.filename().string(),
+                                                        ContainerRelativePath::kCategoryPrefix);
 }
 
-fs::path iCloudFilePresenter::catInfoURLFromCategoryDirectory(const fs::path& url) { return url / ContainerRelativePath::kCategoryInfoFileName; }
+fs::path iCloudFilePresenter::catInfoURLFromCategoryDirectory(const fs::path& url) {
+    return url / ContainerRelativePath::kCategoryInfoFileName;
+}
 
 std::optional<std::string> iCloudFilePresenter::categoryIDForURL(const fs::path& url) const {
     if (isURLaCategoryDirectory(url)) return catIDForDirectory(url);
@@ -85,7 +88,8 @@ void iCloudFilePresenter::analyseChangeAtURL(const fs::path& url) const {
         return delegate->iCloudDidDeleteAtURL(url);
     }
     if (isURLaIconCategoryDocument(url)) {
-        if (isPresent(url)) return delegate->iCloudDidUpdateAtURL(url.parent_path() / ContainerRelativePath::kCategoryInfoFileName);
+        if (isPresent(url))
+            return delegate->iCloudDidUpdateAtURL(url.parent_path() / ContainerRelativePath::kCategoryInfoFileName);
         DDLogInfo("no deletion because the icon can just have been set to a local resource");
         return;
     }

@@ -61,6 +61,18 @@ void wipeText(std::string& text) {
     text.clear();
 }
 
+// A passcode or key text handed to queued work: one copy, shared by every
+// copy of the work, wiped when the last one lets it go.
+struct SecretText {
+    explicit SecretText(std::string value) : text(std::move(value)) {}
+    ~SecretText() { wipeText(text); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    std::string text;
+};
+
+std::shared_ptr<SecretText> secret(const std::string& text) { return std::make_shared<SecretText>(text); }
+
 }  // namespace
 
 iCloudSynchronisationManager::iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services)
@@ -186,8 +198,8 @@ void iCloudSynchronisationManager::importKeyFromiCloudWithPassword(const std::st
                                                                    const std::string& passwordType,
                                                                    RecordsCompletion completion) {
     auto folder = keyFolder_ ? keyFolder_() : std::nullopt;
-    fileAccessWorkingQueue_->addOperationWithBlock([folder, password = std::string(password), passwordType,
-                                                    completion = std::move(completion)]() mutable {
+    fileAccessWorkingQueue_->addOperationWithBlock([folder, password = secret(password), passwordType,
+                                                    completion = std::move(completion)] {
         auto answer = [&](bool found, std::vector<Value> records) {
             if (completion)
                 Dispatch::dispatchAsyncMain([completion, found, records = std::move(records)] {
@@ -195,10 +207,7 @@ void iCloudSynchronisationManager::importKeyFromiCloudWithPassword(const std::st
                 });
         };
         const auto entries = folder ? file_structure::coordinateContentOfDirectory(*folder) : std::nullopt;
-        if (!entries) {
-            wipeText(password);
-            return answer(false, {});
-        }
+        if (!entries) return answer(false, {});
         std::vector<Value> kept;
         for (const auto& entry : *entries) {
             if (!ContainerRelativePath::deviceIDOfKeyRecordName(entry.filename().string())) continue;
@@ -206,10 +215,9 @@ void iCloudSynchronisationManager::importKeyFromiCloudWithPassword(const std::st
             auto record = readRecord(entry, true, &damaged);
             if (!record) continue;
             // The opened key is wiped as soon as the check is done.
-            if (iCloudKeyManagement::iCloudDataKeyFromInfoKey(*record, password, passwordType))
+            if (iCloudKeyManagement::iCloudDataKeyFromInfoKey(*record, password->text, passwordType))
                 kept.push_back(std::move(*record));
         }
-        wipeText(password);
         const bool found = !kept.empty();
         answer(found, std::move(kept));
     });
@@ -257,16 +265,13 @@ void iCloudSynchronisationManager::changeDataKeyEncryptionForDeviceID(const std:
                                                                       const std::string& newMasterKey,
                                                                       ResultCompletion completion) {
     const auto url = URLForKeyIniCloudForDeviceID(deviceID);
-    fileAccessWorkingQueue_->addOperationWithBlock(
-        [this, url, oldMasterKey = std::string(oldMasterKey), newMasterKey = std::string(newMasterKey), completion = std::move(completion)]() mutable {
-            bool coordinated = false;
-            const bool ok = url && coordinatedWrite(
-                                       *url, [&] { return changeDataKeyEncryptionAtURL(*url, oldMasterKey, newMasterKey); },
-                                       "changeDataKeyEncryptionForDeviceID", &coordinated);
-            wipeText(oldMasterKey);
-            wipeText(newMasterKey);
-            if (!url || coordinated) answerResultOnMain(completion, ok);
-        });
+    fileAccessWorkingQueue_->addOperationWithBlock([this, url, oldKey = secret(oldMasterKey),
+                                                    newKey = secret(newMasterKey), completion = std::move(completion)] {
+        bool coordinated = false;
+        const auto reencrypt = [&] { return changeDataKeyEncryptionAtURL(*url, oldKey->text, newKey->text); };
+        const bool ok = url && coordinatedWrite(*url, reencrypt, "changeDataKeyEncryptionForDeviceID", &coordinated);
+        if (!url || coordinated) answerResultOnMain(completion, ok);
+    });
 }
 
 bool iCloudSynchronisationManager::changeDataKeyEncryptionAtURL(const fs::path& url, const std::string& oldMasterKey,
@@ -275,7 +280,7 @@ bool iCloudSynchronisationManager::changeDataKeyEncryptionAtURL(const fs::path& 
     // Called under the caller's coordinated write.
     bool damaged = false;
     auto record = readRecord(url, false, &damaged);
-    const platform::Bytes* sealed = record ? record->operator[](kEncKeyKey).data() : nullptr;
+    const platform::Bytes* sealed = record ? (*record)[kEncKeyKey].data() : nullptr;
     if (!sealed) return false;
     auto key = services_.crypto->decryptDataToString(*sealed, oldMasterKey);
     if (!key || key->empty()) return false;
@@ -293,20 +298,15 @@ void iCloudSynchronisationManager::synchAllKeys(const std::map<std::string, Secu
         work.push_back({URLForKeyIniCloudForDeviceID(device), {device, SecureBytes(key.span())}});
     auto shared = std::make_shared<decltype(work)>(std::move(work));
     fileAccessWorkingQueue_->addOperationWithBlock(
-        [this, shared, masteriCloudKey = std::string(masteriCloudKey), completion = std::move(completion)]() mutable {
+        [this, shared, masterKey = secret(masteriCloudKey), completion = std::move(completion)] {
             bool allWritten = true;
             for (const auto& [url, entry] : *shared) {
-                const bool ok = url && coordinatedWrite(
-                                           *url,
-                                           [&] {
-                                               return writeDataKeyRecord(*url, entry.second, entry.first,
-                                                                         masteriCloudKey, false);
-                                           },
-                                           "pushIniCLoudContextKey");
-                allWritten = allWritten && ok;
+                const auto write = [&] {
+                    return writeDataKeyRecord(*url, entry.second, entry.first, masterKey->text, false);
+                };
+                allWritten = url && coordinatedWrite(*url, write, "pushIniCLoudContextKey") && allWritten;
             }
             shared->clear();
-            wipeText(masteriCloudKey);
             answerResultOnMain(completion, allWritten);
         });
 }
@@ -317,12 +317,9 @@ void iCloudSynchronisationManager::pushIniCLoudContextDataKey(const SecureBytes&
     const auto url = URLForKeyIniCloudForDeviceID(deviceID);
     auto key = std::make_shared<SecureBytes>(dataKey.span());
     fileAccessWorkingQueue_->addOperationWithBlock(
-        [this, url, key, deviceID, masteriCloudKey = std::string(masteriCloudKey),
-         completion = std::move(completion)]() mutable {
+        [this, url, key, deviceID, masterKey = secret(masteriCloudKey), completion = std::move(completion)] {
             const bool ok =
-                url && pushInAtURLDataKeyForDeviceIDWithIcloudMasterKey(*url, *key, deviceID, masteriCloudKey);
-            key->wipe();
-            wipeText(masteriCloudKey);
+                url && pushInAtURLDataKeyForDeviceIDWithIcloudMasterKey(*url, *key, deviceID, masterKey->text);
             answerResultOnMain(completion, ok);
         });
 }
@@ -350,14 +347,12 @@ void iCloudSynchronisationManager::DEPRECATED_pushIniCLoudContextKey(const std::
                                                                      const std::string& masteriCloudKey,
                                                                      ResultCompletion completion) {
     const auto url = URLForKeyIniCloudForDeviceID(deviceID);
-    fileAccessWorkingQueue_->addOperationWithBlock(
-        [this, url, key = std::string(key), deviceID, masteriCloudKey = std::string(masteriCloudKey),
-         completion = std::move(completion)]() mutable {
-            const bool ok = url && DEPRECATED_pushInAtURL(*url, key, deviceID, masteriCloudKey);
-            wipeText(key);
-            wipeText(masteriCloudKey);
-            answerResultOnMain(completion, ok);
-        });
+    fileAccessWorkingQueue_->addOperationWithBlock([this, url, keyText = secret(key), deviceID,
+                                                    masterKey = secret(masteriCloudKey),
+                                                    completion = std::move(completion)] {
+        const bool ok = url && DEPRECATED_pushInAtURL(*url, keyText->text, deviceID, masterKey->text);
+        answerResultOnMain(completion, ok);
+    });
 }
 
 bool iCloudSynchronisationManager::DEPRECATED_pushInAtURL(const fs::path& url, const std::string& key,

@@ -14,6 +14,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
+#include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/ContextManagement+Upgrade_iCloud2.h"
 #include "store/EncFileManagement.h"
@@ -211,6 +212,15 @@ TEST_F(iCloudSynchronisationManagerTest, TheQueueIsNamedAndCanBePaused) {
     EXPECT_TRUE(ran);
 }
 
+// The cipher library registers its clean-up at exit on its first use. Used
+// first here, at start, that clean-up runs after the dispatch pool has joined
+// its workers, so that each worker's error queue (left by a decryption with a
+// wrong key) is released with its thread.
+[[maybe_unused]] const bool kCipherLibraryStarted = [] {
+    platform::Bytes probe = platform::toBytes("first use");
+    return Crypto::DEPRECATED_encryptWithKey(probe, "at start");
+}();
+
 // The key transfer of the older synchronisation, with this device's services.
 class iCloudKeyTransferTest : public iCloudSynchronisationManagerTest {
 protected:
@@ -305,7 +315,8 @@ TEST_F(iCloudKeyTransferTest, KeysWrittenForDevicesAreImportedWithTheirPasscodeO
 }
 
 TEST_F(iCloudKeyTransferTest, AKeyIsReencryptedOnlyWithTheRightOldKey) {
-    EXPECT_TRUE(await([&](auto done) { manager->DEPRECATED_pushIniCLoudContextKey("device key text", "DEV", "old", done); }));
+    EXPECT_TRUE(
+        await([&](auto done) { manager->DEPRECATED_pushIniCLoudContextKey("device key text", "DEV", "old", done); }));
     const auto sealed = (*record("DEV"))["enc_key"];
     EXPECT_FALSE(await([&](auto done) { manager->changeDataKeyEncryptionForDeviceID("DEV", "wrong", "new", done); }));
     EXPECT_EQ((*record("DEV"))["enc_key"], sealed);
