@@ -1,6 +1,11 @@
 #include "shell/SettingsTabWiring.h"
 
+#include <optional>
+
+#include "platform/foundation/Value.h"
 #include "platform/uikit/MFMailComposeViewController.h"
+#include "store/EncFileManagement.h"
+#include "sync/icloud-dropbox/iCloudSynchronisationManager.h"
 #include "ui/settings/SettingsTabLinks.h"
 #include "ui/settings/StatisticViewController.h"
 #include "shell/AboutController.h"
@@ -11,6 +16,20 @@
 #include "shell/SupportWebViewController.h"
 
 namespace kestrin {
+
+namespace {
+
+// What the key detail shows of an older iCloud key record: never the key.
+SettingKeyDetailViewController::ICloudKeyRecord shownKeyRecord(const platform::Value& record) {
+    SettingKeyDetailViewController::ICloudKeyRecord shown;
+    if (const auto* updated = record[iCloudSynchronisationManager::kLastUpdatedKey].date())
+        shown.lastUpdated = *updated;
+    shown.deviceDescription = record[iCloudSynchronisationManager::kDeviceDescriptionKey].stringOr();
+    shown.deviceType = record[iCloudSynchronisationManager::kDeviceTypeKey].stringOr();
+    return shown;
+}
+
+}  // namespace
 
 void SettingsTabWiring::install() {
     const auto links = SettingsTabLinks::sharedInstance();
@@ -35,6 +54,17 @@ void SettingsTabWiring::install() {
         return composer;
     };
     links->displayErrorNoMailAvailable = [] { ErrorManagementIOSonly::displayErrorNoMailAvailable(); };
+    // The key detail reads the device's older key record in the iCloud container.
+    auto keyRecords = std::make_shared<iCloudSynchronisationManager>([] { return EncFileManagement::diriCloudKey(); });
+    links->fetchICloudKeyRecord = [keyRecords](const std::string& deviceID,
+                                               SettingKeyDetailViewController::ICloudKeyRecordAnswer answer) {
+        keyRecords->getEncryptedKeyObjectFromiCloudForDeviceID(
+            deviceID, [answer = std::move(answer)](bool found, std::optional<platform::Value> record) {
+                if (!answer) return;
+                if (!found || !record) return answer(std::nullopt);
+                answer(shownKeyRecord(*record));
+            });
+    };
 }
 
 }  // namespace kestrin

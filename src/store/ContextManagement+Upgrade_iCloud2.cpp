@@ -36,7 +36,8 @@ bool writeForm(ContextObject& store, const Value& form, const fs::path& url) {
 
 }  // namespace
 
-bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOption) {
+bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOption,
+                    const KeyRecordWriter& writeKeyRecord) {
     platform::assertMainQueue();
     if (!store || !store->moc()) return false;
     auto registry = ContextManagement::sharedInstance();
@@ -79,7 +80,7 @@ bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOpti
                                                      " files were not downloaded localy, therefore have not been "
                                                      "upgraded");
     if (isiCloudStore(*store)) {
-        extractKeyFromContext(*store);
+        extractKeyFromContext(*store, writeKeyRecord);
         if (!categories.empty() || !items.empty()) setNeedWarningUserOfUpgradingOtherDevice(true);
     }
     if (!complete) return false;
@@ -132,9 +133,9 @@ void removeDocumentTypeFolder(int type, ContextObject& store) {
         file_structure::removeFile(*folder);
 }
 
-void extractKeyFromContext(const ContextObject& store) {
+void extractKeyFromContext(const ContextObject& store, const KeyRecordWriter& writeKeyRecord) {
     platform::assertMainQueue();
-    if (!store.moc()) return;
+    if (!store.moc() || !writeKeyRecord) return;
     platform::NSFetchRequest request(KEYS::kEntityName);
     request.setSortDescriptors({{"lastUpdated", false}});
     platform::Error error;
@@ -147,18 +148,11 @@ void extractKeyFromContext(const ContextObject& store) {
         auto record = std::dynamic_pointer_cast<KEYS>(object);
         if (!record) continue;
         const auto device = record->device_UUID();
-        if (!device || device->empty()) continue;
+        if (!device || device->empty() || !EncFileManagement::isSafePathComponent(*device)) continue;
         auto url = file_structure::URLForKeyIniCloudForDeviceID(*device);
         if (!url || file_information::fileExist(*url)) continue;
-        Value form;
-        form.set("enc_key", Value(record->enc_key().value_or(platform::Bytes{})));
-        form.set("device_UUID", Value(*device));
-        form.set("device_type", Value(record->device_type().value_or("")));
-        form.set("device_description", Value(record->device_description().value_or("")));
-        form.set("device_userInterfaceIdiom", Value(record->device_userInterfaceIdiom().value_or("")));
-        form.set("lastUpdated", Value(platform::Date::now()));
-        file_structure::createParentDirIfNecessary(*url);
-        file_structure::writeDictToFile(*url, form);
+        writeKeyRecord(*url, record->enc_key().value_or(platform::Bytes{}), *device, record->device_type().value_or(""),
+                       record->device_description().value_or(""), record->device_userInterfaceIdiom().value_or(""));
     }
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/foundation/Bytes.h"
 
 namespace kestrin {
 class ContextObject;
@@ -22,10 +26,20 @@ namespace kestrin::Upgrade_iCloud2 {
 // user should upgrade the other devices too.
 inline constexpr const char* kNeedWarningUserOfUpgradingOtherDeviceKey = "NeedWarningUserOfUpgradingOtherDevice";
 
+// Writes one device's earlier iCloud key record at the URL (the record's
+// encrypted key, device identifier, type, description and idiom); YES when it
+// wrote. The cloud document synchronisation installs its writer.
+using KeyRecordWriter = std::function<bool(const std::filesystem::path& url, const platform::Bytes& encryptedKey,
+                                           const std::string& deviceID, const std::string& deviceType,
+                                           const std::string& deviceDesc, const std::string& deviceUserInterface)>;
+
 // Upgrades the store: with the delete option the documents are moved and
 // the earlier folders removed, without it they are copied and the earlier
-// layout stays. Answers YES when the store is complete and marked upgraded.
-bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOption);
+// layout stays. The key records of an iCloud Drive store go through the
+// writer (none: they are not written). Answers YES when the store is complete
+// and marked upgraded.
+bool upgradeContext(const std::shared_ptr<ContextObject>& store, bool deleteOption,
+                    const KeyRecordWriter& writeKeyRecord);
 // Every document of the item, in the walk order of the document types; NO
 // at the first one that could not be brought over.
 bool upgradeAllAssociatedFileForItem(const ITEM& item, ContextObject& store, bool copyOption);
@@ -37,9 +51,11 @@ bool upgradeDocumentType(int type, const ITEM& item, ContextObject& store, bool 
 bool isFileTypeMandatory(int type);
 // Deletes the earlier folder of the type when it exists.
 void removeDocumentTypeFolder(int type, ContextObject& store);
-// Writes the store's KEYS records (newest first) as earlier iCloud key files
-// of devices that have none yet; a failed fetch is reported ("extractKeyFromContext").
-void extractKeyFromContext(const ContextObject& store);
+// Writes the store's KEYS records (newest first) through the writer as
+// earlier iCloud key files of devices that have none yet; a device
+// identifier that is no safe file name is skipped. A failed fetch is
+// reported ("extractKeyFromContext").
+void extractKeyFromContext(const ContextObject& store, const KeyRecordWriter& writeKeyRecord);
 // The store has no upgrade mark ("context-info.plist").
 bool contextNeedUpgrade(const ContextObject& store);
 // Writes the upgrade mark {"timeStamp": now}; answers whether it was written.

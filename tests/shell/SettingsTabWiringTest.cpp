@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "crypto/iCloudKeyManagement.h"
 #include "items/templates/PreviewFactory.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/LocaleManager.h"
@@ -7,6 +12,8 @@
 #include "ui/settings/SettingsTabLinks.h"
 #include "shell/SettingsTabWiring.h"
 #include "shell/StartUpServices.h"
+#include "store/EncFileManagement.h"
+#include "sync/icloud-dropbox/iCloudSynchronisationManager.h"
 #include "tests/shell/DoorAppFixture.h"
 
 namespace kestrin::test {
@@ -49,6 +56,32 @@ TEST_F(SettingsTabWiringTest, EachLaunchOffersTheCommonAndTheCountryPacksAndThei
     EXPECT_EQ(storedPacks(), platform::Value(platform::Value::Array{platform::Value("International")}));
     EXPECT_EQ(storedPacks(), platform::Value(LocaleManager::availableCategoriesLocalization()));
     EXPECT_FALSE(PreviewFactory::previewAvailableForUser().empty());
+}
+
+TEST_F(SettingsTabWiringTest, TheKeyDetailReadsADevicesOlderICloudKeyRecord) {
+    using Record = SettingKeyDetailViewController::ICloudKeyRecord;
+    iCloudKeyManagement::sharedInstance()->setICloudPath((root() / "cloud").string(), {});
+    ASSERT_TRUE(iCloudSynchronisationManager::pushInAtURL(*EncFileManagement::diriCloudKey() / "DEV.plist",
+                                                          platform::toBytes("sealed key"), "DEV", "iPad",
+                                                          "Office tablet", "iPad"));
+    auto ask = [](const std::string& device) {
+        bool answered = false;
+        std::optional<Record> record;
+        SettingsTabLinks::sharedInstance()->fetchICloudKeyRecord(device, [&](std::optional<Record> answer) {
+            answered = true;
+            record = std::move(answer);
+        });
+        EXPECT_TRUE(settleUntil([&] { return answered; }));
+        return record;
+    };
+    const auto record = ask("DEV");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->deviceDescription, "Office tablet");
+    EXPECT_EQ(record->deviceType, "iPad");
+    ASSERT_TRUE(record->lastUpdated);
+    EXPECT_LE(std::abs(record->lastUpdated->timeIntervalSinceNow()), 60.0);
+    EXPECT_FALSE(ask("NOBODY"));
+    iCloudKeyManagement::sharedInstance()->setICloudPath(std::nullopt, {});
 }
 
 }  // namespace

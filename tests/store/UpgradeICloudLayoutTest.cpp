@@ -1,3 +1,5 @@
+#include <map>
+
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/ContextManagement+Upgrade_iCloud2.h"
@@ -59,13 +61,28 @@ protected:
         return ContextManagement::sharedInstance()->itemCountInContext(store, nullptr);
     }
 
+    // The key records handed to the writer, by device.
+    struct KeyRecord {
+        fs::path url;
+        platform::Bytes encryptedKey;
+        std::string deviceType;
+    };
+    Upgrade_iCloud2::KeyRecordWriter recordingWriter() {
+        return [this](const fs::path& url, const platform::Bytes& key, const std::string& device,
+                      const std::string& type, const std::string&, const std::string&) {
+            written[device] = {url, key, type};
+            return true;
+        };
+    }
+
     fs::path container;
+    std::map<std::string, KeyRecord> written;
 };
 
 TEST_F(UpgradeICloudLayoutTest, MovingConvertsTheStoreWithNothingLost) {
     auto store = flatStore("iCloudLEGACY");
     ASSERT_TRUE(Upgrade_iCloud2::contextNeedUpgrade(*store));
-    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true));
+    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true, recordingWriter()));
 
     EXPECT_EQ(itemCount(*store), 2u);
     EXPECT_EQ(readFile(newPath(*store, "ITEM1", FileTypeItemIcon)), "icon-1");
@@ -80,29 +97,29 @@ TEST_F(UpgradeICloudLayoutTest, MovingConvertsTheStoreWithNothingLost) {
         EXPECT_FALSE(fs::exists(legacyFolder(*store, type))) << type;
 
     EXPECT_FALSE(Upgrade_iCloud2::contextNeedUpgrade(*store));
-    // The key record became an earlier iCloud key file.
-    auto keyFile = platform::PropertyList::readFile(container / "iCloudKeys" / "OLD-DEVICE.plist");
-    ASSERT_TRUE(keyFile);
-    EXPECT_EQ((*keyFile)["enc_key"], platform::Value(platform::toBytes("sealed-key")));
-    EXPECT_EQ((*keyFile)["device_type"].stringOr(), "iPhone");
+    // The key record went to the writer as an earlier iCloud key file.
+    ASSERT_EQ(written.count("OLD-DEVICE"), 1u);
+    EXPECT_EQ(written["OLD-DEVICE"].url, container / "iCloudKeys" / "OLD-DEVICE.plist");
+    EXPECT_EQ(written["OLD-DEVICE"].encryptedKey, platform::toBytes("sealed-key"));
+    EXPECT_EQ(written["OLD-DEVICE"].deviceType, "iPhone");
     EXPECT_TRUE(Upgrade_iCloud2::needWarningUserOfUpgradingOtherDevice());
 }
 
 TEST_F(UpgradeICloudLayoutTest, CopyingKeepsTheEarlierLayout) {
     auto store = flatStore("Default");
-    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, false));
+    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, false, recordingWriter()));
     EXPECT_EQ(readFile(newPath(*store, "ITEM1", FileTypeFileDocument)), "document-1");
     EXPECT_EQ(readFile(legacyPath(*store, "ITEM1", FileTypeFileDocument)), "document-1");
     EXPECT_TRUE(fs::exists(legacyFolder(*store, FileTypeFileDocument)));
     // Not an iCloud Drive store: no key files, no warning.
-    EXPECT_FALSE(fs::exists(container / "iCloudKeys" / "OLD-DEVICE.plist"));
+    EXPECT_TRUE(written.empty());
     EXPECT_FALSE(Upgrade_iCloud2::needWarningUserOfUpgradingOtherDevice());
 }
 
 TEST_F(UpgradeICloudLayoutTest, ADocumentAlreadyInPlaceIsNotOverwritten) {
     auto store = flatStore("Default");
     writeFile(newPath(*store, "ITEM1", FileTypeFileDocument), "newer");
-    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true));
+    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true, recordingWriter()));
     EXPECT_EQ(readFile(newPath(*store, "ITEM1", FileTypeFileDocument)), "newer");
     EXPECT_FALSE(fs::exists(legacyPath(*store, "ITEM1", FileTypeFileDocument)));
 }
@@ -114,7 +131,7 @@ TEST_F(UpgradeICloudLayoutTest, AFailingMoveLosesNothingAndIsFinishedByTheNextRu
     fs::create_directories(blocker.parent_path());
     writeFile(blocker, "in the way");
 
-    EXPECT_FALSE(Upgrade_iCloud2::upgradeContext(store, true));
+    EXPECT_FALSE(Upgrade_iCloud2::upgradeContext(store, true, recordingWriter()));
     EXPECT_EQ(itemCount(*store), 2u);
     EXPECT_EQ(readFile(legacyPath(*store, "ITEM1", FileTypeFileDocument)), "document-1");
     EXPECT_EQ(readFile(legacyPath(*store, "ITEM1", FileTypeItemIcon)), "icon-1");
@@ -127,7 +144,7 @@ TEST_F(UpgradeICloudLayoutTest, AFailingMoveLosesNothingAndIsFinishedByTheNextRu
     EXPECT_TRUE(reported);
 
     fs::remove(blocker);
-    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true));
+    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true, recordingWriter()));
     EXPECT_EQ(readFile(newPath(*store, "ITEM1", FileTypeFileDocument)), "document-1");
     EXPECT_EQ(readFile(newPath(*store, "ITEM2", FileTypeFileDocument2)), "second-document-2");
     EXPECT_FALSE(fs::exists(legacyFolder(*store, FileTypeFileDocument)));
@@ -136,7 +153,7 @@ TEST_F(UpgradeICloudLayoutTest, AFailingMoveLosesNothingAndIsFinishedByTheNextRu
 
 TEST_F(UpgradeICloudLayoutTest, AnEmptyStoreIsMarkedWithoutWarning) {
     auto store = openStore("iCloudEMPTY");
-    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true));
+    EXPECT_TRUE(Upgrade_iCloud2::upgradeContext(store, true, recordingWriter()));
     EXPECT_FALSE(Upgrade_iCloud2::contextNeedUpgrade(*store));
     EXPECT_FALSE(Upgrade_iCloud2::needWarningUserOfUpgradingOtherDevice());
     auto mark = platform::PropertyList::readFile(store->contextInfoPath());

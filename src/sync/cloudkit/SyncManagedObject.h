@@ -64,10 +64,15 @@ public:
     void deleteObject();
     virtual void createConvenientAssociatedObject() {}
     virtual void deleteConvenientAssociatedObject() {}
-    // Copies the object's files into the cloud document container and answers
-    // the container files written. No container is wired to the sync objects
-    // yet: nothing is copied and the list is empty.
-    virtual std::vector<std::filesystem::path> updateRemoteFileSystem() { return {}; }
+    // Copies the object's files (from localRootObjectURL) into the cloud
+    // document container whose root is given and answers the container files
+    // written; empty without a root, a location or anything written. The base
+    // copies nothing.
+    virtual std::vector<std::filesystem::path> updateRemoteFileSystem(
+        const std::optional<std::filesystem::path>& containerRoot) {
+        (void)containerRoot;
+        return {};
+    }
 
 protected:
     using Wrapper = std::function<std::shared_ptr<SyncManagedObject>(std::shared_ptr<platform::NSManagedObject>)>;

@@ -6,6 +6,7 @@
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
 #include "store/ContextObject.h"
+#include "sync/icloud-dropbox/ContainerObjectCopy.h"
 
 namespace kestrin {
 
@@ -62,6 +63,12 @@ void SyncManagedObjectCategory::deleteConvenientAssociatedObject() {
     if (auto controller = CategoryInteractionController::CategoryInteractionControllerWithCat(
             std::dynamic_pointer_cast<CATEGORY>(managedObject())))
         controller->deleteCategoryAssociatedFiles();
+}
+
+std::vector<std::filesystem::path> SyncManagedObjectCategory::updateRemoteFileSystem(
+    const std::optional<std::filesystem::path>& containerRoot) {
+    if (!localRootObjectURL()) return {};
+    return ContainerObjectCopy::copyCategory(*localRootObjectURL(), containerRoot);
 }
 
 }  // namespace kestrin

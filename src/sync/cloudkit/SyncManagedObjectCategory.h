@@ -29,6 +29,9 @@ public:
 
     SyncRecordResult updateWithRecord(const platform::CKRecord& record) override;
     void deleteConvenientAssociatedObject() override;
+    // Copies "category-info.plist" into the container.
+    std::vector<std::filesystem::path> updateRemoteFileSystem(
+        const std::optional<std::filesystem::path>& containerRoot) override;
 };
 
 }  // namespace kestrin

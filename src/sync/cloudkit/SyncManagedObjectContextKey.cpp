@@ -9,6 +9,7 @@
 #include "store/ContextObject.h"
 #include "sync/cloudkit/NSManagedObject+Sync.h"
 #include "sync/cloudkit/SyncRecordCheck.h"
+#include "sync/icloud-dropbox/ContainerObjectCopy.h"
 
 namespace kestrin {
 
@@ -98,6 +99,12 @@ bool SyncManagedObjectContextKey::recordEqualsObject(const platform::CKRecord& r
         if (incoming != object.valueForKey(name)) return false;
     }
     return true;
+}
+
+std::vector<std::filesystem::path> SyncManagedObjectContextKey::updateRemoteFileSystem(
+    const std::optional<std::filesystem::path>& containerRoot) {
+    if (!localRootObjectURL()) return {};
+    return ContainerObjectCopy::copyKeyRecord(*localRootObjectURL(), containerRoot);
 }
 
 }  // namespace kestrin

@@ -40,6 +40,9 @@ public:
     // device's own record (the same record changes nothing).
     SyncRecordResult updateWithRecord(const platform::CKRecord& record) override;
     void deleteConvenientAssociatedObject() override;
+    // Copies the key record file, when it exists, into the container.
+    std::vector<std::filesystem::path> updateRemoteFileSystem(
+        const std::optional<std::filesystem::path>& containerRoot) override;
 
     // Whether every attribute the record carries (and every one it lacks)
     // equals this object's.

@@ -23,6 +23,7 @@
 #include "store/ZMFileType.h"
 #include "sync/cloudkit/SyncAssetFile.h"
 #include "sync/cloudkit/SyncRecordCheck.h"
+#include "sync/icloud-dropbox/ContainerObjectCopy.h"
 
 namespace kestrin {
 
@@ -227,6 +228,12 @@ SyncRecordResult SyncManagedObjectItem::updateWithRecord(const platform::CKRecor
 void SyncManagedObjectItem::deleteConvenientAssociatedObject() {
     if (auto controller = ItemICFactory::ItemInterationControllerWithItem(std::dynamic_pointer_cast<ITEM>(managedObject())))
         controller->removeAllFile();
+}
+
+std::vector<std::filesystem::path> SyncManagedObjectItem::updateRemoteFileSystem(
+    const std::optional<std::filesystem::path>& containerRoot) {
+    if (!localRootObjectURL()) return {};
+    return ContainerObjectCopy::copyItem(*localRootObjectURL(), containerRoot);
 }
 
 }  // namespace kestrin

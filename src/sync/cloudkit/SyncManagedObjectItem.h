@@ -58,6 +58,10 @@ public:
     // first synchronisation) and "triggerKVOOnItem" posted.
     SyncRecordResult updateWithRecord(const platform::CKRecord& record) override;
     void deleteConvenientAssociatedObject() override;
+    // Copies "item-info.plist", "icon" with a custom background, and the
+    // documents on the item's first copy or when the store's are newer.
+    std::vector<std::filesystem::path> updateRemoteFileSystem(
+        const std::optional<std::filesystem::path>& containerRoot) override;
 };
 
 }  // namespace kestrin

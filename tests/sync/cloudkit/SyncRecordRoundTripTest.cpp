@@ -230,7 +230,7 @@ TEST_F(SyncRecordRoundTripTest, FactoryQueries) {
     EXPECT_EQ(SyncManagedObjectFactory::syncManagedObjectKeyForClassName("FIELD_VALUE"), std::nullopt);
     EXPECT_EQ(sourceFactory->syncManagedObjectWithManagedObject(category)->objectUniqueID(),
               std::optional<std::string>(kCategoryID));
-    EXPECT_TRUE(sourceFactory->syncManagedObjectWithManagedObject(category)->updateRemoteFileSystem().empty());
+    EXPECT_TRUE(sourceFactory->syncManagedObjectWithManagedObject(category)->updateRemoteFileSystem(std::nullopt).empty());
 
     // Objects without record state are the unregistered ones.
     EXPECT_EQ(sourceFactory->unregisteredObjectsForClassName("CATEGORY").size(), 2u);

@@ -1,0 +1,96 @@
+#include "sync/icloud-dropbox/ContainerRelativePath.h"
+
+#include <system_error>
+
+#include "store/EncFileManagement.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isKeyFolder(const std::string& name) {
+    return name == ContainerRelativePath::kContextKeys || name == ContainerRelativePath::kiCloudKeys;
+}
+
+bool isCategoryFile(const std::string& name) { return name == "category-info.plist" || name == "categoryIcon"; }
+
+bool isItemDocument(const std::string& name) {
+    return name == "item-info.plist" || name == "icon" || name == "file" || name == "file2";
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ContainerRelativePath::fromMarker(const fs::path& path,
+                                                                          std::string_view marker) {
+    std::vector<std::string> components;
+    bool found = false;
+    for (const auto& part : path) {
+        const std::string name = part.string();
+        if (!found && name == marker) found = true;
+        if (found) components.push_back(name);
+    }
+    if (!found) return std::nullopt;
+    return components;
+}
+
+bool ContainerRelativePath::isTreePath(const std::vector<std::string>& components) {
+    if (components.empty()) return false;
+    for (const auto& name : components)
+        if (!isSafeName(name)) return false;
+    const std::string& top = components[0];
+    if (isKeyFolder(top)) {
+        if (components.size() > 2) return false;
+        return components.size() == 1 || deviceIDOfKeyRecordName(components[1]).has_value();
+    }
+    if (top != kRootUserDocument || components.size() > 4) return false;
+    if (components.size() >= 2 && !identifierAfterPrefix(components[1], kCategoryPrefix)) return false;
+    if (components.size() >= 3 && !isCategoryFile(components[2]) &&
+        !identifierAfterPrefix(components[2], kItemPrefix))
+        return false;
+    // Only an item folder holds documents, and only the four of an item.
+    if (components.size() == 4 &&
+        (!identifierAfterPrefix(components[2], kItemPrefix) || !isItemDocument(components[3])))
+        return false;
+    return true;
+}
+
+std::optional<fs::path> ContainerRelativePath::joinUnder(const fs::path& root,
+                                                         const std::vector<std::string>& components) {
+    if (root.empty() || !isTreePath(components)) return std::nullopt;
+    fs::path result = root;
+    for (const auto& name : components) {
+        result /= name;
+        std::error_code error;
+        const auto status = fs::symlink_status(result, error);
+        // A link anywhere below the root could lead out of it.
+        if (!error && fs::is_symlink(status)) return std::nullopt;
+    }
+    // Safe names cannot climb, so this only guards the rule itself.
+    const auto relative = result.lexically_normal().lexically_relative(root.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    return result;
+}
+
+std::optional<std::string> ContainerRelativePath::identifierAfterPrefix(const std::string& name,
+                                                                        std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string identifier = name.substr(prefix.size());
+    if (!isSafeName(identifier)) return std::nullopt;
+    return identifier;
+}
+
+std::optional<std::string> ContainerRelativePath::deviceIDOfKeyRecordName(const std::string& name) {
+    const fs::path file(name);
+    if (file.extension() != std::string(".") + kKeyRecordExtension) return std::nullopt;
+    std::string device = file.stem().string();
+    if (!isSafeName(device) || !isSafeName(name)) return std::nullopt;
+    return device;
+}
+
+bool ContainerRelativePath::isSafeName(const std::string& name) {
+    return !name.empty() && EncFileManagement::isSafePathComponent(name);
+}
+
+}  // namespace kestrin

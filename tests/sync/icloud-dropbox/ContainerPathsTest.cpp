@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
+#include "sync/icloud-dropbox/OldUbiquityContainerMarker.h"
+#include "tests/support/TestDevice.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kContainer = "/cloud/container";
+const fs::path kStore = "/device/Library/UserContext/FileContextiCloudAB12";
+const fs::path kOtherStore = "/other/UserContext/FileContextiCloudZZ99";
+
+// A store file and its container counterpart, relative to their roots.
+struct Pair {
+    std::string store;
+    std::string container;
+};
+
+TEST(ContainerPathsTest, StoreAndContainerPathsMapBothWays) {
+    const Pair pairs[] = {
+        {"RootUserDocument", "RootUserDocument"},
+        {"RootUserDocument/c_A1", "RootUserDocument/c_A1"},
+        {"RootUserDocument/c_A1/category-info.plist", "RootUserDocument/c_A1/category-info.plist"},
+        {"RootUserDocument/c_A1/categoryIcon", "RootUserDocument/c_A1/categoryIcon"},
+        {"RootUserDocument/c_A1/i_B2", "RootUserDocument/c_A1/i_B2"},
+        {"RootUserDocument/c_A1/i_B2/item-info.plist", "RootUserDocument/c_A1/i_B2/item-info.plist"},
+        {"RootUserDocument/c_A1/i_B2/icon", "RootUserDocument/c_A1/i_B2/icon"},
+        {"RootUserDocument/c_A1/i_B2/file2", "RootUserDocument/c_A1/i_B2/file2"},
+        {"contextKeys/D.plist", "iCloudKeys/D.plist"},
+        {"contextKeys", "iCloudKeys"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.store);
+        EXPECT_EQ(iCloudPaths::urlIntoIcloud(kStore / pair.store, kContainer), kContainer / pair.container);
+        EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / pair.container, kStore), kStore / pair.store);
+        // Whatever store is given, the container path lands in that store.
+        EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / pair.container, kOtherStore), kOtherStore / pair.store);
+    }
+    // A container key record under the store's own folder name maps back too.
+    EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / "contextKeys/D.plist", kStore), kStore / "contextKeys/D.plist");
+}
+
+TEST(ContainerPathsTest, PathsOutsideTheTreeOrHostileNamesMapToNothing) {
+    const char* refused[] = {
+        "KestrinDB.sqlite",                               // the database: neither tree
+        "lastSyncStatus",                                 // the sync status file
+        "RootUserDocument/../../etc/passwd",              // climbing out
+        "RootUserDocument/c_A1/../../../x",               // climbing out later
+        "RootUserDocument/./c_A1",                        // "." component
+        "RootUserDocument/c_A1/i_B2/",                    // empty last component
+        "RootUserDocument/A1",                            // a category folder without its prefix
+        "RootUserDocument/c_",                            // a prefix with no identifier
+        "RootUserDocument/c_A1/i_",                       // the same for an item
+        "RootUserDocument/c_A1/i_B2/file/extra",          // deeper than a document
+        "RootUserDocument/c_A1/i_B2/.file.lock",          // not a document of the item
+        "RootUserDocument/c_A1/unknown",                  // neither category file nor item folder
+        "RootUserDocument/c_A1/category-info.plist/file", // below a category file
+        "contextKeys/..plist",                            // a key record without identifier
+        "contextKeys/D.txt",                              // not a key record
+        "contextKeys/D.plist/more",                       // deeper than a key record
+        "contextKeys/...plist",                           // ".." as the identifier
+    };
+    for (const char* path : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(iCloudPaths::urlIntoIcloud(kStore / path, kContainer), std::nullopt);
+        std::string remote = path;
+        if (remote.rfind("contextKeys", 0) == 0) remote.replace(0, 11, "iCloudKeys");
+        EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / remote, kStore), std::nullopt);
+    }
+    // No container root: no container path at all.
+    EXPECT_EQ(iCloudPaths::urlIntoIcloud(kStore / "RootUserDocument/c_A1", std::nullopt), std::nullopt);
+    EXPECT_EQ(iCloudPaths::urlIntoIcloud(kStore / "RootUserDocument/c_A1", fs::path()), std::nullopt);
+    // A container file in another top-level folder has no store path.
+    EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / "Backups/x.vqbk", kStore), std::nullopt);
+    // The marker counts only as a whole component.
+    EXPECT_EQ(iCloudPaths::urlIntoIcloud("/x/RootUserDocumentCopy/c_A1", kContainer), std::nullopt);
+}
+
+class ContainerLinksTest : public TestDevice {};
+
+TEST_F(ContainerLinksTest, ALinkBelowTheRootIsRefused) {
+    const fs::path store = root() / "store";
+    const fs::path outside = root() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(store / "RootUserDocument");
+    fs::create_directory_symlink(outside, store / "RootUserDocument" / "c_A1");
+    EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / "RootUserDocument/c_A1/category-info.plist", store),
+              std::nullopt);
+    EXPECT_EQ(iCloudPaths::urlIntoIcloud(kStore / "RootUserDocument/c_A1/category-info.plist", store), std::nullopt);
+    // A real folder of the same shape is fine.
+    fs::create_directories(store / "RootUserDocument" / "c_B1");
+    EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / "RootUserDocument/c_B1/category-info.plist", store),
+              store / "RootUserDocument/c_B1/category-info.plist");
+}
+
+TEST(ContainerPathsTest, NamesAreClassifiedAndShortOrHostileParentsIgnored) {
+    using Category = std::optional<std::pair<std::string, std::string>>;
+    struct Case {
+        std::string path;
+        Category category;
+        ZMFileType type;
+        std::optional<std::string> keyID;
+        std::optional<std::string> itemID;
+    };
+    const Case cases[] = {
+        {"RootUserDocument/c_A1/categoryIcon", std::make_pair("A1", "categoryIcon"), FileTypeItemUnknown, {}, {}},
+        {"RootUserDocument/c_A1/category-info.plist", std::make_pair("A1", "category-info.plist"),
+         FileTypeItemUnknown, {}, {}},
+        {"RootUserDocument/c_A1/i_B2/icon", std::nullopt, FileTypeItemIcon, {}, "B2"},
+        {"RootUserDocument/c_A1/i_B2/item-info.plist", std::nullopt, FileTypeItemInfo, {}, "B2"},
+        {"RootUserDocument/c_A1/i_B2/file", std::nullopt, FileTypeFileDocument, {}, "B2"},
+        {"anywhere/file2", std::nullopt, FileTypeFileDocument2, {}, std::nullopt},
+        {"RootUserDocument/c_A1/i_B2/thumbnail", std::nullopt, FileTypeItemUnknown, {}, {}},
+        {"iCloudKeys/DEV.plist", std::nullopt, FileTypeItemUnknown, "DEV", {}},
+        {"iCloudKeys/DEV.txt", std::nullopt, FileTypeItemUnknown, {}, {}},
+        {"contextKeys/DEV.plist", std::nullopt, FileTypeItemUnknown, {}, {}},
+        // Parents shorter than their prefix, or just the prefix: ignored, never cut.
+        {"RootUserDocument/c/categoryIcon", std::nullopt, FileTypeItemUnknown, {}, {}},
+        {"RootUserDocument/c_/categoryIcon", std::nullopt, FileTypeItemUnknown, {}, {}},
+        {"categoryIcon", std::nullopt, FileTypeItemUnknown, {}, {}},
+        {"RootUserDocument/c_A1/i/file", std::nullopt, FileTypeFileDocument, {}, std::nullopt},
+        {"RootUserDocument/c_A1/i_/file", std::nullopt, FileTypeFileDocument, {}, std::nullopt},
+        // A parent of another kind gives no identifier.
+        {"RootUserDocument/x_A1/categoryIcon", std::nullopt, FileTypeItemUnknown, {}, {}},
+        {"RootUserDocument/c_A1/c_B2/file", std::nullopt, FileTypeFileDocument, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::path url = kContainer / c.path;
+        EXPECT_EQ(iCloudPaths::categoryIDAndFile(url), c.category);
+        EXPECT_EQ(iCloudPaths::fileType(url), c.type);
+        EXPECT_EQ(iCloudPaths::contextKeyID(url), c.keyID);
+        EXPECT_EQ(iCloudPaths::itemIDForURL(url), c.itemID);
+    }
+}
+
+TEST(ContainerPathsTest, TheOlderContainerIsRecognisedWhateverTheCaseOrAccents) {
+    EXPECT_EQ(OldUbiquityContainerMarker::marker(), "QJ7ZN4RT2X~com~tarsell~qx~kestrin");
+    EXPECT_EQ(OldUbiquityContainerMarker::folderNameForIdentifier(OldUbiquityContainerMarker::kContainerIdentifier),
+              "iCloud~com~tarsell~qx~kestrin");
+    const struct {
+        const char* path;
+        bool older;
+    } cases[] = {
+        {"/Mobile Documents/QJ7ZN4RT2X~com~tarsell~qx~kestrin/Documents/x", true},
+        {"/mobile documents/qj7zn4rt2x~COM~TARSELL~QX~KESTRIN/x", true},
+        {"/Mobile Documents/QJ7ZN4RT2X~cóm~társell~qx~késtrin/x", true},
+        {"/Mobile Documents/iCloud~com~tarsell~qx~kestrin/Documents/x", false},
+        {"/Mobile Documents/QJ7ZN4RT2X.com.tarsell.qx.kestrin/x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OldUbiquityContainerMarker::pathComesFromOldContainer(c.path), c.older)
+        << c.path;
+}
+
+}  // namespace
+}  // namespace kestrin::test
