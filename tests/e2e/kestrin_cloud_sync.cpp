@@ -8,9 +8,10 @@
 //  2. B runs and waits for a document that A adds meanwhile (A starts once B
 //     has left its ready picture); B deletes a login, and A, still running,
 //     sees it leave.
-//  3. B edits a title with its network off; A edits the same title; B, back
-//     on the network, takes A's title over its own and sends it again; A shows
-//     the same.
+//  3. B adds a login under its own key, then edits a title with its network
+//     off; A edits the same title; B, back on the network, takes A's title
+//     over its own and sends it again; A shows the same, and opens B's login
+//     with the passcode set up on B (the join screen's device panel first).
 //  4. A's account is full, then its largest asset is small: A adds a login and
 //     is told the storage is full, then a document and is told it is too big.
 //   kestrin_cloud_sync KESTRIN WORK E2E_FOLDER
@@ -246,6 +247,6 @@ int main(int argc, char** argv) {
     if (!putDocument(a.home(), "warranty.pdf") ||
         !setAccountLimits(a.home(), platform::CKDatabaseStore::kDefaultQuotaBytes, 64) || !a.run("a-too-big"))
         return 1;
-    std::cout << "cloud sync: 13 runs passed\n";
+    std::cout << "cloud sync: 11 runs passed\n";
     return 0;
 }
