@@ -22,6 +22,7 @@
 #include "shell/StartUpServices.h"
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
+#include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
@@ -180,6 +181,10 @@ void AppComposition::installServices() {
     };
     dependencies_.awaiting->showActivityStatusBack = [] {
         ActivityStatusManager::sharedInstance()->showStatusBarBackAfterHideTemporary();
+    };
+    // The first unlock of a launch starts the synchronisation of every linked store.
+    dependencies_.awaiting->startAllSynchronizations = [] {
+        ContextManagement::sharedInstance()->startAllSynchronizationsWithCompletion(nullptr);
     };
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });

@@ -6,6 +6,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIStoryboardSegue.h"
+#include "shell/BasicWorkflowViewController.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/InstallProgressPanel.h"
@@ -92,6 +94,11 @@ void ConnectingToExternalStorageController::viewWillAppear(bool animated) {
     UITableViewController::viewWillAppear(animated);
     if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
     layoutHeader();
+}
+
+void ConnectingToExternalStorageController::prepareForSegue(platform::UIStoryboardSegue& segue,
+                                                            const platform::UISender&) {
+    BasicWorkflowViewController::handModelTo(segue.destinationViewController(), model_);
 }
 
 void ConnectingToExternalStorageController::layoutHeader() {

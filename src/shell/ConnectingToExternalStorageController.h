@@ -53,6 +53,9 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The installation goes on with the next step: the thumbnails step, or the
+    // passcode set-up of a new passcode.
+    void prepareForSegue(platform::UIStoryboardSegue& segue, const platform::UISender& sender) override;
     long tableViewNumberOfRowsInSection(platform::UITableView&, long) override;
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&,
                                                                               const platform::NSIndexPath&) override;

@@ -30,13 +30,6 @@ constexpr const char* kPlaceholder = "@BACKUP@";
 
 using kestrin::test::ScriptRun;
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The screens printed while the merge runs on its worker thread (after the
 // append is chosen, up to the final "OK") are left out of the comparison:
 // how far it has come at each step is the thread's to decide. The command
@@ -82,7 +75,7 @@ bool runScript(const std::string& kestrin, const fs::path& home, const fs::path&
     fs::create_directories(screens);
     return ScriptRun::runAndCompare(
         kestrin, script, expected, "--screenshots " + ScriptRun::shellQuoted(screens.string()),
-        [&handed](const std::string& printed) { return replaceAll(printed, handed, kPlaceholder); }, masked);
+        [&handed](const std::string& printed) { return ScriptRun::replaceAll(printed, handed, kPlaceholder); }, masked);
 }
 
 // The automatic backups published in the cloud folder.
@@ -127,7 +120,7 @@ int main(int argc, char** argv) {
     fs::create_directories(handed.parent_path());
     fs::copy_file(published.front(), handed);
     const fs::path scriptB = work / fs::path(argv[8]).filename();
-    std::ofstream(scriptB, std::ios::binary) << replaceAll(ScriptRun::readText(argv[8]), kPlaceholder, handed.string());
+    std::ofstream(scriptB, std::ios::binary) << ScriptRun::replaceAll(ScriptRun::readText(argv[8]), kPlaceholder, handed.string());
     if (!runScript(kestrin, deviceB, scriptB, argv[9], work / "screens-b", handed.string())) return 1;
     if (fs::exists(handed)) {
         std::cout << "two devices: 2 runs passed\n";

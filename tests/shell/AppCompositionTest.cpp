@@ -77,7 +77,6 @@ const std::set<std::string> kAwaitingTheirService = {
     "handleSharingLink",
     "manageiCloudAvailabilityAndAccountChange",
     "importPendingSharingLink",
-    "startAllSynchronizations",
 };
 
 TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {

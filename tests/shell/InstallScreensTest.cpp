@@ -14,11 +14,13 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboardSegue.h"
 #include "platform/uikit/UIWindow.h"
 #include "shell/ActivateViewController.h"
 #include "shell/ConnectingToExternalStorageController.h"
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/InstallProgressPanel.h"
+#include "shell/PrepareForPasswordController.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "tests/shell/FakeShellServices.h"
 #include "tests/support/uikit/UIKitTestCase.h"
@@ -170,6 +172,23 @@ TEST_F(InstallScreensTest, AKindThatIsNotAvailableEndsInTheTryAgainAlertAndCance
     screenshot("connecting-unavailable");
     command("tap Cancel");
     EXPECT_EQ(navigation->topViewController(), navigation->viewControllers().front());
+}
+
+// Both ways on from the connecting screen carry the installation: the last
+// step after the other device's passcode, the passcode set-up for a new one.
+TEST_F(InstallScreensTest, TheConnectingScreenHandsTheInstallationToTheNextStep) {
+    auto screen = std::make_shared<ConnectingToExternalStorageController>();
+    screen->setModel(installer);
+    auto last = std::make_shared<ThumbnailsGenerationInWorklowController>();
+    auto passcode = std::make_shared<PrepareForPasswordController>();
+    platform::UIStoryboardSegue toLast(ConnectingToExternalStorageController::kAuthenticationIsSuccessfulSegue, screen,
+                                       last);
+    platform::UIStoryboardSegue toPasscode(ConnectingToExternalStorageController::kConnectionFailedSegue, screen,
+                                           passcode);
+    screen->prepareForSegue(toLast, platform::UISender{});
+    screen->prepareForSegue(toPasscode, platform::UISender{});
+    EXPECT_EQ(last->model(), installer);
+    EXPECT_EQ(passcode->model(), installer);
 }
 
 TEST_F(InstallScreensTest, TheThumbnailsStepNeedsALoginThenEnablesEnter) {

@@ -35,6 +35,13 @@ std::string ScriptRun::readText(const std::filesystem::path& path) {
     return text.str();
 }
 
+std::string ScriptRun::replaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 bool ScriptRun::runAndCompare(const std::string& kestrin, const std::filesystem::path& script,
                               const std::filesystem::path& expected, const std::string& arguments,
                               const TextChange& rewrite, const TextChange& normalise) {

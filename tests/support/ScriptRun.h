@@ -19,6 +19,8 @@ public:
     // normally) and appends what it printed to `output` when given.
     static int runCommandLine(const std::string& command, std::string* output);
     static std::string readText(const std::filesystem::path& path);
+    // The text with every `from` replaced by `to` (a path put back to its placeholder).
+    static std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 
     // `kestrin --script SCRIPT` followed by `arguments` (already quoted).
     // `rewrite` changes what the app printed before anything else (a

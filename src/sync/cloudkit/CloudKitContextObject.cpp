@@ -57,9 +57,11 @@ void logNoCloudKitEngine(const char* operation) {
 CloudKitContextObject::CloudKitContextObject(std::shared_ptr<RemoteContextKind> kind, EngineServices engineServices)
     : kind_(std::move(kind)), engineServices_(std::move(engineServices)) {}
 
-CloudKitContextObject::~CloudKitContextObject() {
-    if (syncEngine_) syncEngine_->stopSync();
-}
+// A store is let go only when the process ends: its engine stops its timer and
+// observations as it goes, and the device stays subscribed, so that the changes
+// made elsewhere meanwhile are pushed to it for its next launch. Disconnecting
+// is what unsubscribes.
+CloudKitContextObject::~CloudKitContextObject() = default;
 
 void CloudKitContextObject::manageError(const std::optional<platform::Error>& error,
                                         const MessageCompletion& completion) {

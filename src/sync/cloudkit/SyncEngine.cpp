@@ -59,11 +59,11 @@ SyncEngine::~SyncEngine() {
 
 void SyncEngine::registerNSManagedObjectClassToSync(const std::string& className,
                                                     std::optional<platform::Value> options) {
+    // The store's model, known from its making on: a store connected as it
+    // opens has no database context yet.
     auto store = store_.store();
-    auto context = store ? store->moc() : nullptr;
-    const auto* entity = context && context->persistentStoreCoordinator()
-                             ? context->persistentStoreCoordinator()->managedObjectModel()->entityNamed(className)
-                             : nullptr;
+    const auto& model = store ? store->managedObjectModel() : nullptr;
+    const auto* entity = model ? model->entityNamed(className) : nullptr;
     if (!entity) {
         DDLogError("Unable to register {} as it is not a subclass of NSManagedObject", className);
         return;

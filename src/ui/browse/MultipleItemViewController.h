@@ -181,9 +181,6 @@ public:
     void CustomQuickLookControllerNeedAuthenticationForItemIC(CustomQuickLookController& viewer,
                                                               const ItemIC& item) override;
     void CustomQuickLookControllerDismissOnItemIC(CustomQuickLookController& viewer, const ItemIC& item) override;
-    // Where a closed item's key is missing: the other device's passcode screen
-    // is asked for; until it exists the request is logged and nothing opens.
-    static constexpr const char* kSynchronizedAuthentication = "SynchronizedAuthentication";
     static constexpr const char* kPrivateBrowser = "PrivateBrowser";
     static constexpr const char* kNewItemCreation = "NewItemCreation";
     // The items handed to the activity sheet for the selected items; the app

@@ -17,6 +17,7 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "ui/browse/ItemKeyAuthentication.h"
 #include "ui/browse/MultipleItemViewController.h"
 
 #include "ui/browse/ZoomInOutAnimator.h"
@@ -211,10 +212,10 @@ void MultipleItemViewController::authenticateItemIC(const ItemIC& item) {
         showMissingKeyWarning(store ? store->displayName() : std::string());
         return;
     }
-    // The passcode screen of the other device belongs to synchronisation,
-    // which registers it; until it does, the request is logged and nothing opens.
-    auto board = platform::UIStoryboard::storyboardWithName(kLoginStoryboard);
-    auto screen = board ? board->instantiateViewControllerWithIdentifier(kSynchronizedAuthentication) : nullptr;
+    // The passcode screen of the device that wrote the item, named from its
+    // key record; while the screen is not registered, the request is logged
+    // and nothing opens.
+    auto screen = ItemKeyAuthentication::makeScreen(store, ItemKeyAuthentication::keyRecordForItem(*item));
     if (!screen) {
         DDLogInfo("The passcode screen of another device was asked for; it is not available yet");
         return;

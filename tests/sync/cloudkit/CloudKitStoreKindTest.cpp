@@ -8,9 +8,11 @@
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
+#include "sync/cloudkit/AAPLCloudManager.h"
 #include "sync/cloudkit/CloudKitContextKind.h"
 #include "sync/cloudkit/CloudKitContextObject.h"
 #include "sync/cloudkit/CloudKitContextUtils.h"
@@ -171,6 +173,41 @@ TEST_F(CloudKitStoreKindTest, ACommitSendsTheChangeAndSaves) {
     EXPECT_TRUE(other->commitObject(local));
     EXPECT_FALSE(other->moc()->hasChanges());
     EXPECT_FALSE(hasRow(*other, kCategoryID));
+}
+
+// The next launch: the linked store is connected as it opens, before its
+// database is, and its engine still has the three tables. Letting the store of
+// the earlier launch go (the end of a process) keeps the device subscribed, so
+// that what changes meanwhile is pushed to it.
+TEST_F(CloudKitStoreKindTest, TheNextLaunchOpensTheLinkedStoreWithItsTablesAndTheDeviceStaysSubscribed) {
+    auto store = activate();
+    ASSERT_TRUE(store && store->accountID());
+    const std::string accountID = *store->accountID();
+    std::optional<bool> synced;
+    store->startFullSynchronizationWithHandler(nullptr,
+                                               [&](bool ok, std::optional<platform::Error>) { synced = ok; });
+    ASSERT_TRUE(settleUntil([&] { return synced.has_value(); }));
+    ASSERT_TRUE(*synced);
+    settleIdle(*store->syncEngine());
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    const auto subscription = defaults->stringForKey(AAPLCloudManager::kSubscriptionIdDefaultsKey);
+    ASSERT_TRUE(subscription);
+
+    store->releaseMoc();
+    linked.clear();
+    store.reset();
+    ASSERT_TRUE(settleUntil(platform::Settling::isSettled));
+    EXPECT_EQ(defaults->stringForKey(AAPLCloudManager::kSubscriptionIdDefaultsKey), subscription);
+
+    std::shared_ptr<ContextObject> opened;
+    ContextObjectFactory::fileContextCloudKitWithAccountID(accountID,
+                                                          [&](std::shared_ptr<ContextObject> s) { opened = s; });
+    auto again = std::dynamic_pointer_cast<CloudKitContextObject>(opened);
+    ASSERT_TRUE(again && again->syncEngine());
+    linked.push_back(again);
+    EXPECT_TRUE(again->isConnectedToRemoteServer());
+    EXPECT_EQ(again->syncEngine()->registeredClassesToSync(),
+              (std::vector<std::string>{"CATEGORY", "ContextKey", "ITEM"}));
 }
 
 // A different cloud account at start-up unlinks the store and says so; the

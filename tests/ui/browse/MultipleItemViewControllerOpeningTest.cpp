@@ -6,7 +6,13 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "platform/graphics/UIImage.h"
+#include "crypto/MasterKeyManagement.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "store/ContextKey.h"
+#include "sync/cloudkit/ContextKeysImport.h"
+#include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
@@ -155,6 +161,45 @@ TEST_F(MultipleItemViewControllerOpeningTest, AMissingDeviceKeyInAStoreNoDeviceC
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Warning");
     EXPECT_NE(alert->message().value_or("").find("Archive"), std::string::npos);
+}
+
+// A shared store's item whose device key is missing: the join screen asks for
+// the passcode of the device that wrote it, named from its key record. Cancel
+// dismisses it; keys imported dismiss it and every thumbnail is drawn again.
+TEST_F(MultipleItemViewControllerOpeningTest, AMissingDeviceKeyAsksForTheWritingDevicesPasscode) {
+    SynchronizedContextAuthenticationViewController::registerStoryboard(std::make_shared<ContextKeysImport>(
+        [] { return MasterKeyManagement::sharedInstance()->masterKey(); }));
+    auto item = addLogin({"Foreign"});
+    ASSERT_TRUE(item && item->deviceID());
+    int regenerations = 0;
+    auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        "needThumbnailFullRegeneration", nullptr, [&](const platform::NSNotification&) { ++regenerations; });
+    auto container = showContainer(categoryIC());
+
+    for (const bool imported : {false, true}) {
+        SCOPED_TRACE(imported ? "imported" : "cancelled");
+        container->authenticateItemIC(item);
+        settle(1);
+        auto shown = std::dynamic_pointer_cast<platform::UINavigationController>(topPresented());
+        ASSERT_TRUE(shown);
+        auto join = std::dynamic_pointer_cast<SynchronizedContextAuthenticationViewController>(shown->topViewController());
+        ASSERT_TRUE(join);
+        EXPECT_EQ(join->contextToAuthenticate(), item->context());
+        ASSERT_TRUE(join->keyToAuthenticate());
+        EXPECT_EQ(join->keyToAuthenticate()->device_UUID(), item->deviceID());
+        EXPECT_FALSE(join->isFirstTimeAuthentication());
+        const auto device = join->keyToAuthenticate()->device_description().value_or("");
+        EXPECT_EQ(join->explanationLabel()->text(), "Please enter the Kestrin passcode that you set up on " + device + ".");
+        auto delegate = join->delegate();
+        ASSERT_TRUE(delegate);
+        if (imported)
+            delegate->SynchronizedContextAuthentication(*join, true, "2468", "FourDigitController");
+        else
+            join->cancelButtonPressed();
+        settle(1);
+        EXPECT_EQ(topPresented(), navigation);
+        EXPECT_EQ(regenerations, imported ? 1 : 0);
+    }
 }
 
 }  // namespace
