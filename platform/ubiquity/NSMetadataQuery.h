@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,7 +89,6 @@ private:
     void scheduleGather();
     // Main queue: a pass finished.
     void deliver(Items items, bool first);
-    bool matches(const NSMetadataItem& item) const;
 
     std::shared_ptr<UbiquitySyncAgent> agent_;
     std::vector<std::string> scopes_;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/ubiquity/UbiquityLocalJournal.h"
 
 namespace platform {
 
-class UbiquityLocalJournal;
 class UbiquityServiceStore;
 class UbiquityTreeWatcher;
 
@@ -49,18 +49,15 @@ public:
     };
 
     // What the device knows of one file that the service holds or that waits
-    // to be uploaded.
+    // to be uploaded: its journal entry and what the agent is doing with it.
     struct KnownFile {
-        std::string relativePath;
-        int64_t size = 0;        // of the latest version known
-        double modified = 0;     // its modification time, seconds since 1970
-        bool hasLocalCopy = false;
-        bool localCopyIsCurrent = false;
+        UbiquityLocalJournal::Entry entry;
         bool isDownloading = false;
         int percentDownloaded = 0;
-        bool isUploaded = false;
         bool isUploading = false;
+        bool operator==(const KnownFile&) const = default;
     };
+    using KnownFiles = std::map<std::string, KnownFile>;
 
     // Starts the agent; a damaged device journal is moved aside (reported in
     // `error`, the agent starts afresh and compares the local files with the
@@ -87,8 +84,9 @@ public:
     // Whether the path lies in the container.
     bool isUbiquitousItemAtURL(const std::filesystem::path& url) const;
 
-    // What the device knows, by relative path.
-    std::map<std::string, KnownFile> knownFiles() const;
+    // What the device knows, by relative path: a snapshot, replaced (never
+    // changed) after every pass that changed something.
+    std::shared_ptr<const KnownFiles> knownFiles() const;
     // Called on the agent's thread after what knownFiles() answers changed;
     // the call ends when the answered token is released.
     [[nodiscard]] std::shared_ptr<void> observeChanges(std::function<void()> changed);
@@ -99,24 +97,31 @@ public:
 
 private:
     explicit UbiquitySyncAgent(Configuration configuration);
-    struct Pass;
+    class Pass;
+    friend class Pass;
     void run();
-    void passOnce();
-    void notifyObservers();
+    // Agent thread: opens the service when it is not open; NO when it cannot.
+    bool openService();
+    void publish();
 
     Configuration configuration_;
-    std::unique_ptr<UbiquityLocalJournal> journal_;
+    std::unique_ptr<UbiquityLocalJournal> journal_;  // agent thread only
+    std::unique_ptr<UbiquityServiceStore> service_;  // agent thread only
     std::unique_ptr<UbiquityTreeWatcher> watcher_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool stopped_ = false;
     bool needsScan_ = true;
+    bool scanOwed_ = false;                     // agent thread only
+    std::set<std::string> deferredDownloads_;  // agent thread only
     uint64_t passes_ = 0;
     std::set<std::string> downloadRequests_;
+    std::set<std::string> evictionRequests_;
     std::set<std::string> uploading_;
     std::map<std::string, int> downloading_;  // relative path to percent
-    std::map<std::string, KnownFile> known_;
+    std::shared_ptr<const KnownFiles> known_;
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
     std::thread thread_;
 };
