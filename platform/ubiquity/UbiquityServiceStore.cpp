@@ -43,7 +43,7 @@ std::string text(sqlite3_stmt* statement, int column) {
                  : std::string();
 }
 
-void bind(sqlite3_stmt* statement, int index, const std::string& value) {
+void bindServiceText(sqlite3_stmt* statement, int index, const std::string& value) {
     sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
 
@@ -70,7 +70,7 @@ std::unique_ptr<UbiquityServiceStore> UbiquityServiceStore::open(const std::file
         auto insert = store->connection_->statement("INSERT OR IGNORE INTO meta(key, value) VALUES('incarnation', ?)", error);
         if (!insert) return nullptr;
         SQLiteStatement::Use use(insert);
-        bind(use.get(), 1, newIncarnation());
+        bindServiceText(use.get(), 1, newIncarnation());
         sqlite3_step(use.get());
     }
     {
@@ -116,7 +116,7 @@ int64_t UbiquityServiceStore::nextSequence(Error* error) {
     auto statement = connection_->statement("UPDATE meta SET value = ? WHERE key = 'sequence'", error);
     if (!statement) return 0;
     SQLiteStatement::Use use(statement);
-    bind(use.get(), 1, std::to_string(next));
+    bindServiceText(use.get(), 1, std::to_string(next));
     if (sqlite3_step(use.get()) != SQLITE_DONE) {
         fail(error, storeError("number a change"));
         return 0;
@@ -129,7 +129,7 @@ bool UbiquityServiceStore::loadConflicts(Record& record, Error* error) {
         "SELECT id, modified, size, hash, device FROM conflicts WHERE path = ? ORDER BY id", error);
     if (!statement) return false;
     SQLiteStatement::Use use(statement);
-    bind(use.get(), 1, record.path);
+    bindServiceText(use.get(), 1, record.path);
     int step;
     while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
         Conflict conflict{sqlite3_column_int64(use.get(), 0), sqlite3_column_double(use.get(), 1),
@@ -170,7 +170,7 @@ std::optional<UbiquityServiceStore::Record> UbiquityServiceStore::readRecord(con
         connection_->statement(std::string("SELECT ") + kRecordColumns + " FROM files WHERE path = ?", error);
     if (!statement) return std::nullopt;
     SQLiteStatement::Use use(statement);
-    bind(use.get(), 1, path);
+    bindServiceText(use.get(), 1, path);
     if (sqlite3_step(use.get()) != SQLITE_ROW) return std::nullopt;
     auto record = recordFromRow(use.get());
     if (record && !loadConflicts(*record, error)) return std::nullopt;
@@ -188,13 +188,13 @@ bool UbiquityServiceStore::writeRecord(const Record& record, Error* error) {
         error);
     if (!statement) return false;
     SQLiteStatement::Use use(statement);
-    bind(use.get(), 1, record.path);
+    bindServiceText(use.get(), 1, record.path);
     sqlite3_bind_int64(use.get(), 2, record.version);
     sqlite3_bind_double(use.get(), 3, record.modified);
     sqlite3_bind_int64(use.get(), 4, record.size);
-    bind(use.get(), 5, record.hash);
+    bindServiceText(use.get(), 5, record.hash);
     sqlite3_bind_int64(use.get(), 6, record.deleted ? 1 : 0);
-    bind(use.get(), 7, record.device);
+    bindServiceText(use.get(), 7, record.device);
     sqlite3_bind_int64(use.get(), 8, record.sequence);
     if (sqlite3_step(use.get()) != SQLITE_DONE) return fail(error, storeError("write a file's record"));
     return true;
@@ -205,11 +205,11 @@ bool UbiquityServiceStore::addConflict(const std::string& path, const Conflict& 
         "INSERT INTO conflicts(path, modified, size, hash, device) VALUES(?, ?, ?, ?, ?)", error);
     if (!statement) return false;
     SQLiteStatement::Use use(statement);
-    bind(use.get(), 1, path);
+    bindServiceText(use.get(), 1, path);
     sqlite3_bind_double(use.get(), 2, conflict.modified);
     sqlite3_bind_int64(use.get(), 3, conflict.size);
-    bind(use.get(), 4, conflict.hash);
-    bind(use.get(), 5, conflict.device);
+    bindServiceText(use.get(), 4, conflict.hash);
+    bindServiceText(use.get(), 5, conflict.device);
     if (sqlite3_step(use.get()) != SQLITE_DONE) return fail(error, storeError("keep a conflict version"));
     return true;
 }
@@ -293,7 +293,7 @@ std::optional<UbiquityServiceStore::Outcome> UbiquityServiceStore::remove(const 
     }
     {
         SQLiteStatement::Use use(drop);
-        bind(use.get(), 1, *path);
+        bindServiceText(use.get(), 1, *path);
         if (sqlite3_step(use.get()) != SQLITE_DONE) {
             fail(error, storeError("drop the conflict versions"));
             rollback();
@@ -324,7 +324,7 @@ bool UbiquityServiceStore::removeConflicts(const std::string& path, const std::v
     }
     for (const int64_t identifier : identifiers) {
         SQLiteStatement::Use use(drop);
-        bind(use.get(), 1, path);
+        bindServiceText(use.get(), 1, path);
         sqlite3_bind_int64(use.get(), 2, identifier);
         if (sqlite3_step(use.get()) != SQLITE_DONE) {
             fail(error, storeError("drop a conflict version"));
