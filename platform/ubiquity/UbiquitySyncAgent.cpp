@@ -330,6 +330,8 @@ private:
     // ---- Downloads and evictions ----
 
     void download(const std::set<std::string>& paths) {
+        std::vector<std::pair<Entry, fs::path>> wanted;
+        std::vector<std::optional<LocalFile>> before;
         for (const auto& path : paths) {
             const Entry* entry = journal().entry(path);
             const auto url = UbiquityRelativePath::resolve(root(), path);
@@ -338,9 +340,20 @@ private:
             const bool hasFile = UbiquityLocalScan::stat(*url, current);
             // Nothing to do for a current copy; an edit made here is never overwritten.
             if (hasFile && (!unchangedSinceRecorded(*entry, current) || entry->localVersion == entry->version)) continue;
-            setDownloading(path, 0);
-            downloadOne(*entry, *url, hasFile ? &current : nullptr);
-            setDownloading(path, -1);
+            wanted.emplace_back(*entry, *url);
+            before.push_back(hasFile ? std::optional<LocalFile>(current) : std::nullopt);
+        }
+        if (wanted.empty()) return;
+        {
+            std::lock_guard lock(agent_.mutex_);
+            for (const auto& [entry, url] : wanted) agent_.downloading_[entry.path] = 0;
+        }
+        agent_.publish();
+        for (size_t i = 0; i < wanted.size(); ++i)
+            downloadOne(wanted[i].first, wanted[i].second, before[i] ? &*before[i] : nullptr);
+        {
+            std::lock_guard lock(agent_.mutex_);
+            for (const auto& [entry, url] : wanted) agent_.downloading_.erase(entry.path);
         }
     }
 
@@ -399,15 +412,6 @@ private:
             change.puts.push_back(updated);
         }
         commit(change);
-    }
-
-    void setDownloading(const std::string& path, int percent) {
-        {
-            std::lock_guard lock(agent_.mutex_);
-            if (percent < 0) agent_.downloading_.erase(path);
-            else agent_.downloading_[path] = percent;
-        }
-        agent_.publish();
     }
 
     UbiquitySyncAgent& agent_;
