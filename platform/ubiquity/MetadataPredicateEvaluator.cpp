@@ -1,5 +1,6 @@
 #include "platform/ubiquity/MetadataPredicateEvaluator.h"
 
+#include "platform/coredata/PredicateComparison.h"
 #include "platform/coredata/StringFolding.h"
 #include "platform/coredata/ValueComparison.h"
 #include "platform/ubiquity/NSMetadataItem.h"
@@ -37,20 +38,7 @@ bool textOperator(PredicateOperator op, const Value& a, const Value& b, bool ci,
     if (!x || !y) return false;
     if (op == PredicateOperator::Like && !ci && !di)
         if (const auto quick = quickLike(*x, *y)) return *quick;
-    const std::string text = StringFolding::fold(*x, ci, di);
-    const std::string other = StringFolding::fold(*y, ci, di);
-    switch (op) {
-        case PredicateOperator::Like:
-            return StringFolding::like(text, other);
-        case PredicateOperator::BeginsWith:
-            return text.size() >= other.size() && text.compare(0, other.size(), other) == 0;
-        case PredicateOperator::EndsWith:
-            return text.size() >= other.size() && text.compare(text.size() - other.size(), other.size(), other) == 0;
-        case PredicateOperator::Contains:
-            return text.find(other) != std::string::npos;
-        default:
-            return false;
-    }
+    return PredicateComparison::matchText(op, *x, *y, ci, di);
 }
 
 bool compare(const PredicateNode& node, const NSMetadataItem& item) {
@@ -67,11 +55,7 @@ bool compare(const PredicateNode& node, const NSMetadataItem& item) {
         case PredicateOperator::Greater:
         case PredicateOperator::GreaterOrEqual: {
             const auto order = ValueComparison::order(a, b);
-            if (!order) return false;
-            if (node.op == PredicateOperator::Less) return *order < 0;
-            if (node.op == PredicateOperator::LessOrEqual) return *order <= 0;
-            if (node.op == PredicateOperator::Greater) return *order > 0;
-            return *order >= 0;
+            return order && PredicateComparison::satisfiesOrder(node.op, *order);
         }
         case PredicateOperator::In: {
             const Value::Array* items = b.array();
@@ -88,25 +72,7 @@ bool compare(const PredicateNode& node, const NSMetadataItem& item) {
 }  // namespace
 
 bool MetadataPredicateEvaluator::evaluate(const PredicateNode& node, const NSMetadataItem& item) {
-    switch (node.kind) {
-        case PredicateNode::Kind::True:
-            return true;
-        case PredicateNode::Kind::False:
-            return false;
-        case PredicateNode::Kind::And:
-            for (const auto& child : node.children)
-                if (!evaluate(child, item)) return false;
-            return true;
-        case PredicateNode::Kind::Or:
-            for (const auto& child : node.children)
-                if (evaluate(child, item)) return true;
-            return false;
-        case PredicateNode::Kind::Not:
-            return !node.children.empty() && !evaluate(node.children.front(), item);
-        case PredicateNode::Kind::Comparison:
-            return compare(node, item);
-    }
-    return false;
+    return PredicateComparison::evaluate(node, [&item](const PredicateNode& comparison) { return compare(comparison, item); });
 }
 
 }  // namespace platform
