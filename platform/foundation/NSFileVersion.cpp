@@ -76,6 +76,11 @@ std::optional<NSFileVersion> NSFileVersion::addConflictVersionOfItemAtURLFromFil
         fail(error, NSFileManager::posixError(EINVAL, url));
         return std::nullopt;
     }
+    // The versions folder is made here; one that is a link could lead elsewhere.
+    if (fs::is_symlink(folder)) {
+        fail(error, NSFileManager::posixError(ELOOP, folder));
+        return std::nullopt;
+    }
     const std::string stem = std::to_string(number);
     for (const char* suffix : {kConflictSuffix, kResolvedSuffix})
         if (NSFileManager::fileExistsAtPath(folder / (stem + suffix))) return NSFileVersion(folder / (stem + suffix));

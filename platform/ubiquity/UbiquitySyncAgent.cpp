@@ -462,10 +462,16 @@ void UbiquitySyncAgent::stop() {
 
 bool UbiquitySyncAgent::openService() {
     if (service_) return true;
+    // After a failure the service is tried again a while later, not at every pass.
+    if (serviceRetryPasses_ > 0) {
+        --serviceRetryPasses_;
+        return false;
+    }
     Error error;
     service_ = UbiquityServiceStore::open(configuration_.serviceFolder, &error);
     if (!service_) {
         DDLogError("The cloud documents' service cannot be opened: {}", error.localizedDescription());
+        serviceRetryPasses_ = error.code == UbiquityErrorDamagedJournal ? 0 : kServiceRetryPasses;
         return false;
     }
     if (service_->incarnation() != journal_->incarnation()) {

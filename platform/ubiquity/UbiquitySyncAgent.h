@@ -116,6 +116,8 @@ private:
     bool needsScan_ = true;
     bool scanOwed_ = false;                     // agent thread only
     std::set<std::string> deferredDownloads_;  // agent thread only
+    static constexpr int kServiceRetryPasses = 25;
+    int serviceRetryPasses_ = 0;               // agent thread only
     uint64_t passes_ = 0;
     std::set<std::string> downloadRequests_;
     std::set<std::string> evictionRequests_;
