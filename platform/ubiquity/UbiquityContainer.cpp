@@ -99,6 +99,9 @@ void UbiquityContainer::stopSharedAgent() {
 
 void UbiquityContainer::URLForUbiquityContainerIdentifier(
     const std::string& identifier, std::function<void(std::optional<std::filesystem::path>)> completion) {
+    // The digest library keeps state in the thread that first uses it: the
+    // caller's (the main thread), not a worker's.
+    serviceFolder();
     DispatchQueue::global()->async([identifier, completion = std::move(completion)] {
         std::optional<std::filesystem::path> url;
         if (identifier.empty() || identifier == kContainerIdentifier)
