@@ -56,8 +56,15 @@ bool NSMetadataQuery::startQuery() {
             if (auto query = weak.lock()) query->containerDidChange();
         });
     };
-    watcher_ = UbiquityTreeWatcher::watch(agent_->containerURL(), changed);
     agentObservation_ = agent_->observeChanges(changed);
+    // The watch of a large tree is set up beside the gathering, not before it.
+    DispatchQueue::global()->async([weak, root = agent_->containerURL(), changed] {
+        std::shared_ptr<UbiquityTreeWatcher> watcher = UbiquityTreeWatcher::watch(root, changed);
+        DispatchQueue::main()->async([weak, watcher] {
+            auto query = weak.lock();
+            if (query && !query->stopped_) query->watcher_ = watcher;
+        });
+    });
     NSNotificationCenter::defaultCenter().postNotificationName(NSMetadataQueryDidStartGatheringNotification, this);
     scheduleGather();
     return true;

@@ -102,7 +102,7 @@ private:
     bool passRunning_ = false;
     Items results_;
     Items added_, changed_, removed_;
-    std::unique_ptr<UbiquityTreeWatcher> watcher_;
+    std::shared_ptr<UbiquityTreeWatcher> watcher_;
     std::shared_ptr<void> agentObservation_;
     std::shared_ptr<DispatchQueue> queue_;
 };

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 
@@ -377,7 +379,10 @@ private:
             const bool hasNow = UbiquityLocalScan::stat(at, now);
             if (hasNow != (before != nullptr)) return;
             if (hasNow && !now.sameAs(before->modifiedNs, before->size, before->inode)) return;
-            placed = NSFileManager::renameIntoPlace(temporary, at, &error);
+            // A plain rename: the copy appears whole or not at all. No flush
+            // is needed, the service keeps the content and a copy lost with
+            // the machine's power is fetched again.
+            placed = ::rename(temporary.c_str(), at.c_str()) == 0;
         });
         LocalFile placedFile;
         if (!placed || !UbiquityLocalScan::stat(url, placedFile)) {
