@@ -21,6 +21,7 @@
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
+#include "platform/ubiquity/UbiquityContainer.h"
 #include "shell/AppComposition.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/UIApplicationKestrin.h"
@@ -168,7 +169,11 @@ int main(int argc, char** argv) {
     kestrin::AppComposition composition;
     composition.installServices();
     const auto& services = composition.services();
-    if (script) return runScript(argc, argv, services, *script, screenshots);
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return runInteractive(argc, argv, services);
-    return runDetached(argc, argv, services);
+    int status = 0;
+    if (script) status = runScript(argc, argv, services, *script, screenshots);
+    else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) status = runInteractive(argc, argv, services);
+    else status = runDetached(argc, argv, services);
+    // What waits in the cloud documents goes up before the app ends.
+    platform::UbiquityContainer::stopSharedAgent();
+    return status;
 }

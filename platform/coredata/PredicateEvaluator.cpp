@@ -4,6 +4,7 @@
 
 #include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/NSManagedObject.h"
+#include "platform/coredata/PredicateComparison.h"
 #include "platform/coredata/StringFolding.h"
 #include "platform/coredata/ValueComparison.h"
 
@@ -89,20 +90,7 @@ bool stringOperator(PredicateOperator op, const Operand& a, const Operand& b, bo
     const std::string* x = a.value().string();
     const std::string* y = b.value().string();
     if (!x || !y) return false;
-    const std::string text = StringFolding::fold(*x, ci, di);
-    const std::string other = StringFolding::fold(*y, ci, di);
-    switch (op) {
-        case PredicateOperator::Like:
-            return StringFolding::like(text, other);
-        case PredicateOperator::BeginsWith:
-            return text.compare(0, other.size(), other) == 0 && text.size() >= other.size();
-        case PredicateOperator::EndsWith:
-            return text.size() >= other.size() && text.compare(text.size() - other.size(), other.size(), other) == 0;
-        case PredicateOperator::Contains:
-            return text.find(other) != std::string::npos;
-        default:
-            return false;
-    }
+    return PredicateComparison::matchText(op, *x, *y, ci, di);
 }
 
 bool compare(const PredicateNode& node, const NSManagedObject& object) {
@@ -120,17 +108,7 @@ bool compare(const PredicateNode& node, const NSManagedObject& object) {
         case PredicateOperator::GreaterOrEqual: {
             if (a.isObject || b.isObject) return false;
             auto order = ValueComparison::order(a.value(), b.value());
-            if (!order) return false;
-            switch (node.op) {
-                case PredicateOperator::Less:
-                    return *order < 0;
-                case PredicateOperator::LessOrEqual:
-                    return *order <= 0;
-                case PredicateOperator::Greater:
-                    return *order > 0;
-                default:
-                    return *order >= 0;
-            }
+            return order && PredicateComparison::satisfiesOrder(node.op, *order);
         }
         case PredicateOperator::In: {
             const Value::Array* items = b.isObject ? nullptr : b.value().array();
@@ -150,25 +128,7 @@ bool compare(const PredicateNode& node, const NSManagedObject& object) {
 }  // namespace
 
 bool PredicateEvaluator::evaluate(const PredicateNode& node, const NSManagedObject& object) {
-    switch (node.kind) {
-        case PredicateNode::Kind::True:
-            return true;
-        case PredicateNode::Kind::False:
-            return false;
-        case PredicateNode::Kind::And:
-            for (const auto& child : node.children)
-                if (!evaluate(child, object)) return false;
-            return true;
-        case PredicateNode::Kind::Or:
-            for (const auto& child : node.children)
-                if (evaluate(child, object)) return true;
-            return false;
-        case PredicateNode::Kind::Not:
-            return node.children.empty() || !evaluate(node.children[0], object);
-        case PredicateNode::Kind::Comparison:
-            return compare(node, object);
-    }
-    return false;
+    return PredicateComparison::evaluate(node, [&object](const PredicateNode& comparison) { return compare(comparison, object); });
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string>
 
 #include "platform/foundation/NSFileManager.h"
@@ -66,6 +67,50 @@ std::optional<NSFileVersion> NSFileVersion::addConflictVersionOfItemAtURL(const 
         return std::nullopt;
     return NSFileVersion(path);
 }
+
+std::optional<NSFileVersion> NSFileVersion::addConflictVersionOfItemAtURLFromFile(const fs::path& url,
+                                                                                  const fs::path& contents,
+                                                                                  long number, Error* error) {
+    const fs::path folder = versionsFolderOfItemAtURL(url);
+    if (number < 0) {
+        fail(error, NSFileManager::posixError(EINVAL, url));
+        return std::nullopt;
+    }
+    // The versions folder is made here; one that is a link could lead elsewhere.
+    if (fs::is_symlink(folder)) {
+        fail(error, NSFileManager::posixError(ELOOP, folder));
+        return std::nullopt;
+    }
+    const std::string stem = std::to_string(number);
+    for (const char* suffix : {kConflictSuffix, kResolvedSuffix})
+        if (NSFileManager::fileExistsAtPath(folder / (stem + suffix))) return NSFileVersion(folder / (stem + suffix));
+    if (!NSFileManager::createDirectoryAtPath(folder, error)) return std::nullopt;
+    const fs::path path = folder / (stem + kConflictSuffix);
+    const fs::path temporary = folder / (stem + ".partial");
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    if (!NSFileManager::copyItemAtPath(contents, temporary, error)) return std::nullopt;
+    if (!NSFileManager::setProtection(temporary, NSFileManager::Protection::Complete, error) ||
+        !NSFileManager::renameIntoPlace(temporary, path, error)) {
+        fs::remove(temporary, ignored);
+        return std::nullopt;
+    }
+    return NSFileVersion(path);
+}
+
+std::vector<NSFileVersion> NSFileVersion::otherVersionsOfItemAtURL(const fs::path& url) {
+    std::vector<std::pair<long, fs::path>> found;
+    if (auto names = NSFileManager::contentsOfDirectoryAtPath(versionsFolderOfItemAtURL(url)))
+        for (const auto& name : *names)
+            if ((endsWith(name, kConflictSuffix) || endsWith(name, kResolvedSuffix)) && versionNumber(name) >= 0)
+                found.emplace_back(versionNumber(name), versionsFolderOfItemAtURL(url) / name);
+    std::sort(found.begin(), found.end());
+    std::vector<NSFileVersion> versions;
+    for (auto& [number, path] : found) versions.push_back(NSFileVersion(path));
+    return versions;
+}
+
+long NSFileVersion::number() const { return versionNumber(url_.filename().string()); }
 
 bool NSFileVersion::isResolved() const { return endsWith(url_.filename().string(), kResolvedSuffix); }
 

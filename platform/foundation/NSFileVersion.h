@@ -24,12 +24,22 @@ public:
     // (written atomically, owner-only); none when it cannot be written.
     static std::optional<NSFileVersion> addConflictVersionOfItemAtURL(const std::filesystem::path& url,
                                                                       const Bytes& contents, Error* error = nullptr);
+    // Records a copy of the file `contents` as the unresolved conflict version
+    // numbered `number` (>= 0); a version of that number that exists already
+    // is kept as it is. The copy is owner-only and appears only once complete.
+    static std::optional<NSFileVersion> addConflictVersionOfItemAtURLFromFile(const std::filesystem::path& url,
+                                                                              const std::filesystem::path& contents,
+                                                                              long number, Error* error = nullptr);
+    // Every other version of the file, resolved or not, oldest first.
+    static std::vector<NSFileVersion> otherVersionsOfItemAtURL(const std::filesystem::path& url);
     // The hidden folder of the file's versions (not created).
     static std::filesystem::path versionsFolderOfItemAtURL(const std::filesystem::path& url);
 
     // Where this version's content is.
     const std::filesystem::path& URL() const { return url_; }
     bool isResolved() const;
+    // The version's number (its place among the file's versions).
+    long number() const;
     // Marks the version resolved (or not); NO when it could not be renamed.
     bool setResolved(bool resolved, Error* error = nullptr);
 

@@ -26,10 +26,8 @@ std::set<std::string> backupsIn(const std::optional<fs::path>& folder) {
     return result;
 }
 
-std::optional<fs::path> cloudDocuments() {
-    return platform::DeviceFolder::cloud() / "ubiquity" / platform::UbiquityContainer::kContainerIdentifier /
-           "Documents";
-}
+// The cloud container's "Documents" folder in this device's copy.
+std::optional<fs::path> cloudDocuments() { return platform::UbiquityContainer::localFolder() / "Documents"; }
 
 class AutomaticBackupRunTest : public BackupTest {
 protected:
@@ -58,6 +56,7 @@ protected:
         platform::NSNotificationCenter::defaultCenter().removeObserver(observer.get());
         platform::NSFileManager::setFaultBeforeRename({});
         AutomaticBackupRun::resetSharedInstance();
+        platform::UbiquityContainer::stopSharedAgent();
         BackupTest::TearDown();
     }
     void setBackupToCloud(bool on) {
@@ -96,6 +95,8 @@ TEST_F(AutomaticBackupRunTest, TheArchiveLandsWhereTheSettingsAndTheAccountAllow
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(*EncFileManagement::dirPublicDocument());
+        platform::UbiquityContainer::stopSharedAgent();
+        fs::remove_all(platform::UbiquityContainer::localFolder().parent_path());
         fs::remove_all(platform::DeviceFolder::cloud());
         posted.clear();
         stamps = 0;

@@ -1,7 +1,8 @@
 // Two devices signed in to the same cloud account (one KESTRIN_CLOUD, two
 // KESTRIN_HOME folders), each set up by kestrin_make_vault from its own
 // recipe. Device A is unlocked: the automatic backup that is then due lands in
-// the cloud Documents folder. That archive is handed to device B by another
+// the cloud Documents folder (A's copy of the cloud container, sent up to the
+// shared cloud folder before A's app ends). That archive is handed to device B by another
 // app; B is unlocked, accepts the offer, types A's passcode on A's login
 // screen and appends the backup, after which A's items show in B's lists.
 //   kestrin_two_devices KESTRIN MAKE_VAULT WORK RECIPE_A RECIPE_B A.script A.expected B.script B.expected
@@ -78,7 +79,7 @@ bool runScript(const std::string& kestrin, const fs::path& home, const fs::path&
         [&handed](const std::string& printed) { return ScriptRun::replaceAll(printed, handed, kPlaceholder); }, masked);
 }
 
-// The automatic backups published in the cloud folder.
+// The automatic backups published in a device's copy of the cloud container.
 std::vector<fs::path> automaticBackupsIn(const fs::path& folder) {
     std::vector<fs::path> found;
     std::error_code code;
@@ -86,6 +87,18 @@ std::vector<fs::path> automaticBackupsIn(const fs::path& folder) {
         if (it->is_regular_file() && it->path().extension() == ".vqbd") found.push_back(it->path());
     }
     return found;
+}
+
+// Whether the cloud folder's document service keeps a content of that size
+// (contents are kept under the digest of their bytes).
+bool serviceKeepsContentOfSize(const fs::path& cloud, uintmax_t size) {
+    std::error_code code;
+    for (fs::recursive_directory_iterator it(cloud / "ubiquity", code), end; !code && it != end; it.increment(code)) {
+        if (it->is_regular_file() && it->path().parent_path().parent_path().filename() == "contents" &&
+            it->file_size() == size)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -110,9 +123,13 @@ int main(int argc, char** argv) {
     if (!setUpDevice(makeVault, deviceA, argv[4]) || !setUpDevice(makeVault, deviceB, argv[5])) return 1;
     if (!runScript(kestrin, deviceA, argv[6], argv[7], work / "screens-a", "")) return 1;
 
-    const auto published = automaticBackupsIn(cloud);
+    const auto published = automaticBackupsIn(deviceA / "Library" / "Ubiquity");
     if (published.size() != 1) {
         std::cerr << "device A published " << published.size() << " automatic backups in the cloud, expected 1\n";
+        return 1;
+    }
+    if (!serviceKeepsContentOfSize(cloud, fs::file_size(published.front()))) {
+        std::cerr << "device A's automatic backup did not reach the shared cloud folder\n";
         return 1;
     }
     // Another app hands the file over from a folder of its own.

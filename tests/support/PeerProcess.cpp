@@ -1,4 +1,4 @@
-#include "tests/sync/cloudkit/CloudPeerProcess.h"
+#include "tests/support/PeerProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace kestrin::test {
 
-CloudPeerProcess::CloudPeerProcess(const std::filesystem::path& deviceFolder, const std::filesystem::path& cloudFolder) {
+PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& arguments) {
     int toPeer[2];
     int fromPeer[2];
     if (::pipe2(toPeer, O_CLOEXEC) != 0) return;
@@ -25,12 +25,10 @@ CloudPeerProcess::CloudPeerProcess(const std::filesystem::path& deviceFolder, co
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toPeer[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromPeer[1], STDOUT_FILENO);
-    const std::string program = KESTRIN_CLOUD_PEER;
-    const std::string device = deviceFolder.string();
-    const std::string cloud = cloudFolder.string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(device.c_str()),
-                    const_cast<char*>(cloud.c_str()), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(toPeer[0]);
     ::close(fromPeer[1]);
@@ -39,7 +37,7 @@ CloudPeerProcess::CloudPeerProcess(const std::filesystem::path& deviceFolder, co
     ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
 }
 
-CloudPeerProcess::~CloudPeerProcess() {
+PeerProcess::~PeerProcess() {
     if (input_ >= 0) {
         send("quit");
         ::close(input_);
@@ -56,7 +54,7 @@ CloudPeerProcess::~CloudPeerProcess() {
     if (output_ >= 0) ::close(output_);
 }
 
-void CloudPeerProcess::send(const std::string& line) {
+void PeerProcess::send(const std::string& line) {
     const std::string text = line + "\n";
     size_t written = 0;
     while (written < text.size()) {
@@ -69,7 +67,7 @@ void CloudPeerProcess::send(const std::string& line) {
     }
 }
 
-void CloudPeerProcess::readAvailable() {
+void PeerProcess::readAvailable() {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(output_, buffer, sizeof(buffer));
@@ -83,7 +81,7 @@ void CloudPeerProcess::readAvailable() {
     }
 }
 
-std::optional<std::string> CloudPeerProcess::waitForLine(const std::string& prefix) {
+std::optional<std::string> PeerProcess::waitForLine(const std::string& prefix) {
     std::optional<std::string> found;
     settleUntil([&] {
         readAvailable();

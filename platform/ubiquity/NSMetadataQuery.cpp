@@ -1,0 +1,190 @@
+#include "platform/ubiquity/NSMetadataQuery.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/ubiquity/MetadataPredicateEvaluator.h"
+#include "platform/ubiquity/UbiquityItemAttributes.h"
+#include "platform/ubiquity/UbiquityLocalScan.h"
+#include "platform/ubiquity/UbiquitySyncAgent.h"
+#include "platform/ubiquity/UbiquityTreeWatcher.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kDocumentsFolder = "Documents";
+
+Value pathsOf(const std::vector<std::shared_ptr<const NSMetadataItem>>& items) {
+    Value::Array paths;
+    paths.reserve(items.size());
+    for (const auto& item : items) paths.emplace_back(item->path());
+    return Value(std::move(paths));
+}
+
+bool inDocuments(const std::string& path) {
+    const size_t length = std::char_traits<char>::length(kDocumentsFolder);
+    return path.size() > length && path.compare(0, length, kDocumentsFolder) == 0 && path[length] == '/';
+}
+
+}  // namespace
+
+std::shared_ptr<NSMetadataQuery> NSMetadataQuery::make(std::shared_ptr<UbiquitySyncAgent> agent) {
+    return std::shared_ptr<NSMetadataQuery>(new NSMetadataQuery(std::move(agent)));
+}
+
+NSMetadataQuery::NSMetadataQuery(std::shared_ptr<UbiquitySyncAgent> agent)
+    : agent_(std::move(agent)), queue_(DispatchQueue::serial("NSMetadataQuery")) {}
+
+NSMetadataQuery::~NSMetadataQuery() { stopQuery(); }
+
+void NSMetadataQuery::setSearchScopes(std::vector<std::string> scopes) { scopes_ = std::move(scopes); }
+
+void NSMetadataQuery::setPredicate(std::shared_ptr<const NSPredicate> predicate) { predicate_ = std::move(predicate); }
+
+bool NSMetadataQuery::startQuery() {
+    assertMainQueue();
+    if (started_ || stopped_ || scopes_.empty() || !agent_) return false;
+    started_ = true;
+    gathering_ = true;
+    std::weak_ptr<NSMetadataQuery> weak = shared_from_this();
+    auto changed = [weak] {
+        DispatchQueue::main()->async([weak] {
+            if (auto query = weak.lock()) query->containerDidChange();
+        });
+    };
+    agentObservation_ = agent_->observeChanges(changed);
+    // The watch of a large tree is set up beside the gathering, not before it.
+    DispatchQueue::global()->async([weak, root = agent_->containerURL(), changed] {
+        std::shared_ptr<UbiquityTreeWatcher> watcher = UbiquityTreeWatcher::watch(root, changed);
+        DispatchQueue::main()->async([weak, watcher] {
+            auto query = weak.lock();
+            if (query && !query->stopped_) query->watcher_ = watcher;
+        });
+    });
+    NSNotificationCenter::defaultCenter().postNotificationName(NSMetadataQueryDidStartGatheringNotification, this);
+    scheduleGather();
+    return true;
+}
+
+void NSMetadataQuery::stopQuery() {
+    if (stopped_) return;
+    stopped_ = true;
+    gathering_ = false;
+    watcher_.reset();
+    agentObservation_.reset();
+}
+
+void NSMetadataQuery::disableUpdates() { ++disabled_; }
+
+void NSMetadataQuery::enableUpdates() {
+    if (disabled_ > 0) --disabled_;
+    if (disabled_ == 0 && changeWaiting_ && !passRunning_ && !stopped_) {
+        changeWaiting_ = false;
+        scheduleGather();
+    }
+}
+
+void NSMetadataQuery::containerDidChange() {
+    if (stopped_ || !started_) return;
+    if (passRunning_ || disabled_ > 0 || gathering_) {
+        changeWaiting_ = true;
+        return;
+    }
+    scheduleGather();
+}
+
+void NSMetadataQuery::scheduleGather() {
+    passRunning_ = true;
+    const bool first = gathering_;
+    std::weak_ptr<NSMetadataQuery> weak = shared_from_this();
+    const auto root = agent_->containerURL();
+    const auto known = agent_->knownFiles();
+    const bool documentsOnly =
+        std::find(scopes_.begin(), scopes_.end(), NSMetadataQueryUbiquitousDataScope) == scopes_.end();
+    const auto predicate = predicate_;
+    queue_->async([weak, root, known, documentsOnly, predicate, first] {
+        const auto local = UbiquityLocalScan::walk(root);
+        static const UbiquitySyncAgent::KnownFiles none;
+        const auto& files = known ? *known : none;
+        Items items;
+        items.reserve(std::max(local.size(), files.size()));
+        auto consider = [&](const std::string& path, const UbiquitySyncAgent::KnownFile* file,
+                            const UbiquityLocalScan::LocalFile* copy) {
+            if (documentsOnly && !inDocuments(path)) return;
+            auto attributes = UbiquityItemAttributes::make(root, path, file, copy);
+            if (!attributes) return;
+            auto item = std::make_shared<const NSMetadataItem>(std::move(*attributes));
+            if (!predicate || MetadataPredicateEvaluator::evaluate(predicate->root(), *item))
+                items.push_back(std::move(item));
+        };
+        // Both lists are in path order: one merge.
+        auto l = local.begin();
+        auto k = files.begin();
+        while (l != local.end() || k != files.end()) {
+            if (k == files.end() || (l != local.end() && l->first < k->first)) {
+                consider(l->first, nullptr, &l->second);
+                ++l;
+            } else if (l == local.end() || k->first < l->first) {
+                consider(k->first, &k->second, nullptr);
+                ++k;
+            } else {
+                consider(l->first, &k->second, &l->second);
+                ++l, ++k;
+            }
+        }
+        DispatchQueue::main()->async([weak, items = std::move(items), first]() mutable {
+            if (auto query = weak.lock()) query->deliver(std::move(items), first);
+        });
+    });
+}
+
+void NSMetadataQuery::deliver(Items items, bool first) {
+    passRunning_ = false;
+    if (stopped_) return;
+    auto& center = NSNotificationCenter::defaultCenter();
+    if (first) {
+        results_ = std::move(items);
+        gathering_ = false;
+        center.postNotificationName(NSMetadataQueryDidFinishGatheringNotification, this);
+    } else if (disabled_ > 0) {
+        // Fixed while disabled: this pass is done again once enabled.
+        changeWaiting_ = true;
+        return;
+    } else {
+        std::map<std::string, const NSMetadataItem*> before;
+        for (const auto& item : results_) before.emplace(item->path(), item.get());
+        Items added, changed, removed;
+        for (const auto& item : items) {
+            const auto found = before.find(item->path());
+            if (found == before.end()) added.push_back(item);
+            else if (!found->second->sameAttributesAs(*item)) changed.push_back(item);
+            if (found != before.end()) before.erase(found);
+        }
+        for (const auto& item : results_)
+            if (before.count(item->path())) removed.push_back(item);
+        results_ = std::move(items);
+        if (!added.empty() || !changed.empty() || !removed.empty()) {
+            added_ = std::move(added);
+            changed_ = std::move(changed);
+            removed_ = std::move(removed);
+            Value::Dictionary info;
+            info[NSMetadataQueryUpdateAddedItemsKey] = pathsOf(added_);
+            info[NSMetadataQueryUpdateChangedItemsKey] = pathsOf(changed_);
+            info[NSMetadataQueryUpdateRemovedItemsKey] = pathsOf(removed_);
+            center.postNotificationName(NSMetadataQueryDidUpdateNotification, this, Value(std::move(info)));
+            added_.clear();
+            changed_.clear();
+            removed_.clear();
+        }
+    }
+    if (changeWaiting_ && disabled_ == 0 && !stopped_) {
+        changeWaiting_ = false;
+        scheduleGather();
+    }
+}
+
+}  // namespace platform

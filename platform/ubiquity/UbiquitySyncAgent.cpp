@@ -1,0 +1,614 @@
+#include "platform/ubiquity/UbiquitySyncAgent.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/foundation/NSFileCoordinator.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSFileVersion.h"
+#include "platform/log/DDLog.h"
+#include "platform/ubiquity/UbiquityContainer.h"
+#include "platform/ubiquity/UbiquityLocalScan.h"
+#include "platform/ubiquity/UbiquityRelativePath.h"
+#include "platform/ubiquity/UbiquityServiceStore.h"
+#include "platform/ubiquity/UbiquityTreeWatcher.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Entry = UbiquityLocalJournal::Entry;
+using LocalFile = UbiquityLocalScan::LocalFile;
+
+// Changes learned from the service in one read.
+constexpr size_t kChangesPage = 2000;
+// Conflict versions kept beside one file at most.
+constexpr size_t kMaxConflictsPerFile = 64;
+
+double secondsSince1970() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void recordLocalCopy(Entry& entry, const LocalFile& file) {
+    entry.localModifiedNs = file.modifiedNs;
+    entry.localSize = file.size;
+    entry.localInode = file.inode;
+}
+
+void forgetLocalCopy(Entry& entry) {
+    entry.localVersion = 0;
+    entry.localModifiedNs = 0;
+    entry.localSize = -1;
+    entry.localInode = 0;
+}
+
+bool unchangedSinceRecorded(const Entry& entry, const LocalFile& file) {
+    return entry.expectsLocalCopy() && file.sameAs(entry.localModifiedNs, entry.localSize, entry.localInode);
+}
+
+// Removes the local versions of one number (unresolved or resolved).
+void removeVersion(const fs::path& url, int64_t number) {
+    for (const auto& version : NSFileVersion::otherVersionsOfItemAtURL(url))
+        if (version.number() == number) {
+            std::error_code ignored;
+            fs::remove(version.URL(), ignored);
+        }
+}
+
+Error refused(long code, const std::string& text) { return Error::withDescription(kUbiquityErrorDomain, code, text); }
+
+}  // namespace
+
+// One pass of the agent over the service and the local copy, on its thread.
+class UbiquitySyncAgent::Pass {
+public:
+    Pass(UbiquitySyncAgent& agent, bool network) : agent_(agent), network_(network) {}
+
+    void run(bool scan, std::set<std::string> downloads, const std::set<std::string>& evictions) {
+        evict(evictions);
+        const bool online = network_ && agent_.openService();
+        if (online) learnRemote();
+        if (scan || agent_.scanOwed_) {
+            if (online) pushLocal(UbiquityLocalScan::walk(agent_.configuration_.localFolder));
+            agent_.scanOwed_ = !online;
+        }
+        downloads.insert(agent_.deferredDownloads_.begin(), agent_.deferredDownloads_.end());
+        downloads.insert(autoDownloads_.begin(), autoDownloads_.end());
+        agent_.deferredDownloads_.clear();
+        if (online) download(downloads);
+        else agent_.deferredDownloads_ = std::move(downloads);
+    }
+
+private:
+    UbiquityLocalJournal& journal() { return *agent_.journal_; }
+    UbiquityServiceStore& service() { return *agent_.service_; }
+    const fs::path& root() const { return agent_.configuration_.localFolder; }
+
+    void commit(UbiquityLocalJournal::Change& change) {
+        if (change.empty()) return;
+        Error error;
+        if (!journal().apply(change, &error))
+            DDLogError("The cloud documents' journal could not be written: {}", error.localizedDescription());
+        change = {};
+    }
+
+    // ---- Other devices' changes ----
+
+    void learnRemote() {
+        for (;;) {
+            const int64_t from = journal().sequence();
+            Error error;
+            auto changes = service().changesSince(from, kChangesPage, &error);
+            if (!changes) {
+                DDLogError("The cloud documents' changes could not be read: {}", error.localizedDescription());
+                return;
+            }
+            if (changes->throughSequence <= from) return;
+            UbiquityLocalJournal::Change change;
+            for (const auto& record : changes->records) applyRemote(record, change);
+            change.sequence = changes->throughSequence;
+            commit(change);
+        }
+    }
+
+    void applyRemote(const UbiquityServiceStore::Record& record, UbiquityLocalJournal::Change& change) {
+        const auto url = UbiquityRelativePath::resolve(root(), record.path);
+        if (!url) {
+            DDLogError("A cloud document with a refused path was passed over");
+            return;
+        }
+        const Entry* before = journal().entry(record.path);
+        LocalFile file;
+        const bool hasFile = UbiquityLocalScan::stat(*url, file);
+        const bool unchanged = hasFile && before && unchangedSinceRecorded(*before, file);
+        if (record.deleted) {
+            if (!hasFile || unchanged) {
+                if (hasFile) removeLocalCopy(*url, *before);
+                NSFileVersion::removeOtherVersionsOfItemAtURL(*url);
+                change.erases.push_back(record.path);
+            } else if (before) {
+                // Edited here meanwhile: the edit is kept and goes up again.
+                Entry entry = *before;
+                entry.version = record.version;
+                change.puts.push_back(entry);
+            }
+            return;
+        }
+        Entry entry = before ? *before : Entry{};
+        entry.path = record.path;
+        const bool localWasCurrent = before && before->localVersion > 0 && before->localVersion == before->version;
+        const std::string localHash = localWasCurrent ? before->hash : std::string();
+        entry.version = record.version;
+        entry.size = record.size;
+        entry.modified = record.modified;
+        entry.hash = record.hash;
+        if (unchanged && localWasCurrent && localHash == record.hash) {
+            entry.localVersion = record.version;
+        } else if (hasFile && !before) {
+            // A file of the same name made here: the same content is adopted.
+            const auto content = UbiquityContentStore::hashOfFile(*url);
+            if (content && content->hash == record.hash) {
+                entry.localVersion = record.version;
+                recordLocalCopy(entry, file);
+            }
+        }
+        applyConflicts(record, *url, entry);
+        // A local copy whose content lost a conflict gives way to the current version.
+        if (unchanged && !localHash.empty() && localHash != record.hash)
+            for (const auto& conflict : record.conflicts)
+                if (conflict.hash == localHash) autoDownloads_.insert(record.path);
+        change.puts.push_back(entry);
+    }
+
+    void applyConflicts(const UbiquityServiceStore::Record& record, const fs::path& url, Entry& entry) {
+        std::vector<int64_t> kept;
+        for (const auto& conflict : record.conflicts) {
+            const bool known = std::find(entry.conflicts.begin(), entry.conflicts.end(), conflict.identifier) !=
+                               entry.conflicts.end();
+            if (known) {
+                kept.push_back(conflict.identifier);
+                continue;
+            }
+            if (kept.size() >= kMaxConflictsPerFile) continue;
+            Error error;
+            if (NSFileVersion::addConflictVersionOfItemAtURLFromFile(
+                    url, service().contents().pathOf(conflict.hash), static_cast<long>(conflict.identifier), &error))
+                kept.push_back(conflict.identifier);
+            else
+                DDLogError("A conflict version could not be kept: {}", error.localizedDescription());
+        }
+        for (const int64_t identifier : entry.conflicts)
+            if (std::find(kept.begin(), kept.end(), identifier) == kept.end()) removeVersion(url, identifier);
+        entry.conflicts = std::move(kept);
+    }
+
+    void removeLocalCopy(const fs::path& url, const Entry& entry) {
+        NSFileCoordinator::coordinateWritingItemAtURL(url, [&](const fs::path& at) {
+            LocalFile now;
+            // Only the copy as recorded goes: an edit made meanwhile stays.
+            if (UbiquityLocalScan::stat(at, now) && unchangedSinceRecorded(entry, now)) {
+                std::error_code ignored;
+                fs::remove(at, ignored);
+            }
+        });
+    }
+
+    // ---- This device's changes ----
+
+    void pushLocal(const UbiquityLocalScan::Files& files) {
+        UbiquityLocalJournal::Change change;
+        std::vector<std::string> candidates;
+        for (const auto& [path, file] : files) {
+            const Entry* entry = journal().entry(path);
+            if (!entry || !unchangedSinceRecorded(*entry, file)) candidates.push_back(path);
+        }
+        if (!candidates.empty()) {
+            {
+                std::lock_guard lock(agent_.mutex_);
+                agent_.uploading_.insert(candidates.begin(), candidates.end());
+            }
+            agent_.publish();
+        }
+        for (const auto& path : candidates) upload(path, change);
+        {
+            std::lock_guard lock(agent_.mutex_);
+            agent_.uploading_.clear();
+        }
+        for (const auto& [path, entry] : journal().entries()) {
+            if (entry.expectsLocalCopy() && !files.count(path)) removeRemote(entry, change);
+            else if (!entry.conflicts.empty()) pushConflictRemovals(entry, change);
+        }
+        commit(change);
+    }
+
+    void upload(const std::string& path, UbiquityLocalJournal::Change& change) {
+        const auto url = UbiquityRelativePath::resolve(root(), path);
+        LocalFile before;
+        if (!url || !UbiquityLocalScan::stat(*url, before)) return;
+        const auto content = UbiquityContentStore::hashOfFile(*url);
+        if (!content) return;
+        const Entry* known = journal().entry(path);
+        Entry entry = known ? *known : Entry{};
+        entry.path = path;
+        if (known && known->version > 0 && content->hash == known->hash) {
+            // The same content as the service's latest version: nothing goes up.
+            entry.localVersion = known->version;
+            recordLocalCopy(entry, before);
+            change.puts.push_back(entry);
+            return;
+        }
+        UbiquityServiceStore::Write write{path, entry.localVersion, static_cast<double>(before.modifiedNs) / 1e9,
+                                          journal().deviceIdentifier()};
+        std::optional<UbiquityServiceStore::Outcome> outcome;
+        Error error;
+        NSFileCoordinator::coordinateReadingItemAtURL(
+            *url, [&](const fs::path& at) { outcome = service().upload(write, at, &error); }, &error);
+        if (!outcome) {
+            DDLogError("A cloud document could not be uploaded: {}", error.localizedDescription());
+            return;
+        }
+        const auto& record = outcome->record;
+        const bool won = !outcome->conflict ||
+                         (record.device == write.device && record.modified == write.modified && !record.deleted);
+        entry.version = record.version;
+        entry.size = record.size;
+        entry.modified = record.modified;
+        entry.hash = record.hash;
+        if (won) {
+            entry.localVersion = record.version;
+        } else {
+            // This write lost a conflict: it is kept as a conflict version
+            // here too, and the current version comes down.
+            const UbiquityServiceStore::Conflict* mine = nullptr;
+            for (const auto& conflict : record.conflicts)
+                if (conflict.hash == content->hash || (!mine && conflict.device == write.device)) mine = &conflict;
+            if (mine && std::find(entry.conflicts.begin(), entry.conflicts.end(), mine->identifier) == entry.conflicts.end() &&
+                NSFileVersion::addConflictVersionOfItemAtURLFromFile(*url, service().contents().pathOf(mine->hash),
+                                                                     static_cast<long>(mine->identifier)))
+                entry.conflicts.push_back(mine->identifier);
+            autoDownloads_.insert(path);
+        }
+        // The copy as it went up; an edit made meanwhile shows as a change
+        // and goes up in the next pass.
+        recordLocalCopy(entry, before);
+        change.puts.push_back(entry);
+    }
+
+    void removeRemote(const Entry& entry, UbiquityLocalJournal::Change& change) {
+        if (entry.version == 0) {
+            change.erases.push_back(entry.path);
+            return;
+        }
+        Error error;
+        const auto outcome = service().remove(
+            UbiquityServiceStore::Write{entry.path, entry.localVersion, secondsSince1970(), journal().deviceIdentifier()},
+            &error);
+        if (!outcome) {
+            DDLogError("A cloud document could not be removed: {}", error.localizedDescription());
+            return;
+        }
+        if (!outcome->conflict) {
+            if (const auto url = UbiquityRelativePath::resolve(root(), entry.path))
+                NSFileVersion::removeOtherVersionsOfItemAtURL(*url);
+            change.erases.push_back(entry.path);
+            return;
+        }
+        // Changed on another device since this one saw it: the newer version stays, not downloaded here.
+        Entry kept = entry;
+        forgetLocalCopy(kept);
+        kept.version = outcome->record.version;
+        kept.hash = outcome->record.hash;
+        kept.size = outcome->record.size;
+        kept.modified = outcome->record.modified;
+        change.puts.push_back(kept);
+    }
+
+    // Conflict versions removed here are removed on the service, and so on every device.
+    void pushConflictRemovals(const Entry& entry, UbiquityLocalJournal::Change& change) {
+        const auto url = UbiquityRelativePath::resolve(root(), entry.path);
+        if (!url) return;
+        std::vector<int64_t> present, removed;
+        for (const auto& version : NSFileVersion::otherVersionsOfItemAtURL(*url)) present.push_back(version.number());
+        for (const int64_t identifier : entry.conflicts)
+            (std::find(present.begin(), present.end(), identifier) == present.end() ? removed : present)
+                .push_back(identifier);
+        if (removed.empty()) return;
+        Error error;
+        if (!service().removeConflicts(entry.path, removed, &error)) {
+            DDLogError("Removed conflict versions could not be sent: {}", error.localizedDescription());
+            return;
+        }
+        Entry updated = entry;
+        std::erase_if(updated.conflicts, [&](int64_t identifier) {
+            return std::find(removed.begin(), removed.end(), identifier) != removed.end();
+        });
+        change.puts.push_back(updated);
+    }
+
+    // ---- Downloads and evictions ----
+
+    void download(const std::set<std::string>& paths) {
+        std::vector<std::pair<Entry, fs::path>> wanted;
+        std::vector<std::optional<LocalFile>> before;
+        for (const auto& path : paths) {
+            const Entry* entry = journal().entry(path);
+            const auto url = UbiquityRelativePath::resolve(root(), path);
+            if (!entry || entry->version == 0 || !url) continue;
+            LocalFile current;
+            const bool hasFile = UbiquityLocalScan::stat(*url, current);
+            // Nothing to do for a current copy; an edit made here is never overwritten.
+            if (hasFile && (!unchangedSinceRecorded(*entry, current) || entry->localVersion == entry->version)) continue;
+            wanted.emplace_back(*entry, *url);
+            before.push_back(hasFile ? std::optional<LocalFile>(current) : std::nullopt);
+        }
+        if (wanted.empty()) return;
+        {
+            std::lock_guard lock(agent_.mutex_);
+            for (const auto& [entry, url] : wanted) agent_.downloading_[entry.path] = 0;
+        }
+        agent_.publish();
+        for (size_t i = 0; i < wanted.size(); ++i)
+            downloadOne(wanted[i].first, wanted[i].second, before[i] ? &*before[i] : nullptr);
+        {
+            std::lock_guard lock(agent_.mutex_);
+            for (const auto& [entry, url] : wanted) agent_.downloading_.erase(entry.path);
+        }
+    }
+
+    void downloadOne(const Entry& entry, const fs::path& url, const LocalFile* before) {
+        Error error;
+        if (!NSFileManager::createDirectoryAtPath(url.parent_path(), &error)) {
+            DDLogError("A cloud document's folder could not be made: {}", error.localizedDescription());
+            return;
+        }
+        const fs::path temporary =
+            url.parent_path() / ("." + url.filename().string() + ".download-" + std::to_string(::getpid()));
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        if (!service().contents().checkOut(entry.hash, entry.size, temporary, &error)) {
+            DDLogError("A cloud document could not be downloaded: {}", error.localizedDescription());
+            return;
+        }
+        bool placed = false;
+        NSFileCoordinator::coordinateWritingItemAtURL(url, [&](const fs::path& at) {
+            LocalFile now;
+            const bool hasNow = UbiquityLocalScan::stat(at, now);
+            if (hasNow != (before != nullptr)) return;
+            if (hasNow && !now.sameAs(before->modifiedNs, before->size, before->inode)) return;
+            // A plain rename: the copy appears whole or not at all. No flush
+            // is needed, the service keeps the content and a copy lost with
+            // the machine's power is fetched again.
+            placed = ::rename(temporary.c_str(), at.c_str()) == 0;
+        });
+        LocalFile placedFile;
+        if (!placed || !UbiquityLocalScan::stat(url, placedFile)) {
+            fs::remove(temporary, ignored);
+            return;
+        }
+        UbiquityLocalJournal::Change change;
+        Entry updated = entry;
+        updated.localVersion = entry.version;
+        recordLocalCopy(updated, placedFile);
+        change.puts.push_back(updated);
+        commit(change);
+    }
+
+    void evict(const std::set<std::string>& paths) {
+        UbiquityLocalJournal::Change change;
+        for (const auto& path : paths) {
+            const Entry* entry = journal().entry(path);
+            const auto url = UbiquityRelativePath::resolve(root(), path);
+            if (!entry || !url || entry->version == 0 || entry->localVersion != entry->version) continue;
+            bool removed = false;
+            NSFileCoordinator::coordinateWritingItemAtURL(*url, [&](const fs::path& at) {
+                LocalFile now;
+                if (UbiquityLocalScan::stat(at, now) && unchangedSinceRecorded(*entry, now)) {
+                    std::error_code code;
+                    removed = fs::remove(at, code);
+                }
+            });
+            if (!removed) continue;
+            Entry updated = *entry;
+            forgetLocalCopy(updated);
+            change.puts.push_back(updated);
+        }
+        commit(change);
+    }
+
+    UbiquitySyncAgent& agent_;
+    bool network_;
+    std::set<std::string> autoDownloads_;
+};
+
+std::shared_ptr<UbiquitySyncAgent> UbiquitySyncAgent::start(Configuration configuration, Error* error) {
+    if (!NSFileManager::createDirectoryAtPath(configuration.localFolder, error) ||
+        !NSFileManager::createDirectoryAtPath(configuration.stateFolder, error))
+        return nullptr;
+    std::shared_ptr<UbiquitySyncAgent> agent(new UbiquitySyncAgent(std::move(configuration)));
+    Error journalError;
+    agent->journal_ = UbiquityLocalJournal::open(agent->configuration_.stateFolder, &journalError);
+    if (!agent->journal_ && journalError.code == UbiquityErrorDamagedJournal) {
+        // Reported, then begun afresh: the local files are compared with the service again.
+        DDLogError("{}", journalError.localizedDescription());
+        fail(error, journalError);
+        agent->journal_ = UbiquityLocalJournal::open(agent->configuration_.stateFolder, &journalError);
+    }
+    if (!agent->journal_) {
+        fail(error, journalError);
+        return nullptr;
+    }
+    agent->publish();
+    auto* raw = agent.get();
+    agent->watcher_ = UbiquityTreeWatcher::watch(agent->configuration_.localFolder, [raw] { raw->setNeedsSync(); });
+    agent->thread_ = std::thread([raw] { raw->run(); });
+    return agent;
+}
+
+UbiquitySyncAgent::UbiquitySyncAgent(Configuration configuration) : configuration_(std::move(configuration)) {}
+
+UbiquitySyncAgent::~UbiquitySyncAgent() { stop(); }
+
+void UbiquitySyncAgent::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        stopped_ = true;
+        stopping_ = true;
+        needsScan_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    watcher_.reset();
+}
+
+bool UbiquitySyncAgent::openService() {
+    if (service_) return true;
+    // After a failure the service is tried again a while later, not at every pass.
+    if (serviceRetryPasses_ > 0) {
+        --serviceRetryPasses_;
+        return false;
+    }
+    Error error;
+    service_ = UbiquityServiceStore::open(configuration_.serviceFolder, &error);
+    if (!service_) {
+        DDLogError("The cloud documents' service cannot be opened: {}", error.localizedDescription());
+        serviceRetryPasses_ = error.code == UbiquityErrorDamagedJournal ? 0 : kServiceRetryPasses;
+        return false;
+    }
+    if (service_->incarnation() != journal_->incarnation()) {
+        // Another service journal than the one this device knew: every local
+        // file is compared with it afresh, nothing is removed.
+        UbiquityLocalJournal::Change change;
+        change.forgetAll = true;
+        change.sequence = 0;
+        change.incarnation = service_->incarnation();
+        Error journalError;
+        if (!journal_->apply(change, &journalError)) {
+            DDLogError("The cloud documents' journal could not be written: {}", journalError.localizedDescription());
+            service_.reset();
+            return false;
+        }
+        scanOwed_ = true;
+    }
+    return true;
+}
+
+void UbiquitySyncAgent::run() {
+    const auto poll = std::chrono::duration<double>(configuration_.pollSeconds);
+    for (;;) {
+        bool last, scan;
+        std::set<std::string> downloads, evictions;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, poll, [this] {
+                return stopping_ || needsScan_ || !downloadRequests_.empty() || !evictionRequests_.empty();
+            });
+            last = stopping_;
+            scan = needsScan_;
+            needsScan_ = false;
+            downloads.swap(downloadRequests_);
+            evictions.swap(evictionRequests_);
+        }
+        const bool network = !configuration_.networkAvailable || configuration_.networkAvailable();
+        if (!network && service_) service_.reset();
+        Pass(*this, network).run(scan, std::move(downloads), evictions);
+        publish();
+        {
+            std::lock_guard lock(mutex_);
+            ++passes_;
+        }
+        if (last) return;
+    }
+}
+
+void UbiquitySyncAgent::publish() {
+    auto files = std::make_shared<KnownFiles>();
+    std::vector<std::shared_ptr<std::function<void()>>> observers;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [path, entry] : journal_->entries()) {
+            KnownFile& known = (*files)[path];
+            known.entry = entry;
+            const auto downloading = downloading_.find(path);
+            known.isDownloading = downloading != downloading_.end();
+            known.percentDownloaded = known.isDownloading ? downloading->second : 0;
+            known.isUploading = uploading_.count(path) > 0;
+        }
+        for (const auto& path : uploading_)
+            if (!files->count(path)) (*files)[path].isUploading = true, (*files)[path].entry.path = path;
+        if (known_ && *known_ == *files) return;
+        known_ = std::move(files);
+        std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : observers_)
+            if (auto observer = weak.lock()) observers.push_back(std::move(observer));
+    }
+    for (const auto& observer : observers) (*observer)();
+}
+
+std::shared_ptr<const UbiquitySyncAgent::KnownFiles> UbiquitySyncAgent::knownFiles() const {
+    std::lock_guard lock(mutex_);
+    return known_;
+}
+
+std::shared_ptr<void> UbiquitySyncAgent::observeChanges(std::function<void()> changed) {
+    auto holder = std::make_shared<std::function<void()>>(std::move(changed));
+    std::lock_guard lock(mutex_);
+    observers_.push_back(holder);
+    return holder;
+}
+
+void UbiquitySyncAgent::setNeedsSync() {
+    {
+        std::lock_guard lock(mutex_);
+        needsScan_ = true;
+    }
+    wake_.notify_all();
+}
+
+uint64_t UbiquitySyncAgent::completedPasses() const {
+    std::lock_guard lock(mutex_);
+    return passes_;
+}
+
+bool UbiquitySyncAgent::isUbiquitousItemAtURL(const fs::path& url) const {
+    return UbiquityRelativePath::relativeTo(configuration_.localFolder, url).has_value();
+}
+
+bool UbiquitySyncAgent::startDownloadingUbiquitousItemAtURL(const fs::path& url, Error* error) {
+    const auto path = UbiquityRelativePath::relativeTo(configuration_.localFolder, url);
+    if (!path) return fail(error, refused(UbiquityErrorRefusedPath, "The file is not in the cloud container"));
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = known_ ? known_->find(*path) : KnownFiles::const_iterator{};
+        if (!known_ || found == known_->end() || found->second.entry.version == 0)
+            return fail(error, refused(UbiquityErrorNotFound, "The cloud holds no such file"));
+        downloadRequests_.insert(*path);
+    }
+    wake_.notify_all();
+    return true;
+}
+
+bool UbiquitySyncAgent::evictUbiquitousItemAtURL(const fs::path& url, Error* error) {
+    const auto path = UbiquityRelativePath::relativeTo(configuration_.localFolder, url);
+    if (!path) return fail(error, refused(UbiquityErrorRefusedPath, "The file is not in the cloud container"));
+    LocalFile file;
+    const bool hasFile = UbiquityLocalScan::stat(url, file);
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = known_ ? known_->find(*path) : KnownFiles::const_iterator{};
+        if (!known_ || found == known_->end() || found->second.entry.version == 0)
+            return fail(error, refused(UbiquityErrorNotFound, "The cloud holds no such file"));
+        const Entry& entry = found->second.entry;
+        if (hasFile && (entry.localVersion != entry.version || !unchangedSinceRecorded(entry, file)))
+            return fail(error, refused(UbiquityErrorNotUploaded, "The file is not uploaded yet"));
+        evictionRequests_.insert(*path);
+    }
+    wake_.notify_all();
+    return true;
+}
+
+}  // namespace platform

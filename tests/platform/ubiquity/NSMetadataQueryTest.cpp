@@ -1,0 +1,150 @@
+#include "platform/ubiquity/NSMetadataQuery.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "tests/platform/ubiquity/UbiquityTestLayout.h"
+#include "tests/support/MainQueueFixture.h"
+#include "tests/support/TestDevice.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::NSPredicateArgument;
+using platform::Value;
+
+class NSMetadataQueryTest : public TestDevice {
+protected:
+    void SetUp() override {
+        TestDevice::SetUp();
+        prepareMainQueue();
+        auto network = std::make_shared<std::atomic<bool>>(true);
+        agent = platform::UbiquitySyncAgent::start(ubiquityConfiguration(root() / "device", root() / "cloud", network));
+        ASSERT_TRUE(agent);
+        for (const char* path : {"RootUserDocument/c_A/category-info.plist", "RootUserDocument/c_A/i_1/icon",
+                                 "RootUserDocument/c_A/i_1/file", "RootUserDocument/c_AB/i_2/icon",
+                                 "RootUserDocument/c_B/i_3/item-info.plist", "iCloudKeys/DEV.plist",
+                                 "Documents/backup.vqbd"})
+            write(path);
+    }
+    void TearDown() override {
+        observers.clear();
+        for (auto& query : queries) query->stopQuery();
+        queries.clear();
+        agent->stop();
+        agent.reset();
+        cleanUpMainQueue();
+        TestDevice::TearDown();
+    }
+    void write(const std::string& path) {
+        const fs::path file = agent->containerURL() / path;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, platform::Bytes(path.begin(), path.end())));
+    }
+    std::shared_ptr<platform::NSMetadataQuery> start(const std::string& scope, const std::string& format,
+                                                     std::vector<NSPredicateArgument> arguments, int* updates = nullptr) {
+        auto query = platform::NSMetadataQuery::make(agent);
+        query->setSearchScopes({scope});
+        if (!format.empty()) query->setPredicate(platform::NSPredicate::predicateWithFormat(format, std::move(arguments)));
+        auto gathered = std::make_shared<bool>(false);
+        auto& center = platform::NSNotificationCenter::defaultCenter();
+        observers.push_back(center.addObserverForName(platform::NSMetadataQueryDidFinishGatheringNotification,
+                                                      query.get(),
+                                                      [gathered](const platform::NSNotification&) { *gathered = true; }));
+        if (updates)
+            observers.push_back(center.addObserverForName(platform::NSMetadataQueryDidUpdateNotification, query.get(),
+                                                          [updates](const platform::NSNotification&) { ++*updates; }));
+        EXPECT_TRUE(query->startQuery());
+        EXPECT_TRUE(settleUntil([gathered] { return *gathered; }));
+        queries.push_back(query);
+        return query;
+    }
+    static std::set<std::string> names(const platform::NSMetadataQuery& query) {
+        std::set<std::string> found;
+        for (const auto& item : query.results()) found.insert(item->attributes().relativePath);
+        return found;
+    }
+
+    std::shared_ptr<platform::UbiquitySyncAgent> agent;
+    std::vector<std::shared_ptr<platform::NSMetadataQuery>> queries;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers;
+};
+
+TEST_F(NSMetadataQueryTest, PredicatesAndScopesSelectTheFiles) {
+    struct Case {
+        const char* what;
+        const char* scope;
+        std::string format;
+        std::vector<NSPredicateArgument> arguments;
+        std::set<std::string> expected;
+    };
+    const std::string path = platform::NSMetadataItemPathKey;
+    const std::vector<Case> cases = {
+        {"the items of one category", platform::NSMetadataQueryUbiquitousDataScope, "%K like %@",
+         {Value(path), Value("*c_A/i_*")},
+         {"RootUserDocument/c_A/i_1/icon", "RootUserDocument/c_A/i_1/file"}},
+        {"every file", platform::NSMetadataQueryUbiquitousDataScope, "%K like '*'", {Value(path)},
+         {"RootUserDocument/c_A/category-info.plist", "RootUserDocument/c_A/i_1/icon", "RootUserDocument/c_A/i_1/file",
+          "RootUserDocument/c_AB/i_2/icon", "RootUserDocument/c_B/i_3/item-info.plist", "iCloudKeys/DEV.plist",
+          "Documents/backup.vqbd"}},
+        {"by name", platform::NSMetadataQueryUbiquitousDataScope, "%K == %@",
+         {Value(std::string(platform::NSMetadataItemFSNameKey)), Value("icon")},
+         {"RootUserDocument/c_A/i_1/icon", "RootUserDocument/c_AB/i_2/icon"}},
+        {"names in a list, none downloading", platform::NSMetadataQueryUbiquitousDataScope, "%K IN %@ AND %K == NO",
+         {Value(std::string(platform::NSMetadataItemFSNameKey)), Value(Value::Array{Value("file"), Value("DEV.plist")}),
+          Value(std::string("NSMetadataUbiquitousItemIsDownloadingKey"))},
+         {"RootUserDocument/c_A/i_1/file", "iCloudKeys/DEV.plist"}},
+        {"the documents scope", platform::NSMetadataQueryUbiquitousDocumentsScope, "", {}, {"Documents/backup.vqbd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto query = start(c.scope, c.format, c.arguments);
+        EXPECT_EQ(names(*query), c.expected);
+    }
+}
+
+TEST_F(NSMetadataQueryTest, WhileUpdatesAreDisabledTheResultsStayAndTheChangeComesOnceEnabled) {
+    int updates = 0;
+    auto query = start(platform::NSMetadataQueryUbiquitousDataScope, "", {}, &updates);
+    const size_t before = query->resultCount();
+    // Whatever the agent still reports about the first files settles first.
+    ASSERT_TRUE(settleUntil([&] {
+        for (const auto& item : query->results())
+            if (!item->attributes().isUploaded) return false;
+        return true;
+    }));
+
+    query->disableUpdates();
+    const int updatesBefore = updates;
+    write("Documents/new.txt");
+    const uint64_t passes = agent->completedPasses();
+    ASSERT_TRUE(settleUntil([&] { return agent->completedPasses() >= passes + 3; }));
+    EXPECT_EQ(query->resultCount(), before);
+    EXPECT_EQ(updates, updatesBefore);
+
+    query->enableUpdates();
+    EXPECT_TRUE(settleUntil([&] { return query->resultCount() == before + 1; }));
+    EXPECT_GT(updates, updatesBefore);
+}
+
+TEST_F(NSMetadataQueryTest, AStartWithoutScopeIsRefusedAndAStoppedQueryPostsNothingMore) {
+    auto unscoped = platform::NSMetadataQuery::make(agent);
+    EXPECT_FALSE(unscoped->startQuery());
+
+    int updates = 0;
+    auto query = start(platform::NSMetadataQueryUbiquitousDataScope, "", {}, &updates);
+    query->stopQuery();
+    const int after = updates;
+    write("Documents/later.txt");
+    const uint64_t passes = agent->completedPasses();
+    ASSERT_TRUE(settleUntil([&] { return agent->completedPasses() >= passes + 3; }));
+    EXPECT_EQ(updates, after);
+    EXPECT_TRUE(query->isStopped());
+}
+
+}  // namespace
+}  // namespace kestrin::test
