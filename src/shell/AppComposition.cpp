@@ -186,6 +186,11 @@ void AppComposition::installServices() {
     dependencies_.awaiting->startAllSynchronizations = [] {
         ContextManagement::sharedInstance()->startAllSynchronizationsWithCompletion(nullptr);
     };
+    // Back from the background: the cloud account may have gone or changed
+    // meanwhile, as the start-up check finds at launch.
+    dependencies_.awaiting->manageiCloudAvailabilityAndAccountChange = [] {
+        CloudKitContextUtils::manageiCloudAvailabilityAndAccountChange();
+    };
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
 }

@@ -4,17 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppComposition.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "shell/AwaitingServices.h"
 #include "shell/ShellDependencies.h"
 #include "shell/UpgradeManager.h"
+#include "store/ContextObject.h"
+#include "store/RemoteContextKind.h"
 #include "store/ContextObjectFactory.h"
+#include "sync/cloudkit/CloudKitContextUtils.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "tests/shell/FakeShellServices.h"
 
@@ -75,7 +84,6 @@ const std::set<std::string> kAwaitingTheirService = {
     "handleDropboxAccountLinking",
     "handleCrashClientURL",
     "handleSharingLink",
-    "manageiCloudAvailabilityAndAccountChange",
     "importPendingSharingLink",
 };
 
@@ -96,6 +104,64 @@ TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
     EXPECT_TRUE(unanswered.empty()) << ::testing::PrintToString(unanswered);
     // A hook whose service has come is taken off the list above.
     EXPECT_TRUE(answeredButListedAsAwaiting.empty()) << ::testing::PrintToString(answeredButListedAsAwaiting);
+}
+
+// Back from the background the app checks the cloud account as at start-up,
+// with the composition's wiring: the same account changes nothing; another
+// account, signed in while the app was away, unlinks the CloudKit store,
+// keeps its registration and files, and tells the user.
+TEST_F(AppCompositionTest, ReturningToTheForegroundChecksTheCloudAccount) {
+    constexpr const char* kAccount = "kestrin.user@icloud.test";
+    const auto signIn = [](const std::string& account) {
+        platform::DeviceProfile profile = platform::DeviceProfile::current();
+        profile.iCloudAccountAvailable = true;
+        profile.iCloudAccountName = account;
+        platform::DeviceProfile::setCurrent(profile);
+    };
+    AppComposition composition;
+    composition.installServices();
+    services->awaiting->manageiCloudAvailabilityAndAccountChange =
+        composition.services().awaiting->manageiCloudAvailabilityAndAccountChange;
+    signIn(kAccount);
+    launch();
+    unlock();
+    auto kind = ContextObjectFactory::remoteKind(ContextObjectFactory::kCloudKit);
+    ASSERT_TRUE(kind);
+    std::optional<bool> linked;
+    std::shared_ptr<ContextObject> store;
+    kind->activateWithCompletion([&](bool ok, std::optional<std::string>, std::shared_ptr<ContextObject> s) {
+        linked = ok;
+        store = std::move(s);
+    });
+    ASSERT_TRUE(settleUntil([&] { return linked.has_value(); }));
+    ASSERT_TRUE(*linked && store && store->accountID());
+    const std::string accountID = *store->accountID();
+    const std::string notice = platform::NSLocalizedString("icloud_account_changed_detection_message");
+    EXPECT_NE(notice, "icloud_account_changed_detection_message") << "the string table has the text";
+
+    struct Case {
+        const char* name;
+        const char* account;
+        bool stillLinked;
+    };
+    for (const Case& c : {Case{"the same account", kAccount, true},
+                          Case{"another account", "someone.else@icloud.test", false}}) {
+        SCOPED_TRACE(c.name);
+        run("background");
+        signIn(c.account);
+        run("foreground");
+        settle();
+        EXPECT_EQ(CloudKitContextUtils::cloudKitSettingActivated(), c.stillLinked);
+        EXPECT_EQ(CloudKitContextUtils::cloudKitCurentLinkedAccountID() == accountID, c.stillLinked);
+        EXPECT_EQ(store->isConnectedToRemoteServer(), c.stillLinked);
+        const auto registry = platform::NSUserDefaults::standardUserDefaults()->objectForKey(
+            CloudKitContextUtils::kAllContextTokensKey);
+        ASSERT_TRUE(registry.dictionary());
+        EXPECT_EQ(registry.dictionary()->count(accountID), 1u);
+        EXPECT_TRUE(std::filesystem::exists(store->directoryPath()));
+        EXPECT_EQ(screenText().find(notice) != std::string::npos, !c.stillLinked) << screenText();
+    }
+    picture("cloud-account-changed-at-return.png");
 }
 
 TEST_F(AppCompositionTest, OpeningTheSmartViewsStoreRunsItsUpgradeOnceInstalled) {

@@ -1,6 +1,8 @@
 #include "sync/cloudkit/AAPLCloudManager.h"
 
 #include <mutex>
+#include <variant>
+#include <vector>
 
 #include "platform/cloudkit/CKContainer.h"
 #include "platform/cloudkit/CKDatabase.h"
@@ -270,8 +272,19 @@ std::optional<CKServerChangeToken> AAPLCloudManager::lastTokenData() {
 
 void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
                                                                  DeletionBlock deletionBlock, ErrorBlock completion) {
-    fetchAllRecordFromToken(lastTokenData(), std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
-                            std::move(completion), false);
+    fetchAllRecordSinceLastTokenWithInitBlock(std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
+                                              nullptr, std::move(completion));
+}
+
+void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
+                                                                 DeletionBlock deletionBlock, PageEndBlock pageEnded,
+                                                                 ErrorBlock completion) {
+    FetchMode mode;
+    mode.savesTokens = true;
+    mode.removesExpiredToken = true;
+    mode.pageEnded = std::move(pageEnded);
+    fetchPages(lastTokenData(), std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
+               std::move(completion), std::move(mode));
 }
 
 void AAPLCloudManager::fetchAllRecordFromToken(const std::optional<CKServerChangeToken>& token, InitBlock initBlock,
@@ -316,24 +329,42 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
     const auto zoneID = customZone_ ? customZone_->zoneID() : platform::CKRecordZoneID(kZoneName);
     auto self = shared_from_this();
     platform::CKDatabase::ZoneChangesBlocks blocks;
-    auto handed = std::make_shared<HandedFiles>();
-    blocks.recordChanged = [updateBlock, handed](std::shared_ptr<CKRecord> record) {
-        onMain([updateBlock, handed, record = std::move(record)] {
-            collectAssets(record, *handed);
-            if (updateBlock) updateBlock(record);
-        });
+    // The page's changes, as the service hands them over, kept in order and
+    // handed on with the page's end in one turn of the main queue.
+    struct PageChanges {
+        std::mutex mutex;
+        std::vector<std::variant<std::shared_ptr<CKRecord>, platform::CKRecordID>> changes;
     };
-    blocks.recordWithIDWasDeleted = [deletionBlock](platform::CKRecordID recordID) {
-        onMain([deletionBlock, recordID = std::move(recordID)] {
-            if (deletionBlock) deletionBlock(recordID);
-        });
+    auto page = std::make_shared<PageChanges>();
+    blocks.recordChanged = [page](std::shared_ptr<CKRecord> record) {
+        std::lock_guard lock(page->mutex);
+        page->changes.emplace_back(std::move(record));
     };
-    blocks.completion = [self, token, initBlock, updateBlock, deletionBlock, completion, mode, handed](
+    blocks.recordWithIDWasDeleted = [page](platform::CKRecordID recordID) {
+        std::lock_guard lock(page->mutex);
+        page->changes.emplace_back(std::move(recordID));
+    };
+    blocks.completion = [self, token, initBlock, updateBlock, deletionBlock, completion, mode, page](
                             std::optional<CKServerChangeToken> newToken, bool, std::optional<Error> error) {
-        onMain([self, token, initBlock, updateBlock, deletionBlock, completion, mode, handed,
+        onMain([self, token, initBlock, updateBlock, deletionBlock, completion, mode, page,
                 newToken = std::move(newToken), error = std::move(error)] {
+            decltype(page->changes) changes;
+            {
+                std::lock_guard lock(page->mutex);
+                changes.swap(page->changes);
+            }
+            HandedFiles handed;
+            for (auto& change : changes) {
+                if (auto* record = std::get_if<std::shared_ptr<CKRecord>>(&change)) {
+                    collectAssets(*record, handed);
+                    if (updateBlock) updateBlock(*record);
+                } else if (deletionBlock) {
+                    deletionBlock(std::get<platform::CKRecordID>(change));
+                }
+            }
             // Every record of the page has been handed over by now.
-            removeLeftovers(*handed);
+            removeLeftovers(handed);
+            if (mode.pageEnded) mode.pageEnded();
             if (!error) {
                 if (mode.savesTokens) self->saveTokenData(newToken);
                 if (archiveOf(token) == archiveOf(newToken)) {

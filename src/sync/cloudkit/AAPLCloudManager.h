@@ -60,6 +60,7 @@ public:
     using UpdateBlock = std::function<void(std::shared_ptr<platform::CKRecord>)>;
     using DeletionBlock = std::function<void(platform::CKRecordID)>;
     using InitBlock = std::function<void()>;
+    using PageEndBlock = std::function<void()>;
     using SubscriptionsBlock = std::function<void(std::optional<std::vector<platform::CKSubscription>>,
                                                   std::optional<std::vector<std::string>>,
                                                   std::optional<platform::Error>)>;
@@ -99,6 +100,14 @@ public:
     // ---- Change fetches ----
     void fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
                                                    DeletionBlock deletionBlock, ErrorBlock completion);
+    // The same, with `pageEnded` run after the last change of each page
+    // (whatever the page's outcome) and before that page's change token is
+    // kept: what the changes did is saved there, so that a token never gets
+    // ahead of them. A page's changes and its end come in one turn of the
+    // main queue.
+    void fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
+                                                   DeletionBlock deletionBlock, PageEndBlock pageEnded,
+                                                   ErrorBlock completion);
     void fetchAllRecordFromToken(const std::optional<platform::CKServerChangeToken>& token, InitBlock initBlock,
                                  UpdateBlock updateBlock, DeletionBlock deletionBlock, ErrorBlock completion,
                                  bool trialMode);
@@ -131,6 +140,7 @@ private:
         std::optional<std::set<std::string>> desiredKeys;
         bool savesTokens = false;
         bool removesExpiredToken = false;
+        PageEndBlock pageEnded;
     };
     void fetchPages(const std::optional<platform::CKServerChangeToken>& token, InitBlock initBlock,
                     UpdateBlock updateBlock, DeletionBlock deletionBlock, ErrorBlock completion, FetchMode mode);

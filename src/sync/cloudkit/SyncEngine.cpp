@@ -36,7 +36,8 @@ SyncEngine::SyncEngine(std::weak_ptr<ContextObject> store, std::filesystem::path
     : store_(std::move(store), services.deviceID),
       services_(std::move(services)),
       cloudManager_(std::make_shared<AAPLCloudManager>(services_.cloud)),
-      counter_(std::make_shared<SyncOperationCounter>(services_.statusBar)) {
+      counter_(std::make_shared<SyncOperationCounter>(
+          services_.statusBar, [store = store_](bool busy) { store.setGatheringSaves(busy); })) {
     cloudManager_->setTokenURL(std::move(tokenURL));
     SyncErrorHandler errors(cloudManager_, services_.space);
     uploader_ = std::make_shared<SyncRecordUploader>(
@@ -53,6 +54,8 @@ SyncEngine::~SyncEngine() {
     // The pass outlives no engine: its table list reads the engine's registrations.
     pushObservation_.reset();
     if (dirtyCleanerTimer_) dirtyCleanerTimer_->invalidate();
+    // Calls cut off by the engine's end leave their gathered saves owed.
+    store_.setGatheringSaves(false);
 }
 
 // ---- Registration ----

@@ -19,6 +19,17 @@ bool SyncEngineStore::isContextFirstSync() const {
 }
 
 bool SyncEngineStore::commitCache(const char* operation) const {
+    if (gathering_->active && ++gathering_->owed < kGatheredSaves) return true;
+    return saveNow(operation);
+}
+
+void SyncEngineStore::setGatheringSaves(bool gathering) const {
+    gathering_->active = gathering;
+    if (!gathering && gathering_->owed > 0) saveNow("gatheredSaves");
+}
+
+bool SyncEngineStore::saveNow(const char* operation) const {
+    gathering_->owed = 0;
     auto store = store_.lock();
     if (!store || !store->moc()) return false;
     platform::Error error;

@@ -1,10 +1,14 @@
 #include "sync/cloudkit/SyncFullPass.h"
 
+#include <map>
+#include <memory>
+
 #include "common/NSArray+Utils.h"
 #include "platform/cloudkit/CKRecord.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject.h"
@@ -31,6 +35,8 @@ struct SyncFullPass::Run {
     std::set<std::string> seenRecords;
     // Items applied while the store is in its first synchronisation.
     std::vector<std::string> appliedItems;
+    // The files written while the current page is applied.
+    std::unique_ptr<platform::AtomicWriteBatch> pageFiles;
 };
 
 void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> done) {
@@ -52,13 +58,31 @@ void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> do
             [weakSelf, run](platform::CKRecordID recordID) {
                 if (auto self = weakSelf.lock()) self->applyDeletedRecord(*run, recordID);
             },
+            // A page's changes are saved together, before its change token is kept.
+            [weakSelf, run] {
+                if (auto self = weakSelf.lock()) self->endPage(*run);
+            },
             [weakSelf, run](std::optional<Error> error) {
                 if (auto self = weakSelf.lock()) self->fetchEnded(run, std::move(error));
             });
     });
 }
 
+void SyncFullPass::endPage(Run& run) {
+    if (run.pageFiles) {
+        std::map<std::size_t, Error> failed;
+        Error error;
+        if (!run.pageFiles->commit(failed, &error))
+            DDLogError("The files of a fetched page were not put in place: {}", error.localizedDescription());
+        for (const auto& [group, groupError] : failed)
+            DDLogError("A file of a fetched page was not put in place: {}", groupError.localizedDescription());
+        run.pageFiles.reset();
+    }
+    services_.store.saveNow("applyFetchedPage");
+}
+
 void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record) {
+    if (!run.pageFiles) run.pageFiles = std::make_unique<platform::AtomicWriteBatch>();
     const std::string recordName = record.recordID().recordName();
     run.seenRecords.insert(recordName);
     auto states = services_.store.states();
@@ -117,12 +141,12 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
             Utils::setDirtyValue(status, decision.markDirty);
         }
     }
-    services_.store.commitCache("applyChangedRecord");
     if (applied) postRefresh(run);
     advanceProgress(run);
 }
 
 void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& recordID) {
+    if (!run.pageFiles) run.pageFiles = std::make_unique<platform::AtomicWriteBatch>();
     auto states = services_.store.states();
     if (!states) return;
     auto store = services_.store.store();
@@ -133,11 +157,9 @@ void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& reco
         if (decision.verdict == SyncUploadGate::Verdict::Admitted) {
             if (item->itemSyncObject) item->itemSyncObject->deleteObject();
             store->moc()->deleteObject(status);
-            services_.store.commitCache("applyDeletedRecord");
             postRefresh(run);
         } else {
             Utils::setDirtyValue(*status, 3);
-            services_.store.commitCache("applyDeletedRecord");
         }
     }
     advanceProgress(run);
@@ -156,6 +178,8 @@ void SyncFullPass::postRefresh(const Run& run) const {
 }
 
 void SyncFullPass::fetchEnded(const std::shared_ptr<Run>& run, std::optional<Error> error) {
+    // What a failed page applied stays applied and saved; its token was not kept.
+    endPage(*run);
     if (run->progress && services_.statusBar) services_.statusBar->cloudKitDownloadingWithProgress(1.0);
     services_.counter->endOperationWithError(error);
     if (error) {

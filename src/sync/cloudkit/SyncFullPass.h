@@ -28,8 +28,12 @@ class SyncRecordUploader;
 // record states, then sends the objects never sent and every owed change.
 // A fetch from the start deletes nothing while it runs; only once it has
 // completed does it delete the objects whose row is clean and whose record
-// it did not see. A failed fetch deletes nothing. One pass at a time is the
-// caller's rule. Main thread.
+// it did not see. A failed fetch deletes nothing. The changes of each
+// fetched page are saved together before the page's change token is kept,
+// the items' files written during the page made durable together first (the
+// page comes in one turn of the main queue, so no other write joins them); a
+// failed fetch saves what it applied. One pass at a time is the caller's
+// rule. Main thread.
 class SyncFullPass : public std::enable_shared_from_this<SyncFullPass> {
 public:
     static constexpr const char* kRefreshNotification = "REFRESH_DB";
@@ -71,6 +75,8 @@ private:
     void applyChangedRecord(Run& run, const platform::CKRecord& record);
     void applyDeletedRecord(Run& run, const platform::CKRecordID& recordID);
     void advanceProgress(Run& run);
+    // Puts the page's files in place together, then saves the page's changes.
+    void endPage(Run& run);
     void fetchEnded(const std::shared_ptr<Run>& run, std::optional<platform::Error> error);
     // After a complete fetch from the start: deletes the objects whose row is
     // clean and whose record was not among those fetched.

@@ -13,8 +13,8 @@ const bool kYes = true;
 const bool kNo = false;
 }  // namespace
 
-SyncOperationCounter::SyncOperationCounter(std::shared_ptr<ActivityStatusManager> statusBar)
-    : statusBar_(std::move(statusBar)) {}
+SyncOperationCounter::SyncOperationCounter(std::shared_ptr<ActivityStatusManager> statusBar, BusyHandler busy)
+    : statusBar_(std::move(statusBar)), busy_(std::move(busy)) {}
 
 const void* SyncOperationCounter::yesObject() { return &kYes; }
 const void* SyncOperationCounter::noObject() { return &kNo; }
@@ -22,6 +22,7 @@ const void* SyncOperationCounter::noObject() { return &kNo; }
 void SyncOperationCounter::startOperation() {
     DDLogInfo("START OPERATION >>");
     if (++operationInProgress_ != 1) return;
+    if (busy_) busy_(true);
     if (statusBar_) statusBar_->startCloudKitDownload();
     post(true);
 }
@@ -34,6 +35,7 @@ void SyncOperationCounter::endOperationWithError(const std::optional<platform::E
         return;
     }
     if (operationInProgress_ > 0) return;
+    if (busy_) busy_(false);
     if (statusBar_) {
         if (error) {
             std::string reason;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,8 +13,9 @@ class ActivityStatusManager;
 // Counts the record calls under way of one engine (each creation, update,
 // deletion and full pass is one) and announces the first start and the last
 // end: "syncStatusChanged" with a boolean YES / NO as user info under
-// "status" and as the notification's object identity, and the status-bar
-// manager. Main thread.
+// "status" and as the notification's object identity, the status-bar
+// manager, and the busy handler (YES at the first start, NO at the last end,
+// before the announcements). Main thread.
 class SyncOperationCounter {
 public:
     static constexpr const char* kSyncStatusChangedNotification = "syncStatusChanged";
@@ -22,7 +24,8 @@ public:
     static constexpr const char* kNotEnoughStorageReason = "Not Enough Storage";
     static constexpr const char* kNoInternetReason = "No internet available";
 
-    explicit SyncOperationCounter(std::shared_ptr<ActivityStatusManager> statusBar);
+    using BusyHandler = std::function<void(bool)>;
+    explicit SyncOperationCounter(std::shared_ptr<ActivityStatusManager> statusBar, BusyHandler busy = nullptr);
 
     void startOperation();
     // Never below 0: an end without a start changes nothing.
@@ -37,6 +40,7 @@ private:
     void post(bool syncing);
 
     std::shared_ptr<ActivityStatusManager> statusBar_;
+    BusyHandler busy_;
     long operationInProgress_ = 0;
 };
 

@@ -251,6 +251,41 @@ TEST_F(AAPLCloudManagerTest, AnExpiredTokenRestartsFromNoTokenWithTheInitBlockAn
     EXPECT_TRUE(fetch(*manager_).events.empty());
 }
 
+// A fetch over more than a page ends each page after its changes and before
+// its change token is kept, so that what the changes did can be saved first:
+// the first page ends with no token kept yet, the second with the first
+// page's token still the one kept.
+TEST_F(AAPLCloudManagerTest, EachPageEndsAfterItsChangesAndBeforeItsTokenIsKept) {
+    ASSERT_TRUE(initialise(*manager_));
+    size_t saved = 0;
+    for (size_t i = 0; i <= platform::CKDatabase::kChangesPerPage; ++i)
+        manager_->saveRecord(item("page-" + std::to_string(i)),
+                             [&saved](std::shared_ptr<CKRecord> record, std::optional<Error>) { saved += record != nullptr; });
+    ASSERT_TRUE(settleUntil([&] { return saved == platform::CKDatabase::kChangesPerPage + 1; }, 120));
+    ASSERT_FALSE(tokenFile());
+
+    struct PageEnd {
+        size_t changes;
+        std::optional<platform::Bytes> keptToken;
+    };
+    std::vector<PageEnd> ends;
+    size_t changes = 0;
+    std::optional<std::optional<Error>> ended;
+    manager_->fetchAllRecordSinceLastTokenWithInitBlock(
+        nullptr, [&changes](std::shared_ptr<CKRecord>) { ++changes; }, nullptr,
+        [&] { ends.push_back({changes, tokenFile()}); },
+        [&ended](std::optional<Error> error) { ended = std::move(error); });
+    ASSERT_TRUE(settleUntil([&] { return ended.has_value(); }, 120));
+    EXPECT_FALSE(*ended);
+    ASSERT_GE(ends.size(), 2u);
+    EXPECT_EQ(ends[0].changes, platform::CKDatabase::kChangesPerPage);
+    EXPECT_FALSE(ends[0].keptToken);
+    EXPECT_EQ(ends[1].changes, platform::CKDatabase::kChangesPerPage + 1);
+    ASSERT_TRUE(ends[1].keptToken);
+    EXPECT_NE(ends[1].keptToken, tokenFile()) << "the second page's token is kept after its end";
+    EXPECT_EQ(ends.back().changes, platform::CKDatabase::kChangesPerPage + 1);
+}
+
 TEST_F(AAPLCloudManagerTest, AFetchedAssetIsAFileToMoveDuringTheBlockAndWhatIsLeftIsRemoved) {
     ASSERT_TRUE(initialise(*manager_));
     for (const char* identifier : {"moved", "left"}) {

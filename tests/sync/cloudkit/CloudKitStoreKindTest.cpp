@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/dispatch/Settling.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
 #include "sync/cloudkit/AAPLCloudManager.h"
@@ -208,6 +210,95 @@ TEST_F(CloudKitStoreKindTest, TheNextLaunchOpensTheLinkedStoreWithItsTablesAndTh
     EXPECT_TRUE(again->isConnectedToRemoteServer());
     EXPECT_EQ(again->syncEngine()->registeredClassesToSync(),
               (std::vector<std::string>{"CATEGORY", "ContextKey", "ITEM"}));
+}
+
+// The engine's decisions on one object, as it logs them ("Go action:..." when
+// an upload starts, "dirty update:..." or "dirty delete:..." when the change
+// waits for a call of its record under way), each with whether the object's
+// change was still unsaved at that moment.
+class EngineDecisionLogger : public platform::DDLogger {
+public:
+    struct Decision {
+        std::string line;
+        bool changeUnsaved;
+    };
+    explicit EngineDecisionLogger(std::shared_ptr<platform::NSManagedObject> object, std::string identity)
+        : object_(std::move(object)), identity_(std::move(identity)) {}
+
+    void logMessage(const platform::DDLogMessage& message) override {
+        const std::string& line = message.message;
+        if (!line.ends_with(identity_)) return;
+        if (!line.starts_with("Go action:") && !line.starts_with("dirty update:") && !line.starts_with("dirty delete:"))
+            return;
+        decisions.push_back({line, object_->hasChanges()});
+    }
+
+    std::vector<Decision> decisions;
+
+private:
+    std::shared_ptr<platform::NSManagedObject> object_;
+    std::string identity_;
+};
+
+// A commit hands the change to the engine before the store saves: when the
+// engine decides on the object (a creation, an update, an update that waits
+// for the one under way, a deletion) the change is still unsaved; the
+// engine's own save writes it together with the object's record state, and
+// the commit leaves nothing unsaved.
+TEST_F(CloudKitStoreKindTest, ACommitHandsTheChangeToTheEngineBeforeTheStoreSaves) {
+    auto store = activate();
+    ASSERT_TRUE(store && store->syncEngine());
+    std::optional<bool> synced;
+    store->startFullSynchronizationWithHandler(nullptr,
+                                               [&](bool ok, std::optional<platform::Error>) { synced = ok; });
+    ASSERT_TRUE(settleUntil([&] { return synced.has_value(); }));
+    ASSERT_TRUE(*synced);
+
+    auto category = addCategory(*store, kLinkedCategory);
+    auto decisions = std::make_shared<EngineDecisionLogger>(category, kLinkedCategory);
+    platform::DDLog::addLogger(decisions);
+    const auto stateOfRow = [&]() -> std::string {
+        SyncManagedObjectFactory factory(SyncRecordScope{store, kSourceDevice});
+        auto rows = SyncEngineSyncStatus(factory).statusForSyncObjectIDs({kLinkedCategory});
+        if (!rows || rows->empty()) return "none";
+        return std::to_string(Utils::syncDirtyValue(*rows->front())) + "/" +
+               std::to_string(Utils::syncInProgressValue(*rows->front()));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::string decision;
+        // Whether the engine's calls end before the next step.
+        bool settle;
+        // The row's "dirty/in progress" right after the commit.
+        const char* rowAfterCommit;
+    };
+    const std::string id = kLinkedCategory;
+    const std::vector<Step> steps{
+        {"creation", [] {}, "Go action:1, object:" + id, true, "0/1"},
+        {"update", [&] { category->setValue(platform::Value("Passports"), "DESC"); }, "Go action:2, object:" + id,
+         false, "0/2"},
+        {"update while the last one is under way", [&] { category->setValue(platform::Value("Visas"), "DESC"); },
+         "dirty update:" + id, true, "1/2"},
+        {"deletion", [&] { store->moc()->deleteObject(category); }, "Go action:3, object:" + id, true, "0/3"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        decisions->decisions.clear();
+        EXPECT_TRUE(store->commitObject(category));
+        EXPECT_FALSE(store->moc()->hasChanges());
+        ASSERT_EQ(decisions->decisions.size(), 1u);
+        EXPECT_EQ(decisions->decisions[0].line, step.decision);
+        EXPECT_TRUE(decisions->decisions[0].changeUnsaved) << "the store saved before the engine had the change";
+        EXPECT_EQ(stateOfRow(), step.rowAfterCommit);
+        if (step.settle) settleIdle(*store->syncEngine());
+    }
+    platform::DDLog::removeLogger(decisions);
+    // The deletion took the owed update's place: the record and its row are gone.
+    EXPECT_EQ(stateOfRow(), "none");
+    ASSERT_TRUE(initialSync(*b));
+    EXPECT_FALSE(hasCategory(*target, kLinkedCategory));
 }
 
 // A different cloud account at start-up unlinks the store and says so; the

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <tuple>
 
 #include "platform/cloudkit/CKError.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "store/NSURL+file_structure.h"
 #include "sync/cloudkit/SyncFullPass.h"
 #include "tests/sync/cloudkit/SyncEngineFixture.h"
 
@@ -171,6 +178,79 @@ TEST_F(SyncEnginePassTest, AFetchFailingMidwayDeletesNothing) {
     EXPECT_TRUE(pass(*a));
     EXPECT_FALSE(a->doesLastFullUpdateFailed());
     for (const char* identity : {kKept, kOwed}) EXPECT_TRUE(itemOf(*source, identity));
+}
+
+// The changes of a fetched page are on disk before its change token is
+// kept, and its files are put in place together at its end: while the first
+// page is applied nothing of it is in place; while the second is, the store
+// file (read as another process would) and the category files hold the whole
+// first page, whose token is kept; at the end nothing is left unsaved.
+TEST_F(SyncEnginePassTest, AFetchedPageIsSavedBeforeItsTokenIsKept) {
+    ASSERT_TRUE(initialSync(*a));
+    // More categories than one page holds, written into records as A would.
+    auto writer = std::make_shared<AAPLCloudManager>(AAPLCloudManager::appServices());
+    bool ready = false;
+    writer->initCloudKitWithCompletion([&](bool ok, std::optional<platform::Error>) { ready = ok; });
+    ASSERT_TRUE(settleUntil([&] { return ready; }));
+    const size_t categories = CKDatabase::kChangesPerPage + 1;
+    std::vector<std::string> ids;
+    size_t saved = 0;
+    for (size_t i = 0; i < categories; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "CA7E6021-0000-4000-8000-%012zu", 1000 + i);
+        ids.emplace_back(id);
+        auto record = writer->recordWithType("CATEGORY");
+        auto sync = sourceFactory->syncManagedObjectWithManagedObject(addCategory(*source, id, static_cast<double>(i)));
+        ASSERT_TRUE(record && sync && sync->updateRecord(*record));
+        writer->saveRecord(record, [&](std::shared_ptr<platform::CKRecord> r, std::optional<platform::Error>) {
+            if (r) ++saved;
+        });
+    }
+    source->moc()->rollback();
+    ASSERT_TRUE(settleUntil([&] { return saved == categories; }, 120));
+    const auto storedCategories = [this] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(target->dataBasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        size_t count = 0;
+        sqlite3_exec(
+            db, "SELECT count(*) FROM \"CATEGORY\"",
+            [](void* out, int, char** values, char**) {
+                *static_cast<size_t*>(out) = std::strtoull(values[0], nullptr, 10);
+                return 0;
+            },
+            &count, nullptr);
+        sqlite3_close(db);
+        return count;
+    };
+    const auto tokenKept = [this] { return std::filesystem::exists(root() / "syncTokenB"); };
+    const auto categoryFilesInPlace = [&] {
+        size_t count = 0;
+        for (const auto& id : ids) {
+            const auto file = file_structure::URLForCategoryInfo(id, *target);
+            count += file && std::filesystem::exists(*file);
+        }
+        return count;
+    };
+
+    // The categories and their files on disk, and whether a token was kept,
+    // when the first and the last change are handled.
+    std::vector<std::tuple<size_t, size_t, bool>> seen;
+    size_t handled = 0;
+    std::optional<bool> result;
+    b->forceInitialSyncWithProgress(
+        [&](double) {
+            if (++handled == 1 || handled == categories)
+                seen.emplace_back(storedCategories(), categoryFilesInPlace(), tokenKept());
+        },
+        [&](bool ok, std::optional<platform::Error>) { result = ok; });
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }, 120));
+    settleIdle(*b);
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(seen, (std::vector<std::tuple<size_t, size_t, bool>>{
+                        {0, 0, false}, {CKDatabase::kChangesPerPage, CKDatabase::kChangesPerPage, true}}));
+    EXPECT_FALSE(target->moc()->hasChanges());
+    EXPECT_EQ(storedCategories(), categories);
+    EXPECT_EQ(categoryFilesInPlace(), categories);
 }
 
 // On the virtual clock: a pass that found no internet is retried by the

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/cloudkit/CKError.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "store/ContextManagement.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 #include "sync/cloudkit/SyncOperationCounter.h"
@@ -29,6 +37,92 @@ protected:
         return value && value->string() ? std::optional<std::string>(*value->string()) : std::nullopt;
     }
 };
+
+// The number a query of one count answers from a store file, read as
+// another process would.
+size_t countInFile(const std::filesystem::path& database, const std::string& query) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    size_t count = 0;
+    sqlite3_exec(
+        db, query.c_str(),
+        [](void* out, int, char** values, char**) {
+            *static_cast<size_t*>(out) = std::strtoull(values[0], nullptr, 10);
+            return 0;
+        },
+        &count, nullptr);
+    sqlite3_close(db);
+    return count;
+}
+
+// The records of the zone, counted from the start by a record store of its own.
+size_t recordsInZone() {
+    auto counter = std::make_shared<AAPLCloudManager>(AAPLCloudManager::appServices());
+    std::optional<long> counted;
+    counter->getNumberOfChange(true, [&counted](bool ok, long count) { counted = ok ? count : -1; });
+    EXPECT_TRUE(settleUntil([&] { return counted.has_value(); }));
+    return static_cast<size_t>(counted.value_or(-1));
+}
+
+// While the engine's calls are under way its saves are gathered, and made
+// when the last call ends. A crash meanwhile loses only what the engine does
+// again: the store file as it stood when the first of three creations ended
+// (the record states not yet in it), opened on the restarted device, sends
+// the three items again, and each adopts the record already made: the zone
+// holds each once, and every state ends saved.
+TEST_F(SyncEngineUploadTest, ACrashWhileCallsAreUnderWayLosesOnlyWhatTheEngineDoesAgain) {
+    startA();
+    const std::vector<std::string> identities{kX, kY, kZ};
+    std::vector<std::shared_ptr<ITEM>> items;
+    for (const auto& identity : identities) items.push_back(itemOnA(identity));
+    save(*source);
+    const std::string rowsOfTheItems = std::string("SELECT count(*) FROM \"SyncRecordStatus\" WHERE ck_recordID IS NOT "
+                                                   "NULL AND ck_localID IN ('") + kX + "', '" + kY + "', '" + kZ + "')";
+    const auto image = root() / "crash-image.sqlite";
+    long underWayAtImage = 0;
+    size_t ended = 0;
+    for (const auto& item : items) {
+        a->pushObjectToCloudKit(factoryOf(*source).syncManagedObjectWithManagedObject(item),
+                                [&](bool ok, std::optional<platform::Error>) {
+                                    EXPECT_TRUE(ok);
+                                    if (ended++ > 0) return;
+                                    underWayAtImage = a->operationInProgress();
+                                    std::filesystem::copy_file(source->dataBasePath(), image);
+                                });
+    }
+    ASSERT_TRUE(settleUntil([&] { return ended == identities.size(); }));
+    settleIdle(*a);
+    EXPECT_GT(underWayAtImage, 0) << "the image is taken while calls are under way";
+    EXPECT_LT(countInFile(image, rowsOfTheItems), identities.size()) << "the states were gathered, not saved";
+    EXPECT_FALSE(source->moc()->hasChanges());
+    EXPECT_EQ(countInFile(source->dataBasePath(), rowsOfTheItems), identities.size());
+    const size_t records = recordsInZone();
+
+    // The restarted device: its store is the image.
+    const auto home = platform::DeviceFolder::home();
+    platform::DeviceFolder::setHome(root() / "restarted");
+    auto restarted = ContextObject::contextWithName("SyncSourceRestarted");
+    restarted->regenerateAllContextPath();
+    platform::DeviceFolder::setHome(home);
+    std::filesystem::copy_file(image, restarted->dataBasePath());
+    bool opened = false;
+    ContextManagement::sharedInstance()->managedObjectContextForType(
+        restarted, [&opened](bool ok, std::shared_ptr<platform::NSManagedObjectContext>) { opened = ok; });
+    ASSERT_TRUE(opened);
+    auto engine = makeEngine(restarted, kSourceDevice, "Restarted");
+    ASSERT_TRUE(initialSync(*engine));
+    EXPECT_EQ(recordsInZone(), records);
+    EXPECT_FALSE(restarted->moc()->hasChanges());
+    EXPECT_EQ(countInFile(restarted->dataBasePath(), rowsOfTheItems), identities.size());
+    SyncManagedObjectFactory factory(SyncRecordScope{restarted, kSourceDevice});
+    for (const auto& identity : identities) {
+        SCOPED_TRACE(identity);
+        auto rows = SyncEngineSyncStatus(factory).statusForSyncObjectIDs({identity});
+        ASSERT_TRUE(rows && rows->size() == 1u);
+        EXPECT_EQ(rows->front()->ck_recordID(), rowOf(*source, identity)->ck_recordID());
+    }
+    engine->stopSync();
+}
 
 // Edits that meet the update under way are recorded on the row and sent
 // once, after it, in the object's latest state.
