@@ -75,6 +75,23 @@ struct LoopState {
             wake.notify_all();
         });
     }
+
+    // At the end of the process, what the pending timers and work hold is
+    // released from containers of their own: a destructor on the way may
+    // invalidate a timer or queue work, and finds the loop's own containers
+    // whole (and empty) instead of half torn down.
+    ~LoopState() {
+        for (;;) {
+            std::map<TimerKey, std::shared_ptr<NSTimer>> endingTimers;
+            std::deque<MainRunLoop::Work> endingWork;
+            {
+                std::lock_guard lock(mutex);
+                if (timers.empty() && queue.empty()) return;
+                endingTimers.swap(timers);
+                endingWork.swap(queue);
+            }
+        }
+    }
 };
 
 LoopState& state() {

@@ -1,6 +1,7 @@
 #include "platform/dispatch/NSTimer.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -179,6 +180,29 @@ TEST_F(NSTimerRealClockTest, TimerFiresOnTheRealClockWhilePumping) {
     });
     EXPECT_TRUE(settleUntil([&] { return ran == 3; }));
     EXPECT_FALSE(timer->isValid());
+}
+
+// A timer still pending when the process ends holds something whose release
+// invalidates another timer (a store's engine, say): the end of the process
+// releases it without touching the loop's half-destroyed state.
+TEST(NSTimerAtExitTest, ATimerReleasedAtTheEndOfTheProcessMayInvalidateAnother) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct InvalidatesOnRelease {
+                std::shared_ptr<NSTimer> other;
+                ~InvalidatesOnRelease() {
+                    if (other) other->invalidate();
+                }
+            };
+            auto other = NSTimer::scheduledTimerWithTimeInterval(1.0e6, false, [](NSTimer&) {});
+            auto holder = std::make_shared<InvalidatesOnRelease>();
+            holder->other = other;
+            NSTimer::scheduledTimerWithTimeInterval(1.0e6, false, [holder](NSTimer&) {});
+            holder.reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
