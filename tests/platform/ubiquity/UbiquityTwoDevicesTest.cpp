@@ -11,6 +11,7 @@
 #include "platform/foundation/NSFileVersion.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/ubiquity/NSMetadataQuery.h"
+#include "tests/platform/ubiquity/UbiquityPeerDevice.h"
 #include "tests/platform/ubiquity/UbiquityTestLayout.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/PeerProcess.h"
@@ -37,15 +38,7 @@ protected:
     void SetUp() override {
         TestDevice::SetUp();
         prepareMainQueue();
-        network = std::make_shared<std::atomic<bool>>(true);
-        platform::Error error;
-        agent = platform::UbiquitySyncAgent::start(ubiquityConfiguration(root() / "device-b", root() / "cloud", network),
-                                                   &error);
-        ASSERT_TRUE(agent) << error.localizedDescription();
-        peer = std::make_unique<PeerProcess>(KESTRIN_UBIQUITY_PEER,
-                                             std::vector<std::string>{(root() / "device-a").string(),
-                                                                      (root() / "cloud").string()});
-        ASSERT_TRUE(peer->isRunning());
+        ASSERT_TRUE(startUbiquityTwoDevices(root(), network, agent, peer));
         query = platform::NSMetadataQuery::make(agent);
         query->setSearchScopes({platform::NSMetadataQueryUbiquitousDataScope});
         query->setPredicate(platform::NSPredicate::predicateWithFormat(

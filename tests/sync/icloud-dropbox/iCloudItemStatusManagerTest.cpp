@@ -15,6 +15,7 @@
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
 #include "tests/sync/icloud-dropbox/FakeContainerServices.h"
+#include "tests/sync/icloud-dropbox/StatusItemChangedRecorder.h"
 
 namespace kestrin::test {
 namespace {
@@ -42,14 +43,10 @@ protected:
                 return store / "RootUserDocument" / ("c_" + categoryID);
             },
             *sync);
-        observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            iCloudItemStatusManager::kStatusItemChangedNotification, nullptr,
-            [this](const platform::NSNotification& note) {
-                announced.push_back(note.userInfo[iCloudItemStatusManager::kItemIDKey].stringOr());
-            });
+        recorder = std::make_unique<StatusItemChangedRecorder>();
     }
     void TearDown() override {
-        observer.reset();
+        recorder.reset();
         manager.reset();
         cleanUpMainQueue();
         TestDevice::TearDown();
@@ -86,8 +83,8 @@ protected:
     int queriesMade = 0;
     std::unique_ptr<MetadataItemSync> sync;
     std::unique_ptr<iCloudItemStatusManager> manager;
-    std::shared_ptr<platform::NotificationObserver> observer;
-    std::vector<std::string> announced;
+    std::unique_ptr<StatusItemChangedRecorder> recorder;
+    std::vector<std::string>& announced() { return recorder->announced; }
 };
 
 TEST_F(iCloudItemStatusManagerTest, TheStatesOfAnItemsFilesMakeItsStatus) {
@@ -151,21 +148,21 @@ TEST_F(iCloudItemStatusManagerTest, ChangesAreAnnouncedPerItem) {
     uploading.isUploading = true;
     gather({file("A", "item-info.plist"), uploading, file("C", "icon")});
     // After the first gathering only the items not in sync.
-    EXPECT_EQ(announced, std::vector<std::string>{"B"});
+    EXPECT_EQ(announced(), std::vector<std::string>{"B"});
 
-    announced.clear();
+    announced().clear();
     Item downloading = file("A", "file2");
     downloading.isDownloading = true;
     // A changes, B is done, C leaves the results, D appears.
     update({file("A", "item-info.plist"), downloading, file("B", "file"), file("D", "file")});
-    EXPECT_EQ(announced, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(announced(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(manager->iCloudStatusForItem("A"), 32);
     EXPECT_EQ(manager->iCloudStatusForItem("B"), 100);
     EXPECT_EQ(manager->iCloudStatusForItem("D"), 100);
 
-    announced.clear();
+    announced().clear();
     update(query.results);
-    EXPECT_TRUE(announced.empty());
+    EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(iCloudItemStatusManagerTest, OnlyItemDocumentsCount) {
@@ -180,7 +177,7 @@ TEST_F(iCloudItemStatusManagerTest, OnlyItemDocumentsCount) {
         results.push_back(item);
     }
     gather(results);
-    EXPECT_TRUE(announced.empty());
+    EXPECT_TRUE(announced().empty());
     ASSERT_TRUE(manager->currentiCloudCatStatus());
     EXPECT_TRUE(manager->currentiCloudCatStatus()->empty());
 }
@@ -202,7 +199,7 @@ TEST_F(iCloudItemStatusManagerTest, ACategoryWithoutFolderRunsNoQueryAndSwitchin
     EXPECT_FALSE(query.running);
     EXPECT_FALSE(manager->hasQuery());
     EXPECT_EQ(manager->iCloudStatusForItem("A"), 100);
-    EXPECT_EQ(announced, std::vector<std::string>{"A"});
+    EXPECT_EQ(announced(), std::vector<std::string>{"A"});
 }
 
 TEST_F(iCloudItemStatusManagerTest, AConflictMetInAPassIsResolvedWithTheLosingVersionKept) {

@@ -1,0 +1,154 @@
+// The item badge over the real cloud container: device A is a peer process,
+// device B this process, each with its own device folder, sharing one cloud
+// folder. B's status manager watches one category through the container's
+// metadata query.
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSFileVersion.h"
+#include "platform/ubiquity/UbiquitySyncAgent.h"
+#include "sync/icloud-dropbox/ConflictsFolder.h"
+#include "sync/icloud-dropbox/MetadataItemSync.h"
+#include "sync/icloud-dropbox/UbiquityFileVersions.h"
+#include "sync/icloud-dropbox/UbiquityMetadataQuery.h"
+#include "sync/icloud-dropbox/iCloudItemStatus.h"
+#include "sync/icloud-dropbox/iCloudItemStatusManager.h"
+#include "tests/platform/ubiquity/UbiquityPeerDevice.h"
+#include "tests/platform/ubiquity/UbiquityTestLayout.h"
+#include "tests/support/MainQueueFixture.h"
+#include "tests/support/TestDevice.h"
+#include "tests/sync/icloud-dropbox/StatusItemChangedRecorder.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UbiquityItemStatusTest : public TestDevice {
+protected:
+    void SetUp() override {
+        TestDevice::SetUp();
+        prepareMainQueue();
+        ASSERT_TRUE(startUbiquityTwoDevices(root(), network, agent, peer));
+        versions = std::make_unique<UbiquityFileVersions>(agent);
+        resolver = std::make_unique<MetadataItemSync>(*versions, ConflictsFolder(root() / "Conflicts"));
+        const fs::path store = root() / "store";
+        manager = std::make_unique<iCloudItemStatusManager>(
+            [this] { return std::make_unique<UbiquityMetadataQuery>(agent); },
+            [store](const std::string& categoryID) -> std::optional<fs::path> {
+                return store / "RootUserDocument" / ("c_" + categoryID);
+            },
+            *resolver);
+        fs::create_directories(store / "RootUserDocument" / "c_A1");
+        recorder = std::make_unique<StatusItemChangedRecorder>();
+    }
+
+    void TearDown() override {
+        recorder.reset();
+        manager.reset();
+        resolver.reset();
+        versions.reset();
+        peer.reset();
+        if (agent) agent->stop();
+        agent.reset();
+        cleanUpMainQueue();
+        TestDevice::TearDown();
+    }
+
+    // Sends a command to device A and waits for its answer.
+    void onA(const std::string& command, const std::string& answer) {
+        peer->send(command);
+        ASSERT_TRUE(peer->waitForLine(answer).has_value()) << command;
+    }
+
+    fs::path onB(const std::string& path) const { return agent->containerURL() / path; }
+    // B's copy of the file is the latest version the service holds.
+    bool inStepOnB(const std::string& path) const {
+        const auto known = agent->knownFiles();
+        const auto found = known->find(path);
+        return found != known->end() && found->second.entry.version > 0 &&
+               found->second.entry.localVersion == found->second.entry.version && fs::exists(onB(path));
+    }
+
+    std::shared_ptr<std::atomic<bool>> network;
+    std::shared_ptr<platform::UbiquitySyncAgent> agent;
+    std::unique_ptr<PeerProcess> peer;
+    std::unique_ptr<UbiquityFileVersions> versions;
+    std::unique_ptr<MetadataItemSync> resolver;
+    std::unique_ptr<iCloudItemStatusManager> manager;
+    std::unique_ptr<StatusItemChangedRecorder> recorder;
+};
+
+TEST_F(UbiquityItemStatusTest, AnItemWrittenOnAIsNotDownloadedOnBThenCurrentAfterADownload) {
+    const std::vector<std::string> files = {"RootUserDocument/c_A1/i_B2/item-info.plist",
+                                            "RootUserDocument/c_A1/i_B2/file"};
+    for (const auto& path : files) onA("write " + path + " written on A", "written");
+    for (const auto& path : files) onA("uploaded " + path, "uploaded");
+    // A file of another category is not watched.
+    onA("write RootUserDocument/c_A2/i_B3/file other", "written");
+    onA("uploaded RootUserDocument/c_A2/i_B3/file", "uploaded");
+    // B knows them all before the category is watched, so the first gathering holds them.
+    ASSERT_TRUE(settleUntil([&] {
+        const auto known = agent->knownFiles();
+        return known->count(files[0]) && known->count(files[1]) && known->count("RootUserDocument/c_A2/i_B3/file");
+    }));
+
+    manager->refreshStatusForCategory("A1");
+    ASSERT_TRUE(manager->hasQuery());
+    ASSERT_TRUE(settleUntil([&] { return manager->iCloudStatusForItem("B2") == iCloudItemStatusNeedToBeDownloaded; }));
+    EXPECT_FALSE(manager->currentiCloudCatStatus()->count("B3"));
+    EXPECT_NE(std::find(recorder->announced.begin(), recorder->announced.end(), "B2"), recorder->announced.end());
+
+    recorder->announced.clear();
+    for (const auto& path : files) ASSERT_TRUE(versions->startDownloadingUbiquitousItemAtURL(agent->containerURL() / path));
+    ASSERT_TRUE(settleUntil([&] { return manager->iCloudStatusForItem("B2") == iCloudItemStatusOK; }));
+    for (const auto& path : files) EXPECT_TRUE(fs::exists(agent->containerURL() / path)) << path;
+    EXPECT_NE(std::find(recorder->announced.begin(), recorder->announced.end(), "B2"), recorder->announced.end());
+
+    // A file the service does not hold is refused, not waited for.
+    EXPECT_FALSE(versions->startDownloadingUbiquitousItemAtURL(agent->containerURL() / "RootUserDocument/none"));
+}
+
+TEST_F(UbiquityItemStatusTest, AConflictMetByTheBadgeKeepsTheCurrentVersionAndTheOtherAside) {
+    const std::string path = "RootUserDocument/c_A1/i_B2/file";
+    onA("write " + path + " first", "written");
+    onA("uploaded " + path, "uploaded");
+    ASSERT_TRUE(settleUntil([&] { return agent->knownFiles()->count(path) > 0; }));
+    ASSERT_TRUE(versions->startDownloadingUbiquitousItemAtURL(onB(path)));
+    ASSERT_TRUE(settleUntil([&] { return inStepOnB(path); }));
+
+    // B is offline while both edit the version they know; B writes last.
+    network->store(false);
+    onA("write " + path + " edited on A", "written");
+    onA("uploaded " + path, "uploaded");
+    const std::string edited = "edited on B";
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(onB(path), platform::Bytes(edited.begin(), edited.end())));
+    network->store(true);
+    ASSERT_TRUE(settleUntil([&] { return !platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(onB(path)).empty(); }));
+
+    manager->refreshStatusForCategory("A1");
+    ASSERT_TRUE(settleUntil([&] {
+        return manager->currentiCloudCatStatus() && manager->iCloudStatusForItem("B2") == iCloudItemStatusOK &&
+               platform::NSFileVersion::otherVersionsOfItemAtURL(onB(path)).empty();
+    }));
+    // The current version stays on both devices and the other versions are gone on both.
+    onA("content " + path + " edited on B", "content");
+    onA("versions " + path + " 0", "versions");
+    // The discarded version is kept, as it was written, in the device's conflicts folder.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::recursive_directory_iterator(root() / "Conflicts"))
+        if (entry.is_regular_file()) {
+            const auto bytes = platform::NSFileManager::contentsAtPath(entry.path());
+            kept.emplace_back(bytes->begin(), bytes->end());
+        }
+    EXPECT_EQ(kept, std::vector<std::string>{"edited on A"});
+}
+
+}  // namespace
+}  // namespace kestrin::test
