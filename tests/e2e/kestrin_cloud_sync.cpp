@@ -22,20 +22,25 @@
 // come. The internet probe of both devices loads a page served here on the
 // loopback address. A mismatch leaves <name>.actual in the working folder.
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/cloudkit/CKDatabase.h"
 #include "platform/cloudkit/CKDatabaseStore.h"
@@ -94,23 +99,40 @@ public:
             execl(kestrin_.c_str(), kestrin_.c_str(), "--script", script_.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // Readable once the run has ended: waits are woken by it, never by a clock.
+        endDescriptor_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        if (endDescriptor_ < 0) {
+            std::cerr << "the run of " << step << " cannot be watched\n";
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            return false;
+        }
         return true;
     }
+
+    // Readable once the current run has ended.
+    int endDescriptor() const { return endDescriptor_; }
 
     // Whether the run has ended (its status then kept).
     bool ended() {
         if (status_) return true;
         int status = 0;
         const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            ::close(endDescriptor_);
+            endDescriptor_ = -1;
+        }
         return status_.has_value();
     }
 
     // Waits for the run to end and compares what it printed.
     bool finish() {
-        if (!waitUntil([this] { return ended(); }, kRunSeconds)) {
+        if (!waitUntil([this] { return ended(); }, {endDescriptor_}, kRunSeconds)) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+            ::close(endDescriptor_);
+            endDescriptor_ = -1;
             std::cerr << "the run of " << step_ << " did not end within " << kRunSeconds << " s\n";
             return false;
         }
@@ -133,13 +155,21 @@ public:
 
     bool run(const std::string& step) { return start(step) && finish(); }
 
-    // Polls a condition every 50 ms until it holds, at most `seconds`.
+    // Waits until `condition` holds, at most `seconds`, looking at it again
+    // each time one of `descriptors` becomes readable (a run's end, the events
+    // of a watched folder, which `drain` reads away).
     template <class Condition>
-    static bool waitUntil(Condition condition, double seconds) {
+    static bool waitUntil(Condition condition, const std::vector<int>& descriptors, double seconds,
+                          const std::function<void()>& drain = {}) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::vector<pollfd> watched;
+        for (int descriptor : descriptors) watched.push_back({descriptor, POLLIN, 0});
         while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            if (::poll(watched.data(), watched.size(), static_cast<int>(left)) < 0 && errno != EINTR) return false;
+            if (drain) drain();
         }
         return true;
     }
@@ -153,8 +183,31 @@ private:
     fs::path script_;
     fs::path printed_;
     pid_t pid_ = -1;
+    int endDescriptor_ = -1;
     std::optional<int> status_;
 };
+
+// Waits until `file` exists or the run of `device` ends, at most `seconds`:
+// woken by what is made in the file's folder and by the run's end.
+bool waitForFileOrEnd(const fs::path& file, Device& device, double seconds) {
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (events < 0 || ::inotify_add_watch(events, file.parent_path().c_str(),
+                                          IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        if (events >= 0) ::close(events);
+        std::cerr << "the folder of " << file << " cannot be watched\n";
+        return false;
+    }
+    const auto drain = [events] {
+        alignas(inotify_event) char buffer[4096];
+        while (::read(events, buffer, sizeof buffer) > 0) {
+        }
+    };
+    // The watch is in place before the first look, so nothing made meanwhile is missed.
+    const bool found = Device::waitUntil([&] { return fs::exists(file) || device.ended(); },
+                                         {events, device.endDescriptor()}, seconds, drain);
+    ::close(events);
+    return found && fs::exists(file);
+}
 
 // Settings written in a device's folder, as its owner would have them.
 bool setUpDevice(const fs::path& home, const std::string& probeURL) {
@@ -229,7 +282,7 @@ int main(int argc, char** argv) {
     // 2. B waits for A's new document, then deletes a login, which leaves A.
     const fs::path ready = work / "b-ready.png";
     if (!b.start("b-watch")) return 1;
-    if (!Device::waitUntil([&] { return fs::exists(ready) || b.ended(); }, kReadySeconds) || !fs::exists(ready)) {
+    if (!waitForFileOrEnd(ready, b, kReadySeconds)) {
         std::cerr << "device B did not get ready for A's change\n";
         b.finish();
         return 1;
