@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchDeviceFolder.h"
+#include "bench/BenchFileCopy.h"
 #include "platform/cloudkit/CKContainer.h"
 #include "platform/cloudkit/CKDatabase.h"
 #include "platform/cloudkit/CKRecordCoder.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace platform;
+using kestrin::bench::copyFile;
 
 constexpr int kRecords = 10000;
 constexpr size_t kAssetBytes = 2048;
@@ -206,36 +208,6 @@ void BM_CloudRecords_SQLiteFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudRecords_SQLiteFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Copies `from` into a new owner-only file `to`; answers the bytes copied, or
-// -1. Hashes the content on the way when a digest is given.
-int64_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to, EVP_MD_CTX* digest) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return -1;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return -1;
-    }
-    std::array<char, 64 * 1024> block;
-    int64_t total = 0;
-    for (;;) {
-        const ssize_t got = ::read(in, block.data(), block.size());
-        if (got <= 0) {
-            if (got < 0) total = -1;
-            break;
-        }
-        if (digest) EVP_DigestUpdate(digest, block.data(), static_cast<size_t>(got));
-        if (::write(out, block.data(), static_cast<size_t>(got)) != got) {
-            total = -1;
-            break;
-        }
-        total += got;
-    }
-    ::close(in);
-    if (::close(out) != 0) total = -1;
-    return total;
-}
-
 void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
     std::unique_ptr<kestrin::bench::BenchDeviceFolder> device;
     for (auto _ : state) {
@@ -254,7 +226,7 @@ void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
         for (int i = 0; i < kRecords; ++i) {
             const auto temporary = incoming / std::to_string(i);
             EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr);
-            if (copyFile(assetFolder / std::to_string(i), temporary, digest.get()) < 0) state.SkipWithError("a copy failed");
+            if (copyFile(assetFolder / std::to_string(i), temporary, false, digest.get(), false) < 0) state.SkipWithError("a copy failed");
             std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
             unsigned hashSize = 0;
             EVP_DigestFinal_ex(digest.get(), hash.data(), &hashSize);
@@ -270,7 +242,7 @@ void BM_CloudRecords_SQLiteAndAssetFilesFloor(benchmark::State& state) {
         while (sqlite3_step(select) == SQLITE_ROW) {
             const std::string name(reinterpret_cast<const char*>(sqlite3_column_blob(select, 3)),
                                    static_cast<size_t>(sqlite3_column_bytes(select, 3)));
-            if (copyFile(storeFolder / name, checkedOut / std::to_string(read), nullptr) != kAssetBytes) {
+            if (copyFile(storeFolder / name, checkedOut / std::to_string(read), false, nullptr, false) != kAssetBytes) {
                 state.SkipWithError("a check-out failed");
             }
             ++read;
