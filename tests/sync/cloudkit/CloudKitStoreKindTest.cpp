@@ -75,6 +75,18 @@ protected:
         return cloudKit;
     }
 
+    // A linked store with an engine, after its first synchronisation
+    // succeeded; null when any of it failed.
+    std::shared_ptr<CloudKitContextObject> activateSynchronised() {
+        auto store = activate();
+        if (!store || !store->syncEngine()) return nullptr;
+        std::optional<bool> synced;
+        store->startFullSynchronizationWithHandler(nullptr,
+                                                   [&](bool ok, std::optional<platform::Error>) { synced = ok; });
+        if (!settleUntil([&] { return synced.has_value(); }) || !*synced) return nullptr;
+        return store;
+    }
+
     static platform::Value::Dictionary registry() {
         auto stored = platform::NSUserDefaults::standardUserDefaults()->objectForKey(
             CloudKitContextUtils::kAllContextTokensKey);
@@ -151,13 +163,8 @@ TEST_F(CloudKitStoreKindTest, LinkingGivesAnEngineThatTheStartUpSynchronisationR
 // state is saved with it, and the other device receives it. A store without
 // an engine only saves.
 TEST_F(CloudKitStoreKindTest, ACommitSendsTheChangeAndSaves) {
-    auto store = activate();
-    ASSERT_TRUE(store && store->syncEngine());
-    std::optional<bool> synced;
-    store->startFullSynchronizationWithHandler(nullptr,
-                                               [&](bool ok, std::optional<platform::Error>) { synced = ok; });
-    ASSERT_TRUE(settleUntil([&] { return synced.has_value(); }));
-    ASSERT_TRUE(*synced);
+    auto store = activateSynchronised();
+    ASSERT_TRUE(store);
 
     auto category = addCategory(*store, kLinkedCategory);
     EXPECT_TRUE(store->commitObject(category));
@@ -246,13 +253,8 @@ private:
 // engine's own save writes it together with the object's record state, and
 // the commit leaves nothing unsaved.
 TEST_F(CloudKitStoreKindTest, ACommitHandsTheChangeToTheEngineBeforeTheStoreSaves) {
-    auto store = activate();
-    ASSERT_TRUE(store && store->syncEngine());
-    std::optional<bool> synced;
-    store->startFullSynchronizationWithHandler(nullptr,
-                                               [&](bool ok, std::optional<platform::Error>) { synced = ok; });
-    ASSERT_TRUE(settleUntil([&] { return synced.has_value(); }));
-    ASSERT_TRUE(*synced);
+    auto store = activateSynchronised();
+    ASSERT_TRUE(store);
 
     auto category = addCategory(*store, kLinkedCategory);
     auto decisions = std::make_shared<EngineDecisionLogger>(category, kLinkedCategory);
