@@ -24,7 +24,7 @@
 // synchronous FULL) in one transaction, and every file (the assets, and each
 // item's information file) copied into B's item folders durably as one batch
 // (each written beside its target, all flushed from a few threads, renamed
-// in, each folder flushed once).
+// in, each folder flushed once), B's item folders made first.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <microhttpd.h>
@@ -454,8 +454,6 @@ void BM_RecordSync_SQLiteAndFileCopiesFloor(benchmark::State& state) {
         const fs::path storeB = a->root / "floor-deviceB";
         fs::create_directories(cloud / "assets");
         fs::create_directories(storeB);
-        for (const auto& file : a->files) fs::create_directories((storeB / file).parent_path());
-        for (const auto& file : a->infoFiles) fs::create_directories((storeB / file).parent_path());
         std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
         std::vector<std::string> schema;
         {
@@ -548,6 +546,17 @@ void BM_RecordSync_SQLiteAndFileCopiesFloor(benchmark::State& state) {
             sqlite3_finalize(stateRow);
             for (auto& [table, insert] : inserts) sqlite3_finalize(insert);
             ok = ok && target.exec("COMMIT");
+            // B's item folders, each entered durably in its category's folder.
+            std::set<fs::path> itemFolders, categoryFolders;
+            for (const auto& file : a->infoFiles) itemFolders.insert((storeB / file).parent_path());
+            for (const auto& file : a->files) itemFolders.insert((storeB / file).parent_path());
+            for (const auto& folder : itemFolders) {
+                std::error_code made;
+                fs::create_directories(folder, made);
+                ok = ok && !made;
+                categoryFolders.insert(folder.parent_path());
+            }
+            ok = ok && syncAll(std::vector<fs::path>(categoryFolders.begin(), categoryFolders.end()));
             std::vector<std::pair<fs::path, fs::path>> copies;
             for (size_t f = 0; f < a->files.size() && f < assetNames.size(); ++f)
                 copies.emplace_back(cloud / "assets" / assetNames[f], storeB / a->files[f]);

@@ -67,8 +67,8 @@ void CKDatabase::injectErrorForNextOperation(long code) {
     injectedError() = code;
 }
 
-std::optional<CKDatabase::Session> CKDatabase::prepare(Error* error) {
-    if (const auto code = takeInjectedError()) {
+std::optional<CKDatabase::Session> CKDatabase::prepare(Error* error, bool takeInjection) {
+    if (const auto code = takeInjection ? takeInjectedError() : std::nullopt) {
         fail(error, CKError::make(*code, "Injected failure"));
         return std::nullopt;
     }
@@ -91,6 +91,9 @@ std::optional<CKDatabase::Session> CKDatabase::prepare(Error* error) {
 }
 
 void CKDatabase::perform(std::function<void(Session&)> work, std::function<void(Error)> failed) {
+    // Saves asked after this operation wait for it.
+    std::lock_guard batchLock(batchMutex_);
+    openBatch_.reset();
     queue_->async([self = shared_from_this(), work = std::move(work), failed = std::move(failed)] {
         std::unique_lock lock(self->storeMutex_);
         Error error;
@@ -198,28 +201,69 @@ void CKDatabase::fetchRecordWithID(CKRecordID recordID, RecordBlock completion) 
 
 void CKDatabase::saveRecord(std::shared_ptr<CKRecord> record, RecordBlock completion) {
     if (!record) {
-        queue_->async([completion] { completion(nullptr, CKError::make(CKErrorInvalidArguments, "No record to save")); });
+        perform([completion](Session&) { completion(nullptr, CKError::make(CKErrorInvalidArguments, "No record to save")); },
+                [completion](Error) { completion(nullptr, CKError::make(CKErrorInvalidArguments, "No record to save")); });
         return;
     }
-    perform(
-        [this, record, completion](Session& session) {
-            Error error;
-            std::map<std::string, CKRecordCoder::StoredAsset> assets;
-            std::optional<int64_t> limit;
-            for (const auto& [key, field] : record->fields()) {
-                const auto* asset = field.asset();
-                if (!asset) continue;
-                if (!limit) limit = session.store->assetLimitBytes();
-                auto stored = session.store->assets().store(asset->fileURL(), *limit, &error);
-                if (!stored) return completion(nullptr, error);
-                assets.emplace(key, std::move(*stored));
+    // Saves asked one after another, with no other operation between them,
+    // are written in one transaction of the service: each is still refused
+    // or saved on its own, and answered in the order asked.
+    std::lock_guard batchLock(batchMutex_);
+    if (openBatch_ && openBatch_->saves.size() < kSavesPerTransaction) {
+        openBatch_->saves.push_back({std::move(record), std::move(completion)});
+        return;
+    }
+    auto batch = std::make_shared<SaveBatch>();
+    batch->saves.push_back({std::move(record), std::move(completion)});
+    openBatch_ = batch;
+    queue_->async([self = shared_from_this(), batch] { self->runSaveBatch(*batch); });
+}
+
+void CKDatabase::runSaveBatch(SaveBatch& batch) {
+    {
+        std::lock_guard batchLock(batchMutex_);
+        if (openBatch_.get() == &batch) openBatch_.reset();
+    }
+    std::vector<CKDatabaseStore::RecordSave> saves(batch.saves.size());
+    for (size_t i = 0; i < saves.size(); ++i) saves[i].record = batch.saves[i].record;
+    std::unique_lock lock(storeMutex_);
+    // A failure injected for the next operation fails the first save only.
+    if (const auto code = takeInjectedError()) saves.front().failure = CKError::make(*code, "Injected failure");
+    Error error;
+    auto session = prepare(&error, false);
+    if (!session) {
+        lock.unlock();
+        for (size_t i = 0; i < saves.size(); ++i) batch.saves[i].completion(nullptr, saves[i].failure.value_or(error));
+        return;
+    }
+    std::optional<int64_t> limit;
+    for (auto& save : saves) {
+        if (save.failure) continue;
+        for (const auto& [key, field] : save.record->fields()) {
+            const auto* asset = field.asset();
+            if (!asset) continue;
+            if (!limit) limit = session->store->assetLimitBytes();
+            Error assetError;
+            auto stored = session->store->assets().store(asset->fileURL(), *limit, &assetError);
+            if (!stored) {
+                save.failure = std::move(assetError);
+                break;
             }
-            auto saved = session.store->saveRecord(*record, assets, &error);
-            if (!saved) return completion(nullptr, error);
-            pushToSubscribers(session, record->recordID().zoneID().zoneName());
-            completion(std::move(saved), std::nullopt);
-        },
-        [completion](Error error) { completion(nullptr, std::move(error)); });
+            save.assets.emplace(key, std::move(*stored));
+        }
+    }
+    session->store->saveRecords(saves);
+    std::set<std::string> changedZones;
+    for (const auto& save : saves)
+        if (save.saved) changedZones.insert(save.record->recordID().zoneID().zoneName());
+    for (const auto& zoneName : changedZones) pushToSubscribers(*session, zoneName);
+    for (size_t i = 0; i < saves.size(); ++i) {
+        if (saves[i].saved) {
+            batch.saves[i].completion(std::move(saves[i].saved), std::nullopt);
+        } else {
+            batch.saves[i].completion(nullptr, saves[i].failure.value_or(CKError::make(CKErrorInternalError, "The record was not saved")));
+        }
+    }
 }
 
 void CKDatabase::deleteRecordWithID(CKRecordID recordID,

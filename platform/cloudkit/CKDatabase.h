@@ -95,7 +95,17 @@ private:
     // Runs `work` on the queue with the store of the signed-in account, or
     // calls `failed` with why it cannot run.
     void perform(std::function<void(Session&)> work, std::function<void(Error)> failed);
-    std::optional<Session> prepare(Error* error);
+    std::optional<Session> prepare(Error* error, bool takeInjection = true);
+    // Saves waiting on the queue to be written together.
+    struct PendingSave {
+        std::shared_ptr<CKRecord> record;
+        RecordBlock completion;
+    };
+    struct SaveBatch {
+        std::vector<PendingSave> saves;
+    };
+    static constexpr size_t kSavesPerTransaction = 500;
+    void runSaveBatch(SaveBatch& batch);
     void pushToSubscribers(Session& session, const std::string& zoneName);
 
     std::string containerIdentifier_;
@@ -103,6 +113,9 @@ private:
     std::mutex storeMutex_;
     std::filesystem::path openedFolder_;
     std::unique_ptr<CKDatabaseStore> store_;
+    // The batch last put on the queue, while saves may still join it.
+    std::mutex batchMutex_;
+    std::shared_ptr<SaveBatch> openBatch_;
 };
 
 }  // namespace platform

@@ -31,6 +31,8 @@ CREATE TABLE IF NOT EXISTS subscriptions(device TEXT NOT NULL, id TEXT NOT NULL,
   alert_body TEXT, sound_name TEXT, PRIMARY KEY(device, id)) WITHOUT ROWID;
 )sql";
 
+constexpr int kServiceCacheKiB = 16 * 1024;
+
 // Text fields up to this length are indexed for queries by value, once a
 // query has asked for the field.
 constexpr size_t kIndexedTextBytes = 256;
@@ -86,8 +88,10 @@ std::unique_ptr<CKDatabaseStore> CKDatabaseStore::open(const std::filesystem::pa
     auto connection = SQLiteConnection::open(folder / "records.sqlite", false, error);
     if (!connection) return nullptr;
     sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMilliseconds);
-    // The library's usual page cache: every operation writes.
-    connection->setPageCacheKiB(SQLiteConnection::kWriteCacheKiB);
+    // The service's page cache holds the record and index pages that saves
+    // land on at random (record names are identifiers): a batch of saves
+    // then reads each page once and writes it once.
+    connection->setPageCacheKiB(kServiceCacheKiB);
     // Every save rewrites the same few pages (the zone's counters, the change
     // index's tail, the header): the log is folded into the database every
     // 4,000 pages rather than every 1,000, so those pages are written back
@@ -346,6 +350,47 @@ std::shared_ptr<CKRecord> CKDatabaseStore::readRecord(sqlite3_stmt* statement, c
 std::shared_ptr<CKRecord> CKDatabaseStore::saveRecord(const CKRecord& record,
                                                       const std::map<std::string, CKRecordCoder::StoredAsset>& assets,
                                                       Error* error) {
+    if (!begin(error)) return nullptr;
+    auto saved = writeRecord(record, assets, error);
+    if (!saved) {
+        rollback();
+        return nullptr;
+    }
+    return commit(error) ? saved : nullptr;
+}
+
+void CKDatabaseStore::saveRecords(std::vector<RecordSave>& saves) {
+    Error error;
+    if (!begin(&error)) {
+        for (auto& save : saves)
+            if (!save.failure) save.failure = error;
+        return;
+    }
+    for (auto& save : saves) {
+        if (save.failure || !save.record) continue;
+        Error refusal;
+        if (!connection_->execute("SAVEPOINT record", CKErrorInternalError, "save a record", &refusal)) {
+            save.failure = refusal;
+            continue;
+        }
+        save.saved = writeRecord(*save.record, save.assets, &refusal);
+        if (!save.saved) {
+            save.failure = refusal;
+            connection_->execute("ROLLBACK TO record", CKErrorInternalError, "save a record", nullptr);
+        }
+        connection_->execute("RELEASE record", CKErrorInternalError, "save a record", nullptr);
+    }
+    if (commit(&error)) return;
+    for (auto& save : saves) {
+        if (save.failure) continue;
+        save.saved.reset();
+        save.failure = error;
+    }
+}
+
+std::shared_ptr<CKRecord> CKDatabaseStore::writeRecord(const CKRecord& record,
+                                                       const std::map<std::string, CKRecordCoder::StoredAsset>& assets,
+                                                       Error* error) {
     const auto& zoneName = record.recordID().zoneID().zoneName();
     const auto& name = record.recordID().recordName();
     if (name.empty() || record.recordType().empty()) {
@@ -360,10 +405,9 @@ std::shared_ptr<CKRecord> CKDatabaseStore::saveRecord(const CKRecord& record,
     int64_t bytes = static_cast<int64_t>(encoded.size());
     for (const auto& [key, asset] : assets) bytes += asset.size;
 
-    if (!begin(error)) return nullptr;
+    // The caller's transaction is rolled back on a refusal.
     auto abandon = [&](Error failure) -> std::shared_ptr<CKRecord> {
         fail(error, std::move(failure));
-        rollback();
         return nullptr;
     };
     const auto zoneState = zone(zoneName);
@@ -441,7 +485,6 @@ std::shared_ptr<CKRecord> CKDatabaseStore::saveRecord(const CKRecord& record,
         bindText(use.get(), 3, zoneName);
         if (sqlite3_step(use.get()) != SQLITE_DONE) return abandon(storeError("save a record"));
     }
-    if (!commit(error)) return nullptr;
     auto saved = std::make_shared<CKRecord>(record);
     saved->setServerFields(tag, Date::fromTimeIntervalSince1970(created.value_or(now)), Date::fromTimeIntervalSince1970(now));
     return saved;

@@ -66,6 +66,18 @@ public:
     std::shared_ptr<CKRecord> saveRecord(const CKRecord& record,
                                          const std::map<std::string, CKRecordCoder::StoredAsset>& assets,
                                          Error* error);
+    // A record to save with its stored assets, and what its save answered:
+    // the saved record, or why it was not saved.
+    struct RecordSave {
+        std::shared_ptr<CKRecord> record;
+        std::map<std::string, CKRecordCoder::StoredAsset> assets;
+        std::shared_ptr<CKRecord> saved;
+        std::optional<Error> failure;
+    };
+    // Saves each record as saveRecord does, in order, in one transaction:
+    // a record refused leaves the others saved, a failed commit fails them
+    // all. Saves that carry a failure already are skipped.
+    void saveRecords(std::vector<RecordSave>& saves);
     bool deleteRecord(const CKRecordID& recordID, Error* error);
     // The record with its fields; assets are checked out into `assetFolder`.
     std::shared_ptr<CKRecord> fetchRecord(const CKRecordID& recordID, const std::filesystem::path& assetFolder,
@@ -111,6 +123,10 @@ private:
     std::shared_ptr<CKRecord> readRecord(sqlite3_stmt* statement, const CKRecordZoneID& zoneID,
                                          const std::optional<std::set<std::string>>& desiredKeys,
                                          const std::filesystem::path& assetFolder, Error* error);
+    // The rows of one record's save, inside the caller's transaction.
+    std::shared_ptr<CKRecord> writeRecord(const CKRecord& record,
+                                          const std::map<std::string, CKRecordCoder::StoredAsset>& assets,
+                                          Error* error);
     std::set<std::string> indexedFields();
     // Makes a field queryable by value: its text values of every record are
     // indexed now, and those of every later save.

@@ -7,6 +7,7 @@
 #include "platform/cloudkit/CKRecord.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -246,19 +247,42 @@ void SyncFullPass::registerUnknownObjectsWithCompletion(std::function<void(bool)
             auto self = weakSelf.lock();
             auto states = self ? self->services_.store.states() : std::nullopt;
             if (!states) return next();
-            const auto& factory = states->factory();
-            for (const auto& object : factory.unregisteredObjectsForClassName(table)) {
-                auto sync = factory.syncManagedObjectWithManagedObject(object);
-                if (!sync) continue;
-                self->services_.uploader->pushObjectToCloudKit(sync, [](bool, std::optional<Error> error) {
-                    if (error) DDLogWarn("ErrorPushObject : {}", error->localizedDescription());
-                });
+            auto objects = std::make_shared<std::vector<std::shared_ptr<platform::NSManagedObject>>>(
+                states->factory().unregisteredObjectsForClassName(table));
+            // Their members are read at once, rather than object by object
+            // as each is written into its record.
+            if (auto store = self->services_.store.store(); store && store->moc() && !objects->empty()) {
+                for (const auto& relationship : objects->front()->entity().relationships())
+                    if (relationship.isToMany()) store->moc()->prefetchMembers(*objects, relationship.name());
             }
-            next();
+            self->pushUnknownObjects(objects, 0, std::move(next));
         },
         [completion = std::move(completion)](bool) {
             if (completion) completion(true);
         });
+}
+
+void SyncFullPass::pushUnknownObjects(std::shared_ptr<std::vector<std::shared_ptr<platform::NSManagedObject>>> objects,
+                                      size_t from, std::function<void()> next) {
+    auto states = services_.store.states();
+    if (!states) return next();
+    const size_t end = std::min(objects->size(), from + kObjectsPerTurn);
+    for (size_t i = from; i < end; ++i) {
+        auto sync = states->factory().syncManagedObjectWithManagedObject((*objects)[i]);
+        if (!sync) continue;
+        services_.uploader->pushObjectToCloudKit(sync, [](bool, std::optional<Error> error) {
+            if (error) DDLogWarn("ErrorPushObject : {}", error->localizedDescription());
+        });
+    }
+    if (end == objects->size()) return next();
+    // The main queue turns between groups: the answers of the records asked
+    // so far are taken in, so the service saves them while the next group
+    // is written.
+    std::weak_ptr<SyncFullPass> weakSelf = weak_from_this();
+    platform::DispatchQueue::main()->async([weakSelf, objects, end, next = std::move(next)]() mutable {
+        if (auto self = weakSelf.lock()) return self->pushUnknownObjects(objects, end, std::move(next));
+        next();
+    });
 }
 
 }  // namespace kestrin

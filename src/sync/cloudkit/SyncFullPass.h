@@ -14,6 +14,7 @@
 namespace platform {
 class CKRecord;
 class CKRecordID;
+class NSManagedObject;
 }  // namespace platform
 
 namespace kestrin {
@@ -82,6 +83,11 @@ private:
     // clean and whose record was not among those fetched.
     void removeCleanObjectsNotSeen(const Run& run);
     void postRefresh(const Run& run) const;
+    // Sends the objects from `from` on, a group per turn of the main queue,
+    // then calls `next`.
+    void pushUnknownObjects(std::shared_ptr<std::vector<std::shared_ptr<platform::NSManagedObject>>> objects,
+                            size_t from, std::function<void()> next);
+    static constexpr size_t kObjectsPerTurn = 200;
 
     Services services_;
 };

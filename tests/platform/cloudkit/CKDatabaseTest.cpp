@@ -189,6 +189,51 @@ TEST_F(CKDatabaseTest, AFetchOfManyChangesComesInPages) {
     EXPECT_FALSE(second.moreComing);
 }
 
+// Saves asked back to back are written together by the service; each is
+// still answered on its own, in the order asked, and an operation asked
+// between them sees only the saves asked before it.
+TEST_F(CKDatabaseTest, SavesAskedBackToBackAreAnsweredEachOnItsOwnAndInOrder) {
+    auto existing = newRecord();
+    auto [first, firstError] = save(existing);
+    ASSERT_TRUE(first);
+    auto stale = std::make_shared<CKRecord>(*existing);
+    stale->setServerFields("stale", Date::now(), Date::now());
+    auto before = newRecord();
+    auto after = newRecord();
+    const std::vector<std::shared_ptr<CKRecord>> asked = {newRecord(), stale, before, newRecord()};
+
+    CKDatabase::injectErrorForNextOperation(CKErrorNetworkFailure);
+    std::mutex mutex;
+    std::vector<std::pair<size_t, std::optional<long>>> answers;
+    std::optional<bool> fetchSawAfter;
+    auto answer = [&](size_t index) {
+        return [&, index](std::shared_ptr<CKRecord> saved, std::optional<Error> error) {
+            std::lock_guard lock(mutex);
+            answers.emplace_back(index, saved ? std::nullopt : std::optional<long>(error ? error->code : -1));
+        };
+    };
+    for (size_t i = 0; i < asked.size(); ++i) database_->saveRecord(asked[i], answer(i));
+    database_->fetchRecordWithID(after->recordID(), [&](std::shared_ptr<CKRecord> record, std::optional<Error>) {
+        std::lock_guard lock(mutex);
+        fetchSawAfter = record != nullptr;
+    });
+    database_->saveRecord(after, answer(asked.size()));
+    ASSERT_TRUE(settleUntil([&] {
+        std::lock_guard lock(mutex);
+        return answers.size() == asked.size() + 1 && fetchSawAfter.has_value();
+    }));
+
+    // The injected failure takes the first save only; the stale tag refuses its own.
+    const std::vector<std::pair<size_t, std::optional<long>>> expected = {
+        {0, CKErrorNetworkFailure}, {1, CKErrorServerRecordChanged}, {2, std::nullopt}, {3, std::nullopt},
+        {4, std::nullopt}};
+    EXPECT_EQ(answers, expected);
+    EXPECT_FALSE(*fetchSawAfter);
+    EXPECT_FALSE(fetchRecord(asked[0]->recordID()).first);
+    for (const auto& saved : {before, asked[3], after}) EXPECT_TRUE(fetchRecord(saved->recordID()).first);
+    EXPECT_EQ(fetchRecord(existing->recordID()).first->recordChangeTag(), first->recordChangeTag());
+}
+
 TEST_F(CKDatabaseTest, FailuresCarryThePlatformCodes) {
     const CKRecordZoneID missingZone("missing");
     struct Case {
