@@ -69,12 +69,7 @@ protected:
 
     fs::path onB(const std::string& path) const { return agent->containerURL() / path; }
     // B's copy of the file is the latest version the service holds.
-    bool inStepOnB(const std::string& path) const {
-        const auto known = agent->knownFiles();
-        const auto found = known->find(path);
-        return found != known->end() && found->second.entry.version > 0 &&
-               found->second.entry.localVersion == found->second.entry.version && fs::exists(onB(path));
-    }
+    bool inStepOnB(const std::string& path) const { return isInStepOnDevice(*agent, path); }
 
     std::shared_ptr<std::atomic<bool>> network;
     std::shared_ptr<platform::UbiquitySyncAgent> agent;
