@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kConflictSuffix = ".conflict";
 constexpr const char* kResolvedSuffix = ".resolved";
+constexpr const char* kDeviceSuffix = ".device";
+// A device name longer than this is no name.
+constexpr size_t kMaxDeviceNameBytes = 1024;
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -108,6 +111,27 @@ std::vector<NSFileVersion> NSFileVersion::otherVersionsOfItemAtURL(const fs::pat
     std::vector<NSFileVersion> versions;
     for (auto& [number, path] : found) versions.push_back(NSFileVersion(path));
     return versions;
+}
+
+bool NSFileVersion::setNameOfSavingComputer(const fs::path& url, long number, const std::string& name,
+                                            Error* error) {
+    if (name.empty()) return true;
+    const fs::path folder = versionsFolderOfItemAtURL(url);
+    if (number < 0 || name.size() > kMaxDeviceNameBytes || fs::is_symlink(folder)) {
+        fail(error, NSFileManager::posixError(EINVAL, url));
+        return false;
+    }
+    if (!NSFileManager::createDirectoryAtPath(folder, error)) return false;
+    return NSFileManager::writeAtomically(folder / (std::to_string(number) + kDeviceSuffix),
+                                          Bytes(name.begin(), name.end()), NSFileManager::Protection::Complete,
+                                          error);
+}
+
+std::optional<std::string> NSFileVersion::localizedNameOfSavingComputer() const {
+    const auto bytes =
+        NSFileManager::contentsAtPath(url_.parent_path() / (std::to_string(number()) + kDeviceSuffix));
+    if (!bytes || bytes->empty() || bytes->size() > kMaxDeviceNameBytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 long NSFileVersion::number() const { return versionNumber(url_.filename().string()); }

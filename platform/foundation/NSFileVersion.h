@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
@@ -13,7 +14,8 @@ namespace platform {
 // devices changed it at once; the file itself is the current version. The
 // versions of "<folder>/<name>" live in the hidden folder
 // "<folder>/.<name>.versions": "<n>.conflict" while unresolved,
-// "<n>.resolved" once resolved. Safe on any thread (files only).
+// "<n>.resolved" once resolved; the name of the device that saved version
+// <n>, when known, in "<n>.device". Safe on any thread (files only).
 class NSFileVersion {
 public:
     // The unresolved conflict versions of the file, oldest first; empty for none.
@@ -30,6 +32,11 @@ public:
     static std::optional<NSFileVersion> addConflictVersionOfItemAtURLFromFile(const std::filesystem::path& url,
                                                                               const std::filesystem::path& contents,
                                                                               long number, Error* error = nullptr);
+    // Records the name of the device that saved the version numbered
+    // `number` of the file (written atomically, owner-only); an empty name
+    // records nothing.
+    static bool setNameOfSavingComputer(const std::filesystem::path& url, long number, const std::string& name,
+                                        Error* error = nullptr);
     // Every other version of the file, resolved or not, oldest first.
     static std::vector<NSFileVersion> otherVersionsOfItemAtURL(const std::filesystem::path& url);
     // The hidden folder of the file's versions (not created).
@@ -38,6 +45,8 @@ public:
     // Where this version's content is.
     const std::filesystem::path& URL() const { return url_; }
     bool isResolved() const;
+    // The name of the device that saved this version; none when unknown.
+    std::optional<std::string> localizedNameOfSavingComputer() const;
     // The version's number (its place among the file's versions).
     long number() const;
     // Marks the version resolved (or not); NO when it could not be renamed.

@@ -56,7 +56,20 @@ void removeVersion(const fs::path& url, int64_t number) {
         if (version.number() == number) {
             std::error_code ignored;
             fs::remove(version.URL(), ignored);
+            fs::remove(version.URL().parent_path() / (std::to_string(number) + ".device"), ignored);
         }
+}
+
+// Puts the conflict version beside the file, named after the device that
+// wrote it.
+bool keepConflictVersion(const fs::path& url, const fs::path& contents, const UbiquityServiceStore::Conflict& conflict,
+                         Error* error) {
+    const long number = static_cast<long>(conflict.identifier);
+    if (!NSFileVersion::addConflictVersionOfItemAtURLFromFile(url, contents, number, error)) return false;
+    Error named;
+    if (!NSFileVersion::setNameOfSavingComputer(url, number, conflict.device, &named))
+        DDLogError("The device of a conflict version could not be kept: {}", named.localizedDescription());
+    return true;
 }
 
 Error refused(long code, const std::string& text) { return Error::withDescription(kUbiquityErrorDomain, code, text); }
@@ -175,8 +188,7 @@ private:
             }
             if (kept.size() >= kMaxConflictsPerFile) continue;
             Error error;
-            if (NSFileVersion::addConflictVersionOfItemAtURLFromFile(
-                    url, service().contents().pathOf(conflict.hash), static_cast<long>(conflict.identifier), &error))
+            if (keepConflictVersion(url, service().contents().pathOf(conflict.hash), conflict, &error))
                 kept.push_back(conflict.identifier);
             else
                 DDLogError("A conflict version could not be kept: {}", error.localizedDescription());
@@ -267,8 +279,7 @@ private:
             for (const auto& conflict : record.conflicts)
                 if (conflict.hash == content->hash || (!mine && conflict.device == write.device)) mine = &conflict;
             if (mine && std::find(entry.conflicts.begin(), entry.conflicts.end(), mine->identifier) == entry.conflicts.end() &&
-                NSFileVersion::addConflictVersionOfItemAtURLFromFile(*url, service().contents().pathOf(mine->hash),
-                                                                     static_cast<long>(mine->identifier)))
+                keepConflictVersion(*url, service().contents().pathOf(mine->hash), *mine, nullptr))
                 entry.conflicts.push_back(mine->identifier);
             autoDownloads_.insert(path);
         }

@@ -28,6 +28,11 @@ platform::Singleton<CurrentCategoryManager>& shared() {
     return manager;
 }
 
+CurrentCategoryManager::CategoryStatusRefresher& statusRefresher() {
+    static CurrentCategoryManager::CategoryStatusRefresher refresher;
+    return refresher;
+}
+
 std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
 bool isDecoy() { return ContextManagement::sharedInstance()->fakeSafeState(); }
@@ -74,7 +79,13 @@ void CurrentCategoryManager::setCurrentCategoryIC(const std::shared_ptr<Category
         store->synchronize();
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategory);
     }
+    if (const auto refresher = statusRefresher()) refresher(categoryIC ? categoryIC->catID() : std::nullopt);
     didChangeValueForKey("currentCategoryIC");
+}
+
+void CurrentCategoryManager::setCategoryStatusRefresher(CategoryStatusRefresher refresher) {
+    platform::assertMainQueue();
+    statusRefresher() = std::move(refresher);
 }
 
 void CurrentCategoryManager::setSectionIC(const std::shared_ptr<SectionCategoryInteractionController>& sectionIC) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,14 @@ public:
     const std::shared_ptr<CategoryInteractionController>& category() const { return currentCategoryIC_; }
     const std::shared_ptr<SectionCategoryInteractionController>& section() const { return currentSectionIC_; }
 
+    // Told the identifier of each category made current (none without one),
+    // after it is stored: the cloud document store's item badges follow it.
+    using CategoryStatusRefresher = std::function<void(const std::optional<std::string>& categoryID)>;
+    static void setCategoryStatusRefresher(CategoryStatusRefresher refresher);
+
     // Makes the category current; with one, remembers its identifier and
-    // background for the open vault and posts "changedCurrentCategory".
+    // background for the open vault and posts "changedCurrentCategory". The
+    // status refresher is then told its identifier.
     void setCurrentCategoryIC(const std::shared_ptr<CategoryInteractionController>& categoryIC);
     // Makes the section current; with one, remembers its key for the open vault.
     void setSectionIC(const std::shared_ptr<SectionCategoryInteractionController>& sectionIC);

@@ -30,6 +30,7 @@
 #include "sync/cloudkit/CloudKitContextKind.h"
 #include "sync/cloudkit/CloudKitContextUtils.h"
 #include "sync/cloudkit/ContextKeysImport.h"
+#include "sync/icloud-dropbox/iCloudItemStatusBadges.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
@@ -193,6 +194,9 @@ void AppComposition::installServices() {
     };
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
+    // The item badges of a cloud document store follow the current category.
+    itemStatusBadges_ = iCloudItemStatusBadges::makeForApp();
+    itemStatusBadges_->install();
 }
 
 }  // namespace kestrin

@@ -7,6 +7,7 @@
 namespace kestrin {
 
 class ShellServices;
+class iCloudItemStatusBadges;
 
 // The one place where the app is put together: every library's screens go
 // into the storyboards, every service the shell calls is made here and
@@ -36,6 +37,7 @@ public:
 private:
     std::unique_ptr<ShellServices> services_;
     ShellDependencies dependencies_;
+    std::unique_ptr<iCloudItemStatusBadges> itemStatusBadges_;
 };
 
 }  // namespace kestrin

@@ -32,7 +32,8 @@ std::optional<std::vector<iCloudFileVersions::ConflictVersion>>
 UbiquityFileVersions::unresolvedConflictVersionsOfItemAtURL(const fs::path& url) {
     std::vector<ConflictVersion> versions;
     for (const auto& version : platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url))
-        versions.push_back({version.URL(), dateOfVersionFile(version.URL()), kUnknownDeviceName});
+        versions.push_back({version.URL(), dateOfVersionFile(version.URL()),
+                             version.localizedNameOfSavingComputer().value_or(kUnknownDeviceName)});
     return versions;
 }
 

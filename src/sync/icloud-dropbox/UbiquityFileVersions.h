@@ -13,8 +13,9 @@ namespace kestrin {
 // The versions and downloads of the device's copy of the cloud container:
 // conflict versions are the platform's file versions kept beside each file,
 // downloads are asked of the container's sync agent. A version's date is
-// when its copy was put beside the file; the platform does not say which
-// device wrote it, so it is named as another device. Safe on any thread.
+// when its copy was put beside the file; its device is the one that wrote it
+// as the service records it, or "another device" when that is not known.
+// Safe on any thread.
 class UbiquityFileVersions : public iCloudFileVersions {
 public:
     static constexpr const char* kUnknownDeviceName = "another device";

@@ -165,6 +165,11 @@ void iCloudItemStatusManager::sendNotificationForChangesBetweenNewStatus(const S
         const auto now = status.find(itemID);
         if (now == status.end() || now->second != before) sendUpdateForItem(itemID);
     }
+    // An item new to the results is announced like after the first
+    // gathering, so that a badge drawn before it was known does not stay
+    // stale.
+    for (const auto& [itemID, now] : status)
+        if (now != iCloudItemStatusOK && !previous.contains(itemID)) sendUpdateForItem(itemID);
 }
 
 }  // namespace kestrin

@@ -57,7 +57,8 @@ public:
     // every item whose status is not 100.
     void initItemStatus();
     // After each update: the new table, and "StatusItemChanged" for every
-    // item of the previous table whose status changed or that left it.
+    // item of the previous table whose status changed or that left it, and
+    // for every new item whose status is not 100.
     void refreshItemStatus();
     // One pass over the query's results (updates disabled meanwhile): the
     // item documents grouped per item, conflicts resolved, then aggregated.

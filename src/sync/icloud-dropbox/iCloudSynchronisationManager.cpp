@@ -9,6 +9,7 @@
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
@@ -75,15 +76,23 @@ std::shared_ptr<SecretText> secret(const std::string& text) { return std::make_s
 
 }  // namespace
 
-iCloudSynchronisationManager::iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services)
+iCloudSynchronisationManager::iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services,
+                                                           DocumentDownload download)
     : keyFolder_(std::move(keyFolder)),
       services_(std::move(services)),
+      download_(std::move(download)),
       fileAccessWorkingQueue_(std::make_shared<platform::NSOperationQueue>()) {
     fileAccessWorkingQueue_->setName(kQueueName);
     fileAccessWorkingQueue_->setMaxConcurrentOperationCount(kMaxConcurrentOperations);
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    observers_.push_back(center.addObserverForName(kSynchEnableNotification, nullptr,
+                                                   [this](const platform::NSNotification&) { iCloudSynchEnable(); }));
+    observers_.push_back(center.addObserverForName(kSynchDisableNotification, nullptr,
+                                                   [this](const platform::NSNotification&) { iCloudSynchDisable(); }));
 }
 
 iCloudSynchronisationManager::~iCloudSynchronisationManager() {
+    observers_.clear();
     // Queued key work uses this manager: what has not started is dropped,
     // what runs is waited for.
     fileAccessWorkingQueue_->cancelAllOperations();

@@ -12,16 +12,24 @@
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Value.h"
+#include "sync/icloud-dropbox/iCloudFilePresenterDelegate.h"
 
 namespace platform {
+class NSManagedObjectContext;
+class NotificationObserver;
 class UIImage;
-}
+}  // namespace platform
 
 namespace kestrin {
 
+class CATEGORY;
+class ContextObject;
 class CryptoHelper;
 class DataKeyFactory;
+class ITEM;
 class MasterKeyManagement;
+class iCloudFilePresenter;
+class iCloudMetadataQuery;
 
 // The older cloud document synchronisation's device key records: one
 // property list per device, "<device>.plist" in the container's
@@ -31,7 +39,15 @@ class MasterKeyManagement;
 // it; the key detail reads them. Reads run on the operation queue
 // "iCloudFileAccess" (at most 100 at once) and answer on the main queue; all
 // file access is coordinated.
-class iCloudSynchronisationManager {
+//
+// It also applies the older synchronisation's documents to a store: the
+// category and item folders of a document root (a category's
+// "category-info.plist", an item's "item-info.plist" and documents) are
+// created, updated or deleted in the store's context, and the screens are
+// told while the vault is unlocked. Identifiers come only from checked folder
+// names under the root; a root or folder that cannot be listed deletes
+// nothing. Without a context nothing changes.
+class iCloudSynchronisationManager : public iCloudFilePresenterDelegate {
 public:
     static constexpr const char* kQueueName = "iCloudFileAccess";
     static constexpr int kMaxConcurrentOperations = 100;
@@ -41,6 +57,9 @@ public:
     static constexpr const char* kDeviceIdiomKey = "device_userInterfaceIdiom";
     static constexpr const char* kEncKeyKey = "enc_key";
     static constexpr const char* kLastUpdatedKey = "lastUpdated";
+    // Switch the metadata query's updates on and off.
+    static constexpr const char* kSynchEnableNotification = "iCloudSynchEnableNot";
+    static constexpr const char* kSynchDisableNotification = "iCloudSynchDisableNot";
 
     // The container's "iCloudKeys" folder (created when asked for); nothing
     // when no container is known.
@@ -50,6 +69,10 @@ public:
     // (at least one record kept, the records kept); called on the main queue.
     using RecordsCompletion = std::function<void(bool found, std::vector<platform::Value> records)>;
     using ResultCompletion = std::function<void(bool ok)>;
+    // Asks for a document of the container and waits (bounded) until it is
+    // on the device; NO when it is not. Without one, a document is there
+    // when its file exists.
+    using DocumentDownload = std::function<bool(const std::filesystem::path& url)>;
 
     // What the key operations use: the cipher and key services, the vault's
     // key file, and this device's type, description and idiom for the
@@ -66,8 +89,9 @@ public:
 
     // Without key services the key import, re-encryption and bulk writers
     // report failure.
-    explicit iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services = {});
-    ~iCloudSynchronisationManager();
+    explicit iCloudSynchronisationManager(KeyFolder keyFolder, KeyServices services = {},
+                                          DocumentDownload download = {});
+    ~iCloudSynchronisationManager() override;
     iCloudSynchronisationManager(const iCloudSynchronisationManager&) = delete;
     iCloudSynchronisationManager& operator=(const iCloudSynchronisationManager&) = delete;
 
@@ -145,8 +169,75 @@ public:
     void pauseOperationInFileAccessQueue();
     void restartOperationInFileAccessQueue();
     platform::NSOperationQueue& workingFileQueue() { return *fileAccessWorkingQueue_; }
+    // The presenter of the container's documents; none is made.
+    const std::shared_ptr<iCloudFilePresenter>& filePresenter() const { return iCloudCatPresenter_; }
+
+    // ---- Documents of the older synchronisation ----
+    // The store's context the documents are applied to, and the document
+    // root ("RootUserDocument") they are read from.
+    void setMoc(std::shared_ptr<platform::NSManagedObjectContext> moc);
+    const std::shared_ptr<platform::NSManagedObjectContext>& moc() const { return moc_; }
+    void setFileRootDir(std::filesystem::path fileRootDir);
+    const std::filesystem::path& fileRootDir() const { return fileRootDir_; }
+    // The metadata query whose updates the two notifications switch.
+    void setQuery(std::shared_ptr<iCloudMetadataQuery> query);
+    void iCloudSynchEnable();
+    void iCloudSynchDisable();
+    int numberCallToSetVisible() const { return numberCallToSetVisible_; }
+
+    // A category's "category-info.plist": the category is created or updated
+    // from it (after its icon is on the device when the form names one), then
+    // the category's items are gone through on the queue. Inserting is the same.
+    void iCloudDidUpdateAtURL(const std::filesystem::path& url) override;
+    void iCloudDidInsertAtURL(const std::filesystem::path& url) override;
+    // The same with an uncoordinated read, without the icon and the items.
+    void iCloudCatNotCoordinatedUpdateAtURL(const std::filesystem::path& url) override;
+    // A category's "category-info.plist" went: the category, its items and
+    // its cache folder are deleted.
+    void iCloudDidDeleteAtURL(const std::filesystem::path& url) override;
+    // An item folder: once its "item-info.plist" and the documents it names
+    // are on the device, the item is created or updated from it.
+    void iCloudItemDidUpdateAtURL(const std::filesystem::path& url) override;
+    void iCloudItemDidInsertAtURL(const std::filesystem::path& url) override;
+    // An item folder went: the item and its cache folder are deleted.
+    void iCloudItemDidDeleteAtURL(const std::filesystem::path& url) override;
+    // Every category folder of the root is applied; then the store's
+    // categories without a folder are deleted.
+    void startSynchCategoriesAndItems();
+    // Every item folder of the category folder is applied; then the
+    // category's items without a folder are deleted.
+    void synchItemsInCategoryAtURL(const std::filesystem::path& url);
+
+    // ---- Look-ups ----
+    std::shared_ptr<iCloudFilePresenter> catPresenterForURL(const std::filesystem::path& url) const;
+    // The identifier of a "c_" folder / of the folder of a category file /
+    // of an "i_" folder / of the category folder holding an item folder;
+    // nothing for another or an unsafe name.
+    static std::optional<std::string> categoryIDForDirectory(const std::filesystem::path& url);
+    static std::optional<std::string> categoryIDForCatInfoAtURL(const std::filesystem::path& url);
+    static std::optional<std::string> itemIDForURL(const std::filesystem::path& url);
+    static std::optional<std::string> catIDForItemURL(const std::filesystem::path& url);
+    // A category "ICON" naming an icon file of its own ("IMG_UUID/...").
+    static bool isIconFile(const std::optional<std::string>& icon);
+    // The single record of the identifier in the context; several show
+    // "Multiple Item For ID" / "Multiple Cat For ID" and answer none.
+    std::shared_ptr<ITEM> itemFromDBWithID(const std::string& itemID) const;
+    std::shared_ptr<CATEGORY> catFromDBWithID(const std::string& categoryID) const;
+    // Whether a folder of the list is the category's / the item's.
+    static bool isCatInURLList(const CATEGORY& category, const std::vector<std::filesystem::path>& urls);
+    static bool isItemInURLList(const ITEM& item, const std::vector<std::filesystem::path>& urls);
 
 private:
+    // The URL's path below the document root, checked and joined again;
+    // nothing outside the root or for a name the tree does not hold.
+    std::optional<std::filesystem::path> underRoot(const std::filesystem::path& url) const;
+    void updateCategory(const std::filesystem::path& url, bool coordinated);
+    // The store that owns the context (its cache folders).
+    std::shared_ptr<ContextObject> store() const;
+    bool downloaded(const std::filesystem::path& url) const;
+    // Runs the database step in the context, on its queue.
+    void inMoc(const std::function<void()>& step) const;
+
     // The record writer; `coordinated` NO when the caller holds the coordination.
     static bool writeRecord(const std::filesystem::path& url, const platform::Bytes& encryptedKey,
                             const std::string& deviceID, const std::string& deviceType,
@@ -160,7 +251,14 @@ private:
 
     KeyFolder keyFolder_;
     KeyServices services_;
+    DocumentDownload download_;
     std::shared_ptr<platform::NSOperationQueue> fileAccessWorkingQueue_;
+    std::shared_ptr<platform::NSManagedObjectContext> moc_;
+    std::filesystem::path fileRootDir_;
+    std::shared_ptr<iCloudMetadataQuery> query_;
+    std::shared_ptr<iCloudFilePresenter> iCloudCatPresenter_;
+    int numberCallToSetVisible_ = 0;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
 };
 
 }  // namespace kestrin

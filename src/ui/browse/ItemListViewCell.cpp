@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "items/ItemInterationController.h"
 #include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -11,8 +12,14 @@
 #include "settings/UIFont+kestrin.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/ItemListViewController.h"
+#include "ui/common/iconFont.h"
 
 namespace kestrin {
+
+namespace {
+constexpr double kSyncBadgeWidth = 20;
+constexpr const char* kSyncBadgeKey = "iCloudStatusIconString";
+}  // namespace
 
 ItemListViewCell::ItemListViewCell(const std::string& reuseIdentifier)
     : platform::UITableViewCell(platform::UITableViewCellStyle::Default, reuseIdentifier) {}
@@ -35,6 +42,11 @@ void ItemListViewCell::buildSubviews(bool withDetailControls) {
     detail_ = std::make_shared<platform::UILabel>();
     detail_->setFont(customCaption1());
     content->addSubview(detail_);
+    syncBadge_ = std::make_shared<platform::UILabel>();
+    if (auto font = iconFont::iconFontAtSize(14)) syncBadge_->setFont(*font);
+    syncBadge_->setTextAlignment(platform::NSTextAlignment::Center);
+    syncBadge_->setHidden(true);
+    content->addSubview(syncBadge_);
     if (withDetailControls) {
         loginLabel_ = std::make_shared<platform::UILabel>();
         loginLabel_->setFont(customCaption1());
@@ -96,6 +108,26 @@ void ItemListViewCell::enableURLPasswordFeature(bool enable) {
     }
 }
 
+void ItemListViewCell::followSyncStatusOfItem(const std::shared_ptr<ItemInterationController>& item) {
+    syncStatusObservation_.reset();
+    showSyncBadge(item ? item->iCloudStatusIconString() : std::nullopt);
+    if (!item) return;
+    const std::weak_ptr<ItemInterationController> weakItem = item;
+    // The cell owns the observation, so it outlives every announcement.
+    syncStatusObservation_ = item->addObserverForKey(kSyncBadgeKey, [this, weakItem](const std::string&, bool prior) {
+        if (prior) return;
+        if (const auto followed = weakItem.lock()) showSyncBadge(followed->iCloudStatusIconString());
+    });
+}
+
+void ItemListViewCell::showSyncBadge(const std::optional<std::string>& glyph) {
+    const bool shown = glyph && !glyph->empty();
+    if (shown == !syncBadge_->isHidden() && syncBadge_->text() == glyph) return;
+    syncBadge_->setText(shown ? glyph : std::nullopt);
+    syncBadge_->setHidden(!shown);
+    setNeedsLayout();
+}
+
 void ItemListViewCell::showAccesoryAction(bool show) { accessory_->setHidden(!show); }
 
 void ItemListViewCell::setCellDisable(bool disable) {
@@ -143,7 +175,7 @@ void ItemListViewCell::refreshColor() {
     const auto color = contextualColor();
     if (currentColor_ && *currentColor_ == color) return;
     currentColor_ = color;
-    for (auto label : {title_, detail_, loginLabel_, passwordLabel_}) {
+    for (auto label : {title_, detail_, loginLabel_, passwordLabel_, syncBadge_}) {
         if (label) label->setTextColor(color);
     }
     // A selected row keeps all its texts in one colour.
@@ -175,7 +207,10 @@ void ItemListViewCell::layoutSubviews() {
     const double accessoryWidth = accessory_->isHidden() ? 0 : 60;
     const double width = std::max(0.0, bounds.size.width - left - accessoryWidth - 8);
     card_->setFrame(platform::CGRectMake(8, (bounds.size.height - 40) / 2, kCardWidth, 40));
-    title_->setFrame(platform::CGRectMake(left, 4, width, 22));
+    // The badge ends the title's line; the title gives it room only when shown.
+    const double badge = syncBadge_->isHidden() ? 0 : kSyncBadgeWidth;
+    title_->setFrame(platform::CGRectMake(left, 4, std::max(0.0, width - badge), 22));
+    syncBadge_->setFrame(platform::CGRectMake(left + width - badge, 4, badge, 22));
     if (!urlPasswordEnabled_) {
         detail_->setFrame(platform::CGRectMake(left, 30, width, 18));
     } else {

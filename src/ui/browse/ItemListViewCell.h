@@ -8,6 +8,7 @@
 #include "platform/uikit/UITableViewCell.h"
 
 namespace platform {
+class NotificationObserver;
 class UIButton;
 class UILabel;
 class UIProgressView;
@@ -16,9 +17,12 @@ class UIProgressView;
 namespace kestrin {
 
 class CardView;
+class ItemInterationController;
 class ItemListViewController;
 
-// One row of the item list: the item's list card, its title, a second line,
+// One row of the item list: the item's list card, its title with the item's
+// synchronisation badge at its end (for an item of a synchronised store that
+// is not in step), a second line,
 // and in modes without one the login and password-strength controls with the
 // buttons that open their menus; an accessory button opens the item's
 // document or web site. The buttons report to the list. Main thread only.
@@ -43,6 +47,11 @@ public:
     std::shared_ptr<platform::UIProgressView> c_passwordStrengh() const { return strength_; }
     std::shared_ptr<platform::UIButton> c_passwordButton() const { return passwordButton_; }
     std::shared_ptr<platform::UIButton> c_accessoryButton() const { return accessory_; }
+    std::shared_ptr<platform::UILabel> c_syncBadgeLabel() const { return syncBadge_; }
+
+    // Shows the item's synchronisation badge and redraws it each time the
+    // item announces a new status, until another item (or none) is shown.
+    void followSyncStatusOfItem(const std::shared_ptr<ItemInterationController>& item);
 
     // Shows or hides the URL, login and password controls together.
     void enableURLPasswordFeature(bool enable);
@@ -63,6 +72,7 @@ public:
 
 private:
     void buildSubviews(bool withDetailControls);
+    void showSyncBadge(const std::optional<std::string>& glyph);
     // Selected or highlighted with its own button behaviour: white texts.
     bool showsLightTexts() const;
     std::shared_ptr<platform::UIButton> makeButton(const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&));
@@ -78,6 +88,8 @@ private:
     std::shared_ptr<platform::UIProgressView> strength_;
     std::shared_ptr<platform::UIButton> passwordButton_;
     std::shared_ptr<platform::UIButton> accessory_;
+    std::shared_ptr<platform::UILabel> syncBadge_;
+    std::shared_ptr<platform::NotificationObserver> syncStatusObservation_;
     bool urlPasswordEnabled_ = false;
     std::optional<platform::UIColor> strengthColor_;
     // The selected background outside editing (made once), and the plain one while editing.

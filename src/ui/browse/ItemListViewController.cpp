@@ -181,7 +181,10 @@ std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCell
     auto cell = std::dynamic_pointer_cast<ItemListViewCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) cell = ItemListViewCell::cellWithIdentifier(identifier, true);
     cell->setList(std::static_pointer_cast<ItemListViewController>(childViewController()));
-    if (!item || !parent) return cell;
+    if (!item || !parent) {
+        cell->followSyncStatusOfItem(nullptr);
+        return cell;
+    }
     auto manager = parent->doubleProtectedManager();
 
     cell->c_textLabel()->setText(manager->offuscatedTitleForItem(*item).value_or(""));
@@ -203,6 +206,7 @@ std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCell
     card->setDocType(item->docType());
     card->setIgnoreStyle(item->hasIcon());
     card->setImage(manager->offuscatedThumbnailListModeCardOrIconIfAvailableForItem(*item));
+    cell->followSyncStatusOfItem(item);
 
     cell->showAccesoryAction(parent->supportOpenActionAtIndex(path) || parent->supportBrowserActionAtIndex(path));
     cell->setCellDisable(parent->isItemDisableAtIndex(path));

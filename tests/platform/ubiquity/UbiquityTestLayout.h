@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 
@@ -21,6 +22,15 @@ inline platform::UbiquitySyncAgent::Configuration ubiquityConfiguration(const st
     configuration.networkAvailable = [network] { return network->load(); };
     configuration.pollSeconds = 0.05;
     return configuration;
+}
+
+// The device's copy of the file is the latest version the service holds.
+inline bool isInStepOnDevice(const platform::UbiquitySyncAgent& agent, const std::string& path) {
+    const auto known = agent.knownFiles();
+    const auto found = known->find(path);
+    return found != known->end() && found->second.entry.version > 0 &&
+           found->second.entry.localVersion == found->second.entry.version &&
+           std::filesystem::exists(agent.containerURL() / path);
 }
 
 }  // namespace kestrin::test

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSFileVersion.h"
+#include "platform/ubiquity/UbiquityServiceStore.h"
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 #include "sync/icloud-dropbox/ConflictsFolder.h"
 #include "sync/icloud-dropbox/MetadataItemSync.h"
@@ -69,12 +70,7 @@ protected:
 
     fs::path onB(const std::string& path) const { return agent->containerURL() / path; }
     // B's copy of the file is the latest version the service holds.
-    bool inStepOnB(const std::string& path) const {
-        const auto known = agent->knownFiles();
-        const auto found = known->find(path);
-        return found != known->end() && found->second.entry.version > 0 &&
-               found->second.entry.localVersion == found->second.entry.version && fs::exists(onB(path));
-    }
+    bool inStepOnB(const std::string& path) const { return isInStepOnDevice(*agent, path); }
 
     std::shared_ptr<std::atomic<bool>> network;
     std::shared_ptr<platform::UbiquitySyncAgent> agent;
@@ -131,6 +127,15 @@ TEST_F(UbiquityItemStatusTest, AConflictMetByTheBadgeKeepsTheCurrentVersionAndTh
     ASSERT_TRUE(platform::NSFileManager::writeAtomically(onB(path), platform::Bytes(edited.begin(), edited.end())));
     network->store(true);
     ASSERT_TRUE(settleUntil([&] { return !platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(onB(path)).empty(); }));
+    // The version kept beside B's file is named after the device that wrote it, as the service records it.
+    const auto service = platform::UbiquityServiceStore::open(root() / "cloud" / "ubiquity" / "account" / "container");
+    ASSERT_TRUE(service);
+    const auto record = service->record(path);
+    ASSERT_TRUE(record && record->conflicts.size() == 1);
+    const std::string deviceA = record->conflicts.front().device;
+    ASSERT_FALSE(deviceA.empty());
+    EXPECT_EQ(platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(onB(path)).front().localizedNameOfSavingComputer(),
+              deviceA);
 
     manager->refreshStatusForCategory("A1");
     ASSERT_TRUE(settleUntil([&] {
@@ -146,8 +151,36 @@ TEST_F(UbiquityItemStatusTest, AConflictMetByTheBadgeKeepsTheCurrentVersionAndTh
         if (entry.is_regular_file()) {
             const auto bytes = platform::NSFileManager::contentsAtPath(entry.path());
             kept.emplace_back(bytes->begin(), bytes->end());
+            // In a folder named by the date and the writing device.
+            const std::string folder = entry.path().parent_path().filename().string();
+            EXPECT_TRUE(folder.ends_with(" " + deviceA)) << folder;
         }
     EXPECT_EQ(kept, std::vector<std::string>{"edited on A"});
+}
+
+class UbiquityFileVersionsTest : public TestDevice {};
+
+TEST_F(UbiquityFileVersionsTest, AVersionIsNamedAfterItsDeviceOrAsAnotherDevice) {
+    const fs::path file = root() / "container" / "file";
+    const fs::path copy = root() / "copy";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, platform::toBytes("current")));
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(copy, platform::toBytes("lost")));
+    for (long number : {1, 2, 3}) ASSERT_TRUE(platform::NSFileVersion::addConflictVersionOfItemAtURLFromFile(file, copy, number));
+    ASSERT_TRUE(platform::NSFileVersion::setNameOfSavingComputer(file, 2, "DEVICE-A"));
+    // An empty name records nothing; a name too long to be one is refused.
+    ASSERT_TRUE(platform::NSFileVersion::setNameOfSavingComputer(file, 3, ""));
+    EXPECT_FALSE(platform::NSFileVersion::setNameOfSavingComputer(file, 3, std::string(4096, 'x')));
+
+    UbiquityFileVersions versions(nullptr);
+    const auto listed = versions.unresolvedConflictVersionsOfItemAtURL(file);
+    ASSERT_TRUE(listed);
+    std::vector<std::string> devices;
+    for (const auto& version : *listed) devices.push_back(version.deviceName);
+    EXPECT_EQ(devices, (std::vector<std::string>{"another device", "DEVICE-A", "another device"}));
+    // The names go with the versions.
+    ASSERT_TRUE(versions.removeOtherVersionsOfItemAtURL(file));
+    EXPECT_FALSE(fs::exists(platform::NSFileVersion::versionsFolderOfItemAtURL(file)));
 }
 
 }  // namespace

@@ -153,9 +153,13 @@ TEST_F(iCloudItemStatusManagerTest, ChangesAreAnnouncedPerItem) {
     announced().clear();
     Item downloading = file("A", "file2");
     downloading.isDownloading = true;
-    // A changes, B is done, C leaves the results, D appears.
-    update({file("A", "item-info.plist"), downloading, file("B", "file"), file("D", "file")});
-    EXPECT_EQ(announced(), (std::vector<std::string>{"A", "B", "C"}));
+    // A changes, B is done, C leaves the results, D appears in sync, E
+    // appears not downloaded: a new item is announced only when not in sync.
+    Item notDownloaded = file("E", "file");
+    notDownloaded.downloadingStatus = Item::kDownloadingStatusNotDownloaded;
+    update({file("A", "item-info.plist"), downloading, file("B", "file"), file("D", "file"), notDownloaded});
+    EXPECT_EQ(announced(), (std::vector<std::string>{"A", "B", "C", "E"}));
+    EXPECT_EQ(manager->iCloudStatusForItem("E"), 31);
     EXPECT_EQ(manager->iCloudStatusForItem("A"), 32);
     EXPECT_EQ(manager->iCloudStatusForItem("B"), 100);
     EXPECT_EQ(manager->iCloudStatusForItem("D"), 100);

@@ -6,6 +6,8 @@
 
 #include "auth/DoubleProtectedAuthenticationManager.h"
 #include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -20,7 +22,18 @@
 namespace kestrin::test {
 namespace {
 
-class ItemListViewControllerTest : public BrowseScreenTest {};
+class ItemListViewControllerTest : public BrowseScreenTest {
+protected:
+    // The list of the test category shown in the mode.
+    std::shared_ptr<ItemListViewController> showList(const DisplayModeFactory::Mode& mode) {
+        DisplayModeFactory::setCurrentDisplayMode(*mode);
+        auto container = showContainer(categoryIC());
+        return std::dynamic_pointer_cast<ItemListViewController>(container->currentDetailViewController());
+    }
+    static std::shared_ptr<ItemListViewCell> firstRow(ItemListViewController& list) {
+        return std::dynamic_pointer_cast<ItemListViewCell>(list.tableViewCellForRowAtIndexPath(*list.tableView(), {0, 0}));
+    }
+};
 
 TEST_F(ItemListViewControllerTest, RowContentFollowsTheDisplayMode) {
     auto item = addLogin({"Bank", "ann", "Tr0ub4dor&3xyz!", "https://bank.example.org"});
@@ -40,12 +53,9 @@ TEST_F(ItemListViewControllerTest, RowContentFollowsTheDisplayMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode->uniqueID());
-        DisplayModeFactory::setCurrentDisplayMode(*c.mode);
-        auto container = showContainer(categoryIC());
-        auto list = std::dynamic_pointer_cast<ItemListViewController>(container->currentDetailViewController());
+        auto list = showList(c.mode);
         ASSERT_TRUE(list);
-        auto cell = std::dynamic_pointer_cast<ItemListViewCell>(
-            list->tableViewCellForRowAtIndexPath(*list->tableView(), {0, 0}));
+        auto cell = firstRow(*list);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->c_textLabel()->text(), "Bank");
         EXPECT_EQ(cell->c_detailTextLabel()->text(), c.detail);
@@ -145,6 +155,55 @@ TEST_F(ItemListViewControllerTest, AWebLoginRowLaysItsControlsOutSideBySide) {
             EXPECT_GE(cell->c_loginLabel()->frame().size.width, std::floor(needed));
         }
     }
+}
+
+TEST_F(ItemListViewControllerTest, ARowShowsItsItemsSyncBadgeAndRedrawsItWhenTheStatusChanges) {
+    auto item = addLogin({"Bank", "ann"});
+    ASSERT_TRUE(item);
+    uint32_t status = 100;
+    ItemInterationController::setDropboxStatusSource([&status](ItemInterationController&) { return status; });
+    local()->setIsConnectedToRemoteServer(true);
+    auto list = showList(DisplayModeFactory::userOrderList(true));
+    ASSERT_TRUE(list);
+    auto cell = firstRow(*list);
+    ASSERT_TRUE(cell);
+    const auto fullTitleWidth = [&] {
+        cell->layoutSubviews();
+        return cell->c_textLabel()->frame().size.width;
+    };
+    const double untouched = fullTitleWidth();
+    EXPECT_TRUE(cell->c_syncBadgeLabel()->isHidden());
+
+    // The status changes; the row redraws its badge when the item is named.
+    const auto announce = [](const std::string& itemID) {
+        platform::Value info;
+        info.set("itemID", platform::Value(itemID));
+        platform::NSNotificationCenter::defaultCenter().postNotificationName("StatusItemChanged", nullptr, info);
+    };
+    status = 32;
+    announce("another item");
+    EXPECT_TRUE(cell->c_syncBadgeLabel()->isHidden());
+    announce(*item->itemID());
+    EXPECT_FALSE(cell->c_syncBadgeLabel()->isHidden());
+    EXPECT_EQ(cell->c_syncBadgeLabel()->text(), ItemInterationController::iCloudStatusIconStringWithStatus(32));
+    // The title makes room for the badge, which ends its line without overlap.
+    EXPECT_LT(fullTitleWidth(), untouched);
+    EXPECT_LE(platform::CGRectGetMaxX(cell->c_textLabel()->frame()),
+              platform::CGRectGetMinX(cell->c_syncBadgeLabel()->frame()));
+    list->tableView()->reloadData();
+    screenshot("list-sync-badge");
+
+    status = 100;
+    announce(*item->itemID());
+    EXPECT_TRUE(cell->c_syncBadgeLabel()->isHidden());
+    EXPECT_EQ(fullTitleWidth(), untouched);
+
+    // A row shown for no item forgets the one it followed.
+    status = 40;
+    cell->followSyncStatusOfItem(nullptr);
+    announce(*item->itemID());
+    EXPECT_TRUE(cell->c_syncBadgeLabel()->isHidden());
+    local()->setIsConnectedToRemoteServer(false);
 }
 
 }  // namespace
