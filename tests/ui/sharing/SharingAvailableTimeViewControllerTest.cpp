@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableViewCell.h"
-#include "tests/support/TestPaths.h"
-#include "tests/support/uikit/UIKitTestCase.h"
+#include "tests/ui/sharing/SharingScreenFixture.h"
 
 namespace kestrin::test {
 namespace {
 
-class SharingAvailableTimeViewControllerTest : public UIKitTestCase {
+class SharingAvailableTimeViewControllerTest : public SharingScreenTest {
 protected:
     std::shared_ptr<SharingAvailableTimeViewController> show() {
         auto chooser = std::make_shared<SharingAvailableTimeViewController>(
@@ -36,20 +32,6 @@ protected:
         }
         return titles;
     }
-    void run(const std::string& command) {
-        std::string error;
-        EXPECT_TRUE(presenter.runCommand(command, &error)) << command << ": " << error;
-        settle();
-    }
-    void writePicture(const std::string& file) {
-        const auto folder = screenshotsFolder() / "ui-sharing";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(presenter.writeScreenshot((folder / file).string(), &error)) << error;
-    }
-
-    std::ostringstream out, err;
-    platform::TerminalPresenter presenter{out, err};
     std::shared_ptr<platform::UINavigationController> navigation;
     std::shared_ptr<platform::UIWindow> window;
 };
@@ -60,7 +42,7 @@ TEST_F(SharingAvailableTimeViewControllerTest, TheQuestionStandsAboveThePeriodsA
     EXPECT_EQ(navigation->title(), "Data availability");
     EXPECT_EQ(chooser->contentData.size(), 6u);
     EXPECT_EQ(checked(*chooser), std::vector<std::string>{"24 hours"});
-    const std::string screen = presenter.currentScreen().text();
+    const std::string screen = screenText();
     EXPECT_LT(screen.find("For how long would you like"), screen.find("10 minutes")) << screen;
     writePicture("data-availability.png");
 }
