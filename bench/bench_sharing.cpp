@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backup/ArchiveFolderFlight.h"
+#include "bench/BenchGeneratedFile.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoSettings.h"
@@ -41,25 +42,6 @@ constexpr const char* kVideoID = "B1DE0B1D-E0B1-4DE0-8B1D-E0B1DE0B1DE0";
 constexpr const char* kSalt = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
 constexpr const char* kAccessKey = "482913";
 constexpr const char* kDeviceKey = "0123456789abcdef0123456789ABCDEF";
-
-// Incompressible bytes (xorshift), as encrypted files are.
-void writeNoise(const fs::path& path, uint64_t size) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    std::vector<uint64_t> block(1 << 16);
-    uint64_t state = 0x9E3779B97F4A7C15ULL;
-    for (uint64_t written = 0; written < size;) {
-        for (auto& word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const size_t bytes = static_cast<size_t>(std::min<uint64_t>(block.size() * 8, size - written));
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(bytes));
-        written += bytes;
-    }
-}
 
 // The vault with the shared items, made once for the whole run.
 struct SharingBench {
@@ -96,7 +78,7 @@ struct SharingBench {
         platform::PropertyList::writeFile(kestrin::File_Representation::toDictionary(*item), info,
                                           platform::PropertyList::Format::XML);
         const auto clear = device.root / "video-clear";
-        writeNoise(clear, kVideoBytes);
+        kestrin::bench::writeGeneratedFile(clear, kVideoBytes, 1000, false);
         if (!kestrin::FileCipher::encryptFileAtPath(clear, info.parent_path() / "file", platform::toBytes(kDeviceKey),
                                                     nullptr))
             std::abort();
