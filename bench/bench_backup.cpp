@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backup/ImportExportUtil.h"
+#include "bench/BenchGeneratedFile.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoSettings.h"
@@ -30,30 +31,8 @@ constexpr size_t kSmallFiles = 3000;
 constexpr size_t kVideos = 3;
 constexpr uint64_t kVideoBytes = uint64_t{300} << 20;
 
-// Fast pseudo-random bytes (xorshift), or text that deflates well.
 void writeFile(const fs::path& path, uint64_t size, uint64_t seed, bool compressible) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    std::vector<uint64_t> block(1 << 16);
-    uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
-    const std::string text = "<key>FIELD_VALUE</key><string>a note of the vault, written again</string>\n";
-    for (uint64_t written = 0; written < size;) {
-        const size_t bytes = static_cast<size_t>(std::min<uint64_t>(block.size() * 8, size - written));
-        if (compressible) {
-            std::string chunk;
-            while (chunk.size() < bytes) chunk += text + std::to_string(state++);
-            out.write(chunk.data(), static_cast<std::streamsize>(bytes));
-        } else {
-            for (auto& word : block) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                word = state;
-            }
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(bytes));
-        }
-        written += bytes;
-    }
+    kestrin::bench::writeGeneratedFile(path, size, seed, compressible);
 }
 
 // The vault device with its files, made once for the whole run.

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "backup/SingleFlight.h"
+#include "backup/ArchiveFolderFlight.h"
 #include "backup/StagingTree.h"
 #include "common/NSDate+Formatter.h"
 #include "crypto/CryptoHelper.h"
@@ -35,10 +35,7 @@ namespace kestrin {
 
 namespace {
 
-SingleFlight& flight() {
-    static SingleFlight instance;
-    return instance;
-}
+SingleFlight& flight() { return archiveFolderFlight(); }
 
 std::mutex& measurerMutex() {
     static std::mutex mutex;

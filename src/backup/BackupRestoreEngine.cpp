@@ -10,7 +10,7 @@
 #include "backup/DesktopBackupRepair.h"
 #include "backup/LegacyBackupReader.h"
 #include "backup/NSURL+backup_file_representation.h"
-#include "backup/SingleFlight.h"
+#include "backup/ArchiveFolderFlight.h"
 #include "crypto/CryptoSettings.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -26,10 +26,7 @@ namespace kestrin {
 
 namespace {
 
-SingleFlight& restoreFlight() {
-    static SingleFlight instance;
-    return instance;
-}
+SingleFlight& restoreFlight() { return archiveFolderFlight(); }
 
 // The archive last unpacked into the restore folder by the header reading.
 struct UnpackedRecord {
