@@ -42,8 +42,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
     const auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->request->progress) {
+        const bool sending = transfer->request->httpMethod == "POST";
+        const curl_off_t done = sending ? uploaded : downloaded;
+        const curl_off_t total = sending ? uploadTotal : downloadTotal;
+        transfer->request->progress(static_cast<std::uint64_t>(done < 0 ? 0 : done),
+                                    static_cast<std::uint64_t>(total < 0 ? 0 : total));
+    }
     return transfer->cancelled->load() ? 1 : 0;  // non-zero aborts
 }
 

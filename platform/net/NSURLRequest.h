@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,6 +37,10 @@ struct NSURLRequest {
     // as its "Content-Type") and is never repeated on a redirect.
     std::string httpMethod = "GET";
     std::string httpBody;
+    // Called on the transfer's thread as bytes move: the bytes sent so far and
+    // the body's size for a POST, the bytes received and the announced length
+    // (0 when unknown) otherwise.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 
     NSURLRequest() = default;
     explicit NSURLRequest(std::string url, NSURLRequestCachePolicy cachePolicy =
