@@ -14,9 +14,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
-#include "tests/backend-server/BackendProcess.h"
-#include "tests/support/MainQueueFixture.h"
-#include "tests/support/TestDevice.h"
+#include "tests/backend-server/BackendDeviceTest.h"
 
 namespace kestrin::test {
 namespace {
@@ -39,20 +37,8 @@ Outcome finished(bool succeeded, const std::optional<platform::Error>& error) {
 }
 
 // A device, its cloud folder and the backend serving it.
-class BackendServiceTest : public TestDevice {
+class BackendServiceTest : public BackendDeviceTest {
 protected:
-    void SetUp() override {
-        TestDevice::SetUp();
-        prepareMainQueue();
-        backend_ = std::make_unique<BackendProcess>(platform::DeviceFolder::cloud());
-        ASSERT_TRUE(backend_->listening());
-    }
-    void TearDown() override {
-        backend_.reset();
-        cleanUpMainQueue();
-        TestDevice::TearDown();
-    }
-
     Outcome save(const std::shared_ptr<platform::BackendObject>& record) {
         Outcome outcome;
         record->saveInBackgroundWithBlock([&](bool ok, const std::optional<platform::Error>& error) {
@@ -132,8 +118,6 @@ protected:
     static std::string message(const Outcome& outcome) {
         return outcome.error ? platform::BackendError::message(*outcome.error) : std::string();
     }
-
-    std::unique_ptr<BackendProcess> backend_;
 };
 
 TEST_F(BackendServiceTest, RecordsGetTheirIdentifierAndCreationFromTheServiceAndKeepThemOnUpdate) {
