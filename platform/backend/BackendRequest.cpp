@@ -132,8 +132,7 @@ void BackendRequest::postData(const std::string& path, Bytes body, Progress prog
             completion, nullptr, BackendError::make(kBackendErrorInvalidAnswer, "The file is too large."));
     }
     NSURLRequest request = makeRequest(path, "POST", kFileTimeoutSeconds, kMaxAnswerBytes);
-    request.httpBody.assign(body.begin(), body.end());
-    Bytes().swap(body);
+    request.httpBodyBytes = std::make_shared<const Bytes>(std::move(body));
     request.headers["Content-Type"] = "application/octet-stream";
     request.progress = percentReporter(std::move(progress));
     sendForJSON(std::move(request), std::move(completion));
@@ -143,20 +142,22 @@ void BackendRequest::getData(const std::string& path, Progress progress, DataCom
     NSURLRequest request = makeRequest(path, "GET", kFileTimeoutSeconds, kMaxFileBytes);
     request.headers["Accept"] = "application/octet-stream, application/json";
     request.progress = percentReporter(std::move(progress));
+    // The answer comes to the main queue as it is: the bytes are handed over without a copy.
     auto task = NSURLSession::sharedSession()->dataTaskWithRequest(
-        std::move(request), DispatchQueue::global(),
+        std::move(request), DispatchQueue::main(),
         [completion = std::move(completion)](const Bytes& data, const NSHTTPURLResponse& response,
                                              const std::optional<Error>& error) {
-            if (error) return onMain<Bytes, std::optional<Error>>(completion, Bytes{}, transportError(*error));
+            if (!completion) return;
+            if (error) return completion(Bytes{}, transportError(*error));
             if (response.statusCode < 200 || response.statusCode >= 300) {
                 Error answerError;
                 const std::string text = data.size() <= kMaxAnswerBytes ? std::string(data.begin(), data.end()) : "";
                 if (parseAnswer(text, response.statusCode, nullptr, &answerError)) {
                     answerError = BackendError::make(kBackendErrorInvalidAnswer, "The service sent no file.");
                 }
-                return onMain<Bytes, std::optional<Error>>(completion, Bytes{}, answerError);
+                return completion(Bytes{}, answerError);
             }
-            onMain<Bytes, std::optional<Error>>(completion, data, std::nullopt);
+            completion(data, std::nullopt);
         });
     task->resume();
 }
