@@ -27,8 +27,10 @@ build: setup $(DEBUG_DIR)/build.ninja
 release: setup $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The app, and beside it the sharing backend on a free loopback port unless
+# KESTRIN_BACKEND_URL names one (scripts/run-app).
 run: release
-	$(RELEASE_DIR)/src/kestrin
+	scripts/run-app $(RELEASE_DIR)
 
 # The layering check (no folder includes one ranked above it, no cycles among folders) runs first.
 test: build

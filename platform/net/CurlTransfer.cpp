@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 struct Transfer {
+    CURL* handle;
     const NSURLRequest* request;
     const std::atomic<bool>* cancelled;
     NSHTTPURLResponse* response;
@@ -26,6 +27,14 @@ struct Transfer {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    if (transfer->body->empty()) {
+        // The announced length is taken at once rather than grown into.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length > 0 && static_cast<std::uint64_t>(length) <= transfer->request->maxBodyBytes) {
+            transfer->body->reserve(static_cast<size_t>(length));
+        }
+    }
     if (transfer->body->size() + bytes > transfer->request->maxBodyBytes) {
         transfer->tooLarge = true;
         return 0;  // stops the transfer
@@ -42,8 +51,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
     const auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->request->progress) {
+        const bool sending = transfer->request->httpMethod == "POST";
+        const curl_off_t done = sending ? uploaded : downloaded;
+        const curl_off_t total = sending ? uploadTotal : downloadTotal;
+        transfer->request->progress(static_cast<std::uint64_t>(done < 0 ? 0 : done),
+                                    static_cast<std::uint64_t>(total < 0 ? 0 : total));
+    }
     return transfer->cancelled->load() ? 1 : 0;  // non-zero aborts
 }
 
@@ -110,8 +126,8 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         if (!curl) return fail(error, urlError(NSURLErrorUnknown, "The network library did not start."));
         head = NSHTTPURLResponse{};
         data.clear();
-        Transfer transfer{&request, &cancelled, &head, &data};
         CURL* h = curl.get();
+        Transfer transfer{h, &request, &cancelled, &head, &data};
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are followed here, one hop at a time, so that each target passes the policy.
@@ -130,8 +146,11 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
         if (request.httpMethod == "POST") {
             curl_easy_setopt(h, CURLOPT_POST, 1L);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.httpBody.data());
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody.size()));
+            const auto* bytes = request.httpBodyBytes.get();
+            const char* body = bytes ? reinterpret_cast<const char*>(bytes->data()) : request.httpBody.data();
+            const size_t length = bytes ? bytes->size() : request.httpBody.size();
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
         } else if (request.httpMethod != "GET") {
             return fail(error, urlError(NSURLErrorUnsupportedURL, "The request method is not supported."));
         }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 #include <string>
 
 namespace platform {
@@ -35,6 +39,13 @@ struct NSURLRequest {
     // as its "Content-Type") and is never repeated on a redirect.
     std::string httpMethod = "GET";
     std::string httpBody;
+    // Bytes sent in place of `httpBody` when set, shared rather than copied
+    // (large uploads).
+    std::shared_ptr<const std::vector<std::uint8_t>> httpBodyBytes;
+    // Called on the transfer's thread as bytes move: the bytes sent so far and
+    // the body's size for a POST, the bytes received and the announced length
+    // (0 when unknown) otherwise.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 
     NSURLRequest() = default;
     explicit NSURLRequest(std::string url, NSURLRequestCachePolicy cachePolicy =

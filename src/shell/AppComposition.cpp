@@ -7,6 +7,8 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/MasterKeyManagement.h"
 #include "media/QuickLookActivityItems.h"
+#include "sharing/SharingItems.h"
+#include "shell/SharingErrorAlerts.h"
 #include "shell/ActivityTrackerLock.h"
 #include "shell/AwaitingServices.h"
 #include "shell/ExtensionHandOver.h"
@@ -192,6 +194,17 @@ void AppComposition::installServices() {
     dependencies_.awaiting->manageiCloudAvailabilityAndAccountChange = [] {
         CloudKitContextUtils::manageiCloudAvailabilityAndAccountChange();
     };
+    // Item sharing: the sharing links handed to the app go to the sharing
+    // service, which this slot keeps for the app's life.
+    {
+        SharingItems::Services sharingServices;
+        sharingServices.alerts = std::make_shared<SharingErrorAlerts>();
+        auto sharing = std::make_shared<SharingItems>(std::move(sharingServices));
+        dependencies_.awaiting->handleSharingLink = [sharing](const std::string& url,
+                                                              std::function<void(bool)> completion) {
+            sharing->handle(url, completion);
+        };
+    }
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
     // The item badges of a cloud document store follow the current category.

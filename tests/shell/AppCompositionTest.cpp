@@ -83,7 +83,6 @@ const std::set<std::string> kAwaitingTheirService = {
     "initDropBoxKey",
     "handleDropboxAccountLinking",
     "handleCrashClientURL",
-    "handleSharingLink",
     "importPendingSharingLink",
 };
 
@@ -104,6 +103,21 @@ TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
     EXPECT_TRUE(unanswered.empty()) << ::testing::PrintToString(unanswered);
     // A hook whose service has come is taken off the list above.
     EXPECT_TRUE(answeredButListedAsAwaiting.empty()) << ::testing::PrintToString(answeredButListedAsAwaiting);
+}
+
+// Sharing links handed to the app reach the sharing service, which keeps the
+// pending share between links.
+TEST_F(AppCompositionTest, SharingLinksGoToTheSharingService) {
+    AppComposition composition;
+    composition.installServices();
+    const auto& handle = composition.services().awaiting->handleSharingLink;
+    std::vector<bool> answers;
+    const auto record = [&answers](bool pending) { answers.push_back(pending); };
+    handle("kestrin://sharing/import?accessKey=123456", record);
+    handle("kestrin://sharing/import?objectId=Ab12Cd34Ef&mail=bob@example.com", record);
+    handle("kestrin://sharing/import?accessKey=654321", record);
+    handle("kestrin://sharing/other?objectId=Ab12Cd34Ef&mail=bob@example.com", record);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true, true, false}));
 }
 
 // Back from the background the app checks the cloud account as at start-up,

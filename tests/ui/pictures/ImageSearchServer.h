@@ -40,7 +40,7 @@ public:
         platform::Error error;
         started_ = server_->start(&error);
         auto defaults = platform::NSUserDefaults::standardUserDefaults();
-        defaults->setObject(platform::Value(base() + "/functions"), platform::BackendCloudFunction::kServerURLKey);
+        defaults->setObject(platform::Value(base()), platform::BackendCloudFunction::kServerURLKey);
         defaults->setObject(platform::Value(base() + "/ajax/services/search/images"), GoogleUtil::kSearchURLKey);
     }
     ~ImageSearchServer() { server_->stop(); }

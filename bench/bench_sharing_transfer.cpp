@@ -1,0 +1,171 @@
+// The sharing package's trip through the backend: a 256 MiB package uploaded
+// with the backend client (as "items.vqis") and downloaded again, against
+// kestrin-backend's service on loopback, beside the floor: the same upload
+// and download by libcurl alone (the library of the curl program) against the
+// same service in the same run. Each measure reports its multiple of the
+// floor. KESTRIN_BENCH_SHARING_MIB changes the size (MiB).
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend-server/BackendService.h"
+#include "bench/BenchDeviceFolder.h"
+#include "bench/BenchFloors.h"
+#include "bench/BenchMemory.h"
+#include "platform/backend/BackendAddress.h"
+#include "platform/backend/BackendFile.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/NSUserDefaults.h"
+
+namespace {
+
+std::size_t packageBytes() {
+    const char* mib = std::getenv("KESTRIN_BENCH_SHARING_MIB");
+    return static_cast<std::size_t>(mib ? std::strtoull(mib, nullptr, 10) : 256) << 20;
+}
+
+struct Fixture {
+    kestrin::bench::BenchDeviceFolder device{"sharing"};
+    kestrin::backend::BackendService service;
+    std::string address;
+    platform::Bytes package;
+    std::string stored;  // the url of a file uploaded once, for the downloads
+
+    Fixture() {
+        std::string message;
+        if (!service.start(device.root / "cloud", "127.0.0.1", 0, &message)) std::abort();
+        address = "http://127.0.0.1:" + std::to_string(service.port());
+        platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(address),
+                                                                    platform::BackendAddress::kSettingKey);
+        package.resize(packageBytes());
+        std::uint64_t state = 88172645463325252ULL;
+        for (auto& byte : package) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            byte = static_cast<std::uint8_t>(state);
+        }
+        stored = upload(package);
+    }
+
+    // Uploads the bytes (read into memory before, as the service does)
+    // through the backend client; the stored file's url.
+    std::string upload(platform::Bytes bytes) {
+        auto file = platform::BackendFile::fileWithName("items.vqis", std::move(bytes));
+        bool done = false;
+        bool ok = false;
+        file->saveInBackgroundWithBlock([&](bool succeeded, const auto&) { ok = succeeded, done = true; }, nullptr);
+        platform::MainRunLoop::runUntil([&] { return done; }, 600);
+        if (!ok) std::abort();
+        return file->url();
+    }
+    std::size_t download() {
+        auto file = platform::BackendFile::fromPointer({{"__type", "File"}, {"name", "items.vqis"}, {"url", stored}});
+        bool done = false;
+        std::size_t size = 0;
+        file->getDataInBackgroundWithBlock(
+            [&](const platform::Bytes& data, const auto& error) {
+                size = error ? 0 : data.size();
+                done = true;
+            },
+            nullptr);
+        platform::MainRunLoop::runUntil([&] { return done; }, 600);
+        if (size != package.size()) std::abort();
+        return size;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+size_t intoString(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// libcurl alone: one POST of the bytes, or one GET into memory.
+bool curlTransfer(const std::string& url, const platform::Bytes* body, std::string* answer) {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &intoString);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, answer);
+    if (body) {
+        curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
+    long status = 0;
+    const bool ok = curl_easy_perform(curl.get()) == CURLE_OK &&
+                    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+    return ok;
+}
+
+void BM_CurlUploadFloor(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string answer;
+        if (!curlTransfer(f.address + "/files/items.vqis", &f.package, &answer)) state.SkipWithError("upload failed");
+        kestrin::bench::BenchFloors::record("curl upload", kestrin::bench::BenchFloors::since(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+}
+
+void BM_CurlDownloadFloor(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string answer;
+        answer.reserve(f.package.size());
+        if (!curlTransfer(f.address + "/files/" + f.stored, nullptr, &answer) || answer.size() != f.package.size())
+            state.SkipWithError("download failed");
+        kestrin::bench::BenchFloors::record("curl download", kestrin::bench::BenchFloors::since(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+}
+
+void BM_BackendClientUpload(benchmark::State& state) {
+    auto& f = fixture();
+    double total = 0;
+    for (auto _ : state) {
+        platform::Bytes bytes = f.package;
+        const auto start = std::chrono::steady_clock::now();
+        f.upload(std::move(bytes));
+        total += kestrin::bench::BenchFloors::since(start);
+    }
+    state.counters["x_curl"] =
+        kestrin::bench::BenchFloors::multipleOf(total / static_cast<double>(state.iterations()), {"curl upload"});
+    state.counters["peak_rss_MiB"] = static_cast<double>(kestrin::bench::peakResidentKiB()) / 1024.0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+}
+
+void BM_BackendClientDownload(benchmark::State& state) {
+    auto& f = fixture();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        f.download();
+        total += kestrin::bench::BenchFloors::since(start);
+    }
+    state.counters["x_curl"] =
+        kestrin::bench::BenchFloors::multipleOf(total / static_cast<double>(state.iterations()), {"curl download"});
+    state.counters["peak_rss_MiB"] = static_cast<double>(kestrin::bench::peakResidentKiB()) / 1024.0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.package.size()));
+}
+
+BENCHMARK(BM_CurlUploadFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackendClientUpload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CurlDownloadFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BackendClientDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+#include "platform/backend/BackendObject.h"
+
+#include <utility>
+
+#include "platform/backend/BackendError.h"
+#include "platform/backend/BackendRequest.h"
+#include "platform/dispatch/DispatchQueue.h"
+
+namespace platform {
+
+BackendObject::BackendObject(std::string className) : className_(std::move(className)) {}
+
+std::shared_ptr<BackendObject> BackendObject::objectWithClassName(std::string className) {
+    return std::make_shared<BackendObject>(std::move(className));
+}
+
+std::shared_ptr<BackendObject> BackendObject::fromService(std::string className, const nlohmann::json& answer) {
+    auto object = std::make_shared<BackendObject>(std::move(className));
+    if (!object->takeServiceAnswer(answer)) return nullptr;
+    return object;
+}
+
+bool BackendObject::takeServiceAnswer(const nlohmann::json& answer) {
+    if (!answer.is_object()) return false;
+    const auto id = answer.find(kObjectIdKey);
+    if (id == answer.end() || !id->is_string() || !BackendRequest::isPlainSegment(id->get<std::string>())) return false;
+    const auto created = answer.find(kCreatedAtKey);
+    objectId_ = id->get<std::string>();
+    createdAt_ = created != answer.end() && created->is_string() ? created->get<std::string>() : std::string();
+    values_ = nlohmann::json::object();
+    for (const auto& [key, value] : answer.items()) {
+        if (key != kObjectIdKey && key != kCreatedAtKey) values_[key] = value;
+    }
+    return true;
+}
+
+nlohmann::json BackendObject::objectForKey(const std::string& key) const {
+    if (key == kObjectIdKey) return objectId_.empty() ? nlohmann::json() : nlohmann::json(objectId_);
+    if (key == kCreatedAtKey) return createdAt_.empty() ? nlohmann::json() : nlohmann::json(createdAt_);
+    const auto found = values_.find(key);
+    return found == values_.end() ? nlohmann::json() : *found;
+}
+
+std::shared_ptr<BackendFile> BackendObject::fileForKey(const std::string& key) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? nullptr : BackendFile::fromPointer(*found);
+}
+
+void BackendObject::setObject(nlohmann::json value, const std::string& key) {
+    if (key == kObjectIdKey || key == kCreatedAtKey) return;
+    values_[key] = std::move(value);
+}
+
+void BackendObject::setFile(const std::shared_ptr<BackendFile>& file, const std::string& key) {
+    if (file) setObject(file->pointer(), key);
+}
+
+void BackendObject::removeObjectForKey(const std::string& key) { values_.erase(key); }
+
+void BackendObject::saveInBackgroundWithBlock(Completion completion) {
+    auto fail = [&completion](const std::string& message) {
+        DispatchQueue::main()->async([completion, message] {
+            if (completion) completion(false, BackendError::make(kBackendErrorInvalidAnswer, message));
+        });
+    };
+    if (!BackendRequest::isPlainSegment(className_)) return fail("The class name is not valid.");
+    for (const auto& [key, value] : values_.items()) {
+        if (value.is_object() && value.contains("__type") && !BackendFile::fromPointer(value)) {
+            return fail("The file of \"" + key + "\" is not uploaded.");
+        }
+    }
+    std::string path = "/classes/" + className_;
+    if (!objectId_.empty()) path += "/" + objectId_;
+    auto self = shared_from_this();
+    BackendRequest::postJSON(path, values_, [self, completion](const nlohmann::json& result,
+                                                               const std::optional<Error>& error) {
+        if (error) {
+            if (completion) completion(false, error);
+            return;
+        }
+        if (!self->takeServiceAnswer(result)) {
+            if (completion)
+                completion(false, BackendError::make(kBackendErrorInvalidAnswer, "The service sent no record."));
+            return;
+        }
+        if (completion) completion(true, std::nullopt);
+    });
+}
+
+}  // namespace platform

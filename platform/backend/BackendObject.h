@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backend/BackendFile.h"
+#include "platform/foundation/Error.h"
+
+namespace platform {
+
+// A record of the backend service: a class name and values by key (JSON
+// values; a file is stored as its pointer). The service gives a saved record
+// its "objectId" and "createdAt" (ISO 8601 text, UTC); the client never sets
+// them. The first save creates the record ("/classes/<class>"), later saves
+// replace its values ("/classes/<class>/<objectId>"). Used on the main queue;
+// completions run there.
+class BackendObject : public std::enable_shared_from_this<BackendObject> {
+public:
+    using Completion = std::function<void(bool succeeded, const std::optional<Error>& error)>;
+    static constexpr const char* kObjectIdKey = "objectId";
+    static constexpr const char* kCreatedAtKey = "createdAt";
+
+    static std::shared_ptr<BackendObject> objectWithClassName(std::string className);
+    // A record as the service answered it; null unless it is an object with a
+    // plain "objectId".
+    static std::shared_ptr<BackendObject> fromService(std::string className, const nlohmann::json& answer);
+
+    const std::string& className() const { return className_; }
+    const std::string& objectId() const { return objectId_; }
+    // The creation time as the service wrote it; empty before the first save.
+    const std::string& createdAt() const { return createdAt_; }
+
+    // The value under the key; null when absent.
+    nlohmann::json objectForKey(const std::string& key) const;
+    // The file under the key; null when the value is no file of the service.
+    std::shared_ptr<BackendFile> fileForKey(const std::string& key) const;
+    void setObject(nlohmann::json value, const std::string& key);
+    // Sets a file; it must have been uploaded before the record is saved.
+    void setFile(const std::shared_ptr<BackendFile>& file, const std::string& key);
+    void removeObjectForKey(const std::string& key);
+    const nlohmann::json& values() const { return values_; }
+
+    void saveInBackgroundWithBlock(Completion completion);
+    // Saves without telling anyone the outcome.
+    void saveInBackground() { saveInBackgroundWithBlock(nullptr); }
+
+    explicit BackendObject(std::string className);
+
+private:
+    bool takeServiceAnswer(const nlohmann::json& answer);
+
+    std::string className_;
+    std::string objectId_;
+    std::string createdAt_;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+#include "backend-server/BackendConnectionHandler.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "backend-server/BackendJSONBody.h"
+
+namespace kestrin::backend {
+
+namespace {
+
+platform::HTTPResponse jsonResponse(const BackendAnswer& answer) {
+    return platform::HTTPResponse::data(answer.status,
+                                        answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                                        "application/json; charset=utf-8");
+}
+
+BackendAnswer notFound() { return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Not found."); }
+
+}  // namespace
+
+BackendConnectionHandler::~BackendConnectionHandler() { dropUpload(); }
+
+bool BackendConnectionHandler::supportsMethod(const std::string& method, const std::string&) {
+    return method == "GET" || method == "POST";
+}
+
+int BackendConnectionHandler::prepareForBody(const platform::HTTPRequestHead& head) {
+    reset();
+    const auto route = BackendRoute::parse(head.method, head.path);
+    const std::uint64_t length = head.contentLength.value_or(0);
+    if (!route) {
+        refusal_ = notFound();
+        return 404;
+    }
+    if (route->takesFile()) {
+        if (length > kMaxFileBytes) {
+            refusal_ = BackendAnswer::failure(413, BackendAnswer::kTooLarge, "The file is too large.");
+            return 413;
+        }
+        std::string pattern = (store_.uploadsFolder() / ".upload-XXXXXX").string();
+        uploadFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);  // owner-only
+        if (uploadFd_ < 0) {
+            refusal_ = BackendAnswer::failure(500, BackendAnswer::kInternal, "The file could not be stored.");
+            return 500;
+        }
+        upload_ = pattern;
+        return 0;
+    }
+    if (!route->takesJSON() || length > BackendJSONBody::kMaxBytes) {
+        refusal_ = BackendAnswer::failure(413, BackendAnswer::kTooLarge, "The request is too large.");
+        return 413;
+    }
+    body_.reserve(static_cast<size_t>(length));
+    return 0;
+}
+
+void BackendConnectionHandler::processBodyData(std::string_view chunk) {
+    if (uploadFd_ >= 0) {
+        while (!chunk.empty() && !uploadFailed_) {
+            const ssize_t n = ::write(uploadFd_, chunk.data(), chunk.size());
+            if (n <= 0) uploadFailed_ = true;
+            else chunk.remove_prefix(static_cast<size_t>(n));
+        }
+        return;
+    }
+    if (body_.size() + chunk.size() <= BackendJSONBody::kMaxBytes) body_.append(chunk);
+}
+
+void BackendConnectionHandler::bodyDidEnd() { bodyComplete_ = true; }
+
+void BackendConnectionHandler::requestDidFail() { reset(); }
+
+void BackendConnectionHandler::dropUpload() {
+    if (uploadFd_ >= 0) ::close(uploadFd_);
+    uploadFd_ = -1;
+    if (!upload_.empty()) {
+        std::error_code code;
+        std::filesystem::remove(upload_, code);
+        upload_.clear();
+    }
+}
+
+void BackendConnectionHandler::reset() {
+    dropUpload();
+    refusal_.reset();
+    body_.clear();
+    uploadFailed_ = false;
+    bodyComplete_ = false;
+}
+
+BackendAnswer BackendConnectionHandler::answerFor(const BackendRoute& route) {
+    using Kind = BackendRoute::Kind;
+    if (route.kind == Kind::GetRecord) return store_.fetchRecord(route.name, route.id);
+    if (route.kind == Kind::UploadFile) {
+        if (uploadFd_ < 0 || !bodyComplete_ || uploadFailed_ || ::fsync(uploadFd_) != 0) {
+            return BackendAnswer::failure(400, BackendAnswer::kInvalidRequest, "The file did not arrive whole.");
+        }
+        ::close(uploadFd_);
+        uploadFd_ = -1;
+        auto answer = store_.addFile(route.name, upload_);
+        upload_.clear();  // moved into the store, or removed by it
+        return answer;
+    }
+    const auto values = bodyComplete_ ? BackendJSONBody::parseObject(body_) : std::nullopt;
+    if (!values) return BackendAnswer::failure(400, BackendAnswer::kInvalidRequest, "The request is not a JSON object.");
+    if (route.kind == Kind::CreateRecord) return store_.createRecord(route.name, *values);
+    if (route.kind == Kind::UpdateRecord) return store_.updateRecord(route.name, route.id, *values);
+    return functions_.call(route.name, *values);
+}
+
+std::optional<platform::HTTPResponse> BackendConnectionHandler::responseFor(const platform::HTTPRequestHead& head) {
+    if (refusal_) {
+        auto response = jsonResponse(*refusal_);
+        reset();
+        return response;
+    }
+    const auto route = BackendRoute::parse(head.method, head.path);
+    if (!route) return jsonResponse(notFound());
+    if (route->kind == BackendRoute::Kind::DownloadFile) {
+        reset();
+        const auto path = store_.servableFile(route->name);
+        auto file = path ? platform::HTTPResponse::file(*path) : std::nullopt;
+        if (!file) {
+            return jsonResponse(BackendAnswer::failure(404, BackendAnswer::kObjectNotFound,
+                                                       "The file is not available anymore."));
+        }
+        file->addHeader("Content-Type", "application/octet-stream");
+        return file;
+    }
+    auto response = jsonResponse(answerFor(*route));
+    reset();
+    return response;
+}
+
+}  // namespace kestrin::backend

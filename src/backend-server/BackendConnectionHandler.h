@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backend-server/BackendAnswer.h"
+#include "backend-server/BackendFunctions.h"
+#include "backend-server/BackendRecordStore.h"
+#include "backend-server/BackendRoute.h"
+#include "platform/net/HTTPConnectionHandler.h"
+
+namespace kestrin::backend {
+
+// One connection of the service: routes each request (BackendRoute), reads a
+// JSON body into memory (at most BackendJSONBody::kMaxBytes) or streams an
+// uploaded file into the store's uploads folder (at most kMaxFileBytes), and
+// answers with the store's or the functions' JSON, or the file's bytes.
+class BackendConnectionHandler : public platform::HTTPConnectionHandler {
+public:
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} * 1024 * 1024;
+
+    BackendConnectionHandler(BackendRecordStore& store, BackendFunctions& functions)
+        : store_(store), functions_(functions) {}
+    ~BackendConnectionHandler() override;
+
+    bool supportsMethod(const std::string& method, const std::string& path) override;
+    int prepareForBody(const platform::HTTPRequestHead& head) override;
+    void processBodyData(std::string_view chunk) override;
+    void bodyDidEnd() override;
+    void requestDidFail() override;
+    std::optional<platform::HTTPResponse> responseFor(const platform::HTTPRequestHead& head) override;
+
+private:
+    BackendAnswer answerFor(const BackendRoute& route);
+    void dropUpload();
+    void reset();
+
+    BackendRecordStore& store_;
+    BackendFunctions& functions_;
+    std::optional<BackendAnswer> refusal_;
+    std::string body_;
+    std::filesystem::path upload_;
+    int uploadFd_ = -1;
+    bool uploadFailed_ = false;
+    bool bodyComplete_ = false;
+};
+
+}  // namespace kestrin::backend

@@ -1,0 +1,265 @@
+#include "backend-server/BackendRecordStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include <openssl/rand.h>
+
+namespace kestrin::backend {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS records (objectId TEXT PRIMARY KEY, className TEXT NOT NULL, "
+    "createdAt REAL NOT NULL, body TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS files (url TEXT PRIMARY KEY, name TEXT NOT NULL, "
+    "expiresAt REAL NOT NULL, record TEXT);";
+
+// One prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return statement_ != nullptr; }
+    Statement& bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, double value) {
+        sqlite3_bind_double(statement_, index, value);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+    std::string text(int column) const {
+        const auto* bytes = sqlite3_column_text(statement_, column);
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes),
+                                   static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+                     : std::string();
+    }
+    double number(int column) const { return sqlite3_column_double(statement_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// Random text of the given length over letters and digits.
+std::string randomIdentifier(size_t length) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string text;
+    while (text.size() < length) {
+        unsigned char bytes[32];
+        if (RAND_bytes(bytes, sizeof bytes) != 1) continue;
+        for (unsigned char byte : bytes) {
+            // 62 * 4 = 248: bytes above are dropped so that every character is equally likely.
+            if (byte < 248 && text.size() < length) text.push_back(kAlphabet[byte % 62]);
+        }
+    }
+    return text;
+}
+
+bool isFilePointer(const nlohmann::json& value) {
+    return value.is_object() && value.contains("__type") && value["__type"] == BackendRecordStore::kFileType;
+}
+
+BackendAnswer internalFailure() {
+    return BackendAnswer::failure(500, BackendAnswer::kInternal, "The service could not store the request.");
+}
+
+}  // namespace
+
+std::unique_ptr<BackendRecordStore> BackendRecordStore::open(const std::filesystem::path& folder,
+                                                             const BackendServerClock& clock, std::string* message) {
+    std::error_code code;
+    std::filesystem::create_directories(folder / "files", code);
+    if (code) {
+        if (message) *message = "cannot make " + (folder / "files").string() + ": " + code.message();
+        return nullptr;
+    }
+    ::chmod(folder.c_str(), 0700);
+    ::chmod((folder / "files").c_str(), 0700);
+    const auto path = folder / "records.sqlite";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (message) *message = "cannot open " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    ::chmod(path.c_str(), 0600);
+    sqlite3_busy_timeout(db, 5000);
+    return std::make_unique<BackendRecordStore>(Key{}, folder, db, clock);
+}
+
+BackendRecordStore::BackendRecordStore(Key, std::filesystem::path folder, sqlite3* db, const BackendServerClock& clock)
+    : folder_(std::move(folder)), db_(db), clock_(clock) {}
+
+BackendRecordStore::~BackendRecordStore() { sqlite3_close(db_); }
+
+bool BackendRecordStore::exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+nlohmann::json BackendRecordStore::withServerKeys(const nlohmann::json& values, const std::string& objectId,
+                                                  double createdAt) const {
+    nlohmann::json record = values;
+    record["objectId"] = objectId;
+    record["createdAt"] = BackendServerClock::format(createdAt);
+    return record;
+}
+
+bool BackendRecordStore::attachFiles(const std::string& objectId, double createdAt, const nlohmann::json& values,
+                                     std::string* message) {
+    double minutes = kDefaultLifetimeMinutes;
+    if (const auto ttl = values.find("timeToLive"); ttl != values.end() && ttl->is_number() && ttl->get<double>() > 0) {
+        minutes = std::min(ttl->get<double>(), kLongestLifetimeMinutes);
+    }
+    for (const auto& [key, value] : values.items()) {
+        if (!isFilePointer(value)) continue;
+        const auto url = value.find("url");
+        if (url == value.end() || !url->is_string()) {
+            *message = "The file of \"" + key + "\" is not valid.";
+            return false;
+        }
+        Statement find(db_, "SELECT record FROM files WHERE url = ?1");
+        find.bind(1, url->get<std::string>());
+        if (find.step() != SQLITE_ROW) {
+            *message = "The file of \"" + key + "\" does not exist.";
+            return false;
+        }
+        if (!find.isNull(0)) {
+            if (find.text(0) == objectId) continue;  // already this record's
+            *message = "The file of \"" + key + "\" belongs to another record.";
+            return false;
+        }
+        Statement attach(db_, "UPDATE files SET record = ?1, expiresAt = ?2 WHERE url = ?3");
+        attach.bind(1, objectId).bind(2, createdAt + minutes * 60).bind(3, url->get<std::string>());
+        if (attach.step() != SQLITE_DONE) {
+            *message = "The service could not store the request.";
+            return false;
+        }
+    }
+    return true;
+}
+
+BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const std::string& objectId,
+                                             double createdAt, const nlohmann::json& values, bool create) {
+    nlohmann::json stored = values;
+    stored.erase("objectId");
+    stored.erase("createdAt");
+    if (!exec("BEGIN IMMEDIATE")) return internalFailure();
+    std::string message;
+    if (!attachFiles(objectId, createdAt, stored, &message)) {
+        exec("ROLLBACK");
+        return BackendAnswer::failure(400, BackendAnswer::kInvalidRequest, message);
+    }
+    Statement save(db_, create ? "INSERT INTO records (objectId, className, createdAt, body) VALUES (?1, ?2, ?3, ?4)"
+                               : "UPDATE records SET body = ?4 WHERE objectId = ?1 AND className = ?2");
+    save.bind(1, objectId).bind(2, className).bind(3, createdAt).bind(4, stored.dump());
+    if (save.step() != SQLITE_DONE || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        return internalFailure();
+    }
+    return BackendAnswer::result(withServerKeys(stored, objectId, createdAt));
+}
+
+BackendAnswer BackendRecordStore::createRecord(const std::string& className, const nlohmann::json& values) {
+    std::lock_guard lock(mutex_);
+    return saveRecord(className, randomIdentifier(10), clock_.now(), values, true);
+}
+
+BackendAnswer BackendRecordStore::updateRecord(const std::string& className, const std::string& objectId,
+                                               const nlohmann::json& values) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT createdAt FROM records WHERE objectId = ?1 AND className = ?2");
+    find.bind(1, objectId).bind(2, className);
+    if (find.step() != SQLITE_ROW) {
+        return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Object not found.");
+    }
+    return saveRecord(className, objectId, find.number(0), values, false);
+}
+
+std::optional<nlohmann::json> BackendRecordStore::record(const std::string& className, const std::string& objectId) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT createdAt, body FROM records WHERE objectId = ?1 AND className = ?2");
+    find.bind(1, objectId).bind(2, className);
+    if (find.step() != SQLITE_ROW) return std::nullopt;
+    auto values = nlohmann::json::parse(find.text(1), nullptr, false);
+    if (!values.is_object()) return std::nullopt;
+    return withServerKeys(values, objectId, find.number(0));
+}
+
+BackendAnswer BackendRecordStore::fetchRecord(const std::string& className, const std::string& objectId) {
+    auto found = record(className, objectId);
+    if (!found) return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Object not found.");
+    return BackendAnswer::result(std::move(*found));
+}
+
+BackendAnswer BackendRecordStore::addFile(const std::string& name, const std::filesystem::path& upload) {
+    std::lock_guard lock(mutex_);
+    const std::string url = randomIdentifier(32);
+    std::error_code code;
+    std::filesystem::rename(upload, uploadsFolder() / url, code);
+    if (code) return internalFailure();
+    Statement add(db_, "INSERT INTO files (url, name, expiresAt, record) VALUES (?1, ?2, ?3, NULL)");
+    add.bind(1, url).bind(2, name).bind(3, clock_.now() + kDefaultLifetimeMinutes * 60);
+    if (add.step() != SQLITE_DONE) {
+        std::filesystem::remove(uploadsFolder() / url, code);
+        return internalFailure();
+    }
+    return BackendAnswer::result({{"__type", kFileType}, {"name", name}, {"url", url}});
+}
+
+std::optional<std::filesystem::path> BackendRecordStore::servableFile(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT expiresAt FROM files WHERE url = ?1");
+    find.bind(1, url);
+    if (find.step() != SQLITE_ROW) return std::nullopt;
+    if (clock_.now() >= find.number(0)) {
+        // Past its end of life: the bytes go; the row stays so the name is never reused.
+        std::error_code code;
+        std::filesystem::remove(uploadsFolder() / url, code);
+        return std::nullopt;
+    }
+    return uploadsFolder() / url;
+}
+
+BackendAnswer BackendRecordStore::removeRecordFile(const std::string& className, const std::string& objectId,
+                                                   const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT body FROM records WHERE objectId = ?1 AND className = ?2");
+    find.bind(1, objectId).bind(2, className);
+    if (find.step() != SQLITE_ROW) return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Object not found.");
+    auto values = nlohmann::json::parse(find.text(0), nullptr, false);
+    if (!values.is_object()) return internalFailure();
+    const auto file = values.find(key);
+    if (file == values.end() || !isFilePointer(*file) || !file->contains("url") || !(*file)["url"].is_string()) {
+        return BackendAnswer::result(true);  // already gone
+    }
+    const std::string url = (*file)["url"].get<std::string>();
+    values.erase(key);
+    if (!exec("BEGIN IMMEDIATE")) return internalFailure();
+    Statement save(db_, "UPDATE records SET body = ?1 WHERE objectId = ?2");
+    save.bind(1, values.dump()).bind(2, objectId);
+    // The row of the file stays, ended, so that its url is never served again.
+    Statement end(db_, "UPDATE files SET expiresAt = 0 WHERE url = ?1");
+    end.bind(1, url);
+    if (save.step() != SQLITE_DONE || end.step() != SQLITE_DONE || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        return internalFailure();
+    }
+    std::error_code code;
+    std::filesystem::remove(uploadsFolder() / url, code);
+    return BackendAnswer::result(true);
+}
+
+}  // namespace kestrin::backend

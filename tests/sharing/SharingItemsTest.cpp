@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/backend/BackendQuery.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "sharing/SharingItems.h"
+#include "tests/backend-server/BackendDeviceTest.h"
+#include "tests/sharing/SharingFakes.h"
+
+namespace kestrin::test {
+namespace {
+
+const char* kNames[] = {SharingItems::kItemsSuccessfullyShared,        SharingItems::kErrorWhileSharingItems,
+                        SharingItems::kDismissSharing,                 SharingItems::kSharingItemsSuccessfullyImported,
+                        SharingItems::kWrongPasswordSharingItems,      SharingItems::kErrorWhileImportingSharingItems,
+                        SharingItems::kRefreshDB,                      SharingItems::kCategoryChanged,
+                        SharingItems::kPopupMenuToDismiss};
+
+// A sender and a recipient device (two services) over one running backend.
+class SharingItemsTest : public BackendDeviceTest {
+protected:
+    void SetUp() override {
+        BackendDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::create_directories(root() / "staging");
+        packages_ = std::make_shared<FakeSharingPackages>(root() / "staging");
+        sender_ = std::make_unique<SharingItems>(SharingItems::Services{packages_, details_, alerts_, mover_});
+        recipient_ = std::make_unique<SharingItems>(SharingItems::Services{packages_, details_, alerts_, mover_});
+        auto defaults = platform::NSUserDefaults::standardUserDefaults();
+        defaults->setObject(platform::Value("Ann"), SharingItems::kSenderNameKey);
+        defaults->setObject(platform::Value("ann@example.com"), SharingItems::kSenderMailKey);
+        defaults->setInteger(1, SharingItems::kSecurityLevelKey);
+        for (const char* name : kNames) {
+            observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
+                name, nullptr, [this](const platform::NSNotification& note) {
+                    posted_.push_back(note.name);
+                    if (note.name == SharingItems::kItemsSuccessfullyShared && note.object)
+                        sharedKey_ = *static_cast<const std::string*>(note.object);
+                }));
+        }
+    }
+    void TearDown() override {
+        observers_.clear();
+        sender_.reset();
+        recipient_.reset();
+        BackendDeviceTest::TearDown();
+    }
+
+    bool wasPosted(const std::string& name) const {
+        return std::find(posted_.begin(), posted_.end(), name) != posted_.end();
+    }
+    bool waitFor(const std::string& name) {
+        return settleUntil([&] { return wasPosted(name); });
+    }
+
+    // Sends to the recipients; the progress reported.
+    std::vector<double> send(const std::vector<std::string>& mails) {
+        std::vector<double> progress;
+        sender_->sendWithValidMail(mails, {}, "123456",
+                                   "<a href=\"kestrin://sharing/import?objectId=<objectId>&mail=<mail>\">Open</a>",
+                                   [&](double value) { progress.push_back(value); });
+        EXPECT_TRUE(settleUntil([&] { return wasPosted(SharingItems::kItemsSuccessfullyShared) || !alerts_->shown.empty(); }));
+        return progress;
+    }
+    // The sharing link of a mail in the outbox.
+    std::string linkInMail(const std::string& objectId, int index) {
+        const auto path = platform::DeviceFolder::cloud() / "backend" / "outbox" /
+                          (objectId + "-" + std::to_string(index) + ".eml");
+        const auto bytes = platform::NSFileManager::contentsAtPath(path);
+        if (!bytes) return {};
+        const std::string text(bytes->begin(), bytes->end());
+        std::smatch match;
+        static const std::regex link("kestrin://sharing/import\\?[^\"]*");
+        return std::regex_search(text, match, link) ? match.str() : std::string();
+    }
+    // Fetches the record until it satisfies the condition, a bounded number of times.
+    bool recordBecomes(const std::string& id, const std::function<bool(const platform::BackendObject&)>& condition) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const auto record = fetch(id);
+            if (record && condition(*record)) return true;
+        }
+        return false;
+    }
+    std::shared_ptr<platform::BackendObject> fetch(const std::string& id) {
+        bool done = false;
+        std::shared_ptr<platform::BackendObject> found;
+        platform::BackendQuery::getObjectInBackgroundWithId(
+            "SenderRequest", id, [&](const std::shared_ptr<platform::BackendObject>& object, const auto&) {
+                found = object;
+                done = true;
+            });
+        EXPECT_TRUE(settleUntil([&] { return done; }));
+        return found;
+    }
+    // Imports the pending share with the key; the progress reported.
+    std::vector<double> import(SharingItems& service, const std::string& key, const char* outcome) {
+        posted_.clear();
+        std::vector<double> progress;
+        service.importItemWithPassword(key, [&](double value) { progress.push_back(value); });
+        EXPECT_TRUE(waitFor(outcome)) << outcome;
+        return progress;
+    }
+    // The identifier of the one share saved so far, read from its link.
+    std::string sharedObjectId() {
+        const auto names = platform::NSFileManager::contentsOfDirectoryAtPath(platform::DeviceFolder::cloud() /
+                                                                             "backend" / "outbox");
+        if (!names || names->empty()) return {};
+        return names->front().substr(0, names->front().find('-'));
+    }
+
+    std::shared_ptr<FakeSharingPackages> packages_;
+    std::shared_ptr<FakeSendDetails> details_ = std::make_shared<FakeSendDetails>();
+    std::shared_ptr<FakeSharingAlerts> alerts_ = std::make_shared<FakeSharingAlerts>();
+    std::shared_ptr<FakeImportMover> mover_ = std::make_shared<FakeImportMover>();
+    std::unique_ptr<SharingItems> sender_;
+    std::unique_ptr<SharingItems> recipient_;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
+    std::vector<std::string> posted_;
+    std::string sharedKey_;
+};
+
+TEST_F(SharingItemsTest, ASendUploadsTheRecordAndMailsEveryRecipientWithGrowingProgress) {
+    const auto progress = send({"bob@example.com", "carol@example.com"});
+    ASSERT_TRUE(wasPosted(SharingItems::kItemsSuccessfullyShared)) << (alerts_->shown.empty() ? "" : alerts_->shown[0].message);
+    EXPECT_EQ(sharedKey_, "123456");
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    for (double mark : {0.5, 0.9, 1.0}) EXPECT_NE(std::find(progress.begin(), progress.end(), mark), progress.end()) << mark;
+    EXPECT_EQ(progress.back(), 1.0);
+
+    const std::string id = sharedObjectId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(linkInMail(id, 0), "kestrin://sharing/import?objectId=" + id + "&mail=bob@example.com");
+    EXPECT_EQ(linkInMail(id, 1), "kestrin://sharing/import?objectId=" + id + "&mail=carol@example.com");
+    const auto record = fetch(id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->objectForKey("receiversMails"), nlohmann::json({"bob@example.com", "carol@example.com"}));
+    EXPECT_EQ(record->objectForKey("salt").get<std::string>().size(), 36u);
+    EXPECT_EQ(record->objectForKey("autoDestruct"), true);
+    ASSERT_TRUE(record->fileForKey("vqis"));
+    EXPECT_EQ(record->fileForKey("vqis")->name(), "items.vqis");
+    EXPECT_EQ(record->objectForKey("listOfItems"), "/9j/4AAQSkZJRg==");
+    EXPECT_EQ(record->objectForKey("senderMail"), "ann@example.com");
+    EXPECT_EQ(record->objectForKey("senderName"), "Ann");
+    EXPECT_EQ(record->objectForKey("notifySender"), true);
+    EXPECT_EQ(record->objectForKey("subject"), "Ann wants to securely share 0 items with you");
+    EXPECT_EQ(record->objectForKey("security"), 1);
+    EXPECT_EQ(record->objectForKey("timeToLive"), 1440);
+    EXPECT_EQ(record->objectForKey("displayLifetime"), "24 hours");
+    EXPECT_EQ(record->objectForKey("language").get<std::string>().size(), 10u);
+    EXPECT_TRUE(record->objectForKey("alreadySent").is_null());
+}
+
+TEST_F(SharingItemsTest, AFailedPackageEndsTheSendBeforeAnyBackendCall) {
+    packages_->failBuild = true;
+    const auto progress = send({"bob@example.com"});
+    ASSERT_EQ(alerts_->shown.size(), 1u);
+    EXPECT_EQ(alerts_->shown[0].title, "Error while sharing your items");
+    EXPECT_EQ(alerts_->shown[0].message, "Unexpected Error while creating an archive of the items");
+    EXPECT_TRUE(wasPosted(SharingItems::kDismissSharing));
+    EXPECT_TRUE(wasPosted(SharingItems::kPopupMenuToDismiss));
+    EXPECT_LE(*std::max_element(progress.begin(), progress.end()), 0.5);
+    const auto files = platform::NSFileManager::contentsOfDirectoryAtPath(platform::DeviceFolder::cloud() / "backend" / "files");
+    EXPECT_TRUE(!files || files->empty());
+    alerts_->shown[0].closed();
+    EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileSharingItems));
+    EXPECT_FALSE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
+}
+
+TEST_F(SharingItemsTest, EachRecipientImportsAndThePackageGoesAfterTheLastMove) {
+    send({"bob@example.com", "carol@example.com"});
+    const std::string id = sharedObjectId();
+    ASSERT_FALSE(id.empty());
+
+    // Bob: a wrong key leaves the share pending, the right one restores it.
+    bool pending = false;
+    recipient_->handle(linkInMail(id, 0), [&](bool answer) { pending = answer; });
+    ASSERT_TRUE(pending);
+    import(*recipient_, "000000", SharingItems::kWrongPasswordSharingItems);
+    EXPECT_TRUE(recipient_->hasPendingShare());
+    EXPECT_TRUE(recipient_->keptSenderRequestObject());
+    const auto progress = import(*recipient_, "123456", SharingItems::kSharingItemsSuccessfullyImported);
+    EXPECT_EQ(packages_->restoredPayload, packages_->payload);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 0.9), progress.end());
+    EXPECT_EQ(progress.back(), 1.0);
+    // Nothing is recorded until the items are in a category.
+    EXPECT_TRUE(fetch(id)->objectForKey("alreadySent").is_null());
+    recipient_->importInCategory(nullptr);
+    ASSERT_TRUE(waitFor(SharingItems::kCategoryChanged));
+    EXPECT_TRUE(wasPosted(SharingItems::kRefreshDB));
+    EXPECT_FALSE(recipient_->hasPendingShare());
+    EXPECT_FALSE(recipient_->itemSharedPIN());
+
+    // Carol: a failed move destroys nothing and keeps the share for another try.
+    recipient_->handle(linkInMail(id, 1), nullptr);
+    import(*recipient_, "123456", SharingItems::kSharingItemsSuccessfullyImported);
+    mover_->succeed = false;
+    posted_.clear();
+    recipient_->importInCategory(nullptr);
+    ASSERT_TRUE(settleUntil([&] { return mover_->moves == 2; }));
+    ASSERT_TRUE(recordBecomes(id, [](const auto& record) { return !record.objectForKey("alreadySent").is_null(); }));
+    EXPECT_EQ(fetch(id)->objectForKey("alreadySent"), nlohmann::json({"bob@example.com"}));
+    EXPECT_TRUE(fetch(id)->fileForKey("vqis"));
+    EXPECT_TRUE(recipient_->hasPendingShare());
+    EXPECT_FALSE(wasPosted(SharingItems::kCategoryChanged));
+
+    mover_->succeed = true;
+    recipient_->importInCategory(nullptr);
+    ASSERT_TRUE(waitFor(SharingItems::kCategoryChanged));
+    ASSERT_TRUE(recordBecomes(id, [](const auto& record) { return !record.fileForKey("vqis"); }));
+    EXPECT_EQ(fetch(id)->objectForKey("subject"), "Ann wants to securely share 0 items with you");
+
+    // A third import stops at the missing package, before any download.
+    const int restores = packages_->restores;
+    recipient_->handle(linkInMail(id, 0), nullptr);
+    posted_.clear();
+    recipient_->importItemWithPassword("123456", [](double) {});
+    ASSERT_TRUE(settleUntil([&] { return wasPosted(SharingItems::kPopupMenuToDismiss); }));
+    EXPECT_EQ(alerts_->shown.back().title, "Unable to import the shared Items");
+    EXPECT_EQ(alerts_->shown.back().message,
+              "Items have already been downloaded or were destructed and are not available anymore.");
+    EXPECT_EQ(packages_->restores, restores);
+    alerts_->shown.back().closed();
+    EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
+}
+
+TEST_F(SharingItemsTest, ImportsStopWithAnAlertForForeignLinksAndEndedShares) {
+    send({"bob@example.com"});
+    const std::string id = sharedObjectId();
+    ASSERT_FALSE(id.empty());
+    struct Case {
+        const char* name;
+        std::string link;
+        double advanceSeconds;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an address the share was not sent to", "kestrin://sharing/import?objectId=" + id + "&mail=eve@example.com", 0,
+         SharingItems::kNotARecipientMessage},
+        {"the escaped form of a recipient is another address",
+         "kestrin://sharing/import?objectId=" + id + "&mail=bob%40example.com", 0, SharingItems::kInvalidLinkMessage},
+        {"an identifier that cannot be one", "kestrin://sharing/import?objectId=..%2F&mail=bob@example.com", 0,
+         SharingItems::kInvalidLinkMessage},
+        {"no such share", "kestrin://sharing/import?objectId=Zz99Zz99Zz&mail=bob@example.com", 0, "Object not found."},
+        {"a share past its period", linkInMail(id, 0), 1441 * 60,
+         "The shared items are not available anymore: their availability period is over."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.advanceSeconds > 0) {
+            ASSERT_TRUE(backend_->advance(c.advanceSeconds));
+        }
+        SharingItems service(SharingItems::Services{packages_, details_, alerts_, mover_});
+        service.handle(c.link, nullptr);
+        alerts_->shown.clear();
+        service.importItemWithPassword("123456", [](double) {});
+        ASSERT_TRUE(settleUntil([&] { return !alerts_->shown.empty(); }));
+        EXPECT_EQ(alerts_->shown[0].title, "Unable to import the shared Items");
+        EXPECT_EQ(alerts_->shown[0].message, c.message);
+        EXPECT_EQ(packages_->restores, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::test
