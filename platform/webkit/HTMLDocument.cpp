@@ -15,7 +15,7 @@ namespace {
 
 inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 
-const char* text(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+const char* chars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -153,7 +153,7 @@ std::vector<HTMLDocument::Node*> HTMLDocument::elementsByTagName(std::string_vie
     const bool all = name == "*";
     const std::string wanted = lower(std::string(name));
     for (xmlNode* node = root; node; node = nextInOrder(node, root)) {
-        if (isElement(node) && (all || lower(text(node->name)) == wanted)) found.push_back(node);
+        if (isElement(node) && (all || lower(chars(node->name)) == wanted)) found.push_back(node);
     }
     return found;
 }
@@ -216,16 +216,16 @@ std::optional<WebRequest> HTMLDocument::submission(Node* form, Node* submitter) 
 std::optional<std::string> HTMLDocument::attribute(const Node* element, const char* name) {
     if (!isElement(element)) return std::nullopt;
     for (xmlAttr* attr = element->properties; attr; attr = attr->next) {
-        if (lower(text(attr->name)) != name) continue;
+        if (lower(chars(attr->name)) != name) continue;
         xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
-        std::string out = value ? text(value) : "";
+        std::string out = value ? chars(value) : "";
         xmlFree(value);
         return out;
     }
     return std::nullopt;
 }
 
-std::string HTMLDocument::localName(const Node* node) { return isElement(node) ? lower(text(node->name)) : ""; }
+std::string HTMLDocument::localName(const Node* node) { return isElement(node) ? lower(chars(node->name)) : ""; }
 
 std::string HTMLDocument::textContent(const Node* node) {
     std::string out;
@@ -233,7 +233,7 @@ std::string HTMLDocument::textContent(const Node* node) {
     xmlNode* root = const_cast<xmlNode*>(node);
     for (xmlNode* n = root; n;) {
         if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-            if (n->content) out += text(n->content);
+            if (n->content) out += chars(n->content);
         }
         const bool skip = isElement(n) && (localName(n) == "script" || localName(n) == "style");
         if (!skip && n->children) {
@@ -245,6 +245,17 @@ std::string HTMLDocument::textContent(const Node* node) {
         n = n->next;
     }
     return out;
+}
+
+HTMLDocument::Node* HTMLDocument::firstChild(const Node* node) { return node ? node->children : nullptr; }
+
+HTMLDocument::Node* HTMLDocument::nextSibling(const Node* node) { return node ? node->next : nullptr; }
+
+HTMLDocument::Node* HTMLDocument::parent(const Node* node) { return node ? node->parent : nullptr; }
+
+std::optional<std::string> HTMLDocument::text(const Node* node) {
+    if (!node || node->type != XML_TEXT_NODE) return std::nullopt;
+    return node->content ? std::string(reinterpret_cast<const char*>(node->content)) : std::string();
 }
 
 }  // namespace platform

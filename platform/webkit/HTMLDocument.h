@@ -65,6 +65,12 @@ public:
     static std::string localName(const Node* node);
     // The visible text of a node (scripts and styles left out).
     static std::string textContent(const Node* node);
+    // The tree, for walks that do not include libxml2.
+    static Node* firstChild(const Node* node);
+    static Node* nextSibling(const Node* node);
+    static Node* parent(const Node* node);
+    // A text node's own text; nullopt for any other node.
+    static std::optional<std::string> text(const Node* node);
 
 private:
     HTMLDocument(_xmlDoc* doc, std::string url);

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/net/CurlTransfer.h"
+
 namespace platform {
 
 NSHTTPCookieStorage& NSHTTPCookieStorage::sharedHTTPCookieStorage() {
@@ -10,7 +12,7 @@ NSHTTPCookieStorage& NSHTTPCookieStorage::sharedHTTPCookieStorage() {
 }
 
 NSHTTPCookieStorage::NSHTTPCookieStorage() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CurlTransfer::globalInit();
     CURLSH* share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &NSHTTPCookieStorage::lock);
