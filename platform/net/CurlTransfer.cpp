@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/net/CurlErrors.h"
 #include "platform/net/HTTPHeaderLine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/URLTransportPolicy.h"
@@ -63,28 +64,9 @@ int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl
     return transfer->cancelled->load() ? 1 : 0;  // non-zero aborts
 }
 
-Error urlError(long code, const std::string& description) {
-    return Error::withDescription(NSURLErrorDomain, code, description);
-}
+Error urlError(long code, const std::string& description) { return CurlErrors::urlError(code, description); }
 
-Error errorFor(CURLcode result) {
-    const std::string text = curl_easy_strerror(result);
-    switch (result) {
-    case CURLE_OPERATION_TIMEDOUT: return urlError(NSURLErrorTimedOut, "The request timed out.");
-    case CURLE_URL_MALFORMAT: return urlError(NSURLErrorBadURL, "The address is not valid.");
-    case CURLE_UNSUPPORTED_PROTOCOL: return urlError(NSURLErrorUnsupportedURL, text);
-    case CURLE_COULDNT_RESOLVE_HOST: return urlError(NSURLErrorCannotFindHost, text);
-    case CURLE_COULDNT_CONNECT: return urlError(NSURLErrorCannotConnectToHost, text);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM: return urlError(NSURLErrorSecureConnectionFailed, text);
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return urlError(NSURLErrorNetworkConnectionLost, text);
-    default: return urlError(NSURLErrorUnknown, text);
-    }
-}
+Error errorFor(CURLcode result) { return CurlErrors::forResult(result); }
 
 }  // namespace
 

@@ -19,9 +19,15 @@ enum NSURLErrorCode : long {
     NSURLErrorCannotConnectToHost = -1004,
     NSURLErrorNetworkConnectionLost = -1005,
     NSURLErrorHTTPTooManyRedirects = -1007,
+    // The device's network is off.
+    NSURLErrorNotConnectedToInternet = -1009,
+    // The user cancelled a server's request for credentials.
+    NSURLErrorUserCancelledAuthentication = -1012,
     // The body is larger than the request allows.
     NSURLErrorDataLengthExceedsMaximum = -1103,
     NSURLErrorSecureConnectionFailed = -1200,
+    // The server's certificate did not verify and nobody accepted it.
+    NSURLErrorServerCertificateUntrusted = -1202,
 };
 
 }  // namespace platform

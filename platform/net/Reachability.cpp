@@ -1,5 +1,8 @@
 #include "platform/net/Reachability.h"
 
+#include <mutex>
+#include <vector>
+
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -8,6 +11,16 @@
 
 namespace platform {
 namespace {
+
+// The monitors whose notifier is started.
+std::mutex& monitorsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<std::weak_ptr<Reachability>>& startedMonitors() {
+    static std::vector<std::weak_ptr<Reachability>> monitors;
+    return monitors;
+}
 
 std::filesystem::path settingsFile() { return DeviceFolder::home() / "network.plist"; }
 
@@ -24,25 +37,53 @@ std::shared_ptr<Reachability> Reachability::reachabilityForInternetConnection() 
     return shared;
 }
 
+std::shared_ptr<Reachability> Reachability::reachabilityWithHostName(const std::string& hostName) {
+    auto monitor = std::make_shared<Reachability>();
+    monitor->hostName_ = hostName;
+    return monitor;
+}
+
 NetworkStatus Reachability::currentReachabilityStatus() const { return storedStatus(); }
 
 bool Reachability::startNotifier() {
+    std::lock_guard lock(monitorsMutex());
+    if (!notifying_) {
+        auto& monitors = startedMonitors();
+        std::erase_if(monitors, [](const auto& weak) { return weak.expired(); });
+        // Monitors are only ever made as shared objects.
+        monitors.push_back(weak_from_this());
+    }
     notifying_ = true;
     return true;
 }
 
-void Reachability::stopNotifier() { notifying_ = false; }
+void Reachability::stopNotifier() {
+    std::lock_guard lock(monitorsMutex());
+    notifying_ = false;
+    std::erase_if(startedMonitors(), [this](const auto& weak) {
+        auto monitor = weak.lock();
+        return !monitor || monitor.get() == this;
+    });
+}
 
 bool Reachability::setDeviceStatus(NetworkStatus status) {
     const bool changed = storedStatus() != status;
     Value settings;
     settings.set("status", static_cast<int64_t>(status));
     if (!PropertyList::writeFile(settings, settingsFile(), PropertyList::Format::XML)) return false;
-    auto shared = reachabilityForInternetConnection();
-    if (changed && shared->isNotifying()) {
-        DispatchQueue::main()->async([shared] {
+    if (!changed) return true;
+    std::vector<std::weak_ptr<Reachability>> monitors;
+    {
+        std::lock_guard lock(monitorsMutex());
+        monitors = startedMonitors();
+    }
+    for (const auto& weak : monitors) {
+        DispatchQueue::main()->async([weak] {
+            // A monitor stopped or gone before the notification runs is not told.
+            auto monitor = weak.lock();
+            if (!monitor || !monitor->isNotifying()) return;
             NSNotificationCenter::defaultCenter().postNotificationName(kNetworkReachabilityChangedNotification,
-                                                                       shared.get());
+                                                                       monitor.get());
         });
     }
     return true;

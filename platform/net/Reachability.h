@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -12,11 +13,16 @@ enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaW
 // the device folder (key "status": 0 not reachable, 1 Wi-Fi, 2 mobile data;
 // Wi-Fi when absent). setDeviceStatus (tests, the terminal) writes the
 // setting and, when it changed, posts "kNetworkReachabilityChangedNotification"
-// on the main queue, with the shared monitor as object, for every monitor
-// whose notifier was started.
-class Reachability {
+// on the main queue, with the monitor as object, for every monitor whose
+// notifier is started. A monitor of a host follows the same switch: the
+// device's network is the only thing between the app and any host.
+class Reachability : public std::enable_shared_from_this<Reachability> {
 public:
     static std::shared_ptr<Reachability> reachabilityForInternetConnection();
+    // A new monitor of one host (its name is kept, not resolved).
+    static std::shared_ptr<Reachability> reachabilityWithHostName(const std::string& hostName);
+    // The host watched; "" for the internet monitor.
+    const std::string& hostName() const { return hostName_; }
 
     NetworkStatus currentReachabilityStatus() const;
     bool startNotifier();
@@ -26,6 +32,7 @@ public:
     static bool setDeviceStatus(NetworkStatus status);
 
 private:
+    std::string hostName_;
     bool notifying_ = false;
 };
 

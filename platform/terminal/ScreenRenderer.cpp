@@ -50,6 +50,12 @@ std::string Screen::text() const {
 
 namespace {
 
+// A web view draws its own line unless a page is loaded into it.
+bool isUnloadedWebView(UIView& v) {
+    auto* web = dynamic_cast<UIWebView*>(&v);
+    return web && !web->pageDocument();
+}
+
 bool isVisible(const UIView& v) { return !v.isHidden() && v.alpha() > 0.01; }
 
 constexpr const char* kShakingLine = "~ shaking ~";
@@ -204,6 +210,8 @@ private:
             return "<date " + datePicker->displayText() + ">";
         }
         if (auto* web = dynamic_cast<UIWebView*>(&v)) {
+            // A loaded page is drawn by its own rows of views.
+            if (web->pageDocument()) return "";
             return "<web " + (web->request() ? web->request()->URL : std::string("(empty)")) + (web->isLoading() ? " loading" : "") + ">";
         }
         if (auto* progress = dynamic_cast<UIProgressView*>(&v)) {
@@ -260,7 +268,7 @@ private:
             if (auto* label = dynamic_cast<UILabel*>(&v); label && label->text()) labels.push_back(oneLine(*label->text()));
         }
         if (dynamic_cast<UIControl*>(&v) || dynamic_cast<UILabel*>(&v) || dynamic_cast<UIPickerView*>(&v) ||
-            dynamic_cast<UIWebView*>(&v)) {
+            isUnloadedWebView(v)) {
             return;
         }
         for (const auto& sub : v.subviews()) inlineTokens(*sub, tokens, elements, labels);
@@ -313,7 +321,7 @@ private:
         std::vector<ScreenElement> elements;
         const std::string own = token(v, "", elements);
         if (!own.empty() || dynamic_cast<UIControl*>(&v) || dynamic_cast<UILabel*>(&v) ||
-            dynamic_cast<UIPickerView*>(&v) || dynamic_cast<UIWebView*>(&v)) {
+            dynamic_cast<UIPickerView*>(&v) || isUnloadedWebView(v)) {
             // A label's lines stay lines of their own.
             if (auto* label = dynamic_cast<UILabel*>(&v); label && label->text()) {
                 std::istringstream in(*label->text());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "platform/uikit/NSURLRequest.h"
+#include "platform/uikit/WebPageLayout.h"
+#include "platform/webkit/DOMScriptContext.h"
+#include "platform/webkit/HTMLDocument.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWebViewDelegate.h"
 
@@ -15,13 +19,21 @@ namespace platform {
 
 class UIScrollView;
 
-// A web view as a recorder: it asks its delegate about every load, records the
+// The app's web view. It asks its delegate about every load, records the
 // requests it loads and the decisions, keeps a back and forward history, and
-// reports start and finish on the main queue. Page content is not fetched or
-// drawn: a file URL that does not exist fails, everything else finishes empty.
-// Scripts are recorded and answered by a responder a test may set ("" otherwise).
+// reports start and finish on the main queue. While pages are loaded
+// (setLoadsPages, the app's setting), http and https pages and HTML given as
+// text are fetched and parsed by the web engine, drawn as rows of views, and
+// scripts run in the page (a page's own scripts never run). Otherwise (the
+// test mode) page content is not fetched or drawn: a file URL that does not
+// exist fails, everything else finishes empty, and scripts are recorded and
+// answered by a responder a test may set ("" otherwise).
 class UIWebView : public UIView {
 public:
+    // Set once at start-up, on the main thread.
+    static void setLoadsPages(bool loads);
+    static bool loadsPages();
+
     explicit UIWebView(const CGRect& frame = CGRectZero);
 
     std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
@@ -54,6 +66,19 @@ public:
         UIWebViewNavigationType type;
         bool allowed;
     };
+    // The page shown while pages are loaded (nullptr before the first one).
+    HTMLDocument* pageDocument() const { return document_.get(); }
+    // The address of the page shown, after redirects.
+    const std::string& pageURL() const { return pageURL_; }
+    // Whether the page shown came from a server whose untrusted certificate
+    // was accepted, on its load or an earlier one of its redirects.
+    bool pageLoadedUnderTrustOverride() const { return trustOverridden_; }
+    // A link of the page, resolved against its address (a LinkClicked load).
+    void followLink(const std::string& href);
+    // Submits a form of the page (a FormSubmitted load).
+    void submitForm(HTMLDocument::Node* form, HTMLDocument::Node* submitter);
+    void layoutSubviews() override;
+
     const std::vector<Decision>& navigationDecisions() const { return decisions_; }
     const std::vector<std::string>& loadedURLs() const { return loaded_; }
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
@@ -66,6 +91,18 @@ public:
 private:
     // Asks the delegate and, when allowed, starts the load.
     bool load(const uikit::NSURLRequest& request, UIWebViewNavigationType type, bool recordInHistory);
+    // Fetches (or takes the given HTML), parses and shows a page; main thread.
+    void loadPage(const uikit::NSURLRequest& request, long generation);
+    void showPage(const std::string& html, const std::string& url, bool trustOverridden, long generation);
+    void finish(long generation, const std::optional<Error>& failure);
+
+    std::unique_ptr<HTMLDocument> document_;
+    std::unique_ptr<DOMScriptContext> pageScripts_;
+    std::unique_ptr<WebPageLayout> pageLayout_;
+    std::shared_ptr<std::atomic<bool>> pageLoad_;
+    std::string pageURL_;
+    bool trustOverridden_ = false;
+    double laidOutWidth_ = -1;
 
     std::weak_ptr<UIWebViewDelegate> delegate_;
     std::optional<uikit::NSURLRequest> request_;

@@ -49,5 +49,31 @@ TEST_F(ReachabilityTest, TheStatusComesFromTheDeviceSettingsAndAChangeIsPostedOn
     EXPECT_EQ(reachability->currentReachabilityStatus(), NetworkStatus::ReachableViaWWAN);
 }
 
+TEST_F(ReachabilityTest, AHostMonitorFollowsTheDeviceSwitchAndIsToldWhileStarted) {
+    auto host = Reachability::reachabilityWithHostName("www.example.com");
+    auto other = Reachability::reachabilityWithHostName("127.0.0.1");
+    EXPECT_EQ(host->hostName(), "www.example.com");
+    std::vector<const void*> senders;
+    auto token = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        platform::kNetworkReachabilityChangedNotification, nullptr,
+        [&](const platform::NSNotification& n) { senders.push_back(n.object); });
+    ASSERT_TRUE(host->startNotifier());
+    ASSERT_TRUE(other->startNotifier());
+    other->stopNotifier();
+
+    ASSERT_TRUE(Reachability::setDeviceStatus(NetworkStatus::NotReachable));
+    EXPECT_TRUE(settleUntil([&] { return !senders.empty(); }));
+    EXPECT_EQ(host->currentReachabilityStatus(), NetworkStatus::NotReachable);
+    EXPECT_EQ(senders, (std::vector<const void*>{host.get()}));
+
+    host.reset();  // a monitor released while started is not told
+    senders.clear();
+    ASSERT_TRUE(other->startNotifier());
+    ASSERT_TRUE(Reachability::setDeviceStatus(NetworkStatus::ReachableViaWiFi));
+    EXPECT_TRUE(settleUntil([&] { return !senders.empty(); }));
+    EXPECT_EQ(senders, (std::vector<const void*>{other.get()}));
+    other->stopNotifier();
+}
+
 }  // namespace
 }  // namespace kestrin::test

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/foundation/Error.h"
+
+namespace platform {
+
+// Errors of transfers through the network library, in NSURLErrorDomain.
+class CurlErrors {
+public:
+    static Error urlError(long code, const std::string& description);
+    // The URL loading error for a failed transfer's result code (a CURLcode).
+    static Error forResult(int curlCode);
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/webkit/WebPageLimits.h"
+
+struct duk_hthread;
+
+namespace platform {
+
+class HTMLDocument;
+
+// A JavaScript heap (Duktape) over one page, for the app's own scripts: a
+// page's scripts are never run. The page is seen through a small DOM:
+// `document` (title, documentElement, body, activeElement,
+// getElementsByTagName), nodes (nodeType, localName, tagName, id,
+// parentNode, previousSibling, nextSibling, firstChild, value, textContent,
+// hasAttribute, getAttribute, blur, focus, getElementsByTagName) and
+// `XPathEvaluator` with `XPathResult` over libxml2's XPath. The heap takes at
+// most the limits' script bound of memory. The document must outlive the
+// context; one thread at a time.
+class DOMScriptContext {
+public:
+    // nullptr when the engine could not start.
+    static std::unique_ptr<DOMScriptContext> create(HTMLDocument& document, const WebPageLimits& limits = {});
+    ~DOMScriptContext();
+    DOMScriptContext(const DOMScriptContext&) = delete;
+    DOMScriptContext& operator=(const DOMScriptContext&) = delete;
+
+    // Runs a script and answers its completion value as text: "" for null and
+    // undefined, and "" with an error when the script threw.
+    std::string evaluate(const std::string& script, Error* error = nullptr);
+
+private:
+    struct Heap;
+    DOMScriptContext(std::unique_ptr<Heap> heap, HTMLDocument& document);
+
+    std::unique_ptr<Heap> heap_;
+    HTMLDocument& document_;
+};
+
+}  // namespace platform

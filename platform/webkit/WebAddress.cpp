@@ -1,0 +1,47 @@
+#include "platform/webkit/WebAddress.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <curl/curl.h>
+
+namespace platform {
+
+namespace {
+
+using Handle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+    std::string out = text;
+    curl_free(text);
+    return out;
+}
+
+}  // namespace
+
+std::optional<WebAddress> WebAddress::parse(const std::string& url) {
+    Handle handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    WebAddress address;
+    auto scheme = part(handle.get(), CURLUPART_SCHEME);
+    auto host = part(handle.get(), CURLUPART_HOST);
+    auto port = part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || host->empty()) return std::nullopt;
+    address.scheme = *scheme;
+    address.host = *host;
+    address.port = port ? std::strtol(port->c_str(), nullptr, 10) : 0;
+    address.path = part(handle.get(), CURLUPART_PATH).value_or("/");
+    address.query = part(handle.get(), CURLUPART_QUERY).value_or("");
+    return address;
+}
+
+std::optional<std::string> WebAddress::resolve(const std::string& base, const std::string& reference) {
+    Handle handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(handle.get(), CURLUPART_URL, reference.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) return std::nullopt;
+    return part(handle.get(), CURLUPART_URL);
+}
+
+}  // namespace platform

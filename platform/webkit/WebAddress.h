@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// An absolute http or https address taken apart (by the network library's
+// URL parser), and relative references resolved against one.
+struct WebAddress {
+    std::string scheme;  // lower case
+    std::string host;    // as the parser gives it
+    long port = 0;       // the scheme's default when none is written
+    std::string path;
+    std::string query;
+
+    // nullopt for a text that is not an absolute URL with a host.
+    static std::optional<WebAddress> parse(const std::string& url);
+    // `reference` resolved against `base` ("../a", "/b?c", "https://x/"); nullopt when either is unusable.
+    static std::optional<std::string> resolve(const std::string& base, const std::string& reference);
+};
+
+}  // namespace platform
