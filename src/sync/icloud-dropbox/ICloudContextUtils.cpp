@@ -1,7 +1,5 @@
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 
-#include <execinfo.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -10,7 +8,6 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSKeyedArchiver.h"
-#include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
@@ -41,52 +38,15 @@ ICloudContextUtils::AlertPresenter& alertPresenter() {
 
 std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
-void writeDefault(const platform::Value& value, const std::string& key) {
-    auto store = defaults();
-    store->setObject(value, key);
-    store->synchronize();
-}
-
-std::string fillPlaceholders(std::string text, const std::vector<std::string>& values) {
-    size_t from = 0;
-    for (const auto& value : values) {
-        const auto at = text.find("%@", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
-std::optional<platform::Bytes> unarchivedToken(const platform::Value& stored) {
-    const auto* data = stored.data();
-    if (!data) return std::nullopt;
-    auto value = platform::NSKeyedUnarchiver::unarchiveObjectWithData(*data);
-    if (!value || !value->data()) return std::nullopt;
-    return *value->data();
-}
+using RemoteLinkSupport::notice;
+using RemoteLinkSupport::unarchivedToken;
+using RemoteLinkSupport::writeSynchronisedDefault;
 
 std::shared_ptr<ContextObject> openLinkedStore() {
     auto linked = ICloudContextUtils::iCloudCurrentLinkedAccountID();
     if (!linked) return nullptr;
     return ContextManagement::sharedInstance()->availableContextWithName(
         ICloudContextUtils::iCloudCompleteContextNameWithAccountID(*linked));
-}
-
-ICloudContextUtils::Alert notice(const std::string& title, const std::string& message) {
-    return {platform::NSLocalizedString(title), message,
-            {{platform::NSLocalizedString("OK"), ICloudContextUtils::Alert::Style::Cancel, nullptr}}};
-}
-
-std::string currentCallStack() {
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    std::string out;
-    char** symbols = backtrace_symbols(frames, count);
-    if (!symbols) return out;
-    for (int i = 0; i < count; ++i) out.append(symbols[i]).append("\n");
-    std::free(symbols);
-    return out;
 }
 
 }  // namespace
@@ -203,11 +163,11 @@ std::optional<platform::Bytes> ICloudContextUtils::currentiCloudUbiquityTokenDat
 }
 
 void ICloudContextUtils::registerCurrentiCloudUbiquityToken() {
-    writeDefault(platform::Value(archivedToken(ubiquityIdentityToken())), kUbiquityTokenKey);
+    writeSynchronisedDefault(platform::Value(archivedToken(ubiquityIdentityToken())), kUbiquityTokenKey);
 }
 
 void ICloudContextUtils::registerCurrentiCloudAccountID(const std::string& accountID) {
-    writeDefault(platform::Value(accountID), kCurrentContextIDKey);
+    writeSynchronisedDefault(platform::Value(accountID), kCurrentContextIDKey);
 }
 
 void ICloudContextUtils::removeCurrentlyLinkediCloudAccountInfo() {
@@ -224,7 +184,7 @@ void ICloudContextUtils::unregisterCurrentlyLinkediCloudContext() {
     platform::Value::Dictionary registry;
     if (const auto* existing = stored.dictionary()) registry = *existing;
     if (store && store->accountID()) registry.erase(*store->accountID());
-    writeDefault(platform::Value(std::move(registry)), kUbiquityTokensKey);
+    writeSynchronisedDefault(platform::Value(std::move(registry)), kUbiquityTokensKey);
 }
 
 bool ICloudContextUtils::hasiCloudAccountChanged() {
@@ -260,34 +220,15 @@ void ICloudContextUtils::updatePreferencesForiCloudDeactivationWithUnregistering
 }
 
 std::string ICloudContextUtils::removeWarningMessage() {
-    return fillPlaceholders(platform::NSLocalizedString(kUnlinkWarningKey), {kServiceWord, kServiceWord});
+    return RemoteLinkSupport::fillPlaceholders(platform::NSLocalizedString(kUnlinkWarningKey), {kServiceWord, kServiceWord});
 }
 
 void ICloudContextUtils::proposeOptionsForiCloudDeactivationWithExistingCategoriesWithCancelBlock(
     std::function<void()> cancelBlock, std::function<void()> removeItemBlock, std::function<void()> keepItemBlock) {
     platform::assertMainQueue();
-    Alert alert{platform::NSLocalizedString("Warning"), removeWarningMessage(), {}};
-    alert.actions.push_back({platform::NSLocalizedString("Keep categories"), Alert::Style::Default,
-                             [keep = std::move(keepItemBlock)] {
-                                 deactivateiCloudWithUnregistering(false);
-                                 if (keep) keep();
-                             }});
-    alert.actions.push_back({platform::NSLocalizedString("Remove categories"), Alert::Style::Destructive,
-                             [remove = std::move(removeItemBlock)] {
-                                 auto store = openLinkedStore();
-                                 if (!store) {
-                                     if (remove) remove();
-                                     return;
-                                 }
-                                 store->removeAllContextFilesDataWithCompletion([remove](bool) {
-                                     if (remove) remove();
-                                 });
-                             }});
-    alert.actions.push_back({platform::NSLocalizedString("Cancel"), Alert::Style::Cancel,
-                             [cancel = std::move(cancelBlock)] {
-                                 if (cancel) cancel();
-                             }});
-    present(std::move(alert));
+    present(RemoteLinkSupport::unlinkOptions(
+        removeWarningMessage(), [] { deactivateiCloudWithUnregistering(false); }, openLinkedStore, std::move(keepItemBlock),
+        std::move(removeItemBlock), std::move(cancelBlock)));
 }
 
 void ICloudContextUtils::manageError(const std::optional<platform::Error>& error, const MessageCompletion& completion) {
@@ -296,7 +237,7 @@ void ICloudContextUtils::manageError(const std::optional<platform::Error>& error
     removeCurrentlyLinkediCloudAccountInfo();
     if (!completion) return;
     if (!error) return completion(false, platform::NSLocalizedString(kSettingsAdviceKey));
-    DDLogError("iCloud Drive activation failed: {}\nCall stack: {}", error->localizedDescription(), currentCallStack());
+    DDLogError("iCloud Drive activation failed: {}\nCall stack: {}", error->localizedDescription(), RemoteLinkSupport::currentCallStack());
     completion(false, platform::NSLocalizedString(kDownloadFailureKey) + ": " + error->localizedDescription());
 }
 

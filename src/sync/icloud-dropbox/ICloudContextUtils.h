@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
+#include "store/RemoteLinkSupport.h"
 
 namespace kestrin {
 
@@ -27,18 +28,7 @@ public:
     static constexpr const char* kFullNamePrefix = "FileContextiCloud";
     static constexpr const char* kServiceWord = "iCloud";
 
-    // An alert to show: actions in order, each with its style and effect.
-    struct Alert {
-        enum class Style { Default, Cancel, Destructive };
-        struct Action {
-            std::string title;
-            Style style = Style::Default;
-            std::function<void()> handler;
-        };
-        std::string title;
-        std::string message;
-        std::vector<Action> actions;
-    };
+    using Alert = RemoteLinkAlert;
     using AlertPresenter = std::function<void(Alert)>;
     // (success, message for the user).
     using MessageCompletion = std::function<void(bool, const std::string&)>;
