@@ -28,16 +28,8 @@ namespace {
 constexpr const char* kItemDocumentNames[] = {"item-info.plist", "icon", "file", "file2"};
 constexpr const char* kCategoryFileNames[] = {"category-info.plist", "categoryIcon"};
 
-// The sync status keeps whole seconds, as its file does, so that a status read
-// back after a relaunch compares equal to the one that was saved.
 platform::Date wholeSeconds(const platform::Date& date) {
     return platform::Date::fromTimeIntervalSince1970(std::floor(date.timeIntervalSince1970()));
-}
-
-std::optional<platform::Date> modificationDate(const iCloudMetadataItem& item) {
-    auto date = iCloudMetadata::modificationDate(item);
-    if (!date) return std::nullopt;
-    return wholeSeconds(*date);
 }
 
 // The category ("c_") or item ("i_") folder named by the prefix of the last
@@ -90,8 +82,11 @@ void ICloudSyncEngine::didLookUpContainer(ProgressBlock progress, CompletionBloc
         DDLogError("iCloud Drive synchronisation: the store is gone");
         return endStart(false);
     }
-    for (const auto& [path, date] : ICloudSyncStatusFile(context->syncStatusPath()).load())
-        syncStatus_[path] = wholeSeconds(date);
+    savedEntries_.clear();
+    for (const auto& [path, date] : ICloudSyncStatusFile(context->syncStatusPath()).load()) {
+        syncStatus_[path] = date;
+        savedEntries_.insert(path);
+    }
     mergeDataFromLocalToRemote();
     initQuery();
 }
@@ -175,14 +170,23 @@ void ICloudSyncEngine::updateSyncInfo() {
 // ---- The query pass ----
 
 bool ICloudSyncEngine::metadatItemHasChangedSinceLastUpdade(const iCloudMetadataItem& item) const {
-    const auto found = syncStatus_.find(iCloudMetadata::itemUniqueID(item));
+    const auto path = iCloudMetadata::itemUniqueID(item);
+    const auto found = syncStatus_.find(path);
     if (found == syncStatus_.end()) return true;
-    const auto date = modificationDate(item);
-    return !date || *date != found->second;
+    const auto date = iCloudMetadata::modificationDate(item);
+    if (!date) return true;
+    // The status file keeps whole seconds: an entry read from it matches the
+    // date to the second, one recorded since the start matches it exactly.
+    if (savedEntries_.count(path)) return wholeSeconds(*date) != found->second;
+    return *date != found->second;
 }
 
 void ICloudSyncEngine::metadataItemHasBeenSynced(const iCloudMetadataItem& item) {
-    if (const auto date = modificationDate(item)) syncStatus_[iCloudMetadata::itemUniqueID(item)] = *date;
+    if (const auto date = iCloudMetadata::modificationDate(item)) {
+        const auto path = iCloudMetadata::itemUniqueID(item);
+        syncStatus_[path] = *date;
+        savedEntries_.erase(path);
+    }
     syncStatusNeedToBeSaved_ = true;
 }
 

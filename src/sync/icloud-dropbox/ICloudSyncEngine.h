@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ public:
         std::function<std::optional<std::filesystem::path>()> containerRoot;
         // A new query over the container.
         std::function<std::unique_ptr<iCloudMetadataQuery>()> makeQuery;
+        // Required: the versions and downloads of the container's files.
         std::shared_ptr<iCloudFileVersions> versions;
         ConflictsFolder conflicts{ConflictsFolder::defaultLocation()};
         // This device's identifier: its key record is never taken from the container.
@@ -155,6 +157,8 @@ private:
     ProgressBlock syncProgressBlock_;
     std::shared_ptr<platform::NSTimer> hackTimer_;
     SyncStatus syncStatus_;
+    // The entries read from the status file, whose dates are whole seconds.
+    std::set<std::string> savedEntries_;
     std::map<std::string, platform::Date> syncWaintingItem_;
     std::optional<platform::Date> lastSyncDate_;
     bool syncStatusNeedToBeSaved_ = false;

@@ -15,9 +15,8 @@ IcloudContextObject::IcloudContextObject(std::shared_ptr<RemoteContextKind> kind
                                          LocalChangeMaker localChanges)
     : kind_(std::move(kind)), engineServices_(std::move(engineServices)), localChanges_(std::move(localChanges)) {}
 
-IcloudContextObject::~IcloudContextObject() {
-    if (syncEngine_) syncEngine_->stopSync();
-}
+// The engine stops its query and timer as it goes.
+IcloudContextObject::~IcloudContextObject() = default;
 
 platform::Error IcloudContextObject::error(ErrorCode code, const std::string& description) {
     return platform::Error::withDescription(kErrorDomain, code, description);

@@ -210,6 +210,33 @@ TEST_F(ICloudSyncEngineTest, TheSavedStatusSurvivesANewEngineAndOnlyChangedFiles
     EXPECT_EQ(notes, std::vector<std::string>{"changeOnCategory"});
 }
 
+TEST_F(ICloudSyncEngineTest, AnEditWithinOneSecondIsAppliedAndTheSavedWholeSecondsAreNotReappliedAfterARelaunch) {
+    const std::string info = catDir() + "/category-info.plist";
+    auto first = putPlist(info, categoryForm());
+    const double second = first.contentChangeDate->timeIntervalSince1970();
+    first.contentChangeDate = platform::Date::fromTimeIntervalSince1970(second + 0.25);
+    start();
+    gather({first});
+    ASSERT_EQ(notes, std::vector<std::string>{"changeOnCategory"});
+
+    // Another write in the same second is a change.
+    auto form = categoryForm();
+    form.set("NAME", Value("Renamed"));
+    auto again = putPlist(info, form);
+    again.contentChangeDate = platform::Date::fromTimeIntervalSince1970(second + 0.75);
+    update({again});
+    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_EQ(store->catICs()[0]->NAME(), "Renamed");
+
+    // After a relaunch the saved whole second stands for that version.
+    engine->stopSync();
+    engine = makeEngine();
+    notes.clear();
+    start();
+    gather({again});
+    EXPECT_TRUE(notes.empty());
+}
+
 TEST_F(ICloudSyncEngineTest, AnItemWhoseIconArrivesLaterIsCreatedThen) {
     start();
     auto results = containerOfA();
