@@ -5,6 +5,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/net/Reachability.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "shell/TopAlertPresenter.h"
 #include "store/ContextObjectFactory.h"
@@ -36,6 +37,10 @@ ICloudSyncEngine::Services engineServices() {
     };
     services.versions = std::make_shared<UbiquityFileVersions>(platform::UbiquityContainer::sharedAgent());
     services.deviceID = CryptoHelper::getDeviceID();
+    services.networkAvailable = [] {
+        return platform::Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() !=
+               platform::NetworkStatus::NotReachable;
+    };
     services.repairTemplate =
         platform::NSBundle::mainBundle().resourcePath() / "defaultCategories" / "computer-category-info.plist";
     return services;

@@ -7,6 +7,7 @@
 
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
+#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
@@ -76,11 +77,15 @@ void ICloudSyncEngine::didLookUpContainer(ProgressBlock progress, CompletionBloc
     startHackTimer();
     syncCompletion_ = std::move(completion);
     syncProgressBlock_ = std::move(progress);
+    starting_ = true;
+    firstPassDone_ = false;
+    pendingDownloads_ = PendingDownloads();
+    startFailure_ = StartFailure::None;
     syncStatus_.clear();
     auto context = store();
     if (!context) {
         DDLogError("iCloud Drive synchronisation: the store is gone");
-        return endStart(false);
+        return failStart(StartFailure::NotStarted);
     }
     savedEntries_.clear();
     for (const auto& [path, date] : ICloudSyncStatusFile(context->syncStatusPath()).load()) {
@@ -92,6 +97,8 @@ void ICloudSyncEngine::didLookUpContainer(ProgressBlock progress, CompletionBloc
 }
 
 void ICloudSyncEngine::endStart(bool result) {
+    starting_ = false;
+    if (downloadWait_) downloadWait_->invalidate();
     if (auto progress = std::move(syncProgressBlock_)) {
         syncProgressBlock_ = nullptr;
         if (result) progress(1.0);
@@ -102,14 +109,70 @@ void ICloudSyncEngine::endStart(bool result) {
     }
 }
 
+void ICloudSyncEngine::failStart(StartFailure failure) {
+    startFailure_ = failure;
+    endStart(false);
+}
+
+void ICloudSyncEngine::advanceStart(const std::vector<iCloudMetadataItem>& results,
+                                    const std::vector<iCloudMetadataItem>& sorted) {
+    if (!starting_) return;
+    bool arrived = true;
+    if (!firstPassDone_) {
+        firstPassDone_ = true;
+        pendingDownloads_ = PendingDownloads(sorted);
+    } else {
+        arrived = pendingDownloads_.update(results);
+    }
+    if (pendingDownloads_.empty()) return endStartAfterStoreWork();
+    if (services_.networkAvailable && !services_.networkAvailable()) {
+        DDLogError("iCloud Drive synchronisation: {} files cannot be downloaded, the network is off",
+                   pendingDownloads_.size());
+        return failStart(StartFailure::NetworkUnavailable);
+    }
+    console("Sync : waiting for " + std::to_string(pendingDownloads_.size()) + " files to download");
+    if (arrived) armDownloadWait();
+}
+
+void ICloudSyncEngine::armDownloadWait() {
+    if (downloadWait_) downloadWait_->invalidate();
+    std::weak_ptr<ICloudSyncEngine> weak = weak_from_this();
+    const unsigned generation = generation_;
+    downloadWait_ = platform::NSTimer::scheduledTimerWithTimeInterval(
+        services_.downloadWaitSeconds, false, [weak, generation](platform::NSTimer&) {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation || !self->starting_) return;
+            const bool offline = self->services_.networkAvailable && !self->services_.networkAvailable();
+            DDLogError("iCloud Drive synchronisation: {} files were not downloaded in time",
+                       self->pendingDownloads_.size());
+            self->failStart(offline ? StartFailure::NetworkUnavailable : StartFailure::DownloadsIncomplete);
+        });
+}
+
+void ICloudSyncEngine::endStartAfterStoreWork() {
+    starting_ = false;
+    if (downloadWait_) downloadWait_->invalidate();
+    auto context = store();
+    auto moc = context ? context->moc() : nullptr;
+    if (!moc) return endStart(true);
+    // The store applies what the passes copied in blocks queued on its
+    // context: this one runs after them.
+    std::weak_ptr<ICloudSyncEngine> weak = weak_from_this();
+    const unsigned generation = generation_;
+    moc->performBlock([weak, generation] {
+        auto self = weak.lock();
+        if (self && self->generation_ == generation) self->endStart(true);
+    });
+}
+
 void ICloudSyncEngine::initQuery() {
     const auto root = services_.containerRoot ? services_.containerRoot() : std::nullopt;
     if (!root || !services_.makeQuery) {
         console("iCloud Drive synchronisation: no iCloud container, no query");
-        return endStart(false);
+        return failStart(StartFailure::NotStarted);
     }
     query_ = services_.makeQuery();
-    if (!query_) return endStart(false);
+    if (!query_) return failStart(StartFailure::NotStarted);
     std::weak_ptr<ICloudSyncEngine> weak = weak_from_this();
     query_->startQuery(
         "*",
@@ -140,6 +203,8 @@ void ICloudSyncEngine::stopSync() {
     ++generation_;
     if (query_) query_->stopQuery();
     stopHackTimer();
+    starting_ = false;
+    if (downloadWait_) downloadWait_->invalidate();
     syncCompletion_ = nullptr;
     syncProgressBlock_ = nullptr;
 }
@@ -196,6 +261,8 @@ void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& resul
     std::map<std::string, iCloudMetadataItem> keys;
     FileGroups categories;
     FileGroups items;
+    // The files the handlers look at.
+    std::vector<iCloudMetadataItem> sorted;
     for (const auto& item : results) {
         const fs::path& url = iCloudMetadata::fileURL(item);
         if (iCloudMetadata::comesFromOldiCloudContainer(item)) continue;
@@ -205,11 +272,16 @@ void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& resul
             syncWaintingItem_.erase(waiting);
         }
         if (iCloudPaths::fileType(url) != FileTypeItemUnknown) {
-            if (auto itemID = iCloudPaths::itemIDForURL(url)) items[*itemID][url.filename().string()] = item;
+            if (auto itemID = iCloudPaths::itemIDForURL(url)) {
+                items[*itemID][url.filename().string()] = item;
+                sorted.push_back(item);
+            }
         } else if (auto category = iCloudPaths::categoryIDAndFile(url)) {
             categories[category->first][category->second] = item;
+            sorted.push_back(item);
         } else if (auto deviceID = iCloudPaths::contextKeyID(url)) {
             keys[*deviceID] = item;
+            if (services_.deviceID.empty() || *deviceID != services_.deviceID) sorted.push_back(item);
         }
     }
     console("Sync : Categories " + std::to_string(categories.size()) +
@@ -218,7 +290,7 @@ void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& resul
     processCategoriesUpdates(categories);
     processItemUpdates(items);
     if (!removed.empty()) processDeletions(removed, results);
-    endStart(true);
+    advanceStart(results, sorted);
     if (syncStatusNeedToBeSaved_) {
         if (auto context = store()) ICloudSyncStatusFile(context->syncStatusPath()).save(syncStatus_);
         syncStatusNeedToBeSaved_ = false;

@@ -14,6 +14,7 @@
 #include "sync/icloud-dropbox/ConflictsFolder.h"
 #include "sync/icloud-dropbox/ICloudSyncStatusFile.h"
 #include "sync/icloud-dropbox/MetadataItemSync.h"
+#include "sync/icloud-dropbox/PendingDownloads.h"
 #include "sync/icloud-dropbox/iCloudFileVersions.h"
 #include "sync/icloud-dropbox/iCloudMetadataItem.h"
 #include "sync/icloud-dropbox/iCloudMetadataQuery.h"
@@ -40,6 +41,10 @@ class ContextObject;
 class ICloudSyncEngine : public std::enable_shared_from_this<ICloudSyncEngine> {
 public:
     static constexpr double kMinHackTime = 10.0;
+    // How long a start waits for a download to arrive before it gives up.
+    static constexpr double kDownloadWaitSeconds = 60.0;
+    // Why the last start ended with NO.
+    enum class StartFailure { None, NotStarted, NetworkUnavailable, DownloadsIncomplete };
     using SyncStatus = ICloudSyncStatusFile::Status;
     using ProgressBlock = std::function<void(double)>;
     using CompletionBlock = std::function<void(bool)>;
@@ -76,6 +81,10 @@ public:
         std::filesystem::path repairTemplate;
         // Where the diagnostic lines go; standard output when empty.
         std::function<void(const std::string&)> console;
+        // Whether the container's service can be reached now; reachable when empty.
+        std::function<bool()> networkAvailable;
+        // How long a start waits without any download arriving.
+        double downloadWaitSeconds = kDownloadWaitSeconds;
     };
 
     // The store owns the engine; the engine holds it weakly. Starts nothing.
@@ -84,9 +93,14 @@ public:
     ICloudSyncEngine(const ICloudSyncEngine&) = delete;
     ICloudSyncEngine& operator=(const ICloudSyncEngine&) = delete;
 
-    // Starts synchronisation: the blocks report the end of the first pass
-    // (1.0, then YES). Without a container, or once the store is gone, the
-    // completion gets NO at once. A second start replaces the first.
+    // Starts synchronisation. The blocks report (1.0, then YES) once the
+    // files of the first gathering that were not local yet have been
+    // downloaded and applied, and the store's database holds what they
+    // brought. Without a container, or once the store is gone, the
+    // completion gets NO at once; with files still to download it gets NO
+    // when the network is off, or when no download arrives for
+    // `downloadWaitSeconds` (see startFailure()). A second start replaces
+    // the first.
     void startSync(ProgressBlock progress, CompletionBlock completion);
     // Stops the query and the timer and drops both blocks uncalled; a start
     // still waiting for its container look-up is abandoned.
@@ -131,6 +145,8 @@ public:
     bool syncStatusNeedToBeSaved() const { return syncStatusNeedToBeSaved_; }
     bool hasQuery() const { return query_ != nullptr; }
     bool isTimerRunning() const;
+    // Why the last start ended with NO; None after a YES or while running.
+    StartFailure startFailure() const { return startFailure_; }
 
     static bool isPathItemRelated(const std::string& path);
     static bool isPathCategoryRelated(const std::string& path);
@@ -143,6 +159,13 @@ private:
     void queryDidNotify(bool gathering);
     void console(const std::string& line) const;
     void endStart(bool result);
+    void failStart(StartFailure failure);
+    // After each pass of a start: ends it once nothing it waits for is
+    // missing, keeps waiting otherwise. `sorted` holds the files the pass handled.
+    void advanceStart(const std::vector<iCloudMetadataItem>& results, const std::vector<iCloudMetadataItem>& sorted);
+    // Ends the start with YES once the store's queued database work has run.
+    void endStartAfterStoreWork();
+    void armDownloadWait();
     std::shared_ptr<ContextObject> store() const { return associatedContext_.lock(); }
     // The files of one category or item copied in that order; the last store file copied.
     std::optional<std::filesystem::path> syncFilesInOrder(const Files& files, std::span<const char* const> names);
@@ -156,6 +179,12 @@ private:
     CompletionBlock syncCompletion_;
     ProgressBlock syncProgressBlock_;
     std::shared_ptr<platform::NSTimer> hackTimer_;
+    // A start is running: its blocks wait for the end of its downloads.
+    bool starting_ = false;
+    bool firstPassDone_ = false;
+    PendingDownloads pendingDownloads_;
+    std::shared_ptr<platform::NSTimer> downloadWait_;
+    StartFailure startFailure_ = StartFailure::None;
     SyncStatus syncStatus_;
     // The entries read from the status file, whose dates are whole seconds.
     std::set<std::string> savedEntries_;

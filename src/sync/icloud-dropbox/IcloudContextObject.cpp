@@ -90,14 +90,25 @@ void IcloudContextObject::startFullSynchronizationWithHandler(const ProgressHand
         if (completion) completion(false, error(ErrorNoEngine, "The iCloud Drive store is not connected."));
         return;
     }
+    std::weak_ptr<ICloudSyncEngine> engine = syncEngine_;
     syncEngine_->startSync(
         [handler](double progress) {
             if (handler) handler(progress);
         },
-        [completion](bool ok) {
+        [completion, engine](bool ok) {
             if (!completion) return;
             if (ok) return completion(true, std::nullopt);
-            completion(false, error(ErrorNotStarted, "The iCloud Drive synchronisation could not start."));
+            const auto running = engine.lock();
+            switch (running ? running->startFailure() : ICloudSyncEngine::StartFailure::NotStarted) {
+                case ICloudSyncEngine::StartFailure::NetworkUnavailable:
+                    return completion(false, error(ErrorNetworkUnavailable,
+                                                   "The iCloud Drive data cannot be downloaded: the network is off."));
+                case ICloudSyncEngine::StartFailure::DownloadsIncomplete:
+                    return completion(false, error(ErrorDownloadsIncomplete,
+                                                   "The iCloud Drive data could not be downloaded."));
+                default:
+                    return completion(false, error(ErrorNotStarted, "The iCloud Drive synchronisation could not start."));
+            }
         });
 }
 

@@ -28,7 +28,12 @@ class RemoteContextKind;
 class IcloudContextObject : public ContextObject {
 public:
     static constexpr const char* kErrorDomain = "IcloudContextErrorDomain";
-    enum ErrorCode : long { ErrorNoEngine = 1, ErrorNotStarted = 2 };
+    enum ErrorCode : long {
+        ErrorNoEngine = 1,
+        ErrorNotStarted = 2,
+        ErrorNetworkUnavailable = 3,  // files to download, the network off
+        ErrorDownloadsIncomplete = 4,  // files to download, none arrived in time
+    };
 
     using EngineServices = std::function<ICloudSyncEngine::Services()>;
     // The engine's view of a committed object of the store; nothing for an

@@ -18,6 +18,7 @@
 #include "store/ITEM+File_Representation.h"
 #include "sync/icloud-dropbox/ICloudSyncEngine.h"
 #include "sync/icloud-dropbox/ICloudSyncStatusFile.h"
+#include "sync/icloud-dropbox/NSMetadataItem+iCloud.h"
 #include "sync/icloud-dropbox/OldUbiquityContainerMarker.h"
 #include "tests/store/StoreRegistryFixture.h"
 #include "platform/foundation/NSBundle.h"
@@ -251,6 +252,46 @@ TEST_F(ICloudSyncEngineTest, AnItemWhoseIconArrivesLaterIsCreatedThen) {
     results.back() = put(itemDir() + "/icon", "the icon", 5);
     update(results);
     EXPECT_EQ(items(), 1u);
+}
+
+// The first start waits for the files its gathering found not downloaded:
+// it ends when each was seen current or left the container, after the
+// store's database holds what they brought; later passes call nothing.
+TEST_F(ICloudSyncEngineTest, TheFirstStartEndsOnceTheFilesItFoundAreDownloadedAndApplied) {
+    size_t categoriesAtEnd = 0, itemsAtEnd = 0;
+    engine->startSync([this](double value) { progress.push_back(value); },
+                      [&](bool ok) {
+                          completions.push_back(ok);
+                          categoriesAtEnd = categories();
+                          itemsAtEnd = items();
+                      });
+    auto results = containerOfA();
+    const auto current = results;
+    const std::string gone = itemDir("GONE") + "/item-info.plist";
+    for (size_t i : {1u, 3u})
+        results[i] = reported(iCloudMetadata::itemUniqueID(results[i]).substr(container.string().size() + 1),
+                              *results[i].contentChangeDate, iCloudMetadataItem::kDownloadingStatusNotDownloaded);
+    results.push_back(reported(gone, platform::Date::now(), iCloudMetadataItem::kDownloadingStatusNotDownloaded));
+    gather(results);
+    EXPECT_TRUE(completions.empty());
+    EXPECT_TRUE(progress.empty());
+
+    // The category arrives; the item and the file that will leave still wait.
+    results[1] = current[1];
+    update(results);
+    EXPECT_TRUE(completions.empty());
+    // The item arrives, the other file leaves the container.
+    results[3] = current[3];
+    results.pop_back();
+    update(results);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_EQ(progress, std::vector<double>{1.0});
+    EXPECT_EQ(categoriesAtEnd, 1u);
+    EXPECT_EQ(itemsAtEnd, 1u);
+    EXPECT_EQ(engine->startFailure(), ICloudSyncEngine::StartFailure::None);
+
+    update(results);
+    EXPECT_EQ(completions.size(), 1u);
 }
 
 TEST_F(ICloudSyncEngineTest, TheAppsOwnWritesAreNotAppliedBack) {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/coredata/NSFetchRequest.h"
+#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 #include "store/CATEGORY+File_Representation.h"
@@ -36,6 +40,9 @@ protected:
         store = openStore("iCloudCD34");
         scratch = openStore("Scratch");
         unlockWithKeys({{kDeviceA, "0123456789abcdef0123456789abcdef"}});
+        engine = makeEngine([](ICloudSyncEngine::Services&) {});
+    }
+    std::shared_ptr<ICloudSyncEngine> makeEngine(const std::function<void(ICloudSyncEngine::Services&)>& adjust) {
         ICloudSyncEngine::Services services;
         services.containerRoot = [this]() -> std::optional<fs::path> { return agent->containerURL(); };
         services.makeQuery = [this] { return std::make_unique<UbiquityMetadataQuery>(agent); };
@@ -43,7 +50,8 @@ protected:
         services.conflicts = ConflictsFolder(root() / "Conflicts");
         services.deviceID = "5E0DE51C-0000-4000-8000-0000000000BB";
         services.console = [](const std::string&) {};
-        engine = std::make_shared<ICloudSyncEngine>(store, std::move(services));
+        adjust(services);
+        return std::make_shared<ICloudSyncEngine>(store, std::move(services));
     }
     void TearDown() override {
         if (engine) engine->stopSync();
@@ -74,6 +82,27 @@ protected:
 
     size_t items() const { return ContextManagement::sharedInstance()->itemCountInContext(*store, nullptr); }
     size_t categories() const { return store->catICs().size(); }
+    size_t keyRecords() const {
+        return store->moc()->countForFetchRequest(platform::NSFetchRequest("ContextKey")).value_or(0);
+    }
+
+    // A's key record, a category and an item, held by the service; B's
+    // agent knows them, not downloaded.
+    void writeAsVaultKnownToB() {
+        const std::string category = std::string("RootUserDocument/c_") + kCat;
+        auto itemForm = File_Representation::toDictionary(*addItem(*scratch, kItem, kCat));
+        itemForm.set("ENCRYPT_DEVICE", Value(kDeviceA));
+        writeOnA(std::string("iCloudKeys/") + kDeviceA + ".plist",
+                 oneLine(Value(Value::Dictionary{{"device_UUID", Value(kDeviceA)}})));
+        writeOnA(category + "/category-info.plist",
+                 oneLine(File_Representation::toDictionary(*addCategory(*scratch, kCat, 1))));
+        const std::string info = category + "/i_" + kItem + "/item-info.plist";
+        writeOnA(info, oneLine(itemForm));
+        ASSERT_TRUE(settleUntil([&] {
+            const auto known = agent->knownFiles();
+            return known && known->count(info) && known->at(info).entry.version > 0;
+        }));
+    }
 
     std::shared_ptr<std::atomic<bool>> network;
     std::shared_ptr<platform::UbiquitySyncAgent> agent;
@@ -114,6 +143,56 @@ TEST_F(ICloudSyncEngineTwoDevicesTest, WhatAWritesReachesBsStoreAndWhatARemovesL
     onA("remove " + category + "/categoryIcon", "removed");
     ASSERT_TRUE(settleUntil([&] { return categories() == 0; }));
     EXPECT_FALSE(fs::exists(store->directoryPath() / category));
+}
+
+// Restoring on B: the first start ends only when what the gathering found
+// is downloaded and in B's database, so that the join screen finds A's key.
+TEST_F(ICloudSyncEngineTwoDevicesTest, BsFirstStartEndsOnceAsFilesAreInItsStore) {
+    writeAsVaultKnownToB();
+    std::optional<bool> started;
+    size_t keysAtEnd = 0, categoriesAtEnd = 0, itemsAtEnd = 0;
+    engine->startSync(nullptr, [&](bool ok) {
+        started = ok;
+        keysAtEnd = keyRecords();
+        categoriesAtEnd = categories();
+        itemsAtEnd = items();
+    });
+    ASSERT_TRUE(settleUntil([&] { return started.has_value(); }));
+    EXPECT_TRUE(*started);
+    EXPECT_EQ(engine->startFailure(), ICloudSyncEngine::StartFailure::None);
+    EXPECT_EQ(keysAtEnd, 1u);
+    EXPECT_EQ(categoriesAtEnd, 1u);
+    EXPECT_EQ(itemsAtEnd, 1u);
+}
+
+// The files cannot come: the start ends with NO and says why, never hangs.
+TEST_F(ICloudSyncEngineTwoDevicesTest, BsFirstStartEndsNoWhenItsDownloadsCannotCome) {
+    writeAsVaultKnownToB();
+    network->store(false);
+    struct Case {
+        const char* name;
+        bool engineKnowsTheNetwork;
+        ICloudSyncEngine::StartFailure failure;
+    };
+    const Case cases[] = {
+        {"the network is known to be off", true, ICloudSyncEngine::StartFailure::NetworkUnavailable},
+        {"the downloads never arrive", false, ICloudSyncEngine::StartFailure::DownloadsIncomplete},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->stopSync();
+        engine = makeEngine([&](ICloudSyncEngine::Services& services) {
+            if (c.engineKnowsTheNetwork) services.networkAvailable = [network = network] { return network->load(); };
+            services.downloadWaitSeconds = 0.5;
+        });
+        std::optional<bool> started;
+        engine->startSync(nullptr, [&](bool ok) { started = ok; });
+        ASSERT_TRUE(settleUntil([&] { return started.has_value(); }));
+        EXPECT_FALSE(*started);
+        EXPECT_EQ(engine->startFailure(), c.failure);
+        EXPECT_EQ(keyRecords(), 0u);
+        EXPECT_EQ(categories(), 0u);
+    }
 }
 
 }  // namespace

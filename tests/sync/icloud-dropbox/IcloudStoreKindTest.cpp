@@ -83,14 +83,18 @@ protected:
         return std::dynamic_pointer_cast<IcloudContextObject>(store);
     }
 
-    // The start's result once the store's first query pass ran.
+    // The start's result once the store's first query pass and the
+    // database work it queued ran.
     std::optional<bool> startFullSynchronization(ContextObject& store, std::optional<platform::Error>* error = nullptr) {
         std::optional<bool> result;
         store.startFullSynchronizationWithHandler(nullptr, [&](bool ok, std::optional<platform::Error> e) {
             result = ok;
             if (error) *error = std::move(e);
         });
-        if (!result && query.gathered) query.gathered();
+        if (!result && query.gathered) {
+            query.gathered();
+            settleUntil([&] { return result.has_value(); });
+        }
         return result;
     }
 
