@@ -5,9 +5,9 @@
 #include <set>
 #include <span>
 
+#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSTimer.h"
-#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
