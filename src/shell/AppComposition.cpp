@@ -15,6 +15,7 @@
 #include "shell/ExternalPasscodeDelegate.h"
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/HandedOverFiles.h"
+#include "shell/ICloudDriveKind.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/MainStoryboard.h"
 #include "shell/MissingThumbnails.h"
@@ -22,12 +23,11 @@
 #include "shell/ShellServices.h"
 #include "shell/StartUpMessages.h"
 #include "shell/StartUpServices.h"
+#include "shell/TopAlertPresenter.h"
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObjectFactory.h"
-#include "platform/uikit/UIAlertAction.h"
-#include "platform/uikit/UIAlertController.h"
 #include "sync/cloudkit/ActivityStatusManager.h"
 #include "sync/cloudkit/CloudKitContextKind.h"
 #include "sync/cloudkit/CloudKitContextUtils.h"
@@ -115,24 +115,8 @@ void registerCloudKitKind(const std::shared_ptr<MissingThumbnails>& thumbnails) 
             };
             return services;
         }));
-    CloudKitContextUtils::setAlertPresenter([](CloudKitContextUtils::Alert alert) {
-        auto top = zm::topViewController();
-        if (!top) return;
-        auto controller = platform::UIAlertController::alertControllerWithTitle(
-            alert.title, alert.message, platform::UIAlertControllerStyle::Alert);
-        for (auto& action : alert.actions) {
-            const auto style = action.style == CloudKitContextUtils::Alert::Style::Cancel
-                                   ? platform::UIAlertActionStyle::Cancel
-                                   : action.style == CloudKitContextUtils::Alert::Style::Destructive
-                                         ? platform::UIAlertActionStyle::Destructive
-                                         : platform::UIAlertActionStyle::Default;
-            controller->addAction(platform::UIAlertAction::actionWithTitle(
-                action.title, style, [handler = std::move(action.handler)](platform::UIAlertAction&) {
-                    if (handler) handler();
-                }));
-        }
-        top->presentViewController(controller, true);
-    });
+    CloudKitContextUtils::setAlertPresenter(
+        [](CloudKitContextUtils::Alert alert) { presentAlertOnTopScreen(std::move(alert)); });
 }
 
 }  // namespace
@@ -172,6 +156,7 @@ void AppComposition::installServices() {
     dependencies_.activityTracker = ActivityTrackerLock::makeForApp();
     dependencies_.thumbnails = MissingThumbnails::makeForApp();
     registerCloudKitKind(dependencies_.thumbnails);
+    registerICloudDriveKind();
     dependencies_.extension = ExtensionHandOver::makeForApp();
     dependencies_.handedOverFiles = HandedOverFiles::makeForApp();
     dependencies_.startUpMessages = StartUpMessages::makeForApp();

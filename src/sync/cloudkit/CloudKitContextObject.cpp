@@ -1,8 +1,5 @@
 #include "sync/cloudkit/CloudKitContextObject.h"
 
-#include <execinfo.h>
-
-#include <cstdlib>
 #include <utility>
 
 #include "platform/dispatch/MainQueueCheck.h"
@@ -11,6 +8,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/log/DDLog.h"
 #include "store/RemoteContextKind.h"
+#include "store/RemoteLinkSupport.h"
 #include "sync/cloudkit/CloudKitContextUtils.h"
 #include "sync/cloudkit/SyncEngineStore.h"
 #include "sync/cloudkit/SyncManagedObjectFactory.h"
@@ -37,17 +35,6 @@ constexpr CloudKitSyncedEntity kCloudKitSyncedEntities[] = {
     {"ITEM", "ITEM_ID", "SyncManagedObjectItem"},
 };
 
-std::string currentCallStack() {
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    std::string out;
-    char** symbols = backtrace_symbols(frames, count);
-    if (!symbols) return out;
-    for (int i = 0; i < count; ++i) out.append(symbols[i]).append("\n");
-    std::free(symbols);
-    return out;
-}
-
 void logNoCloudKitEngine(const char* operation) {
     DDLogError("{}: {}", operation, SyncEngineStore::noStoreError().localizedDescription());
 }
@@ -70,7 +57,7 @@ void CloudKitContextObject::manageError(const std::optional<platform::Error>& er
     CloudKitContextUtils::removeCurrentlyLinkedCloudKitAccountInfo();
     if (!completion) return;
     if (!error) return completion(false, platform::NSLocalizedString(kSettingsAdviceKey));
-    DDLogError("CloudKit activation failed: {}\nCall stack: {}", error->localizedDescription(), currentCallStack());
+    DDLogError("CloudKit activation failed: {}\nCall stack: {}", error->localizedDescription(), RemoteLinkSupport::currentCallStack());
     completion(false, platform::NSLocalizedString(kDownloadFailureKey) + ": " + error->localizedDescription());
 }
 

@@ -5,7 +5,6 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSKeyedArchiver.h"
-#include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
@@ -29,42 +28,13 @@ CloudKitContextUtils::AlertPresenter& cloudKitAlertPresenter() {
 
 std::shared_ptr<platform::NSUserDefaults> cloudKitDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
-void writeCloudKitDefault(const platform::Value& value, const std::string& key) {
-    auto store = cloudKitDefaults();
-    store->setObject(value, key);
-    store->synchronize();
-}
-
-// Fills each "%@" of a localised text, in order.
-std::string fillPlaceholders(std::string text, const std::vector<std::string>& values) {
-    size_t from = 0;
-    for (const auto& value : values) {
-        const auto at = text.find("%@", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
-std::optional<platform::Bytes> unarchivedCloudKitToken(const platform::Value& stored) {
-    const auto* data = stored.data();
-    if (!data) return std::nullopt;
-    auto value = platform::NSKeyedUnarchiver::unarchiveObjectWithData(*data);
-    if (!value || !value->data()) return std::nullopt;
-    return *value->data();
-}
+using RemoteLinkSupport::writeSynchronisedDefault;
 
 std::shared_ptr<ContextObject> openLinkedCloudKitStore() {
     auto linked = CloudKitContextUtils::cloudKitCurentLinkedAccountID();
     if (!linked) return nullptr;
     return ContextManagement::sharedInstance()->availableContextWithName(
         CloudKitContextUtils::cloudKitCompleteContextNameWithAccountID(*linked));
-}
-
-CloudKitContextUtils::Alert cloudKitNotice(const std::string& title, const std::string& message) {
-    return {platform::NSLocalizedString(title), message,
-            {{platform::NSLocalizedString("OK"), CloudKitContextUtils::Alert::Style::Cancel, nullptr}}};
 }
 
 }  // namespace
@@ -82,7 +52,7 @@ void CloudKitContextUtils::present(Alert alert) {
 bool CloudKitContextUtils::cloudKitSettingActivated() { return cloudKitDefaults()->boolForKey(kActivatedKey); }
 
 void CloudKitContextUtils::setCloudKitSettingActivated(bool activated) {
-    writeCloudKitDefault(platform::Value(activated), kActivatedKey);
+    writeSynchronisedDefault(platform::Value(activated), kActivatedKey);
 }
 
 std::string CloudKitContextUtils::cloudKitContextNameWithAccountID(const std::string& accountID) {
@@ -108,15 +78,15 @@ std::optional<std::string> CloudKitContextUtils::cloudKitCurentLinkedAccountID()
 }
 
 void CloudKitContextUtils::registerCurrentCloudKitAccountID(const std::string& accountID) {
-    writeCloudKitDefault(platform::Value(accountID), kCurrentContextIDKey);
+    writeSynchronisedDefault(platform::Value(accountID), kCurrentContextIDKey);
 }
 
 void CloudKitContextUtils::registerCurrentCloudKitiCloudUbiquityToken() {
-    writeCloudKitDefault(platform::Value(archivedToken(ubiquityIdentityToken())), kCurrentTokenKey);
+    writeSynchronisedDefault(platform::Value(archivedToken(ubiquityIdentityToken())), kCurrentTokenKey);
 }
 
 std::optional<platform::Bytes> CloudKitContextUtils::currentCloudKitiCloudUbiquityToken() {
-    return unarchivedCloudKitToken(cloudKitDefaults()->objectForKey(kCurrentTokenKey));
+    return RemoteLinkSupport::unarchivedToken(cloudKitDefaults()->objectForKey(kCurrentTokenKey));
 }
 
 void CloudKitContextUtils::removeCurrentlyLinkedCloudKitAccountInfo() {
@@ -132,7 +102,7 @@ void CloudKitContextUtils::unregisterCurrentlyLinkedCloudKitContext() {
     platform::Value::Dictionary registry;
     if (const auto* existing = stored.dictionary()) registry = *existing;
     if (auto store = openLinkedCloudKitStore(); store && store->accountID()) registry.erase(*store->accountID());
-    writeCloudKitDefault(platform::Value(std::move(registry)), kAllContextTokensKey);
+    writeSynchronisedDefault(platform::Value(std::move(registry)), kAllContextTokensKey);
 }
 
 std::optional<std::string> CloudKitContextUtils::cloudKitAccountIDForUbiquityToken(const platform::Bytes& token) {
@@ -140,7 +110,7 @@ std::optional<std::string> CloudKitContextUtils::cloudKitAccountIDForUbiquityTok
     const auto* registry = stored.dictionary();
     if (!registry) return std::nullopt;
     for (const auto& [accountID, archive] : *registry)
-        if (unarchivedCloudKitToken(archive) == token) return accountID;
+        if (RemoteLinkSupport::unarchivedToken(archive) == token) return accountID;
     return std::nullopt;
 }
 
@@ -154,7 +124,7 @@ void CloudKitContextUtils::iCloudAccountHasChanged() {
     platform::assertMainQueue();
     setCloudKitSettingActivated(false);
     deactivateiCloudWithUnregistering(false);
-    present(cloudKitNotice("Notice", platform::NSLocalizedString("icloud_account_changed_detection_message")));
+    present(RemoteLinkSupport::notice("Notice", platform::NSLocalizedString("icloud_account_changed_detection_message")));
 }
 
 void CloudKitContextUtils::deactivateiCloudWithUnregistering(bool unregister) {
@@ -177,34 +147,15 @@ void CloudKitContextUtils::updatePreferencesForiCloudDeactivationWithUnregisteri
 }
 
 std::string CloudKitContextUtils::removeWarningMessage() {
-    return fillPlaceholders(platform::NSLocalizedString(kUnlinkWarningKey), {kServiceWord, kServiceWord});
+    return RemoteLinkSupport::fillPlaceholders(platform::NSLocalizedString(kUnlinkWarningKey), {kServiceWord, kServiceWord});
 }
 
 void CloudKitContextUtils::proposeOptionsForCloudKitDeactivationWithExistingCategoriesWithCancelBlock(
     std::function<void()> cancelBlock, std::function<void()> removeItemBlock, std::function<void()> keepItemBlock) {
     platform::assertMainQueue();
-    Alert alert{platform::NSLocalizedString("Warning"), removeWarningMessage(), {}};
-    alert.actions.push_back({platform::NSLocalizedString("Keep categories"), Alert::Style::Default,
-                             [keep = std::move(keepItemBlock)] {
-                                 deactivateiCloudWithUnregistering(false);
-                                 if (keep) keep();
-                             }});
-    alert.actions.push_back({platform::NSLocalizedString("Remove categories"), Alert::Style::Destructive,
-                             [remove = std::move(removeItemBlock)] {
-                                 auto store = openLinkedCloudKitStore();
-                                 if (!store) {
-                                     if (remove) remove();
-                                     return;
-                                 }
-                                 store->removeAllContextFilesDataWithCompletion([remove](bool) {
-                                     if (remove) remove();
-                                 });
-                             }});
-    alert.actions.push_back({platform::NSLocalizedString("Cancel"), Alert::Style::Cancel,
-                             [cancel = std::move(cancelBlock)] {
-                                 if (cancel) cancel();
-                             }});
-    present(std::move(alert));
+    present(RemoteLinkSupport::unlinkOptions(
+        removeWarningMessage(), [] { deactivateiCloudWithUnregistering(false); }, openLinkedCloudKitStore, std::move(keepItemBlock),
+        std::move(removeItemBlock), std::move(cancelBlock)));
 }
 
 void CloudKitContextUtils::manageiCloudAvailabilityAndAccountChange() {
@@ -212,7 +163,7 @@ void CloudKitContextUtils::manageiCloudAvailabilityAndAccountChange() {
     if (!cloudKitSettingActivated()) return;
     if (!isiCloudAvailable()) {
         CloudKitContextObject::manageError(std::nullopt, [](bool success, const std::string& message) {
-            if (!success) present(cloudKitNotice("iCloud service isn't responding", message));
+            if (!success) present(RemoteLinkSupport::notice("iCloud service isn't responding", message));
         });
         return;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
+#include "store/RemoteLinkSupport.h"
 
 namespace kestrin {
 
@@ -26,18 +27,7 @@ public:
     static constexpr const char* kFullNamePrefix = "FileContextCloudKit";
     static constexpr const char* kServiceWord = "iCloud";
 
-    // An alert to show: actions in order, each with its style and effect.
-    struct Alert {
-        enum class Style { Default, Cancel, Destructive };
-        struct Action {
-            std::string title;
-            Style style = Style::Default;
-            std::function<void()> handler;
-        };
-        std::string title;
-        std::string message;
-        std::vector<Action> actions;
-    };
+    using Alert = RemoteLinkAlert;
     using AlertPresenter = std::function<void(Alert)>;
     // Empty removes it.
     static void setAlertPresenter(AlertPresenter presenter);

@@ -91,6 +91,14 @@ std::vector<iCloudMetadataItem> UbiquityMetadataQuery::results() const {
     return items;
 }
 
+std::vector<iCloudMetadataItem> UbiquityMetadataQuery::updateRemovedItems() const {
+    std::vector<iCloudMetadataItem> items;
+    if (!query_) return items;
+    for (const auto& result : query_->updateRemovedItems())
+        if (result) items.push_back(itemFromMetadataItem(*result));
+    return items;
+}
+
 iCloudMetadataItem UbiquityMetadataQuery::itemFromMetadataItem(const platform::NSMetadataItem& item) {
     const auto& attributes = item.attributes();
     iCloudMetadataItem converted;

@@ -34,6 +34,7 @@ public:
     void disableUpdates() override;
     void enableUpdates() override;
     std::vector<iCloudMetadataItem> results() const override;
+    std::vector<iCloudMetadataItem> updateRemovedItems() const override;
 
     // The attributes of one platform result as the synchronisation reads them.
     static iCloudMetadataItem itemFromMetadataItem(const platform::NSMetadataItem& item);

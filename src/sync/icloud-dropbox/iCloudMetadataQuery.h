@@ -34,6 +34,9 @@ public:
     virtual void enableUpdates() = 0;
     // The current results, in the query's order.
     virtual std::vector<iCloudMetadataItem> results() const = 0;
+    // The files that left the results in the update being delivered (empty
+    // outside one, and for the gathering).
+    virtual std::vector<iCloudMetadataItem> updateRemovedItems() const { return {}; }
 };
 
 }  // namespace kestrin

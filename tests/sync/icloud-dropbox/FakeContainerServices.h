@@ -53,6 +53,8 @@ public:
         bool updatesEnabled = true;
         int updatesDisabledDuringPass = 0;
         std::vector<iCloudMetadataItem> results;
+        // The files that left the results in the update being delivered.
+        std::vector<iCloudMetadataItem> removed;
         std::function<void()> gathered;
         std::function<void()> updated;
     };
@@ -76,6 +78,7 @@ public:
         if (!state_.updatesEnabled) ++state_.updatesDisabledDuringPass;
         return state_.results;
     }
+    std::vector<iCloudMetadataItem> updateRemovedItems() const override { return state_.removed; }
 
 private:
     State& state_;

@@ -1,0 +1,470 @@
+// The iCloud Drive engine over a container whose metadata the test reports
+// (the query is a fake, the files and the store are real).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "store/CATEGORY+File_Representation.h"
+#include "store/ContextObject+FileChanges.h"
+#include "store/ITEM+File_Representation.h"
+#include "sync/icloud-dropbox/ICloudSyncEngine.h"
+#include "sync/icloud-dropbox/ICloudSyncStatusFile.h"
+#include "sync/icloud-dropbox/NSMetadataItem+iCloud.h"
+#include "sync/icloud-dropbox/OldUbiquityContainerMarker.h"
+#include "tests/store/StoreRegistryFixture.h"
+#include "platform/foundation/NSBundle.h"
+#include "tests/sync/icloud-dropbox/FakeContainerServices.h"
+
+namespace kestrin::test::icloud_engine {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Value;
+
+constexpr const char* kCat = "CA7E6021-0000-4000-8000-000000000001";
+constexpr const char* kItem = "17E30000-0000-4000-8000-000000000001";
+constexpr const char* kDeviceA = "5E0DE51C-0000-4000-8000-00000000000A";
+constexpr const char* kDeviceB = "5E0DE51C-0000-4000-8000-00000000000B";
+
+std::string catDir(const std::string& id = kCat) { return "RootUserDocument/c_" + id; }
+std::string itemDir(const std::string& id = kItem, const std::string& cat = kCat) {
+    return catDir(cat) + "/i_" + id;
+}
+
+class ICloudSyncEngineTest : public StoreRegistryTest {
+protected:
+    void SetUp() override {
+        StoreRegistryTest::SetUp();
+        container = root() / "container";
+        platform::NSFileManager::createDirectoryAtPath(container);
+        store = openStore("iCloudAB12");
+        scratch = openStore("Scratch");
+        unlockWithKeys({{kDeviceA, "0123456789abcdef0123456789abcdef"}});
+        versions = std::make_shared<FakeFileVersions>();
+        engine = makeEngine();
+        observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+            "", nullptr, [this](const platform::NSNotification& note) {
+                if (note.name == FileChanges::kChangeOnCategory || note.name == FileChanges::kChangeOnItem ||
+                    note.name == FileChanges::kCategoryDeleted || note.name == FileChanges::kItemHasBeenDeleted)
+                    notes.push_back(note.name);
+            });
+    }
+    void TearDown() override {
+        observer.reset();
+        engine.reset();
+        StoreRegistryTest::TearDown();
+    }
+
+    std::shared_ptr<ICloudSyncEngine> makeEngine(bool withContainer = true) {
+        ICloudSyncEngine::Services services;
+        services.containerRoot = [this, withContainer]() -> std::optional<fs::path> {
+            if (!withContainer) return std::nullopt;
+            return container;
+        };
+        services.makeQuery = [this] { return std::make_unique<FakeMetadataQuery>(query); };
+        services.versions = versions;
+        services.conflicts = ConflictsFolder(root() / "Conflicts");
+        services.deviceID = kDeviceB;
+        services.repairTemplate = platform::NSBundle::mainBundle().resourcePath() / "defaultCategories/computer-category-info.plist";
+        services.console = [this](const std::string& line) { console.push_back(line); };
+        return std::make_shared<ICloudSyncEngine>(store, std::move(services));
+    }
+
+    // A file of the container as the query reports it, written `age` seconds ago.
+    iCloudMetadataItem put(const std::string& path, const std::string& content, double age = 100) {
+        const fs::path file = container / path;
+        platform::NSFileManager::createDirectoryAtPath(file.parent_path());
+        EXPECT_TRUE(platform::NSFileManager::writeAtomically(file, platform::toBytes(content)));
+        const auto date = platform::Date::fromTimeIntervalSince1970(std::floor(platform::Date::now().timeIntervalSince1970() - age));
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(static_cast<int>(age)));
+        return reported(path, date);
+    }
+    iCloudMetadataItem reported(const std::string& path, platform::Date date,
+                                const char* status = iCloudMetadataItem::kDownloadingStatusCurrent) const {
+        iCloudMetadataItem item;
+        item.path = (container / path).string();
+        item.url = container / path;
+        item.contentChangeDate = date;
+        item.downloadingStatus = std::string(status);
+        return item;
+    }
+    iCloudMetadataItem putPlist(const std::string& path, const Value& value, double age = 100) {
+        const auto bytes = platform::PropertyList::write(value, platform::PropertyList::Format::XML);
+        return put(path, std::string(bytes.begin(), bytes.end()), age);
+    }
+
+    Value categoryForm(const std::string& id = kCat) {
+        return File_Representation::toDictionary(*addCategory(*scratch, id, 1));
+    }
+    Value itemForm(bool customIcon = false, const std::string& id = kItem) {
+        auto item = addItem(*scratch, id, kCat);
+        auto form = File_Representation::toDictionary(*item);
+        form.set("ENCRYPT_DEVICE", Value(kDeviceA));
+        if (customIcon) form.set("HAS_CUSTOM_BACKGROUND", Value(true));
+        return form;
+    }
+
+    // The container of device A: its key record, a category with its icon, an item.
+    std::vector<iCloudMetadataItem> containerOfA() {
+        return {putPlist("iCloudKeys/" + std::string(kDeviceA) + ".plist", Value(Value::Dictionary{{"device_UUID", Value(kDeviceA)}})),
+                putPlist(catDir() + "/category-info.plist", categoryForm()),
+                put(catDir() + "/categoryIcon", "icon of the category"),
+                putPlist(itemDir() + "/item-info.plist", itemForm())};
+    }
+
+    void start() {
+        engine->startSync([this](double value) { progress.push_back(value); },
+                          [this](bool ok) { completions.push_back(ok); });
+    }
+    void gather(std::vector<iCloudMetadataItem> results) {
+        query.results = std::move(results);
+        ASSERT_TRUE(query.gathered);
+        query.gathered();
+        drainMainQueue();
+    }
+    void update(std::vector<iCloudMetadataItem> results, std::vector<iCloudMetadataItem> removed = {}) {
+        query.results = std::move(results);
+        query.removed = std::move(removed);
+        ASSERT_TRUE(query.updated);
+        query.updated();
+        query.removed.clear();
+        drainMainQueue();
+    }
+
+    size_t items() const { return ContextManagement::sharedInstance()->itemCountInContext(*store, nullptr); }
+    size_t categories() const { return store->catICs().size(); }
+    fs::path local(const std::string& path) const { return store->directoryPath() / path; }
+
+    fs::path container;
+    std::shared_ptr<ContextObject> store;
+    std::shared_ptr<ContextObject> scratch;
+    std::shared_ptr<FakeFileVersions> versions;
+    FakeMetadataQuery::State query;
+    std::shared_ptr<ICloudSyncEngine> engine;
+    std::vector<std::string> console;
+    std::vector<double> progress;
+    std::vector<bool> completions;
+    std::shared_ptr<platform::NotificationObserver> observer;
+    std::vector<std::string> notes;
+};
+
+TEST_F(ICloudSyncEngineTest, TheFirstPassAppliesTheContainerAndAReportAgainAppliesNothing) {
+    start();
+    ASSERT_TRUE(engine->hasQuery());
+    EXPECT_EQ(query.pattern, "*");
+    EXPECT_TRUE(completions.empty());
+    gather(containerOfA());
+
+    EXPECT_EQ(categories(), 1u);
+    EXPECT_EQ(items(), 1u);
+    EXPECT_TRUE(fs::exists(local("contextKeys/" + std::string(kDeviceA) + ".plist")));
+    EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(catDir() + "/categoryIcon")),
+              platform::toBytes("icon of the category"));
+    EXPECT_EQ(progress, std::vector<double>{1.0});
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_EQ(console.front(), "Sync : Categories 1 - Items count: 1");
+    EXPECT_GT(query.updatesDisabledDuringPass, 0);
+    EXPECT_TRUE(query.updatesEnabled);
+    // Every file copied is in the saved status.
+    const auto saved = ICloudSyncStatusFile(store->syncStatusPath()).load();
+    EXPECT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved, engine->syncStatus());
+
+    // The same files again: nothing is applied, the status file is not written again.
+    notes.clear();
+    fs::remove(store->syncStatusPath());
+    update(query.results);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_FALSE(fs::exists(store->syncStatusPath()));
+    EXPECT_EQ(progress.size(), 1u);
+    EXPECT_EQ(completions.size(), 1u);
+}
+
+TEST_F(ICloudSyncEngineTest, TheSavedStatusSurvivesANewEngineAndOnlyChangedFilesAreApplied) {
+    start();
+    gather(containerOfA());
+    engine->stopSync();
+    EXPECT_FALSE(engine->isTimerRunning());
+
+    // The store is opened again: a new engine reads the saved status.
+    engine = makeEngine();
+    notes.clear();
+    start();
+    gather(query.results);
+    EXPECT_TRUE(notes.empty());
+
+    // A new category icon alone is copied and the category is told.
+    auto results = query.results;
+    results[2] = put(catDir() + "/categoryIcon", "a new icon", 10);
+    update(results);
+    EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(catDir() + "/categoryIcon")),
+              platform::toBytes("a new icon"));
+    EXPECT_EQ(notes, std::vector<std::string>{"changeOnCategory"});
+}
+
+TEST_F(ICloudSyncEngineTest, AnEditWithinOneSecondIsAppliedAndTheSavedWholeSecondsAreNotReappliedAfterARelaunch) {
+    const std::string info = catDir() + "/category-info.plist";
+    auto first = putPlist(info, categoryForm());
+    const double second = first.contentChangeDate->timeIntervalSince1970();
+    first.contentChangeDate = platform::Date::fromTimeIntervalSince1970(second + 0.25);
+    start();
+    gather({first});
+    ASSERT_EQ(notes, std::vector<std::string>{"changeOnCategory"});
+
+    // Another write in the same second is a change.
+    auto form = categoryForm();
+    form.set("NAME", Value("Renamed"));
+    auto again = putPlist(info, form);
+    again.contentChangeDate = platform::Date::fromTimeIntervalSince1970(second + 0.75);
+    update({again});
+    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_EQ(store->catICs()[0]->NAME(), "Renamed");
+
+    // After a relaunch the saved whole second stands for that version.
+    engine->stopSync();
+    engine = makeEngine();
+    notes.clear();
+    start();
+    gather({again});
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(ICloudSyncEngineTest, AnItemWhoseIconArrivesLaterIsCreatedThen) {
+    start();
+    auto results = containerOfA();
+    results[3] = putPlist(itemDir() + "/item-info.plist", itemForm(true));
+    // The icon is known to the container but not downloaded yet.
+    results.push_back(reported(itemDir() + "/icon", platform::Date::now(),
+                               iCloudMetadataItem::kDownloadingStatusNotDownloaded));
+    gather(results);
+    EXPECT_EQ(items(), 0u);
+    EXPECT_EQ(versions->downloads, std::vector<fs::path>{container / itemDir() / "icon"});
+
+    results.back() = put(itemDir() + "/icon", "the icon", 5);
+    update(results);
+    EXPECT_EQ(items(), 1u);
+}
+
+// The first start waits for the files its gathering found not downloaded:
+// it ends when each was seen current or left the container, after the
+// store's database holds what they brought; later passes call nothing.
+TEST_F(ICloudSyncEngineTest, TheFirstStartEndsOnceTheFilesItFoundAreDownloadedAndApplied) {
+    size_t categoriesAtEnd = 0, itemsAtEnd = 0;
+    engine->startSync([this](double value) { progress.push_back(value); },
+                      [&](bool ok) {
+                          completions.push_back(ok);
+                          categoriesAtEnd = categories();
+                          itemsAtEnd = items();
+                      });
+    auto results = containerOfA();
+    const auto current = results;
+    const std::string gone = itemDir("GONE") + "/item-info.plist";
+    for (size_t i : {1u, 3u})
+        results[i] = reported(iCloudMetadata::itemUniqueID(results[i]).substr(container.string().size() + 1),
+                              *results[i].contentChangeDate, iCloudMetadataItem::kDownloadingStatusNotDownloaded);
+    results.push_back(reported(gone, platform::Date::now(), iCloudMetadataItem::kDownloadingStatusNotDownloaded));
+    gather(results);
+    EXPECT_TRUE(completions.empty());
+    EXPECT_TRUE(progress.empty());
+
+    // The category arrives; the item and the file that will leave still wait.
+    results[1] = current[1];
+    update(results);
+    EXPECT_TRUE(completions.empty());
+    // The item arrives, the other file leaves the container.
+    results[3] = current[3];
+    results.pop_back();
+    update(results);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_EQ(progress, std::vector<double>{1.0});
+    EXPECT_EQ(categoriesAtEnd, 1u);
+    EXPECT_EQ(itemsAtEnd, 1u);
+    EXPECT_EQ(engine->startFailure(), ICloudSyncEngine::StartFailure::None);
+
+    update(results);
+    EXPECT_EQ(completions.size(), 1u);
+}
+
+TEST_F(ICloudSyncEngineTest, TheAppsOwnWritesAreNotAppliedBack) {
+    start();
+    gather(containerOfA());
+    notes.clear();
+
+    // The store pushes its item: the container file it wrote waits for its echo.
+    const std::string info = itemDir() + "/item-info.plist";
+    ICloudSyncEngine::LocalChange change;
+    change.localRootObjectURL = local(itemDir());
+    change.updateRemoteFileSystem = [&](const std::optional<fs::path>& root) {
+        EXPECT_EQ(root, container);
+        return std::vector<fs::path>{container / info};
+    };
+    engine->pushObjectToiCloud(change);
+    engine->pushObjectToiCloud(change);
+    ASSERT_EQ(engine->syncWaintingItem().size(), 1u);
+
+    auto results = query.results;
+    results[3] = putPlist(info, itemForm(), 3);
+    update(results);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(engine->syncWaintingItem().empty());
+    EXPECT_EQ(engine->syncStatus().at((container / info).string()), *results[3].contentChangeDate);
+
+    // A deleted object removes its container copy and waits for nothing.
+    change.isDeleted = true;
+    engine->pushObjectToiCloud(change);
+    EXPECT_FALSE(fs::exists(container / itemDir()));
+    EXPECT_TRUE(engine->syncWaintingItem().empty());
+}
+
+TEST_F(ICloudSyncEngineTest, FoldersThatLeftTheContainerLeaveTheStore) {
+    const std::string oldContainer = OldUbiquityContainerMarker::marker();
+    struct Case {
+        const char* name;
+        std::vector<std::string> removed;   // container paths reported removed
+        std::vector<std::string> kept;      // container paths still reported
+        size_t categories;
+        size_t items;
+    };
+    const std::vector<Case> cases = {
+        {"an item dictionary alone", {itemDir() + "/item-info.plist"}, {itemDir() + "/file"}, 1, 1},
+        {"an upper-case folder", {catDir() + "/C_X/item-info.plist"},
+         {catDir() + "/category-info.plist", itemDir() + "/item-info.plist"}, 1, 1},
+        {"the older container", {oldContainer + "/" + catDir() + "/category-info.plist"}, {}, 1, 1},
+        {"the item folder", {itemDir() + "/item-info.plist"}, {catDir() + "/category-info.plist"}, 1, 0},
+        {"the category folder", {catDir() + "/category-info.plist", itemDir() + "/item-info.plist"}, {}, 0, 0},
+    };
+    start();
+    gather(containerOfA());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(categories(), 1u);
+        std::vector<iCloudMetadataItem> removed, kept;
+        for (const auto& path : c.removed) removed.push_back(reported(path, platform::Date::now()));
+        for (const auto& path : c.kept) kept.push_back(reported(path, platform::Date::now()));
+        update(kept, removed);
+        EXPECT_EQ(categories(), c.categories);
+        EXPECT_EQ(items(), c.items);
+    }
+    EXPECT_FALSE(fs::exists(local(catDir())));
+}
+
+TEST_F(ICloudSyncEngineTest, ThisDevicesOwnKeyRecordIsNeverTakenFromTheContainer) {
+    const std::string ours = "contextKeys/" + std::string(kDeviceB) + ".plist";
+    fs::create_directories(local("contextKeys"));
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(local(ours), platform::toBytes("our record")));
+    start();
+    gather({put("iCloudKeys/" + std::string(kDeviceB) + ".plist", "another record", 1)});
+    EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(ours)), platform::toBytes("our record"));
+}
+
+TEST_F(ICloudSyncEngineTest, EveryStartEndsEvenWithoutAContainer) {
+    engine = makeEngine(false);
+    start();
+    EXPECT_FALSE(engine->hasQuery());
+    EXPECT_EQ(completions, std::vector<bool>{false});
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(engine->isTimerRunning());
+    engine->stopSync();
+
+    // A start whose container look-up answers after a stop is abandoned.
+    std::function<void()> pending;
+    ICloudSyncEngine::Services services;
+    services.lookUpContainer = [&](std::function<void()> proceed) { pending = std::move(proceed); };
+    services.versions = versions;
+    auto waiting = std::make_shared<ICloudSyncEngine>(store, std::move(services));
+    bool called = false;
+    waiting->startSync(nullptr, [&](bool) { called = true; });
+    waiting->stopSync();
+    ASSERT_TRUE(pending);
+    pending();
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(waiting->isTimerRunning());
+}
+
+TEST_F(ICloudSyncEngineTest, TheMergeCopiesOnlyLocalFilesNewerThanTheContainers) {
+    const std::string older = catDir() + "/category-info.plist";
+    const std::string newer = itemDir() + "/item-info.plist";
+    const std::string missing = itemDir() + "/file";
+    for (const auto& [path, age] : std::vector<std::pair<std::string, int>>{{older, 500}, {newer, 10}, {missing, 10}}) {
+        fs::create_directories(local(path).parent_path());
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(local(path), platform::toBytes("local " + path)));
+        fs::last_write_time(local(path), fs::file_time_type::clock::now() - std::chrono::seconds(age));
+    }
+    put(older, "container", 100);
+    put(newer, "container", 100);
+
+    engine->mergeDataFromLocalToRemote();
+    const auto content = [&](const std::string& path) {
+        auto bytes = platform::NSFileManager::contentsAtPath(container / path);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    };
+    EXPECT_EQ(content(older), "container");
+    EXPECT_EQ(content(newer), "local " + newer);
+    EXPECT_EQ(content(missing), "local " + missing);
+    EXPECT_TRUE(engine->syncWaintingItem().empty());
+}
+
+TEST_F(ICloudSyncEngineTest, TheRepairDecidesFromTheContainersMetadata) {
+    const std::string recovered = catDir("2") + "/category-info.plist";
+    // Category 1 has its dictionary; category 2 only a valid item (its
+    // dictionary not downloaded yet); category 3 only an item folder without
+    // a dictionary; category 4 an item whose dictionary is known but not local.
+    const std::vector<iCloudMetadataItem> results = {
+        put(catDir("1") + "/category-info.plist", "dictionary"),
+        put(itemDir("I1", "1") + "/file", "document"),
+        put(itemDir("I2", "2") + "/item-info.plist", "dictionary"),
+        put(itemDir("I3", "3") + "/file", "document"),
+        reported(catDir("4") + "/category-info.plist", platform::Date::now(),
+                 iCloudMetadataItem::kDownloadingStatusNotDownloaded),
+        reported(itemDir("I4", "4") + "/item-info.plist", platform::Date::now(),
+                 iCloudMetadataItem::kDownloadingStatusNotDownloaded),
+    };
+    fs::create_directories(container / itemDir("I4", "4"));
+    fs::create_directories(container / catDir("5"));
+
+    // Without the container's metadata nothing is decided.
+    engine->repairiCloudRemoteData();
+    EXPECT_TRUE(fs::exists(container / catDir("3")));
+
+    start();
+    query.results = results;
+    engine->repairiCloudRemoteData();
+    EXPECT_TRUE(fs::exists(container / catDir("3")));  // not gathered yet
+    gather(results);
+    engine->repairiCloudRemoteData();
+
+    EXPECT_TRUE(fs::exists(container / catDir("1") / "category-info.plist"));
+    EXPECT_FALSE(fs::exists(container / itemDir("I1", "1")));
+    auto made = platform::PropertyList::readFile(container / recovered);
+    ASSERT_TRUE(made);
+    EXPECT_EQ((*made)["NAME"].stringOr(), "Recovered category");
+    EXPECT_EQ((*made)["categoryId"].stringOr(), "2");
+    EXPECT_FALSE(fs::exists(container / catDir("3")));
+    EXPECT_TRUE(fs::exists(container / itemDir("I4", "4")));
+    EXPECT_FALSE(fs::exists(container / catDir("4") / "category-info.plist"));
+    EXPECT_FALSE(fs::exists(container / catDir("5")));
+}
+
+TEST_F(ICloudSyncEngineTest, ADamagedStatusFileIsKeptAsideAndTheStatusStartsEmpty) {
+    fs::create_directories(store->syncStatusPath().parent_path());
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(store->syncStatusPath(), platform::toBytes("<plist><dict>")));
+    // Entries that are not dates are passed over.
+    EXPECT_EQ(ICloudSyncStatusFile::statusFromValue(Value(Value::Dictionary{{"a", Value("text")}})).size(), 0u);
+    start();
+    EXPECT_TRUE(engine->syncStatus().empty());
+    EXPECT_TRUE(fs::exists(store->syncStatusPath().string() + ".damaged"));
+    gather(containerOfA());
+    EXPECT_EQ(ICloudSyncStatusFile(store->syncStatusPath()).load().size(), 4u);
+}
+
+}  // namespace
+}  // namespace kestrin::test::icloud_engine
