@@ -272,6 +272,11 @@ void SharingItems::checkValidityAndDownload(const std::shared_ptr<platform::Back
                 [this, alive, record, accessKey, progress](const platform::Bytes& data,
                                                            const std::optional<platform::Error>& downloadError) {
                     if (alive.expired()) return;
+                    // A package destroyed meanwhile (the last recipient took it
+                    // while this record was read) is no longer available.
+                    if (downloadError && downloadError->code == platform::kBackendErrorObjectNotFound) {
+                        return showErrorWithTitle(kImportErrorTitle, kNotAvailableMessage, false, true);
+                    }
                     if (downloadError) {
                         return showErrorWithTitle(kImportErrorTitle, backendMessage(downloadError), false, true);
                     }
@@ -317,21 +322,33 @@ void SharingItems::recordImportAndSelfDestruct() {
     const auto record = keptSenderRequestObject_;
     if (!record || !itemSharedMail_) return;
     auto sent = stringsOf(record->objectForKey("alreadySent"));
-    if (std::find(sent.begin(), sent.end(), *itemSharedMail_) == sent.end()) {
+    const bool newRecipient = std::find(sent.begin(), sent.end(), *itemSharedMail_) == sent.end();
+    if (newRecipient) {
         sent.push_back(*itemSharedMail_);
         record->setObject(sent, "alreadySent");
-        record->saveInBackground();
     }
-    const auto autoDestruct = record->objectForKey("autoDestruct");
-    if (!autoDestruct.is_boolean() || !autoDestruct.get<bool>()) return;
-    for (const auto& receiver : stringsOf(record->objectForKey("receiversMails"))) {
-        if (std::find(sent.begin(), sent.end(), receiver) == sent.end()) return;
+    bool everyRecipient = false;
+    if (const auto autoDestruct = record->objectForKey("autoDestruct"); autoDestruct.is_boolean() && autoDestruct.get<bool>()) {
+        everyRecipient = true;
+        for (const auto& receiver : stringsOf(record->objectForKey("receiversMails")))
+            if (std::find(sent.begin(), sent.end(), receiver) == sent.end()) everyRecipient = false;
     }
-    platform::BackendCloudFunction::callFunctionInBackground(
-        "removeFileDownloaded", {{"senderRequestId", record->objectId()}, {"alreadySent", sent}},
-        [](const nlohmann::json&, const std::optional<platform::Error>& error) {
-            if (error) DDLogError("{}", kDestructionFailedLog);
-        });
+    // The package is destroyed once the record's save has landed: a save
+    // still in flight would otherwise bring back the file it names.
+    auto destroy = [objectId = record->objectId(), sent] {
+        platform::BackendCloudFunction::callFunctionInBackground(
+            "removeFileDownloaded", {{"senderRequestId", objectId}, {"alreadySent", sent}},
+            [](const nlohmann::json&, const std::optional<platform::Error>& error) {
+                if (error) DDLogError("{}", kDestructionFailedLog);
+            });
+    };
+    if (!newRecipient) {
+        if (everyRecipient) destroy();
+        return;
+    }
+    record->saveInBackgroundWithBlock([everyRecipient, destroy](auto&&...) {
+        if (everyRecipient) destroy();
+    });
 }
 
 }  // namespace kestrin

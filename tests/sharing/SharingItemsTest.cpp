@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <regex>
@@ -83,11 +84,15 @@ protected:
         return std::regex_search(text, match, link) ? match.str() : std::string();
     }
     // Fetches the record until it satisfies the condition, a bounded number of times.
+    // Asks the service again until the record meets the condition, within a
+    // bound of time: the client's saves and calls in the background land
+    // whenever the service takes them, later on a loaded machine.
     bool recordBecomes(const std::string& id, const std::function<bool(const platform::BackendObject&)>& condition) {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
             const auto record = fetch(id);
             if (record && condition(*record)) return true;
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
     std::shared_ptr<platform::BackendObject> fetch(const std::string& id) {
