@@ -1,5 +1,6 @@
 #include "platform/backend/BackendObject.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/backend/BackendError.h"
@@ -28,6 +29,7 @@ bool BackendObject::takeServiceAnswer(const nlohmann::json& answer) {
     objectId_ = id->get<std::string>();
     createdAt_ = created != answer.end() && created->is_string() ? created->get<std::string>() : std::string();
     values_ = nlohmann::json::object();
+    pending_ = nlohmann::json::object();
     for (const auto& [key, value] : answer.items()) {
         if (key != kObjectIdKey && key != kCreatedAtKey) values_[key] = value;
     }
@@ -49,13 +51,49 @@ std::shared_ptr<BackendFile> BackendObject::fileForKey(const std::string& key) c
 void BackendObject::setObject(nlohmann::json value, const std::string& key) {
     if (key == kObjectIdKey || key == kCreatedAtKey) return;
     values_[key] = std::move(value);
+    pending_[key] = {{"__op", "Set"}};
 }
 
 void BackendObject::setFile(const std::shared_ptr<BackendFile>& file, const std::string& key) {
     if (file) setObject(file->pointer(), key);
 }
 
-void BackendObject::removeObjectForKey(const std::string& key) { values_.erase(key); }
+void BackendObject::removeObjectForKey(const std::string& key) {
+    if (key == kObjectIdKey || key == kCreatedAtKey) return;
+    values_.erase(key);
+    pending_[key] = {{"__op", "Delete"}};
+}
+
+void BackendObject::addUniqueObject(const nlohmann::json& value, const std::string& key) {
+    if (key == kObjectIdKey || key == kCreatedAtKey) return;
+    auto& list = values_[key];
+    if (!list.is_array()) list = nlohmann::json::array();
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    auto& pending = pending_[key];
+    const std::string kind = pending.is_object() ? pending.value("__op", "") : "";
+    if (kind == "Set" || kind == "Delete") {
+        // The whole list is sent, as this client now holds it.
+        pending = {{"__op", "Set"}};
+        return;
+    }
+    if (kind != "AddUnique") pending = {{"__op", "AddUnique"}, {"objects", nlohmann::json::array()}};
+    auto& objects = pending["objects"];
+    if (std::find(objects.begin(), objects.end(), value) == objects.end()) objects.push_back(value);
+}
+
+nlohmann::json BackendObject::changes() const {
+    if (objectId_.empty()) return values_;
+    nlohmann::json body = nlohmann::json::object();
+    for (const auto& [key, operation] : pending_.items()) {
+        const std::string kind = operation.value("__op", "");
+        if (kind == "Set") {
+            body[key] = values_.contains(key) ? values_[key] : nlohmann::json();
+        } else {
+            body[key] = operation;
+        }
+    }
+    return body;
+}
 
 void BackendObject::saveInBackgroundWithBlock(Completion completion) {
     auto fail = [&completion](const std::string& message) {
@@ -72,7 +110,7 @@ void BackendObject::saveInBackgroundWithBlock(Completion completion) {
     std::string path = "/classes/" + className_;
     if (!objectId_.empty()) path += "/" + objectId_;
     auto self = shared_from_this();
-    BackendRequest::postJSON(path, values_, [self, completion](const nlohmann::json& result,
+    BackendRequest::postJSON(path, changes(), [self, completion](const nlohmann::json& result,
                                                                const std::optional<Error>& error) {
         if (error) {
             if (completion) completion(false, error);

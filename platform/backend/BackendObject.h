@@ -15,9 +15,11 @@ namespace platform {
 // A record of the backend service: a class name and values by key (JSON
 // values; a file is stored as its pointer). The service gives a saved record
 // its "objectId" and "createdAt" (ISO 8601 text, UTC); the client never sets
-// them. The first save creates the record ("/classes/<class>"), later saves
-// replace its values ("/classes/<class>/<objectId>"). Used on the main queue;
-// completions run there.
+// them. The first save creates the record ("/classes/<class>"); later saves
+// ("/classes/<class>/<objectId>") send only the keys changed since, so two
+// clients changing different keys of one record lose nothing, and a list
+// grown with `addUniqueObject` is merged by the service with what others
+// added meanwhile. Used on the main queue; completions run there.
 class BackendObject : public std::enable_shared_from_this<BackendObject> {
 public:
     using Completion = std::function<void(bool succeeded, const std::optional<Error>& error)>;
@@ -42,6 +44,9 @@ public:
     // Sets a file; it must have been uploaded before the record is saved.
     void setFile(const std::shared_ptr<BackendFile>& file, const std::string& key);
     void removeObjectForKey(const std::string& key);
+    // Adds the value to the list under the key unless it is there; the service
+    // adds it to its own copy of the list, which the save brings back.
+    void addUniqueObject(const nlohmann::json& value, const std::string& key);
     const nlohmann::json& values() const { return values_; }
 
     void saveInBackgroundWithBlock(Completion completion);
@@ -52,11 +57,16 @@ public:
 
 private:
     bool takeServiceAnswer(const nlohmann::json& answer);
+    // What a save sends: every value for a new record, the changes otherwise.
+    nlohmann::json changes() const;
 
     std::string className_;
     std::string objectId_;
     std::string createdAt_;
     nlohmann::json values_ = nlohmann::json::object();
+    // Per key changed since the last save: its operation for the service
+    // ("Set", "Delete", or "AddUnique" with the values added).
+    nlohmann::json pending_ = nlohmann::json::object();
 };
 
 }  // namespace platform

@@ -70,6 +70,32 @@ bool isFilePointer(const nlohmann::json& value) {
     return value.is_object() && value.contains("__type") && value["__type"] == BackendRecordStore::kFileType;
 }
 
+// Applies the changes a client sent to the stored values: a value is set, an
+// operation ("Delete", or "AddUnique" with its "objects") is carried out on
+// the stored value. False with a message for an operation it does not know.
+bool applyChanges(nlohmann::json& stored, const nlohmann::json& changes, std::string* message) {
+    for (const auto& [key, value] : changes.items()) {
+        if (!value.is_object() || !value.contains("__op")) {
+            stored[key] = value;
+            continue;
+        }
+        const auto& kind = value["__op"];
+        if (kind == "Delete") {
+            stored.erase(key);
+        } else if (kind == "AddUnique" && value.contains("objects") && value["objects"].is_array()) {
+            auto& list = stored[key];
+            if (!list.is_array()) list = nlohmann::json::array();
+            for (const auto& object : value["objects"]) {
+                if (std::find(list.begin(), list.end(), object) == list.end()) list.push_back(object);
+            }
+        } else {
+            *message = "The change of \"" + key + "\" is not valid.";
+            return false;
+        }
+    }
+    return true;
+}
+
 BackendAnswer internalFailure() {
     return BackendAnswer::failure(500, BackendAnswer::kInternal, "The service could not store the request.");
 }
@@ -130,9 +156,11 @@ bool BackendRecordStore::attachFiles(const std::string& objectId, double created
             *message = "The file of \"" + key + "\" is not valid.";
             return false;
         }
-        Statement find(db_, "SELECT record FROM files WHERE url = ?1");
+        Statement find(db_, "SELECT record, expiresAt FROM files WHERE url = ?1");
         find.bind(1, url->get<std::string>());
-        if (find.step() != SQLITE_ROW) {
+        // A file past its end of life (or dropped) is gone for good: a stale
+        // copy of a record never brings it back.
+        if (find.step() != SQLITE_ROW || find.number(1) <= clock_.now()) {
             *message = "The file of \"" + key + "\" does not exist.";
             return false;
         }
@@ -152,13 +180,27 @@ bool BackendRecordStore::attachFiles(const std::string& objectId, double created
 }
 
 BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const std::string& objectId,
-                                             double createdAt, const nlohmann::json& values, bool create) {
-    nlohmann::json stored = values;
-    stored.erase("objectId");
-    stored.erase("createdAt");
+                                             double createdAt, const nlohmann::json& changes, bool create) {
+    nlohmann::json given = changes;
+    given.erase("objectId");
+    given.erase("createdAt");
     if (!exec("BEGIN IMMEDIATE")) return internalFailure();
+    nlohmann::json stored = nlohmann::json::object();
+    if (!create) {
+        Statement find(db_, "SELECT body FROM records WHERE objectId = ?1 AND className = ?2");
+        find.bind(1, objectId).bind(2, className);
+        if (find.step() != SQLITE_ROW) {
+            exec("ROLLBACK");
+            return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Object not found.");
+        }
+        stored = nlohmann::json::parse(find.text(0), nullptr, false);
+        if (!stored.is_object()) {
+            exec("ROLLBACK");
+            return internalFailure();
+        }
+    }
     std::string message;
-    if (!attachFiles(objectId, createdAt, stored, &message)) {
+    if (!applyChanges(stored, given, &message) || !attachFiles(objectId, createdAt, given, &message)) {
         exec("ROLLBACK");
         return BackendAnswer::failure(400, BackendAnswer::kInvalidRequest, message);
     }

@@ -37,7 +37,9 @@ public:
     BackendRecordStore& operator=(const BackendRecordStore&) = delete;
 
     BackendAnswer createRecord(const std::string& className, const nlohmann::json& values);
-    BackendAnswer updateRecord(const std::string& className, const std::string& objectId, const nlohmann::json& values);
+    // Applies the changes to the stored record: values are set, "Delete" and
+    // "AddUnique" operations are carried out on what is stored.
+    BackendAnswer updateRecord(const std::string& className, const std::string& objectId, const nlohmann::json& changes);
     BackendAnswer fetchRecord(const std::string& className, const std::string& objectId);
     // The record with its "objectId" and "createdAt"; nullopt when there is none.
     std::optional<nlohmann::json> record(const std::string& className, const std::string& objectId);
@@ -61,7 +63,7 @@ public:
 
 private:
     BackendAnswer saveRecord(const std::string& className, const std::string& objectId, double createdAt,
-                             const nlohmann::json& values, bool create);
+                             const nlohmann::json& changes, bool create);
     bool attachFiles(const std::string& objectId, double createdAt, const nlohmann::json& values, std::string* message);
     bool exec(const std::string& sql);
     nlohmann::json withServerKeys(const nlohmann::json& values, const std::string& objectId, double createdAt) const;

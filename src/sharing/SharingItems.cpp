@@ -52,6 +52,16 @@ std::vector<std::string> stringsOf(const nlohmann::json& value) {
     return out;
 }
 
+// A share is used up once it destroys itself and every recipient has it (with
+// no recipients, the destruction flag alone decides).
+bool usedUp(const platform::BackendObject& record, const std::vector<std::string>& sent) {
+    const auto autoDestruct = record.objectForKey("autoDestruct");
+    if (!autoDestruct.is_boolean() || !autoDestruct.get<bool>()) return false;
+    for (const auto& receiver : stringsOf(record.objectForKey("receiversMails")))
+        if (std::find(sent.begin(), sent.end(), receiver) == sent.end()) return false;
+    return true;
+}
+
 std::string formatted(const std::string& format, const std::vector<std::string>& values) {
     std::string out;
     size_t next = 0;
@@ -323,31 +333,27 @@ void SharingItems::recordImportAndSelfDestruct() {
     if (!record || !itemSharedMail_) return;
     auto sent = stringsOf(record->objectForKey("alreadySent"));
     const bool newRecipient = std::find(sent.begin(), sent.end(), *itemSharedMail_) == sent.end();
-    if (newRecipient) {
-        sent.push_back(*itemSharedMail_);
-        record->setObject(sent, "alreadySent");
-    }
-    bool everyRecipient = false;
-    if (const auto autoDestruct = record->objectForKey("autoDestruct"); autoDestruct.is_boolean() && autoDestruct.get<bool>()) {
-        everyRecipient = true;
-        for (const auto& receiver : stringsOf(record->objectForKey("receiversMails")))
-            if (std::find(sent.begin(), sent.end(), receiver) == sent.end()) everyRecipient = false;
-    }
-    // The package is destroyed once the record's save has landed: a save
-    // still in flight would otherwise bring back the file it names.
-    auto destroy = [objectId = record->objectId(), sent] {
+    // The package is destroyed once the record's save has landed (a save still
+    // in flight would otherwise bring back the file it names), and with the
+    // list the service answered: another recipient may have imported since
+    // this record was fetched, and the service adds this address to its own
+    // list rather than replacing it.
+    auto destroyWhenUsedUp = [record](const std::vector<std::string>& list) {
+        if (!usedUp(*record, list)) return;
         platform::BackendCloudFunction::callFunctionInBackground(
-            "removeFileDownloaded", {{"senderRequestId", objectId}, {"alreadySent", sent}},
+            "removeFileDownloaded", {{"senderRequestId", record->objectId()}, {"alreadySent", list}},
             [](const nlohmann::json&, const std::optional<platform::Error>& error) {
                 if (error) DDLogError("{}", kDestructionFailedLog);
             });
     };
     if (!newRecipient) {
-        if (everyRecipient) destroy();
+        destroyWhenUsedUp(sent);
         return;
     }
-    record->saveInBackgroundWithBlock([everyRecipient, destroy](auto&&...) {
-        if (everyRecipient) destroy();
+    sent.push_back(*itemSharedMail_);
+    record->addUniqueObject(*itemSharedMail_, "alreadySent");
+    record->saveInBackgroundWithBlock([record, sent, destroyWhenUsedUp](bool saved, const auto&) {
+        destroyWhenUsedUp(saved ? stringsOf(record->objectForKey("alreadySent")) : sent);
     });
 }
 

@@ -247,6 +247,41 @@ TEST_F(BackendServiceTest, ThePackageIsDroppedOnlyOnceEveryRecipientHasItAndTheR
     EXPECT_FALSE(download(share->fileForKey("vqis")).second.succeeded);
 }
 
+TEST_F(BackendServiceTest, StaleCopiesOfARecordChangeOnlyWhatTheyChangedAndNeverBringBackADroppedFile) {
+    auto share = savedShare({"bob@example.com", "carol@example.com"}, 60);
+    // Two devices fetch the share before either saves.
+    auto bobs = fetch(share->objectId()).first;
+    auto carols = fetch(share->objectId()).first;
+    ASSERT_TRUE(bobs && carols);
+    bobs->addUniqueObject("bob@example.com", "alreadySent");
+    ASSERT_TRUE(save(bobs).succeeded);
+    carols->addUniqueObject("carol@example.com", "alreadySent");
+    carols->addUniqueObject("carol@example.com", "alreadySent");
+    ASSERT_TRUE(save(carols).succeeded);
+    const nlohmann::json both = {"bob@example.com", "carol@example.com"};
+    EXPECT_EQ(carols->objectForKey("alreadySent"), both) << "the save answers the merged list";
+    EXPECT_EQ(fetch(share->objectId()).first->objectForKey("alreadySent"), both);
+
+    // The package goes; a copy fetched before sets another key and removes one.
+    auto stale = fetch(share->objectId()).first;
+    ASSERT_TRUE(call("removeFileDownloaded", {{"senderRequestId", share->objectId()}, {"alreadySent", both}}).succeeded);
+    stale->setObject("Renamed", "subject");
+    stale->removeObjectForKey("timeToLive");
+    ASSERT_TRUE(save(stale).succeeded);
+    auto now = fetch(share->objectId()).first;
+    EXPECT_EQ(now->objectForKey("subject"), "Renamed");
+    EXPECT_TRUE(now->objectForKey("timeToLive").is_null());
+    EXPECT_FALSE(now->fileForKey("vqis"));
+    EXPECT_EQ(now->objectForKey("alreadySent"), both);
+    // Naming the dropped file again is refused, and changes nothing.
+    stale->setObject(share->objectForKey("vqis"), "vqis");
+    stale->setObject("Again", "subject");
+    EXPECT_EQ(message(save(stale)), "The file of \"vqis\" does not exist.");
+    now = fetch(share->objectId()).first;
+    EXPECT_FALSE(now->fileForKey("vqis"));
+    EXPECT_EQ(now->objectForKey("subject"), "Renamed");
+}
+
 TEST_F(BackendServiceTest, BadCallsAnswerWithTheServicesMessage) {
     const Outcome unknown = call("dropEverything", nlohmann::json::object());
     EXPECT_EQ(message(unknown), "Invalid function: \"dropEverything\"");

@@ -238,6 +238,26 @@ TEST_F(SharingItemsTest, EachRecipientImportsAndThePackageGoesAfterTheLastMove) 
     EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
 }
 
+TEST_F(SharingItemsTest, RecipientsImportingAtOnceFromShareCopiesFetchedBeforeEitherLeaveNoPackage) {
+    send({"bob@example.com", "carol@example.com"});
+    const std::string id = sharedObjectId();
+    ASSERT_FALSE(id.empty());
+    // Carol's device: both devices open their link before either has imported.
+    SharingItems carols(SharingItems::Services{packages_, details_, alerts_, mover_});
+    bool bobPending = false;
+    bool carolPending = false;
+    recipient_->handle(linkInMail(id, 0), [&](bool answer) { bobPending = answer; });
+    carols.handle(linkInMail(id, 1), [&](bool answer) { carolPending = answer; });
+    ASSERT_TRUE(settleUntil([&] { return bobPending && carolPending; }));
+    import(*recipient_, "123456", SharingItems::kSharingItemsSuccessfullyImported);
+    import(carols, "123456", SharingItems::kSharingItemsSuccessfullyImported);
+    recipient_->importInCategory(nullptr);
+    carols.importInCategory(nullptr);
+    ASSERT_TRUE(settleUntil([&] { return mover_->moves == 2; }));
+    ASSERT_TRUE(recordBecomes(id, [](const auto& record) { return !record.fileForKey("vqis"); }));
+    EXPECT_EQ(fetch(id)->objectForKey("alreadySent").size(), 2u);
+}
+
 TEST_F(SharingItemsTest, ImportsStopWithAnAlertForForeignLinksAndEndedShares) {
     send({"bob@example.com"});
     const std::string id = sharedObjectId();
