@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include "platform/net/CurlErrors.h"
+#include "platform/net/CurlHopOptions.h"
 #include "platform/net/HTTPHeaderLine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/URLTransportPolicy.h"
@@ -110,22 +111,10 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         data.clear();
         CURL* h = curl.get();
         Transfer transfer{h, &request, &cancelled, &head, &data};
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are followed here, one hop at a time, so that each target passes the policy.
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+        CurlHopOptions{url, static_cast<long>(left.count()), headers.get(),
+                       static_cast<curl_off_t>(request.maxBodyBytes), &onBody, &onHeader, &onProgress, &transfer}
+            .applyTo(h);
         if (request.httpMethod == "POST") {
             curl_easy_setopt(h, CURLOPT_POST, 1L);
             const auto* bytes = request.httpBodyBytes.get();

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include "platform/net/CurlErrors.h"
+#include "platform/net/CurlHopOptions.h"
 #include "platform/net/HTTPHeaderLine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/Reachability.h"
@@ -145,21 +146,9 @@ bool WebResourceLoader::load(const WebRequest& request, WebResourceLoaderDelegat
         response.statusCode = 0;
         Transfer transfer{limits_.maxBodyBytes, &cancelled, &response};
         CURL* h = curl.get();
-        curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+        CurlHopOptions{hop.url, static_cast<long>(left.count()), headers.get(),
+                       static_cast<curl_off_t>(limits_.maxBodyBytes), &onBody, &onHeader, &onProgress, &transfer}
+            .applyTo(h);
         if (cookies_.cookieAcceptPolicy() == NSHTTPCookieAcceptPolicy::Always) {
             curl_easy_setopt(h, CURLOPT_SHARE, static_cast<CURLSH*>(cookies_.shareHandle()));
             curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
