@@ -1,7 +1,5 @@
 #include "platform/uikit/WebPageLayout.h"
 
-#include <cctype>
-
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
@@ -23,19 +21,11 @@ bool isBlock(const std::string& name) {
     return false;
 }
 
+// One line of text, white space collapsed, cut at a bound.
 std::string collapsed(const std::string& text) {
-    std::string out;
-    bool space = false;
-    for (unsigned char c : text) {
-        if (std::isspace(c)) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += static_cast<char>(c);
-    }
-    return out.size() > kMaxLineBytes ? out.substr(0, kMaxLineBytes) : out;
+    std::string out = HTMLDocument::collapsedWhitespace(text);
+    if (out.size() > kMaxLineBytes) out.resize(kMaxLineBytes);
+    return out;
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ xmlNode* nextInOrder(xmlNode* node, const xmlNode* root) {
     return nullptr;
 }
 
-std::string collapse(const std::string& in) {
+}  // namespace
+
+std::string HTMLDocument::collapsedWhitespace(const std::string& in) {
     std::string out;
     bool space = false;
     for (unsigned char c : in) {
@@ -68,8 +70,6 @@ std::string collapse(const std::string& in) {
     }
     return out;
 }
-
-}  // namespace
 
 HTMLDocument::HTMLDocument(xmlDoc* doc, std::string url) : doc_(doc), url_(std::move(url)) {}
 
@@ -101,7 +101,7 @@ std::unique_ptr<HTMLDocument> HTMLDocument::parse(std::string_view html, const s
 
 std::string HTMLDocument::title() const {
     const auto titles = elementsByTagName("title");
-    return titles.empty() ? "" : collapse(textContent(titles.front()));
+    return titles.empty() ? "" : collapsedWhitespace(textContent(titles.front()));
 }
 
 HTMLDocument::Node* HTMLDocument::documentElement() const { return xmlDocGetRootElement(doc_); }
@@ -181,7 +181,7 @@ std::optional<WebRequest> HTMLDocument::submission(Node* form, Node* submitter) 
         } else if (tag == "select") {
             for (xmlNode* option = node; option; option = nextInOrder(option, node)) {
                 if (isElement(option) && localName(option) == "option" && attribute(option, "selected")) {
-                    add(name, attribute(option, "value").value_or(collapse(textContent(option))));
+                    add(name, attribute(option, "value").value_or(collapsedWhitespace(textContent(option))));
                     break;
                 }
             }

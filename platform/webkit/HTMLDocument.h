@@ -65,6 +65,8 @@ public:
     static std::string localName(const Node* node);
     // The visible text of a node (scripts and styles left out).
     static std::string textContent(const Node* node);
+    // The text with its runs of white space made one space, none at the ends.
+    static std::string collapsedWhitespace(const std::string& text);
     // The tree, for walks that do not include libxml2.
     static Node* firstChild(const Node* node);
     static Node* nextSibling(const Node* node);
