@@ -17,6 +17,7 @@
 #include "bench/BenchGeneratedFile.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
+#include "bench/BenchZipTool.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/MasterKeyManagement.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -103,9 +104,7 @@ void BM_ZipTool(benchmark::State& state) {
     const long peak = startPeak();
     for (auto _ : state) {
         fs::remove(out);
-        const std::string command = "cd '" + v.tree.string() + "' && zip -qr -6 -P '" +
-                                    kestrin::CryptoSettings::archivePassword() + "' '" + out.string() + "' .";
-        if (std::system(command.c_str()) != 0) state.SkipWithError("zip failed");
+        if (!kestrin::bench::zipToolArchive(v.tree, out)) state.SkipWithError("zip failed");
     }
     finish(state, v.vaultBytes, peak);
     fs::remove(out);
@@ -133,9 +132,7 @@ void BM_UnzipTool(benchmark::State& state) {
     const long peak = startPeak();
     for (auto _ : state) {
         fs::remove_all(out);
-        const std::string command = "unzip -qq -P '" + kestrin::CryptoSettings::archivePassword() + "' '" +
-                                    v.archive->string() + "' -d '" + out.string() + "'";
-        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+        if (!kestrin::bench::unzipToolExtract(*v.archive, out)) state.SkipWithError("unzip failed");
     }
     finish(state, v.vaultBytes, peak);
     fs::remove_all(out);

@@ -17,6 +17,7 @@
 #include "bench/BenchGeneratedFile.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
+#include "bench/BenchZipTool.h"
 #include "crypto/CryptoSettings.h"
 #include "crypto/FileCipher.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -163,9 +164,7 @@ void BM_CipherAndZipTool(benchmark::State& state) {
             if (!reencryptTree(folder, staged / folder.filename(), platform::toBytes(kDeviceKey), kShareDataKey))
                 state.SkipWithError("the cipher failed");
         }
-        const std::string command = "cd '" + staged.string() + "' && zip -qr -6 -P '" +
-                                    kestrin::CryptoSettings::archivePassword() + "' '" + out.string() + "' .";
-        if (std::system(command.c_str()) != 0) state.SkipWithError("zip failed");
+        if (!kestrin::bench::zipToolArchive(staged, out)) state.SkipWithError("zip failed");
     }
     finish(state, v.bytes, peak);
     fs::remove_all(staged);
@@ -196,9 +195,7 @@ void BM_UnzipToolAndCipher(benchmark::State& state) {
     const long peak = startPeak();
     for (auto _ : state) {
         fs::remove_all(out);
-        const std::string command = "unzip -qq -P '" + kestrin::CryptoSettings::archivePassword() + "' '" +
-                                    in.string() + "' -d '" + out.string() + "'";
-        if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
+        if (!kestrin::bench::unzipToolExtract(in, out)) state.SkipWithError("unzip failed");
         if (!reencryptTree(out, std::nullopt, kShareDataKey, platform::toBytes(kDeviceKey)))
             state.SkipWithError("the cipher failed");
     }
