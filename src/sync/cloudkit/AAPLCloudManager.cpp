@@ -279,9 +279,18 @@ void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initB
 void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
                                                                  DeletionBlock deletionBlock, PageEndBlock pageEnded,
                                                                  ErrorBlock completion) {
+    fetchAllRecordSinceLastTokenWithInitBlock(std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
+                                              nullptr, std::move(pageEnded), std::move(completion));
+}
+
+void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
+                                                                 DeletionBlock deletionBlock,
+                                                                 PageStartBlock pageStarting, PageEndBlock pageEnded,
+                                                                 ErrorBlock completion) {
     FetchMode mode;
     mode.savesTokens = true;
     mode.removesExpiredToken = true;
+    mode.pageStarting = std::move(pageStarting);
     mode.pageEnded = std::move(pageEnded);
     fetchPages(lastTokenData(), std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
                std::move(completion), std::move(mode));
@@ -352,6 +361,14 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
             {
                 std::lock_guard lock(page->mutex);
                 changes.swap(page->changes);
+            }
+            if (mode.pageStarting) {
+                std::vector<std::shared_ptr<CKRecord>> records;
+                records.reserve(changes.size());
+                for (const auto& change : changes)
+                    if (const auto* record = std::get_if<std::shared_ptr<CKRecord>>(&change); record && *record)
+                        records.push_back(*record);
+                mode.pageStarting(records);
             }
             HandedFiles handed;
             for (auto& change : changes) {

@@ -61,6 +61,7 @@ public:
     using DeletionBlock = std::function<void(platform::CKRecordID)>;
     using InitBlock = std::function<void()>;
     using PageEndBlock = std::function<void()>;
+    using PageStartBlock = std::function<void(const std::vector<std::shared_ptr<platform::CKRecord>>&)>;
     using SubscriptionsBlock = std::function<void(std::optional<std::vector<platform::CKSubscription>>,
                                                   std::optional<std::vector<std::string>>,
                                                   std::optional<platform::Error>)>;
@@ -108,6 +109,11 @@ public:
     void fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
                                                    DeletionBlock deletionBlock, PageEndBlock pageEnded,
                                                    ErrorBlock completion);
+    // The same, with `pageStarting` given a page's changed records, in the
+    // same turn of the main queue, before the first of them is handed over.
+    void fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
+                                                   DeletionBlock deletionBlock, PageStartBlock pageStarting,
+                                                   PageEndBlock pageEnded, ErrorBlock completion);
     void fetchAllRecordFromToken(const std::optional<platform::CKServerChangeToken>& token, InitBlock initBlock,
                                  UpdateBlock updateBlock, DeletionBlock deletionBlock, ErrorBlock completion,
                                  bool trialMode);
@@ -140,6 +146,7 @@ private:
         std::optional<std::set<std::string>> desiredKeys;
         bool savesTokens = false;
         bool removesExpiredToken = false;
+        PageStartBlock pageStarting;
         PageEndBlock pageEnded;
     };
     void fetchPages(const std::optional<platform::CKServerChangeToken>& token, InitBlock initBlock,

@@ -120,9 +120,14 @@ SyncStatusItems SyncEngineSyncStatus::itemsByRecordIDBasedOnRecords(
 
 SyncStatusItems SyncEngineSyncStatus::itemsByRecordIDBasedOnRecordIDs(const std::vector<std::string>& recordNames,
                                                                       const std::string& className) const {
+    return fetchItemsForRecordNames(recordNames, className).value_or(SyncStatusItems{});
+}
+
+std::optional<SyncStatusItems> SyncEngineSyncStatus::fetchItemsForRecordNames(
+    const std::vector<std::string>& recordNames, const std::string& className) const {
     SyncStatusItems items;
     auto rows = statusForRecordIDs(recordNames);
-    if (!rows) return items;
+    if (!rows) return std::nullopt;
     for (const auto& row : *rows) {
         const auto recordName = row->ck_recordID();
         if (!recordName) continue;

@@ -57,6 +57,9 @@ public:
                                                   const std::string& className) const;
     SyncStatusItems itemsByRecordIDBasedOnRecordIDs(const std::vector<std::string>& recordNames,
                                                     const std::string& className) const;
+    // The same; nothing when the fetch fails.
+    std::optional<SyncStatusItems> fetchItemsForRecordNames(const std::vector<std::string>& recordNames,
+                                                            const std::string& className) const;
     SyncStatusItems itemsBySyncObjectIDBasedOnSyncObjects(
         const std::vector<std::shared_ptr<SyncManagedObject>>& syncObjects, const std::string& className) const;
     SyncStatusItems itemsBySyncObjectIDBasedOnStatuss(const std::vector<std::shared_ptr<SyncRecordStatus>>& statuses,

@@ -19,6 +19,7 @@
 #include "sync/cloudkit/SyncManagedObject.h"
 #include "sync/cloudkit/SyncManagedObjectItem.h"
 #include "sync/cloudkit/SyncOperationCounter.h"
+#include "sync/cloudkit/SyncPageLookups.h"
 #include "sync/cloudkit/SyncRecordStatus+Utils.h"
 #include "sync/cloudkit/SyncRecordUploader.h"
 #include "sync/cloudkit/SyncUploadGate.h"
@@ -38,6 +39,8 @@ struct SyncFullPass::Run {
     std::vector<std::string> appliedItems;
     // The files written while the current page is applied.
     std::unique_ptr<platform::AtomicWriteBatch> pageFiles;
+    // What the current page's records find in the store, asked at once.
+    SyncPageLookups pageLookups;
 };
 
 void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> done) {
@@ -59,6 +62,11 @@ void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> do
             [weakSelf, run](platform::CKRecordID recordID) {
                 if (auto self = weakSelf.lock()) self->applyDeletedRecord(*run, recordID);
             },
+            [weakSelf, run](const std::vector<std::shared_ptr<platform::CKRecord>>& records) {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (auto states = self->services_.store.states()) run->pageLookups.start(*states, records);
+            },
             // A page's changes are saved together, before its change token is kept.
             [weakSelf, run] {
                 if (auto self = weakSelf.lock()) self->endPage(*run);
@@ -70,6 +78,7 @@ void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> do
 }
 
 void SyncFullPass::endPage(Run& run) {
+    run.pageLookups.clear();
     if (run.pageFiles) {
         std::map<std::size_t, Error> failed;
         Error error;
@@ -88,7 +97,7 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
     run.seenRecords.insert(recordName);
     auto states = services_.store.states();
     if (!states) return;
-    auto item = states->itemForRecord(record);
+    auto item = run.pageLookups.itemForRecord(*states, record);
     const bool isItem = record.recordType() == SyncManagedObjectItem::kClassName;
     bool applied = false;
     if (item && item->itemStatus && item->itemStatus->ck_recordChangeTag() &&
@@ -98,7 +107,8 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
     }
     if (!item || !item->itemSyncObject) {
         SyncRecordResult result = SyncRecordResult::Refused;
-        auto made = states->factory().syncObjectWithClassName(record.recordType(), record, &result);
+        auto made = states->factory().syncObjectWithClassName(record.recordType(), record, &result,
+                                                              run.pageLookups.identityKnownAbsent(record));
         std::shared_ptr<SyncRecordStatus> status = item ? item->itemStatus : nullptr;
         if (made) {
             if (status) {
@@ -151,6 +161,7 @@ void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& reco
     auto states = services_.store.states();
     if (!states) return;
     auto store = services_.store.store();
+    run.pageLookups.recordDeleted(recordID.recordName());
     if (auto item = states->itemForRecordID(recordID); item && item->itemStatus) {
         auto& status = item->itemStatus;
         const auto decision = SyncUploadGate::decide(SyncActionType::Deletion, Utils::syncDirtyValue(*status),

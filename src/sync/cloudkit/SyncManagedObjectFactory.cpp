@@ -37,7 +37,8 @@ std::optional<std::string> SyncManagedObjectFactory::syncManagedObjectKeyForClas
 
 std::shared_ptr<SyncManagedObject> SyncManagedObjectFactory::syncObjectWithClassName(const std::string& className,
                                                                                      const platform::CKRecord& record,
-                                                                                     SyncRecordResult* result) const {
+                                                                                     SyncRecordResult* result,
+                                                                                     bool knownAbsent) const {
     auto answer = [result](SyncRecordResult value) {
         if (result) *result = value;
         return nullptr;
@@ -54,7 +55,7 @@ std::shared_ptr<SyncManagedObject> SyncManagedObjectFactory::syncObjectWithClass
         DDLogWarn("Record {} refused: {} is no identifier", record.recordID().recordName(), *key);
         return answer(SyncRecordResult::Refused);
     }
-    if (auto existing = syncObjectForClassName(className, *identity)) {
+    if (auto existing = knownAbsent ? nullptr : syncObjectForClassName(className, *identity)) {
         if (identity == scope_.deviceID && className == SyncManagedObjectContextKey::kClassName) {
             auto own = std::static_pointer_cast<SyncManagedObjectContextKey>(existing);
             if (!own->recordEqualsObject(record)) return answer(SyncRecordResult::OwnDeviceKeyKept);

@@ -39,10 +39,13 @@ public:
     // identity is no UUID or whose values are refused, a key record of this
     // device (OwnDeviceKeyKept when it differs from this device's own, or
     // when the store has none), or when the store already holds an object of
-    // that identity (AlreadyPresent): no duplicate is ever made.
+    // that identity (AlreadyPresent): no duplicate is ever made. A caller
+    // that has just looked the identity up, and found none, says so with
+    // `knownAbsent`, and the store is not asked again.
     std::shared_ptr<SyncManagedObject> syncObjectWithClassName(const std::string& className,
                                                                const platform::CKRecord& record,
-                                                               SyncRecordResult* result = nullptr) const;
+                                                               SyncRecordResult* result = nullptr,
+                                                               bool knownAbsent = false) const;
     // The sync object of the first object of the entity with that identity; null when none.
     std::shared_ptr<SyncManagedObject> syncObjectForClassName(const std::string& className,
                                                               const std::string& syncObjectID) const;

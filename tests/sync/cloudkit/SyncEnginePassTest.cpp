@@ -9,6 +9,7 @@
 #include "platform/cloudkit/CKError.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "store/NSURL+file_structure.h"
+#include "sync/cloudkit/SyncEngineSyncStatus.h"
 #include "sync/cloudkit/SyncFullPass.h"
 #include "tests/sync/cloudkit/SyncEngineFixture.h"
 
@@ -39,6 +40,13 @@ protected:
         ASSERT_TRUE(push(*a, *source, sourceCategory()).first);
     }
     int probes() const { return probe->requestCount("/probe"); }
+    // A cloud manager of its own, ready, that writes records as A would; null when it cannot start.
+    std::shared_ptr<AAPLCloudManager> readyWriter() {
+        auto writer = std::make_shared<AAPLCloudManager>(AAPLCloudManager::appServices());
+        bool ready = false;
+        writer->initCloudKitWithCompletion([&](bool ok, std::optional<platform::Error>) { ready = ok; });
+        return settleUntil([&] { return ready; }) ? writer : nullptr;
+    }
 
     std::shared_ptr<platform::NotificationObserver> refreshes;
     int refreshCount = 0;
@@ -141,10 +149,8 @@ TEST_F(SyncEnginePassTest, AFetchFailingMidwayDeletesNothing) {
     startA();
     for (const char* identity : {kKept, kOwed}) ASSERT_TRUE(push(*a, *source, itemOnA(identity)).first);
     // More records than one page of changes holds (of a type no store takes).
-    auto writer = std::make_shared<AAPLCloudManager>(AAPLCloudManager::appServices());
-    bool ready = false;
-    writer->initCloudKitWithCompletion([&](bool ok, std::optional<platform::Error>) { ready = ok; });
-    ASSERT_TRUE(settleUntil([&] { return ready; }));
+    auto writer = readyWriter();
+    ASSERT_TRUE(writer);
     size_t saved = 0;
     for (size_t i = 0; i <= CKDatabase::kChangesPerPage; ++i) {
         auto record = writer->recordWithType("NOTE");
@@ -188,10 +194,8 @@ TEST_F(SyncEnginePassTest, AFetchFailingMidwayDeletesNothing) {
 TEST_F(SyncEnginePassTest, AFetchedPageIsSavedBeforeItsTokenIsKept) {
     ASSERT_TRUE(initialSync(*a));
     // More categories than one page holds, written into records as A would.
-    auto writer = std::make_shared<AAPLCloudManager>(AAPLCloudManager::appServices());
-    bool ready = false;
-    writer->initCloudKitWithCompletion([&](bool ok, std::optional<platform::Error>) { ready = ok; });
-    ASSERT_TRUE(settleUntil([&] { return ready; }));
+    auto writer = readyWriter();
+    ASSERT_TRUE(writer);
     const size_t categories = CKDatabase::kChangesPerPage + 1;
     std::vector<std::string> ids;
     size_t saved = 0;
@@ -251,6 +255,46 @@ TEST_F(SyncEnginePassTest, AFetchedPageIsSavedBeforeItsTokenIsKept) {
     EXPECT_FALSE(target->moc()->hasChanges());
     EXPECT_EQ(storedCategories(), categories);
     EXPECT_EQ(categoryFilesInPlace(), categories);
+}
+
+// A page's records are looked up at once; records of one identity in one
+// page still make one object, and an object the device made but never sent
+// is paired with its record.
+TEST_F(SyncEnginePassTest, OnePageMakesOneObjectPerIdentityAndPairsWhatTheDeviceHas) {
+    ASSERT_TRUE(initialSync(*a));
+    auto writer = readyWriter();
+    ASSERT_TRUE(writer);
+    constexpr const char* kTwice = "CA7E6021-0000-4000-8000-000000000021";
+    constexpr const char* kOnB = "CA7E6021-0000-4000-8000-000000000022";
+    size_t saved = 0;
+    for (const char* id : {kTwice, kTwice, kOnB}) {
+        auto record = writer->recordWithType("CATEGORY");
+        auto sync = sourceFactory->syncManagedObjectWithManagedObject(addCategory(*source, id, 1));
+        ASSERT_TRUE(record && sync && sync->updateRecord(*record));
+        writer->saveRecord(record, [&](std::shared_ptr<platform::CKRecord> r, std::optional<platform::Error>) {
+            if (r) ++saved;
+        });
+    }
+    source->moc()->rollback();
+    ASSERT_TRUE(settleUntil([&] { return saved == 3u; }, 120));
+    addCategory(*target, kOnB, 2);
+    Error error;
+    ASSERT_TRUE(target->moc()->save(&error));
+
+    std::optional<bool> result;
+    b->forceInitialSyncWithProgress(nullptr, [&](bool ok, std::optional<platform::Error>) { result = ok; });
+    ASSERT_TRUE(settleUntil([&] { return result.has_value(); }, 120));
+    settleIdle(*b);
+    EXPECT_TRUE(*result);
+    for (const char* id : {kTwice, kOnB}) {
+        SCOPED_TRACE(id);
+        auto objects = targetFactory->syncObjectsForSyncObjectIDs({id}, "CATEGORY");
+        ASSERT_TRUE(objects);
+        EXPECT_EQ(objects->size(), 1u);
+    }
+    auto rows = SyncEngineSyncStatus(*targetFactory).statusForSyncObjectIDs({kOnB});
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 1u);
 }
 
 // On the virtual clock: a pass that found no internet is retried by the
