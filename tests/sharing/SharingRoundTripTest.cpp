@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <regex>
 
 #include "items/CategoryInteractionController.h"
-#include "platform/backend/BackendQuery.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "sharing/SharingItems.h"
@@ -13,6 +11,7 @@
 #include "sharing/VQISPackageBuilder.h"
 #include "store/CATEGORY.h"
 #include "tests/backend-server/BackendProcess.h"
+#include "tests/sharing/ShareRecords.h"
 #include "tests/sharing/SharingFakes.h"
 #include "tests/sharing/SharingPackageFixture.h"
 
@@ -78,24 +77,6 @@ protected:
         static const std::regex link("kestrin://sharing/import\\?[^\"]*");
         return std::regex_search(text, match, link) ? match.str() : std::string();
     }
-    std::shared_ptr<platform::BackendObject> fetch(const std::string& id) {
-        std::optional<std::shared_ptr<platform::BackendObject>> found;
-        platform::BackendQuery::getObjectInBackgroundWithId(
-            SharingItems::kShareClass, id,
-            [&](const std::shared_ptr<platform::BackendObject>& object, const auto&) { found = object; });
-        EXPECT_TRUE(settleUntil([&] { return found.has_value(); }));
-        return found.value_or(nullptr);
-    }
-    // The record is asked again until it has lost its package, within a
-    // bound of time: the destruction is a background call of the client.
-    bool packageGoes(const std::string& id) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        do {
-            const auto record = fetch(id);
-            if (record && !record->fileForKey("vqis")) return true;
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
     // The clear titles of the category's items, and the clear back sides of its two-sided scans.
     static std::multiset<std::string> contentOf(const std::string& categoryID) {
         std::multiset<std::string> content;
@@ -134,7 +115,7 @@ TEST_F(SharingRoundTripTest, TwoRecipientsImportRealItemsAndThePackageGoesAfterT
     const std::string id = links[0].substr(links[0].find("objectId=") + 9, links[0].find('&') - links[0].find("objectId=") - 9);
     EXPECT_EQ(links[0], "kestrin://sharing/import?objectId=" + id + "&mail=bob@example.com");
     EXPECT_EQ(links[1], "kestrin://sharing/import?objectId=" + id + "&mail=carol@example.com");
-    const auto record = fetch(id);
+    const auto record = fetchShareRecord(id);
     ASSERT_TRUE(record);
     for (const char* key : {"receiversMails", "salt", "autoDestruct", "listOfItems", "senderMail", "senderName",
                             "senderMessage", "notifySender", "subject", "security", "timeToLive", "displayLifetime",
@@ -155,12 +136,15 @@ TEST_F(SharingRoundTripTest, TwoRecipientsImportRealItemsAndThePackageGoesAfterT
     for (const auto& entry : before) received.erase(received.find(entry));
     EXPECT_EQ(received, (std::multiset<std::string>{std::string("title of ") + kCardID,
                                                     std::string("title of ") + kScanID, "back side"}));
-    EXPECT_TRUE(fetch(id)->fileForKey("vqis"));
+    ASSERT_TRUE(shareRecordBecomes(id, [](const auto& record) {
+        return record.objectForKey("alreadySent") == nlohmann::json({"bob@example.com"});
+    }));
+    EXPECT_TRUE(fetchShareRecord(id)->fileForKey("vqis"));
 
     // Carol, the last recipient: the package goes once her items are in A.
     import(links[1], kAccessKey, SharingItems::kSharingItemsSuccessfullyImported);
     moveInto(kCatA);
-    ASSERT_TRUE(packageGoes(id));
+    ASSERT_TRUE(shareRecordBecomes(id, [](const auto& record) { return !record.fileForKey("vqis"); }));
 
     // A third import stops at the missing package.
     alerts_->shown.clear();
