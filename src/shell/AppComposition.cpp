@@ -7,7 +7,12 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/MasterKeyManagement.h"
 #include "media/QuickLookActivityItems.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "sharing/SharingAvailableTimeManager.h"
 #include "sharing/SharingItems.h"
+#include "sharing/SharingPackageServices.h"
+#include "sharing/StoreSharingImportMover.h"
+#include "sharing/VQISPackageBuilder.h"
 #include "shell/SharingErrorAlerts.h"
 #include "shell/ActivityTrackerLock.h"
 #include "shell/AwaitingServices.h"
@@ -50,6 +55,7 @@
 #include "ui/edit/ItemDetailTableViewController.h"
 #include "ui/pictures/PicturesScreens.h"
 #include "ui/settings/SettingsStoryboards.h"
+#include "ui/sharing/AppSharingSendDetails.h"
 #include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
@@ -184,6 +190,14 @@ void AppComposition::installServices() {
     {
         SharingItems::Services sharingServices;
         sharingServices.alerts = std::make_shared<SharingErrorAlerts>();
+        // Packages are built and read in the app's own folders; the move
+        // into the vault takes the category the last read made.
+        auto packages = std::make_shared<VQISPackageBuilder>(SharingPackageServices::live());
+        sharingServices.packages = packages;
+        sharingServices.details = std::make_shared<AppSharingSendDetails>(
+            std::make_shared<SharingAvailableTimeManager>(platform::NSUserDefaults::standardUserDefaults()));
+        sharingServices.mover = std::make_shared<StoreSharingImportMover>(
+            StoreSharingImportMover::live([packages] { return packages->restoredCategoryID(); }));
         auto sharing = std::make_shared<SharingItems>(std::move(sharingServices));
         dependencies_.awaiting->handleSharingLink = [sharing](const std::string& url,
                                                               std::function<void(bool)> completion) {

@@ -15,6 +15,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "sharing/SharingItems.h"
 #include "tests/backend-server/BackendDeviceTest.h"
+#include "tests/sharing/ShareRecords.h"
 #include "tests/sharing/SharingFakes.h"
 
 namespace kestrin::test {
@@ -83,29 +84,10 @@ protected:
         static const std::regex link("kestrin://sharing/import\\?[^\"]*");
         return std::regex_search(text, match, link) ? match.str() : std::string();
     }
-    // Fetches the record until it satisfies the condition, a bounded number of times.
-    // Asks the service again until the record meets the condition, within a
-    // bound of time: the client's saves and calls in the background land
-    // whenever the service takes them, later on a loaded machine.
     bool recordBecomes(const std::string& id, const std::function<bool(const platform::BackendObject&)>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        do {
-            const auto record = fetch(id);
-            if (record && condition(*record)) return true;
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        return shareRecordBecomes(id, condition);
     }
-    std::shared_ptr<platform::BackendObject> fetch(const std::string& id) {
-        bool done = false;
-        std::shared_ptr<platform::BackendObject> found;
-        platform::BackendQuery::getObjectInBackgroundWithId(
-            "SenderRequest", id, [&](const std::shared_ptr<platform::BackendObject>& object, const auto&) {
-                found = object;
-                done = true;
-            });
-        EXPECT_TRUE(settleUntil([&] { return done; }));
-        return found;
-    }
+    std::shared_ptr<platform::BackendObject> fetch(const std::string& id) { return fetchShareRecord(id); }
     // Imports the pending share with the key; the progress reported.
     std::vector<double> import(SharingItems& service, const std::string& key, const char* outcome) {
         posted_.clear();

@@ -9,10 +9,12 @@
 
 #include "backup/ArchiveFolderFlight.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "sharing/ImportExportUtil+VQIS.h"
 #include "sharing/SharingPackageServices.h"
+#include "store/CATEGORY.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM+File_Representation.h"
 #include "tests/backup/BackupFixture.h"
@@ -79,6 +81,13 @@ protected:
     static void writeSealed(const std::string& id, const std::string& name, const std::string& clear) {
         const auto bytes = sealed(clear);
         writeFile(itemFolder(id) / name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The controller of a category of the vault's default store.
+    static std::shared_ptr<CategoryInteractionController> vaultCategory(const std::string& id) {
+        for (const auto& record : local()->catICs())
+            if (record->categoryId() == id) return CategoryInteractionController::CategoryInteractionControllerWithCat(record);
+        return nullptr;
     }
 
     std::vector<std::shared_ptr<ItemInterationController>> sharedItems() const {
