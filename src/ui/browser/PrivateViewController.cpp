@@ -18,6 +18,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPopoverPresentationController.h"
@@ -130,6 +131,7 @@ void PrivateViewController::loadView() {
 
     panel_ = LoginPasswordPanel::panelWithFrame(
         platform::CGRectMake(0, 0, bounds.size.width, LoginPasswordPanel::kHeight));
+    panel_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
     root->addSubview(panel_);
     setView(root);
 }
@@ -238,6 +240,8 @@ void PrivateViewController::setUpNavigationBar() {
     });
     passwordButton_->setEnabled(!password().empty());
     if (auto navigation = navigationController()) {
+        // The page and the panel start below the bar.
+        navigation->navigationBar()->setTranslucent(false);
         navigation->setToolbarHidden(false, true);
         navigation->toolbar()->setItems(
             {previousButton_, browserFixedSpace(), nextButton_, browserFixedSpace(), reloadButton_,
