@@ -73,9 +73,13 @@ std::shared_ptr<platform::UILabel> browserCentredLabel(const platform::CGRect& f
 
 PrivateViewController::PrivateViewController(Services services) : services_(std::move(services)) {}
 
-PrivateViewController::~PrivateViewController() {
-    if (hostReach_) hostReach_->stopNotifier();
+PrivateViewController::~PrivateViewController() { releaseServices(); }
+
+void PrivateViewController::releaseServices() {
+    if (servicesReleased_) return;
+    servicesReleased_ = true;
     observers_.clear();
+    if (hostReach_) hostReach_->stopNotifier();
     if (services_.passThrough) services_.passThrough->cancel();
     if (services_.hook) {
         services_.hook->setLoginDelegate(nullptr);
@@ -157,6 +161,11 @@ void PrivateViewController::viewDidLoad() {
                                                    }));
     hostReach_->startNotifier();
     netStatus_ = static_cast<int>(hostReach_->currentReachabilityStatus());
+    // The app's end releases what the browser registered while the app's registries still exist.
+    observers_.push_back(center.addObserverForName(platform::UIApplicationWillTerminateNotification, nullptr,
+                                                   [weak](const platform::NSNotification&) {
+                                                       if (auto screen = weak.lock()) screen->releaseServices();
+                                                   }));
     observers_.push_back(center.addObserverForName(platform::UIKeyboardWillShowNotification, nullptr,
                                                    [weak](const platform::NSNotification&) {
                                                        if (auto screen = weak.lock()) screen->keyboardWillShow();
@@ -192,13 +201,12 @@ void PrivateViewController::viewDidDisappear(bool animated) {
     // Only the browser's own dismissal ends it; a dialog over it does not.
     auto navigation = navigationController();
     if (!isBeingDismissed() && !(navigation && navigation->isBeingDismissed())) return;
-    observers_.clear();
-    if (hostReach_) hostReach_->stopNotifier();
     platform::UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
     myWebView_->setDelegate(nullptr);
     myWebView_->stopLoading();
-    if (services_.passThrough) services_.passThrough->cancel();
     clearCookies();
+    // Closed for good: the hook is not left registered until the screen is freed.
+    releaseServices();
 }
 
 void PrivateViewController::clearCookies() {

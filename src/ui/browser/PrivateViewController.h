@@ -149,6 +149,9 @@ private:
     bool putIntoFocusedField(const std::string& value);
     void copyToClipboard(const std::string& text);
     void clearCookies();
+    // Stops following the network and the notifications, and unregisters the
+    // HTTP hook (once: at closing, at the app's end, or when freed).
+    void releaseServices();
 
     Services services_;
     std::shared_ptr<URLInteractionController> URLIC_;
@@ -166,6 +169,7 @@ private:
     bool trustOverrideSeen_ = false;
     // The reload after a pass-through: its failure is final.
     bool reloadAfterPassThrough_ = false;
+    bool servicesReleased_ = false;
     std::weak_ptr<platform::UIAlertController> popoverActionsheet_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
 
