@@ -18,6 +18,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -388,6 +389,12 @@ void PrivateViewController::toggleLoginAndPassword() {
         panel_->hideLoginAndPasswordWithAnimation(true);
     } else {
         passwordButton_->setImage(platform::UIImage::imageNamed("AccessoryIcon_HidePassword"));
+        // The panel drops down below the bar, whether the bar covers the screen or not.
+        auto frame = panel_->frame();
+        frame.origin.y = topLayoutGuide() ? topLayoutGuide()->length() : 0;
+        panel_->setTransform(platform::CGAffineTransformIdentity);
+        panel_->setFrame(frame);
+        panel_->hideLoginAndPasswordWithAnimation(false);
         panel_->showLoginAndPasswordWithAnimation(true);
     }
     isLoginPasswordVisible_ = !isLoginPasswordVisible_;
