@@ -17,6 +17,9 @@
 #include "shell/ActivityTrackerLock.h"
 #include "shell/AwaitingServices.h"
 #include "shell/ExtensionHandOver.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIWebView.h"
+#include "settings/PasteBaordManager.h"
 #include "shell/ExternalPasscodeDelegate.h"
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/HandedOverFiles.h"
@@ -43,6 +46,7 @@
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
 #include "ui/backup/BackupScreens.h"
 #include "ui/backup/ImportFromUSBViewController.h"
+#include "ui/browser/PrivateBrowserStoryboard.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/ZoomInOutAnimator.h"
@@ -102,6 +106,19 @@ void wireNavigationRotation() {
     platform::UINavigationController::setRotationRules({MyApp::shouldAutorotate, MyApp::supportedInterfaceOrientations});
 }
 
+// The private browser: pages are fetched and drawn, values copied go through
+// the pasteboard manager, and the host it follows is an Info setting.
+void registerPrivateBrowser() {
+    platform::UIWebView::setLoadsPages(true);
+    PrivateBrowserStoryboard::Services browser;
+    browser.copyToPasteboard = [](const std::string& text) {
+        PasteBaordManager::sharedInstance()->setContentIntoPasteBoard(text);
+    };
+    browser.reachabilityHost =
+        platform::NSBundle::mainBundle().objectForInfoDictionaryKey(PrivateBrowserStoryboard::kReachabilityHostInfoKey).stringOr();
+    PrivateBrowserStoryboard::registerStoryboard(std::move(browser));
+}
+
 // The install screens ask for another device's passcode on the join screen,
 // which imports that device's keys under the open vault's master key.
 void registerJoinScreen() {
@@ -146,6 +163,7 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
     SettingsStoryboards::registerStoryboards();
     BackupScreens::registerScreens();
     registerJoinScreen();
+    registerPrivateBrowser();
     LaunchScreenCover::registerStoryboard();
     MainStoryboard::registerStoryboard(services);
     wireSharing();

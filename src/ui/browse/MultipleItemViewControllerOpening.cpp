@@ -3,6 +3,7 @@
 // videos, the item detail for everything else.
 
 #include "auth/DoubleProtectedAuthenticationManager.h"
+#include "browser/URLInteractionController.h"
 #include "common/SystemVersionManager.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
@@ -12,6 +13,7 @@
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -25,6 +27,7 @@
 #include "ui/common/ZoomInOutAnimatorControllerTarget.h"
 #include "ui/browse/StoryboardNames.h"
 #include "ui/edit/ItemDetailTableViewController.h"
+#include "ui/edit/PrivateBrowserScreen.h"
 
 namespace kestrin {
 
@@ -240,14 +243,36 @@ void MultipleItemViewController::authenticateDoubleProtectionForItemIC(const Ite
     enterCategoryPasscodeForCatIC(item->categoryIC());
 }
 
-void MultipleItemViewController::openPrivateBrowserWithICForItemIC(const ItemIC&) {
-    auto board = platform::UIStoryboard::storyboardWithName(kPrivateBrowser);
-    auto browser = board ? board->instantiateInitialViewController() : nullptr;
-    if (!browser) {
+void MultipleItemViewController::openPrivateBrowserWithICForItemIC(const ItemIC& item) {
+    if (!item || !PrivateBrowserScreen::isAvailable()) {
         DDLogInfo("The private browser was asked for; it is not available yet");
         return;
     }
-    presentViewController(browser, true);
+    const auto logins = URLInteractionController::arrayOfICs(item, std::nullopt);
+    if (logins.empty()) return;
+    std::weak_ptr<MultipleItemViewController> weak = sharedAs<MultipleItemViewController>();
+    auto open = [weak, item](const std::shared_ptr<URLInteractionController>& login) {
+        auto me = weak.lock();
+        if (!me) return;
+        if (auto browser = PrivateBrowserScreen::instantiate(login, item, item->title().value_or("")))
+            me->presentViewController(browser, true);
+    };
+    if (logins.size() == 1) {
+        open(logins.front());
+        return;
+    }
+    // The main address and the web-site address: the user picks one.
+    auto sheet = platform::UIAlertController::alertControllerWithTitle(item->title(), std::nullopt,
+                                                                      platform::UIAlertControllerStyle::ActionSheet);
+    for (const auto& login : logins) {
+        sheet->addAction(platform::UIAlertAction::actionWithTitle(
+            login->visibleURL(), platform::UIAlertActionStyle::Default,
+            [open, login](platform::UIAlertAction&) { open(login); }));
+    }
+    sheet->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString("Cancel"),
+                                                              platform::UIAlertActionStyle::Cancel, nullptr));
+    if (auto popover = sheet->popoverPresentationController()) popover->setSourceView(view());
+    presentViewController(sheet, true);
 }
 
 MultipleItemViewController::ItemIC MultipleItemViewController::CustomQuickLookControllerItemICAtIndex(

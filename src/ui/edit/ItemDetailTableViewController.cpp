@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/browser/DisplayPasswordViewController.h"
+#include "browser/URLInteractionController.h"
 #include "common/DeviceUtil.h"
+#include "ui/browser/DisplayPasswordViewController.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "items/FieldInteractionController.h"
@@ -470,7 +471,10 @@ void ItemDetailTableViewController::mailComposeControllerDidFinishWithResultErro
 
 void ItemDetailTableViewController::openPrivateBrowser(FieldInteractionController& field) {
     if (!ReadValueActionPolicy::isBrowsableURL(field.value().value_or(""))) return;
-    auto browser = PrivateBrowserScreen::instantiate();
+    // The web login of the tapped address field, with the login and password that go with it.
+    const auto logins = URLInteractionController::arrayOfICs(itemIC_, field.name());
+    auto browser = logins.empty() ? PrivateBrowserScreen::instantiate()
+                                  : PrivateBrowserScreen::instantiate(logins.front(), itemIC_);
     if (!browser) {
         privateBrowserRequests_.push_back(field.name().value_or(""));
         DDLogInfo("The private browser was asked for; it is not available yet");

@@ -183,13 +183,15 @@ bool ItemReadValueTableViewCell::setAccessoryViewWithImageNamesAndActions(const 
         auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
         button->setFrame(platform::CGRectMake(static_cast<double>(i) * (kButtonSize + kButtonSpacing), 0, kButtonSize,
                                               kButtonSize));
-        button->setAccessibilityLabel(imageNames[i]);
+        // The button is named by its short title, never by its picture's file name.
+        const auto title = buttonTitles().find(imageNames[i]);
+        const std::string name =
+            title == buttonTitles().end() ? imageNames[i] : platform::NSLocalizedString(title->second);
+        button->setAccessibilityLabel(name);
         if (auto image = platform::UIImage::imageNamed(imageNames[i])) {
             button->setImage(image, platform::UIControlStateNormal);
         } else {
-            const auto title = buttonTitles().find(imageNames[i]);
-            button->setTitle(title == buttonTitles().end() ? imageNames[i] : platform::NSLocalizedString(title->second),
-                             platform::UIControlStateNormal);
+            button->setTitle(name, platform::UIControlStateNormal);
             button->setTitleColor(tint, platform::UIControlStateNormal);
             button->setTitleColor(platform::UIColor::lightGrayColor(), platform::UIControlStateHighlighted);
             button->titleLabel()->setFont(platform::UIFont::systemFontOfSize(13));

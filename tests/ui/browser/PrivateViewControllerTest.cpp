@@ -1,0 +1,341 @@
+// The private browser over a local web site, with a web login of an unlocked vault.
+#include "ui/browser/PrivateViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "browser/URLInteractionController.h"
+#include "platform/net/Reachability.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWebView.h"
+#include "platform/webkit/NSHTTPCookieStorage.h"
+#include "platform/webkit/WebPageEngine.h"
+#include "platform/webkit/WebTrustOverrides.h"
+#include "tests/items/ItemsFixture.h"
+#include "tests/support/SettleUntil.h"
+#include "tests/support/web/WebTestServer.h"
+#include "tests/ui/browse/BrowseWindowBase.h"
+#include "ui/browser/CredentialDialogViewController.h"
+#include "ui/browser/LoginPasswordPanel.h"
+#include "ui/browser/PrivateBrowserStoryboard.h"
+
+namespace kestrin::test {
+namespace {
+
+constexpr const char* kFormPage =
+    "<title>Sign in</title><p>Members sign in</p><form method=post action=/welcome>"
+    "<input name=user id=user><input type=password name=pw><input type=submit value=Go></form>";
+
+WebTestServer::Response page(const std::string& html) {
+    WebTestServer::Response response;
+    response.headers["Content-Type"] = "text/html";
+    response.body = html;
+    return response;
+}
+
+template <typename T>
+std::vector<std::shared_ptr<T>> viewsOf(const std::shared_ptr<platform::UIView>& root) {
+    std::vector<std::shared_ptr<T>> found;
+    std::vector<std::shared_ptr<platform::UIView>> stack(root->subviews().rbegin(), root->subviews().rend());
+    while (!stack.empty()) {
+        auto view = stack.back();
+        stack.pop_back();
+        if (auto typed = std::dynamic_pointer_cast<T>(view)) found.push_back(typed);
+        for (auto it = view->subviews().rbegin(); it != view->subviews().rend(); ++it) stack.push_back(*it);
+    }
+    return found;
+}
+
+class PrivateViewControllerTest : public BrowseWindowBase<ItemsTest> {
+protected:
+    void SetUp() override {
+        BrowseWindowBase<ItemsTest>::SetUp();
+        platform::UIWebView::setLoadsPages(true);
+        platform::WebTrustOverrides::shared().reset();
+        platform::NSHTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+        PrivateBrowserStoryboard::registerStoryboard(
+            {[this](const std::string& text) { copied.push_back(text); }, "www.kestrin.invalid", nullptr});
+        root = std::make_shared<platform::UIViewController>();
+        show(root);
+    }
+    void TearDown() override {
+        if (root && root->presentedViewController()) root->dismissViewControllerAnimated(false);
+        settle();
+        browser.reset();
+        platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+        platform::UIWebView::setLoadsPages(false);
+        platform::WebTrustOverrides::shared().reset();
+        platform::NSHTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+        BrowseWindowBase<ItemsTest>::TearDown();
+    }
+
+    std::shared_ptr<ItemInterationController> webItem(const std::string& url, const std::string& login,
+                                                      const std::string& password) {
+        auto item = newItem();
+        EXPECT_TRUE(item);
+        item->getFieldInteractionControllerForFieldName("Url")->setValue(url);
+        item->getFieldInteractionControllerForFieldName("Username")->setValue(login);
+        item->getFieldInteractionControllerForFieldName("Password")->setValue(password);
+        EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
+        return item;
+    }
+
+    // Opens the item's web login as an opener does: the storyboard's
+    // navigation controller, presented by the root screen.
+    void open(const std::shared_ptr<ItemInterationController>& item) {
+        auto board = platform::UIStoryboard::storyboardWithName(PrivateViewController::kStoryboardName);
+        auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(
+            board->instantiateInitialViewController());
+        ASSERT_TRUE(navigation);
+        browser = std::dynamic_pointer_cast<PrivateViewController>(navigation->topViewController());
+        ASSERT_TRUE(browser);
+        login = URLInteractionController::arrayOfICs(item, std::nullopt).at(0);
+        browser->setURLIC(login);
+        browser->setCoordinatorItemIC(item);
+        root->presentViewController(navigation, false);
+    }
+    void close() {
+        browser->closeController();
+        settle();
+    }
+    // Waits for the page to have loaded and the automatic fill to have had its turn.
+    bool waitForPage(const std::string& title) {
+        const bool loaded = settleUntil(
+            [&] { return !web()->isLoading() && web()->pageDocument() && browser->title() == title; }, kPumpTimeoutSeconds,
+            0.05);
+        settle(PrivateViewController::kAutoFillDelay + 0.1);
+        return loaded;
+    }
+    std::shared_ptr<platform::UIWebView> web() const { return browser->myWebView(); }
+    std::string value(int input) {
+        return web()->stringByEvaluatingJavaScriptFromString("document.getElementsByTagName('input')[" +
+                                                             std::to_string(input) + "].value");
+    }
+    std::vector<std::shared_ptr<platform::UITextField>> fields() { return viewsOf<platform::UITextField>(web()); }
+    void picture(const std::string& file) {
+        const auto folder = screenshotsFolder() / "ui-browser";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(presenter.writeScreenshot((folder / file).string(), &error)) << error;
+    }
+
+    std::shared_ptr<platform::UIViewController> root;
+    std::shared_ptr<PrivateViewController> browser;
+    std::shared_ptr<URLInteractionController> login;
+    std::vector<std::string> copied;
+};
+
+TEST_F(PrivateViewControllerTest, LinkedFieldsAreFilledExactlyOnEveryLaterLoad) {
+    WebTestServer server([](const WebTestServer::Request&) { return page(kFormPage); });
+    ASSERT_TRUE(server.isRunning());
+    const std::string passwords[] = {"plain-Pass-1", "it's a \\ and a\nbreak"};
+    for (const auto& password : passwords) {
+        SCOPED_TRACE(password);
+        open(webItem(server.url("/login"), "ann.home", password));
+        ASSERT_TRUE(waitForPage("Sign in"));
+        EXPECT_FALSE(browser->linkButton()->isEnabled());
+        if (password == passwords[0]) picture("page.png");
+
+        // The login field focused: the keyboard enables the link button; the sheet links it.
+        fields().at(0)->becomeFirstResponder();
+        settle();
+        ASSERT_TRUE(browser->linkButton()->isEnabled());
+        browser->linkButtonPressed();
+        settle();
+        ASSERT_TRUE(browser->popoverActionsheet());
+        EXPECT_EQ(browser->popoverActionsheet()->title(), PrivateViewController::kLinkSheetTitle);
+        if (password == passwords[0]) picture("link-sheet.png");
+        runCommand("tap Login", 0);
+        EXPECT_EQ(login->loginPath(), "id(\"user\")");
+        EXPECT_EQ(value(0), "ann.home");
+
+        fields().at(1)->becomeFirstResponder();
+        settle();
+        browser->linkButtonPressed();
+        settle();
+        runCommand("tap Password", 0);
+        EXPECT_EQ(login->passwordPath(), "/html[1]/body[1]/form[1]/input[2]");
+        EXPECT_EQ(login->bestURL(), server.url("/login"));
+        EXPECT_FALSE(browser->isPasswordLoginRequiered());
+
+        // A reload shows empty fields that the fill sets again, byte for byte.
+        web()->reload();
+        ASSERT_TRUE(waitForPage("Sign in"));
+        EXPECT_EQ(value(0), "ann.home");
+        EXPECT_EQ(value(1), password);
+        close();
+    }
+}
+
+TEST_F(PrivateViewControllerTest, NoValueEntersAPageOfAnotherSiteOrAfterACertificateOverride) {
+    WebTestServer plain([](const WebTestServer::Request& request) {
+        if (request.path == "/away") {
+            auto moved = page("moved");
+            moved.status = 302;
+            moved.headers["Location"] = request.query;  // where to go, given by the test
+            return moved;
+        }
+        return page(kFormPage);
+    });
+    WebTestServer secure([](const WebTestServer::Request&) { return page(kFormPage); }, WebTestServer::Kind::TLS);
+    ASSERT_TRUE(plain.isRunning() && secure.isRunning());
+    struct Case {
+        std::string name;
+        std::string url;
+        bool override;
+    };
+    const std::string elsewhere = "http://localhost:" + std::to_string(plain.port()) + "/login";
+    const Case cases[] = {
+        {"a redirect to another site", plain.url("/away") + "?" + elsewhere, false},
+        {"a page after a certificate override", secure.url("/login"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = webItem(c.url, "ann.home", "secret");
+        auto stored = URLInteractionController::arrayOfICs(item, std::nullopt).at(0);
+        stored->setUsername("ann.home", "id(\"user\")", "");
+        stored->setPassword("secret", "/html[1]/body[1]/form[1]/input[2]", "");
+        open(item);
+        ASSERT_TRUE(waitForPage("Sign in"));
+        EXPECT_EQ(browser->trustOverrideSeen(), c.override);
+        EXPECT_FALSE(browser->mayPutValuesIntoPage());
+        EXPECT_EQ(value(0), "");
+        EXPECT_EQ(value(1), "");
+        close();
+    }
+}
+
+TEST_F(PrivateViewControllerTest, CancelledLoadsNetworkLossAndUnreachableServers) {
+    WebTestServer server([](const WebTestServer::Request&) { return page(kFormPage); });
+    ASSERT_TRUE(server.isRunning());
+    open(webItem(server.url("/login"), "ann.home", "secret"));
+    ASSERT_TRUE(waitForPage("Sign in"));
+    EXPECT_TRUE(browser->reloadButton()->isEnabled());
+
+    // A cancelled load changes nothing.
+    browser->webViewDidFailLoadWithError(*web(), platform::Error::withDescription("NSURLErrorDomain", -999, "cancelled"));
+    EXPECT_FALSE(web()->isHidden());
+    EXPECT_TRUE(browser->noInternetLabel()->isHidden());
+    EXPECT_TRUE(browser->serverNotFoundPlaceHolder()->isHidden());
+    EXPECT_TRUE(browser->reloadButton()->isEnabled());
+
+    // The network goes: the page is hidden and the label says so; it comes back: the page reloads.
+    const int asked = server.requestCount("/login");
+    ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable));
+    ASSERT_TRUE(settleUntil([&] { return !browser->noInternetLabel()->isHidden(); }));
+    EXPECT_TRUE(web()->isHidden());
+    EXPECT_EQ(browser->noInternetLabel()->text(), "No internet available");
+    picture("no-internet.png");
+    ASSERT_TRUE(platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi));
+    ASSERT_TRUE(settleUntil([&] { return !web()->isHidden(); }, kPumpTimeoutSeconds, 0.05));
+    EXPECT_GT(server.requestCount("/login"), asked);
+    EXPECT_TRUE(browser->noInternetLabel()->isHidden());
+    close();
+
+    // A server nobody answers for: the pass-through fails and names the address.
+    std::string gone;
+    {
+        WebTestServer finished([](const WebTestServer::Request&) { return page(""); });
+        gone = finished.url("/login");
+    }
+    open(webItem(gone, "ann.home", "secret"));
+    ASSERT_TRUE(settleUntil([&] { return !browser->serverNotFoundPlaceHolder()->isHidden(); }, kPumpTimeoutSeconds, 0.05));
+    EXPECT_EQ(browser->serverNotFoundSubTitleLabel()->text(), "Kestrin can't open the url: " + gone);
+    EXPECT_TRUE(web()->isHidden());
+    EXPECT_TRUE(browser->loadingMessage()->isHidden());
+    picture("server-not-found.png");
+}
+
+TEST_F(PrivateViewControllerTest, CookiesAreGoneWhenTheBrowserOpensAndWhenItCloses) {
+    WebTestServer server([](const WebTestServer::Request&) {
+        auto answer = page(kFormPage);
+        answer.headers["Set-Cookie"] = "session=abc; Path=/";
+        return answer;
+    });
+    ASSERT_TRUE(server.isRunning());
+    auto& cookies = platform::NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    platform::WebRequest before;
+    before.url = server.url("/earlier");
+    std::atomic<bool> cancelled{false};
+    ASSERT_TRUE(platform::WebPageEngine::loadNow(before, cancelled, nullptr, nullptr));
+    ASSERT_FALSE(cookies.cookies().empty());
+
+    open(webItem(server.url("/login"), "ann.home", "secret"));
+    EXPECT_TRUE(cookies.cookies().empty());
+    ASSERT_TRUE(waitForPage("Sign in"));
+    EXPECT_FALSE(cookies.cookies().empty());  // set while open
+    close();
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_TRUE(cookies.cookies().empty());
+}
+
+TEST_F(PrivateViewControllerTest, ThePanelShowsAndCopiesTheValues) {
+    WebTestServer server([](const WebTestServer::Request&) { return page(kFormPage); });
+    ASSERT_TRUE(server.isRunning());
+    open(webItem(server.url("/login"), "ann.home", "s3cret!"));
+    ASSERT_TRUE(waitForPage("Sign in"));
+    auto panel = browser->cardSummaryPlaceHolder();
+    EXPECT_TRUE(panel->isHidden());
+    ASSERT_TRUE(browser->passwordButton()->isEnabled());
+    browser->passwordButton()->performAction();
+    settle();
+    EXPECT_TRUE(browser->isLoginPasswordVisible());
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->cardSummaryPassword()->currentTitle(), "s3cret!");
+    picture("panel-down.png");
+    panel->cardSummaryPassword()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    panel->cardSummaryLogin()->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+    EXPECT_EQ(copied, (std::vector<std::string>{"s3cret!", "ann.home"}));
+    browser->passwordButton()->performAction();
+    settle();
+    EXPECT_FALSE(browser->isLoginPasswordVisible());
+    EXPECT_TRUE(panel->isHidden());
+    close();
+
+    // Without a password the button is off and the panel says so.
+    open(webItem(server.url("/login"), "", ""));
+    ASSERT_TRUE(waitForPage("Sign in"));
+    EXPECT_FALSE(browser->passwordButton()->isEnabled());
+    EXPECT_EQ(browser->cardSummaryPlaceHolder()->cardSummaryPassword()->currentTitle(), "No Password");
+    EXPECT_EQ(browser->cardSummaryPlaceHolder()->cardSummaryLogin()->currentTitle(), "No Login");
+}
+
+TEST_F(PrivateViewControllerTest, AServerAskingForCredentialsGetsTheDialog) {
+    WebTestServer server([](const WebTestServer::Request& request) {
+        if (request.user == "ann" && request.password == "secret") return page("<title>Members</title>welcome");
+        auto denied = page("<title>Denied</title>denied");
+        denied.status = 401;
+        denied.basicRealm = "Members";
+        return denied;
+    });
+    ASSERT_TRUE(server.isRunning());
+    open(webItem(server.url("/"), "ann.home", "secret"));
+    std::shared_ptr<CredentialDialogViewController> dialog;
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            dialog = std::dynamic_pointer_cast<CredentialDialogViewController>(
+                browser->navigationController()->presentedViewController());
+            return dialog != nullptr;
+        },
+        kPumpTimeoutSeconds, 0.05));
+    EXPECT_EQ(dialog->persistenceSelector()->selectedSegmentIndex(), 1);  // "Temporary"
+    picture("authentication-dialog.png");
+    dialog->userField()->setText("ann");
+    dialog->passwordField()->setText("secret");
+    dialog->confirm();
+    ASSERT_TRUE(waitForPage("Members"));
+    EXPECT_FALSE(browser->navigationController()->presentedViewController());
+    EXPECT_EQ(server.requests().back().user, "ann");
+}
+
+}  // namespace
+}  // namespace kestrin::test
