@@ -25,11 +25,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchFloors.h"
+#include "bench/BenchUbiquityAgents.h"
 #include "bench/BenchVaultDevice.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/PropertyList.h"
@@ -65,29 +65,8 @@ std::string itemID(int i) {
     return id;
 }
 
-platform::UbiquitySyncAgent::Configuration configurationFor(const fs::path& device, const fs::path& cloud) {
-    platform::UbiquitySyncAgent::Configuration configuration;
-    configuration.localFolder = device / "container";
-    configuration.stateFolder = device / "container.journal";
-    configuration.serviceFolder = cloud / "service";
-    configuration.networkAvailable = [] { return true; };
-    return configuration;
-}
-
-// Waits (polling, outside any timing) until the agent knows `count` files
-// that the service holds, downloaded or not.
-bool waitUntilKnown(const platform::UbiquitySyncAgent& agent, size_t count, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        const auto known = agent.knownFiles();
-        size_t held = 0;
-        for (const auto& [path, file] : *known)
-            if (file.entry.version > 0) ++held;
-        if (held >= count) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+// Whether the service holds the file (downloaded here or not).
+bool heldByTheService(const platform::UbiquitySyncAgent::KnownFile& file) { return file.entry.version > 0; }
 
 // The forms of one web login and one category as a device writes them,
 // taken from a scratch vault that is gone before the measure.
@@ -126,7 +105,7 @@ struct World {
         forms = *taken;
         if (const auto* values = forms.item["FIELD_VALUES"].array()) fieldRows = values->size();
         const fs::path root = folder.root;
-        const auto configurationA = configurationFor(root / "device-a", root / "cloud");
+        const auto configurationA = bench::agentConfiguration(root / "device-a", root / "cloud");
         for (int c = 0; c < kCategories; ++c) {
             Value form = forms.category;
             form.set("categoryId", Value(categoryID(c)));
@@ -147,10 +126,10 @@ struct World {
             if (!platform::PropertyList::writeFile(form, info, platform::PropertyList::Format::XML)) return false;
         }
         agentA = platform::UbiquitySyncAgent::start(configurationA);
-        if (!agentA || !waitUntilKnown(*agentA, kItems + kCategories, 1800)) return false;
+        if (!agentA || !bench::waitUntilAgentKnows(*agentA, kItems + kCategories, 1800, heldByTheService)) return false;
         deviceB = std::make_unique<bench::BenchVaultDevice>("icloud-sync-b", std::vector<std::string>{});
-        agentB = platform::UbiquitySyncAgent::start(configurationFor(root / "device-b", root / "cloud"));
-        return agentB && waitUntilKnown(*agentB, kItems + kCategories, 1800);
+        agentB = platform::UbiquitySyncAgent::start(bench::agentConfiguration(root / "device-b", root / "cloud"));
+        return agentB && bench::waitUntilAgentKnows(*agentB, kItems + kCategories, 1800, heldByTheService);
     }
 
     std::shared_ptr<ICloudSyncEngine> makeEngine() const {
