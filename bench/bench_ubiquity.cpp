@@ -27,6 +27,7 @@
 
 #include "BenchDeviceFolder.h"
 #include "BenchFloors.h"
+#include "BenchUbiquityAgents.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSFileManager.h"
@@ -48,28 +49,11 @@ constexpr size_t kDocumentBytes = 8 * 1024 * 1024;
 constexpr const char* kWalkFloor = "stat walk";
 constexpr const char* kCopyFloor = "cp -a";
 
-platform::UbiquitySyncAgent::Configuration configurationFor(const fs::path& device, const fs::path& cloud) {
-    platform::UbiquitySyncAgent::Configuration configuration;
-    configuration.localFolder = device / "container";
-    configuration.stateFolder = device / "container.journal";
-    configuration.serviceFolder = cloud / "service";
-    configuration.networkAvailable = [] { return true; };
-    return configuration;
-}
-
-// Waits (polling, outside any timing) until the agent knows `count` files
-// whose local copies are current.
+// Waits until the agent knows `count` files whose local copies are current.
 bool waitUntilCurrent(const platform::UbiquitySyncAgent& agent, size_t count, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        const auto known = agent.knownFiles();
-        size_t current = 0;
-        for (const auto& [path, file] : *known)
-            if (file.entry.version > 0 && file.entry.localVersion == file.entry.version) ++current;
-        if (current == count) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return kestrin::bench::waitUntilAgentKnows(agent, count, seconds, [](const auto& file) {
+        return file.entry.version > 0 && file.entry.localVersion == file.entry.version;
+    });
 }
 
 bool waitUntilEvicted(const platform::UbiquitySyncAgent& agent, double seconds) {
@@ -90,7 +74,7 @@ struct ItemsWorld {
     std::shared_ptr<platform::UbiquitySyncAgent> agent;
 
     bool make() {
-        const auto configuration = configurationFor(folder.root / "device-b", folder.root / "cloud");
+        const auto configuration = kestrin::bench::agentConfiguration(folder.root / "device-b", folder.root / "cloud");
         const std::string content(600, 'i');
         for (int item = 0; item < kItems; ++item) {
             const fs::path dir = configuration.localFolder / "RootUserDocument" /
@@ -164,7 +148,7 @@ struct DocumentsWorld {
     std::vector<fs::path> urls;
 
     bool make() {
-        const auto configuration = configurationFor(folder.root / "device-b", folder.root / "cloud");
+        const auto configuration = kestrin::bench::agentConfiguration(folder.root / "device-b", folder.root / "cloud");
         auto service = platform::UbiquityServiceStore::open(configuration.serviceFolder);
         if (!service) return false;
         const fs::path source = folder.root / "written-on-a";

@@ -350,12 +350,14 @@ int ContextObject::initDefaultCategory() {
         if (auto name = category->NAME()) category->setNAME(platform::NSLocalizedString(*name));
         if (auto desc = category->DESC()) category->setDESC(platform::NSLocalizedString(*desc));
         category->setcreationDate(platform::Date::now());
-        // The category's form goes into the tree, like every committed category.
+        // The category's form goes into the tree, and the category is
+        // committed through the store like every other one, so that a
+        // synchronised store sends it at once rather than at its next start.
         if (auto info = file_structure::URLForCategoryInfo(categoryID, *this))
             writeDictionnary(File_Representation::toDictionary(*category), *info, nullptr);
+        if (!commitObject(category)) DDLogError("default category {} could not be saved", fileName);
         ++created;
     }
-    if (created > 0) EncFileManagement::sharedInstance()->saveDBInContext(moc_);
     return created;
 }
 

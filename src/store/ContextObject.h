@@ -226,8 +226,9 @@ public:
     std::vector<std::shared_ptr<CATEGORY>> notProtectedCatICs() const;
     // Seeds an empty store (no category in the database, nothing in the
     // tree) with one category per file of the "defaultCategories" resource
-    // folder, each with a new identifier, written to the database and the
-    // tree. Answers how many were created.
+    // folder, each with a new identifier, written to the tree and committed
+    // through commitObject (so a synchronised store sends it). Answers how
+    // many were created.
     int initDefaultCategory();
 
     // ---- Teardown ----

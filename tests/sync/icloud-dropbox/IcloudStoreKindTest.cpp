@@ -15,6 +15,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "store/ContextObjectFactory.h"
+#include "sync/cloudkit/ICloudLocalChanges.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "sync/icloud-dropbox/IcloudContextKind.h"
 #include "sync/icloud-dropbox/IcloudContextObject.h"
@@ -30,6 +31,7 @@ using platform::Value;
 using Utils = ICloudContextUtils;
 
 constexpr const char* kAccount = "kestrin.user@icloud.test";
+constexpr const char* kDeviceID = "DEVICE-A";
 
 class IcloudStoreKindTest : public StoreRegistryTest {
 protected:
@@ -50,7 +52,9 @@ protected:
                 services.console = [](const std::string&) {};
                 return services;
             },
-            nullptr);
+            [](const std::shared_ptr<ContextObject>& store, const std::shared_ptr<platform::NSManagedObject>& object) {
+                return ICloudLocalChanges::localChange(store, object, kDeviceID);
+            });
         ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kiCloud, kind);
         Utils::setAlertPresenter([this](Utils::Alert alert) { shown.push_back(alert.title); });
         signIn(kAccount);
@@ -282,6 +286,26 @@ TEST_F(IcloudStoreKindTest, ASignedOutLinkEndsItsStartWithNo) {
                        "turned on, and try again.");
     EXPECT_FALSE(Utils::iCloudSettingActivated());
     EXPECT_FALSE(Utils::iCloudCurrentLinkedAccountID());
+}
+
+// The first launch links the store, synchronises it, then seeds the empty
+// vault: the seeded categories reach the container in that launch, as
+// waiting echoes, not at the next start's merge.
+TEST_F(IcloudStoreKindTest, TheDefaultCategoriesOfANewStoreReachTheContainerAtOnce) {
+    auto store = activate();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(startFullSynchronization(*store), true);
+    ASSERT_GT(store->initDefaultCategory(), 0);
+
+    const auto categories = store->catICs();
+    ASSERT_FALSE(categories.empty());
+    const auto& waiting = store->syncEngine()->syncWaintingItem();
+    for (const auto& category : categories) {
+        ASSERT_TRUE(category->categoryId());
+        const fs::path info = container / "RootUserDocument" / ("c_" + *category->categoryId()) / "category-info.plist";
+        EXPECT_TRUE(fs::exists(info)) << info;
+        EXPECT_EQ(waiting.count(info.string()), 1u) << info;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// iCloud Drive synchronisation between two devices of one cloud account.
+// Device A's container holds 10,000 web logins (their "item-info.plist",
+// spread over 20 category folders, each with its "category-info.plist"),
+// written by A's sync agent and held by the service before the measure;
+// device B's agent knows every file, none downloaded.
+//
+// Measured: B's engine on B's empty store, started as the store starts it,
+// until its start completes: every file downloaded, copied into the store's
+// tree and its rows in the store's database. Beside it, the floor: `cp -a` of
+// A's container tree into a new folder, plus the same rows (an item row with
+// the scalar values of its information file, a row per field value; a row
+// per category) inserted with SQLite alone into a database of the store's
+// format (rollback journal, synchronous FULL) in one transaction.
+//
+// Printed beside the measure: the floor's median ("floor_ms") and the
+// measure as a multiple of it ("x_floor").
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/BenchDeviceFolder.h"
+#include "bench/BenchFloors.h"
+#include "bench/BenchUbiquityAgents.h"
+#include "bench/BenchVaultDevice.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ubiquity/UbiquitySyncAgent.h"
+#include "store/CATEGORY+File_Representation.h"
+#include "store/ContextManagement.h"
+#include "sync/icloud-dropbox/ICloudSyncEngine.h"
+#include "sync/icloud-dropbox/UbiquityFileVersions.h"
+#include "sync/icloud-dropbox/UbiquityMetadataQuery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kestrin;
+using bench::BenchFloors;
+using Clock = std::chrono::steady_clock;
+using platform::Value;
+
+constexpr int kItems = 10000;
+constexpr int kCategories = 20;
+constexpr const char* kCopyFloor = "cp -a";
+constexpr const char* kRowsFloor = "sqlite rows";
+constexpr const char* kDeviceB = "B0B0B0B0-0000-4000-8000-00000000000B";
+
+std::string categoryID(int c) {
+    char id[40];
+    std::snprintf(id, sizeof id, "CA7E6021-0000-4000-8000-%012d", c);
+    return id;
+}
+std::string itemID(int i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "17E30000-0000-4000-8000-%012d", i);
+    return id;
+}
+
+// Whether the service holds the file (downloaded here or not).
+bool heldByTheService(const platform::UbiquitySyncAgent::KnownFile& file) { return file.entry.version > 0; }
+
+// The forms of one web login and one category as a device writes them,
+// taken from a scratch vault that is gone before the measure.
+struct Forms {
+    Value item;
+    Value category;
+};
+
+std::optional<Forms> formsFromAScratchVault() {
+    bench::BenchVaultDevice scratch("icloud-sync-scratch", {categoryID(0)});
+    if (scratch.createWebLogins(1, 0) != 1) return std::nullopt;
+    const auto categories = scratch.local->catICs();
+    if (categories.empty()) return std::nullopt;
+    std::optional<fs::path> info;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.local->contextRootDirectoryPath()))
+        if (entry.path().filename() == "item-info.plist") info = entry.path();
+    auto item = info ? platform::PropertyList::readFile(*info) : std::nullopt;
+    if (!item) return std::nullopt;
+    return Forms{*item, File_Representation::toDictionary(*categories.front())};
+}
+
+// A's container written and held by the service; B's device, store, agent
+// and engine.
+struct World {
+    bench::BenchDeviceFolder folder{"icloud-sync"};
+    std::shared_ptr<platform::UbiquitySyncAgent> agentA;
+    std::shared_ptr<platform::UbiquitySyncAgent> agentB;
+    std::unique_ptr<bench::BenchVaultDevice> deviceB;
+    std::shared_ptr<ICloudSyncEngine> engine;
+    Forms forms;
+    size_t fieldRows = 0;
+
+    bool make() {
+        auto taken = formsFromAScratchVault();
+        if (!taken) return false;
+        forms = *taken;
+        if (const auto* values = forms.item["FIELD_VALUES"].array()) fieldRows = values->size();
+        const fs::path root = folder.root;
+        const auto configurationA = bench::agentConfiguration(root / "device-a", root / "cloud");
+        for (int c = 0; c < kCategories; ++c) {
+            Value form = forms.category;
+            form.set("categoryId", Value(categoryID(c)));
+            const fs::path dir = configurationA.localFolder / "RootUserDocument" / ("c_" + categoryID(c));
+            fs::create_directories(dir);
+            if (!platform::PropertyList::writeFile(form, dir / "category-info.plist", platform::PropertyList::Format::XML))
+                return false;
+        }
+        for (int i = 0; i < kItems; ++i) {
+            Value form = forms.item;
+            form.set("ITEM_ID", Value(itemID(i)));
+            form.set("itemIdAtCreation", Value(itemID(i)));
+            form.set("ORDER", Value(static_cast<double>(i)));
+            const fs::path info =
+                configurationA.localFolder / "RootUserDocument" / ("c_" + categoryID(i % kCategories)) /
+                ("i_" + itemID(i)) / "item-info.plist";
+            fs::create_directories(info.parent_path());
+            if (!platform::PropertyList::writeFile(form, info, platform::PropertyList::Format::XML)) return false;
+        }
+        agentA = platform::UbiquitySyncAgent::start(configurationA);
+        if (!agentA || !bench::waitUntilAgentKnows(*agentA, kItems + kCategories, 1800, heldByTheService)) return false;
+        deviceB = std::make_unique<bench::BenchVaultDevice>("icloud-sync-b", std::vector<std::string>{});
+        agentB = platform::UbiquitySyncAgent::start(bench::agentConfiguration(root / "device-b", root / "cloud"));
+        return agentB && bench::waitUntilAgentKnows(*agentB, kItems + kCategories, 1800, heldByTheService);
+    }
+
+    std::shared_ptr<ICloudSyncEngine> makeEngine() const {
+        ICloudSyncEngine::Services services;
+        const auto agent = agentB;
+        services.containerRoot = [agent]() -> std::optional<fs::path> { return agent->containerURL(); };
+        services.makeQuery = [agent] { return std::make_unique<UbiquityMetadataQuery>(agent); };
+        services.versions = std::make_shared<UbiquityFileVersions>(agent);
+        services.conflicts = ConflictsFolder(folder.root / "Conflicts");
+        services.deviceID = kDeviceB;
+        services.console = [](const std::string&) {};
+        services.downloadWaitSeconds = 1800;
+        return std::make_shared<ICloudSyncEngine>(deviceB->local, std::move(services));
+    }
+
+    static World& shared() {
+        static World world;
+        static const bool made = world.make();
+        if (!made) std::fprintf(stderr, "the two devices could not be set up\n");
+        return world;
+    }
+};
+
+void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
+    auto& world = World::shared();
+    const fs::path tree = world.agentA->containerURL() / "RootUserDocument";
+    const fs::path copied = world.folder.root / "copied";
+    const fs::path database = world.folder.root / "floor.sqlite";
+    for (auto _ : state) {
+        fs::remove_all(copied);
+        fs::remove(database);
+        const std::string command = "cp -a '" + tree.string() + "' '" + copied.string() + "'";
+        auto start = Clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
+        BenchFloors::record(kCopyFloor, BenchFloors::since(start));
+
+        start = Clock::now();
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(database.c_str(), &db) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db,
+                                "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                                "CREATE TABLE category(id TEXT PRIMARY KEY, name TEXT, ord REAL);"
+                                "CREATE TABLE item(id TEXT PRIMARY KEY, category TEXT, template TEXT, type TEXT,"
+                                " name BLOB, device TEXT, background TEXT, icon TEXT, status INTEGER, ord REAL,"
+                                " all_ord REAL, fav_ord REAL, created REAL, modified REAL);"
+                                "CREATE TABLE field(item TEXT, position INTEGER, content BLOB);"
+                                "BEGIN",
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt* category = nullptr;
+        sqlite3_stmt* item = nullptr;
+        sqlite3_stmt* field = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO category VALUES(?, 'Category', ?)", -1, &category, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO item VALUES(?, ?, 'T', 'WebLogin', ?, 'D', 'B', 'I', 1, ?, ?, ?, 0, 0)",
+                                      -1, &item, nullptr) == SQLITE_OK;
+        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO field VALUES(?, ?, ?)", -1, &field, nullptr) == SQLITE_OK;
+        const std::string name(16, 'n');
+        const std::string content(48, 'c');
+        for (int c = 0; ok && c < kCategories; ++c) {
+            const std::string id = categoryID(c);
+            sqlite3_bind_text(category, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(category, 2, c);
+            ok = sqlite3_step(category) == SQLITE_DONE && sqlite3_reset(category) == SQLITE_OK;
+        }
+        for (int i = 0; ok && i < kItems; ++i) {
+            const std::string id = itemID(i);
+            const std::string cat = categoryID(i % kCategories);
+            sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(item, 2, cat.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(item, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            for (int column = 4; column <= 6; ++column) sqlite3_bind_double(item, column, i);
+            ok = sqlite3_step(item) == SQLITE_DONE && sqlite3_reset(item) == SQLITE_OK;
+            for (size_t f = 0; ok && f < world.fieldRows; ++f) {
+                sqlite3_bind_text(field, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(field, 2, static_cast<int>(f));
+                sqlite3_bind_blob(field, 3, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
+                ok = sqlite3_step(field) == SQLITE_DONE && sqlite3_reset(field) == SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(category);
+        sqlite3_finalize(item);
+        sqlite3_finalize(field);
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        BenchFloors::record(kRowsFloor, BenchFloors::since(start));
+        if (!ok) state.SkipWithError("the rows could not be inserted");
+    }
+    fs::remove_all(copied);
+    fs::remove(database);
+    state.counters["items"] = kItems;
+    state.counters["field_rows_per_item"] = static_cast<double>(world.fieldRows);
+    state.counters["cp_ms"] = BenchFloors::median(kCopyFloor) * 1000;
+    state.counters["rows_ms"] = BenchFloors::median(kRowsFloor) * 1000;
+}
+BENCHMARK(BM_ICloudSync_CopyAndRowsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
+    auto& world = World::shared();
+    double seconds = 0;
+    for (auto _ : state) {
+        world.engine = world.makeEngine();
+        std::optional<bool> result;
+        const auto start = Clock::now();
+        world.engine->startSync(nullptr, [&result](bool ok) { result = ok; });
+        platform::MainRunLoop::runUntil([&result] { return result.has_value(); }, 3600);
+        seconds = BenchFloors::since(start);
+        state.SetIterationTime(seconds);
+        if (result != true) state.SkipWithError("the start did not complete with YES");
+    }
+    const size_t items = ContextManagement::sharedInstance()->itemCountInContext(*world.deviceB->local, nullptr);
+    if (items != kItems) state.SkipWithError("B's store does not hold every item");
+    state.counters["items_in_B"] = static_cast<double>(items);
+    state.counters["floor_ms"] = (BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) * 1000;
+    state.counters["x_floor"] = BenchFloors::multipleOf(seconds, {kCopyFloor, kRowsFloor});
+}
+// One round: B's store is empty only once.
+BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
