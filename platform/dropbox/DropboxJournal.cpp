@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <variant>
 
+#include "platform/coredata/SQLiteConnection.h"
 #include "platform/dropbox/DropboxErrors.h"
 
 namespace platform {
@@ -33,32 +36,12 @@ constexpr const char* kJournalSchema =
     "CREATE TABLE IF NOT EXISTS counter(id INTEGER PRIMARY KEY CHECK(id = 1), revision INTEGER NOT NULL);"
     "INSERT OR IGNORE INTO counter VALUES(1, 0);";
 
-// A prepared statement, finalised when it goes.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return statement_ != nullptr; }
-    Statement& bind(int index, const std::string& text) {
-        sqlite3_bind_text(statement_, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int index, int64_t value) {
-        sqlite3_bind_int64(statement_, index, value);
-        return *this;
-    }
-    int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
-    int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string text(int column) const {
-        const auto* bytes = sqlite3_column_text(statement_, column);
-        return bytes ? std::string(reinterpret_cast<const char*>(bytes)) : std::string();
-    }
-
-private:
-    sqlite3_stmt* statement_ = nullptr;
-};
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* bytes = sqlite3_column_text(statement, column);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes),
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                 : std::string();
+}
 
 int64_t nowMilliseconds() {
     using namespace std::chrono;
@@ -106,25 +89,41 @@ std::unique_ptr<DropboxJournal> DropboxJournal::open(const fs::path& folder, Err
     std::error_code code;
     fs::create_directories(folder, code);
     fs::permissions(folder, fs::perms::owner_all, code);
-    sqlite3* db = nullptr;
-    const auto file = folder / "journal.sqlite";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        if (db) sqlite3_close(db);
+    auto connection = SQLiteConnection::open(folder / "journal.sqlite", false, nullptr);
+    if (!connection) {
         fail(error, dropboxError(kDropboxErrorService, "The app folder's journal cannot be opened"));
         return nullptr;
     }
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, code);
-    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-    std::unique_ptr<DropboxJournal> journal(new DropboxJournal(db, folder));
+    sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMilliseconds);
+    std::unique_ptr<DropboxJournal> journal(new DropboxJournal(std::move(connection), folder));
     if (!journal->exec("PRAGMA journal_mode=WAL", error) || !journal->exec(kJournalSchema, error)) return nullptr;
     return journal;
 }
 
-DropboxJournal::DropboxJournal(sqlite3* db, fs::path folder)
-    : db_(db), folder_(std::move(folder)), contents_(folder_ / "contents") {}
+DropboxJournal::DropboxJournal(std::unique_ptr<SQLiteConnection> connection, fs::path folder)
+    : connection_(std::move(connection)), db_(connection_->handle()), folder_(std::move(folder)),
+      contents_(folder_ / "contents") {}
 
-DropboxJournal::~DropboxJournal() { sqlite3_close(db_); }
+DropboxJournal::~DropboxJournal() = default;
+
+std::unique_ptr<SQLiteStatement::Use> DropboxJournal::prepare(const char* sql,
+                                                              std::initializer_list<Parameter> parameters) {
+    auto statement = connection_->statement(sql, nullptr);
+    if (!statement) return nullptr;
+    auto use = std::make_unique<SQLiteStatement::Use>(statement);
+    int index = 1;
+    for (const auto& parameter : parameters) {
+        if (const auto* text = std::get_if<std::string>(&parameter))
+            sqlite3_bind_text(use->get(), index++, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(use->get(), index++, std::get<int64_t>(parameter));
+    }
+    return use;
+}
+
+int DropboxJournal::step(const std::unique_ptr<SQLiteStatement::Use>& use) {
+    return use ? sqlite3_step(use->get()) : SQLITE_ERROR;
+}
 
 bool DropboxJournal::exec(const char* sql, Error* error) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
@@ -132,19 +131,20 @@ bool DropboxJournal::exec(const char* sql, Error* error) {
 }
 
 std::optional<DropboxJournal::Row> DropboxJournal::rowOf(const std::string& key, Error* error) {
-    Statement select(db_, "SELECT parent, folder, revision, modified, size, content, deleted FROM entries WHERE key = ?");
-    select.bind(1, key);
-    const int result = select.step();
+    auto select =
+        prepare("SELECT parent, folder, revision, modified, size, content, deleted FROM entries WHERE key = ?", {key});
+    const int result = step(select);
     if (result == SQLITE_ROW) {
+        auto* row_ = select->get();
         Row row;
         row.key = key;
-        row.parent = select.text(0);
-        row.folder = select.integer(1) != 0;
-        row.revision = select.integer(2);
-        row.modifiedMs = select.integer(3);
-        row.size = select.integer(4);
-        row.content = select.text(5);
-        row.deleted = select.integer(6) != 0;
+        row.parent = columnText(row_, 0);
+        row.folder = sqlite3_column_int64(row_, 1) != 0;
+        row.revision = sqlite3_column_int64(row_, 2);
+        row.modifiedMs = sqlite3_column_int64(row_, 3);
+        row.size = sqlite3_column_int64(row_, 4);
+        row.content = columnText(row_, 5);
+        row.deleted = sqlite3_column_int64(row_, 6) != 0;
         return row;
     }
     if (result != SQLITE_DONE && error) *error = serviceError(db_, "lookup");
@@ -154,17 +154,15 @@ std::optional<DropboxJournal::Row> DropboxJournal::rowOf(const std::string& key,
 
 int64_t DropboxJournal::nextRevision(Error* error) {
     if (!exec("UPDATE counter SET revision = revision + 1 WHERE id = 1", error)) return 0;
-    Statement select(db_, "SELECT revision FROM counter WHERE id = 1");
-    return select.step() == SQLITE_ROW ? select.integer(0) : 0;
+    return lastRevisionLocked();
 }
 
 bool DropboxJournal::putRow(const Row& row, Error* error) {
-    Statement put(db_,
-                  "INSERT OR REPLACE INTO entries(key, parent, folder, revision, modified, size, content, deleted)"
-                  " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    put.bind(1, row.key).bind(2, row.parent).bind(3, int64_t(row.folder)).bind(4, row.revision);
-    put.bind(5, row.modifiedMs).bind(6, row.size).bind(7, row.content).bind(8, int64_t(row.deleted));
-    if (put.step() == SQLITE_DONE) return true;
+    auto put = prepare("INSERT OR REPLACE INTO entries(key, parent, folder, revision, modified, size, content, deleted)"
+                       " VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+                       {row.key, row.parent, int64_t(row.folder), row.revision, row.modifiedMs, row.size, row.content,
+                        int64_t(row.deleted)});
+    if (step(put) == SQLITE_DONE) return true;
     return fail(error, serviceError(db_, "write"));
 }
 
@@ -213,18 +211,18 @@ std::optional<std::vector<DropboxEntry>> DropboxJournal::list(const DropboxPath&
             return std::nullopt;
         }
     }
-    Statement select(db_,
-                     "SELECT key, folder, revision, modified, size FROM entries WHERE parent = ? AND deleted = 0"
-                     " ORDER BY key");
-    select.bind(1, folder.key());
+    auto select = prepare("SELECT key, folder, revision, modified, size FROM entries WHERE parent = ? AND deleted = 0"
+                          " ORDER BY key",
+                          {folder.key()});
     std::vector<DropboxEntry> entries;
     int result;
-    while ((result = select.step()) == SQLITE_ROW) {
+    while ((result = step(select)) == SQLITE_ROW) {
+        auto* row = select->get();
         // The journal is outside input: a key that is not a path is skipped.
-        auto path = DropboxPath::fromString(select.text(0));
+        auto path = DropboxPath::fromString(columnText(row, 0));
         if (!path) continue;
-        entries.push_back(entryOf(*path, select.integer(1) != 0, select.integer(2), select.integer(3),
-                                  select.integer(4)));
+        entries.push_back(entryOf(*path, sqlite3_column_int64(row, 1) != 0, sqlite3_column_int64(row, 2),
+                                  sqlite3_column_int64(row, 3), sqlite3_column_int64(row, 4)));
     }
     if (result != SQLITE_DONE) {
         fail(error, serviceError(db_, "list"));
@@ -351,11 +349,10 @@ bool DropboxJournal::remove(const DropboxPath& path, Error* error) {
     if (row->deleted) return fail(error, dropboxError(kDropboxErrorNotFound, "The path does not exist"));
     const int64_t revision = nextRevision(error);
     if (!revision) return false;
-    Statement mark(db_,
-                   "UPDATE entries SET deleted = 1, revision = ?1 WHERE deleted = 0 AND"
-                   " (key = ?2 OR substr(key, 1, length(?3)) = ?3)");
-    mark.bind(1, revision).bind(2, path.key()).bind(3, path.key() + "/");
-    if (mark.step() != SQLITE_DONE) return fail(error, serviceError(db_, "delete"));
+    auto mark = prepare("UPDATE entries SET deleted = 1, revision = ?1 WHERE deleted = 0 AND"
+                        " (key = ?2 OR substr(key, 1, length(?3)) = ?3)",
+                        {revision, path.key(), path.key() + "/"});
+    if (step(mark) != SQLITE_DONE) return fail(error, serviceError(db_, "delete"));
     return transaction.commit() || fail(error, serviceError(db_, "commit"));
 }
 
@@ -377,19 +374,22 @@ bool DropboxJournal::copyRevision(const DropboxPath& path, int64_t revision, con
 std::vector<std::string> DropboxJournal::changesAfter(int64_t revision, int64_t* lastRevisionOut) {
     std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
-    Statement last(db_, "SELECT revision FROM counter WHERE id = 1");
-    const int64_t newest = last.step() == SQLITE_ROW ? last.integer(0) : revision;
-    Statement select(db_, "SELECT key FROM entries WHERE revision > ? AND revision <= ? ORDER BY revision");
-    select.bind(1, revision).bind(2, newest);
-    while (select.step() == SQLITE_ROW) keys.push_back(select.text(0));
+    const int64_t newest = std::max(lastRevisionLocked(), revision);
+    auto select = prepare("SELECT key FROM entries WHERE revision > ? AND revision <= ? ORDER BY revision",
+                          {revision, newest});
+    while (step(select) == SQLITE_ROW) keys.push_back(columnText(select->get(), 0));
     if (lastRevisionOut) *lastRevisionOut = newest;
     return keys;
 }
 
 int64_t DropboxJournal::lastRevision() {
     std::lock_guard lock(mutex_);
-    Statement last(db_, "SELECT revision FROM counter WHERE id = 1");
-    return last.step() == SQLITE_ROW ? last.integer(0) : 0;
+    return lastRevisionLocked();
+}
+
+int64_t DropboxJournal::lastRevisionLocked() {
+    auto last = prepare("SELECT revision FROM counter WHERE id = 1", {});
+    return step(last) == SQLITE_ROW ? sqlite3_column_int64(last->get(), 0) : 0;
 }
 
 int64_t DropboxJournal::usedBytes() {
@@ -398,8 +398,8 @@ int64_t DropboxJournal::usedBytes() {
 }
 
 int64_t DropboxJournal::usedBytesLocked() {
-    Statement sum(db_, "SELECT COALESCE(SUM(size), 0) FROM entries WHERE deleted = 0 AND folder = 0");
-    return sum.step() == SQLITE_ROW ? sum.integer(0) : 0;
+    auto sum = prepare("SELECT COALESCE(SUM(size), 0) FROM entries WHERE deleted = 0 AND folder = 0", {});
+    return step(sum) == SQLITE_ROW ? sqlite3_column_int64(sum->get(), 0) : 0;
 }
 
 }  // namespace platform

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "platform/coredata/SQLiteStatement.h"
 #include "platform/dropbox/DropboxEntry.h"
 #include "platform/foundation/Error.h"
 #include "platform/ubiquity/UbiquityContentStore.h"
@@ -15,6 +18,8 @@
 struct sqlite3;
 
 namespace platform {
+
+class SQLiteConnection;
 
 // The service copy of one account's app folder, in the shared cloud folder: a
 // journal in SQLite (path in lower case, folder flag, revision, modified time,
@@ -64,7 +69,13 @@ public:
     int64_t usedBytes();
 
 private:
-    DropboxJournal(sqlite3* db, std::filesystem::path folder);
+    using Parameter = std::variant<std::string, int64_t>;
+    DropboxJournal(std::unique_ptr<SQLiteConnection> connection, std::filesystem::path folder);
+    // A cached statement with the parameters bound in order (texts copied);
+    // null when it cannot be prepared.
+    std::unique_ptr<SQLiteStatement::Use> prepare(const char* sql, std::initializer_list<Parameter> parameters);
+    static int step(const std::unique_ptr<SQLiteStatement::Use>& use);
+    int64_t lastRevisionLocked();
     struct Row;
     std::optional<Row> rowOf(const std::string& key, Error* error);
     bool exec(const char* sql, Error* error);
@@ -75,6 +86,7 @@ private:
     std::string conflictedCopyName(const DropboxPath& path, Error* error);
 
     std::mutex mutex_;
+    std::unique_ptr<SQLiteConnection> connection_;
     sqlite3* db_;
     std::filesystem::path folder_;
     UbiquityContentStore contents_;
