@@ -23,6 +23,7 @@
 #include "shell/ExternalPasscodeDelegate.h"
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/HandedOverFiles.h"
+#include "shell/DropboxKind.h"
 #include "shell/ICloudDriveKind.h"
 #include "shell/LaunchScreenCover.h"
 #include "shell/MainStoryboard.h"
@@ -222,6 +223,8 @@ void AppComposition::installServices() {
             sharing->handle(url, completion);
         };
     }
+    // The Dropbox store kind, the account manager's set-up and its callback URL.
+    registerDropboxKind(*dependencies_.awaiting);
     ContextObjectFactory::setSmartViewsOpeningStep(
         [] { UpgradeManager::upgradeHardCodedSmartViewsToDynamicSmartViewsIfNecessary(); });
     // The item badges of a cloud document store follow the current category.

@@ -76,12 +76,9 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
     }
 }
 
-// Slots whose services come with the storage-account and cloud
-// synchronisation, item sharing and the crash client: they keep their
-// do-nothing defaults until then.
+// Slots whose services come with item sharing and the crash client: they
+// keep their do-nothing defaults until then.
 const std::set<std::string> kAwaitingTheirService = {
-    "initDropBoxKey",
-    "handleDropboxAccountLinking",
     "handleCrashClientURL",
     "importPendingSharingLink",
 };

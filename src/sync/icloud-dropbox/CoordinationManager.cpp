@@ -1,0 +1,139 @@
+#include "sync/icloud-dropbox/CoordinationManager.h"
+
+#include <algorithm>
+
+#include "platform/dropbox/DropboxAccount.h"
+#include "platform/dropbox/DropboxFileSystem.h"
+#include "store/ContextObject.h"
+#include "sync/icloud-dropbox/DbxDirectoryPathListener.h"
+#include "sync/icloud-dropbox/DbxFilePathListener.h"
+#include "sync/icloud-dropbox/DbxLocalCoordinationConsumer.h"
+#include "sync/icloud-dropbox/DbxPathService.h"
+#include "sync/icloud-dropbox/LocalFileInfo.h"
+#include "sync/icloud-dropbox/RemoteCoordinationConsumer.h"
+
+namespace kestrin {
+
+namespace {
+
+std::mutex hubsMutex;
+std::map<std::string, std::shared_ptr<CoordinationManager>>& hubs() {
+    static std::map<std::string, std::shared_ptr<CoordinationManager>> table;
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<CoordinationManager> CoordinationManager::sharedInstance(const std::shared_ptr<ContextObject>& store) {
+    if (!store) return nullptr;
+    std::lock_guard lock(hubsMutex);
+    auto found = hubs().find(store->name());
+    if (found != hubs().end()) return found->second;
+    auto fileSystem = platform::DropboxFileSystem::sharedFileSystem();
+    if (!fileSystem || !fileSystem->account()->isLinked()) return nullptr;
+    auto hub = std::make_shared<CoordinationManager>(store, fileSystem, DbxPathService::sharedInstance());
+    hub->addRemoteconsumer(std::make_shared<RemoteCoordinationConsumer>(hub));
+    hub->addLocalconsumer(std::make_shared<DbxLocalCoordinationConsumer>(hub));
+    hubs()[store->name()] = hub;
+    return hub;
+}
+
+void CoordinationManager::logOut(const std::shared_ptr<ContextObject>& store) {
+    if (!store) return;
+    std::shared_ptr<CoordinationManager> hub;
+    {
+        std::lock_guard lock(hubsMutex);
+        auto found = hubs().find(store->name());
+        if (found == hubs().end()) return;
+        hub = found->second;
+        hubs().erase(found);
+    }
+    {
+        std::lock_guard lock(hub->mutex_);
+        hub->localSystemConsumers_.clear();
+        hub->remoteSystemConsumers_.clear();
+    }
+    hub->pathService_->removeAllObserver(hub->fileSystem_.get());
+    hub->pathService_->removeAllStatus();
+    hub->syncedPaths_.save();
+}
+
+CoordinationManager::CoordinationManager(const std::shared_ptr<ContextObject>& store,
+                                         std::shared_ptr<platform::DropboxFileSystem> fileSystem,
+                                         std::shared_ptr<DbxPathService> pathService)
+    : context_(store), fileSystem_(std::move(fileSystem)), pathService_(std::move(pathService)),
+      queue_(platform::DispatchQueue::serial("dropbox." + store->name())),
+      syncedPaths_(store->contextInfoDirectoryPath() / DbxSyncedPaths::kFileName) {}
+
+void CoordinationManager::notifySystem(int system, int event, const std::shared_ptr<VqFileInfo>& info) {
+    if (!info) return;
+    for (auto& consumer : getConsumersForSystem(system)) consumer->onNotifyEvent(event, info);
+}
+
+std::vector<std::shared_ptr<CoordinationConsumer>> CoordinationManager::getConsumersForSystem(int system) const {
+    std::lock_guard lock(mutex_);
+    return system == CoordinationSystemLocal ? localSystemConsumers_ : remoteSystemConsumers_;
+}
+
+void CoordinationManager::addLocalconsumer(std::shared_ptr<CoordinationConsumer> consumer) {
+    std::lock_guard lock(mutex_);
+    localSystemConsumers_.push_back(std::move(consumer));
+}
+
+void CoordinationManager::addRemoteconsumer(std::shared_ptr<CoordinationConsumer> consumer) {
+    std::lock_guard lock(mutex_);
+    remoteSystemConsumers_.push_back(std::move(consumer));
+}
+
+void CoordinationManager::removeLocalconsumer(const std::shared_ptr<CoordinationConsumer>& consumer) {
+    std::lock_guard lock(mutex_);
+    std::erase(localSystemConsumers_, consumer);
+}
+
+void CoordinationManager::removeRemoteconsumer(const std::shared_ptr<CoordinationConsumer>& consumer) {
+    std::lock_guard lock(mutex_);
+    std::erase(remoteSystemConsumers_, consumer);
+}
+
+void CoordinationManager::observePath(const platform::DropboxPath& path) {
+    auto listener = std::make_shared<DbxFilePathListener>(weak_from_this());
+    if (auto earlier = pathService_->getObserverForPath(path.stringValue())) fileSystem_->removeObserver(earlier.get());
+    pathService_->setObserver(listener, path.stringValue());
+    listener->registerWith(*fileSystem_, path, false);
+}
+
+void CoordinationManager::observePathAndChildren(const platform::DropboxPath& path) {
+    auto listener = std::make_shared<DbxDirectoryPathListener>(weak_from_this());
+    if (auto earlier = pathService_->getObserverForPath(path.stringValue())) fileSystem_->removeObserver(earlier.get());
+    pathService_->setObserver(listener, path.stringValue());
+    listener->registerWith(*fileSystem_, path, true);
+}
+
+void CoordinationManager::addFailedUpload(const std::string& localPath) {
+    std::lock_guard lock(mutex_);
+    failedUploads_.insert(localPath);
+}
+
+void CoordinationManager::removeFailedUpload(const std::string& localPath) {
+    std::lock_guard lock(mutex_);
+    failedUploads_.erase(localPath);
+}
+
+std::set<std::string> CoordinationManager::failedUploads() const {
+    std::lock_guard lock(mutex_);
+    return failedUploads_;
+}
+
+void CoordinationManager::retryFailedUploads() {
+    for (const auto& path : failedUploads()) {
+        auto info = std::make_shared<LocalFileInfo>(path);
+        std::error_code code;
+        if (!std::filesystem::exists(path, code)) {
+            removeFailedUpload(path);
+            continue;
+        }
+        notifySystem(CoordinationSystemLocal, CoordinationEventModify, info);
+    }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dropbox/DropboxPath.h"
+#include "sync/icloud-dropbox/CoordinationConsumer.h"
+#include "sync/icloud-dropbox/DbxSyncedPaths.h"
+
+namespace platform {
+class DropboxFileSystem;
+}
+
+namespace kestrin {
+
+class ContextObject;
+class DbxPathService;
+
+// The hub of a Dropbox store's file events: local consumers send the
+// store's changes to the app folder, remote consumers bring the app folder's
+// changes into the store. One serial queue per store carries every event,
+// transfer and listener callback, so that no change overtakes an earlier
+// one. The hub also keeps the store's paths known to have been synchronised
+// and the uploads that failed, to be tried again. The hubs are kept in one
+// locked table under the store's name.
+class CoordinationManager : public std::enable_shared_from_this<CoordinationManager> {
+public:
+    // The store's hub: made (with one remote and one local consumer) while a
+    // file system is installed for the linked account; null otherwise when
+    // none was made before.
+    static std::shared_ptr<CoordinationManager> sharedInstance(const std::shared_ptr<ContextObject>& store);
+    // Ends the store's hub: its consumers, every path listener, every status.
+    static void logOut(const std::shared_ptr<ContextObject>& store);
+
+    CoordinationManager(const std::shared_ptr<ContextObject>& store,
+                        std::shared_ptr<platform::DropboxFileSystem> fileSystem,
+                        std::shared_ptr<DbxPathService> pathService);
+
+    // Runs every consumer of the system in order, on the calling thread;
+    // nothing without file information.
+    void notifySystem(int system, int event, const std::shared_ptr<VqFileInfo>& info);
+    std::vector<std::shared_ptr<CoordinationConsumer>> getConsumersForSystem(int system) const;
+    void addLocalconsumer(std::shared_ptr<CoordinationConsumer> consumer);
+    void addRemoteconsumer(std::shared_ptr<CoordinationConsumer> consumer);
+    void removeLocalconsumer(const std::shared_ptr<CoordinationConsumer>& consumer);
+    void removeRemoteconsumer(const std::shared_ptr<CoordinationConsumer>& consumer);
+
+    std::shared_ptr<ContextObject> context() const { return context_.lock(); }
+    const std::shared_ptr<platform::DispatchQueue>& queue() const { return queue_; }
+    const std::shared_ptr<platform::DropboxFileSystem>& fileSystem() const { return fileSystem_; }
+    const std::shared_ptr<DbxPathService>& pathService() const { return pathService_; }
+    DbxSyncedPaths& syncedPaths() { return syncedPaths_; }
+
+    // A new listener of the path (folder: with everything below it) in place
+    // of any earlier one.
+    void observePath(const platform::DropboxPath& path);
+    void observePathAndChildren(const platform::DropboxPath& path);
+
+    // While a full synchronisation runs, applied changes post no "REFRESH_DB" each.
+    bool isBatching() const { return batching_; }
+    void setBatching(bool batching) { batching_ = batching; }
+
+    // Uploads that failed (local paths), tried again by retryFailedUploads.
+    void addFailedUpload(const std::string& localPath);
+    void removeFailedUpload(const std::string& localPath);
+    std::set<std::string> failedUploads() const;
+    // Sends each failed upload again (on the calling thread, the hub's queue).
+    void retryFailedUploads();
+
+private:
+    std::weak_ptr<ContextObject> context_;
+    std::shared_ptr<platform::DropboxFileSystem> fileSystem_;
+    std::shared_ptr<DbxPathService> pathService_;
+    std::shared_ptr<platform::DispatchQueue> queue_;
+    DbxSyncedPaths syncedPaths_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_;
+    std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_;
+    std::set<std::string> failedUploads_;
+    std::atomic<bool> batching_{false};
+};
+
+}  // namespace kestrin

@@ -1,0 +1,61 @@
+#include "sync/icloud-dropbox/DbxSyncedPaths.h"
+
+#include <sstream>
+
+#include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
+
+namespace kestrin {
+
+DbxSyncedPaths::DbxSyncedPaths(std::filesystem::path file) : file_(std::move(file)) {
+    std::error_code code;
+    if (!std::filesystem::exists(file_, code)) return;
+    platform::Error error;
+    auto bytes = platform::NSFileManager::contentsAtPath(file_, &error);
+    if (!bytes) {
+        // Kept aside for a look, never overwritten: a reconciliation without
+        // the list uploads instead of deleting.
+        platform::NSFileManager::moveItemAsideAtPath(file_, nullptr);
+        DDLogError("The list of synchronised paths {} cannot be read: {}", file_.string(), error.localizedDescription());
+        return;
+    }
+    std::istringstream lines(std::string(bytes->begin(), bytes->end()));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) paths_.insert(line);
+}
+
+bool DbxSyncedPaths::contains(const std::string& relativePath) const {
+    std::lock_guard lock(mutex_);
+    return paths_.count(platform::DropboxPath::lowercase(relativePath)) != 0;
+}
+
+void DbxSyncedPaths::add(const std::string& relativePath) {
+    std::lock_guard lock(mutex_);
+    dirty_ |= paths_.insert(platform::DropboxPath::lowercase(relativePath)).second;
+}
+
+void DbxSyncedPaths::remove(const std::string& relativePath) {
+    const auto key = platform::DropboxPath::lowercase(relativePath);
+    std::lock_guard lock(mutex_);
+    for (auto it = paths_.lower_bound(key); it != paths_.end();) {
+        if (*it != key && it->compare(0, key.size() + 1, key + "/") != 0) break;
+        it = paths_.erase(it);
+        dirty_ = true;
+    }
+}
+
+bool DbxSyncedPaths::save() {
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        if (!dirty_) return true;
+        for (const auto& path : paths_) text += path + "\n";
+        dirty_ = false;
+    }
+    std::error_code code;
+    std::filesystem::create_directories(file_.parent_path(), code);
+    return platform::NSFileManager::writeAtomically(file_, platform::Bytes(text.begin(), text.end()));
+}
+
+}  // namespace kestrin

@@ -1,0 +1,310 @@
+// A Dropbox store of this device against the real service in the test's
+// cloud folder; a second client of the same account stands for another device.
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dropbox/DropboxAccount.h"
+#include "platform/dropbox/DropboxAccountManager.h"
+#include "platform/dropbox/DropboxAccounts.h"
+#include "platform/dropbox/DropboxFileSystem.h"
+#include "platform/dropbox/DropboxOpenFile.h"
+#include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/net/Reachability.h"
+#include "sync/icloud-dropbox/CoordinationManager.h"
+#include "sync/icloud-dropbox/DbxPathService.h"
+#include "sync/icloud-dropbox/DropBoxContextObject.h"
+#include "sync/icloud-dropbox/DropboxContextKind.h"
+#include "sync/icloud-dropbox/DropboxLinkingUtil.h"
+#include "sync/icloud-dropbox/LocalFileInfo.h"
+#include "tests/support/MainQueueFixture.h"
+#include "tests/support/TestDevice.h"
+
+namespace kestrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DropboxPath;
+
+constexpr const char* kUser = "grace@example.com";
+
+DropboxPath dbx(const std::string& text) { return *DropboxPath::fromString(text); }
+
+std::string contentOf(const fs::path& path) {
+    const auto bytes = platform::NSFileManager::contentsAtPath(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+class DropboxStoreTest : public TestDevice {
+protected:
+    void SetUp() override {
+        TestDevice::SetUp();
+        prepareMainQueue();
+        platform::DropboxAccountManager::setAuthorizationPresenter(
+            [this](platform::DropboxAccountManager::Authorize authorize) {
+                authorize_ = std::move(authorize);
+                ++screensShown_;
+            });
+        DropboxLinkingUtil::initDropBoxKey();
+        kind_ = std::make_shared<DropboxContextKind>();
+    }
+
+    void TearDown() override {
+        if (store_) CoordinationManager::logOut(store_);
+        if (other_) other_->stop();
+        platform::DropboxFileSystem::setSharedFileSystem(nullptr);
+        platform::DropboxAccountManager::setSharedManager(nullptr);
+        platform::DropboxAccountManager::setAuthorizationPresenter(nullptr);
+        platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+        DropboxLinkingUtil::reset();
+        cleanUpMainQueue();
+        TestDevice::TearDown();
+    }
+
+    // Links as a user would: the kind's availability check shows the
+    // client's screen, the user allows, the screen's URL comes back.
+    bool link() {
+        std::optional<bool> available;
+        kind_->checkAvailability([&](bool ok, std::optional<platform::Error>) { available = ok; });
+        if (!authorize_) return false;
+        DropboxLinkingUtil::handleAccountLinkingWithURL(authorize_(true, kUser));
+        return available.value_or(false);
+    }
+
+    // This device's connected store of the linked account.
+    bool connectStore() {
+        if (!link()) return false;
+        const auto user = *DropboxLinkingUtil::linkedUserID();
+        store_ = std::static_pointer_cast<DropBoxContextObject>(
+            kind_->contextWithName(std::string(ContextObject::kDropboxKindName) + user));
+        store_->setDirectoryPath(root() / "store");
+        store_->updateAllPathDependingOnContextDirectoryPath();
+        fs::create_directories(store_->contextInfoDirectoryPath());
+        store_->setAccountID(user);
+        std::optional<bool> connected;
+        store_->connectedToRemoteSpecifixWithCompletion([&](bool ok) { connected = ok; });
+        if (!settleUntil([&] { return connected.has_value(); }) || !*connected) return false;
+        store_->setIsConnectedToRemoteServer(true);
+        return true;
+    }
+
+    // A second client of the account (another device's).
+    platform::DropboxFileSystem& other() {
+        if (!other_) {
+            auto accounts = platform::DropboxAccounts::open(platform::DeviceFolder::cloud());
+            auto granted = accounts->authorize(kUser);
+            auto account = std::make_shared<platform::DropboxAccount>(granted->first.userID,
+                                                                      platform::DropboxAccount::Info{},
+                                                                      granted->second, nullptr);
+            other_ = platform::DropboxFileSystem::make(account, DropboxLinkingUtil::appKey());
+        }
+        return *other_;
+    }
+
+    std::optional<platform::DropboxEntry> otherWrites(const std::string& path, const std::string& text) {
+        const auto local = root() / ("other-" + std::to_string(++files_));
+        writeText(local, text);
+        auto file = other().openFile(dbx(path));
+        if (!file) file = other().createFile(dbx(path));
+        return file ? file->writeContentsOfFile(local) : std::nullopt;
+    }
+
+    std::string otherReads(const std::string& path) {
+        auto file = other().openFile(dbx(path));
+        const auto out = root() / ("read-" + std::to_string(++files_));
+        return file && file->readToFile(out) ? contentOf(out) : "<missing>";
+    }
+
+    bool fullSync(std::vector<double>* progress = nullptr) {
+        std::optional<bool> done;
+        store_->startFullSynchronizationWithHandler(
+            [progress](double value) {
+                if (progress) progress->push_back(value);
+            },
+            [&](bool ok, std::optional<platform::Error>) { done = ok; });
+        return settleUntil([&] { return done.has_value(); }) && *done;
+    }
+
+    fs::path local(const std::string& relative) const { return store_->directoryPath() / relative; }
+
+    std::shared_ptr<DropboxContextKind> kind_;
+    std::shared_ptr<DropBoxContextObject> store_;
+    std::shared_ptr<platform::DropboxFileSystem> other_;
+    platform::DropboxAccountManager::Authorize authorize_;
+    int screensShown_ = 0;
+    int files_ = 0;
+};
+
+TEST_F(DropboxStoreTest, LinkingAnswersOnlyTheRequestItMade) {
+    // Cancelled: NO.
+    std::vector<bool> answers;
+    kind_->checkAvailability([&](bool ok, std::optional<platform::Error>) { answers.push_back(ok); });
+    ASSERT_TRUE(authorize_);
+    DropboxLinkingUtil::handleAccountLinkingWithURL(authorize_(false, {}));
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_FALSE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
+
+    // A forged callback (a credential under another state) does nothing, and
+    // the request stays pending until its own answer comes.
+    kind_->checkAvailability([&](bool ok, std::optional<platform::Error>) { answers.push_back(ok); });
+    const auto answer = authorize_(true, kUser);
+    std::string forged = answer;
+    forged.replace(forged.find("state=") + 6, 4, "ffff");
+    DropboxLinkingUtil::handleAccountLinkingWithURL(forged);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
+    DropboxLinkingUtil::handleAccountLinkingWithURL(answer);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    ASSERT_TRUE(DropboxLinkingUtil::linkedUserID());
+    EXPECT_EQ(DropboxLinkingUtil::linkedUserName(), kUser);
+    EXPECT_EQ((*DropboxLinkingUtil::currentLinkedAccountInfo())["userName"].string() != nullptr, true);
+
+    // Linked already: YES at once, no screen.
+    const int shown = screensShown_;
+    kind_->checkAvailability([&](bool ok, std::optional<platform::Error>) { answers.push_back(ok); });
+    EXPECT_EQ(answers.back(), true);
+    EXPECT_EQ(screensShown_, shown);
+
+    // The credential is in the keychain, not in the user defaults.
+    const auto defaults = platform::DeviceFolder::preferences();
+    for (auto& entry : fs::recursive_directory_iterator(defaults)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(contentOf(entry.path()).find(answer.substr(answer.find("credential=") + 11)), std::string::npos);
+        }
+    }
+}
+
+TEST_F(DropboxStoreTest, AFullSynchronisationLosesNothingAndReportsItsProgress) {
+    ASSERT_TRUE(connectStore());
+    // On the other device: a file this device lacks, a newer copy of one it
+    // has, and one in lower case that this device holds in its own case.
+    ASSERT_TRUE(otherWrites("/RootUserDocument/c_AA/i_BB/item-info.plist", "remote only"));
+    writeText(local("RootUserDocument/c_AA/i_CC/item-info.plist"), "old local");
+    LocalFileInfo::setModificationDate(local("RootUserDocument/c_AA/i_CC/item-info.plist"),
+                                       platform::Date::fromTimeIntervalSince1970(1000));
+    ASSERT_TRUE(otherWrites("/rootuserdocument/c_aa/i_cc/item-info.plist", "newer remote"));
+    writeText(local("RootUserDocument/c_AA/i_DD/file"), "local only");
+    ASSERT_TRUE(otherWrites("/rootuserdocument/c_aa/i_ee/icon", "same"));
+    writeText(local("RootUserDocument/c_AA/i_EE/icon"), "same");
+    LocalFileInfo::setModificationDate(local("RootUserDocument/c_AA/i_EE/icon"),
+                                       other().fileInfoForPath(dbx("/rootuserdocument/c_aa/i_ee/icon"))->modifiedTime);
+    // A conflicted copy in the app folder stays there and never comes in.
+    ASSERT_TRUE(otherWrites("/RootUserDocument/c_AA/i_BB/item-info (conflicted copy 2026-12-16).plist", "other"));
+
+    std::vector<double> progress;
+    ASSERT_TRUE(fullSync(&progress));
+    EXPECT_EQ(contentOf(local("RootUserDocument/c_AA/i_BB/item-info.plist")), "remote only");
+    EXPECT_EQ(contentOf(local("RootUserDocument/c_AA/i_CC/item-info.plist")), "newer remote");
+    EXPECT_EQ(contentOf(local("RootUserDocument/c_AA/i_EE/icon")), "same");
+    EXPECT_EQ(otherReads("/RootUserDocument/c_AA/i_DD/file"), "local only");
+    EXPECT_FALSE(fs::exists(local("RootUserDocument/c_AA/i_BB/item-info (conflicted copy 2026-12-16).plist")));
+    EXPECT_TRUE(other().fileInfoForPath(dbx("/RootUserDocument/c_AA/i_BB/item-info (conflicted copy 2026-12-16).plist")));
+    // The case-different copies are one file, in this device's case.
+    EXPECT_FALSE(fs::exists(local("rootuserdocument")));
+    // The uploaded file compares equal on both sides.
+    EXPECT_TRUE(LocalFileInfo::sameTime(LocalFileInfo(local("RootUserDocument/c_AA/i_DD/file")).lastModified(),
+                                        other().fileInfoForPath(dbx("/RootUserDocument/c_AA/i_DD/file"))->modifiedTime));
+
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), 0.0);
+    EXPECT_EQ(progress.back(), 1.0);
+    // Four files in the app folder (with the conflicted copy) at the start:
+    // each found present counts a quarter.
+    EXPECT_EQ(progress[1], 0.25);
+}
+
+TEST_F(DropboxStoreTest, AFolderThatCannotBeListedLosesNothingAndAFileGoneAfterItsSyncIsDeleted) {
+    ASSERT_TRUE(connectStore());
+    const auto file = local("RootUserDocument/c_AA/i_BB/file");
+    writeText(file, "kept");
+    ASSERT_TRUE(fullSync());
+    ASSERT_EQ(otherReads("/RootUserDocument/c_AA/i_BB/file"), "kept");
+
+    // Deleted on the other device while this one does not listen.
+    auto hub = CoordinationManager::sharedInstance(store_);
+    hub->pathService()->removeAllObserver(hub->fileSystem().get());
+    ASSERT_TRUE(other().deletePath(dbx("/RootUserDocument/c_AA/i_BB/file")));
+
+    // Offline, no folder can be listed: nothing is deleted.
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    EXPECT_TRUE(fullSync());
+    EXPECT_EQ(contentOf(file), "kept");
+
+    // Online, the file synchronised before and gone from the app folder goes.
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    EXPECT_TRUE(fullSync());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(local("RootUserDocument/c_AA/i_BB")));
+}
+
+TEST_F(DropboxStoreTest, LocalWritesAreMirroredAndRemoteEditsComeBack) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    const auto file = local("RootUserDocument/c_AB/i_CD/item-info.plist");
+    writeText(file, "first");
+    store_->sendSyncModificationAtURL(file);
+    ASSERT_TRUE(settleUntil([&] { return otherReads("/RootUserDocument/c_AB/i_CD/item-info.plist") == "first"; }));
+    ASSERT_TRUE(settleUntil([&] {
+        auto remote = other().fileInfoForPath(dbx("/RootUserDocument/c_AB/i_CD/item-info.plist"));
+        return remote && LocalFileInfo::sameTime(LocalFileInfo(file).lastModified(), remote->modifiedTime);
+    }));
+
+    std::atomic<int> refreshes{0};
+    auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        "REFRESH_DB", nullptr, [&](const platform::NSNotification&) { ++refreshes; });
+    ASSERT_TRUE(otherWrites("/rootuserdocument/c_ab/i_cd/item-info.plist", "edited elsewhere"));
+    EXPECT_TRUE(settleUntil([&] { return contentOf(file) == "edited elsewhere" && refreshes > 0; }));
+
+    // A deletion made here reaches the app folder after the writes before it.
+    writeText(local("RootUserDocument/c_AB/i_CD/file"), "doc");
+    store_->sendSyncModificationAtURL(local("RootUserDocument/c_AB/i_CD/file"));
+    fs::remove(local("RootUserDocument/c_AB/i_CD/file"));
+    store_->sendSyncDeleteAtURL(local("RootUserDocument/c_AB/i_CD/file"));
+    EXPECT_TRUE(settleUntil([&] { return !other().fileInfoForPath(dbx("/RootUserDocument/c_AB/i_CD/file")); }));
+    platform::NSNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+TEST_F(DropboxStoreTest, AFullAccountKeepsTheUploadUntilSpaceIsBack) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    auto accounts = platform::DropboxAccounts::open(platform::DeviceFolder::cloud());
+    ASSERT_TRUE(accounts->setQuotaBytes(*DropboxLinkingUtil::linkedUserID(), 3));
+    const auto file = local("RootUserDocument/c_AB/i_CD/file");
+    writeText(file, "too large");
+    store_->sendSyncModificationAtURL(file);
+    auto hub = CoordinationManager::sharedInstance(store_);
+    ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().count(file.string()) == 1; }));
+    EXPECT_FALSE(other().fileInfoForPath(dbx("/RootUserDocument/c_AB/i_CD/file")));
+
+    ASSERT_TRUE(accounts->setQuotaBytes(*DropboxLinkingUtil::linkedUserID(), 1 << 20));
+    ASSERT_TRUE(fullSync());
+    EXPECT_EQ(otherReads("/RootUserDocument/c_AB/i_CD/file"), "too large");
+    EXPECT_TRUE(hub->failedUploads().empty());
+}
+
+TEST_F(DropboxStoreTest, AStoreThatIsNotTheLinkedOneSynchronisesNothing) {
+    ASSERT_TRUE(link());
+    auto store = std::static_pointer_cast<DropBoxContextObject>(kind_->contextWithName("DropboxOTHER"));
+    store->setAccountID(std::string("123"));
+    std::optional<bool> done;
+    std::optional<platform::Error> error;
+    store->startFullSynchronizationWithHandler(nullptr, [&](bool ok, std::optional<platform::Error> e) {
+        done = ok;
+        error = e;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(*done);
+    EXPECT_TRUE(error);
+}
+
+}  // namespace
+}  // namespace kestrin::test
