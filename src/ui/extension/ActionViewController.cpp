@@ -3,12 +3,15 @@
 #include "extension/ExtensionCodeChecker.h"
 #include "extension/ExtensionSharedPreferencesManager.h"
 #include "extension/FinalizeArgument.h"
+#include <algorithm>
+
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/graphics/UIImage+ImageEffects.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILayoutSupport.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboard.h"
@@ -36,6 +39,14 @@ std::shared_ptr<platform::UIView> filling(std::shared_ptr<platform::UIView> view
 ActionViewController::ActionViewController(std::shared_ptr<extension::ExtensionSharedGroupManager> manager,
                                            std::shared_ptr<extension::ExtensionContext> context)
     : manager_(std::move(manager)), context_(std::move(context)) {}
+
+void ActionViewController::viewWillLayoutSubviews() {
+    // The list starts below the navigation bar that holds the cancel button.
+    if (!itemsList_ || !isViewLoaded()) return;
+    const platform::CGRect bounds = view()->bounds();
+    const double top = std::min(topLayoutGuide()->length(), bounds.size.height);
+    itemsList_->view()->setFrame({{0, top}, {bounds.size.width, bounds.size.height - top}});
+}
 
 platform::UIInterfaceOrientationMask ActionViewController::supportedInterfaceOrientations() {
     return platform::UIInterfaceOrientationMaskPortrait;

@@ -39,6 +39,7 @@ public:
                          std::shared_ptr<extension::ExtensionContext> context);
 
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
     bool shouldAutorotate() override { return false; }
     platform::UIInterfaceOrientationMask supportedInterfaceOrientations() override;
 

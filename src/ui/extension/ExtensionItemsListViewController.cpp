@@ -42,6 +42,7 @@ void ExtensionItemsListViewController::viewDidLoad() {
     searchBar_->setPlaceholder(platform::NSLocalizedString("Search"));
     searchBar_->setDelegate(sharedAs<ExtensionItemsListViewController>());
     table->setTableHeaderView(searchBar_);
+    table->setRowHeight(kRowHeight);
     prepareData();
     std::weak_ptr<ExtensionItemsListViewController> weak = sharedAs<ExtensionItemsListViewController>();
     observer_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
@@ -113,7 +114,12 @@ std::shared_ptr<platform::UITableViewCell> ExtensionItemsListViewController::tab
         if (auto sealed = extension::SharedCacheFile::read(*login->thumbnailPath,
                                                            extension::ExtensionSharedGroupManager::sharedCacheFolder())) {
             if (auto clear = manager_->getDataFromEncryptedData(*sealed, login->deviceID)) {
-                image = platform::UIImage::imageWithData(*clear);
+                // Drawn at the height of the row's picture, whatever the file's size.
+                if (auto decoded = platform::UIImage::imageWithData(*clear);
+                    decoded && decoded->size().height > 0) {
+                    const double pixels = decoded->size().height * decoded->scale();
+                    image = platform::UIImage::imageWithData(*clear, pixels / kPictureHeight);
+                }
                 Encryption::wipeMemory(*clear);
             }
         }

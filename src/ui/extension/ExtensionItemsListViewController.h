@@ -31,6 +31,9 @@ public:
     static constexpr const char* kOtherSection = "Other web items";
     static constexpr const char* kSearchSection = "Search result";
     static constexpr const char* kTitle = "Choose an item";
+    static constexpr double kRowHeight = 60;
+    // The height of a login's picture in its row.
+    static constexpr double kPictureHeight = 44;
 
     explicit ExtensionItemsListViewController(std::shared_ptr<extension::ExtensionSharedGroupManager> manager);
 
