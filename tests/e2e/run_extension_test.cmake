@@ -3,13 +3,15 @@
 #   cmake -DEXTENSION=<binary> -DDEVICE=<folder> -DSETUP=<command;args>
 #         -DREQUEST=<file> -DSCRIPTS=<file;file...> -DEXPECTED=<file>
 #         [-DEXPECTED_RESULT=<file>|none] [-DDAMAGE=remove|malformed|unknown-type]
+#         [-DSCREENSHOTS=<folder>]
 #         -P run_extension_test.cmake
 # SETUP fills the device; DAMAGE then spoils its shared container: no shared
 # file, a shared file that is not a property list, or a passcode type that
 # names no screen. Each script is one launch of the extension (a relaunch
 # keeps the device); the printed screens of all launches are compared with
 # EXPECTED. The last launch's finalize argument is compared with
-# EXPECTED_RESULT ("none": nothing may be written).
+# EXPECTED_RESULT ("none": nothing may be written). With SCREENSHOTS, each
+# launch's screens are also written as pictures into <folder>/<name>-<launch>.
 set(group "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension")
 set(container ${DEVICE}/AppGroup/${group})
 file(REMOVE_RECURSE ${DEVICE})
@@ -29,10 +31,19 @@ endif()
 get_filename_component(name ${EXPECTED} NAME_WE)
 set(result ${DEVICE}/result.json)
 set(actual "")
+set(launch 0)
 foreach(script IN LISTS SCRIPTS)
+  math(EXPR launch "${launch} + 1")
+  set(pictures)
+  if(DEFINED SCREENSHOTS)
+    set(folder ${SCREENSHOTS}/${name}-${launch})
+    file(REMOVE_RECURSE ${folder})
+    file(MAKE_DIRECTORY ${folder})
+    set(pictures --screenshots ${folder})
+  endif()
   file(REMOVE ${result})
   execute_process(
-    COMMAND ${EXTENSION} --request ${REQUEST} --result ${result} --script ${script}
+    COMMAND ${EXTENSION} --request ${REQUEST} --result ${result} --script ${script} ${pictures}
     OUTPUT_VARIABLE printed
     ERROR_VARIABLE errors
     RESULT_VARIABLE status
