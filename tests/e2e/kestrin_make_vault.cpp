@@ -4,8 +4,12 @@
 // The scripted runs of kestrin start on it. With a recipe, the vault is
 // filled through the item model first.
 static const char* const kUsage =
-    "Usage: kestrin_make_vault [--tablet] [--wifi NAME] [--recipe FILE]\n"
+    "Usage: kestrin_make_vault [--tablet] [--wifi NAME] [--passcode TYPE CODE] [--extension] [--recipe FILE]\n"
     "  --tablet       the device is a tablet (768x1024)\n"
+    "  --passcode TYPE CODE  the main passcode is CODE of the login method TYPE\n"
+    "                 (a storyboard identifier) instead of the PIN 2468\n"
+    "  --extension    at the end, the app's shared file and shared defaults for\n"
+    "                 the action extension are written as the app writes them\n"
     "  --wifi NAME    the network interface that plays the device's Wi-Fi (\"lo\")\n"
     "  --recipe FILE  fills the main vault from FILE, one instruction a line\n"
     "                 (blank lines and lines starting with # are skipped;\n"
@@ -22,6 +26,7 @@ static const char* const kUsage =
     "    pdf NAME.pdf                 a one-page PDF document\n"
     "    longnote COUNT               the login just made gets a note of COUNT numbered lines\n"
     "    field NAME | VALUE           the item just made gets VALUE in its field NAME\n"
+    "    formnames LOGIN | PASSWORD   the web login just made records these form field names\n"
     "    camera NAME.jpg              a card photo the back camera takes next\n"
     "    frontcamera NAME.jpg         a photo the front camera takes next\n"
     "    library NAME.jpg             a photo of the device's photo library\n"
@@ -61,6 +66,9 @@ static const char* const kUsage =
 #include "platform/media/PhotoLibrary.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "settings/LocaleManager.h"
+#include "shell/ExtensionSharedGroupManager.h"
+#include "shell/ExtensionSharedPreferencesManager.h"
+#include "items/FieldInteractionController.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
@@ -75,7 +83,8 @@ static const char* const kUsage =
 
 namespace {
 
-constexpr const char* kMainPasscode = "2468";
+std::string mainPasscode = "2468";
+std::string mainPasscodeType = kestrin::PasswordTypes::kFourDigit;
 constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
 constexpr const char* kCreditCardTemplate = "61C518DA-807D-485C-9D30-F9D098F65C5C";
 constexpr const char* kNoteTemplate = "6684CE90-585C-43B5-B6FD-C28F6F84B4EE";
@@ -183,6 +192,7 @@ public:
         if (instruction.word == "date") return setDate(instruction);
         if (instruction.word == "longnote") return addLongNote(instruction);
         if (instruction.word == "field") return setField(instruction);
+        if (instruction.word == "formnames") return setFormNames(instruction);
         if (instruction.word == "camera" || instruction.word == "frontcamera" || instruction.word == "library" ||
             instruction.word == "files")
             return addDeviceFile(instruction);
@@ -368,6 +378,22 @@ private:
         return lastItem_->commitChangesWithChangeNotification(false) ? std::string() : "the field could not be stored";
     }
 
+    // The names of the web form's fields that the browser linked to the login.
+    std::string setFormNames(const Instruction& instruction) {
+        if (!lastItem_) return "'formnames' needs an item line before it";
+        const std::pair<const char*, std::optional<std::string>> names[] = {{"Username", instruction.field(0)},
+                                                                            {"Password", instruction.field(1)}};
+        for (const auto& [key, name] : names) {
+            auto field = lastItem_->getFieldInteractionControllerForFieldName(key);
+            if (!field) return std::string("the item has no field ") + key;
+            field->setFormFieldName(name);
+        }
+        lastItem_->changeOccuredAndIsVisibleInThumbnail(false, false);
+        platform::Error error;
+        if (lastItem_->commitChangesWithChangeNotification(false, &error)) return {};
+        return "the names could not be stored: " + error.localizedDescription();
+    }
+
     // A picture taken earlier, waiting in the photo library.
     std::string addPhoto() {
         const auto png = picturePNG(platform::UIColor::greenColor());
@@ -417,8 +443,8 @@ int fillVault(const std::string& recipePath) {
 // installation does (with the template packs a launch offers), so that the
 // first unlock of the app finds them ready; locks again. Answers the exit
 // status.
-int finishVault(const std::optional<std::string>& recipePath) {
-    if (!kestrin::AuthenticationManagement::authenticateWithMainPassword(std::string(kMainPasscode))) {
+int finishVault(const std::optional<std::string>& recipePath, bool extension) {
+    if (!kestrin::AuthenticationManagement::authenticateWithMainPassword(mainPasscode)) {
         std::cerr << "kestrin_make_vault: the vault could not be unlocked\n";
         return 1;
     }
@@ -438,6 +464,16 @@ int finishVault(const std::optional<std::string>& recipePath) {
             status = 1;
         }
     }
+    if (status == 0 && extension) {
+        // What the app leaves for its extension: the passcode type and the
+        // device identifier in the shared defaults, then the shared file.
+        kestrin::ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(mainPasscodeType);
+        kestrin::ExtensionSharedPreferencesManager::setSharedPreferenceDeviceID(kestrin::CryptoHelper::getDeviceID());
+        if (!kestrin::ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension()) {
+            std::cerr << "kestrin_make_vault: the extension's shared file could not be written\n";
+            status = 1;
+        }
+    }
     kestrin::AuthenticationManagement::logOut();
     return status;
 }
@@ -448,6 +484,7 @@ int main(int argc, char** argv) {
     bool tablet = false;
     std::optional<std::string> recipe;
     std::optional<std::string> wifi;
+    bool extension = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
@@ -455,6 +492,11 @@ int main(int argc, char** argv) {
             recipe = argv[++i];
         } else if (std::strcmp(argv[i], "--wifi") == 0 && i + 1 < argc) {
             wifi = argv[++i];
+        } else if (std::strcmp(argv[i], "--passcode") == 0 && i + 2 < argc) {
+            mainPasscodeType = argv[++i];
+            mainPasscode = argv[++i];
+        } else if (std::strcmp(argv[i], "--extension") == 0) {
+            extension = true;
         } else {
             std::cerr << kUsage;
             return 2;
@@ -475,8 +517,8 @@ int main(int argc, char** argv) {
     }
     kestrin::ContextManagement::sharedInstance()->startAllDB();
     const std::string pin = kestrin::PasswordTypes::kFourDigit;
-    if (!kestrin::PasswordClass::mainPassword()->setPasswordForTheFirstTime(std::string(kMainPasscode), pin, "", "",
-                                                                            "", "")) {
+    if (!kestrin::PasswordClass::mainPassword()->setPasswordForTheFirstTime(mainPasscode, mainPasscodeType, "", "", "",
+                                                                            "")) {
         std::cerr << "kestrin_make_vault: the main passcode could not be set up\n";
         return 1;
     }
@@ -484,7 +526,7 @@ int main(int argc, char** argv) {
         std::cerr << "kestrin_make_vault: the decoy passcode could not be set up\n";
         return 1;
     }
-    if (const int status = finishVault(recipe); status != 0) return status;
+    if (const int status = finishVault(recipe, extension); status != 0) return status;
     const auto defaults = platform::NSUserDefaults::standardUserDefaults();
     // What the end of a first installation writes: no welcome over the door.
     defaults->setBool(true, "isNotFirstLaunch");

@@ -1,0 +1,348 @@
+// The extension's build of the unlock screens' common base. It opens the main
+// vault only, through the code check the host sets (the app's shared file):
+// no decoy code, no security questions, no break-in record, no badge, no
+// auto-destruction and no new fingerprint prompt on a return to the
+// foreground. Wrong codes and a running lock-out are kept in the extension's
+// own record, so a relaunch resets neither.
+#include "ui/auth/LoginController.h"
+
+#include "auth/TouchIDManager.h"
+#include "crypto/PasswordTypes.h"
+#include "crypto/SecureBytes.h"
+#include "extension/ExtensionLockOutRecord.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/media/AudioServices.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UIView.h"
+#include "ui/auth/AuthAlerts.h"
+#include "ui/auth/AuthColors.h"
+#include "ui/auth/LoginLockedViewController.h"
+#include "ui/auth/OverlayCover.h"
+
+namespace kestrin {
+namespace {
+
+constexpr platform::SystemSoundID kKeyClickSound = 1104;
+
+void wipe(std::string& text) {
+    secureZero(text.data(), text.size());
+    text.clear();
+}
+
+extension::ExtensionLockOutRecord lockOutRecord() {
+    return extension::ExtensionLockOutRecord(extension::ExtensionLockOutRecord::defaultPath(),
+                                             static_cast<double>(LoginLockedViewController::kDefaultLockTime));
+}
+
+}  // namespace
+
+LoginController::LoginController() = default;
+
+LoginController::~LoginController() {
+    wipe(password_);
+    wipe(confirmedPassword_);
+    wipe(pendingWrongCode_);
+}
+
+std::weak_ptr<LoginController> LoginController::weakSelf() {
+    return std::static_pointer_cast<LoginController>(shared_from_this());
+}
+
+platform::UIColor LoginController::colorForDarkMode() const {
+    if (!colorForDarkMode_) colorForDarkMode_ = AuthColors::mainTintForLightBackground();
+    return *colorForDarkMode_;
+}
+
+void LoginController::viewDidLoad() {
+    if (isDarkMode_) applyDarkMode();
+    auto weak = weakSelf();
+    observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        TouchIDManager::kPasswordRemovedNotification, nullptr, [weak](const platform::NSNotification&) {
+            if (auto self = weak.lock()) self->refreshTouchIDButton();
+        }));
+    resetLoginController();
+    restorePersistedState();
+}
+
+void LoginController::viewDidAppear(bool) { refreshTouchIDButton(); }
+
+void LoginController::restorePersistedState() {
+    const extension::ExtensionLockOutRecord record = lockOutRecord();
+    triesCount_ = record.count();
+    if (auto remaining = record.remainingLockSeconds()) showLockOut(*remaining + 1);
+}
+
+void LoginController::applyDarkMode() {
+    if (cancelButton_) cancelButton_->setTitleColor(platform::UIColor::blackColor(), platform::UIControlStateNormal);
+    if (loginControllerLabel_) loginControllerLabel_->setTextColor(platform::UIColor::blackColor());
+}
+
+std::optional<std::string> LoginController::matchingPasswordType() const {
+    switch (passwordType_) {
+        case 0: return std::string(PasswordTypes::kFourDigit);
+        case 1: return std::string(PasswordTypes::kLongPassword);
+        case 2: return std::string(PasswordTypes::kTriPin);
+        case 3: return std::string(PasswordTypes::kPatternLock);
+        default: return std::nullopt;
+    }
+}
+
+std::string LoginController::initialHeaderText() const {
+    if (mode_ == Setup && !isForFirstWorkflow_) return platform::NSLocalizedString("Enter your new passcode");
+    return platform::NSLocalizedString(isForFirstWorkflow_ ? "Set up your password" : "Enter your passcode");
+}
+
+std::string LoginController::headerTextForPasswordConfirmation() const {
+    return platform::NSLocalizedString("Confirm your passcode");
+}
+
+void LoginController::setHeaderText(const std::string& text) {
+    if (loginControllerLabel_) loginControllerLabel_->setText(text);
+}
+
+// The extension's own defaults, which the app never writes: silent keys.
+void LoginController::playTick() const {
+    if (platform::NSUserDefaults::standardUserDefaults()->objectForKey(kSoundIsActiveKey).boolOr(false))
+        platform::AudioServicesPlaySystemSound(kKeyClickSound);
+}
+
+void LoginController::clearPassword() { wipe(password_); }
+void LoginController::clearConfirmedPassword() { wipe(confirmedPassword_); }
+
+// ---- Checking ----
+
+std::shared_ptr<LoginCodeChecker> LoginController::checker() { return codeChecker_; }
+
+void LoginController::passwordWasCompletelyEntered() {
+    auto check = checker();
+    LoginCodeChecker::Verdict verdict = LoginCodeChecker::Verdict::Wrong;
+    if (auto candidates = passwordCandidates(); !candidates.empty()) {
+        std::string matched;
+        if (check) verdict = check->checkCandidates(candidates, matched);
+        for (auto& candidate : candidates) wipe(candidate);
+        wipe(password_);
+        password_ = std::move(matched);
+    } else if (!password_.empty() && check) {
+        verdict = check->checkCode(password_);
+    }
+    if (verdict == LoginCodeChecker::Verdict::Good) {
+        setTriesCount(0);
+        authenticated(password_);
+    } else {
+        wrongCodeEntered();
+    }
+}
+
+void LoginController::wrongCodeEntered() {
+    enteredPasswordIsWrong();
+    passwordWasCompletelyEnteredWithSucess(false);
+    resetLoginController();
+}
+
+void LoginController::authenticated(const std::string& code) {
+    std::string copy = code;
+    clearPassword();
+    if (auto d = delegate()) d->userDidAuthenticateWithPassword(copy);
+    wipe(copy);
+    passwordWasCompletelyEnteredWithSucess(true);
+    resetLoginController();
+}
+
+void LoginController::passwordWasConfirmed() {
+    if (password_ != confirmedPassword_) {
+        enteredPasswordIsWrong();
+        resetLoginController();
+        isOpening_ = false;
+        return;
+    }
+    std::string code = password_;
+    if (auto d = delegate()) d->userDidSetupPassword(code);
+    wipe(code);
+    clearPassword();
+    clearConfirmedPassword();
+}
+
+// No decoy code exists here.
+bool LoginController::isEnteredPasswordRealPassword() const { return false; }
+void LoginController::displayPasswordAlreadyInUseAlert() {}
+
+// ---- Wrong attempts ----
+
+bool LoginController::isBreakReportAvailable() const { return false; }
+
+bool LoginController::areSecurityQuestionsDefined() const { return false; }
+
+void LoginController::setTriesCount(int count) {
+    triesCount_ = count;
+    extension::ExtensionLockOutRecord record = lockOutRecord();
+    if (!countsWrongCodes() || count < kWrongCodeLimit) {
+        record.setCount(count);
+        return;
+    }
+    triesCount_ = 0;
+    record.setCount(0);
+    showLockOut(LoginLockedViewController::kDefaultLockTime);
+}
+
+void LoginController::showLockOut(long startValue) {
+    if (loginLockedViewController_) return;
+    lockOutRecord().startLockOut();
+    std::shared_ptr<LoginLockedViewController> overlay;
+    if (auto storyboard = platform::UIStoryboard::storyboardWithName(kStoryboardName))
+        overlay = std::dynamic_pointer_cast<LoginLockedViewController>(
+            storyboard->instantiateViewControllerWithIdentifier(kLockedSceneIdentifier));
+    if (!overlay) overlay = std::make_shared<LoginLockedViewController>();
+    overlay->setIsDarkMode(isDarkMode_);
+    overlay->setDelegate(std::static_pointer_cast<LoginController>(shared_from_this()));
+    overlay->setLockRemainingTime(startValue);
+    loginLockedViewController_ = overlay;
+    auto weak = weakSelf();
+    OverlayCover::cover(view(), overlay->view(), [weak] {
+        if (auto self = weak.lock()) self->resetLoginController();
+    });
+}
+
+void LoginController::loginLockedControllerDidTimeout() {
+    lockOutRecord().endLockOut();
+    auto overlay = loginLockedViewController_;
+    if (!overlay) return;
+    auto weak = weakSelf();
+    OverlayCover::lift(view(), overlay->view(), [weak] {
+        if (auto self = weak.lock()) {
+            self->loginLockedViewController_.reset();
+            self->resetLoginController();
+        }
+    });
+}
+
+// ---- Reset, opening and closing ----
+
+void LoginController::resetLoginController() {
+    clearPassword();
+    clearConfirmedPassword();
+    isConfirmation_ = false;
+    hasToBeOpened_ = false;
+    isOpening_ = false;
+    refreshTouchIDButton();
+    if (cancelButton_) {
+        const bool shown = (mode_ == DeviceKey || mode_ == Setup) && !isInSettings_;
+        cancelButton_->setHidden(!shown);
+    }
+    setHeaderText(initialHeaderText());
+}
+
+void LoginController::openLoginControllerWithCompletion(std::function<void()> completion) {
+    openLoginControllerAnimated(true, std::move(completion));
+}
+
+void LoginController::closeLoginController() { closeLoginControllerAnimated(true); }
+
+void LoginController::openLoginControllerAnimated(bool, std::function<void()>) {}
+void LoginController::closeLoginControllerAnimated(bool) {}
+
+void LoginController::runUIUpdateBlock(const std::function<void()>& block, bool animated,
+                                       std::function<void()> completion) {
+    if (!animated) {
+        if (block) block();
+        if (completion) completion();
+        return;
+    }
+    platform::UIView::animateWithDurationUsingSpring(0.5, 0, 1.0, 0.5, 0, block, [completion](bool) {
+        if (completion) completion();
+    });
+}
+
+void LoginController::openLoginWithAnimation(const std::function<void()>& block, bool animated,
+                                             std::function<void()> completion) {
+    auto weak = weakSelf();
+    runUIUpdateBlock(block, animated, [weak, completion] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->isOpening_ = false;
+        self->hasToBeOpened_ = true;
+        if (auto d = self->delegate()) d->loginControllerDidOpen();
+        self->refreshTouchIDButton();
+        if (completion) completion();
+    });
+}
+
+void LoginController::closeLoginWithAnimation(const std::function<void()>& block, bool animated,
+                                              std::function<void()> completion) {
+    hasToBeOpened_ = false;
+    setHeaderText(initialHeaderText());
+    auto weak = weakSelf();
+    runUIUpdateBlock(block, animated, [weak, completion] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto d = self->delegate()) d->loginControllerDidClose();
+        self->refreshTouchIDButton();
+        if (completion) completion();
+    });
+}
+
+// ---- Touch ID ----
+
+bool LoginController::isTouchIDAvailableForDisplay() const {
+    return TouchIDManager::isTouchIDAvailable() && TouchIDManager::isTouchIDActivated();
+}
+
+bool LoginController::isTouchIDAvailable() const {
+    return TouchIDManager::isTouchIDAvailable() && TouchIDManager::isTouchIDAllowedToBeUsed() &&
+           TouchIDManager::isTouchIDActivated();
+}
+
+void LoginController::refreshTouchIDButton() {
+    if (touchIDButton_) touchIDButton_->setHidden(!isTouchIDAvailableForDisplay());
+}
+
+void LoginController::promptTouchId() {
+    disableKeyPad();
+    if (!isTouchIDAvailable() || loginLockedViewController_) {
+        enableKeyPad();
+        return;
+    }
+    auto weak = weakSelf();
+    TouchIDManager::promptTouchIDWithBlock(
+        [weak](const std::string& password) {
+            if (auto self = weak.lock()) self->touchIDDidProvidePassword(password);
+        },
+        [weak](bool authenticationFailed) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (authenticationFailed) {
+                self->password_ = kTouchIDCode;
+                self->wrongCodeEntered();
+            }
+            self->enableKeyPad();
+        });
+}
+
+void LoginController::touchIDDidProvidePassword(const std::string& password) {
+    password_ = password;
+    if (password_.empty()) {
+        enableKeyPad();
+        return;
+    }
+    passwordWasCompletelyEntered();
+}
+
+void LoginController::touchIDButtonPressed() {
+    if (!TouchIDManager::isTouchIDAllowedToBeUsed()) {
+        AuthAlerts::showAlert(std::static_pointer_cast<platform::UIViewController>(shared_from_this()), std::string(),
+                              "For security purposes, Kestrin requires your password this time.");
+        return;
+    }
+    promptTouchId();
+}
+
+void LoginController::cancelButtonPressed() {
+    if (auto d = delegate()) d->userDidCancelPasswordSetup();
+}
+
+void LoginController::willEnterForeground() {}
+
+}  // namespace kestrin
