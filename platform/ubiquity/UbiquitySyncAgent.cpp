@@ -65,11 +65,14 @@ void removeVersion(const fs::path& url, int64_t number) {
 bool keepConflictVersion(const fs::path& url, const fs::path& contents, const UbiquityServiceStore::Conflict& conflict,
                          Error* error) {
     const long number = static_cast<long>(conflict.identifier);
-    if (!NSFileVersion::addConflictVersionOfItemAtURLFromFile(url, contents, number, error)) return false;
+    // The name goes first, so a version is never seen without its device.
     Error named;
     if (!NSFileVersion::setNameOfSavingComputer(url, number, conflict.device, &named))
         DDLogError("The device of a conflict version could not be kept: {}", named.localizedDescription());
-    return true;
+    if (NSFileVersion::addConflictVersionOfItemAtURLFromFile(url, contents, number, error)) return true;
+    std::error_code ignored;
+    fs::remove(NSFileVersion::versionsFolderOfItemAtURL(url) / (std::to_string(number) + ".device"), ignored);
+    return false;
 }
 
 Error refused(long code, const std::string& text) { return Error::withDescription(kUbiquityErrorDomain, code, text); }
