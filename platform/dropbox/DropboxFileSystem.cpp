@@ -49,7 +49,8 @@ std::shared_ptr<DropboxFileSystem> DropboxFileSystem::make(std::shared_ptr<Dropb
 DropboxFileSystem::DropboxFileSystem(std::shared_ptr<DropboxAccount> account, std::unique_ptr<DropboxJournal> journal,
                                      std::unique_ptr<DropboxAccounts> accounts, fs::path cache)
     : account_(std::move(account)), journal_(std::move(journal)), accounts_(std::move(accounts)),
-      cache_(std::move(cache)), pool_(std::make_unique<ThreadPool>(DispatchPriority::Default, kObserverThreads)) {}
+      cache_(std::move(cache)), reachability_(Reachability::reachabilityForInternetConnection()),
+      pool_(std::make_unique<ThreadPool>(DispatchPriority::Default, kObserverThreads)) {}
 
 DropboxFileSystem::~DropboxFileSystem() { stop(); }
 
@@ -82,7 +83,7 @@ void DropboxFileSystem::setSharedFileSystem(std::shared_ptr<DropboxFileSystem> f
 
 bool DropboxFileSystem::reachable(Error* error) const {
     if (!account_->isLinked()) return fail(error, dropboxError(kDropboxErrorUnauthorized, "The account is unlinked"));
-    if (Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() == NetworkStatus::NotReachable)
+    if (reachability_->currentReachabilityStatus() == NetworkStatus::NotReachable)
         return fail(error, dropboxError(kDropboxErrorNetwork, "The Internet connection appears to be offline"));
     return true;
 }

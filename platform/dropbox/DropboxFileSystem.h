@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class Reachability;
+
 class DropboxAccount;
 class DropboxAccounts;
 class DropboxJournal;
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<DropboxJournal> journal_;
     std::unique_ptr<DropboxAccounts> accounts_;
     std::filesystem::path cache_;
+    // Held for the watcher, which may outlive the process's own statics at exit.
+    std::shared_ptr<Reachability> reachability_;
     DropboxPathObservers observers_;
     mutable std::mutex filesMutex_;
     std::set<std::string> openFiles_;

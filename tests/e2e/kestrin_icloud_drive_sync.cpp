@@ -15,22 +15,19 @@
 // the printed screens. Dates and progress are masked, the engine's console
 // lines (their number depends on how the container's notifications fall)
 // are left out of the comparison, and so is the screen printed right after
-// a command that starts transfers (see kRacyCommands). The pictures of the storage choice,
+// a command that starts transfers (see `normalised`). The pictures of the storage choice,
 // the join screen and B's list after the conflict are written in WORK.
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <iostream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/ScriptDevice.h"
 #include "tests/support/ScriptRun.h"
+#include "tests/support/TranscriptMask.h"
 
 namespace fs = std::filesystem;
 
@@ -40,27 +37,9 @@ using kestrin::test::ScriptDevice;
 using kestrin::test::ScriptRun;
 
 // The commands after which the screen printed depends on how far the
-// container's transfers have come, which the script cannot know: that
-// screen is masked (the next `wait` shows where they led).
-constexpr const char* kRacyCommands[] = {"> tap iCloud Drive", "> network on"};
-
+// container's transfers have come, which the script cannot know.
 std::string normalised(const std::string& text) {
-    static const std::regex date("[0-9]+/[0-9]+/[0-9]+");
-    static const std::regex progress("<progress [0-9]+%>");
-    std::istringstream lines(text);
-    std::string kept;
-    bool masking = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line.rfind("Sync : ", 0) == 0 || line == "Update sync hack timer") continue;
-        if (line.rfind("> ", 0) == 0) {
-            masking = std::find(std::begin(kRacyCommands), std::end(kRacyCommands), line) != std::end(kRacyCommands);
-            kept += line + "\n";
-            if (masking) kept += "<screen while the container transfers>\n";
-            continue;
-        }
-        if (!masking) kept += line + "\n";
-    }
-    return std::regex_replace(std::regex_replace(kept, date, "<date>"), progress, "<progress>");
+    return kestrin::test::maskTranscript(text, {"> tap iCloud Drive", "> network on"});
 }
 
 bool ownerOnly(const fs::path& path, mode_t mode) {
