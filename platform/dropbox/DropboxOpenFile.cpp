@@ -76,11 +76,24 @@ std::optional<DropboxEntry> DropboxOpenFile::writeContentsOfFile(const fs::path&
     std::optional<int64_t> base;
     {
         std::lock_guard lock(mutex_);
+        if (entry_) base = entry_->revision;
+    }
+    return write(localFile, base, error);
+}
+
+std::optional<DropboxEntry> DropboxOpenFile::writeContentsOfFileBasedOn(const fs::path& localFile, int64_t revision,
+                                                                        Error* error) {
+    return write(localFile, revision, error);
+}
+
+std::optional<DropboxEntry> DropboxOpenFile::write(const fs::path& localFile, std::optional<int64_t> base,
+                                                   Error* error) {
+    {
+        std::lock_guard lock(mutex_);
         if (closed_) {
             fail(error, dropboxError(kDropboxErrorClosed, "The file is closed"));
             return std::nullopt;
         }
-        if (entry_) base = entry_->revision;
     }
     if (!fileSystem_->reachable(error)) return std::nullopt;
     fileSystem_->setUploading(path_.key(), true);

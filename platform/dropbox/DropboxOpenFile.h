@@ -48,9 +48,17 @@ public:
     // the service moved on since the held revision, the service keeps this
     // content as a conflicted copy beside the file and answers its entry.
     std::optional<DropboxEntry> writeContentsOfFile(const std::filesystem::path& localFile, Error* error = nullptr);
+    // Uploads the local file as an edit of the given revision, whatever
+    // revision is held: when it is no longer the file's, the content becomes
+    // a conflicted copy beside the file.
+    std::optional<DropboxEntry> writeContentsOfFileBasedOn(const std::filesystem::path& localFile, int64_t revision,
+                                                           Error* error = nullptr);
     void close();
 
 private:
+    std::optional<DropboxEntry> write(const std::filesystem::path& localFile, std::optional<int64_t> base,
+                                      Error* error);
+
     std::shared_ptr<DropboxFileSystem> fileSystem_;
     DropboxPath path_;
     mutable std::mutex mutex_;

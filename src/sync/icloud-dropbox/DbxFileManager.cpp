@@ -130,7 +130,7 @@ void DbxFileManager::reconcileDropboxPath(const platform::DropboxPath& path, boo
         DbxReconciliation::Side remoteSide{true, entry.modifiedTime, entry.size};
         switch (DbxReconciliation::decide(localSide, remoteSide, keepAll, false)) {
             case DbxReconciliation::Action::InStep:
-                if (auto relative = remoteInfo->path()) hub_->syncedPaths().add(*relative);
+                if (auto relative = remoteInfo->path()) hub_->syncedPaths().add(*relative, entry.revision);
                 remoteInfo->postDownloadedNotification();
                 break;
             case DbxReconciliation::Action::Download:

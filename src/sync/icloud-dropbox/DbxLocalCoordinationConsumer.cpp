@@ -6,7 +6,9 @@
 #include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxOpenFile.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxFileInfo.h"
@@ -14,6 +16,7 @@
 #include "sync/icloud-dropbox/DbxPathService.h"
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
+#include "sync/icloud-dropbox/RemoteCoordinationConsumer.h"
 
 namespace kestrin {
 
@@ -116,9 +119,18 @@ void DbxLocalCoordinationConsumer::upload(const std::shared_ptr<VqFileInfo>& inf
         file = DbxFileManager::openFile(fileSystem, *path, &error);
     }
     std::optional<platform::DropboxEntry> written;
+    std::optional<platform::DropboxEntry> current;
     if (file) {
         if (file->info()) DbxFileManager::getLatestVersion(*file);
-        written = file->writeContentsOfFile(local, &error);
+        const auto known = hub->syncedPaths().revision(path->stringValue());
+        const auto held = file->info();
+        // When the app folder's file moved on since this device was last in
+        // step with it, the local edit was made without that change: it goes
+        // up as an edit of the revision it came from, which the service keeps
+        // as a conflicted copy, and this device takes the current version.
+        if (known && held && held->revision != *known) written = file->writeContentsOfFileBasedOn(local, *known, &error);
+        else written = file->writeContentsOfFile(local, &error);
+        if (written && written->path != *path && file->readToFile(local, &error)) current = file->info();
         file->close();
     }
     DropboxItemStatusManager::clearTransfer(*hub->pathService(), local);
@@ -126,10 +138,11 @@ void DbxLocalCoordinationConsumer::upload(const std::shared_ptr<VqFileInfo>& inf
         if (written->path == *path) {
             LocalFileInfo::setModificationDate(local, written->modifiedTime);
             hub->observePath(*path);
-            hub->syncedPaths().add(path->stringValue());
+            hub->syncedPaths().add(path->stringValue(), written->revision);
         } else {
             DDLogWarn("The upload of {} was kept as the conflicted copy {}", path->stringValue(),
                       written->path.stringValue());
+            if (current) tookCurrentVersion(*hub, local, *current);
         }
         hub->removeFailedUpload(local.string());
         return;
@@ -137,6 +150,20 @@ void DbxLocalCoordinationConsumer::upload(const std::shared_ptr<VqFileInfo>& inf
     hub->addFailedUpload(local.string());
     if (error.code == platform::kDropboxErrorQuota) displayAlertDropboxFull();
     else DDLogError("Error while writing file {} in dbx : {}", path->stringValue(), error.localizedDescription());
+}
+
+void DbxLocalCoordinationConsumer::tookCurrentVersion(CoordinationManager& hub, const std::filesystem::path& local,
+                                                      const platform::DropboxEntry& current) {
+    LocalFileInfo::setModificationDate(local, current.modifiedTime);
+    hub.observePath(current.path);
+    hub.syncedPaths().add(current.path.stringValue(), current.revision);
+    auto store = hub.context();
+    if (!store) return;
+    platform::DispatchQueue::main()->async([store, local] {
+        FileChanges::analyseChangeAtURL(store, local);
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(
+            RemoteCoordinationConsumer::kRefreshDBNotification);
+    });
 }
 
 void DbxLocalCoordinationConsumer::remove(const std::shared_ptr<VqFileInfo>& info) {

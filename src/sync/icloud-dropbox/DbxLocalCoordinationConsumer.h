@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@ public:
 private:
     std::optional<platform::DropboxPath> clientPath(const std::shared_ptr<VqFileInfo>& info) const;
     void upload(const std::shared_ptr<VqFileInfo>& info, bool create);
+    // After an upload kept as a conflicted copy: the local file holds the
+    // app folder's current version, which the store reloads.
+    static void tookCurrentVersion(CoordinationManager& hub, const std::filesystem::path& local,
+                                   const platform::DropboxEntry& current);
     std::weak_ptr<CoordinationManager> hub_;
 };
 

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 
 namespace kestrin {
 
 // The store-relative paths (lower case) known to have been in step with the
-// app folder at least once, kept in a file of the store's information folder
-// (one path a line, written atomically, owner-only). A file that only the
-// device holds is deleted by a reconciliation only when it is listed here;
-// otherwise it is uploaded. Thread-safe.
+// app folder at least once, each with the revision of the app folder's file
+// it was last in step with when known, kept in a file of the store's
+// information folder (one path a line, a tab and the revision after it;
+// written atomically, owner-only). A file that only the device holds is
+// deleted by a reconciliation only when it is listed here; otherwise it is
+// uploaded. A local edit of a file whose app-folder revision moved on since
+// the one listed was made without the other device's change. Thread-safe.
 class DbxSyncedPaths {
 public:
     static constexpr const char* kFileName = "dropboxSyncedPaths";
@@ -21,7 +26,10 @@ public:
     explicit DbxSyncedPaths(std::filesystem::path file);
 
     bool contains(const std::string& relativePath) const;
-    void add(const std::string& relativePath);
+    // The revision the path was last in step with, when known.
+    std::optional<int64_t> revision(const std::string& relativePath) const;
+    // Lists the path; a revision given replaces the one known.
+    void add(const std::string& relativePath, std::optional<int64_t> revision = std::nullopt);
     // The path and everything below it.
     void remove(const std::string& relativePath);
     // Writes the list when it changed since the last save.
@@ -30,7 +38,7 @@ public:
 private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
-    std::set<std::string> paths_;
+    std::map<std::string, std::optional<int64_t>> paths_;
     bool dirty_ = false;
 };
 

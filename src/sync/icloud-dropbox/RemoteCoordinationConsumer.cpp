@@ -97,6 +97,14 @@ void RemoteCoordinationConsumer::download(const std::shared_ptr<VqFileInfo>& inf
     auto hub = hub_.lock();
     auto remote = std::dynamic_pointer_cast<DbxFileInfo>(info);
     if (!hub || !remote) return completion(false, url, std::nullopt);
+    // A local edit still waiting to go up is never overwritten: it goes up
+    // first (kept as a conflicted copy when the app folder moved on), and
+    // the upload brings the current version down.
+    if (hub->failedUploads().count(url.string())) {
+        hub->notifySystem(CoordinationSystemLocal, CoordinationEventModify, std::make_shared<LocalFileInfo>(url));
+        if (!hub->failedUploads().count(url.string())) return completion(true, url, std::nullopt);
+        return completion(false, url, failure("A local change waits to be sent"));
+    }
     platform::Error error;
     auto file = DbxFileManager::openFile(*hub->fileSystem(), remote->dropboxPath(), &error);
     if (!file) {
@@ -117,7 +125,10 @@ void RemoteCoordinationConsumer::download(const std::shared_ptr<VqFileInfo>& inf
         return completion(false, url, error.domain.empty() ? failure("Creating file failed") : error);
     }
     // The time of the version actually read, so that both sides compare equal.
-    if (version) LocalFileInfo::setModificationDate(url, version->modifiedTime);
+    if (version) {
+        LocalFileInfo::setModificationDate(url, version->modifiedTime);
+        hub->syncedPaths().add(version->path.stringValue(), version->revision);
+    }
     completion(true, url, std::nullopt);
 }
 

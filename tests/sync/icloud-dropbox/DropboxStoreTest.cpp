@@ -273,6 +273,45 @@ TEST_F(DropboxStoreTest, LocalWritesAreMirroredAndRemoteEditsComeBack) {
     platform::NSNotificationCenter::defaultCenter().removeObserver(observer);
 }
 
+// One item edited on both devices while this one is offline: the other
+// device's edit, which reached the app folder first, stays the file's
+// version on both; this device's edit stays in the app folder as a
+// conflicted copy, never written over.
+TEST_F(DropboxStoreTest, AnEditMadeOfflineMeetsTheOtherDevicesEditAsAConflictedCopy) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    const std::string remote = "/RootUserDocument/c_AB/i_CD/item-info.plist";
+    const auto file = local("RootUserDocument/c_AB/i_CD/item-info.plist");
+    writeText(file, "first");
+    store_->sendSyncModificationAtURL(file);
+    ASSERT_TRUE(settleUntil([&] { return otherReads(remote) == "first"; }));
+    auto hub = CoordinationManager::sharedInstance(store_);
+    ASSERT_TRUE(settleUntil([&] { return hub->syncedPaths().revision(remote).has_value(); }));
+
+    // Offline here: the edit waits on the list of failed uploads.
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    writeText(file, "edited here");
+    store_->sendSyncModificationAtURL(file);
+    ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().count(file.string()) == 1; }));
+
+    // Back online, the other device's edit arrives first.
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    ASSERT_TRUE(otherWrites(remote, "edited there"));
+    ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().empty() && contentOf(file) == "edited there"; }));
+    EXPECT_EQ(otherReads(remote), "edited there");
+    std::vector<std::string> copies;
+    const auto listed = other().listFolder(dbx("/RootUserDocument/c_AB/i_CD"));
+    ASSERT_TRUE(listed);
+    for (const auto& entry : *listed)
+        if (entry.path.stringValue().find("conflicted copy") != std::string::npos)
+            copies.push_back(otherReads(entry.path.stringValue()));
+    EXPECT_EQ(copies, std::vector<std::string>{"edited here"});
+    // Both sides are in step again: a later edit here is the file's next version.
+    writeText(file, "later");
+    store_->sendSyncModificationAtURL(file);
+    EXPECT_TRUE(settleUntil([&] { return otherReads(remote) == "later"; }));
+}
+
 TEST_F(DropboxStoreTest, AFullAccountKeepsTheUploadUntilSpaceIsBack) {
     ASSERT_TRUE(connectStore());
     ASSERT_TRUE(fullSync());
