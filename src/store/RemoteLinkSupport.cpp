@@ -8,6 +8,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSKeyedUnarchiver.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
 #include "store/ContextObject.h"
 
 namespace kestrin::RemoteLinkSupport {
@@ -78,6 +79,20 @@ RemoteLinkAlert unlinkOptions(const std::string& message, std::function<void()> 
                                  if (cancel) cancel();
                              }});
     return alert;
+}
+
+void disconnectThen(const std::shared_ptr<ContextObject>& linkedStore, std::function<void()> then) {
+    if (!linkedStore) {
+        if (then) then();
+        return;
+    }
+    linkedStore->disconnectToRemoveServerWithCompletion([then = std::move(then)](bool disconnected) {
+        if (!disconnected) {
+            DDLogError("Unable to disconnect context from remote server!");
+            return;
+        }
+        if (then) then();
+    });
 }
 
 }  // namespace kestrin::RemoteLinkSupport

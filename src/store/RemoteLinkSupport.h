@@ -48,6 +48,9 @@ RemoteLinkAlert notice(const std::string& title, const std::string& message);
 RemoteLinkAlert unlinkOptions(const std::string& message, std::function<void()> deactivate,
                               std::function<std::shared_ptr<ContextObject>()> linkedStore, std::function<void()> keep,
                               std::function<void()> remove, std::function<void()> cancel);
+// Disconnects the linked store from its service, then runs `then` (at once
+// when there is no store); a failed disconnection is logged and runs nothing.
+void disconnectThen(const std::shared_ptr<ContextObject>& linkedStore, std::function<void()> then);
 
 }  // namespace RemoteLinkSupport
 

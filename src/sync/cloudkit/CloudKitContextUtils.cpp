@@ -129,15 +129,7 @@ void CloudKitContextUtils::iCloudAccountHasChanged() {
 
 void CloudKitContextUtils::deactivateiCloudWithUnregistering(bool unregister) {
     platform::assertMainQueue();
-    auto store = openLinkedCloudKitStore();
-    if (!store) return updatePreferencesForiCloudDeactivationWithUnregistering(unregister);
-    store->disconnectToRemoveServerWithCompletion([unregister](bool disconnected) {
-        if (!disconnected) {
-            DDLogError("Unable to disconnect context from remote server!");
-            return;
-        }
-        updatePreferencesForiCloudDeactivationWithUnregistering(unregister);
-    });
+    RemoteLinkSupport::disconnectThen(openLinkedCloudKitStore(), [unregister] { updatePreferencesForiCloudDeactivationWithUnregistering(unregister); });
 }
 
 void CloudKitContextUtils::updatePreferencesForiCloudDeactivationWithUnregistering(bool unregister) {

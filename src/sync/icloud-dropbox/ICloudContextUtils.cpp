@@ -202,15 +202,7 @@ void ICloudContextUtils::iCloudAccountHasChanged() {
 
 void ICloudContextUtils::deactivateiCloudWithUnregistering(bool unregister) {
     platform::assertMainQueue();
-    auto store = openLinkedStore();
-    if (!store) return updatePreferencesForiCloudDeactivationWithUnregistering(unregister);
-    store->disconnectToRemoveServerWithCompletion([unregister](bool disconnected) {
-        if (!disconnected) {
-            DDLogError("Unable to disconnect context from remote server!");
-            return;
-        }
-        updatePreferencesForiCloudDeactivationWithUnregistering(unregister);
-    });
+    RemoteLinkSupport::disconnectThen(openLinkedStore(), [unregister] { updatePreferencesForiCloudDeactivationWithUnregistering(unregister); });
 }
 
 void ICloudContextUtils::updatePreferencesForiCloudDeactivationWithUnregistering(bool unregister) {
