@@ -27,6 +27,13 @@ protected:
                                                                     CurrentCategoryManager::kBackgroundImageLastOpen);
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategoryNotification);
     }
+    // The app on a tablet, unlocked: its background behind the interface.
+    std::shared_ptr<DoorApplicationBackground> openTablet() {
+        useTablet();
+        launch();
+        unlock();
+        return door ? door->applicationBackground() : nullptr;
+    }
     static std::shared_ptr<platform::UIImage> blurred(const std::string& name) {
         return BlurImageManager::imageNamed(name, DoorApplicationBackground::kBlurStyle);
     }
@@ -38,10 +45,7 @@ TEST_F(DoorApplicationBackgroundTest, APhoneHasNone) {
 }
 
 TEST_F(DoorApplicationBackgroundTest, ATabletShowsTheCategoryBackgroundWithTheStripOnTop) {
-    useTablet();
-    launch();
-    unlock();
-    const auto& background = door->applicationBackground();
+    const auto background = openTablet();
     ASSERT_TRUE(background);
     const auto& view = background->applicationBackgroundView();
     const auto& strip = background->gradientImageView();
@@ -75,10 +79,7 @@ TEST_F(DoorApplicationBackgroundTest, ATabletShowsTheCategoryBackgroundWithTheSt
 }
 
 TEST_F(DoorApplicationBackgroundTest, OnlyTheLastOfQuickChangesDrawsTheStripAgain) {
-    useTablet();
-    launch();
-    unlock();
-    const auto& background = door->applicationBackground();
+    const auto background = openTablet();
     ASSERT_TRUE(background);
     const auto& strip = background->gradientImageView();
     platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Clock);
@@ -95,10 +96,7 @@ TEST_F(DoorApplicationBackgroundTest, OnlyTheLastOfQuickChangesDrawsTheStripAgai
 // Turning the tablet: the strip takes the new width at once and is drawn
 // again from the background 0.5 s later, at its new size.
 TEST_F(DoorApplicationBackgroundTest, TurningTheTabletDrawsTheStripAgainHalfASecondLater) {
-    useTablet();
-    launch();
-    unlock();
-    const auto& background = door->applicationBackground();
+    const auto background = openTablet();
     ASSERT_TRUE(background);
     const auto& strip = background->gradientImageView();
     ASSERT_TRUE(strip->image());
