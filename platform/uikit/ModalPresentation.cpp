@@ -173,6 +173,8 @@ void ModalPresentation::present(const VC& receiver, const VC& controller, bool a
             host->setTransitioning(false);
             if (animator) animator->animationEnded(true);
             window->layoutIfNeeded();
+            // What the root lets the interface do may have changed with the new screen.
+            UIDevice::currentDevice()->updateInterfaceOrientation();
             if (completion) completion();
             return;
         }
@@ -257,6 +259,8 @@ void ModalPresentation::dismiss(const VC& receiver, bool animated, std::function
             host->setTransitioning(false);
             if (animator) animator->animationEnded(true);
             if (window) window->layoutIfNeeded();
+            // A screen that let the interface turn may be gone.
+            UIDevice::currentDevice()->updateInterfaceOrientation();
             if (completion) completion();
             return;
         }

@@ -24,40 +24,62 @@ UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
                                                                        : UIUserInterfaceIdiom::Phone;
 }
 
+namespace {
+
+// The interface orientation a device orientation shows; Unknown for a device
+// lying flat or unknown. The interface turns the other way round from the
+// device in landscape.
+UIInterfaceOrientation interfaceOrientationFor(UIDeviceOrientation orientation) {
+    switch (orientation) {
+        case UIDeviceOrientation::Portrait: return UIInterfaceOrientation::Portrait;
+        case UIDeviceOrientation::PortraitUpsideDown: return UIInterfaceOrientation::PortraitUpsideDown;
+        case UIDeviceOrientation::LandscapeLeft: return UIInterfaceOrientation::LandscapeRight;
+        case UIDeviceOrientation::LandscapeRight: return UIInterfaceOrientation::LandscapeLeft;
+        default: return UIInterfaceOrientation::Unknown;
+    }
+}
+
+UIInterfaceOrientationMask maskOf(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientation::Unknown ? 0u : 1u << static_cast<unsigned>(orientation);
+}
+
+}  // namespace
+
 void UIDevice::setOrientation(UIDeviceOrientation orientation) {
     if (orientation == orientation_) return;
     orientation_ = orientation;
     NSNotificationCenter::defaultCenter().postNotificationName(UIDeviceOrientationDidChangeNotification, this);
-    // The interface follows when the app and its root controller allow it.
-    UIInterfaceOrientation target;
-    UIInterfaceOrientationMask bit;
-    switch (orientation) {
-        case UIDeviceOrientation::Portrait:
-            target = UIInterfaceOrientation::Portrait, bit = UIInterfaceOrientationMaskPortrait;
-            break;
-        case UIDeviceOrientation::PortraitUpsideDown:
-            target = UIInterfaceOrientation::PortraitUpsideDown, bit = UIInterfaceOrientationMaskPortraitUpsideDown;
-            break;
-        // The interface turns the other way round from the device.
-        case UIDeviceOrientation::LandscapeLeft:
-            target = UIInterfaceOrientation::LandscapeRight, bit = UIInterfaceOrientationMaskLandscapeRight;
-            break;
-        case UIDeviceOrientation::LandscapeRight:
-            target = UIInterfaceOrientation::LandscapeLeft, bit = UIInterfaceOrientationMaskLandscapeLeft;
-            break;
-        default:
-            return;
-    }
+    updateInterfaceOrientation();
+}
+
+void UIDevice::updateInterfaceOrientation() {
     auto app = UIApplication::sharedApplication();
     auto window = app->keyWindow();
     auto root = window ? window->rootViewController() : nullptr;
     UIInterfaceOrientationMask allowed = UIInterfaceOrientationMaskAll;
     if (auto d = app->delegate()) allowed &= d->applicationSupportedInterfaceOrientationsForWindow(*app, window.get());
-    if (root) {
-        if (!root->shouldAutorotate()) return;
-        allowed &= root->supportedInterfaceOrientations();
+    if (root) allowed &= root->supportedInterfaceOrientations();
+    // The interface follows the device when the app and its root controller allow it.
+    const UIInterfaceOrientation target = interfaceOrientationFor(orientation_);
+    if (target != UIInterfaceOrientation::Unknown && (allowed & maskOf(target)) && (!root || root->shouldAutorotate())) {
+        app->setStatusBarOrientation(target);
+        return;
     }
-    if (allowed & bit) app->setStatusBarOrientation(target);
+    // An interface the root no longer allows (a screen that let it turn has
+    // gone) turns to the root's preferred orientation for presentation, or
+    // to the first one allowed.
+    if (!root || allowed == 0 || (allowed & maskOf(app->statusBarOrientation()))) return;
+    UIInterfaceOrientation fallback = root->preferredInterfaceOrientationForPresentation();
+    if (!(allowed & maskOf(fallback))) {
+        for (auto o : {UIInterfaceOrientation::Portrait, UIInterfaceOrientation::LandscapeLeft,
+                       UIInterfaceOrientation::LandscapeRight, UIInterfaceOrientation::PortraitUpsideDown}) {
+            if (allowed & maskOf(o)) {
+                fallback = o;
+                break;
+            }
+        }
+    }
+    app->setStatusBarOrientation(fallback);
 }
 
 UIUserInterfaceIdiom UI_USER_INTERFACE_IDIOM() { return UIDevice::currentDevice()->userInterfaceIdiom(); }

@@ -29,6 +29,13 @@ public:
     // Turns the device; posts UIDeviceOrientationDidChangeNotification and,
     // when the interface follows, changes the application's orientation.
     void setOrientation(UIDeviceOrientation orientation);
+    // Turns the interface to the device's orientation when the app and the
+    // key window's root controller allow it (and the root turns); otherwise,
+    // when the root no longer allows the interface's orientation, to the
+    // root's preferredInterfaceOrientationForPresentation (or the first
+    // orientation it allows). Presentations and dismissals call it once they
+    // end, since they change what the root allows.
+    void updateInterfaceOrientation();
 
 private:
     UIDeviceOrientation orientation_ = UIDeviceOrientation::Portrait;

@@ -7,6 +7,7 @@
 #include "items/CurrentCategoryManager.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIViewAnimationTiming.h"
 #include "shell/DoorApplicationBackground.h"
@@ -26,6 +27,13 @@ protected:
                                                                     CurrentCategoryManager::kBackgroundImageLastOpen);
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangedCurrentCategoryNotification);
     }
+    // The app on a tablet, unlocked: its background behind the interface.
+    std::shared_ptr<DoorApplicationBackground> openTablet() {
+        useTablet();
+        launch();
+        unlock();
+        return door ? door->applicationBackground() : nullptr;
+    }
     static std::shared_ptr<platform::UIImage> blurred(const std::string& name) {
         return BlurImageManager::imageNamed(name, DoorApplicationBackground::kBlurStyle);
     }
@@ -37,10 +45,7 @@ TEST_F(DoorApplicationBackgroundTest, APhoneHasNone) {
 }
 
 TEST_F(DoorApplicationBackgroundTest, ATabletShowsTheCategoryBackgroundWithTheStripOnTop) {
-    useTablet();
-    launch();
-    unlock();
-    const auto& background = door->applicationBackground();
+    const auto background = openTablet();
     ASSERT_TRUE(background);
     const auto& view = background->applicationBackgroundView();
     const auto& strip = background->gradientImageView();
@@ -74,10 +79,7 @@ TEST_F(DoorApplicationBackgroundTest, ATabletShowsTheCategoryBackgroundWithTheSt
 }
 
 TEST_F(DoorApplicationBackgroundTest, OnlyTheLastOfQuickChangesDrawsTheStripAgain) {
-    useTablet();
-    launch();
-    unlock();
-    const auto& background = door->applicationBackground();
+    const auto background = openTablet();
     ASSERT_TRUE(background);
     const auto& strip = background->gradientImageView();
     platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Clock);
@@ -89,6 +91,41 @@ TEST_F(DoorApplicationBackgroundTest, OnlyTheLastOfQuickChangesDrawsTheStripAgai
     EXPECT_EQ(background->changeBackgroundCount(), 0);
     EXPECT_EQ(strip->alpha(), 1.0);
     EXPECT_EQ(background->applicationBackgroundView()->image(), blurred(CurrentCategoryManager::kDefaultBackground));
+}
+
+// Turning the tablet: the strip takes the new width at once and is drawn
+// again from the background 0.5 s later, at its new size.
+TEST_F(DoorApplicationBackgroundTest, TurningTheTabletDrawsTheStripAgainHalfASecondLater) {
+    const auto background = openTablet();
+    ASSERT_TRUE(background);
+    const auto& strip = background->gradientImageView();
+    ASSERT_TRUE(strip->image());
+    const double portraitWidth = strip->frame().size.width;
+    struct Restore {
+        ~Restore() { platform::UIDevice::currentDevice()->setOrientation(platform::UIDeviceOrientation::Portrait); }
+    } restore;
+    struct Step {
+        const char* name;
+        double after;       // seconds since the turn
+        double drawnWidth;  // of the strip's picture
+    };
+    platform::UIDevice::currentDevice()->setOrientation(platform::UIDeviceOrientation::LandscapeLeft);
+    const double landscapeWidth = door->view()->bounds().size.width;
+    ASSERT_GT(landscapeWidth, portraitWidth);
+    const Step steps[] = {
+        {"just turned", 0, portraitWidth},
+        {"not yet", DoorViewController::kGradientRedrawDelay - 0.1, portraitWidth},
+        {"drawn again", DoorViewController::kGradientRedrawDelay + 0.1, landscapeWidth},
+    };
+    double at = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        settle(step.after - at);
+        at = step.after;
+        EXPECT_EQ(strip->frame().size.width, landscapeWidth);
+        ASSERT_TRUE(strip->image());
+        EXPECT_EQ(strip->image()->size().width, step.drawnWidth);
+    }
 }
 
 }  // namespace

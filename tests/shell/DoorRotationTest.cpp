@@ -88,6 +88,24 @@ TEST_F(DoorRotationTest, ATabletTurnsFreelyAndPresentsInItsCurrentOrientation) {
     EXPECT_EQ(door->supportedInterfaceOrientations(), platform::UIInterfaceOrientationMaskAll);
 }
 
+// A phone held sideways: the viewer turns the interface with it, and closing
+// the viewer brings the interface back to the door's preferred orientation,
+// upright, though the device is still sideways.
+TEST_F(DoorRotationTest, ClosingTheViewerTurnsAPhoneBackToTheDoorsPreferredOrientation) {
+    launch();
+    unlock();
+    auto device = platform::UIDevice::currentDevice();
+    device->setOrientation(platform::UIDeviceOrientation::LandscapeLeft);
+    settle(1);
+    EXPECT_EQ(interface(), UIInterfaceOrientation::Portrait) << "the open door alone stays upright";
+    presentViewer();
+    EXPECT_EQ(interface(), UIInterfaceOrientation::LandscapeRight) << "the viewer turns with the device";
+    door->dismissViewControllerAnimated(false);
+    settle(1);
+    EXPECT_EQ(interface(), UIInterfaceOrientation::Portrait);
+    EXPECT_EQ(device->orientation(), platform::UIDeviceOrientation::LandscapeLeft);
+}
+
 // The viewer turned the phone to landscape; locking turns the device back
 // upright, and behind the closed door it stays upright.
 TEST_F(DoorRotationTest, LockingAPhoneTurnsItBackUpright) {

@@ -292,3 +292,90 @@ TEST_F(ZoomInOutAnimatorTest, TheDetailCardStartsOnTheListCardAndEndsInItsPlaceA
 }  // namespace
 
 }  // namespace kestrin::test
+
+namespace kestrin::test {
+
+namespace {
+
+CGRect mixedFrame(const CGRect& a, const CGRect& b, double p) {
+    auto mix = [p](double x, double y) { return x + (y - x) * p; };
+    return {{mix(a.origin.x, b.origin.x), mix(a.origin.y, b.origin.y)},
+            {mix(a.size.width, b.size.width), mix(a.size.height, b.size.height)}};
+}
+
+// The zoom's pictures at chosen points of its 0.4 s, both ways: the detail's
+// card between the list card and its own place, the card and background
+// fading, the field table one detail height below its place at the start of
+// the opening and at the end of the closing, and the play button hidden
+// while the zoom runs, shown again only after an opening.
+TEST_F(ZoomInOutAnimatorTest, FramesAtChosenPointsOfTheZoomBothWays) {
+    // The fixture's list card, 159 points wide, and a detail card of 318.
+    platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Clock);
+    detail->view()->setFrame(window->bounds());
+    detail->scroll->setFrame(detail->view()->bounds());
+    detail->card->setFrame({{28.5, 64}, {318, 200}});
+    detail->fields->setFrame({{0, 300}, {375, 300}});
+    const CGRect listCard = list->card->superview()->convertRectToView(list->card->frame(), nullptr);
+    const CGRect detailCard = detail->card->superview()->convertRectToView(detail->card->frame(), nullptr);
+    const double height = detail->view()->frame().size.height;
+
+    struct Point {
+        double progress;
+        bool opening;
+        double cardAlpha;      // the detail's card view and its background
+        double fieldsOffset;   // below the field table's place
+        double playAlpha;      // the view hidden during the zoom
+    };
+    // Progress 1 is read once the animation's completion has run.
+    const Point points[] = {
+        {0, true, 0, height, 0},       {0.25, true, 0.25, height * 0.75, 0}, {0.5, true, 0.5, height * 0.5, 0},
+        {0.75, true, 0.75, height * 0.25, 0}, {1, true, 1, 0, 1},
+        {0, false, 1, 0, 0},           {0.25, false, 0.75, height * 0.25, 0}, {0.5, false, 0.5, height * 0.5, 0},
+        {0.75, false, 0.25, height * 0.75, 0}, {1, false, 0, height, 0},
+    };
+    std::shared_ptr<platform::UIViewControllerContextTransitioning> context;
+    std::unique_ptr<ZoomInOutAnimator> animator;
+    double at = 0;
+    for (const auto& point : points) {
+        SCOPED_TRACE(testing::Message() << (point.opening ? "opening" : "closing") << " at " << point.progress);
+        if (point.progress == 0) {
+            animator = std::make_unique<ZoomInOutAnimator>();
+            animator->setIsPresenting(!point.opening);
+            animator->setMyCollectionViewController(list);
+            animator->setMyDetailController(detail);
+            context = point.opening ? std::make_shared<platform::UIViewControllerContextTransitioning>(
+                                          window, list, navigation, true, platform::UIModalPresentationStyle::Custom)
+                                    : std::make_shared<platform::UIViewControllerContextTransitioning>(
+                                          window, navigation, list, true, platform::UIModalPresentationStyle::Custom);
+            animator->animateTransition(context);
+            settle();
+            at = 0;
+        } else {
+            // Just past the end for the last point, so that the completion runs.
+            const double target = point.progress * ZoomInOutAnimator::kDuration + (point.progress == 1 ? 0.01 : 0);
+            settle(target - at);
+            at = target;
+        }
+        const CGRect expected = point.opening ? mixedFrame(listCard, detailCard, point.progress)
+                                              : mixedFrame(detailCard, listCard, point.progress);
+        // The clock counts in whole microseconds: a thousandth of a point is exact enough.
+        constexpr double kTolerance = 1e-3;
+        const CGRect shown = frameInPicture(*detail->card);
+        EXPECT_NEAR(shown.origin.x, expected.origin.x, kTolerance);
+        EXPECT_NEAR(shown.origin.y, expected.origin.y, kTolerance);
+        EXPECT_NEAR(shown.size.width, expected.size.width, kTolerance);
+        EXPECT_NEAR(shown.size.height, expected.size.height, kTolerance);
+        EXPECT_NEAR(platform::UIViewAnimationFrames::presentationAlpha(*detail->scroll), point.cardAlpha, kTolerance);
+        EXPECT_NEAR(platform::UIViewAnimationFrames::presentationAlpha(*detail->background), point.cardAlpha,
+                    kTolerance);
+        EXPECT_NEAR(platform::UIViewAnimationFrames::presentationTransform(*detail->fields).ty, point.fieldsOffset,
+                    kTolerance);
+        EXPECT_NEAR(platform::UIViewAnimationFrames::presentationAlpha(*detail->play), point.playAlpha, kTolerance);
+        EXPECT_EQ(context->isComplete(), point.progress == 1);
+    }
+    window->setHidden(true);
+}
+
+}  // namespace
+
+}  // namespace kestrin::test

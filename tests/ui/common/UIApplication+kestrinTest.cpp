@@ -52,5 +52,22 @@ TEST_F(TopBarTest, HidingAndShowingFadeTheContentsAndTellWhetherTheyShow) {
     EXPECT_TRUE(isTopBarVisible(*app));
 }
 
+// The bar's other views (a view of another kind laid over it) keep their
+// look: only the contents fade, and only their look says whether they show.
+TEST_F(TopBarTest, OnlyTheForegroundViewsOfTheBarFade) {
+    ASSERT_TRUE(contents());
+    auto other = std::make_shared<UIView>(CGRect{{0, 0}, {40, 20}});
+    topBar(*app)->addSubview(other);
+    hideTopBar(*app);
+    EXPECT_EQ(contents()->alpha(), 0.0);
+    EXPECT_EQ(other->alpha(), 1.0);
+    EXPECT_FALSE(isTopBarVisible(*app));
+    other->setTransform(CGAffineTransformMakeTranslation(0, -20));
+    showTopBar(*app);
+    EXPECT_EQ(contents()->alpha(), 1.0);
+    EXPECT_TRUE(isTopBarVisible(*app)) << "a moved view of another kind does not count";
+    other->removeFromSuperview();
+}
+
 }  // namespace
 }  // namespace kestrin::test
