@@ -54,8 +54,7 @@ bool changesWaiting(const DropBoxContextObject& store, CoordinationManager& hub)
 }
 
 // Removes what lies in the store's root folder; the folder itself stays.
-bool removeLocalTree(const DropBoxContextObject& store, std::string* failure) {
-    const auto root = store.contextRootDirectoryPath();
+bool removeLocalTree(const fs::path& root, std::string* failure) {
     std::error_code code;
     for (fs::directory_iterator it(root, code), end; !code && it != end; it.increment(code)) {
         std::error_code removal;
@@ -112,13 +111,14 @@ void DropboxStoreMaintenance::rebuildCache(Progress progress, Outcome completion
         onMain([completion] { completion(false, platform::NSLocalizedString(kNoStartedStoreMessage)); });
         return;
     }
+    const auto root = store->contextRootDirectoryPath();
     // After every change queued before, and before any queued later.
-    hub->queue()->async([store, hub, progress, completion] {
+    hub->queue()->async([store, hub, root, progress, completion] {
         const bool waiting = changesWaiting(*store, *hub);
         platform::Error unreachable;
         const bool reachable = waiting || hub->fileSystem()->listFolder(platform::DropboxPath::root(), &unreachable);
         std::string failure;
-        const bool removed = !waiting && reachable && removeLocalTree(*store, &failure);
+        const bool removed = !waiting && reachable && removeLocalTree(root, &failure);
         onMain([store, progress, completion, waiting, reachable, unreachable, removed, failure] {
             if (waiting) return completion(false, platform::NSLocalizedString(kChangesWaitingMessage));
             if (!reachable) return completion(false, filled(kUnreachableMessage, unreachable.localizedDescription()));

@@ -122,7 +122,8 @@ bool FileExplorerRoot::isPropertyList(const fs::path& path) { return path.extens
 
 std::string FileExplorerRoot::detailText(const fs::path& path) const {
     const auto inside = entryInside(path);
-    if (!inside) return "";
+    // A link out of the root tells nothing of what it points to.
+    if (!inside || !resolvedInside(*inside)) return "";
     std::string size = file_information::localizedSize(*inside).value_or("");
     std::string date = file_information::localizedModificationDate(*inside).value_or("");
     if (size.empty() || date.empty()) {
