@@ -43,6 +43,7 @@ void SettinIcloud_FileExplorerDetail::viewDidLoad() {
     shownText_ = text ? *text : platform::NSLocalizedString(kCannotReadTitle);
     webView_->loadHTMLStringBaseURL(plainTextPage(shownText_), "about:blank");
     tableView()->setTableFooterView(webView_);
+    tableView()->setRowHeight(kRowHeight);
 }
 
 platform::Value::Array SettinIcloud_FileExplorerDetail::loadPlistFileAtURL(const std::filesystem::path& url) const {

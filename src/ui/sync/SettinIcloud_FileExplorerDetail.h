@@ -30,6 +30,8 @@ public:
     static constexpr const char* kTitleKey = "title";
     static constexpr const char* kDescriptionKey = "description";
     static constexpr double kWebViewHeight = 200;
+    // A title line over three lines of description.
+    static constexpr double kRowHeight = 100;
 
     SettinIcloud_FileExplorerDetail();
 

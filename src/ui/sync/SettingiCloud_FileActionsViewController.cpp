@@ -1,11 +1,16 @@
 #include "ui/sync/SettingiCloud_FileActionsViewController.h"
 
+#include <algorithm>
+
+#include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "settings/UIFont+kestrin.h"
 #include "sync/icloud-dropbox/FileExplorerRoot.h"
 #include "ui/common/UIViewController+util.h"
 #include "ZMExtensions/UIViewController+Alerts.h"
@@ -45,9 +50,32 @@ std::shared_ptr<platform::UITableViewCell> SettingiCloud_FileActionsViewControll
     }
 }
 
-std::optional<std::string> SettingiCloud_FileActionsViewController::titleForFooterOfContent(platform::UITableView&,
-                                                                                           long) {
-    return root_ ? std::optional<std::string>(root_->detailText(url_)) : std::nullopt;
+std::string SettingiCloud_FileActionsViewController::footerText() const {
+    if (!root_) return "";
+    // One fact a line, without the list's line mark.
+    const std::string text = TextFormat::replaceAll(TextFormat::replaceAll(root_->detailText(url_), "/n", ""), " - ", "\n");
+    std::string lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        const auto line = text.substr(start, end - start);
+        if (line.find_first_not_of(' ') != std::string::npos) lines += (lines.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::shared_ptr<platform::UIView> SettingiCloud_FileActionsViewController::tableViewViewForFooterInSection(
+    platform::UITableView&, long) {
+    const double width = view()->bounds().size.width;
+    auto footer = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, width, kFooterHeight));
+    auto label = std::make_shared<platform::UILabel>(platform::CGRectMake(15, 6, width - 30, kFooterHeight - 12));
+    label->setNumberOfLines(0);
+    label->setFont(customPreferredFontWithTextStyle(platform::UIFontTextStyleFootnote));
+    label->setTextColor(platform::UIColor::grayColor());
+    label->setText(footerText());
+    footer->addSubview(label);
+    return footer;
 }
 
 void SettingiCloud_FileActionsViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,

@@ -33,6 +33,7 @@ public:
     static constexpr const char* kDeletingText = "Deleting";
     static constexpr const char* kExportingText = "Exporting";
     static constexpr const char* kErrorTitle = "Error";
+    static constexpr double kFooterHeight = 180;
 
     SettingiCloud_FileActionsViewController();
 
@@ -44,6 +45,11 @@ public:
     void viewDidLoad() override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
                                           const platform::NSIndexPath& indexPath) override;
+    // Below the rows: the item's size, date and cloud attributes, one a line.
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView& tableView,
+                                                                      long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView&, long) override { return kFooterHeight; }
+    std::string footerText() const;
 
     // The four rows.
     const std::shared_ptr<platform::UITableViewCell>& forceDownload() const { return forceDownload_; }
@@ -56,7 +62,6 @@ protected:
     long numberOfRowsOfContent(platform::UITableView&, long) override { return 4; }
     std::shared_ptr<platform::UITableViewCell> cellOfContent(platform::UITableView& tableView,
                                                              const platform::NSIndexPath& indexPath) override;
-    std::optional<std::string> titleForFooterOfContent(platform::UITableView&, long) override;
 
 private:
     enum class Action { Download, Evict, Delete, Export };

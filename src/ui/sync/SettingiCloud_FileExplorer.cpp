@@ -1,6 +1,7 @@
 #include "ui/sync/SettingiCloud_FileExplorer.h"
 
 #include "crypto/CryptoHelper.h"
+#include "media/UIImage+Resize.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
@@ -63,6 +64,17 @@ void SettingiCloud_FileExplorer::viewDidLoad() {
         if (auto self = weak.lock()) self->addButtonPressed();
     });
     navigationItem()->setRightBarButtonItem(add);
+    tableView()->setRowHeight(kRowHeight);
+}
+
+std::shared_ptr<platform::UIImage> SettingiCloud_FileExplorer::icon(const std::string& name) {
+    auto& found = icons_[name];
+    if (!found) {
+        found = Resize::resizedImageWithContentMode(platform::UIImage::imageNamed(name),
+                                                    platform::UIViewContentMode::ScaleAspectFit,
+                                                    {kIconSize, kIconSize}, platform::CGInterpolationQuality::High);
+    }
+    return found;
 }
 
 void SettingiCloud_FileExplorer::viewWillAppear(bool animated) {
@@ -98,7 +110,7 @@ std::shared_ptr<platform::UITableViewCell> SettingiCloud_FileExplorer::cellOfCon
     cell->textLabel()->setText(item->filename().string());
     cell->detailTextLabel()->setText(root_->detailText(*item));
     cell->detailTextLabel()->setNumberOfLines(2);
-    cell->imageView()->setImage(platform::UIImage::imageNamed(iconNameForURL(*root_, *item)));
+    cell->imageView()->setImage(icon(iconNameForURL(*root_, *item)));
     cell->setAccessoryType(platform::UITableViewCellAccessoryType::DetailDisclosureButton);
     return cell;
 }

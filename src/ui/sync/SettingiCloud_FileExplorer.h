@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ui/common/AdvancedTableViewController.h"
 
 namespace platform {
+class UIImage;
 class UbiquitySyncAgent;
 }  // namespace platform
 
@@ -44,6 +46,8 @@ public:
     static constexpr const char* kCreateRandomTitle = "create Random Directory";
     static constexpr const char* kTestFolderName = "TEST";
     static constexpr const char* kErrorTitle = "Error";
+    static constexpr double kRowHeight = 72;
+    static constexpr double kIconSize = 36;
 
     // The cloud container's sync agent, for explorers of its folders (none
     // when no account is signed in).
@@ -94,6 +98,8 @@ protected:
 private:
     std::optional<std::filesystem::path> itemAt(const platform::NSIndexPath& indexPath) const;
     void showFailure(const std::string& failure);
+    // The icon of that name at the size of a row, made once.
+    std::shared_ptr<platform::UIImage> icon(const std::string& name);
 
     AgentLookup agent_;
     std::filesystem::path pathContent_;
@@ -101,6 +107,7 @@ private:
     std::vector<std::filesystem::path> urlFiles_;
     std::shared_ptr<platform::FolderWatcher> docWatcher_;
     std::optional<std::string> lastFailure_;
+    std::map<std::string, std::shared_ptr<platform::UIImage>> icons_;
 };
 
 }  // namespace kestrin
