@@ -7,6 +7,7 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/MasterKeyManagement.h"
 #include "media/QuickLookActivityItems.h"
+#include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "sharing/SharingAvailableTimeManager.h"
 #include "sharing/SharingItems.h"
@@ -61,6 +62,8 @@
 #include "ui/pictures/PicturesScreens.h"
 #include "ui/settings/SettingsStoryboards.h"
 #include "ui/sharing/AppSharingSendDetails.h"
+#include "ui/sync/DropboxWelcomeViewController.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
@@ -128,6 +131,13 @@ void registerJoinScreen() {
     ExternalPasscodeScreen::setFactory(&ExternalPasscodeDelegate::makeScreen);
 }
 
+// The cloud container's file explorer, over the process's sync agent, and
+// the Dropbox introduction.
+void registerSyncScreens() {
+    SettingiCloud_FileExplorer::registerScenes([] { return platform::UbiquityContainer::sharedAgent(); });
+    DropboxWelcomeViewController::registerStoryboards();
+}
+
 // The CloudKit store kind: its engines redraw missing thumbnails after a
 // first synchronisation, and its alerts go on the top screen.
 void registerCloudKitKind(const std::shared_ptr<MissingThumbnails>& thumbnails) {
@@ -164,6 +174,7 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
     SettingsStoryboards::registerStoryboards();
     BackupScreens::registerScreens();
     registerJoinScreen();
+    registerSyncScreens();
     registerPrivateBrowser();
     LaunchScreenCover::registerStoryboard();
     MainStoryboard::registerStoryboard(services);
