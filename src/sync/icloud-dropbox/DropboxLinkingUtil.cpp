@@ -2,9 +2,17 @@
 
 #include <mutex>
 
+#include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dropbox/DropboxAccountManager.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/ContextObjectFactory.h"
+#include "store/EncFileManagement.h"
+#include "sync/icloud-dropbox/CoordinationManager.h"
+#include "sync/icloud-dropbox/DropBoxContextObject.h"
 
 namespace kestrin {
 
@@ -139,6 +147,34 @@ int64_t DropboxLinkingUtil::numberOfDropboxItemsInFolder(const std::string& path
 void DropboxLinkingUtil::reset() {
     std::lock_guard lock(linkingMutex);
     pendingBlock() = nullptr;
+}
+
+void DropboxLinkingUtil::stopDropboxContext() {
+    platform::assertMainQueue();
+    for (const auto& store : ContextManagement::sharedInstance()->userAvailableDropboxFileContexts()) {
+        if (!store->isConnectedToRemoteServer()) continue;
+        CoordinationManager::logOut(store);
+        store->setIsConnectedToRemoteServer(false);
+        auto defaults = platform::NSUserDefaults::standardUserDefaults();
+        defaults->removeObjectForKey(DropBoxContextObject::kLastIDLinkedKey);
+        defaults->synchronize();
+        EncFileManagement::persistAppPreferences();
+    }
+}
+
+void DropboxLinkingUtil::rebuildDropboxContextWithCompletion(const StoreCompletion& completion) {
+    platform::assertMainQueue();
+    const auto user = linkedUserID();
+    auto store = ContextObjectFactory::currentlyLinkedDropboxContext(user);
+    if (!user || !store) {
+        if (completion) completion(nullptr);
+        return;
+    }
+    store->removeAllContextFilesDataWithCompletion([user = *user, completion](bool) {
+        ContextObjectFactory::fileContextDropboxWithAccountID(user, [completion](std::shared_ptr<ContextObject> reopened) {
+            if (completion) completion(std::move(reopened));
+        });
+    });
 }
 
 }  // namespace kestrin

@@ -13,6 +13,8 @@ class DropboxAccount;
 
 namespace kestrin {
 
+class ContextObject;
+
 // The app's side of the cloud-storage client's account manager: set up once
 // at launch with the app key and secret (Info settings "DropboxAppKey" and
 // "DropboxAppSecret", with built-in defaults), linking, the returning
@@ -51,6 +53,18 @@ public:
     // Files below a folder of the app folder, recursively; a folder that
     // cannot be listed counts nothing.
     static int64_t numberOfDropboxItemsInFolder(const std::string& path);
+    // Every connected Dropbox store stops following its app folder (the
+    // account stays linked); the user default "lastDropboxIDLinked" goes.
+    static void stopDropboxContext();
+    // Removes the files and data of the linked account's store, then answers
+    // the store of that account opened again (none when no account is linked
+    // or the store cannot be opened). The account is read before the removal,
+    // which unlinks it.
+    using StoreCompletion = std::function<void(std::shared_ptr<ContextObject>)>;
+    static void rebuildDropboxContextWithCompletion(const StoreCompletion& completion);
+    static void forceDropboxSyncWithCompletion(const StoreCompletion& completion) {
+        rebuildDropboxContextWithCompletion(completion);
+    }
     // Ends the pending block (tests).
     static void reset();
 };

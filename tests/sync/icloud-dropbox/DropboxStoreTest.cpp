@@ -14,7 +14,9 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/Reachability.h"
+#include "store/ContextObjectFactory.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
 #include "sync/icloud-dropbox/DropBoxContextObject.h"
@@ -310,6 +312,52 @@ TEST_F(DropboxStoreTest, AnEditMadeOfflineMeetsTheOtherDevicesEditAsAConflictedC
     writeText(file, "later");
     store_->sendSyncModificationAtURL(file);
     EXPECT_TRUE(settleUntil([&] { return otherReads(remote) == "later"; }));
+}
+
+TEST_F(DropboxStoreTest, ARebuildRemovesTheLinkedStoresDataAndOpensItAgain) {
+    using Reopened = std::optional<std::shared_ptr<ContextObject>>;
+    auto rebuild = [this] {
+        Reopened reopened;
+        DropboxLinkingUtil::rebuildDropboxContextWithCompletion([&](std::shared_ptr<ContextObject> store) {
+            reopened = std::move(store);
+        });
+        settleUntil([&] { return reopened.has_value(); });
+        return reopened;
+    };
+    // No linked account: nothing to rebuild.
+    EXPECT_EQ(rebuild(), Reopened(nullptr));
+
+    ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kDropbox, kind_);
+    ASSERT_TRUE(link());
+    const auto user = *DropboxLinkingUtil::linkedUserID();
+    std::shared_ptr<ContextObject> opened;
+    ContextObjectFactory::fileContextDropboxWithAccountID(user, [&](std::shared_ptr<ContextObject> s) { opened = s; });
+    ASSERT_TRUE(settleUntil([&] { return opened != nullptr; }));
+    const auto file = opened->directoryPath() / "RootUserDocument/c_AB/category-info.plist";
+    writeText(file, "category");
+
+    const auto reopened = rebuild();
+    ASSERT_TRUE(reopened && *reopened);
+    EXPECT_EQ((*reopened)->accountID(), user);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(DropboxStoreTest, StoppingLeavesTheAccountLinkedAndTheStoreNoLongerConnected) {
+    ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kDropbox, kind_);
+    ASSERT_TRUE(link());
+    const auto user = *DropboxLinkingUtil::linkedUserID();
+    std::shared_ptr<ContextObject> opened;
+    ContextObjectFactory::fileContextDropboxWithAccountID(user, [&](std::shared_ptr<ContextObject> s) { opened = s; });
+    ASSERT_TRUE(settleUntil([&] { return opened != nullptr; }));
+    // Connected as the start-up launch leaves it: registered and following the app folder.
+    opened->registerContext();
+    opened->setIsConnectedToRemoteServer(true);
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(user), DropBoxContextObject::kLastIDLinkedKey);
+
+    DropboxLinkingUtil::stopDropboxContext();
+    EXPECT_FALSE(opened->isConnectedToRemoteServer());
+    EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->objectForKey(DropBoxContextObject::kLastIDLinkedKey).isNull());
+    EXPECT_TRUE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
 }
 
 TEST_F(DropboxStoreTest, AFullAccountKeepsTheUploadUntilSpaceIsBack) {
