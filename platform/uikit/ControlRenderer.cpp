@@ -275,8 +275,9 @@ void drawSlider(UISlider& slider, CGContext& context) {
 void drawProgress(UIProgressView& progress, CGContext& context) {
     const CGRect b = progress.bounds();
     const double f = std::clamp(double(progress.progress()), 0.0, 1.0);
-    fill(context, b, kTrack);
-    fill(context, {b.origin, {b.size.width * f, b.size.height}}, progress.tintColor());
+    fill(context, b, progress.trackTintColor.value_or(kTrack));
+    fill(context, {b.origin, {b.size.width * f, b.size.height}},
+         progress.progressTintColor.value_or(progress.tintColor()));
 }
 
 void drawPageControl(UIPageControl& control, CGContext& context) {

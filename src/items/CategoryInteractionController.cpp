@@ -7,6 +7,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
+#include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -61,6 +62,17 @@ std::shared_ptr<CategoryInteractionController> CategoryInteractionController::Ca
     categoryIC->setDescription("");
     categoryIC->setCatOrder(order);
     categoryIC->changesOccuredImpactingCatContent(false);
+    return categoryIC;
+}
+
+std::shared_ptr<CategoryInteractionController>
+CategoryInteractionController::createCategoryInteractionControllerFromDictInContext(
+    const platform::Value& form, const std::shared_ptr<ContextObject>& store) {
+    platform::assertMainQueue();
+    if (!store || !store->moc()) return nullptr;
+    auto categoryIC =
+        CategoryInteractionControllerWithCat(File_Representation::createCATEGORYFromDictionary(form, store->moc()));
+    if (categoryIC) categoryIC->changesOccuredImpactingCatContent(true);
     return categoryIC;
 }
 

@@ -72,6 +72,11 @@ public:
     // Null when the context is null.
     static std::shared_ptr<CategoryInteractionController> CatICNewinMoc(
         const std::shared_ptr<platform::NSManagedObjectContext>& moc, double order);
+    // A category made from its dictionary form ("category-info.plist") in the
+    // store's context, marked changed with content; nothing is committed.
+    // Null without store or context, or for a form of another class.
+    static std::shared_ptr<CategoryInteractionController> createCategoryInteractionControllerFromDictInContext(
+        const platform::Value& form, const std::shared_ptr<ContextObject>& store);
 
     explicit CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind = kCategory);
 
@@ -274,6 +279,25 @@ public:
     bool saveCatFile(platform::Error* error = nullptr);
     // The record's dictionary.
     platform::Value catInfo() const;
+    // Writes the dictionary at the URL through the category's store and,
+    // with a picture, the icon file (saveIconAtURL); NO with the error when a
+    // write failed.
+    bool saveCategoryInfoIconImageAtURL(const platform::Value& info, const std::optional<platform::Bytes>& iconImage,
+                                        const std::filesystem::path& url, platform::Error* error = nullptr);
+
+    // ---- Records of earlier versions ----
+    // Brings a record written by earlier versions to the current form: an
+    // identifier when it has none; items still attached through the old
+    // relationship named by CAT_NAME instead; the double-protection values of
+    // a record sealed for one device sealed again with the shared category
+    // key. When a value cannot be opened (that device's key is not in
+    // memory), the values and their device stay as they are, so nothing is
+    // lost and a later upgrade tries again. Posts "RootControllerRefreshData"
+    // and answers YES when anything changed.
+    bool upgradeCat();
+    // upgradeCat, and a save of the record's store when it changed; answers
+    // whether it changed.
+    bool checkPossibleUpgrade();
 
     // ---- Icon ----
     // A picture's PNG bytes chosen as icon, written as the icon file by the next commit.

@@ -19,6 +19,12 @@ namespace {
 void setError(platform::Error* error, platform::Error value) {
     if (error) *error = std::move(value);
 }
+// The category's store; none, with the error, when it is gone.
+std::shared_ptr<ContextObject> storeOf(const CategoryInteractionController& category, platform::Error* error) {
+    auto store = category.context();
+    if (!store) setError(error, CategoryErrors::categoryNotAvailable());
+    return store;
+}
 }  // namespace
 
 void CategoryInteractionController::changesOccuredImpactingCatContent(bool content) {
@@ -42,11 +48,8 @@ void CategoryInteractionController::setIconImage(std::optional<platform::Bytes> 
 bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, const std::filesystem::path& url,
                                                   platform::Error* error) {
     platform::assertMainQueue();
-    auto store = context();
-    if (!store) {
-        setError(error, CategoryErrors::categoryNotAvailable());
-        return false;
-    }
+    auto store = storeOf(*this, error);
+    if (!store) return false;
     // Sealed with the shared configuration key so that every device sharing
     // the store can read the icon.
     platform::Bytes sealed = png;
@@ -80,28 +83,46 @@ bool CategoryInteractionController::saveCatFile(platform::Error* error) {
         setError(error, CategoryErrors::fileNotWritten("category file"));
         return false;
     }
+    const std::optional<platform::Bytes> icon =
+        iconImageNeedToBeSaved_ && iconImage_ ? iconImage_ : std::optional<platform::Bytes>();
+    if (iconFileToBeRemoved_ && !isIconFile()) {
+        // A built-in icon replaced the user's picture: its file goes once the
+        // category file no longer names it.
+        if (!saveCategoryInfoIconImageAtURL(catInfo(), std::nullopt, *infoURL, error)) return false;
+        auto destination = iconURL();
+        if (destination && file_information::fileExist(*destination)) store->removeFile(*destination, nullptr);
+        iconFileToBeRemoved_ = false;
+        if (!icon) return true;
+        if (!destination) {
+            setError(error, CategoryErrors::fileNotWritten("category icon"));
+            return false;
+        }
+        return saveIconAtURL(*icon, *destination, error);
+    }
+    iconFileToBeRemoved_ = false;
+    return saveCategoryInfoIconImageAtURL(catInfo(), icon, *infoURL, error);
+}
+
+bool CategoryInteractionController::saveCategoryInfoIconImageAtURL(const platform::Value& info,
+                                                                   const std::optional<platform::Bytes>& iconImage,
+                                                                   const std::filesystem::path& url,
+                                                                   platform::Error* error) {
+    platform::assertMainQueue();
+    auto store = storeOf(*this, error);
+    if (!store) return false;
     bool written = false;
-    store->writeDictionnary(catInfo(), *infoURL, [&written](bool ok) { written = ok; });
+    store->writeDictionnary(info, url, [&written](bool ok) { written = ok; });
     if (!written) {
         setError(error, CategoryErrors::fileNotWritten("category file"));
         return false;
     }
-    if (iconFileToBeRemoved_ && !isIconFile()) {
-        // A built-in icon replaced the user's picture: its file goes now.
-        auto iconURL = file_structure::URLForCategoryIcon(*identifier, *store);
-        if (iconURL && file_information::fileExist(*iconURL)) store->removeFile(*iconURL, nullptr);
+    if (!iconImage) return true;
+    auto destination = iconURL();
+    if (!destination) {
+        setError(error, CategoryErrors::fileNotWritten("category icon"));
+        return false;
     }
-    iconFileToBeRemoved_ = false;
-    if (iconImageNeedToBeSaved_ && iconImage_) {
-        auto iconURL = file_structure::URLForCategoryIcon(*identifier, *store);
-        if (!iconURL) {
-            setError(error, CategoryErrors::fileNotWritten("category icon"));
-            return false;
-        }
-        const platform::Bytes png = *iconImage_;
-        return saveIconAtURL(png, *iconURL, error);
-    }
-    return true;
+    return saveIconAtURL(*iconImage, *destination, error);
 }
 
 bool CategoryInteractionController::commitChangesWithChangeNotification(bool notify, platform::Error* error) {

@@ -139,6 +139,29 @@ TEST_F(LocaleManagerTest, TickingAPackAddsItAndUntickingRemovesEveryCopy) {
     EXPECT_EQ(pack->templatesCount(), "3 templates");
 }
 
+// The app's own resources: a device set to France reads the shipped
+// templates' titles and template sets in French, any other region in the
+// common table.
+TEST_F(LocaleManagerTest, TheShippedTemplatesReadInTheFrenchTableOnADeviceInFrance) {
+    platform::NSBundle::setResourcePath(savedResources_);
+    const struct {
+        const char* key;
+        const char* french;
+    } cases[] = {{"Web Login", "Identifiant Web"},          {"Credit Card", "Carte bancaire"},
+                 {"Identity Card", "Carte d'identité"},     {"Passport", "Passeport"},
+                 {"Driving Licence", "Permis de conduire"}, {"Identity Documents", "Pièces d'identité"},
+                 {"Payment Cards", "Cartes de paiement"}};
+    for (const char* locale : {"fr_FR", "fr_BE", "en_GB"}) {
+        SCOPED_TRACE(locale);
+        useLocale(locale);
+        const bool france = std::string(locale) == "fr_FR";
+        EXPECT_EQ(LocaleManager::sharedManager()->getRealTable("Localizable"),
+                  france ? "Localizable-FR" : "Localizable");
+        for (const auto& c : cases)
+            EXPECT_EQ(LocaleManager::localizeString(c.key, "Localizable"), france ? c.french : c.key) << c.key;
+    }
+}
+
 TEST_F(LocaleManagerTest, RegionNamesComeFromTheCurrentLocale) {
     useLocale("en_US");
     EXPECT_EQ(LocalizationCellData::displayNameForRegion("FR"), "France");

@@ -19,6 +19,8 @@
 #include "shell/AwaitingServices.h"
 #include "shell/ShellDependencies.h"
 #include "shell/UpgradeManager.h"
+#include "store/CATEGORY.h"
+#include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/RemoteContextKind.h"
 #include "store/ContextObjectFactory.h"
@@ -182,6 +184,28 @@ TEST_F(AppCompositionTest, OpeningTheSmartViewsStoreRunsItsUpgradeOnceInstalled)
     composition.installServices();
     ContextObjectFactory::fileContextSmartViews(nullptr);
     EXPECT_TRUE(defaults->boolForKey(UpgradeManager::kSmartViewsUpgradeKey));
+    ContextObjectFactory::setSmartViewsOpeningStep(nullptr);
+}
+
+// The launch opens every store; the smart-views store's opening makes the
+// stored "All" view of an installation that has not had it yet, once.
+TEST_F(AppCompositionTest, TheLaunchMakesTheStoredAllViewOnce) {
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    defaults->setBool(false, UpgradeManager::kSmartViewsUpgradeKey);
+    auto allViews = [] {
+        size_t count = 0;
+        for (const auto& view : ContextManagement::sharedInstance()->getAllSmartViews())
+            if (view->categoryId().value_or("") == "ALLCARDS") ++count;
+        return count;
+    };
+    AppComposition composition;
+    composition.installServices();
+    launch();
+    EXPECT_TRUE(defaults->boolForKey(UpgradeManager::kSmartViewsUpgradeKey));
+    EXPECT_EQ(allViews(), 1u);
+    // A later opening of the store finds the upgrade done.
+    ContextObjectFactory::fileContextSmartViews(nullptr);
+    EXPECT_EQ(allViews(), 1u);
     ContextObjectFactory::setSmartViewsOpeningStep(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/uikit/CAGradientLayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarItem.h"
@@ -265,6 +266,36 @@ TEST_F(RenderingTest, TemplateImagesTakeTheTintColour) {
     auto image = capture(*view);
     EXPECT_EQ(at(*image, 5, 10), kGreen);
     EXPECT_EQ(at(*image, 35, 10), kClear);
+}
+
+TEST_F(RenderingTest, AProgressBarFillsWithItsOwnColoursElseTheTint) {
+    const struct {
+        const char* name;
+        std::optional<UIColor> progressTint, trackTint;
+        CGPixel filled, track;
+    } cases[] = {
+        {"own colours", UIColor::redColor(), UIColor::blueColor(), kRed, kBlue},
+        {"progress colour only", UIColor::redColor(), std::nullopt, kRed, CGPixel{}},
+        {"the tint", std::nullopt, std::nullopt, kGreen, CGPixel{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bar = std::make_shared<UIProgressView>();
+        bar->setFrame({{0, 0}, {100, 4}});
+        bar->setTintColor(UIColor::greenColor());
+        bar->progressTintColor = c.progressTint;
+        bar->trackTintColor = c.trackTint;
+        bar->setProgress(0.6f);
+        auto image = capture(*bar);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(at(*image, 10, 2), c.filled);
+        // The unfilled part shows the track: its own colour, else the
+        // default grey, never the fill.
+        EXPECT_NE(at(*image, 90, 2), c.filled);
+        if (c.trackTint) {
+            EXPECT_EQ(at(*image, 90, 2), c.track);
+        }
+    }
 }
 
 TEST_F(RenderingTest, LayersDrawGradientsContentsAndMasks) {

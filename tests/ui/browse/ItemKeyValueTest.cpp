@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "browser/PasswordCheckerManager.h"
@@ -84,6 +85,28 @@ TEST_F(ItemKeyValueTest, ListsAndTheItemRatePasswordsOnTheCheckersLevels) {
         }
     }
     screenshot("list-strength-levels");
+
+    // The password-strength mode groups the same items under their level's
+    // words, strongest first.
+    DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::passwordStrenghList(true));
+    container = showContainer(categoryIC());
+    auto list = std::dynamic_pointer_cast<ItemListViewController>(container->currentDetailViewController());
+    ASSERT_TRUE(list);
+    auto& table = *list->tableView();
+    std::map<std::string, std::string> sectionOfTitle;
+    std::vector<std::string> sections;
+    for (long section = 0; section < table.numberOfSections(); ++section) {
+        const auto header = list->tableViewTitleForHeaderInSection(table, section).value_or("");
+        sections.push_back(header);
+        for (long row = 0; row < table.numberOfRowsInSection(section); ++row) {
+            auto cell = std::dynamic_pointer_cast<ItemListViewCell>(
+                list->tableViewCellForRowAtIndexPath(table, {section, row}));
+            if (cell) sectionOfTitle[cell->c_textLabel()->text().value_or("")] = header;
+        }
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"Fantastic", "Excellent", "Good", "Fair", "Weak", "No Password"}));
+    for (size_t n = 0; n < std::size(cases); ++n)
+        EXPECT_EQ(sectionOfTitle[*items[n]->title()], cases[n].words) << *items[n]->title();
 }
 
 TEST_F(ItemKeyValueTest, APasswordFieldDrawsTheGaugeOfItsLevel) {
