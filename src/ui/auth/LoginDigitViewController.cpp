@@ -123,7 +123,7 @@ void LoginDigitViewController::setImageViewToUnlock(platform::UIImageView& icon)
 std::vector<bool> LoginDigitViewController::openedLocks() const { return opened_; }
 
 void LoginDigitViewController::initContentData() {
-    contentData_ = {"1", "2", "3", "4", "5", "6", "7", "8", "9", isTouchIDAvailableForDisplay() ? kTouchIDKey : "", "0", ""};
+    contentData_ = {"1", "2", "3", "4", "5", "6", "7", "8", "9", isTouchIDAvailableForDisplay() ? kTouchIDKey : "", "0"};
     if (keypad_) keypad_->reloadData();
 }
 

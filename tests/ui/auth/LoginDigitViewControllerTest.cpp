@@ -65,8 +65,9 @@ TEST_F(LoginDigitViewControllerTest, TheKeypadIsAGridOfThreeKeysPerRowWithTouchI
     auto keypad = screen->keypad();
     ASSERT_TRUE(keypad);
     ASSERT_TRUE(std::dynamic_pointer_cast<LoginViewFlowLayout>(keypad->collectionViewLayout()));
-    ASSERT_EQ(screen->contentData().size(), 12u);
+    ASSERT_EQ(screen->contentData().size(), 11u);
     EXPECT_EQ(screen->contentData()[9], LoginDigitViewController::kTouchIDKey);
+    EXPECT_EQ(screen->contentData()[10], "0");
     const auto frameOf = [&](long item) {
         const auto attributes = keypad->layoutAttributesForItemAtIndexPath(platform::NSIndexPath::indexPathForItem(item, 0));
         EXPECT_TRUE(attributes) << item;
@@ -77,7 +78,7 @@ TEST_F(LoginDigitViewControllerTest, TheKeypadIsAGridOfThreeKeysPerRowWithTouchI
     const double rowStep = frameOf(3).origin.y - first.origin.y;
     ASSERT_GT(columnStep, LoginDigitViewController::kKeySize);
     ASSERT_GT(rowStep, LoginDigitViewController::kKeySize);
-    for (long item = 0; item < 12; ++item) {
+    for (long item = 0; item < 11; ++item) {
         SCOPED_TRACE(item);
         const auto frame = frameOf(item);
         EXPECT_EQ(frame.size, (platform::CGSize{LoginDigitViewController::kKeySize, LoginDigitViewController::kKeySize}));
