@@ -1,7 +1,9 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,10 +15,14 @@ namespace platform {
 
 // One posted notification: a name, an optional sender and a user-info dictionary.
 // The sender is kept only as an identity (a pointer compared for equality).
+// User-info entries that are objects rather than property-list values travel
+// in `objects` by key, each a std::shared_ptr of a type the poster documents;
+// they are held only while the notification is delivered.
 struct NSNotification {
     std::string name;
     const void* object = nullptr;
     Value userInfo;
+    std::map<std::string, std::any> objects{};
 };
 
 // The token of one observation: the observation ends when the token is

@@ -5,6 +5,10 @@
 #include "platform/uikit/UILabel.h"
 
 namespace platform {
+namespace {
+constexpr double kStatusBarHeight = 20;
+constexpr double kTitleBarHeight = 44;
+}  // namespace
 
 void QLPreviewController::setCurrentPreviewItemIndex(long index) {
     auto source = dataSource();
@@ -13,10 +17,15 @@ void QLPreviewController::setCurrentPreviewItemIndex(long index) {
     if (isViewLoaded()) showCurrentItem();
 }
 
-std::filesystem::path QLPreviewController::currentPreviewItem() {
+std::shared_ptr<QLPreviewItem> QLPreviewController::currentPreviewItem() {
     auto source = dataSource();
-    if (!source || currentIndex_ >= source->numberOfPreviewItemsInPreviewController(*this)) return {};
+    if (!source || currentIndex_ >= source->numberOfPreviewItemsInPreviewController(*this)) return nullptr;
     return source->previewControllerPreviewItemAtIndex(*this, currentIndex_);
+}
+
+std::filesystem::path QLPreviewController::currentPreviewItemURL() {
+    const auto item = currentPreviewItem();
+    return item ? item->previewItemURL().value_or(std::filesystem::path()) : std::filesystem::path();
 }
 
 void QLPreviewController::reloadData() {
@@ -33,15 +42,27 @@ bool QLPreviewController::canPreviewItem(const std::filesystem::path& item) {
 
 void QLPreviewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    auto label = std::make_shared<UILabel>(view()->bounds());
+    const auto bounds = view()->bounds();
+    auto label = std::make_shared<UILabel>(bounds);
+    label->setTextAlignment(NSTextAlignment::Center);
+    label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     documentView_ = label;
     view()->addSubview(label);
+    titleLabel_ = std::make_shared<UILabel>(CGRectMake(0, kStatusBarHeight, bounds.size.width, kTitleBarHeight));
+    titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    titleLabel_->setTextAlignment(NSTextAlignment::Center);
+    titleLabel_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    view()->addSubview(titleLabel_);
     showCurrentItem();
 }
 
 void QLPreviewController::showCurrentItem() {
-    if (auto label = std::dynamic_pointer_cast<UILabel>(documentView_))
-        label->setText(currentPreviewItem().filename().string());
+    const auto item = currentPreviewItem();
+    const std::string fileName = currentPreviewItemURL().filename().string();
+    if (auto label = std::dynamic_pointer_cast<UILabel>(documentView_)) label->setText(fileName);
+    const auto title = item ? item->previewItemTitle() : std::nullopt;
+    setTitle(title ? *title : fileName);
+    if (titleLabel_) titleLabel_->setText(this->title());
 }
 
 void QLPreviewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {

@@ -1,6 +1,8 @@
 #include "ZMExtensions/ZMQLPreviewController.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,14 +15,25 @@ namespace {
 
 using zm::ZMQLPreviewController;
 
+class File : public platform::QLPreviewItem {
+public:
+    explicit File(std::filesystem::path path) : path_(std::move(path)) {}
+    std::optional<std::filesystem::path> previewItemURL() const override { return path_; }
+    std::optional<std::string> previewItemTitle() const override { return std::nullopt; }
+
+private:
+    std::filesystem::path path_;
+};
+
 class Documents : public platform::QLPreviewControllerDataSource {
 public:
     std::vector<std::filesystem::path> files;
     long numberOfPreviewItemsInPreviewController(platform::QLPreviewController&) override {
         return static_cast<long>(files.size());
     }
-    std::filesystem::path previewControllerPreviewItemAtIndex(platform::QLPreviewController&, long index) override {
-        return files.at(static_cast<size_t>(index));
+    std::shared_ptr<platform::QLPreviewItem> previewControllerPreviewItemAtIndex(platform::QLPreviewController&,
+                                                                                 long index) override {
+        return std::make_shared<File>(files.at(static_cast<size_t>(index)));
     }
 };
 
@@ -52,12 +65,12 @@ TEST_F(ZMQLPreviewControllerTest, TheDataSourceDecidesTheItemShown) {
     auto preview = std::make_shared<ZMQLPreviewController>();
     preview->setDataSource(documents);
     preview->setCurrentPreviewItemIndex(1);
-    EXPECT_EQ(preview->currentPreviewItem(), root() / "b.pdf");
+    EXPECT_EQ(preview->currentPreviewItemURL(), root() / "b.pdf");
     preview->setCurrentPreviewItemIndex(5);  // ignored
     EXPECT_EQ(preview->currentPreviewItemIndex(), 1);
     documents->files.pop_back();
     preview->reloadData();
-    EXPECT_EQ(preview->currentPreviewItem(), root() / "a.pdf");
+    EXPECT_EQ(preview->currentPreviewItemURL(), root() / "a.pdf");
 
     EXPECT_FALSE(platform::QLPreviewController::canPreviewItem(root() / "missing.pdf"));
     ASSERT_TRUE(platform::NSFileManager::writeAtomically(root() / "a.pdf", platform::toBytes("%PDF")));

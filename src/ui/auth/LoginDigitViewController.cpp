@@ -9,7 +9,6 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UICollectionView.h"
-#include "platform/uikit/UICollectionViewFlowLayout.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -19,6 +18,7 @@
 #include "ui/auth/LockIconImages.h"
 #include "ui/auth/LoginDigitCollectionCell.h"
 #include "ui/auth/LoginScreenParts.h"
+#include "ui/auth/LoginViewFlowLayout.h"
 
 namespace kestrin {
 namespace {
@@ -58,14 +58,16 @@ void LoginDigitViewController::viewDidLoad() {
 
     initEnteredDigitsCircleViews();
 
-    auto layout = std::make_shared<platform::UICollectionViewFlowLayout>();
+    auto layout = std::make_shared<LoginViewFlowLayout>();
     layout->itemSize = {kKeySize, kKeySize};
     layout->minimumInteritemSpacing = kColumnSpacing;
     layout->minimumLineSpacing = kRowSpacing;
     const double gridWidth = 3 * kKeySize + 2 * kColumnSpacing;
     const double gridHeight = 4 * kKeySize + 3 * kRowSpacing;
-    keypad_ = std::make_shared<platform::UICollectionView>(CGRectMake((width - gridWidth) / 2, 196, gridWidth, gridHeight),
-                                                          layout);
+    // The grid takes a key only when the spacing after it still fits, so the
+    // keypad is one spacing wider than its three keys; that strip stays empty.
+    keypad_ = std::make_shared<platform::UICollectionView>(
+        CGRectMake((width - gridWidth) / 2, 196, gridWidth + kColumnSpacing, gridHeight), layout);
     keypad_->setBackgroundColor(platform::UIColor::clearColor());
     keypad_->allowsSelection = false;
     keypad_->registerClassForCell<LoginDigitCollectionCell>(LoginDigitCollectionCell::kReuseIdentifier);

@@ -20,8 +20,10 @@ void LoginViewFlowLayout::prepareLayout() {
     platform::assertMainQueue();
     layoutInfo_.clear();
     contentSize_ = {};
+    preparedFor_ = {};
     auto view = collectionView();
     if (!view) return;
+    preparedFor_ = view->bounds().size;
     const double width = view->bounds().size.width;
     const long count = view->numberOfItemsInSection(0);
     auto& cells = layoutInfo_[kMainCell];
@@ -62,6 +64,10 @@ std::vector<LoginViewFlowLayout::Attributes> LoginViewFlowLayout::layoutAttribut
         for (const auto& [index, attributes] : cells)
             if (platform::CGRectIntersectsRect(attributes.frame, rect)) found.push_back(attributes);
     return found;
+}
+
+bool LoginViewFlowLayout::shouldInvalidateLayoutForBoundsChange(const platform::CGRect& newBounds) {
+    return newBounds.size != preparedFor_;
 }
 
 void LoginViewFlowLayout::setupFromOtherCollectionViewFlow(const platform::UICollectionViewFlowLayout& other) {

@@ -29,6 +29,8 @@ public:
     platform::CGSize collectionViewContentSize() override { return contentSize_; }
     std::optional<Attributes> layoutAttributesForItemAtIndexPath(const platform::NSIndexPath& index) override;
     std::vector<Attributes> layoutAttributesForElementsInRect(const platform::CGRect& rect) override;
+    // The cells are placed again only when the collection view changes size.
+    bool shouldInvalidateLayoutForBoundsChange(const platform::CGRect& newBounds) override;
     // Attributes of the item size at the origin, as the delegate adjusts them.
     Attributes basicLayoutAttributeForIndexPath(const platform::NSIndexPath& index);
     // Spacing, item size, scroll direction, header and footer sizes and
@@ -39,6 +41,7 @@ private:
     std::weak_ptr<LoginViewFlowLayoutDelegate> delegate_;
     LayoutInfo layoutInfo_;
     platform::CGSize contentSize_;
+    platform::CGSize preparedFor_;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISegmentedControl.h"
@@ -25,7 +26,12 @@ EditCategoryCell::EditCategoryCell(std::optional<std::string> reuseIdentifier)
       labelForSwitch_(std::make_shared<platform::UILabel>()),
       switchControl_(std::make_shared<platform::UISwitch>()),
       labelForImagePicker_(std::make_shared<platform::UILabel>()),
-      imagePickerButton_(platform::UIButton::buttonWithType(platform::UIButtonType::Custom)) {}
+      imagePickerButton_(platform::UIButton::buttonWithType(platform::UIButtonType::Custom)) {
+    // The picture well shows its outline also while it holds no picture.
+    imagePickerButton_->layer()->borderWidth = 1;
+    imagePickerButton_->layer()->borderColor = platform::UIColor::lightGrayColor();
+    imagePickerButton_->layer()->cornerRadius = 4;
+}
 
 std::shared_ptr<EditCategoryCell> EditCategoryCell::cellWithIdentifier(std::optional<std::string> reuseIdentifier) {
     auto cell = std::make_shared<EditCategoryCell>(std::move(reuseIdentifier));

@@ -3,6 +3,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "ui/common/UITableViewCell+CUSTOM_GUI.h"
@@ -21,13 +22,19 @@ void EssentialPreviewViewController::tableViewDidSelectRowAtIndexPath(platform::
     platform::assertMainQueue();
     auto cell = tableView.cellForRowAtIndexPath(path);
     if (!cell) return;
-    // Only the choice's name travels: the screen and the cell's picture stay
-    // with their owners instead of riding in the notification.
-    CUSTOM_GUI::animateThenExecuteBlock(cell, [] {
-        platform::Value info = platform::Value::Dictionary{};
-        info.set("preview", "huhu");
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(
-            kTemplatePreviewControllerDidSelectTemplate, nullptr, info);
+    // The block holds the screen and the cell weakly: gone before the next
+    // turn of the main loop, they are announced as absent.
+    std::weak_ptr<platform::UIViewController> weakScreen = sharedAs<platform::UIViewController>();
+    std::weak_ptr<platform::UITableViewCell> weakCell = cell;
+    CUSTOM_GUI::animateThenExecuteBlock(cell, [weakScreen, weakCell] {
+        platform::NSNotification notification;
+        notification.name = kTemplatePreviewControllerDidSelectTemplate;
+        notification.userInfo = platform::Value::Dictionary{};
+        notification.userInfo.set("preview", "huhu");
+        notification.objects["controller"] = weakScreen.lock();
+        const auto tapped = weakCell.lock();
+        notification.objects["fromView"] = tapped ? tapped->imageView() : std::shared_ptr<platform::UIImageView>();
+        platform::NSNotificationCenter::defaultCenter().postNotification(notification);
     });
 }
 

@@ -7,7 +7,9 @@ namespace kestrin {
 // A minimal template list of two rows that only announces a choice: a tapped
 // row shows a spinner, then the screen posts
 // kTemplatePreviewControllerDidSelectTemplate (no object) with the user info
-// {"preview": "huhu"}. Main thread.
+// {"preview": "huhu"} and the objects "controller" (the screen, a
+// std::shared_ptr<platform::UIViewController>) and "fromView" (the tapped
+// cell's image view, a std::shared_ptr<platform::UIImageView>). Main thread.
 class EssentialPreviewViewController : public platform::UITableViewController {
 public:
     static constexpr const char* kStoryboardIdentifier = "EssentialPreviewViewController";

@@ -1,6 +1,8 @@
 #include "ui/auth/LoginDigitViewController.h"
 
 #include "auth/TouchIDManager.h"
+#include "platform/uikit/UICollectionView.h"
+#include "ui/auth/LoginViewFlowLayout.h"
 #include "tests/ui/auth/LoginScreenFixture.h"
 
 namespace kestrin::test {
@@ -55,6 +57,41 @@ TEST_F(LoginDigitViewControllerTest, OpeningAndClosingTellTheHostAndAnimatedClos
     ASSERT_TRUE(waitFor([&] { return screen->openedLocks() == std::vector<bool>(4, true); }));
     settle(0.2);
     EXPECT_EQ(delegate->events.back(), "authenticated:2468");
+}
+
+TEST_F(LoginDigitViewControllerTest, TheKeypadIsAGridOfThreeKeysPerRowWithTouchIDBottomLeft) {
+    ASSERT_TRUE(TouchIDManager::activateTouchIDWithPassword(kPasscode));
+    showPinScreen();
+    auto keypad = screen->keypad();
+    ASSERT_TRUE(keypad);
+    ASSERT_TRUE(std::dynamic_pointer_cast<LoginViewFlowLayout>(keypad->collectionViewLayout()));
+    ASSERT_EQ(screen->contentData().size(), 11u);
+    EXPECT_EQ(screen->contentData()[9], LoginDigitViewController::kTouchIDKey);
+    EXPECT_EQ(screen->contentData()[10], "0");
+    const auto frameOf = [&](long item) {
+        const auto attributes = keypad->layoutAttributesForItemAtIndexPath(platform::NSIndexPath::indexPathForItem(item, 0));
+        EXPECT_TRUE(attributes) << item;
+        return attributes ? attributes->frame : platform::CGRect{};
+    };
+    const auto first = frameOf(0);
+    const double columnStep = frameOf(1).origin.x - first.origin.x;
+    const double rowStep = frameOf(3).origin.y - first.origin.y;
+    ASSERT_GT(columnStep, LoginDigitViewController::kKeySize);
+    ASSERT_GT(rowStep, LoginDigitViewController::kKeySize);
+    for (long item = 0; item < 11; ++item) {
+        SCOPED_TRACE(item);
+        const auto frame = frameOf(item);
+        EXPECT_EQ(frame.size, (platform::CGSize{LoginDigitViewController::kKeySize, LoginDigitViewController::kKeySize}));
+        EXPECT_DOUBLE_EQ(frame.origin.x, first.origin.x + columnStep * static_cast<double>(item % 3));
+        EXPECT_DOUBLE_EQ(frame.origin.y, first.origin.y + rowStep * static_cast<double>(item / 3));
+    }
+    // The grid is centred on the screen: as much room left of the first
+    // column as right of the last.
+    const auto left = keypad->convertRectToView(frameOf(0), nullptr);
+    const auto right = keypad->convertRectToView(frameOf(2), nullptr);
+    const double screenWidth = keypad->window()->bounds().size.width;
+    EXPECT_NEAR(left.origin.x, screenWidth - platform::CGRectGetMaxX(right), 0.5);
+    EXPECT_NE(screenText().find("Touch ID"), std::string::npos);
 }
 
 TEST_F(LoginDigitViewControllerTest, TouchIDIsOfferedOnlyOnTheMainLockScreen) {

@@ -94,6 +94,35 @@ TEST_F(LoginViewFlowLayoutTest, TheDelegateShapesACellAndAWideCellWrapsButNeverL
     EXPECT_EQ(originOf(*narrow, 0), (platform::CGPoint{15, 20}));
 }
 
+// Asked by the grid for each cell it places.
+class AskedKeys : public LoginViewFlowLayoutDelegate {
+public:
+    void itemAttribute(platform::UICollectionViewLayoutAttributes&, const platform::NSIndexPath& index) override {
+        asked.push_back(index.item());
+    }
+    std::vector<long> asked;
+};
+
+TEST_F(LoginViewFlowLayoutTest, TheCellsArePlacedAgainOnlyWhenTheViewChangesSize) {
+    auto asked = std::make_shared<AskedKeys>();
+    auto layout = layOut(4, 290, asked);
+    const auto at = [&](long item) {
+        const auto attributes = view->layoutAttributesForItemAtIndexPath(platform::NSIndexPath::indexPathForItem(item, 0));
+        return attributes ? attributes->frame.origin : platform::CGPoint{-1, -1};
+    };
+    EXPECT_EQ(at(3), (platform::CGPoint{15, 100}));
+    // Asking again in the same size places nothing anew.
+    asked->asked.clear();
+    EXPECT_EQ(at(2), (platform::CGPoint{185, 20}));
+    EXPECT_TRUE(asked->asked.empty());
+
+    // Narrower, two keys fit in a row: the grid is placed again.
+    view->setFrame(platform::CGRectMake(0, 0, 200, 500));
+    EXPECT_EQ(at(2), (platform::CGPoint{15, 100}));
+    EXPECT_EQ(at(3), (platform::CGPoint{100, 100}));
+    EXPECT_EQ(asked->asked, (std::vector<long>{0, 1, 2, 3}));
+}
+
 TEST_F(LoginViewFlowLayoutTest, SetupCopiesTheOtherFlowsGeometry) {
     platform::UICollectionViewFlowLayout other;
     other.itemSize = {60, 40};

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
@@ -33,11 +34,19 @@ TEST_F(EssentialPreviewViewControllerTest, ATappedRowSpinsThenAnnouncesTheChoice
 
     std::vector<platform::Value> announced;
     std::vector<const void*> senders;
+    std::vector<std::shared_ptr<platform::UIViewController>> controllers;
+    std::vector<std::shared_ptr<platform::UIImageView>> fromViews;
     auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
         EssentialPreviewViewController::kTemplatePreviewControllerDidSelectTemplate, nullptr,
         [&](const platform::NSNotification& n) {
             announced.push_back(n.userInfo);
             senders.push_back(n.object);
+            const auto object = [&](const char* key) { return n.objects.count(key) ? &n.objects.at(key) : nullptr; };
+            const auto* controller = object("controller");
+            const auto* fromView = object("fromView");
+            controllers.push_back(controller ? std::any_cast<std::shared_ptr<platform::UIViewController>>(*controller)
+                                             : nullptr);
+            fromViews.push_back(fromView ? std::any_cast<std::shared_ptr<platform::UIImageView>>(*fromView) : nullptr);
         });
     const platform::NSIndexPath second = platform::NSIndexPath::indexPathForRow(1, 0);
     auto cell = screen->tableView()->cellForRowAtIndexPath(second);
@@ -50,6 +59,9 @@ TEST_F(EssentialPreviewViewControllerTest, ATappedRowSpinsThenAnnouncesTheChoice
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0]["preview"].stringOr(), "huhu");
     EXPECT_EQ(senders[0], nullptr);
+    EXPECT_EQ(controllers[0], screen);
+    ASSERT_TRUE(fromViews[0]);
+    EXPECT_EQ(fromViews[0], cell->imageView());
 }
 
 }  // namespace

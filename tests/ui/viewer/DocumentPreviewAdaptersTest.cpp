@@ -9,6 +9,7 @@
 #include "ui/viewer/BasicPreviewItem.h"
 #include "ui/viewer/CustomQLPreviewControllerRotation.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIDevice.h"
 #include "tests/ui/viewer/ViewerFixture.h"
 
@@ -58,6 +59,58 @@ TEST_F(DocumentPreviewRotationTest, OnAPhoneOnlyTheTurningPreviewGoesUpsideDown)
         device->setOrientation(UIDeviceOrientation::Portrait);
         EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientation::Portrait);
     }
+}
+
+// Documents handed to the preview screen as preview items.
+class PreviewItems : public platform::QLPreviewControllerDataSource {
+public:
+    std::vector<std::shared_ptr<BasicPreviewItem>> items;
+    long numberOfPreviewItemsInPreviewController(platform::QLPreviewController&) override {
+        return static_cast<long>(items.size());
+    }
+    std::shared_ptr<platform::QLPreviewItem> previewControllerPreviewItemAtIndex(platform::QLPreviewController&,
+                                                                                 long index) override {
+        return items.at(static_cast<size_t>(index));
+    }
+};
+
+TEST_F(DocumentPreviewRotationTest, ThePreviewShowsEachItemUnderItsOwnTitleAndTurnsUpsideDown) {
+    auto documents = std::make_shared<PreviewItems>();
+    documents->items = {BasicPreviewItem::initWithTitleWithURL("Lease contract", std::filesystem::path("/tmp/a/lease.pdf")),
+                        BasicPreviewItem::initWithTitleWithURL(std::nullopt, std::filesystem::path("/tmp/a/scan.pdf"))};
+    auto preview = std::make_shared<CustomQLPreviewControllerRotation>();
+    preview->setDataSource(documents);
+    show(preview);
+    settle();
+    auto document = std::dynamic_pointer_cast<platform::UILabel>(preview->documentView());
+    ASSERT_TRUE(document);
+
+    struct Case {
+        long index;
+        std::string title, file;
+    };
+    // The second item has no title of its own: its file names it.
+    const std::vector<Case> cases = {{0, "Lease contract", "lease.pdf"}, {1, "scan.pdf", "scan.pdf"}};
+    auto device = platform::UIDevice::currentDevice();
+    struct Restore {
+        std::shared_ptr<platform::UIDevice> device;
+        ~Restore() { device->setOrientation(UIDeviceOrientation::Portrait); }
+    } restore{device};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        preview->setCurrentPreviewItemIndex(c.index);
+        EXPECT_EQ(preview->title(), c.title);
+        EXPECT_EQ(preview->titleLabel()->text(), c.title);
+        EXPECT_EQ(document->text(), c.file);
+        EXPECT_EQ(preview->currentPreviewItem(), documents->items[static_cast<size_t>(c.index)]);
+    }
+    preview->setCurrentPreviewItemIndex(0);
+    device->setOrientation(UIDeviceOrientation::PortraitUpsideDown);
+    settle();
+    EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarOrientation(),
+              UIInterfaceOrientation::PortraitUpsideDown);
+    EXPECT_EQ(preview->title(), "Lease contract");
+    screenshot("document-preview-upside-down.png");
 }
 
 }  // namespace
