@@ -26,9 +26,9 @@ struct WelcomePage {
 };
 
 constexpr WelcomePage kWelcomePages[ItemSharingWelcomeViewController::kPageCount] = {
-    {"Share your items securely", "Choose items in a list, tap Share and pick Secured Sharing."},
+    {"Share securely", "Choose items in a list, tap Share and pick Secured Sharing."},
     {"Protected by a key", "The items travel encrypted; your recipients open them with a six-digit key."},
-    {"Gone after the import", "Shared items stay available for the time you choose, then they are destroyed."},
+    {"Gone after import", "Shared items stay available for the time you choose, then they are destroyed."},
 };
 
 }  // namespace

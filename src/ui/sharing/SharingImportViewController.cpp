@@ -72,6 +72,7 @@ void SharingImportViewController::viewDidLoad() {
     password->setKeyboardType(platform::UIKeyboardType::NumberPad);
     // The typed key shows in the display below it, never twice.
     password->setTextColor(platform::UIColor::clearColor());
+    password->setTintColor(platform::UIColor::clearColor());
     displayPassword = std::make_shared<platform::UITextField>(platform::CGRectZero);
     displayPassword->setUserInteractionEnabled(false);
     displayPassword->setTextAlignment(platform::NSTextAlignment::Center);
