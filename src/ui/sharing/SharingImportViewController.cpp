@@ -13,6 +13,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITextField.h"
+#include "sharing/SharingAccessKeyText.h"
 #include "sharing/SharingItems.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
@@ -30,30 +31,6 @@ void postImportNotification(const char* name) { platform::NSNotificationCenter::
 
 SharingImportViewController::SharingImportViewController(std::shared_ptr<SharingReceiver> receiver)
     : AdvancedTableViewController(platform::UITableViewStyle::Grouped), receiver_(std::move(receiver)) {}
-
-std::string SharingImportViewController::keptKey(const std::string& text) {
-    if (text.size() <= kKeyLength) return text;
-    return text.substr(0, kKeyLength - 1) + text.substr(kKeyLength, 1);
-}
-
-std::string SharingImportViewController::displayedKey(const std::string& text) {
-    std::string shown;
-    for (std::size_t i = 0; i < kKeyLength; ++i) {
-        if (i) shown += ' ';
-        shown += i < text.size() ? text[i] : '#';
-    }
-    return shown;
-}
-
-std::string SharingImportViewController::digitsOfPastedText(const std::string& text) {
-    std::string digits;
-    for (const char c : text) {
-        if (c < '0' || c > '9') continue;
-        digits += c;
-        if (digits.size() == kKeyLength) break;
-    }
-    return digits;
-}
 
 bool SharingImportViewController::keyFromLink() const {
     const auto& pin = receiver_->itemSharedPIN();
@@ -167,9 +144,9 @@ std::shared_ptr<platform::UITableViewCell> SharingImportViewController::cellOfCo
 }
 
 void SharingImportViewController::textEdit() {
-    const std::string kept = keptKey(password->text());
+    const std::string kept = SharingAccessKeyText::keptKey(password->text());
     if (kept != password->text()) password->setText(kept);
-    displayPassword->setText(displayedKey(kept));
+    displayPassword->setText(SharingAccessKeyText::displayedKey(kept));
     importButtonItem->setEnabled(kept.size() == kKeyLength);
 }
 
@@ -178,7 +155,7 @@ void SharingImportViewController::pasteButtonPressed() {
     const std::string text = pasteboard->string().value_or("");
     // A pasted key does not stay on the pasteboard.
     pasteboard->setString(std::string());
-    const std::string digits = digitsOfPastedText(text);
+    const std::string digits = SharingAccessKeyText::digitsOfPastedText(text);
     if (digits.empty()) return;
     password->setText(digits);
     textEdit();

@@ -53,14 +53,6 @@ public:
     // The alert that goes with the screen: its own, or the sharing service's.
     std::shared_ptr<platform::UIAlertController> alertView;
 
-    // The field's text once a seventh character came: the first five and the
-    // last one take the six places.
-    static std::string keptKey(const std::string& text);
-    // "d d d d d d", "#" for each place not yet typed.
-    static std::string displayedKey(const std::string& text);
-    // The first six decimal digits of a pasted text, in order.
-    static std::string digitsOfPastedText(const std::string& text);
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
