@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "sharing/SharingAccessKeyText.h"
 #include "sharing/SharingLink.h"
 #include "sharing/SharingMailAddresses.h"
 
@@ -22,5 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)kestrin::SharingMailAddresses::NSStringIsValidEmail(url);
     const auto check = kestrin::SharingMailAddresses::checkReceiversMails({url, " " + url}, std::nullopt);
     if (!check.alertTitle && check.valid.empty()) __builtin_trap();
+    // The access key: at most six digits from a paste, six places shown.
+    using Key = kestrin::SharingAccessKeyText;
+    const std::string digits = Key::digitsOfPastedText(url);
+    if (digits.size() > Key::kKeyLength || digits.find_first_not_of("0123456789") != std::string::npos) __builtin_trap();
+    if (Key::keptKey(url).size() > Key::kKeyLength) __builtin_trap();
+    if (Key::displayedKey(url).size() != 2 * Key::kKeyLength - 1) __builtin_trap();
     return 0;
 }

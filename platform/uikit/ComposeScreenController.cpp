@@ -1,5 +1,7 @@
 #include "platform/uikit/ComposeScreenController.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -39,11 +41,15 @@ void ComposeScreenController::rebuild() {
     for (const auto& sub : std::vector<std::shared_ptr<UIView>>(root->subviews())) sub->removeFromSuperview();
     double y = 80;
     for (const auto& [caption, value] : lines_) {
-        auto label = std::make_shared<UILabel>(CGRect{{15, y}, {root->bounds().size.width - 30, 30}});
+        const double width = root->bounds().size.width - 30;
+        auto label = std::make_shared<UILabel>(CGRect{{15, y}, {width, 30}});
         label->setText(caption.empty() ? value : caption + ": " + value);
         label->setNumberOfLines(0);
+        // A long line (a body) wraps: the next line starts below all of it.
+        const double height = std::max(30.0, label->sizeThatFits(CGSize{width, 100000}).height);
+        label->setFrame(CGRect{{15, y}, {width, height}});
         root->addSubview(label);
-        y += 34;
+        y += height + 4;
     }
 }
 

@@ -23,6 +23,7 @@ inline constexpr const char* UIActivityTypeAssignToContact = "com.apple.UIKit.ac
 inline constexpr const char* UIActivityTypeSaveToCameraRoll = "com.apple.UIKit.activity.SaveToCameraRoll";
 inline constexpr const char* UIActivityTypeAddToReadingList = "com.apple.UIKit.activity.AddToReadingList";
 inline constexpr const char* UIActivityTypeAirDrop = "com.apple.UIKit.activity.AirDrop";
+inline constexpr const char* UIActivityTypePostToWeibo = "com.apple.UIKit.activity.PostToWeibo";
 inline constexpr const char* UIActivityTypeOpenInIBooks = "com.apple.UIKit.activity.OpenInIBooks";
 
 enum class UIActivityCategory { Action = 0, Share };

@@ -268,6 +268,36 @@ void SharingItems::importItemWithPassword(const std::string& accessKey, Progress
         });
 }
 
+void SharingItems::clearPendingShare() {
+    itemSharedId_.reset();
+    itemSharedMail_.reset();
+    itemSharedPIN_.reset();
+}
+
+void SharingItems::checkPendingShare(std::function<void(ShareCheck)> completion) {
+    std::weak_ptr<bool> alive = alive_;
+    auto answer = [alive, completion](ShareCheck check) {
+        platform::DispatchQueue::main()->async([alive, completion, check] {
+            if (!alive.expired() && completion) completion(check);
+        });
+    };
+    const auto id = itemSharedId_;
+    if (!id || !SharingLink::isPlausibleObjectId(*id)) return answer(ShareCheck::NotAvailable);
+    platform::BackendQuery::getObjectInBackgroundWithId(
+        kShareClass, *id,
+        [answer](const std::shared_ptr<platform::BackendObject>& record, const std::optional<platform::Error>& error) {
+            if (!record || error) return answer(ShareCheck::Unreachable);
+            if (!record->fileForKey("vqis")) return answer(ShareCheck::NotAvailable);
+            // The validity is awaited through its completion, not on the main thread.
+            platform::BackendCloudFunction::callFunctionInBackground(
+                "isReceiverValid",
+                {{"createdAt", record->createdAt()}, {"timeToLive", record->objectForKey("timeToLive")}},
+                [answer](const nlohmann::json&, const std::optional<platform::Error>& invalid) {
+                    answer(invalid ? ShareCheck::NotAvailable : ShareCheck::Available);
+                });
+        });
+}
+
 void SharingItems::checkValidityAndDownload(const std::shared_ptr<platform::BackendObject>& record,
                                             const std::string& accessKey, const std::shared_ptr<Progress>& progress) {
     std::weak_ptr<bool> alive = alive_;
@@ -322,9 +352,7 @@ void SharingItems::importInCategory(const std::shared_ptr<CategoryInteractionCon
             category->postNofiticationChange();
         }
         postNotification(kCategoryChanged);
-        itemSharedId_.reset();
-        itemSharedMail_.reset();
-        itemSharedPIN_.reset();
+        clearPendingShare();
     });
 }
 

@@ -10,6 +10,7 @@
 #include "sharing/SharingAlertPresenter.h"
 #include "sharing/SharingImportMover.h"
 #include "sharing/SharingPackageBuilder.h"
+#include "sharing/SharingReceiver.h"
 #include "sharing/SharingSendDetails.h"
 
 namespace kestrin {
@@ -25,7 +26,7 @@ class ItemInterationController;
 // moves the restored items into a category, after which the import is
 // recorded and the package destroyed once every recipient has it. Outcomes
 // are notifications; everything runs on the main thread.
-class SharingItems {
+class SharingItems : public SharingReceiver {
 public:
     // Sending.
     static constexpr const char* kItemsSuccessfullyShared = "itemsSuccessfullyShared";
@@ -90,15 +91,18 @@ public:
     void handle(const std::string& url, const std::function<void(bool)>& completion);
     // Imports the pending share into the import store; its progress never
     // decreases and reaches 0.9 with the download.
-    void importItemWithPassword(const std::string& accessKey, Progress progress);
+    void importItemWithPassword(const std::string& accessKey, Progress progress) override;
+    // The check of the receiving screens (see SharingReceiver); the access key is not needed.
+    void checkPendingShare(std::function<void(ShareCheck)> completion) override;
+    void clearPendingShare() override;
     // Moves the restored items into the category; once they are in, records
     // the import, destroys the package when every recipient has it and clears
     // the pending share. A failed move keeps everything for another try.
-    void importInCategory(const std::shared_ptr<CategoryInteractionController>& category);
+    void importInCategory(const std::shared_ptr<CategoryInteractionController>& category) override;
 
     const std::optional<std::string>& itemSharedId() const { return itemSharedId_; }
     const std::optional<std::string>& itemSharedMail() const { return itemSharedMail_; }
-    const std::optional<std::string>& itemSharedPIN() const { return itemSharedPIN_; }
+    const std::optional<std::string>& itemSharedPIN() const override { return itemSharedPIN_; }
     const std::shared_ptr<platform::BackendObject>& keptSenderRequestObject() const { return keptSenderRequestObject_; }
     void setItemSharedId(std::optional<std::string> value) { itemSharedId_ = std::move(value); }
     void setItemSharedMail(std::optional<std::string> value) { itemSharedMail_ = std::move(value); }
@@ -106,7 +110,7 @@ public:
     void setKeptSenderRequestObject(std::shared_ptr<platform::BackendObject> value) {
         keptSenderRequestObject_ = std::move(value);
     }
-    bool hasPendingShare() const { return itemSharedId_ && itemSharedMail_; }
+    bool hasPendingShare() const override { return itemSharedId_ && itemSharedMail_; }
 
 private:
     void uploadPackage(const std::filesystem::path& package, const std::vector<std::string>& mails, const Items& items,

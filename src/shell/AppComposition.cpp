@@ -6,7 +6,6 @@
 #include "ZMExtensions/UIWindow+Extensions.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/MasterKeyManagement.h"
-#include "media/QuickLookActivityItems.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "sharing/SharingAvailableTimeManager.h"
@@ -53,7 +52,6 @@
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/ZoomInOutAnimator.h"
 #include "ui/cards/CardsScreens.h"
-#include "ui/cards/ItemActivityItemSource.h"
 #include "ui/category/CreateCategoryViewController.h"
 #include "ui/category/EditCategoryTableViewController.h"
 #include "ui/edit/CreateNewCardViewController.h"
@@ -62,6 +60,12 @@
 #include "ui/pictures/PicturesScreens.h"
 #include "ui/settings/SettingsStoryboards.h"
 #include "ui/sharing/AppSharingSendDetails.h"
+#include "ui/sharing/ItemSharingWelcomeViewController.h"
+#include "ui/sharing/SharingImportStoryboard.h"
+#include "ui/sharing/UIActivityFactory.h"
+#include "ui/backup/FileImportAtStartManager.h"
+#include "ui/common/ItemShareSheet.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "ui/sync/DropboxWelcomeViewController.h"
 #include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SynchronizedContextAuthenticationViewController.h"
@@ -71,22 +75,12 @@ namespace kestrin {
 
 namespace {
 
-// The items behind the door and in the viewer are shared as their card
-// drawings' sharing representations; several at once go as one PDF.
+// The items behind the door, in the detail and in the viewer are shared
+// through the app's share sheet; its Documents export writes into the
+// device's Documents folder. This build is the main flavour, never the photo one.
 void wireSharing() {
-    MultipleItemViewController::setActivityItemsFactory(
-        [](const std::vector<std::shared_ptr<ItemInterationController>>& items) {
-            std::vector<std::any> sources;
-            for (const auto& item : items) {
-                auto source = std::make_shared<ItemActivityItemSource>(item);
-                source->setEmailAsPDF(items.size() > 1);
-                sources.emplace_back(source);
-            }
-            return sources;
-        });
-    QuickLookActivityItems::registerProvider([](const std::shared_ptr<ItemInterationController>& item) {
-        return std::vector<std::any>{std::make_shared<ItemActivityItemSource>(item)};
-    });
+    UIActivityFactory::setEnvironment({[] { return false; }, &platform::DeviceFolder::documents});
+    ItemShareSheet::registerMaker(&UIActivityFactory::activityViewControllerWithItems);
 }
 
 // The file-sharing import opened from the new-item menu takes the menu's category.
@@ -177,6 +171,7 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
     registerSyncScreens();
     registerPrivateBrowser();
     LaunchScreenCover::registerStoryboard();
+    ItemSharingWelcomeViewController::registerStoryboards();
     MainStoryboard::registerStoryboard(services);
     wireSharing();
     wireNewItemMenu();
@@ -233,6 +228,12 @@ void AppComposition::installServices() {
                                                               std::function<void(bool)> completion) {
             sharing->handle(url, completion);
         };
+        // The door presents the receiving screens while a share is pending.
+        SharingImportStoryboard::registerStoryboard(sharing);
+        dependencies_.awaiting->importPendingSharingLink =
+            [sharing](const std::shared_ptr<platform::UIViewController>& door) {
+                return sharing->hasPendingShare() && FileImportAtStartManager::importSharingFileOnViewController(door);
+            };
     }
     // The Dropbox store kind, the account manager's set-up and its callback URL.
     registerDropboxKind(*dependencies_.awaiting);

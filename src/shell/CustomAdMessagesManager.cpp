@@ -14,6 +14,7 @@
 #include "shell/RemoteMessagingManager.h"
 #include "store/ContextManagement.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "ui/sharing/ItemSharingWelcomeViewController.h"
 
 namespace kestrin {
 
@@ -96,6 +97,14 @@ bool CustomAdMessagesManager::promptNoAdWelcomeAdOnViewController(
     const std::shared_ptr<platform::UIViewController>& controller) {
     return present(controller, NoAdsWelcomeViewController::kStoryboardName, nullptr,
                    platform::UIModalTransitionStyle::CrossDissolve, false);
+}
+
+bool CustomAdMessagesManager::promptItemSharingWelcomeAdOnViewController(
+    const std::shared_ptr<platform::UIViewController>& controller) {
+    return present(controller,
+                   DeviceUtil::isCurrentDeviceiPad() ? ItemSharingWelcomeViewController::kTabletStoryboardName
+                                                     : ItemSharingWelcomeViewController::kStoryboardName,
+                   nullptr, platform::UIModalTransitionStyle::CrossDissolve, false);
 }
 
 }  // namespace kestrin

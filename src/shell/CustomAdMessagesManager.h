@@ -47,6 +47,9 @@ public:
     // The paged welcome of "NoAdsWelcomeStoryboard", cross-dissolving in; it
     // records itself when closed. Answers whether it was presented.
     static bool promptNoAdWelcomeAdOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
+    // The item-sharing welcome of the device kind, cross-dissolving in,
+    // whether or not it was seen. Answers whether it was presented.
+    static bool promptItemSharingWelcomeAdOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
 };
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "ui/sharing/ItemSharingWelcomeViewController.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
 #include "ui/backup/HandedBackupRestore.h"
 #include "common/DeviceUtil.h"
@@ -651,6 +652,7 @@ void DoorViewController::setDefaultUpgradeVersionValues() {
     defaults->setBool(true, kIsNotFirstLaunchKey);
     defaults->setBool(true, Kestrin3WelcomeViewController::kWelcomeScreenKestrin3Key);
     defaults->setBool(true, Kestrin3WithingsWelcomeViewController::kAnsweredKey);
+    defaults->setBool(true, ItemSharingWelcomeViewController::kAlreadyShownKey);
     defaults->setObject(platform::Value(kDefaultBackupReminder), TimePickerModel::kBackupReminderKey);
     TimePickerModel::saveTimeStampForKey(TimePickerModel::kLastBackupTimeStampKey);
     defaults->synchronize();

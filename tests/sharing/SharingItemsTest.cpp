@@ -277,5 +277,39 @@ TEST_F(SharingItemsTest, ImportsStopWithAnAlertForForeignLinksAndEndedShares) {
     }
 }
 
+TEST_F(SharingItemsTest, TheCheckOfAPendingShareAnswersLaterAndFollowsItsState) {
+    send({"bob@example.com"});
+    const std::string id = sharedObjectId();
+    ASSERT_FALSE(id.empty());
+    struct Case {
+        const char* name;
+        std::string link;
+        double advanceSeconds;
+        SharingReceiver::ShareCheck expected;
+    };
+    const Case cases[] = {
+        {"a share in its period", linkInMail(id, 0), 0, SharingReceiver::ShareCheck::Available},
+        {"no such share", "kestrin://sharing/import?objectId=Zz99Zz99Zz&mail=bob@example.com", 0,
+         SharingReceiver::ShareCheck::Unreachable},
+        {"a share past its period", linkInMail(id, 0), 1441 * 60, SharingReceiver::ShareCheck::NotAvailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.advanceSeconds > 0) {
+            ASSERT_TRUE(backend_->advance(c.advanceSeconds));
+        }
+        SharingItems service(SharingItems::Services{packages_, details_, alerts_, mover_});
+        service.handle(c.link, nullptr);
+        std::optional<SharingReceiver::ShareCheck> answer;
+        service.checkPendingShare([&](SharingReceiver::ShareCheck check) { answer = check; });
+        EXPECT_FALSE(answer) << "the check never answers before it returns";
+        ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.expected);
+        EXPECT_TRUE(alerts_->shown.empty()) << "the screens show the check's alerts";
+        service.clearPendingShare();
+        EXPECT_FALSE(service.hasPendingShare());
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test

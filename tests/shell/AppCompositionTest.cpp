@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "shell/AppComposition.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -78,11 +79,10 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
     }
 }
 
-// Slots whose services come with item sharing and the crash client: they
-// keep their do-nothing defaults until then.
+// Slots whose services come with the crash client: they keep their
+// do-nothing defaults until then.
 const std::set<std::string> kAwaitingTheirService = {
     "handleCrashClientURL",
-    "importPendingSharingLink",
 };
 
 TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
@@ -117,6 +117,27 @@ TEST_F(AppCompositionTest, SharingLinksGoToTheSharingService) {
     handle("kestrin://sharing/import?accessKey=654321", record);
     handle("kestrin://sharing/other?objectId=Ab12Cd34Ef&mail=bob@example.com", record);
     EXPECT_EQ(answers, (std::vector<bool>{false, true, true, false}));
+}
+
+// A sharing link opened while the vault is locked waits for the unlock; the
+// door then presents the receiving screens, which start with the check.
+TEST_F(AppCompositionTest, APendingShareBringsTheReceivingScreensAfterTheUnlock) {
+    AppComposition composition;
+    composition.installServices();
+    auto awaiting = services->dependencies().awaiting;
+    awaiting->handleSharingLink = composition.services().awaiting->handleSharingLink;
+    awaiting->importPendingSharingLink = composition.services().awaiting->importPendingSharingLink;
+    launch();
+    bool pending = false;
+    awaiting->handleSharingLink("kestrin://sharing/import?objectId=Ab12Cd34Ef&mail=bob@example.com",
+                                [&pending](bool answer) { pending = answer; });
+    ASSERT_TRUE(pending);
+    EXPECT_FALSE(door->presentedViewController());
+    unlock();
+    auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(door->presentedViewController());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->topViewController()->storyboardIdentifier(), "SharingCheckImport");
+    EXPECT_NE(screenText().find("Secured Sharing"), std::string::npos) << screenText();
 }
 
 // Back from the background the app checks the cloud account as at start-up,

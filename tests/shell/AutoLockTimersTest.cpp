@@ -32,6 +32,20 @@ TEST_F(AutoLockTest, TheIdleTimerLocksAfterItsTimeAndATouchRestartsIt) {
     EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
 }
 
+TEST_F(AutoLockTest, TheIdleTimerNeverLocksWhileItemsAreShared) {
+    setTime(TimePickerModel::kAutoLockTimeKey, "60");
+    launch();
+    unlock();
+    auto& center = platform::NSNotificationCenter::defaultCenter();
+    center.postNotificationName(kStartItemSharingNotification);
+    settle(300);
+    EXPECT_FALSE(door->isLocked()) << "a send or an import keeps the vault open past the idle time";
+    center.postNotificationName(kEndItemSharingNotification);
+    touch();
+    settle(61);
+    EXPECT_TRUE(door->isLocked()) << "after the sharing the idle time counts again";
+}
+
 TEST_F(AutoLockTest, AnIdleTimeBelowOneSecondNeverLocks) {
     setTime(TimePickerModel::kAutoLockTimeKey, "0");
     launch();

@@ -19,6 +19,7 @@
 #include "store/ContextManagement.h"
 #include "tests/shell/RemoteMessagingFixture.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
+#include "ui/sharing/ItemSharingWelcomeViewController.h"
 
 namespace kestrin::test {
 
@@ -186,6 +187,23 @@ TEST_F(CustomAdMessagesManagerTest, TheNoAdsWelcomePagesThroughAndRecordsItselfO
     platform::NSUserDefaults::resetSharedInstances();
     EXPECT_TRUE(platform::NSUserDefaults::standardUserDefaults()->boolForKey(
         CustomAdMessagesManager::kNoAdsWelcomeScreenAlreadyShownKey));
+}
+
+// The item-sharing welcome is shown whether or not it was seen, in the
+// storyboard of the device kind, and records itself only on "Done".
+TEST_F(CustomAdMessagesManagerTest, TheItemSharingWelcomeShowsTheDevicesPagesEachTime) {
+    ItemSharingWelcomeViewController::registerStoryboards();
+    platform::NSUserDefaults::standardUserDefaults()->setBool(true, ItemSharingWelcomeViewController::kAlreadyShownKey);
+    ASSERT_TRUE(CustomAdMessagesManager::promptItemSharingWelcomeAdOnViewController(root));
+    settle(1);
+    EXPECT_EQ(root->presentedViewController()->modalTransitionStyle(), platform::UIModalTransitionStyle::CrossDissolve);
+    auto welcome = shown<ItemSharingWelcomeViewController>(root->presentedViewController());
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->mainScrollView->contentSize().width, 960);
+    command("tap Next");
+    command("tap Next");
+    command("tap Done");
+    EXPECT_EQ(Utils::topViewController(), root);
 }
 
 TEST(NoAdsWelcomePagesTest, PageForOffset) {

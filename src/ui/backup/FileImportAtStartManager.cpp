@@ -10,6 +10,8 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "common/DeviceUtil.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
 
@@ -75,6 +77,22 @@ std::string FileImportAtStartManager::importConfirmationMessage(const std::strin
     std::string list;
     for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
     return TextFormat::fillFormat(platform::NSLocalizedString(kImportedFormat), {category, list});
+}
+
+bool FileImportAtStartManager::importSharingFileOnViewController(
+    const std::shared_ptr<platform::UIViewController>& controller) {
+    auto storyboard = platform::UIStoryboard::storyboardWithName(kSharingImportStoryboard);
+    auto check = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kSharingCheckImportIdentifier) : nullptr;
+    if (!check || !controller) return false;
+    auto navigation = std::make_shared<platform::UINavigationController>(check);
+    if (DeviceUtil::isCurrentDeviceiPad()) {
+        navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
+        navigation->setModalTransitionStyle(platform::UIModalTransitionStyle::CrossDissolve);
+    } else {
+        navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::FullScreen);
+    }
+    controller->presentViewController(navigation, true);
+    return true;
 }
 
 }  // namespace kestrin

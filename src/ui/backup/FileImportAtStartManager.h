@@ -22,6 +22,8 @@ public:
     static constexpr const char* kRefreshNotification = "REFRESH_DB";
     static constexpr const char* kImportedFormat = "Imported into %@: %@";
     static constexpr const char* kNothingImportedText = "No file could be imported";
+    static constexpr const char* kSharingImportStoryboard = "SharingImportStoryboard";
+    static constexpr const char* kSharingCheckImportIdentifier = "SharingCheckImport";
 
     // The alert to present on `controller` (which first dismisses what it
     // presents), or null when nothing waits. "Yes, import" opens the waiting
@@ -34,6 +36,11 @@ public:
     // under an "Importing ..." HUD, then the lists reload ("REFRESH_DB") and,
     // once the picker is gone, `controller` confirms what was imported.
     static void importFilesOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
+    // The receiving screens of a sharing link ("SharingCheckImport" of
+    // "SharingImportStoryboard") in a navigation controller, presented by
+    // `controller`, animated: a cross-dissolving form sheet on a tablet, full
+    // screen otherwise. Answers whether the storyboard was there.
+    static bool importSharingFileOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
     // The category's name and the names of the items made in it, or, when
     // none was made, that no file could be imported.
     static std::string importConfirmationMessage(const std::string& category, const std::vector<std::string>& names);

@@ -183,10 +183,6 @@ public:
     void CustomQuickLookControllerDismissOnItemIC(CustomQuickLookController& viewer, const ItemIC& item) override;
     static constexpr const char* kPrivateBrowser = "PrivateBrowser";
     static constexpr const char* kNewItemCreation = "NewItemCreation";
-    // The items handed to the activity sheet for the selected items; the app
-    // installs the sharing representations at start-up.
-    using ActivityItemsFactory = std::function<std::vector<std::any>(const std::vector<ItemIC>& items)>;
-    static void setActivityItemsFactory(ActivityItemsFactory factory);
 
     // ---- Quick-action tests asked by the child ----
     virtual bool supportActionAtIndex(const IndexPath& path);

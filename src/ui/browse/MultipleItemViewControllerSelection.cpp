@@ -12,6 +12,7 @@
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIActivityViewController.h"
+#include "ui/common/ItemShareSheet.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
@@ -31,20 +32,11 @@ namespace {
 constexpr const char* kSaveContext = "save DB";
 constexpr const char* kBrowseErrorDomain = "KestrinBrowse";
 
-MultipleItemViewController::ActivityItemsFactory& activityItemsFactory() {
-    static MultipleItemViewController::ActivityItemsFactory factory;
-    return factory;
-}
-
 bool sameItem(const std::shared_ptr<ItemInterationController>& a, const std::shared_ptr<ItemInterationController>& b) {
     return a == b || (a && b && a->isEqual(*b));
 }
 
 }  // namespace
-
-void MultipleItemViewController::setActivityItemsFactory(ActivityItemsFactory factory) {
-    activityItemsFactory() = std::move(factory);
-}
 
 // ---- Entering and leaving ----
 
@@ -372,13 +364,7 @@ void MultipleItemViewController::deleteSelectedItems() {
 // ---- Share ----
 
 void MultipleItemViewController::openIOSActivityView(const platform::UISender& sender, ActionCompletion completion) {
-    std::vector<std::any> items;
-    if (activityItemsFactory()) {
-        items = activityItemsFactory()(selectedItems_);
-    } else {
-        for (const auto& item : selectedItems_) items.emplace_back(item->title().value_or(""));
-    }
-    auto sheet = std::make_shared<platform::UIActivityViewController>(items, std::vector<std::shared_ptr<platform::UIActivity>>{});
+    auto sheet = ItemShareSheet::sheetForItems(selectedItems_, self());
     std::weak_ptr<MultipleItemViewController> weak = self();
     sheet->completionWithItemsHandler = [weak, completion](const std::optional<std::string>&, bool completed,
                                                            const std::vector<std::any>&,

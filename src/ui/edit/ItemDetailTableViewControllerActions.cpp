@@ -14,11 +14,11 @@
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
 #include "ui/viewer/CustomQuickLookController.h"
-#include "media/QuickLookActivityItems.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIActivityViewController.h"
+#include "ui/common/ItemShareSheet.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
@@ -285,8 +285,7 @@ void ItemDetailTableViewController::BackgroundSelectorDismiss(BackgroundSelector
 
 void ItemDetailTableViewController::shareItem(const std::shared_ptr<platform::UIView>& anchor) {
     if (!itemIC_) return;
-    auto sheet = std::make_shared<platform::UIActivityViewController>(
-        QuickLookActivityItems::activityItemsForItem(itemIC_), std::vector<std::shared_ptr<platform::UIActivity>>{});
+    auto sheet = ItemShareSheet::sheetForItems({itemIC_}, sharedAs<ItemDetailTableViewController>());
     if (DeviceUtil::isCurrentDeviceiPad()) anchorOn(*sheet, anchor);
     presenter().presentViewController(sheet, true);
 }
@@ -424,10 +423,7 @@ std::vector<std::shared_ptr<platform::UIPreviewAction>> ItemDetailTableViewContr
     add("Share", UIPreviewActionStyle::Default, [](ItemDetailTableViewController& me) {
         auto top = Utils::topViewController();
         if (!top || !me.itemIC_) return;
-        top->presentViewController(std::make_shared<platform::UIActivityViewController>(
-                                       QuickLookActivityItems::activityItemsForItem(me.itemIC_),
-                                       std::vector<std::shared_ptr<platform::UIActivity>>{}),
-                                   true);
+        top->presentViewController(ItemShareSheet::sheetForItems({me.itemIC_}, top), true);
     });
     add(itemIC_->isFavorite() ? "Remove from Favorites" : "Add to Favorites", UIPreviewActionStyle::Default,
         [](auto& me) { me.toggleFavorite(); });

@@ -8,13 +8,13 @@
 #include "items/ItemInterationController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "ui/viewer/CustomQuickLookDetailViewController.h"
-#include "media/QuickLookActivityItems.h"
 #include "ui/viewer/ScanCardDetailController.h"
 #include "ZMExtensions/UIWindow+Extensions.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIActivityViewController.h"
+#include "ui/common/ItemShareSheet.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -187,8 +187,7 @@ void CustomQuickLookController::documentInteractionControllerDidDismissOptionsMe
 void CustomQuickLookController::share() {
     auto item = currentItem();
     if (!item) return;
-    auto sheet = std::make_shared<platform::UIActivityViewController>(QuickLookActivityItems::activityItemsForItem(item),
-                                                                      std::vector<std::shared_ptr<platform::UIActivity>>{});
+    auto sheet = ItemShareSheet::sheetForItems({item}, sharedAs<CustomQuickLookController>());
     presentViewController(sheet, true);
 }
 
@@ -206,10 +205,7 @@ std::vector<std::shared_ptr<platform::UIPreviewAction>> CustomQuickLookControlle
         [item](UIPreviewAction&, const std::shared_ptr<platform::UIViewController>&) {
             auto top = zm::topViewController();
             if (!top) return;
-            top->presentViewController(
-                std::make_shared<platform::UIActivityViewController>(
-                    QuickLookActivityItems::activityItemsForItem(item), std::vector<std::shared_ptr<platform::UIActivity>>{}),
-                true);
+            top->presentViewController(ItemShareSheet::sheetForItems({item}, top), true);
         }));
     actions.push_back(UIPreviewAction::actionWithTitle(
         NSLocalizedString(item->isFavorite() ? "Remove from Favorites" : "Add to Favorites"),
