@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/sync/SynchronizationSettingsServices.h"
+
+namespace kestrin {
+
+// Registers the synchronisation settings' storyboards, their screens made
+// with the services: "ContextManager" (the settings, initial, with its
+// "learnMore" transition to the explanation) and "iCloudSettingStoryboard"
+// (the troubleshooting and the explanation).
+class SynchronizationSettingsStoryboards {
+public:
+    static void registerStoryboards(const SynchronizationSettingsServices& services);
+};
+
+}  // namespace kestrin
