@@ -290,8 +290,13 @@ void SettingiCloud_TroubleShooting::rebuildICloudDrive(const std::shared_ptr<Con
 void SettingiCloud_TroubleShooting::synchronizationEnded(bool success, const std::optional<std::string>& message) {
     working_ = false;
     if (currentHUD_) {
-        if (success) setHUDProgress(1.0);
-        currentHUD_->hide(true);
+        // A success leaves "100 %" readable a moment before the HUD goes.
+        if (success) {
+            setHUDProgress(1.0);
+            currentHUD_->hideAfterDelay(true, kDoneDisplaySeconds);
+        } else {
+            currentHUD_->hide(true);
+        }
         currentHUD_.reset();
     }
     if (!success) {

@@ -41,6 +41,8 @@ public:
     static constexpr const char* kUnsentChangesMessage =
         "Some changes have not been sent to iCloud Drive yet. Nothing was removed; please try again later.";
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+    // How long "100 %" stays on the HUD of a forced synchronisation that succeeded.
+    static constexpr double kDoneDisplaySeconds = 0.5;
 
     explicit SettingiCloud_TroubleShooting(SynchronizationSettingsServices services);
     ~SettingiCloud_TroubleShooting() override;

@@ -1,5 +1,6 @@
 #include "ui/sync/ContextManagerViewController.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
@@ -67,7 +68,7 @@ TEST_F(ContextManagerViewControllerTest, SwitchingEachLocationOnOpensItsInstalle
             // CloudKit warns first.
             auto alert = shownAlert();
             ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->message(), std::optional<std::string>("cloudkit_only_on_iOS_alert_message"));
+            EXPECT_EQ(alert->message(), std::optional<std::string>(platform::NSLocalizedString("cloudkit_only_on_iOS_alert_message")));
             screenshot("settings-cloudkit-warning");
             run("tap Continue");
         }
@@ -213,7 +214,8 @@ TEST_F(ContextManagerViewControllerTest, TroubleshootingRowsOpenTheirScreenWithT
     run("tap Learn more");
     auto explanation = std::dynamic_pointer_cast<SynchronizationExplanationTableViewController>(navigation->topViewController());
     ASSERT_TRUE(explanation);
-    EXPECT_EQ(explanation->explanationLabel()->text().value_or(""), "settings_synchronization_full_explanation");
+    EXPECT_EQ(explanation->explanationLabel()->text().value_or(""),
+              platform::NSLocalizedString("settings_synchronization_full_explanation"));
     screenshot("explanation");
 }
 
