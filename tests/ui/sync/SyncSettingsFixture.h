@@ -185,12 +185,16 @@ protected:
         std::filesystem::create_directories(folder);
         run("screenshot " + (folder / (name + ".png")).string());
     }
-    // The alert on top of the window's screens, or null.
-    std::shared_ptr<platform::UIAlertController> shownAlert() const {
+    // The screen presented on top of the window's screens, or its root.
+    std::shared_ptr<platform::UIViewController> topPresented() const {
         if (!window) return nullptr;
         auto top = window->rootViewController();
         while (top && top->presentedViewController()) top = top->presentedViewController();
-        return std::dynamic_pointer_cast<platform::UIAlertController>(top);
+        return top;
+    }
+    // The alert on top of the window's screens, or null.
+    std::shared_ptr<platform::UIAlertController> shownAlert() const {
+        return std::dynamic_pointer_cast<platform::UIAlertController>(topPresented());
     }
     static std::shared_ptr<platform::UIProgressHUD> shownHUD() {
         auto view = util::topView();
