@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIStoryboard.h"
 #include "ui/sync/ContextManagerViewController.h"
+#include "ui/sync/SettingRemoteStorageViewController.h"
 #include "ui/sync/SettingSynchronizationViewController.h"
 #include "ui/sync/SettingiCloud_StartiCloud.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
@@ -37,6 +38,9 @@ void SynchronizationSettingsStoryboards::registerStoryboards(const Synchronizati
     UIStoryboard::registerScene(
         Older::kStoryboardName, SettingiCloud_TroubleShooting::kStoryboardIdentifier,
         [services](UIStoryboard&) { return std::make_shared<SettingiCloud_TroubleShooting>(services); });
+    UIStoryboard::registerScene(
+        SettingRemoteStorageViewController::kStoryboardName, SettingRemoteStorageViewController::kStoryboardIdentifier,
+        [](UIStoryboard&) { return std::make_shared<SettingRemoteStorageViewController>(); }, true);
     UIStoryboard::SegueDefinition stop;
     stop.identifier = Older::kStopiCloudSegue;
     stop.sourceScene = Older::kStoryboardIdentifier;

@@ -9,7 +9,8 @@ namespace kestrin {
 // "learnMore" transition to the explanation) and "iCloudSettingStoryboard"
 // (the troubleshooting and the explanation), and the earlier settings
 // "SettingSynchronizationStoryboard" (with its "stopiCloud" and
-// "troubleShooting" transitions), which no code of the app opens.
+// "troubleShooting" transitions), and the remote-storage settings
+// "SettingRemoteStorageStoryboard", which no code of the app opens.
 class SynchronizationSettingsStoryboards {
 public:
     static void registerStoryboards(const SynchronizationSettingsServices& services);
