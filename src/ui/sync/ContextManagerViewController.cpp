@@ -147,6 +147,27 @@ std::optional<std::string> ContextManagerViewController::tableViewTitleForFooter
     }
 }
 
+std::shared_ptr<platform::UIView> ContextManagerViewController::tableViewViewForFooterInSection(
+    platform::UITableView& table, long section) {
+    auto text = tableViewTitleForFooterInSection(table, section);
+    if (!text) return nullptr;
+    const double width = table.bounds().size.width;
+    auto footer = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, width, kFooterHeight));
+    auto label = std::make_shared<platform::UILabel>(platform::CGRectMake(16, 6, width - 32, kFooterHeight - 12));
+    label->setText(*text);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
+    label->setFont(customFootnote());
+    label->setTextColor(platform::UIColor::colorWithWhite(0.43, 1));
+    footer->addSubview(label);
+    return footer;
+}
+
+double ContextManagerViewController::tableViewHeightForFooterInSection(platform::UITableView& table, long section) {
+    if (tableViewTitleForFooterInSection(table, section)) return kFooterHeight;
+    return platform::UITableViewController::tableViewHeightForFooterInSection(table, section);
+}
+
 void ContextManagerViewController::tableViewDidSelectRowAtIndexPath(platform::UITableView& table,
                                                                    const platform::NSIndexPath& indexPath) {
     table.deselectRowAtIndexPath(indexPath, true);

@@ -41,6 +41,7 @@ public:
     static constexpr const char* kNotEnoughStorage = "Not Enough Storage";
     static constexpr const char* kUnlinkFailedMessage = "The account could not be unlinked. Please try again.";
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+    static constexpr double kFooterHeight = 64;
 
     explicit ContextManagerViewController(SynchronizationSettingsServices services);
     ~ContextManagerViewController() override;
@@ -57,6 +58,9 @@ public:
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&,
                                                                               const platform::NSIndexPath&) override;
     std::optional<std::string> tableViewTitleForFooterInSection(platform::UITableView&, long section) override;
+    // The explanations under the locations wrap over several lines.
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView&, long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView& tableView, long section) override;
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
 
     // Switch actions.
