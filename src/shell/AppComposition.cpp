@@ -32,6 +32,10 @@
 #include "shell/ShellServices.h"
 #include "shell/StartUpMessages.h"
 #include "shell/StartUpServices.h"
+#include "shell/RemoteMessagingManager.h"
+#include "shell/SynchronizationInstallerScreens.h"
+#include "platform/ubiquity/UbiquityContainer.h"
+#include "sync/icloud-dropbox/UbiquityUnsentChanges.h"
 #include "shell/TopAlertPresenter.h"
 #include "shell/UINavigationController+MyApp.h"
 #include "shell/UpgradeManager.h"
@@ -68,6 +72,7 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "ui/sync/DropboxWelcomeViewController.h"
 #include "ui/sync/SettingiCloud_FileExplorer.h"
+#include "ui/sync/SynchronizationSettingsStoryboards.h"
 #include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
@@ -147,6 +152,20 @@ void registerCloudKitKind(const std::shared_ptr<MissingThumbnails>& thumbnails) 
         [](CloudKitContextUtils::Alert alert) { presentAlertOnTopScreen(std::move(alert)); });
 }
 
+// The synchronisation settings: the installer of a storage location, the
+// beta build's extra rows, and a rebuild that waits while files of the cloud
+// document container have not been sent.
+void registerSynchronizationSettings(const std::shared_ptr<MissingThumbnails>& thumbnails) {
+    SynchronizationSettingsServices sync;
+    sync.installer = std::make_shared<SynchronizationInstallerScreens>(thumbnails);
+    sync.isBetaBuild = [] { return RemoteMessagingManager::sharedInstance()->isBeta(); };
+    sync.hasUnsentChanges = [](const ContextObject&) {
+        auto agent = platform::UbiquityContainer::sharedAgent();
+        return agent && UbiquityUnsentChanges::hasUnsentFiles(*agent);
+    };
+    SynchronizationSettingsStoryboards::registerStoryboards(sync);
+}
+
 }  // namespace
 
 AppComposition::AppComposition() = default;
@@ -169,6 +188,7 @@ void AppComposition::registerScreens(const ShellDependencies& services) {
     BackupScreens::registerScreens();
     registerJoinScreen();
     registerSyncScreens();
+    registerSynchronizationSettings(services.thumbnails);
     registerPrivateBrowser();
     LaunchScreenCover::registerStoryboard();
     ItemSharingWelcomeViewController::registerStoryboards();

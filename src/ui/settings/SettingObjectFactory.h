@@ -18,9 +18,8 @@ class SettingObject;
 // The rows of the Settings tab's root list: four sections, About, Security,
 // Data and Settings, in that order. While the decoy vault is unlocked only
 // the two About rows are made and the three other sections stay empty. Each
-// row maker answers null when its row is not shown. Rows whose screen is not
-// part of this build (the backup screens, the synchronisation settings) are
-// still listed and open nothing. Main thread.
+// row maker answers null when its row is not shown. Rows whose screen's
+// storyboard is not registered are still listed and open nothing. Main thread.
 class SettingObjectFactory {
 public:
     // Info key of the documentation page's address (it already holds a query).

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/common/AdvancedTableViewController.h"
+#include "ui/sync/SynchronizationSettingsServices.h"
+
+namespace platform {
+class NotificationObserver;
+class UIProgressHUD;
+class UITableViewCell;
+}  // namespace platform
+
+namespace kestrin {
+
+class ContextObject;
+
+// Troubleshooting of a CloudKit or iCloud Drive store: the room its files
+// take on the device (computed off the main thread, one computation at a
+// time), a forced synchronisation with its progress (for iCloud Drive a
+// rebuild: the store is removed and fetched again, only when none of its
+// changes still waits to be sent), a reset after a confirmation, and, in a
+// beta build, the file explorer. Each flow closes the screen only when it
+// succeeded; a failure is shown and the screen stays. Locking the vault hides
+// the HUD of a forced synchronisation, which goes on. The store is held
+// weakly. "troubleshooting" of the storyboard "iCloudSettingStoryboard".
+// Main thread.
+class SettingiCloud_TroubleShooting : public AdvancedTableViewController {
+public:
+    static constexpr const char* kStoryboardName = "iCloudSettingStoryboard";
+    static constexpr const char* kStoryboardIdentifier = "troubleshooting";
+    static constexpr const char* kExploreFileSegue = "exploreFile";
+    static constexpr const char* kActivityNotification = "iCloudActivityIndicator";
+    static constexpr const char* kActivityVisibleKey = "isVisible";
+    static constexpr const char* kCalculatingSize = "Calculating size...";
+    static constexpr const char* kResetConfirmationFormat = "Are you sure you want to delete all your %@ data?";
+    static constexpr const char* kResetFailedMessage = "The data could not be deleted. Please try again.";
+    static constexpr const char* kSynchronizationFailedMessage = "The synchronization failed. Please try again.";
+    static constexpr const char* kUnsentChangesMessage =
+        "Some changes have not been sent to iCloud Drive yet. Nothing was removed; please try again later.";
+    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+    // How long "100 %" stays on the HUD of a forced synchronisation that succeeded.
+    static constexpr double kDoneDisplaySeconds = 0.5;
+
+    explicit SettingiCloud_TroubleShooting(SynchronizationSettingsServices services);
+    ~SettingiCloud_TroubleShooting() override;
+
+    std::shared_ptr<ContextObject> context() const { return context_.lock(); }
+    void setContext(const std::shared_ptr<ContextObject>& store) { context_ = store; }
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    void refreshCellStatus();
+    // Recomputes the size shown on the reset row.
+    void refreshiCloudSize();
+    void refreshForceSynchCell(bool visible);
+    void lockDoorWillClose();
+    // "%i %%" of the progress times 100, cut toward zero.
+    static std::string textForProgress(double progress);
+    void done();
+
+    void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+
+    const std::shared_ptr<platform::UITableViewCell>& refreshCacheDBCell() const { return refreshCacheDBCell_; }
+    const std::shared_ptr<platform::UITableViewCell>& resetiCloudCell() const { return resetiCloudCell_; }
+    const std::shared_ptr<platform::UIProgressHUD>& currentHUD() const { return currentHUD_; }
+
+protected:
+    long numberOfSectionsOfContent(platform::UITableView&) override;
+    long numberOfRowsOfContent(platform::UITableView&, long section) override;
+    std::shared_ptr<platform::UITableViewCell> cellOfContent(platform::UITableView&,
+                                                             const platform::NSIndexPath&) override;
+
+private:
+    void confirmReset();
+    void reset();
+    void resetEnded(const std::shared_ptr<platform::UIProgressHUD>& hud, bool success);
+    void forceSynchronization();
+    void forceCloudKit(const std::shared_ptr<ContextObject>& store);
+    void rebuildICloudDrive(const std::shared_ptr<ContextObject>& store);
+    void setHUDProgress(double progress);
+    void synchronizationEnded(bool success, const std::optional<std::string>& message);
+    void showSize(const std::string& text);
+
+    SynchronizationSettingsServices services_;
+    std::weak_ptr<ContextObject> context_;
+    std::shared_ptr<platform::UITableViewCell> refreshCacheDBCell_;
+    std::shared_ptr<platform::UITableViewCell> resetiCloudCell_;
+    std::shared_ptr<platform::UITableViewCell> fileExplorerCell_;
+    std::shared_ptr<platform::UIProgressHUD> currentHUD_;
+    std::shared_ptr<platform::NotificationObserver> activityObserver_;
+    std::shared_ptr<platform::NotificationObserver> lockObserver_;
+    bool sizeComputing_ = false;
+    bool sizeWanted_ = false;
+    bool working_ = false;
+};
+
+}  // namespace kestrin
