@@ -1,15 +1,16 @@
 #include "platform/uikit/AutocompleteTextField.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/NSString+UIStringDrawing.h"
+
 #include "platform/uikit/AutocompleteDataSource.h"
 #include "platform/uikit/AutocompleteTextFieldDelegate.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 
 namespace platform {
-
-namespace {
-constexpr double kButtonWidth = 150;
-constexpr double kButtonHeight = 30;
-}  // namespace
 
 AutocompleteTextField::AutocompleteTextField() { setUp(); }
 
@@ -17,29 +18,40 @@ AutocompleteTextField::AutocompleteTextField(const CGRect& frame) : UITextField(
 
 void AutocompleteTextField::setUp() {
     acceptButton_ = std::make_shared<UIButton>(UIButtonType::Custom);
-    acceptButton_->setFrame(CGRectMake(0, 0, kButtonWidth, kButtonHeight));
+    acceptButton_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
     acceptButton_->setTitleColor(UIColor::lightGrayColor(), UIControlStateNormal);
     acceptButton_->addTarget(nullptr, "acceptAutocompletion:", [this](UIControl&) { acceptFromButton(); },
                              UIControlEventTouchUpInside);
-    setRightView(acceptButton_);
     rightViewMode = UITextFieldViewMode::Never;
 }
 
 void AutocompleteTextField::refreshAutocompleteText() {
     auto source = dataSource_.lock();
     completion_ = source ? source->textFieldCompletionForPrefixIgnoreCase(*this, text(), ignoreCase) : std::string();
-    acceptButton_->setTitle(completion_.empty() ? std::nullopt : std::optional<std::string>("\u2026" + completion_),
-                            UIControlStateNormal);
-    rightViewMode = completion_.empty() ? UITextFieldViewMode::Never : UITextFieldViewMode::Always;
-    setNeedsDisplay();
+    showCompletion();
 }
 
 void AutocompleteTextField::commitAutocompleteText() {
     if (!completion_.empty()) setText(text() + completion_);
     completion_.clear();
-    acceptButton_->setTitle(std::nullopt, UIControlStateNormal);
-    rightViewMode = UITextFieldViewMode::Never;
-    setNeedsDisplay();
+    showCompletion();
+}
+
+void AutocompleteTextField::showCompletion() {
+    if (completion_.empty()) {
+        acceptButton_->setTitle(std::nullopt, UIControlStateNormal);
+        rightViewMode = UITextFieldViewMode::Never;
+        if (rightView()) setRightView(nullptr);
+        return;
+    }
+    // The rest of the address stands right after the typed text.
+    const auto field = bounds();
+    const double typed = std::min(field.size.width, std::ceil(UIStringDrawing::sizeWithFont(text(), font()).width));
+    acceptButton_->setFrame(CGRectMake(typed, 0, std::max(0.0, field.size.width - typed), field.size.height));
+    acceptButton_->titleLabel()->setFont(font());
+    acceptButton_->setTitle(completion_, UIControlStateNormal);
+    if (rightView() != acceptButton_) setRightView(acceptButton_);
+    rightViewMode = UITextFieldViewMode::Always;
 }
 
 void AutocompleteTextField::acceptFromButton() {

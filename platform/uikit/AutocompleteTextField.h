@@ -13,7 +13,7 @@ class UIButton;
 
 // A text field that offers the rest of what is typed: after each typed or
 // deleted character it asks its data source for a completion and shows it as
-// a grey button at its right ("…rest"). Tapping the button accepts the
+// grey button right after the typed text. Tapping the button accepts the
 // completion into the text and tells the completion delegate;
 // acceptAutocompletion does the same from code. Main thread only.
 class AutocompleteTextField : public UITextField {
@@ -39,6 +39,7 @@ public:
 
 private:
     void setUp();
+    void showCompletion();
     void acceptFromButton();
 
     std::weak_ptr<AutocompleteDataSource> dataSource_;
