@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fstream>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "platform/addressbook/ABAddressBook.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
+#include "platform/log/DDLogger.h"
 #include "platform/uikit/AutocompleteTextField.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -28,6 +31,23 @@
 
 namespace kestrin::test {
 
+// Every logged line, for checks of what the flow writes to the log.
+class SharingFlowLog : public platform::DDLogger {
+public:
+    void logMessage(const platform::DDLogMessage& message) override {
+        std::lock_guard lock(mutex_);
+        text_ += message.message + "\n";
+    }
+    std::string all() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
+
 // The secured-sharing flow presented over a door screen, with the address
 // checks of the sharing service and a recorded send (the outcome is the
 // test's to post). The access key is fixed.
@@ -42,6 +62,7 @@ protected:
 
     void SetUp() override {
         SharingScreenTest::SetUp();
+        platform::DDLog::addLogger(log);
         defaults = platform::NSUserDefaults::standardUserDefaults();
         auto services = std::make_shared<SharingFlowServices>();
         services->checkReceiversMails = [this](const std::vector<std::string>& receivers,
@@ -71,6 +92,7 @@ protected:
     }
     void TearDown() override {
         observers.clear();
+        platform::DDLog::removeLogger(log);
         SharingScreenTest::TearDown();
     }
 
@@ -108,6 +130,7 @@ protected:
         settle();
     }
 
+    std::shared_ptr<SharingFlowLog> log = std::make_shared<SharingFlowLog>();
     std::shared_ptr<platform::NSUserDefaults> defaults;
     std::shared_ptr<HTAutocompleteContact> contacts = std::make_shared<HTAutocompleteContact>();
     std::vector<std::string> alerts;

@@ -116,6 +116,8 @@ TEST_F(SharingTableControllerTest, WithAccessRefusedNoCompletionIsEverOffered) {
         settle();
         EXPECT_FALSE(contacts->emails().has_value());
     }
+    platform::DDLog::flushLog();
+    EXPECT_NE(log->all().find("ERROR The access to the contacts is denied."), std::string::npos);
 }
 
 TEST_F(SharingTableControllerTest, APickedContactJoinsTheRecipientsOnce) {
@@ -211,6 +213,10 @@ TEST_F(SharingTableControllerTest, AtLevelZeroTheKeyGoesInTheMailAndAnAlertEndsT
     settle();
     EXPECT_EQ(posted, (std::vector<std::string>{SharingSendSteps::kStartItemSharing,
                                                 SharingSendSteps::kCloseActivityView, SharingSendSteps::kEndItemSharing}));
+    // The access key is never logged.
+    platform::DDLog::flushLog();
+    EXPECT_EQ(log->all().find("482913"), std::string::npos);
+    EXPECT_EQ(log->all().find("482 913"), std::string::npos);
 }
 
 TEST_F(SharingTableControllerTest, AtLevelOneTheKeyStaysOutAndTheAccessCodeScreenFollows) {
