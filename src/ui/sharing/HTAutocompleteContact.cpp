@@ -26,19 +26,22 @@ std::string HTAutocompleteContact::completionForText(const std::vector<std::stri
 void HTAutocompleteContact::fetchContacts(std::function<void(const std::vector<platform::ABRecord>&)> success,
                                           std::function<void(const platform::Error&)> failure) {
     auto book = platform::ABAddressBook::create();
+    // The answer comes on a worker thread: the files are read there, and the
+    // callbacks run on the main queue.
     book->requestAccessWithCompletion([book, success = std::move(success), failure = std::move(failure)](
                                           bool granted, std::optional<platform::Error> error) {
-        platform::DispatchQueue::main()->async([book, granted, error, success, failure] {
-            platform::Error readError;
-            if (granted) {
-                auto people = book->copyArrayOfAllPeople(&readError);
-                if (readError.code == 0) {
+        platform::Error readError;
+        std::vector<platform::ABRecord> people;
+        if (granted) people = book->copyArrayOfAllPeople(&readError);
+        const bool read = granted && readError.code == 0;
+        platform::DispatchQueue::main()->async(
+            [read, people = std::move(people), error = error.value_or(readError), success, failure] {
+                if (read) {
                     if (success) success(people);
-                    return;
+                } else if (failure) {
+                    failure(error);
                 }
-            }
-            if (failure) failure(error.value_or(readError));
-        });
+            });
     });
 }
 

@@ -130,7 +130,6 @@ void SharingTableController::buildFooter() {
 void SharingTableController::viewWillAppear(bool animated) {
     AdvancedTableViewController::viewWillAppear(animated);
     observe();
-    previousText.reset();
     checkAndSetSendAvailability();
     tableView()->reloadData();
     if (auto navigation = navigationController()) navigation->setTitle(formText(kTitle));
