@@ -40,6 +40,9 @@ void SharingContactTableViewCell::build() {
     textField->setAutocapitalizationType(platform::UITextAutocapitalizationType::None);
     textField->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
     contactButton = platform::UIButton::buttonWithType(platform::UIButtonType::ContactAdd);
+    // The toolkit draws no picture for this type: the button shows its "+".
+    contactButton->setTitle(std::string("+"), platform::UIControlStateNormal);
+    contactButton->titleLabel()->setFont(platform::UIFont::systemFontOfSize(28));
     contactButton->setFrame(platform::CGRectMake(kWidth - kButtonSize, 0, kButtonSize, kHeight));
     contactButton->setAutoresizingMask(platform::UIViewAutoresizingFlexibleLeftMargin);
     content->addSubview(preTextLabel);

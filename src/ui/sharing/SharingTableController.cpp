@@ -100,16 +100,16 @@ void SharingTableController::viewDidLoad() {
         if (auto self = weak.lock()) self->sendItemsPressed();
     });
     navigationItem()->setRightBarButtonItem(sendButton);
-    buildFooter();
+    // One tint for the whole form (the colourful theme draws a new colour at each call).
     const auto tint = util::selecteTextColor();
+    buildFooter(tint);
     toCell->setTintColor(tint);
     toCell->contactButton->setTintColor(tint);
     toCell->textField->setTintColor(tint);
     navigationItem()->setPrompt(promptForCount(selectedItems.size()));
 }
 
-void SharingTableController::buildFooter() {
-    const auto tint = util::selecteTextColor();
+void SharingTableController::buildFooter(const platform::UIColor& tint) {
     footerView = std::make_shared<platform::UIView>(platform::CGRectMake(0, 0, 320, 50));
     footerView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
     optionsButton = platform::UIButton::buttonWithType(platform::UIButtonType::System);

@@ -104,7 +104,7 @@ private:
     void storeMessage();
     void observe();
     void stopObserving();
-    void buildFooter();
+    void buildFooter(const platform::UIColor& tint);
 
     SharingSendSteps steps_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
