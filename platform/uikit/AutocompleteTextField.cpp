@@ -20,6 +20,7 @@ void AutocompleteTextField::setUp() {
     acceptButton_ = std::make_shared<UIButton>(UIButtonType::Custom);
     acceptButton_->setContentHorizontalAlignment(UIControlContentHorizontalAlignment::Left);
     acceptButton_->setTitleColor(UIColor::lightGrayColor(), UIControlStateNormal);
+    // The button is the field's own subview: its action never outlives the field.
     acceptButton_->addTarget(nullptr, "acceptAutocompletion:", [this](UIControl&) { acceptFromButton(); },
                              UIControlEventTouchUpInside);
     rightViewMode = UITextFieldViewMode::Never;
