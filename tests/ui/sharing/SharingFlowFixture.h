@@ -42,6 +42,15 @@ public:
         std::lock_guard lock(mutex_);
         return text_;
     }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        text_.clear();
+    }
+    // Whether a logged line holds the text (the log flushed first).
+    bool holds(const std::string& text) {
+        platform::DDLog::flushLog();
+        return all().find(text) != std::string::npos;
+    }
 
 private:
     std::mutex mutex_;

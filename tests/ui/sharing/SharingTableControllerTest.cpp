@@ -110,14 +110,13 @@ TEST_F(SharingTableControllerTest, WithAccessRefusedNoCompletionIsEverOffered) {
     ASSERT_TRUE(platform::ABAddressBook::setAuthorizationStatus(platform::ABAuthorizationStatus::Denied));
     show();
     for (const char* typed : {"a", "n"}) {
+        log->clear();
         type(typed);
         EXPECT_EQ(field().autocompleteString(), "");
-        // Each request starts a new read, which fails: the list stays unread.
-        settle();
+        // Each request starts a new read, which fails and says so: the list stays unread.
+        ASSERT_TRUE(settleUntil([&] { return log->holds("ERROR The access to the contacts is denied."); }));
         EXPECT_FALSE(contacts->emails().has_value());
     }
-    platform::DDLog::flushLog();
-    EXPECT_NE(log->all().find("ERROR The access to the contacts is denied."), std::string::npos);
 }
 
 TEST_F(SharingTableControllerTest, APickedContactJoinsTheRecipientsOnce) {
@@ -214,9 +213,8 @@ TEST_F(SharingTableControllerTest, AtLevelZeroTheKeyGoesInTheMailAndAnAlertEndsT
     EXPECT_EQ(posted, (std::vector<std::string>{SharingSendSteps::kStartItemSharing,
                                                 SharingSendSteps::kCloseActivityView, SharingSendSteps::kEndItemSharing}));
     // The access key is never logged.
-    platform::DDLog::flushLog();
-    EXPECT_EQ(log->all().find("482913"), std::string::npos);
-    EXPECT_EQ(log->all().find("482 913"), std::string::npos);
+    EXPECT_FALSE(log->holds("482913"));
+    EXPECT_FALSE(log->holds("482 913"));
 }
 
 TEST_F(SharingTableControllerTest, AtLevelOneTheKeyStaysOutAndTheAccessCodeScreenFollows) {
