@@ -73,6 +73,8 @@
 #include "ui/sync/DropboxWelcomeViewController.h"
 #include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SynchronizationSettingsStoryboards.h"
+#include "ui/sharing/HTAutocompleteContact.h"
+#include "ui/sharing/SharingStoryboard.h"
 #include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
@@ -239,8 +241,8 @@ void AppComposition::installServices() {
         // into the vault takes the category the last read made.
         auto packages = std::make_shared<VQISPackageBuilder>(SharingPackageServices::live());
         sharingServices.packages = packages;
-        sharingServices.details = std::make_shared<AppSharingSendDetails>(
-            std::make_shared<SharingAvailableTimeManager>(platform::NSUserDefaults::standardUserDefaults()));
+        auto periods = std::make_shared<SharingAvailableTimeManager>(platform::NSUserDefaults::standardUserDefaults());
+        sharingServices.details = std::make_shared<AppSharingSendDetails>(periods);
         sharingServices.mover = std::make_shared<StoreSharingImportMover>(
             StoreSharingImportMover::live([packages] { return packages->restoredCategoryID(); }));
         auto sharing = std::make_shared<SharingItems>(std::move(sharingServices));
@@ -254,6 +256,22 @@ void AppComposition::installServices() {
             [sharing](const std::shared_ptr<platform::UIViewController>& door) {
                 return sharing->hasPendingShare() && FileImportAtStartManager::importSharingFileOnViewController(door);
             };
+        // Secured sharing's screens send through the same service.
+        auto flow = std::make_shared<SharingFlowServices>();
+        flow->checkReceiversMails = [sharing](const std::vector<std::string>& receivers,
+                                              const std::optional<std::string>& senderMail, bool notify) {
+            return sharing->checkReceiversMails(receivers, senderMail, notify);
+        };
+        flow->send = [sharing](const std::vector<std::string>& mails, const SharingFlowServices::Items& items,
+                               const std::string& accessKey, const std::string& body,
+                               std::function<void(double)> progress) {
+            sharing->sendWithValidMail(mails, items, accessKey, body, std::move(progress));
+        };
+        flow->defaults = platform::NSUserDefaults::standardUserDefaults();
+        flow->periods = periods;
+        flow->contacts = std::make_shared<HTAutocompleteContact>();
+        flow->pasteBoard = PasteBaordManager::sharedInstance();
+        SharingStoryboard::registerStoryboard(std::move(flow));
     }
     // The Dropbox store kind, the account manager's set-up and its callback URL.
     registerDropboxKind(*dependencies_.awaiting);

@@ -29,6 +29,9 @@
 #include "tests/support/SettleUntil.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "tests/shell/FakeShellServices.h"
+#include "platform/uikit/UINavigationController.h"
+#include "ui/sharing/SharingStoryboard.h"
+#include "ui/sharing/SharingTableController.h"
 
 namespace kestrin::test {
 namespace {
@@ -138,6 +141,27 @@ TEST_F(AppCompositionTest, APendingShareBringsTheReceivingScreensAfterTheUnlock)
     ASSERT_TRUE(navigation);
     EXPECT_EQ(navigation->topViewController()->storyboardIdentifier(), "SharingCheckImport");
     EXPECT_NE(screenText().find("Secured Sharing"), std::string::npos) << screenText();
+}
+
+// Secured sharing's storyboard comes with the sharing service: the share
+// sheet opens its sending form by name, and its segues lead between its scenes.
+TEST_F(AppCompositionTest, SecuredSharingOpensTheSendingFormOfItsStoryboard) {
+    UIStoryboard::unregisterStoryboard(SharingStoryboard::kName);
+    AppComposition composition;
+    composition.installServices();
+    const auto scenes = UIStoryboard::registeredSceneIdentifiers(SharingStoryboard::kName);
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "SharingTableView"), scenes.end());
+    std::set<std::string> segues;
+    for (const auto& segue : UIStoryboard::registeredSegues(SharingStoryboard::kName)) {
+        segues.insert(segue.identifier);
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), segue.destinationScene), scenes.end()) << segue.identifier;
+    }
+    EXPECT_EQ(segues, (std::set<std::string>{"SharingSetting", "SecureSharing2", "SecureSharing3"}));
+    auto flow = SharingStoryboard::securedSharingFlowForItems(SharingFlowServices::Items(2));
+    ASSERT_TRUE(flow);
+    auto form = std::dynamic_pointer_cast<SharingTableController>(flow->topViewController());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->selectedItems.size(), 2u);
 }
 
 // Back from the background the app checks the cloud account as at start-up,
