@@ -5,7 +5,10 @@
 // every login decrypted once and kept in order) and the list that reloads on
 // it (the page's site first). Its floor is the key derivation alone plus the
 // same cipher texts decrypted with the cipher alone (OpenSSL, no file read);
-// printed as a multiple of it ("x_floor").
+// printed as a multiple of it ("x_floor"). The measure reads and parses the
+// app's file, which that floor leaves out: a third floor, the same file read
+// and parsed by the property-list library alone, is printed beside, and the
+// measure as a multiple of both floors added up ("x_floor_with_file").
 //
 // A search keystroke: the list reloaded for the search text, best first. Its
 // floor is a case-insensitive substring scan of the same decrypted strings.
@@ -13,6 +16,7 @@
 // The floors are registered first, so that they run first in the same run.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <plist/plist.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +55,7 @@ constexpr const char* kPage = "https://accounts.site7.com/signin";
 constexpr const char* kSearch = "site7";
 constexpr const char* kUnlockFloor = "pbkdf2 + cipher";
 constexpr const char* kSearchFloor = "substring scan";
+constexpr const char* kFileFloor = "file read and parsed";
 
 std::span<const uint8_t> bytesOf(const std::string& text) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -182,6 +187,23 @@ void BM_FloorPbkdf2AndCipherAloneOf10000Logins(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorPbkdf2AndCipherAloneOf10000Logins)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+void BM_FloorFileReadAndParsedAlone(benchmark::State& state) {
+    if (!device().written) return state.SkipWithError("the shared file could not be written");
+    const auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<platform::Bytes> bytes = platform::NSFileManager::contentsAtPath(path);
+        plist_t root = nullptr;
+        if (bytes)
+            plist_from_xml(reinterpret_cast<const char*>(bytes->data()), static_cast<uint32_t>(bytes->size()), &root);
+        const bool parsed = root && plist_get_node_type(root) == PLIST_DICT;
+        plist_free(root);
+        BenchFloors::record(kFileFloor, BenchFloors::since(start));
+        if (!parsed) return state.SkipWithError("the file could not be parsed");
+    }
+}
+BENCHMARK(BM_FloorFileReadAndParsedAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
 void BM_FloorSubstringScanOf10000Logins(benchmark::State& state) {
     ExtensionList opened;
     if (!opened.manager->isPasswordGood(kPIN)) return state.SkipWithError("the PIN did not open the file");
@@ -221,8 +243,9 @@ void BM_PinUnlockAndFirstListOf10000Logins(benchmark::State& state) {
         state.ResumeTiming();
         if (!good || rows != kLogins) return state.SkipWithError("the PIN did not open the whole list");
     }
-    state.counters["x_floor"] =
-        BenchFloors::multipleOf(seconds / static_cast<double>(state.iterations()), {kUnlockFloor});
+    const double each = seconds / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = BenchFloors::multipleOf(each, {kUnlockFloor});
+    state.counters["x_floor_with_file"] = BenchFloors::multipleOf(each, {kUnlockFloor, kFileFloor});
 }
 BENCHMARK(BM_PinUnlockAndFirstListOf10000Logins)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
