@@ -11,7 +11,8 @@ namespace kestrin::extension {
 std::optional<ExtensionSharedFile> ExtensionSharedFile::parse(const platform::Bytes& bytes) {
     std::optional<platform::Value> root = platform::PropertyList::read(bytes);
     if (!root || !root->dictionary()) return std::nullopt;
-    const platform::Value::Dictionary& entries = *root->dictionary();
+    // The tree read is this function's own: its records are moved, not copied.
+    platform::Value::Dictionary& entries = *root->dictionary();
     auto keys = entries.find(kKeysEntry);
     auto items = entries.find(kItemsEntry);
     if (keys == entries.end() || items == entries.end()) return std::nullopt;
@@ -22,12 +23,12 @@ std::optional<ExtensionSharedFile> ExtensionSharedFile::parse(const platform::By
         if (!value.data() || deviceID.empty()) return std::nullopt;
         file.keys_.emplace(deviceID, *value.data());
     }
-    for (const auto& [identifier, value] : *items->second.dictionary()) {
+    for (auto& [identifier, value] : *items->second.dictionary()) {
         if (!value.dictionary()) {
             DDLogWarn("A web login of the shared file is not a dictionary; it is left out");
             continue;
         }
-        file.items_.emplace(identifier, *value.dictionary());
+        file.items_.emplace_hint(file.items_.end(), identifier, std::move(*value.dictionary()));
     }
     if (file.keys_.empty() || file.items_.empty()) return std::nullopt;
     return file;

@@ -4,10 +4,13 @@
 // The scripted runs of kestrin start on it. With a recipe, the vault is
 // filled through the item model first.
 static const char* const kUsage =
-    "Usage: kestrin_make_vault [--tablet] [--wifi NAME] [--passcode TYPE CODE] [--extension] [--recipe FILE]\n"
+    "Usage: kestrin_make_vault [--tablet] [--wifi NAME] [--passcode TYPE CODE] [--fingerprint] [--extension]\n"
+    "                          [--recipe FILE]\n"
     "  --tablet       the device is a tablet (768x1024)\n"
     "  --passcode TYPE CODE  the main passcode is CODE of the login method TYPE\n"
     "                 (a storyboard identifier) instead of the PIN 2468\n"
+    "  --fingerprint  the main passcode is also kept for unlocking with a\n"
+    "                 fingerprint (the switch on, the passcode sealed)\n"
     "  --extension    at the end, the app's shared file and shared defaults for\n"
     "                 the action extension are written as the app writes them\n"
     "  --wifi NAME    the network interface that plays the device's Wi-Fi (\"lo\")\n"
@@ -49,6 +52,7 @@ static const char* const kUsage =
 #include <string>
 #include <vector>
 
+#include "auth/TouchIDManager.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/PasswordTypes.h"
 #include "items/CategoryInteractionController.h"
@@ -485,6 +489,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> recipe;
     std::optional<std::string> wifi;
     bool extension = false;
+    bool fingerprint = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
@@ -497,6 +502,8 @@ int main(int argc, char** argv) {
             mainPasscode = argv[++i];
         } else if (std::strcmp(argv[i], "--extension") == 0) {
             extension = true;
+        } else if (std::strcmp(argv[i], "--fingerprint") == 0) {
+            fingerprint = true;
         } else {
             std::cerr << kUsage;
             return 2;
@@ -524,6 +531,10 @@ int main(int argc, char** argv) {
     }
     if (!kestrin::PasswordClass::fakePassword()->setPasswordForTheFirstTime(std::string("1357"), pin, "", "", "", "")) {
         std::cerr << "kestrin_make_vault: the decoy passcode could not be set up\n";
+        return 1;
+    }
+    if (fingerprint && !kestrin::TouchIDManager::activateTouchIDWithPassword(mainPasscode)) {
+        std::cerr << "kestrin_make_vault: the passcode could not be kept for the fingerprint\n";
         return 1;
     }
     if (const int status = finishVault(recipe, extension); status != 0) return status;

@@ -3,7 +3,7 @@
 #   cmake -DEXTENSION=<binary> -DDEVICE=<folder> -DSETUP=<command;args>
 #         -DREQUEST=<file> -DSCRIPTS=<file;file...> -DEXPECTED=<file>
 #         [-DEXPECTED_RESULT=<file>|none] [-DDAMAGE=remove|malformed|unknown-type]
-#         [-DSCREENSHOTS=<folder>]
+#         [-DSCREENSHOTS=<folder>] [-DMASK=<regex>]
 #         -P run_extension_test.cmake
 # SETUP fills the device; DAMAGE then spoils its shared container: no shared
 # file, a shared file that is not a property list, or a passcode type that
@@ -12,6 +12,8 @@
 # EXPECTED. The last launch's finalize argument is compared with
 # EXPECTED_RESULT ("none": nothing may be written). With SCREENSHOTS, each
 # launch's screens are also written as pictures into <folder>/<name>-<launch>.
+# With MASK, what the regular expression matches (a screen part dealt at
+# random) reads "<dealt>" in both texts before they are compared.
 set(group "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension")
 set(container ${DEVICE}/AppGroup/${group})
 file(REMOVE_RECURSE ${DEVICE})
@@ -55,6 +57,10 @@ foreach(script IN LISTS SCRIPTS)
   endif()
 endforeach()
 file(READ ${EXPECTED} expected)
+if(DEFINED MASK)
+  string(REGEX REPLACE "${MASK}" "<dealt>" actual "${actual}")
+  string(REGEX REPLACE "${MASK}" "<dealt>" expected "${expected}")
+endif()
 if(NOT actual STREQUAL expected)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual "${actual}")
   message(FATAL_ERROR "the printed screens differ from ${EXPECTED}; see ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
