@@ -18,6 +18,7 @@
 #include "shell/AwaitingServices.h"
 #include "shell/ExtensionHandOver.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UIWebView.h"
 #include "settings/PasteBaordManager.h"
 #include "shell/ExternalPasscodeDelegate.h"
@@ -70,7 +71,10 @@
 #include "ui/backup/FileImportAtStartManager.h"
 #include "ui/common/ItemShareSheet.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "ui/sync/ContextManagerViewController.h"
+#include "ui/sync/DropboxTroubleShootingViewController.h"
 #include "ui/sync/DropboxWelcomeViewController.h"
+#include "ui/sync/SettingiCloud_TroubleShooting.h"
 #include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SynchronizationSettingsStoryboards.h"
 #include "ui/sharing/HTAutocompleteContact.h"
@@ -136,6 +140,18 @@ void registerJoinScreen() {
 // the Dropbox introduction.
 void registerSyncScreens() {
     SettingiCloud_FileExplorer::registerScenes([] { return platform::UbiquityContainer::sharedAgent(); });
+    // The troubleshooting of a cloud store opens the explorer at the container's root.
+    platform::UIStoryboard::registerSegue(SettingiCloud_TroubleShooting::kStoryboardName,
+                                          SettingiCloud_TroubleShooting::kExploreFileSegue,
+                                          SettingiCloud_TroubleShooting::kStoryboardIdentifier,
+                                          platform::UIStoryboardSegueKind::Show,
+                                          SettingiCloud_FileExplorer::kSceneIdentifier);
+    // The synchronisation settings' Dropbox row opens the troubleshooting of the linked store.
+    platform::UIStoryboard::registerScene(ContextManagerViewController::kDropboxStoryboardName,
+                                          ContextManagerViewController::kDropboxTroubleshootingIdentifier,
+                                          [](platform::UIStoryboard&) -> std::shared_ptr<platform::UIViewController> {
+                                              return DropboxTroubleShootingViewController::makeForLinkedStore();
+                                          });
     DropboxWelcomeViewController::registerStoryboards();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/uikit/UITextFieldDelegate.h"
 #include "platform/uikit/addressbook/ABPeoplePickerNavigationControllerDelegate.h"
 #include "ui/common/AdvancedTableViewController.h"
+#include "ui/sharing/SharingSelectedItems.h"
 #include "ui/sharing/SharingFlowServices.h"
 #include "ui/sharing/SharingSendSteps.h"
 #include "ui/sharing/SharingTableControllerDelegate.h"
@@ -37,7 +38,8 @@ class SharingTableController : public AdvancedTableViewController,
                                public SharingTableControllerDelegate,
                                public platform::UITextFieldDelegate,
                                public platform::AutocompleteTextFieldDelegate,
-                               public platform::ABPeoplePickerNavigationControllerDelegate {
+                               public platform::ABPeoplePickerNavigationControllerDelegate,
+                               public SharingSelectedItems {
 public:
     static constexpr const char* kTitle = "Secured Sharing";
     static constexpr const char* kOptionsTitle = "Sharing options";
@@ -47,6 +49,8 @@ public:
     ~SharingTableController() override;
 
     SharingFlowServices::Items selectedItems;
+    // The share sheet hands the items chosen for the send.
+    void setSelectedItems(const SharingFlowServices::Items& items) override { selectedItems = items; }
     std::shared_ptr<SharingContactTableViewCell> toCell;
     std::shared_ptr<SharingCustomMessage> messageCell;
     std::shared_ptr<platform::UITextView> customMessage;

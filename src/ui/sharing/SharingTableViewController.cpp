@@ -5,6 +5,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -16,8 +17,8 @@
 #include "sharing/SharingAvailableTimeManager.h"
 #include "sharing/SharingMailAddresses.h"
 #include "ui/common/UIView+UTIL.h"
-#include "ui/settings/SettingsSectionHeader.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/settings/SettingsSectionHeader.h"
 #include "ui/sharing/SharingAvailableTimeViewController.h"
 #include "ui/sharing/SharingCodeTableViewController.h"
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
+#include "platform/ubiquity/UbiquitySyncAgent.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -51,6 +52,9 @@ void SettingiCloud_FileExplorer::registerScenes(AgentLookup agent) {
 
 void SettingiCloud_FileExplorer::viewDidLoad() {
     AdvancedTableViewController::viewDidLoad();
+    // Opened without a folder (from the troubleshooting), it explores the container's root.
+    if (pathContent_.empty())
+        if (auto agent = agent_ ? agent_() : nullptr) pathContent_ = agent->containerURL();
     if (!root_) root_ = std::make_shared<FileExplorerRoot>(pathContent_, agent_ ? agent_() : nullptr);
     setTitle(pathContent_.filename().string());
     if (auto folder = root_->resolvedInside(pathContent_)) {
