@@ -30,6 +30,7 @@
 #include "tests/shell/DoorAppFixture.h"
 #include "tests/shell/FakeShellServices.h"
 #include "platform/uikit/UINavigationController.h"
+#include "ui/sharing/SharingSelectedItems.h"
 #include "ui/sharing/SharingStoryboard.h"
 #include "ui/sharing/SharingTableController.h"
 
@@ -65,6 +66,12 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
         }
     }
     EXPECT_TRUE(unresolved.empty()) << ::testing::PrintToString(unresolved);
+    // A cloud store's troubleshooting leads to the container's explorer.
+    const auto troubleshooting = UIStoryboard::registeredSegues("iCloudSettingStoryboard");
+    EXPECT_TRUE(std::any_of(troubleshooting.begin(), troubleshooting.end(), [](const auto& segue) {
+        return segue.identifier == "exploreFile" && segue.sourceScene == "troubleshooting" &&
+               segue.destinationScene == "FileExplorer";
+    }));
 
     // The screens the door and its tabs open by name are among them, and the
     // scenes kept for later callers.
@@ -75,6 +82,8 @@ TEST_F(AppCompositionTest, EveryRegisteredScreenIsMadeAndEverySegueLeadsToARegis
              {"ItemStoryboard", "IconChooser"},
              {"NewItemCreation", "EssentialPreviewViewController"},
              {"BackupStoryBoard", "BackupAction"},
+             {"DropboxSettingStoryboard", "DropboxTroubleShootingViewController"},
+             {"iCloudSettingStoryboard", "FileExplorer"},
          }) {
         const auto identifiers = UIStoryboard::registeredSceneIdentifiers(storyboard);
         EXPECT_NE(std::find(identifiers.begin(), identifiers.end(), scene), identifiers.end())
@@ -162,6 +171,12 @@ TEST_F(AppCompositionTest, SecuredSharingOpensTheSendingFormOfItsStoryboard) {
     auto form = std::dynamic_pointer_cast<SharingTableController>(flow->topViewController());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->selectedItems.size(), 2u);
+    // The share sheet reaches the same form by name and hands it its items.
+    auto named = UIStoryboard::storyboardWithName(SharingStoryboard::kName)->instantiateViewControllerWithIdentifier("SharingTableView");
+    auto receiver = std::dynamic_pointer_cast<SharingSelectedItems>(named);
+    ASSERT_TRUE(receiver);
+    receiver->setSelectedItems(SharingFlowServices::Items(3));
+    EXPECT_EQ(std::dynamic_pointer_cast<SharingTableController>(named)->selectedItems.size(), 3u);
 }
 
 // Back from the background the app checks the cloud account as at start-up,
