@@ -145,6 +145,19 @@ struct World {
         return std::make_shared<ICloudSyncEngine>(deviceB->local, std::move(services));
     }
 
+    // Stops the engine and the agents and closes B's store while the
+    // process's services are all alive: once `main` returns, the statics
+    // they use may already be gone.
+    void tearDown() {
+        if (engine) engine->stopSync();
+        engine.reset();
+        deviceB.reset();
+        if (agentB) agentB->stop();
+        if (agentA) agentA->stop();
+        agentB.reset();
+        agentA.reset();
+    }
+
     static World& shared() {
         static World world;
         static const bool made = world.make();
@@ -243,6 +256,7 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
     state.counters["items_in_B"] = static_cast<double>(items);
     state.counters["floor_ms"] = (BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) * 1000;
     state.counters["x_floor"] = BenchFloors::multipleOf(seconds, {kCopyFloor, kRowsFloor});
+    world.tearDown();
 }
 // One round: B's store is empty only once.
 BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
