@@ -32,6 +32,14 @@ void ActivateViewController::viewDidLoad() {
     const double width = tableView()->bounds().size.width;
     panel_->setFrame({{0, 0}, {width, InstallProgressPanel::preferredHeight()}});
     tableView()->setTableHeaderView(panel_);
+    setLayoutWaitingWithText(platform::NSLocalizedString(kRestoringText));
+}
+
+void ActivateViewController::viewDidAppear(bool animated) {
+    UITableViewController::viewDidAppear(animated);
+    // The installation starts once, when the screen is there to host what it shows.
+    if (started_) return;
+    started_ = true;
     start();
 }
 

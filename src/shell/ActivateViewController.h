@@ -23,8 +23,10 @@ public:
     virtual void ActivateViewControllerDismiss(ActivateViewController& controller) = 0;
 };
 
-// Turns a storage location on from the synchronisation settings: runs the
-// installer's fetch with its progress on the bar, then
+// Turns a storage location on from the synchronisation settings: once the
+// screen is on screen (a kind's link may show its own sheet over it, which a
+// screen still being presented cannot host), runs the installer's fetch with
+// its progress on the bar, then
 //  - no key record: done;
 //  - a record of a device whose data key is already in memory: finishes the
 //    installation ("optimising") and is done;
@@ -46,6 +48,7 @@ public:
     const std::shared_ptr<InstallProgressPanel>& panel() const { return panel_; }
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     long tableViewNumberOfRowsInSection(platform::UITableView&, long) override;
     std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(platform::UITableView&,
                                                                               const platform::NSIndexPath&) override;
@@ -71,6 +74,7 @@ private:
     std::shared_ptr<ContextKey> contextKey_;
     std::shared_ptr<InstallProgressPanel> panel_;
     std::shared_ptr<platform::UIViewController> passcodeScreen_;
+    bool started_ = false;
 };
 
 }  // namespace kestrin

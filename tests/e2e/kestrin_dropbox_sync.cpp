@@ -18,7 +18,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <string>
 
 #include "tests/support/ScriptDevice.h"
@@ -30,11 +29,7 @@ namespace {
 
 using kestrin::test::ScriptDevice;
 
-std::string normalised(const std::string& text) {
-    static const std::regex account("Dropbox account \\([0-9]+\\)");
-    return std::regex_replace(kestrin::test::maskTranscript(text, {"> tap Allow"}), account,
-                              "Dropbox account (<number>)");
-}
+std::string normalised(const std::string& text) { return kestrin::test::maskDropboxTranscript(text, {"> tap Allow"}); }
 
 }  // namespace
 

@@ -21,10 +21,12 @@
 #include "shell/ExternalPasscodeScreen.h"
 #include "shell/InstallProgressPanel.h"
 #include "shell/PrepareForPasswordController.h"
+#include "shell/SynchronizationInstallerScreens.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "tests/shell/FakeShellServices.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 #include "tests/shell/InstallerFixture.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/support/TestPaths.h"
 #include "ui/common/UIWindow+Utils.h"
 
@@ -263,6 +265,64 @@ TEST_F(InstallScreensTest, ActivationAsksTheOtherDevicesPasscodeAndStopsWhenItsK
     screenshot("activate-keys-not-imported");
     command("tap Cancel");
     EXPECT_EQ(delegate->dismissed, 1);
+}
+
+
+// A kind whose activation asks the user on a sheet over the top screen and
+// waits for the answer, as a link to a cloud account does.
+class AskingKind : public ProgressingKind {
+public:
+    using ProgressingKind::ProgressingKind;
+    void checkAvailability(const AvailabilityCompletion& completion) override {
+        auto sheet = platform::UIAlertController::alertControllerWithTitle(
+            std::string("Link"), std::string("Allow this app?"), platform::UIAlertControllerStyle::Alert);
+        for (const bool allow : {false, true})
+            sheet->addAction(platform::UIAlertAction::actionWithTitle(
+                allow ? "Allow" : "Refuse", platform::UIAlertActionStyle::Default,
+                [completion, allow](platform::UIAlertAction&) {
+                    if (allow) return completion(true, std::nullopt);
+                    completion(false, platform::Error::withDescription("TestDomain", 2, "The link was refused"));
+                }));
+        if (auto top = Utils::topViewController()) top->presentViewController(sheet, true);
+    }
+};
+
+TEST_F(InstallScreensTest, TheInstallerPresentedFromTheSettingsShowsTheSheetOfTheLinkAndGoesOnWithItsAnswer) {
+    const struct {
+        const char* answer;
+        bool installed;
+    } cases[] = {{"Allow", true}, {"Refuse", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        setPasscode();
+        auto kind = std::make_shared<AskingKind>(ContextObjectFactory::kDropbox, std::make_shared<RemoteLog>());
+        ContextObjectFactory::registerRemoteKind(ContextObjectFactory::kDropbox, kind);
+        auto settings = std::make_shared<platform::UIViewController>();
+        settings->setTitle(std::string("Synchronization"));
+        window = showInWindow(std::make_shared<platform::UINavigationController>(settings));
+        settle(1);
+        SynchronizationInstallerScreens screens(services);
+        bool finished = false;
+        settings->presentViewController(
+            screens.installerScreen(SynchronizationInstallType::Dropbox, true, [&finished] { finished = true; }),
+            true);
+        settle(1);
+        auto sheet = shownAlert();
+        ASSERT_TRUE(sheet && sheet->title() == std::optional<std::string>("Link"))
+            << "the sheet asked while the installer was being presented is not shown";
+        screenshot(std::string("activate-link-") + c.answer);
+        command(std::string("tap ") + c.answer);
+        // Refused: the try-again alert tells the kind's error, and Cancel gives up.
+        if (!c.installed) {
+            auto failure = shownAlert();
+            ASSERT_TRUE(failure && failure->message());
+            EXPECT_NE(failure->message()->find("The link was refused"), std::string::npos) << *failure->message();
+            command("tap Cancel");
+        }
+        EXPECT_TRUE(settleUntil([&finished] { return finished; }));
+        window.reset();
+        settle(1);
+    }
 }
 
 }  // namespace

@@ -25,4 +25,9 @@ std::string maskTranscript(const std::string& text, std::initializer_list<std::s
     return std::regex_replace(std::regex_replace(kept, date, "<date>"), progress, "<progress>");
 }
 
+std::string maskDropboxTranscript(const std::string& text, std::initializer_list<std::string_view> racyCommands) {
+    static const std::regex account("Dropbox account \\([0-9]+\\)");
+    return std::regex_replace(maskTranscript(text, racyCommands), account, "Dropbox account (<number>)");
+}
+
 }  // namespace kestrin::test
