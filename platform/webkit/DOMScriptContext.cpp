@@ -118,6 +118,11 @@ void pushNode(duk_context* ctx, xmlNode* node) {
 
 void pushText(duk_context* ctx, const std::string& text) { duk_push_lstring(ctx, text.data(), text.size()); }
 
+std::string lowered(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 int nodeTypeOf(const xmlNode* node) {
     switch (node->type) {
     case XML_HTML_DOCUMENT_NODE:
@@ -159,6 +164,24 @@ duk_ret_t getId(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
     pushText(ctx, HTMLDocument::attribute(node, "id").value_or(""));
+    return 1;
+}
+
+// A form control's type: the attribute in lower case, else "text" for an
+// input and "submit" for a button; undefined on other elements.
+duk_ret_t getType(duk_context* ctx) {
+    xmlNode* node = thisNode(ctx);
+    if (!node) return DUK_RET_TYPE_ERROR;
+    const std::string name = HTMLDocument::localName(node);
+    if (name != "input" && name != "button") return 0;
+    pushText(ctx, lowered(HTMLDocument::attribute(node, "type").value_or(name == "input" ? "text" : "submit")));
+    return 1;
+}
+
+duk_ret_t getDisabled(duk_context* ctx) {
+    xmlNode* node = thisNode(ctx);
+    if (!node) return DUK_RET_TYPE_ERROR;
+    duk_push_boolean(ctx, HTMLDocument::attribute(node, "disabled").has_value());
     return 1;
 }
 
@@ -218,19 +241,16 @@ duk_ret_t getTextContent(duk_context* ctx) {
 duk_ret_t hasAttribute(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    const char* name = duk_safe_to_string(ctx, 0);
-    std::string lowered = name;
-    for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    duk_push_boolean(ctx, HTMLDocument::attribute(node, lowered.c_str()).has_value());
+    const std::string name = lowered(duk_safe_to_string(ctx, 0));
+    duk_push_boolean(ctx, HTMLDocument::attribute(node, name.c_str()).has_value());
     return 1;
 }
 
 duk_ret_t getAttribute(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    std::string lowered = duk_safe_to_string(ctx, 0);
-    for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto value = HTMLDocument::attribute(node, lowered.c_str());
+    const std::string name = lowered(duk_safe_to_string(ctx, 0));
+    const auto value = HTMLDocument::attribute(node, name.c_str());
     if (value) pushText(ctx, *value);
     else duk_push_null(ctx);
     return 1;
@@ -281,6 +301,22 @@ duk_ret_t elementsByTagName(duk_context* ctx) {
         all.swap(inside);
     }
     pushNodeArray(ctx, all);
+    return 1;
+}
+
+duk_ret_t elementsByName(duk_context* ctx) {
+    HTMLDocument* document = documentOf(ctx);
+    if (!document) return DUK_RET_TYPE_ERROR;
+    duk_size_t length = 0;
+    const char* name = duk_safe_to_lstring(ctx, 0, &length);
+    pushNodeArray(ctx, document->elementsByName(std::string_view(name, length)));
+    return 1;
+}
+
+duk_ret_t documentBaseURI(duk_context* ctx) {
+    HTMLDocument* document = documentOf(ctx);
+    if (!document) return DUK_RET_TYPE_ERROR;
+    pushText(ctx, document->baseURI());
     return 1;
 }
 
@@ -377,6 +413,8 @@ duk_ret_t installBinding(duk_context* ctx, void*) {
     defineGetter(ctx, "nodeName", &getTagName);
     defineGetter(ctx, "tagName", &getTagName);
     defineGetter(ctx, "id", &getId);
+    defineGetter(ctx, "type", &getType);
+    defineGetter(ctx, "disabled", &getDisabled);
     defineGetter(ctx, "parentNode", &getParentNode);
     defineGetter(ctx, "previousSibling", &getPreviousSibling);
     defineGetter(ctx, "nextSibling", &getNextSibling);
@@ -396,10 +434,12 @@ duk_ret_t installBinding(duk_context* ctx, void*) {
     duk_push_int(ctx, 9);
     duk_put_prop_string(ctx, -2, "nodeType");
     defineGetter(ctx, "title", &documentTitle);
+    defineGetter(ctx, "baseURI", &documentBaseURI);
     defineGetter(ctx, "documentElement", &documentElement);
     defineGetter(ctx, "body", &documentBody);
     defineGetter(ctx, "activeElement", &documentActiveElement);
     defineMethod(ctx, "getElementsByTagName", &elementsByTagName, 1);
+    defineMethod(ctx, "getElementsByName", &elementsByName, 1);
     duk_put_prop_string(ctx, -2, "document");
     duk_push_c_function(ctx, &xpathEvaluatorConstructor, 0);
     duk_put_prop_string(ctx, -2, "XPathEvaluator");

@@ -15,13 +15,13 @@ class HTMLDocument;
 
 // A JavaScript heap (Duktape) over one page, for the app's own scripts: a
 // page's scripts are never run. The page is seen through a small DOM:
-// `document` (title, documentElement, body, activeElement,
-// getElementsByTagName), nodes (nodeType, localName, tagName, id,
-// parentNode, previousSibling, nextSibling, firstChild, value, textContent,
-// hasAttribute, getAttribute, blur, focus, getElementsByTagName) and
-// `XPathEvaluator` with `XPathResult` over libxml2's XPath. The heap takes at
-// most the limits' script bound of memory. The document must outlive the
-// context; one thread at a time.
+// `document` (title, baseURI, documentElement, body, activeElement,
+// getElementsByTagName, getElementsByName), nodes (nodeType, localName,
+// tagName, id, type, disabled, parentNode, previousSibling, nextSibling,
+// firstChild, value, textContent, hasAttribute, getAttribute, blur, focus,
+// getElementsByTagName) and `XPathEvaluator` with `XPathResult` over
+// libxml2's XPath. The heap takes at most the limits' script bound of memory.
+// The document must outlive the context; one thread at a time.
 class DOMScriptContext {
 public:
     // nullptr when the engine could not start.

@@ -158,6 +158,24 @@ std::vector<HTMLDocument::Node*> HTMLDocument::elementsByTagName(std::string_vie
     return found;
 }
 
+std::vector<HTMLDocument::Node*> HTMLDocument::elementsByName(std::string_view name) const {
+    std::vector<Node*> found;
+    xmlNode* root = xmlDocGetRootElement(doc_);
+    for (xmlNode* node = root; node; node = nextInOrder(node, root)) {
+        if (isElement(node) && attribute(node, "name") == name) found.push_back(node);
+    }
+    return found;
+}
+
+std::string HTMLDocument::baseURI() const {
+    for (Node* base : elementsByTagName("base")) {
+        const auto href = attribute(base, "href");
+        if (!href) continue;
+        return WebAddress::resolve(url_, *href).value_or(url_);
+    }
+    return url_;
+}
+
 HTMLDocument::Node* HTMLDocument::formOf(Node* element) {
     for (Node* node = element; node; node = node->parent)
         if (isElement(node) && localName(node) == "form") return node;

@@ -33,6 +33,10 @@ public:
     HTMLDocument& operator=(const HTMLDocument&) = delete;
 
     const std::string& url() const { return url_; }
+    // The address that relative references of the page resolve against: the
+    // href of the first base element that has one, resolved against the
+    // page's address, else the page's address itself.
+    std::string baseURI() const;
     // The text of the first title element, white space collapsed ("" when none).
     std::string title() const;
     _xmlDoc* xmlDocument() const { return doc_; }
@@ -54,6 +58,8 @@ public:
 
     // Elements with the local name (case-blind; "*" every element), in document order.
     std::vector<Node*> elementsByTagName(std::string_view name) const;
+    // Elements whose name attribute is exactly `name`, in document order.
+    std::vector<Node*> elementsByName(std::string_view name) const;
     // The element's form (nearest form ancestor), or nullptr.
     static Node* formOf(Node* element);
     // The request that submits a form (GET: fields in the query; POST: a

@@ -1,6 +1,8 @@
 // The private browser over a local web site, with a web login of an unlocked vault.
 #include "ui/browser/PrivateViewController.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "browser/URLInteractionController.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
@@ -21,6 +26,7 @@
 #include "platform/webkit/WebPageEngine.h"
 #include "platform/webkit/WebTrustOverrides.h"
 #include "tests/items/ItemsFixture.h"
+#include "tests/support/ScriptRun.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/support/web/WebTestServer.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
@@ -335,6 +341,140 @@ TEST_F(PrivateViewControllerTest, AServerAskingForCredentialsGetsTheDialog) {
     ASSERT_TRUE(waitForPage("Members"));
     EXPECT_FALSE(browser->navigationController()->presentedViewController());
     EXPECT_EQ(server.requests().back().user, "ann");
+}
+
+// The action extension used from the browser's page, as a new user would:
+// the browser plays the host. The page's preprocessing gives its address,
+// the extension (its own program, over a device whose shared container the
+// app side wrote) unlocks with the PIN and hands back the login picked, the
+// finalize part fills the page, and a tap on the form's button signs in.
+class ExtensionHost {
+public:
+    explicit ExtensionHost(std::filesystem::path folder) : folder_(std::move(folder)) {
+        std::filesystem::create_directories(folder_);
+    }
+
+    // The app side: a vault of the recipe's logins, written to the shared container.
+    bool makeDevice(const std::string& recipe, std::string* output) {
+        const auto file = folder_ / "logins.recipe";
+        std::ofstream(file) << recipe;
+        return ScriptRun::runCommandLine(environment() + ScriptRun::shellQuoted(KESTRIN_MAKE_VAULT_PROGRAM) +
+                                             " --extension --recipe " + ScriptRun::shellQuoted(file.string()) + " 2>&1",
+                                         output) == 0;
+    }
+    // The request of a page (its preprocessing results), the extension run
+    // on the script, and its finalize argument ("" when none was written).
+    std::string runExtension(const std::string& baseURI, const std::string& script, std::string* printed) {
+        using platform::Value;
+        const Value results = Value::Dictionary{{"baseURI", baseURI}};
+        const Value attachment = Value::Dictionary{{"typeIdentifier", "public.property-list"},
+                                                   {"item", Value::Dictionary{{kResultsKey, results}}}};
+        const Value request = Value::Dictionary{
+            {"inputItems", Value::Array{Value::Dictionary{{"attachments", Value::Array{attachment}}}}}};
+        const auto requestFile = folder_ / "request.plist";
+        const auto scriptFile = folder_ / "host.script";
+        const auto resultFile = folder_ / "result.json";
+        std::filesystem::remove(resultFile);
+        if (!platform::PropertyList::writeFile(request, requestFile, platform::PropertyList::Format::XML)) return "";
+        std::ofstream(scriptFile) << script;
+        const auto pictures = screenshotsFolder() / "ui-browser" / "extension";
+        std::filesystem::create_directories(pictures);
+        const int status = ScriptRun::runCommandLine(
+            environment() + ScriptRun::shellQuoted(KESTRIN_EXTENSION_PROGRAM) + " --request " +
+                ScriptRun::shellQuoted(requestFile.string()) + " --result " + ScriptRun::shellQuoted(resultFile.string()) +
+                " --script " + ScriptRun::shellQuoted(scriptFile.string()) + " --screenshots " +
+                ScriptRun::shellQuoted(pictures.string()) + " 2>&1",
+            printed);
+        if (status != 0 || !std::filesystem::exists(resultFile)) return "";
+        return ScriptRun::readText(resultFile);
+    }
+
+private:
+    static constexpr const char* kResultsKey = "NSExtensionJavaScriptPreprocessingResultsKey";
+    // The extension's device is a folder of its own, not the one of this process.
+    std::string environment() const {
+        return "KESTRIN_HOME=" + ScriptRun::shellQuoted((folder_ / "device").string()) +
+               " KESTRIN_CLOUD=" + ScriptRun::shellQuoted((folder_ / "cloud").string()) + " ";
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(PrivateViewControllerTest, TheActionExtensionFillsThePageAndTheFormSignsIn) {
+    constexpr const char* kSignIn =
+        "<title>Sign in</title><p>Members sign in</p><form method=post action=/welcome>"
+        "<input name=former disabled><input type=email name=email id=mail><input type=hidden name=token value=t1>"
+        "<input type=password name=pass id=pass><input type=submit value='Log in'></form>";
+    WebTestServer server([](const WebTestServer::Request& request) {
+        if (request.method == "POST" && request.path == "/welcome") {
+            if (request.body == "email=ann%40example.org&token=t1&pass=Local-Pass-1")
+                return page("<title>Welcome</title><p>Welcome back, ann.</p>");
+            return page("<title>Sign in failed</title><p>Wrong login or password.</p>");
+        }
+        return page(kSignIn);
+    });
+    ASSERT_TRUE(server.isRunning());
+    const std::string site = server.url("/login");
+    // One login with the form's field names, one without (filled by type),
+    // and one of another site.
+    const std::string recipe = "category Web\n"
+                               "login Local mail | ann@example.org | Local-Pass-1 | " + site + "\n"
+                               "formnames email | pass\n"
+                               "login Local plain | ann@example.org | Local-Pass-1 | " + site + "\n"
+                               "login Forum | annb | Forum-Pass-3 | forum.test.org\n";
+    ExtensionHost host(TestDevice::root() / "extension-host");
+    std::string made;
+    ASSERT_TRUE(host.makeDevice(recipe, &made)) << made;
+    const std::string pageScript =
+        ScriptRun::readText(platform::NSBundle::mainBundle().resourcePath() / "extension" / "KestrinPageScript.js");
+    ASSERT_FALSE(pageScript.empty());
+
+    struct Case {
+        const char* name;
+        const char* login;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"with the form's field names", "Local mail",
+         R"({"fields":[{"name":"email","value":"ann@example.org","type":"text"},)"
+         R"({"name":"pass","value":"Local-Pass-1","type":"password"}]})"},
+        {"without field names", "Local plain",
+         R"({"fields":[{"value":"ann@example.org","type":"text"},{"value":"Local-Pass-1","type":"password"}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(webItem(site, "", ""));
+        ASSERT_TRUE(waitForPage("Sign in"));
+        EXPECT_EQ(value(1), "");
+
+        // The preprocessing part hands the extension the page's address.
+        const std::string baseURI = web()->stringByEvaluatingJavaScriptFromString(
+            pageScript + "\nvar kestrinResults = null;"
+                         "ExtensionPreprocessingJS.run({completionFunction: function(r) { kestrinResults = r; }});"
+                         "kestrinResults.baseURI");
+        ASSERT_EQ(baseURI, site);
+
+        // The extension: the PIN, then the login; the page's site comes first.
+        std::string printed;
+        const std::string argument =
+            host.runExtension(baseURI, std::string("tap 2\ntap 4\ntap 6\ntap 8\nadvance 1\ntap ") + c.login + "\n", &printed);
+        EXPECT_NE(printed.find("| -- Matching current URL --\n| 1. Local mail  ann@example.org\n"
+                               "| 2. Local plain  ann@example.org\n| -- Other web items --\n| 3. Forum  annb\n"),
+                  std::string::npos)
+            << printed;
+        ASSERT_EQ(argument, c.argument) << printed;
+
+        // The finalize part fills the page; the form's button signs in.
+        web()->stringByEvaluatingJavaScriptFromString(pageScript + "\nExtensionPreprocessingJS.finalize(" + argument +
+                                                      ");");
+        EXPECT_EQ(value(0), "");  // disabled: passed over
+        EXPECT_EQ(value(1), "ann@example.org");
+        EXPECT_EQ(value(3), "Local-Pass-1");
+        runCommand("tap Log in", 0);
+        ASSERT_TRUE(waitForPage("Welcome"));
+        EXPECT_NE(windowText().find("Welcome back, ann."), std::string::npos) << windowText();
+        if (&c == &cases[0]) picture("extension-welcome.png");
+        close();
+    }
 }
 
 }  // namespace
