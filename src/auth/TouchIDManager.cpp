@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "auth/TouchIDPasswordSeal.h"
+#include "auth/TouchIDPrompt.h"
 #include "common/NSDate+Formatter.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -185,41 +186,9 @@ bool TouchIDManager::removePasswordFromKeychain() {
 bool TouchIDManager::isPopUpOpen() { return popUpOpen().load(); }
 
 void TouchIDManager::promptTouchIDWithBlock(SuccessBlock success, FailureBlock failure) {
-    bool expected = false;
-    if (!popUpOpen().compare_exchange_strong(expected, true)) {
-        DDLogWarn("attempting to open a touchID when a first is already visible");
-        return;
-    }
-    auto context = std::make_shared<platform::LAContext>();
-    context->localizedFallbackTitle = "";
-    platform::DispatchQueue::global(platform::DispatchPriority::High)->after(
-        0.3, [context, success = std::move(success), failure = std::move(failure)]() mutable {
-            context->evaluatePolicy(
-                platform::LAPolicyDeviceOwnerAuthenticationWithBiometrics, platform::NSLocalizedString(kReason),
-                [context, success = std::move(success), failure = std::move(failure)](
-                    bool matched, const platform::Error& error) mutable {
-                    popUpOpen().store(false);
-                    platform::DispatchQueue::main()->async(
-                        [context, matched, error, success = std::move(success), failure = std::move(failure)] {
-                            if (matched) {
-                                if (!success) return;
-                                std::string password = getPassword(context).value_or("");
-                                success(password);
-                                secureZero(password.data(), password.size());
-                                return;
-                            }
-                            DDLogWarn("ERROR Touch ID: {}", error.localizedDescription());
-                            if (error.code == kServiceErrorCode) {
-                                // Reported, not shown: the presenter the app sets (its alert screens)
-                                // tells the user; this service presents nothing itself.
-                                ErrorManagement::displayCriticalErrorMessage(std::string(kServiceErrorMessage));
-                                if (failure) failure(false);
-                                return;
-                            }
-                            if (failure) failure(error.code == platform::LAErrorAuthenticationFailed);
-                        });
-                });
-        });
+    TouchIDPrompt::prompt(
+        popUpOpen(), [](const std::shared_ptr<const platform::LAContext>& matched) { return getPassword(matched); },
+        std::move(success), std::move(failure));
 }
 
 }  // namespace kestrin

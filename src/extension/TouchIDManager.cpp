@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "auth/TouchIDPasswordSeal.h"
+#include "auth/TouchIDPrompt.h"
 #include "crypto/SecureBytes.h"
 #include "extension/ExtensionSharedPreferencesManager.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -91,39 +92,9 @@ bool TouchIDManager::isPasswordIntoKeychain() {
 bool TouchIDManager::isPopUpOpen() { return popUpOpen().load(); }
 
 void TouchIDManager::promptTouchIDWithBlock(SuccessBlock success, FailureBlock failure) {
-    bool expected = false;
-    if (!popUpOpen().compare_exchange_strong(expected, true)) {
-        DDLogWarn("attempting to open a touchID when a first is already visible");
-        return;
-    }
-    auto context = std::make_shared<platform::LAContext>();
-    context->localizedFallbackTitle = "";
-    platform::DispatchQueue::global(platform::DispatchPriority::High)->after(
-        0.3, [context, success = std::move(success), failure = std::move(failure)]() mutable {
-            context->evaluatePolicy(
-                platform::LAPolicyDeviceOwnerAuthenticationWithBiometrics, platform::NSLocalizedString(kReason),
-                [context, success = std::move(success), failure = std::move(failure)](
-                    bool matched, const platform::Error& error) mutable {
-                    popUpOpen().store(false);
-                    platform::DispatchQueue::main()->async(
-                        [context, matched, error, success = std::move(success), failure = std::move(failure)] {
-                            if (matched) {
-                                if (!success) return;
-                                std::string password = getPassword(context).value_or("");
-                                success(password);
-                                secureZero(password.data(), password.size());
-                                return;
-                            }
-                            DDLogWarn("ERROR Touch ID: {}", error.localizedDescription());
-                            if (error.code == kServiceErrorCode) {
-                                ErrorManagement::displayCriticalErrorMessage(std::string(kServiceErrorMessage));
-                                if (failure) failure(false);
-                                return;
-                            }
-                            if (failure) failure(error.code == platform::LAErrorAuthenticationFailed);
-                        });
-                });
-        });
+    TouchIDPrompt::prompt(
+        popUpOpen(), [](const std::shared_ptr<const platform::LAContext>& matched) { return getPassword(matched); },
+        std::move(success), std::move(failure));
 }
 
 }  // namespace kestrin
