@@ -7,7 +7,8 @@
 //  2. The link is taken from the mail in the backend's outbox, the key from
 //     A's screen.
 //  3. B, locked, opens the link, unlocks, types the key, chooses a category
-//     and finds both items in its list.
+//     and finds both items in its list; on its next launch they are still
+//     there, their cards drawn from their decrypted values.
 //   kestrin_sharing_two_devices KESTRIN MAKE_VAULT WORK E2E_FOLDER
 // WORK is emptied first; each step STEP runs E2E_FOLDER/sharing-STEP.script
 // and compares what it prints with sharing-STEP.expected, the access key and
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     // 2. B receives.
     b.setPlaceholder("LINK", *link);
     b.setPlaceholder("KEY", *key);
-    if (!b.run("b-receive")) return 1;
-    std::cout << "sharing: 2 runs passed\n";
+    if (!b.run("b-receive") || !b.run("b-relaunch")) return 1;
+    std::cout << "sharing: 3 runs passed\n";
     return 0;
 }
