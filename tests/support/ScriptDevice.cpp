@@ -63,8 +63,9 @@ bool ScriptDevice::start(const std::string& step) {
     status_.reset();
     const fs::path source = e2e_ / (prefix_ + step + ".script");
     script_ = work_ / source.filename();
-    std::ofstream(script_, std::ios::binary)
-        << ScriptRun::replaceAll(ScriptRun::readText(source), kWorkPlaceholder, work_.string());
+    std::string text = ScriptRun::replaceAll(ScriptRun::readText(source), kWorkPlaceholder, work_.string());
+    for (const auto& [name, value] : placeholders_) text = ScriptRun::replaceAll(text, "@" + name + "@", value);
+    std::ofstream(script_, std::ios::binary) << text;
     printed_ = work_ / (prefix_ + step + ".printed");
     pid_ = fork();
     if (pid_ < 0) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ namespace kestrin::test {
 // "@WORK@" replaced by the working folder, and compares what it printed
 // (the working folder's path read back as "@WORK@", then `normalise` applied
 // to both texts) with <prefix>STEP.expected. A mismatch leaves
-// <prefix>STEP.actual in the current folder. Waits are woken by the run's
+// <prefix>STEP.actual in the current folder. Other placeholders of a
+// script ("@NAME@") are filled with values learnt during the run (a link, a
+// key) through setPlaceholder. Waits are woken by the run's
 // end or by watched folders, never by a clock, and bounded.
 class ScriptDevice {
 public:
@@ -37,6 +40,10 @@ public:
     ScriptDevice& operator=(const ScriptDevice&) = delete;
 
     const std::filesystem::path& home() const { return home_; }
+    // The file the current or last run prints its screens to.
+    const std::filesystem::path& printed() const { return printed_; }
+    // "@NAME@" in the scripts of later steps reads `value`.
+    void setPlaceholder(const std::string& name, const std::string& value) { placeholders_[name] = value; }
 
     // Starts the run of a step; false (said on the error output) when it could not start.
     bool start(const std::string& step);
@@ -64,6 +71,7 @@ private:
     std::filesystem::path home_;
     std::string prefix_;
     Normalise normalise_;
+    std::map<std::string, std::string> placeholders_;
     std::string step_;
     std::filesystem::path script_;
     std::filesystem::path printed_;

@@ -17,6 +17,7 @@
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
 
@@ -200,6 +201,11 @@ void SharingCodeTableViewController::doneClicked() {
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
         // The flow is gone by then: the second dismissal changes nothing.
         if (auto self = weak.lock(); self && self->presentingViewController()) self->dismiss();
+        // The share sheet's activity that showed the flow ends with the
+        // alert, as after a send without this screen: the sheet completes
+        // (the list leaves its selection) and lets go of the activity, its
+        // items and the flow.
+        SharingSendSteps::post(SharingSendSteps::kCloseActivityView);
     });
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
     auto alert = alertView;

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/MFMessageComposeViewController.h"
+#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -15,6 +16,7 @@
 #include "settings/PasteBoardManagerItemIOS.h"
 #include "tests/ui/sharing/SharingScreenFixture.h"
 #include "ui/common/GeneralPasteBoardAccess.h"
+#include "ui/sharing/CustomUIActivity.h"
 
 namespace kestrin::test {
 namespace {
@@ -170,6 +172,54 @@ TEST_F(SharingCodeTableViewControllerTest, DoneEndsTheSharingFlowUnderTheSuccess
     run("tap OK");
     EXPECT_EQ(ended, 2);
     EXPECT_FALSE(door->presentedViewController());
+}
+
+// The flow as the share sheet's secured sharing shows it: Done and the
+// alert's "OK" end that activity too, so the sheet completes (the list leaves
+// its selection) and nothing keeps the flow, its items or the sheet alive.
+TEST_F(SharingCodeTableViewControllerTest, DoneEndsTheShareSheetActivityThatShowedTheFlow) {
+    screen = std::make_shared<SharingCodeTableViewController>(pasteBoard);
+    screen->password = "482913";
+    auto activity = std::make_shared<CustomUIActivity>();
+    activity->myActivityType = "kestrin.test.securedFlow";
+    activity->myActivityTitle = "Secured Flow";
+    std::weak_ptr<SharingCodeTableViewController> shownScreen = screen;
+    activity->viewControllerActivityBlock = [shownScreen](const CustomUIActivity::Items&,
+                                                          const CustomUIActivity::ItemICs&) {
+        return std::make_shared<platform::UINavigationController>(shownScreen.lock());
+    };
+    auto sheet = std::make_shared<platform::UIActivityViewController>(
+        std::vector<std::any>{}, std::vector<std::shared_ptr<platform::UIActivity>>{activity});
+    activity->setSheet(sheet);
+    std::optional<std::string> finishedType;
+    bool completed = false;
+    sheet->completionWithItemsHandler = [&](const std::optional<std::string>& type, bool done,
+                                            const std::vector<std::any>&, const std::optional<platform::Error>&) {
+        finishedType = type;
+        completed = done;
+    };
+    door = std::make_shared<platform::UIViewController>();
+    window = showInWindow(door);
+    door->presentViewController(sheet, false);
+    settle();
+    run("tap Secured Flow");
+    ASSERT_TRUE(screen->navigationController());
+    ASSERT_EQ(door->presentedViewController(), screen->navigationController());
+
+    run("tap Done");
+    ASSERT_TRUE(shownAlert(*door));
+    std::weak_ptr<CustomUIActivity> shownActivity = activity;
+    std::weak_ptr<platform::UIActivityViewController> shownSheet = sheet;
+    activity.reset();
+    sheet.reset();
+    screen.reset();
+    run("tap OK");
+    EXPECT_EQ(finishedType, "kestrin.test.securedFlow");
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(door->presentedViewController());
+    EXPECT_TRUE(shownScreen.expired());
+    EXPECT_TRUE(shownActivity.expired());
+    EXPECT_TRUE(shownSheet.expired());
 }
 
 }  // namespace
