@@ -16,6 +16,11 @@ void ChoiceSheetView::setChoices(std::optional<std::string> title,
     buttons_.clear();
     const double width = bounds().size.width - 20;
     double y = bounds().size.height - 44.0 * double(choices.size() + (title ? 1 : 0)) - 10;
+    // The choices lie on a plain panel, never straight over the dimmed screen.
+    auto panel = std::make_shared<UIView>(CGRect{{0, y - 10}, {bounds().size.width, bounds().size.height - y + 10}});
+    panel->setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
+    panel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    addSubview(panel);
     if (title) {
         auto label = std::make_shared<UILabel>(CGRect{{10, y}, {width, 44}});
         label->setText(title);

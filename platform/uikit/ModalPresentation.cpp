@@ -69,7 +69,7 @@ UIModalPresentationStyle adaptedStyle(const VC& controller, const std::shared_pt
             auto delegate = popover ? popover->delegate() : nullptr;
             const auto adapted = delegate ? delegate->adaptivePresentationStyleForPresentationController(
                                                 *popover, controller->traitCollection())
-                                          : UIModalPresentationStyle::FullScreen;
+                                          : controller->adaptivePopoverStyleOnPhone();
             return adapted == UIModalPresentationStyle::None ? UIModalPresentationStyle::Popover : adapted;
         }
         default:

@@ -43,6 +43,10 @@ public:
     static void clearPerformedBuiltInActivities();
 
     void loadView() override;
+    // A sheet of choices over the screen it was opened from.
+    UIModalPresentationStyle adaptivePopoverStyleOnPhone() const override {
+        return UIModalPresentationStyle::OverFullScreen;
+    }
 
 private:
     struct Choice {

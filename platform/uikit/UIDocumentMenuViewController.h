@@ -31,6 +31,10 @@ public:
     bool userChose(const std::string& title);
 
     void loadView() override;
+    // A sheet of choices over the screen it was opened from.
+    UIModalPresentationStyle adaptivePopoverStyleOnPhone() const override {
+        return UIModalPresentationStyle::OverFullScreen;
+    }
 
 private:
     std::vector<std::string> types_;

@@ -43,6 +43,10 @@ public:
     void userCancelled();
 
     void loadView() override;
+    // A sheet of choices over the screen it was opened from.
+    UIModalPresentationStyle adaptivePopoverStyleOnPhone() const override {
+        return UIModalPresentationStyle::OverFullScreen;
+    }
 
 private:
     void finish(const std::optional<std::filesystem::path>& picked);

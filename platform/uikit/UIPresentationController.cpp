@@ -41,6 +41,10 @@ CGRect UIPresentationController::frameOfPresentedViewInContainerView() {
 }
 
 CGRect UIPopoverPresentationController::frameOfPresentedViewInContainerView() {
+    // Adapted to another style (a phone without the delegate keeping the
+    // popover), the screen takes that style's frame.
+    if (presentationStyle() != UIModalPresentationStyle::Popover)
+        return UIPresentationController::frameOfPresentedViewInContainerView();
     auto container = containerView();
     if (!container) return CGRectZero;
     const CGRect b = container->bounds();

@@ -131,6 +131,10 @@ public:
     bool isBeingDismissed() const { return beingDismissed_; }
     UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(UIModalPresentationStyle style) { modalPresentationStyle_ = style; }
+    // The style a popover presentation of this screen takes on a phone when
+    // no delegate keeps it a popover: full screen, or over the full screen
+    // for a sheet drawn over what it was opened from.
+    virtual UIModalPresentationStyle adaptivePopoverStyleOnPhone() const { return UIModalPresentationStyle::FullScreen; }
     UIModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
     void setModalTransitionStyle(UIModalTransitionStyle style) { modalTransitionStyle_ = style; }
     std::shared_ptr<UIViewControllerTransitioningDelegate> transitioningDelegate() const {

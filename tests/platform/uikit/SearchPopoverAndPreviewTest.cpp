@@ -2,6 +2,7 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/terminal/TouchSynthesizer.h"
+#include "platform/uikit/UIActivityViewController.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIAppearance.h"
@@ -158,7 +159,16 @@ TEST_F(SearchPopoverAndPreviewTest, APopoverClosesOnATapOutsideItWhenItsDelegate
     }
 }
 
+// Keeps a popover a popover on a phone too.
+struct PopoverKeeper : UIPopoverPresentationControllerDelegate {
+    UIModalPresentationStyle adaptivePresentationStyleForPresentationController(UIPresentationController&,
+                                                                                const UITraitCollection&) override {
+        return UIModalPresentationStyle::None;
+    }
+};
+
 TEST_F(SearchPopoverAndPreviewTest, APopoverSitsByItsAnchorOnThePermittedSideInsideTheWindow) {
+    auto keeper = std::make_shared<PopoverKeeper>();
     struct Case {
         const char* name;
         UIPopoverArrowDirection arrows;
@@ -190,6 +200,7 @@ TEST_F(SearchPopoverAndPreviewTest, APopoverSitsByItsAnchorOnThePermittedSideIns
         popover->setPermittedArrowDirections(c.arrows);
         popover->setSourceView(root->view());
         popover->setSourceRect(c.anchor);
+        popover->setDelegate(keeper);
         root->presentViewController(content, false, nullptr);
         ASSERT_EQ(root->presentedViewController(), content);
         const CGRect frame = content->view()->convertRectToView(content->view()->bounds(), window.get());
@@ -201,6 +212,39 @@ TEST_F(SearchPopoverAndPreviewTest, APopoverSitsByItsAnchorOnThePermittedSideIns
         settle(1);
         source->removeFromSuperview();
     }
+}
+
+// On a phone a popover whose delegate does not keep it becomes a full-screen
+// presentation: the whole window, not a box by its anchor.
+TEST_F(SearchPopoverAndPreviewTest, APopoverAdaptedOnAPhoneTakesTheWholeWindow) {
+    auto root = std::make_shared<UIViewController>();
+    auto window = showInWindow(root);
+    auto content = std::make_shared<UIViewController>();
+    content->setPreferredContentSize({200, 100});
+    content->setModalPresentationStyle(UIModalPresentationStyle::Popover);
+    auto popover = std::dynamic_pointer_cast<UIPopoverPresentationController>(content->popoverPresentationController());
+    ASSERT_TRUE(popover);
+    popover->setSourceView(root->view());
+    popover->setSourceRect({{100, 300}, {40, 20}});
+    root->presentViewController(content, false, nullptr);
+    ASSERT_EQ(root->presentedViewController(), content);
+    EXPECT_EQ(popover->presentationStyle(), UIModalPresentationStyle::FullScreen);
+    EXPECT_EQ(content->view()->convertRectToView(content->view()->bounds(), window.get()), window->bounds());
+    root->dismissViewControllerAnimated(false, nullptr);
+    settle(1);
+
+    // A sheet of choices lies over the screen it was opened from, which stays.
+    auto sheet = std::make_shared<UIActivityViewController>(std::vector<std::any>{std::string("text")},
+                                                            std::vector<std::shared_ptr<UIActivity>>{});
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::Popover);
+    sheet->popoverPresentationController()->setSourceView(root->view());
+    root->presentViewController(sheet, false, nullptr);
+    ASSERT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(sheet->presentationController()->presentationStyle(), UIModalPresentationStyle::OverFullScreen);
+    EXPECT_EQ(sheet->view()->frame(), window->bounds());
+    EXPECT_TRUE(root->view()->window());
+    root->dismissViewControllerAnimated(false, nullptr);
+    settle(1);
 }
 
 TEST_F(SearchPopoverAndPreviewTest, AnActionSheetClosedFromOutsideAnswersAsItsCancelButton) {
