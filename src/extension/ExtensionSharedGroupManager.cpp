@@ -81,9 +81,9 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::string& password) {
         ExtensionWebLogin login;
         login.identifier = identifier;
         login.deviceID = textOf(record, "deviceID");
-        if (auto title = dataOf(record, "title")) login.title = getValueFromEncryptedData(*title, login.deviceID);
-        if (auto name = dataOf(record, "login")) login.login = getValueFromEncryptedData(*name, login.deviceID);
-        if (auto url = dataOf(record, "url")) login.url = getValueFromEncryptedData(*url, login.deviceID);
+        if (auto title = dataOf(record, "title")) login.title = valueDecryptedInPlace(std::move(*title), login.deviceID);
+        if (auto name = dataOf(record, "login")) login.login = valueDecryptedInPlace(std::move(*name), login.deviceID);
+        if (auto url = dataOf(record, "url")) login.url = valueDecryptedInPlace(std::move(*url), login.deviceID);
         login.encryptedPassword = dataOf(record, "password");
         login.loginName = textOf(record, "loginName");
         login.passwordName = textOf(record, "passwordName");
@@ -91,13 +91,18 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::string& password) {
         logins.push_back(std::move(login));
     }
     // The logins are kept in one fixed order, by title and then identifier,
-    // whatever order the file lists them in.
-    std::stable_sort(logins.begin(), logins.end(), [](const ExtensionWebLogin& a, const ExtensionWebLogin& b) {
-        const std::string left = platform::TextFolding::fold(a.title.value_or(""), platform::TextFolding::Case);
-        const std::string right = platform::TextFolding::fold(b.title.value_or(""), platform::TextFolding::Case);
-        return left != right ? left < right : a.identifier < b.identifier;
+    // whatever order the file lists them in; each title is folded once.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(logins.size());
+    for (std::size_t i = 0; i < logins.size(); ++i)
+        order.emplace_back(platform::TextFolding::fold(logins[i].title.value_or(""), platform::TextFolding::Case), i);
+    std::stable_sort(order.begin(), order.end(), [&logins](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : logins[a.second].identifier < logins[b.second].identifier;
     });
-    allItems_ = std::move(logins);
+    std::vector<ExtensionWebLogin> sorted;
+    sorted.reserve(logins.size());
+    for (const auto& [folded, index] : order) sorted.push_back(std::move(logins[index]));
+    allItems_ = std::move(sorted);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kExtensionAuthenticatedNotification);
     return true;
 }
@@ -125,11 +130,21 @@ std::optional<platform::Bytes> ExtensionSharedGroupManager::getDataFromEncrypted
 
 std::optional<std::string> ExtensionSharedGroupManager::getValueFromEncryptedData(
     const platform::Bytes& data, const std::optional<std::string>& deviceID) const {
-    std::optional<platform::Bytes> clear = getDataFromEncryptedData(data, deviceID);
-    if (!clear) return std::nullopt;
+    return valueDecryptedInPlace(platform::Bytes(data), deviceID);
+}
+
+std::optional<std::string> ExtensionSharedGroupManager::valueDecryptedInPlace(
+    platform::Bytes data, const std::optional<std::string>& deviceID) const {
+    if (deviceID) {
+        auto key = availableKeys_.find(*deviceID);
+        if (key == availableKeys_.end() || !Crypto::decryptWithBinaryKey(data, key->second.span())) {
+            Encryption::wipeMemory(data);
+            return std::nullopt;
+        }
+    }
     std::optional<std::string> text;
-    if (DataKeyFactory::isDataConsistent(*clear)) text = std::string(clear->begin(), clear->end());
-    Encryption::wipeMemory(*clear);
+    if (DataKeyFactory::isDataConsistent(data)) text = std::string(data.begin(), data.end());
+    Encryption::wipeMemory(data);
     return text;
 }
 

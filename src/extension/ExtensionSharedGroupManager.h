@@ -70,6 +70,9 @@ public:
     static bool isDataKeyForm(const platform::Bytes& clear);
 
 private:
+    // The value of the bytes given, decrypted where they lie and wiped after.
+    std::optional<std::string> valueDecryptedInPlace(platform::Bytes data,
+                                                     const std::optional<std::string>& deviceID) const;
     std::filesystem::path dataPath_;
     std::map<std::string, SecureBytes> availableKeys_;
     std::vector<ExtensionWebLogin> allItems_;
