@@ -16,38 +16,17 @@
 
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <string>
 
-#include "platform/foundation/DeviceFolder.h"
-#include "platform/foundation/NSUserDefaults.h"
-#include "tests/support/LocalHTTPServer.h"
+#include "tests/support/InternetProbePage.h"
 #include "tests/support/ScriptDevice.h"
+#include "tests/support/TranscriptMask.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using kestrin::test::ScriptDevice;
-constexpr const char* kProbeURLKey = "KestrinInternetProbeURL";
-
-std::string masked(const std::string& text) {
-    static const std::regex date("[0-9]+/[0-9]+/[0-9]+");
-    static const std::regex progress("<progress [0-9]+%>");
-    return std::regex_replace(std::regex_replace(text, date, "<date>"), progress, "<progress>");
-}
-
-// The internet probe's page in a device's settings, as its owner would have it.
-bool setUpDevice(const fs::path& home, const std::string& probeURL) {
-    platform::DeviceFolder::setHome(home);
-    platform::NSUserDefaults::resetSharedInstances();
-    auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setObject(platform::Value(probeURL), kProbeURLKey);
-    const bool saved = defaults->synchronize();
-    platform::NSUserDefaults::resetSharedInstances();
-    if (!saved) std::cerr << "the settings of " << home << " could not be written\n";
-    return saved;
-}
 
 }  // namespace
 
@@ -57,19 +36,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path work = ScriptDevice::prepareWorkFolder(argv[2]);
-    kestrin::test::LocalHTTPServer probe([](const kestrin::test::LocalHTTPServer::Request& request) {
-        kestrin::test::LocalHTTPServer::Response response;
-        response.status = request.path == "/probe" ? 200 : 404;
-        response.body = "ok";
-        return response;
-    });
+    const kestrin::test::InternetProbePage probe;
     if (!probe.isRunning()) {
         std::cerr << "kestrin_cloud_settings: the probe's page could not be served\n";
         return 1;
     }
-    ScriptDevice a(argv[1], work, argv[3], work / "device-a", "cloud-settings-", masked);
-    ScriptDevice b(argv[1], work, argv[3], work / "device-b", "cloud-settings-", masked);
-    if (!setUpDevice(a.home(), probe.url("/probe")) || !setUpDevice(b.home(), probe.url("/probe"))) return 1;
+    ScriptDevice a(argv[1], work, argv[3], work / "device-a", "cloud-settings-", kestrin::test::maskDatesAndProgress);
+    ScriptDevice b(argv[1], work, argv[3], work / "device-b", "cloud-settings-", kestrin::test::maskDatesAndProgress);
+    if (!probe.pointDeviceAt(a.home()) || !probe.pointDeviceAt(b.home())) return 1;
     if (!a.run("a-first") || !a.run("a-turn-on") || !b.run("b-restore") || !a.run("a-turn-off")) return 1;
     std::cout << "cloud settings: 4 runs passed\n";
     return 0;

@@ -26,46 +26,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <string>
 
 #include "platform/cloudkit/CKDatabase.h"
 #include "platform/cloudkit/CKDatabaseStore.h"
 #include "platform/foundation/DeviceFolder.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
-#include "tests/support/LocalHTTPServer.h"
+#include "tests/support/InternetProbePage.h"
 #include "tests/support/MinimalPDF.h"
 #include "tests/support/ScriptDevice.h"
+#include "tests/support/TranscriptMask.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using kestrin::test::ScriptDevice;
-// The app's settings: the internet probe's page, the record service's container.
-constexpr const char* kProbeURLKey = "KestrinInternetProbeURL";
+// The record service's container.
 constexpr const char* kContainer = "iCloud.com.tarsell.kestrin.cloudkit";
 // The longest a device takes to be ready for the other one, in real seconds.
 constexpr double kReadySeconds = 300;
-
-std::string masked(const std::string& text) {
-    static const std::regex date("[0-9]+/[0-9]+/[0-9]+");
-    static const std::regex progress("<progress [0-9]+%>");
-    return std::regex_replace(std::regex_replace(text, date, "<date>"), progress, "<progress>");
-}
-
-// Settings written in a device's folder, as its owner would have them.
-bool setUpDevice(const fs::path& home, const std::string& probeURL) {
-    platform::DeviceFolder::setHome(home);
-    platform::NSUserDefaults::resetSharedInstances();
-    auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    defaults->setObject(platform::Value(probeURL), kProbeURLKey);
-    const bool saved = defaults->synchronize();
-    platform::NSUserDefaults::resetSharedInstances();
-    if (!saved) std::cerr << "the settings of " << home << " could not be written\n";
-    return saved;
-}
 
 // The account's storage quota and largest asset, as the service's owner sets them.
 bool setAccountLimits(const fs::path& home, int64_t quota, int64_t assetLimit) {
@@ -102,19 +82,14 @@ int main(int argc, char** argv) {
     }
     const fs::path work = ScriptDevice::prepareWorkFolder(argv[2]);
 
-    kestrin::test::LocalHTTPServer probe([](const kestrin::test::LocalHTTPServer::Request& request) {
-        kestrin::test::LocalHTTPServer::Response response;
-        response.status = request.path == "/probe" ? 200 : 404;
-        response.body = "ok";
-        return response;
-    });
+    const kestrin::test::InternetProbePage probe;
     if (!probe.isRunning()) {
         std::cerr << "kestrin_cloud_sync: the probe's page could not be served\n";
         return 1;
     }
-    ScriptDevice a(argv[1], work, argv[3], work / "device-a", "cloud-sync-", masked);
-    ScriptDevice b(argv[1], work, argv[3], work / "device-b", "cloud-sync-", masked);
-    if (!setUpDevice(a.home(), probe.url("/probe")) || !setUpDevice(b.home(), probe.url("/probe"))) return 1;
+    ScriptDevice a(argv[1], work, argv[3], work / "device-a", "cloud-sync-", kestrin::test::maskDatesAndProgress);
+    ScriptDevice b(argv[1], work, argv[3], work / "device-b", "cloud-sync-", kestrin::test::maskDatesAndProgress);
+    if (!probe.pointDeviceAt(a.home()) || !probe.pointDeviceAt(b.home())) return 1;
 
     // 1. A sets the vault up in the cloud; B joins it.
     if (!a.run("a-first") || !a.run("a-second") || !b.run("b-restore")) return 1;

@@ -6,9 +6,13 @@
 
 namespace kestrin::test {
 
-std::string maskTranscript(const std::string& text, std::initializer_list<std::string_view> racyCommands) {
+std::string maskDatesAndProgress(const std::string& text) {
     static const std::regex date("[0-9]+/[0-9]+/[0-9]+");
     static const std::regex progress("<progress [0-9]+%>");
+    return std::regex_replace(std::regex_replace(text, date, "<date>"), progress, "<progress>");
+}
+
+std::string maskTranscript(const std::string& text, std::initializer_list<std::string_view> racyCommands) {
     std::istringstream lines(text);
     std::string kept;
     bool masking = false;
@@ -22,7 +26,7 @@ std::string maskTranscript(const std::string& text, std::initializer_list<std::s
         }
         if (!masking) kept += line + "\n";
     }
-    return std::regex_replace(std::regex_replace(kept, date, "<date>"), progress, "<progress>");
+    return maskDatesAndProgress(kept);
 }
 
 std::string maskDropboxTranscript(const std::string& text, std::initializer_list<std::string_view> racyCommands) {

@@ -14,6 +14,9 @@ namespace kestrin::test {
 // the next `wait` shows where they led.
 std::string maskTranscript(const std::string& text, std::initializer_list<std::string_view> racyCommands);
 
+// Dates ("<date>") and how far progress bars have come ("<progress>") masked.
+std::string maskDatesAndProgress(const std::string& text);
+
 // The same for a run whose vault is kept in Dropbox: the account's number,
 // a new one for each run, is masked too.
 std::string maskDropboxTranscript(const std::string& text, std::initializer_list<std::string_view> racyCommands);
