@@ -24,6 +24,7 @@
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/sync/icloud-dropbox/DropboxTestAccount.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
@@ -85,30 +86,13 @@ protected:
     // This device's connected store of the linked account.
     bool connectStore() {
         if (!link()) return false;
-        const auto user = *DropboxLinkingUtil::linkedUserID();
-        store_ = std::static_pointer_cast<DropBoxContextObject>(
-            kind_->contextWithName(std::string(ContextObject::kDropboxKindName) + user));
-        store_->setDirectoryPath(root() / "store");
-        store_->updateAllPathDependingOnContextDirectoryPath();
-        fs::create_directories(store_->contextInfoDirectoryPath());
-        store_->setAccountID(user);
-        std::optional<bool> connected;
-        store_->connectedToRemoteSpecifixWithCompletion([&](bool ok) { connected = ok; });
-        if (!settleUntil([&] { return connected.has_value(); }) || !*connected) return false;
-        store_->setIsConnectedToRemoteServer(true);
-        return true;
+        store_ = connectLinkedDropboxStore(*kind_, root() / "store");
+        return store_ != nullptr;
     }
 
     // A second client of the account (another device's).
     platform::DropboxFileSystem& other() {
-        if (!other_) {
-            auto accounts = platform::DropboxAccounts::open(platform::DeviceFolder::cloud());
-            auto granted = accounts->authorize(kUser);
-            auto account = std::make_shared<platform::DropboxAccount>(granted->first.userID,
-                                                                      platform::DropboxAccount::Info{},
-                                                                      granted->second, nullptr);
-            other_ = platform::DropboxFileSystem::make(account, DropboxLinkingUtil::appKey());
-        }
+        if (!other_) other_ = anotherDropboxClient(kUser);
         return *other_;
     }
 

@@ -23,6 +23,7 @@
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/DropboxStoreMaintenance.h"
 #include "tests/support/SettleUntil.h"
+#include "tests/sync/icloud-dropbox/DropboxTestAccount.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/sync/DropboxTroubleShootingViewController.h"
@@ -75,30 +76,15 @@ public:
         if (!authorize_) return false;
         DropboxLinkingUtil::handleAccountLinkingWithURL(authorize_(true, kDropboxUser));
         if (!available.value_or(false)) return false;
-        const auto user = *DropboxLinkingUtil::linkedUserID();
-        store_ = std::static_pointer_cast<DropBoxContextObject>(
-            kind_->contextWithName(std::string(ContextObject::kDropboxKindName) + user));
-        store_->setDirectoryPath(root() / "store");
-        store_->updateAllPathDependingOnContextDirectoryPath();
-        fs::create_directories(store_->contextInfoDirectoryPath());
-        store_->setAccountID(user);
-        std::optional<bool> connected;
-        store_->connectedToRemoteSpecifixWithCompletion([&](bool ok) { connected = ok; });
-        if (!settleUntil([&] { return connected.has_value(); }) || !*connected) return false;
-        store_->setIsConnectedToRemoteServer(true);
+        store_ = connectLinkedDropboxStore(*kind_, root() / "store");
+        if (!store_) return false;
         std::optional<bool> synced;
         store_->startFullSynchronizationWithHandler(nullptr,
                                                     [&](bool ok, std::optional<platform::Error>) { synced = ok; });
         return settleUntil([&] { return synced.has_value(); }) && *synced;
     }
     platform::DropboxFileSystem& other() {
-        if (!other_) {
-            auto accounts = platform::DropboxAccounts::open(platform::DeviceFolder::cloud());
-            auto granted = accounts->authorize(kDropboxUser);
-            auto account = std::make_shared<platform::DropboxAccount>(
-                granted->first.userID, platform::DropboxAccount::Info{}, granted->second, nullptr);
-            other_ = platform::DropboxFileSystem::make(account, DropboxLinkingUtil::appKey());
-        }
+        if (!other_) other_ = anotherDropboxClient(kDropboxUser);
         return *other_;
     }
     bool otherWrites(const std::string& path, const std::string& text) {
