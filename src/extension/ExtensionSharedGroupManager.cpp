@@ -118,13 +118,19 @@ std::optional<SecureBytes> ExtensionSharedGroupManager::dataKeyForDevice(const s
     return found->second;
 }
 
+bool ExtensionSharedGroupManager::decryptInPlace(platform::Bytes& data,
+                                                 const std::optional<std::string>& deviceID) const {
+    if (!deviceID) return true;
+    auto key = availableKeys_.find(*deviceID);
+    if (key != availableKeys_.end() && Crypto::decryptWithBinaryKey(data, key->second.span())) return true;
+    Encryption::wipeMemory(data);
+    return false;
+}
+
 std::optional<platform::Bytes> ExtensionSharedGroupManager::getDataFromEncryptedData(
     const platform::Bytes& data, const std::optional<std::string>& deviceID) const {
     platform::Bytes copy = data;
-    if (!deviceID) return copy;
-    auto key = availableKeys_.find(*deviceID);
-    if (key == availableKeys_.end()) return std::nullopt;
-    if (!Crypto::decryptWithBinaryKey(copy, key->second.span())) return std::nullopt;
+    if (!decryptInPlace(copy, deviceID)) return std::nullopt;
     return copy;
 }
 
@@ -135,13 +141,7 @@ std::optional<std::string> ExtensionSharedGroupManager::getValueFromEncryptedDat
 
 std::optional<std::string> ExtensionSharedGroupManager::valueDecryptedInPlace(
     platform::Bytes data, const std::optional<std::string>& deviceID) const {
-    if (deviceID) {
-        auto key = availableKeys_.find(*deviceID);
-        if (key == availableKeys_.end() || !Crypto::decryptWithBinaryKey(data, key->second.span())) {
-            Encryption::wipeMemory(data);
-            return std::nullopt;
-        }
-    }
+    if (!decryptInPlace(data, deviceID)) return std::nullopt;
     std::optional<std::string> text;
     if (DataKeyFactory::isDataConsistent(data)) text = std::string(data.begin(), data.end());
     Encryption::wipeMemory(data);

@@ -70,6 +70,9 @@ public:
     static bool isDataKeyForm(const platform::Bytes& clear);
 
 private:
+    // Decrypts the bytes where they lie with their device's key (bytes of no
+    // device are taken as they are); on failure they are wiped.
+    bool decryptInPlace(platform::Bytes& data, const std::optional<std::string>& deviceID) const;
     // The value of the bytes given, decrypted where they lie and wiped after.
     std::optional<std::string> valueDecryptedInPlace(platform::Bytes data,
                                                      const std::optional<std::string>& deviceID) const;
