@@ -4,6 +4,8 @@
 
 #include "platform/dropbox/DropboxAccount.h"
 #include "platform/dropbox/DropboxFileSystem.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/DbxDirectoryPathListener.h"
 #include "sync/icloud-dropbox/DbxFilePathListener.h"
@@ -134,6 +136,18 @@ void CoordinationManager::retryFailedUploads() {
         }
         notifySystem(CoordinationSystemLocal, CoordinationEventModify, info);
     }
+}
+
+void CoordinationManager::storeChangedAt(const std::filesystem::path& url) {
+    auto store = context();
+    if (!store) return;
+    const bool batching = isBatching();
+    platform::DispatchQueue::main()->async([store, url, batching] {
+        FileChanges::analyseChangeAtURL(store, url);
+        if (!batching)
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(
+                RemoteCoordinationConsumer::kRefreshDBNotification);
+    });
 }
 
 }  // namespace kestrin

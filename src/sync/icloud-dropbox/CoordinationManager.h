@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,10 @@ public:
     std::set<std::string> failedUploads() const;
     // Sends each failed upload again (on the calling thread, the hub's queue).
     void retryFailedUploads();
+    // A file of the store took a version from Dropbox: the store reloads what
+    // it belongs to, on the main queue, and "REFRESH_DB" is posted unless a
+    // full synchronisation is under way (it posts once at its end).
+    void storeChangedAt(const std::filesystem::path& url);
 
 private:
     std::weak_ptr<ContextObject> context_;

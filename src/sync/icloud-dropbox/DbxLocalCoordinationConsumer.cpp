@@ -6,9 +6,7 @@
 #include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxOpenFile.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
-#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxFileInfo.h"
@@ -16,7 +14,6 @@
 #include "sync/icloud-dropbox/DbxPathService.h"
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
-#include "sync/icloud-dropbox/RemoteCoordinationConsumer.h"
 
 namespace kestrin {
 
@@ -157,13 +154,7 @@ void DbxLocalCoordinationConsumer::tookCurrentVersion(CoordinationManager& hub, 
     LocalFileInfo::setModificationDate(local, current.modifiedTime);
     hub.observePath(current.path);
     hub.syncedPaths().add(current.path.stringValue(), current.revision);
-    auto store = hub.context();
-    if (!store) return;
-    platform::DispatchQueue::main()->async([store, local] {
-        FileChanges::analyseChangeAtURL(store, local);
-        platform::NSNotificationCenter::defaultCenter().postNotificationName(
-            RemoteCoordinationConsumer::kRefreshDBNotification);
-    });
+    hub.storeChangedAt(local);
 }
 
 void DbxLocalCoordinationConsumer::remove(const std::shared_ptr<VqFileInfo>& info) {

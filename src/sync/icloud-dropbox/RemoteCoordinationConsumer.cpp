@@ -1,11 +1,8 @@
 #include "sync/icloud-dropbox/RemoteCoordinationConsumer.h"
 
-#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxOpenFile.h"
-#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
-#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxFileInfo.h"
@@ -48,12 +45,7 @@ void RemoteCoordinationConsumer::onNotifyEvent(int event, const std::shared_ptr<
                           else hub->syncedPaths().add(*relative);
                       }
                       if (!info->isDirectory()) info->postDownloadedNotification();
-                      const bool batching = hub->isBatching();
-                      platform::DispatchQueue::main()->async([store, url = *url, batching] {
-                          FileChanges::analyseChangeAtURL(store, url);
-                          if (!batching)
-                              platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDBNotification);
-                      });
+                      hub->storeChangedAt(*url);
                   });
 }
 
