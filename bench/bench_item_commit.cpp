@@ -271,8 +271,10 @@ void BM_FloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorFileWork)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The second argument is the number of items per chunk (the batch's own by default).
 void BM_WebLoginsBatchCommit(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const auto chunk = static_cast<std::size_t>(state.range(1));
     double makeSeconds = 0.0;
     double commitSeconds = 0.0;
     long commitPeakKiB = 0;
@@ -291,7 +293,8 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
         state.ResumeTiming();
         start = std::chrono::steady_clock::now();
         ItemBatchCommit::Result result;
-        if (!ItemBatchCommit::commitItems(items, true, &result)) state.SkipWithError("batch commit failed");
+        if (!ItemBatchCommit::commitItems(items, true, &result, nullptr, chunk))
+            state.SkipWithError("batch commit failed");
         commitSeconds = secondsSince(start);
         commitPeakKiB = bench::peakResidentSinceResetKiB() - baseKiB;
         committed = result.committed.size();
@@ -314,7 +317,13 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     // What the commit itself holds at its peak, above the process with the items made.
     state.counters["commit_peak_above_base_MiB"] = static_cast<double>(commitPeakKiB) / 1024.0;
 }
-BENCHMARK(BM_WebLoginsBatchCommit)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WebLoginsBatchCommit)
+    ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk)})
+    ->Args({10000, 250})
+    ->Args({10000, 2500})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_WebLoginsOneByOne(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

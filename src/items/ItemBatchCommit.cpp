@@ -6,6 +6,7 @@
 
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemSetAsideChanges.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
@@ -74,14 +75,21 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // at every path built for an item.
     FolderCheckScope folderChecks;
     const std::size_t chunkSize = std::max<std::size_t>(1, itemsPerChunk);
-    // The changes of the later chunks' items leave the shared context until
-    // their chunk takes them back (each item's first commit step does), so
-    // that no earlier chunk's transaction writes a record of theirs before
-    // their files are in place.
-    for (std::size_t i = chunkSize; i < items.size(); ++i) items[i]->setAsideUncommittedChanges();
+    // The changes of the later chunks' items leave the shared context, chunk
+    // by chunk, until their chunk starts, so that no earlier chunk's
+    // transaction writes a record of theirs before their files are in place.
+    std::vector<std::unique_ptr<ItemSetAsideChanges>> laterChunks;
+    for (std::size_t first = chunkSize; first < items.size(); first += chunkSize) {
+        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+        for (std::size_t i = first; i < std::min(items.size(), first + chunkSize); ++i)
+            if (items[i]->item_) records.push_back(items[i]->item_);
+        laterChunks.push_back(ItemSetAsideChanges::setAside(records));
+    }
     std::set<std::string> refreshedDevices;
     Announcement announcement;
     for (std::size_t first = 0; first < items.size(); first += chunkSize) {
+        if (first > 0)
+            if (auto& aside = laterChunks[first / chunkSize - 1]) aside->restore();
         const auto last = items.begin() + static_cast<long>(std::min(items.size(), first + chunkSize));
         commitChunk(std::vector<ItemIC>(items.begin() + static_cast<long>(first), last), store, refreshedDevices,
                     out, announcement);
