@@ -7,6 +7,7 @@
 // synced once), with plain system calls and nothing else. It is the floor of
 // the kernel's work that any durable rewrite of those files pays.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,17 +26,18 @@ public:
     static constexpr std::size_t kThreads = 16;
 
     // `count` folders under a new folder in `parent`, each holding one file
-    // of `size` bytes.
-    BenchFileWorkFloor(const std::filesystem::path& parent, std::size_t count, std::size_t size)
+    // of `size` bytes; with `made` false, neither the folders nor their files
+    // exist yet (createAll makes them, as a batch of new items does).
+    BenchFileWorkFloor(const std::filesystem::path& parent, std::size_t count, std::size_t size, bool made = true)
         : root_(parent / "file-work-floor"), content_(size, 'x') {
         std::filesystem::create_directories(root_);
         for (std::size_t i = 0; i < count; ++i) {
             const auto folder = root_ / std::to_string(i);
-            std::filesystem::create_directory(folder);
+            if (made) std::filesystem::create_directory(folder);
             targets_.push_back(folder / "item-info.plist");
             temporaries_.push_back(folder / "item-info.plist.tmp");
             folders_.push_back(folder);
-            writeFile(targets_.back());
+            if (made) writeFile(targets_.back());
         }
         folders_.push_back(root_);
     }
@@ -50,6 +52,19 @@ public:
     bool replaceAll(std::size_t threads) {
         for (const auto& temporary : temporaries_)
             if (!writeFile(temporary)) return false;
+        if (!forEach(temporaries_, threads)) return false;
+        for (std::size_t i = 0; i < targets_.size(); ++i)
+            if (::rename(temporaries_[i].c_str(), targets_[i].c_str()) != 0) return false;
+        return forEach(folders_, threads);
+    }
+
+    // One round of making every folder and its file, as new items are
+    // stored: each folder made, its file written under a temporary name,
+    // every file synced, renamed into place, then every folder (and the one
+    // holding them) synced; false when a call failed.
+    bool createAll(std::size_t threads) {
+        for (std::size_t i = 0; i < targets_.size(); ++i)
+            if (::mkdir(folders_[i].c_str(), 0700) != 0 || !writeFile(temporaries_[i])) return false;
         if (!forEach(temporaries_, threads)) return false;
         for (std::size_t i = 0; i < targets_.size(); ++i)
             if (::rename(temporaries_[i].c_str(), targets_[i].c_str()) != 0) return false;

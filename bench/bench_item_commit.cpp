@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/BenchFileWorkFloor.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
@@ -238,8 +239,9 @@ std::uintmax_t webLoginInfoFileSize() {
 }
 
 // The second floor: the kernel's file work of the batch alone. As many files
-// as the batch writes information files, of the same size, each in its own
-// folder, replaced the way the batch replaces them.
+// as the batch writes information files, of the same size, each in a folder
+// of its own made for it (the batch's items are new), written the way the
+// batch writes them.
 void BM_FloorFileWork(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto size = webLoginInfoFileSize();
@@ -252,10 +254,10 @@ void BM_FloorFileWork(benchmark::State& state) {
         state.PauseTiming();
         auto folder = std::make_unique<bench::BenchDeviceFolder>("commit-files-floor-");
         auto files = std::make_unique<bench::BenchFileWorkFloor>(folder->root, static_cast<size_t>(count),
-                                                                 static_cast<size_t>(size));
+                                                                 static_cast<size_t>(size), false);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        if (!files->replaceAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
+        if (!files->createAll(bench::BenchFileWorkFloor::kThreads)) state.SkipWithError("a file call failed");
         seconds = secondsSince(start);
         state.PauseTiming();
         files.reset();
@@ -269,10 +271,13 @@ void BM_FloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorFileWork)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The second argument is the number of items per chunk (the batch's own by default).
 void BM_WebLoginsBatchCommit(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const auto chunk = static_cast<std::size_t>(state.range(1));
     double makeSeconds = 0.0;
     double commitSeconds = 0.0;
+    long commitPeakKiB = 0;
     size_t committed = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -281,10 +286,17 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         auto items = device->makeWebLogins(count, 0);
         makeSeconds = secondsSince(start);
+        state.PauseTiming();
+        // The base: the process with the items made, before the commit.
+        const bool peakReset = bench::resetPeakResident();
+        const long baseKiB = peakReset ? bench::currentResidentKiB() : peakResidentKiB();
+        state.ResumeTiming();
         start = std::chrono::steady_clock::now();
         ItemBatchCommit::Result result;
-        if (!ItemBatchCommit::commitItems(items, true, &result)) state.SkipWithError("batch commit failed");
+        if (!ItemBatchCommit::commitItems(items, true, &result, nullptr, chunk))
+            state.SkipWithError("batch commit failed");
         commitSeconds = secondsSince(start);
+        commitPeakKiB = bench::peakResidentSinceResetKiB() - baseKiB;
         committed = result.committed.size();
         state.PauseTiming();
         items.clear();
@@ -302,8 +314,16 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     if (floorSecondsPerItem > 0 && fileFloorSecondsPerItem > 0)
         state.counters["x_floors"] = (makeSeconds + commitSeconds) / count / floors;
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+    // What the commit itself holds at its peak, above the process with the items made.
+    state.counters["commit_peak_above_base_MiB"] = static_cast<double>(commitPeakKiB) / 1024.0;
 }
-BENCHMARK(BM_WebLoginsBatchCommit)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WebLoginsBatchCommit)
+    ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk)})
+    ->Args({10000, 250})
+    ->Args({10000, 2500})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_WebLoginsOneByOne(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

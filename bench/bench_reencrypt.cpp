@@ -1,10 +1,13 @@
 // Moving items to a new data key: 10,000 web logins with 10 fields each (no
 // documents) re-encrypted through the item model (values re-sealed in a
 // private context, rows stored in one transaction, information files
-// rewritten durably), beside its two floors in the same run: the same values
-// decrypted and encrypted again with the bare cipher in one loop, and the
-// same number of files of the same size replaced durably with bare system
-// calls. The item measure's "x_floors" is its time over the two added up.
+// rewritten durably), beside its floors in the same run: the same values
+// decrypted and encrypted again with the bare cipher in one loop, the same
+// number of files of the same size replaced durably with bare system calls,
+// and as many rows of the same sizes updated in one bare sqlite3
+// transaction. The item measure's "x_floors" is its time over the file and
+// database floors added up (the cipher runs under their waits);
+// "x_cipher_files" is its time over the cipher and file floors.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchInformationFilesFloor.h"
+#include "bench/BenchRowUpdateFloor.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
@@ -59,6 +63,7 @@ ReencryptionDevice& device() {
 // The floors run first, the item measure last, which reads their medians.
 constexpr const char* kCipherFloor = "cipher";
 constexpr const char* kFileFloor = "files";
+constexpr const char* kDatabaseFloor = "database";
 
 // The floor: every sealed value of the same items, opened and sealed again.
 void BM_ReencryptFloorBareCipher(benchmark::State& state) {
@@ -94,6 +99,15 @@ void BM_ReencryptFloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_ReencryptFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The third floor: the database's work alone. As many rows as the items have
+// sealed values, of the same sizes, each given a new value of the same size in
+// one transaction of a bare sqlite3 file.
+void BM_ReencryptFloorDatabase(benchmark::State& state) {
+    auto& vault = device();
+    bench::measureRowUpdateFloor(state, vault.root, bench::sealedValues(vault.items), kDatabaseFloor);
+}
+BENCHMARK(BM_ReencryptFloorDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ReencryptItems(benchmark::State& state) {
     auto& vault = device();
     bool forward = true;
@@ -111,11 +125,15 @@ void BM_ReencryptItems(benchmark::State& state) {
         forward = !forward;
     }
     state.counters["items"] = static_cast<double>(moved);
-    // The measure as a multiple of the two floors added up (their medians in this run).
+    // The measure as a multiple of the file and database floors added up
+    // (their medians in this run): the cipher runs under their waits. The
+    // cipher and file floors added up are given too.
     std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["x_floors"] =
-            bench::BenchFloors::multipleOf(times[times.size() / 2], {kCipherFloor, kFileFloor});
+    if (!times.empty()) {
+        const double median = times[times.size() / 2];
+        state.counters["x_floors"] = bench::BenchFloors::multipleOf(median, {kFileFloor, kDatabaseFloor});
+        state.counters["x_cipher_files"] = bench::BenchFloors::multipleOf(median, {kCipherFloor, kFileFloor});
+    }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * moved));
 }
 BENCHMARK(BM_ReencryptItems)->Unit(benchmark::kMillisecond)->Iterations(2);

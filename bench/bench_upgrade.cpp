@@ -1,10 +1,13 @@
 // The item-encryption upgrade of a store written by an earlier version:
 // 10,000 web logins with 10 fields each, sealed with the old form of this
 // device's data key, moved to the current form by the upgrade manager, beside
-// its two floors in the same run: the same values opened with the old form and
-// sealed with the new one by the bare cipher in one loop, and the same number
-// of files of the same size replaced durably with bare system calls. The
-// upgrade measure's "x_floors" is its time over the two added up.
+// its floors in the same run: the same values opened with the old form and
+// sealed with the new one by the bare cipher in one loop, the same number of
+// files of the same size replaced durably with bare system calls, and as many
+// rows of the same sizes updated in one bare sqlite3 transaction. The upgrade
+// measure's "x_floors" is its time over the file and database floors added
+// up (the cipher runs under their waits); "x_cipher_files" is its time over
+// the cipher and file floors.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchInformationFilesFloor.h"
+#include "bench/BenchRowUpdateFloor.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchSealedValues.h"
 #include "bench/BenchVaultDevice.h"
@@ -75,6 +79,7 @@ UpgradeDevice& device() {
 // The floors run first, the upgrade measure last, which reads their medians.
 constexpr const char* kCipherFloor = "cipher";
 constexpr const char* kFileFloor = "files";
+constexpr const char* kDatabaseFloor = "database";
 
 // The floor: every sealed value of the same items, opened with the old form
 // and sealed with the new one.
@@ -106,6 +111,15 @@ void BM_ItemEncryptionUpgradeFloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemEncryptionUpgradeFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The third floor: the database's work alone. As many rows as the items have
+// sealed values, of the same sizes, each given a new value of the same size in
+// one transaction of a bare sqlite3 file.
+void BM_ItemEncryptionUpgradeFloorDatabase(benchmark::State& state) {
+    auto& vault = device();
+    bench::measureRowUpdateFloor(state, vault.root, bench::sealedValues(vault.items), kDatabaseFloor);
+}
+BENCHMARK(BM_ItemEncryptionUpgradeFloorDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ItemEncryptionUpgrade(benchmark::State& state) {
     auto& vault = device();
     std::vector<double> times;
@@ -124,11 +138,15 @@ void BM_ItemEncryptionUpgrade(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(vault.items.size());
-    // The measure as a multiple of the two floors added up (their medians in this run).
+    // The measure as a multiple of the file and database floors added up
+    // (their medians in this run): the cipher runs under their waits. The
+    // cipher and file floors added up are given too.
     std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["x_floors"] =
-            bench::BenchFloors::multipleOf(times[times.size() / 2], {kCipherFloor, kFileFloor});
+    if (!times.empty()) {
+        const double median = times[times.size() / 2];
+        state.counters["x_floors"] = bench::BenchFloors::multipleOf(median, {kFileFloor, kDatabaseFloor});
+        state.counters["x_cipher_files"] = bench::BenchFloors::multipleOf(median, {kCipherFloor, kFileFloor});
+    }
 }
 BENCHMARK(BM_ItemEncryptionUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -376,10 +376,59 @@ std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::changesBel
     return out;
 }
 
+std::vector<std::shared_ptr<NSManagedObject>> NSManagedObjectContext::changesBelongingTo(
+    const std::vector<std::shared_ptr<NSManagedObject>>& objects) const {
+    assertOwnQueue(type_);
+    std::vector<std::shared_ptr<NSManagedObject>> out;
+    if (!coordinator_) return out;
+    // The keys of the objects, by entity.
+    std::unordered_map<const NSEntityDescription*, std::unordered_set<int64_t>> keys;
+    std::unordered_set<const NSManagedObject*> taken;
+    for (const auto& object : objects) {
+        if (!object || !owns(*object)) continue;
+        keys[&object->entity()].insert(ManagedObjectAccess::key(*object));
+        if (object->hasChanges() && taken.insert(object.get()).second) out.push_back(object);
+    }
+    if (keys.empty()) return out;
+    const auto& model = coordinator_->managedObjectModel();
+    for (const auto& entity : model->entities()) {
+        // The to-one relationships pointing at an entity of the objects.
+        std::vector<std::pair<size_t, const std::unordered_set<int64_t>*>> pointing;
+        for (const auto& r : entity->relationships()) {
+            if (r.isToMany()) continue;
+            auto found = keys.find(r.destinationEntity());
+            if (found != keys.end()) pointing.push_back({r.index(), &found->second});
+        }
+        if (pointing.empty() || entity->index() >= records_.size()) continue;
+        const auto& records = records_[entity->index()];
+        for (const auto* list : {&records.inserted, &records.updated, &records.deleted}) {
+            for (const auto& o : *list) {
+                if (!o->hasChanges() || taken.count(o.get())) continue;
+                auto& snapshot = ManagedObjectAccess::snapshot(*o);
+                const bool points = std::any_of(pointing.begin(), pointing.end(), [&](const auto& p) {
+                    const auto [r, targets] = p;
+                    return targets->count(ManagedObjectAccess::toOneKey(*o, r)) ||
+                           (snapshot && r < snapshot->toOne.size() && targets->count(snapshot->toOne[r]));
+                });
+                if (points && taken.insert(o.get()).second) out.push_back(o);
+            }
+        }
+    }
+    return out;
+}
+
 namespace {
 
 void eraseFrom(std::vector<std::shared_ptr<NSManagedObject>>& list, const NSManagedObject* o) {
     list.erase(std::remove_if(list.begin(), list.end(), [o](const auto& m) { return m.get() == o; }), list.end());
+}
+
+// Removes the objects from a list in one pass, keeping the order of the others.
+void eraseFrom(std::vector<std::shared_ptr<NSManagedObject>>& list,
+               const std::unordered_set<const NSManagedObject*>& leaving) {
+    if (leaving.empty()) return;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& m) { return leaving.count(m.get()) > 0; }),
+               list.end());
 }
 
 std::vector<int64_t> toOneKeys(NSManagedObject& o) {
@@ -394,9 +443,13 @@ NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
     const std::vector<std::shared_ptr<NSManagedObject>>& objects) {
     assertOwnQueue(type_);
     SetAsideChanges aside;
+    // Taken out of the lists of changed objects together, after the loop:
+    // many objects set aside at once cost one pass over each list.
+    std::unordered_map<size_t, std::unordered_set<const NSManagedObject*>> leaving;
     for (const auto& o : objects) {
         if (!o || !owns(*o) || !o->hasChanges()) continue;
         auto& records = records_[o->entity().index()];
+        leaving[o->entity().index()].insert(o.get());
         SetAsideChanges::Entry entry;
         entry.object = o;
         const State state = ManagedObjectAccess::state(*o);
@@ -404,7 +457,6 @@ NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
             entry.inserted = true;
             forget(*o);
             ManagedObjectAccess::setState(*o, State::Detached);
-            eraseFrom(records.inserted, o.get());
             --records.insertedCount;
         } else {
             entry.deleted = state == State::Deleted;
@@ -414,11 +466,15 @@ NSManagedObjectContext::SetAsideChanges NSManagedObjectContext::setAsideChanges(
             entry.savedValues = ManagedObjectAccess::values(*o);
             entry.savedToOne = toOneKeys(*o);
             ManagedObjectAccess::setState(*o, State::Clean);
-            eraseFrom(records.updated, o.get());
-            eraseFrom(records.deleted, o.get());
             --(entry.deleted ? records.deletedCount : records.updatedCount);
         }
         aside.entries.push_back(std::move(entry));
+    }
+    for (const auto& [entity, objectsLeaving] : leaving) {
+        auto& records = records_[entity];
+        eraseFrom(records.inserted, objectsLeaving);
+        eraseFrom(records.updated, objectsLeaving);
+        eraseFrom(records.deleted, objectsLeaving);
     }
     if (!aside.empty()) {
         resetChangedMembers();

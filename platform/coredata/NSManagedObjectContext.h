@@ -168,6 +168,9 @@ public:
     // updated or deleted) objects whose to-one relationships point at it now
     // or as saved: the changes that belong to it.
     std::vector<std::shared_ptr<NSManagedObject>> changesBelongingTo(const std::shared_ptr<NSManagedObject>& object) const;
+    // The same for many objects, in one pass over the changed objects.
+    std::vector<std::shared_ptr<NSManagedObject>> changesBelongingTo(
+        const std::vector<std::shared_ptr<NSManagedObject>>& objects) const;
     // Takes the unsaved changes of the objects out of the context, so that no
     // save writes them: inserted objects leave it (they answer no context),
     // changed and deleted ones get their saved values back. Objects of other

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local AtomicWriteBatch* currentBatch = nullptr;
+thread_local AtomicWriteBatch::Participant* currentParticipant = nullptr;
 
 // Keeps the current content of `target` under a leftover name of an atomic
 // write beside it (a hard link: nothing is copied), so that a group whose
@@ -95,7 +96,21 @@ void AtomicWriteBatch::close() {
 
 void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target, bool durable,
                              bool writeBackStarted) {
-    entries_.push_back({temporary, target, group_, durable, writeBackStarted});
+    Participant* participant =
+        currentParticipant && &currentParticipant->batch_ == this ? currentParticipant : nullptr;
+    std::lock_guard lock(mutex_);
+    entries_.push_back({temporary, target, participant ? participant->group_ : group_, durable, writeBackStarted});
+}
+
+AtomicWriteBatch::Participant::Participant(AtomicWriteBatch& batch, std::size_t group)
+    : batch_(batch), group_(group), previousBatch_(currentBatch), previousParticipant_(currentParticipant) {
+    currentBatch = &batch;
+    currentParticipant = this;
+}
+
+AtomicWriteBatch::Participant::~Participant() {
+    currentBatch = previousBatch_;
+    currentParticipant = previousParticipant_;
 }
 
 void AtomicWriteBatch::removeTemporaries(const std::vector<Entry>& entries) const {
@@ -108,8 +123,11 @@ void AtomicWriteBatch::removeTemporaries(const std::vector<Entry>& entries) cons
 void AtomicWriteBatch::abandonGroup(std::size_t group) {
     std::vector<Entry> kept;
     std::vector<Entry> dropped;
-    for (auto& entry : entries_) (entry.group == group ? dropped : kept).push_back(std::move(entry));
-    entries_ = std::move(kept);
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& entry : entries_) (entry.group == group ? dropped : kept).push_back(std::move(entry));
+        entries_ = std::move(kept);
+    }
     removeTemporaries(dropped);
 }
 
@@ -128,12 +146,16 @@ bool AtomicWriteBatch::syncTemporaryItems(const std::vector<Entry>& entries, Err
 
 bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error, KeptPrevious* kept) {
     close();
-    std::vector<Entry> entries = std::move(entries_);
-    entries_.clear();
+    std::vector<Entry> entries;
     // Kept as plain strings: a set of paths compares them component by component.
     std::unordered_set<std::string> folders;
-    for (const auto& folder : foldersToSync_) folders.insert(folder.native());
-    foldersToSync_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        entries = std::move(entries_);
+        entries_.clear();
+        for (const auto& folder : foldersToSync_) folders.insert(folder.native());
+        foldersToSync_.clear();
+    }
     if (entries.empty()) {
         (void)ParallelSync::syncFolders(std::vector<fs::path>(folders.begin(), folders.end()));
         return true;

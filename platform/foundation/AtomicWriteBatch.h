@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,26 @@ public:
 
     // Writes recorded from now on belong to `group`.
     void setGroup(std::size_t group) { group_ = group; }
+
+    // Lets another thread write into an open batch while it lives: that
+    // thread's atomic writes are recorded in `batch` under `group` (defer,
+    // abandonGroup and syncFolderAtCommit may then be called from several
+    // threads; the batch's owner commits only once every participant is
+    // gone). The files are synced in the commit's one pass, as the owner's.
+    class Participant {
+    public:
+        Participant(AtomicWriteBatch& batch, std::size_t group);
+        ~Participant();
+        Participant(const Participant&) = delete;
+        Participant& operator=(const Participant&) = delete;
+
+    private:
+        friend class AtomicWriteBatch;
+        AtomicWriteBatch& batch_;
+        std::size_t group_;
+        AtomicWriteBatch* previousBatch_;
+        Participant* previousParticipant_;
+    };
 
     // What must surround the renames of a group (the file coordination of
     // its folder): commit calls it around each run of the group's renames
@@ -87,9 +108,15 @@ public:
 
     // A folder whose entries commit syncs with the others even when nothing
     // is renamed into it (the parent of a folder made for the batch's files).
-    void syncFolderAtCommit(const std::filesystem::path& folder) { foldersToSync_.insert(folder); }
+    void syncFolderAtCommit(const std::filesystem::path& folder) {
+        std::lock_guard lock(mutex_);
+        foldersToSync_.insert(folder);
+    }
     // The number of temporary items waiting for commit.
-    std::size_t pending() const { return entries_.size(); }
+    std::size_t pending() const {
+        std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
 
 private:
     struct Entry {
@@ -103,6 +130,9 @@ private:
     void close();
     void removeTemporaries(const std::vector<Entry>& entries) const;
 
+    // Guards the entries and the folders: participants record from their
+    // own threads.
+    mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     std::set<std::filesystem::path> foldersToSync_;
     std::size_t group_ = 0;

@@ -6,12 +6,14 @@
 
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemSetAsideChanges.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
+#include "store/BatchFileWriter.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
@@ -42,8 +44,16 @@ std::vector<ItemIC> distinctItems(const std::vector<ItemIC>& items) {
 
 }  // namespace
 
+struct ItemBatchCommit::Announcement {
+    platform::Value::Array categories;
+    platform::Value::Array itemList;
+    std::set<std::string> seenCategories;
+    std::vector<ItemIC> announced;
+    bool favorites = false;
+};
+
 bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify, Result* result,
-                                  platform::Error* error) {
+                                  platform::Error* error, std::size_t itemsPerChunk) {
     platform::assertMainQueue();
     // Taken first: `given` may be a list of the result being reset.
     const auto items = distinctItems(given);
@@ -64,41 +74,100 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // The store's root folders are checked once for the whole batch, not
     // at every path built for an item.
     FolderCheckScope folderChecks;
+    const std::size_t chunkSize = std::max<std::size_t>(1, itemsPerChunk);
+    // The changes of the later chunks' items leave the shared context, chunk
+    // by chunk, until their chunk starts, so that no earlier chunk's
+    // transaction writes a record of theirs before their files are in place.
+    std::vector<std::unique_ptr<ItemSetAsideChanges>> laterChunks;
+    for (std::size_t first = chunkSize; first < items.size(); first += chunkSize) {
+        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+        for (std::size_t i = first; i < std::min(items.size(), first + chunkSize); ++i)
+            if (items[i]->item_) records.push_back(items[i]->item_);
+        laterChunks.push_back(ItemSetAsideChanges::setAside(records));
+    }
+    std::set<std::string> refreshedDevices;
+    Announcement announcement;
+    for (std::size_t first = 0; first < items.size(); first += chunkSize) {
+        if (first > 0)
+            if (auto& aside = laterChunks[first / chunkSize - 1]) aside->restore();
+        const auto last = items.begin() + static_cast<long>(std::min(items.size(), first + chunkSize));
+        commitChunk(std::vector<ItemIC>(items.begin() + static_cast<long>(first), last), store, refreshedDevices,
+                    out, announcement);
+    }
+    // The first item whose files could not be written is shown.
+    auto filesFailed = std::find_if(out.failed.begin(), out.failed.end(), [](const Failure& failure) {
+        return failure.error.code == ItemErrors::kBatchFilesNotWritten;
+    });
+    if (filesFailed != out.failed.end()) ErrorManagement::displayCriticalError(filesFailed->error, "commit items");
 
-    // First steps, as in each item's own commit.
+    // Announced once the records are in their store, never before.
+    if (notify && AuthenticationManagement::isAuthenticated()) {
+        if (!announcement.itemList.empty()) {
+            platform::Value info;
+            info.set("catList", std::move(announcement.categories));
+            info.set("itemList", std::move(announcement.itemList));
+            info.set("itemChangeType", ItemInterationController::kItemChangeUpdate);
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(
+                ItemInterationController::kChangeOnItemNotification, nullptr, info);
+            for (const auto& item : announcement.announced) item->triggerKVosNotifications();
+        }
+        if (announcement.favorites)
+            platform::NSNotificationCenter::defaultCenter().postNotificationName(
+                ItemInterationController::kCategoryFavoriteNeedToRefreshNotification);
+    }
+
+    for (const auto& item : out.committed) {
+        item->itemIsNotYetInDB_ = false;
+        item->hasBeenUpdated_ = false;
+        item->requiereThumbnailRegeneration_ = false;
+        item->requiereCategoryCountRegeneration_ = false;
+        item->requiereFavoriteCountChange_ = false;
+        item->removeImportedSources();
+    }
+    return out.failed.empty();
+}
+
+void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::shared_ptr<ContextObject>& store,
+                                  std::set<std::string>& refreshedDevices, Result& out,
+                                  Announcement& announcement) {
+    // Each item takes its first steps, as in its own commit, on the main
+    // thread; its documents are then written into temporary files by the
+    // workers while the next items take theirs. The files become durable in
+    // one pass and reach their names together at the chunk's commit.
     std::vector<ItemIC> prepared;
-    for (const auto& item : items)
-        (item->firstMainThreadCommitOperation() ? prepared : out.unchanged).push_back(item);
-    if (prepared.empty()) return true;
-
-    // The key record of a device is refreshed once for the whole batch.
-    std::set<std::string> devices;
-    for (const auto& item : prepared)
-        if (auto device = item->deviceID()) devices.insert(*device);
-    for (const auto& device : devices) Keys::updateDataKeyForDeviceID(store, device);
-
-    // Every item writes its documents into temporary files; they become
-    // durable and reach their names together at the batch's commit.
+    std::vector<std::shared_ptr<ItemInterationController::DiskSnapshot>> snapshots;
     std::map<std::size_t, platform::Error> failedFiles;
-    std::vector<std::shared_ptr<ItemInterationController::DiskSnapshot>> snapshots(prepared.size());
     // The contents the renames replaced wait beside their files until the
     // records are saved: a transaction that fails puts them back, so that no
     // item is left with new files and an old record.
     platform::AtomicWriteBatch::KeptPrevious replaced;
     {
         platform::AtomicWriteBatch files;
-        for (std::size_t i = 0; i < prepared.size(); ++i) {
-            files.setGroup(i);
-            snapshots[i] = prepared[i]->takeDiskSnapshot(false);
-            // A deleted item's files go only once the deletion of its record
-            // is saved (below): a transaction that fails leaves the item whole.
-            if (prepared[i]->mustBeDeleted_) continue;
-            platform::Error cause;
-            if (!ItemInterationController::runDiskSnapshot(*snapshots[i], &cause)) {
-                files.abandonGroup(i);
-                failedFiles.emplace(i, cause);
+        {
+            BatchFileWriter writer(files);
+            for (const auto& item : chunk) {
+                if (!item->firstMainThreadCommitOperation()) {
+                    out.unchanged.push_back(item);
+                    continue;
+                }
+                // The key record of a device is refreshed once for the whole batch.
+                if (auto device = item->deviceID(); device && refreshedDevices.insert(*device).second)
+                    Keys::updateDataKeyForDeviceID(store, *device);
+                const std::size_t group = prepared.size();
+                prepared.push_back(item);
+                snapshots.push_back(item->takeDiskSnapshot(false));
+                // A deleted item's files go only once the deletion of its record
+                // is saved (below): a transaction that fails leaves the item whole.
+                if (item->mustBeDeleted_) continue;
+                // The snapshot outlives the writer: the main thread lets it go.
+                auto* snapshot = snapshots.back().get();
+                writer.submit(group, [snapshot](platform::Error* cause) {
+                    return ItemInterationController::runDiskSnapshot(*snapshot, cause);
+                });
             }
+            failedFiles = writer.finish();
         }
+        if (prepared.empty()) return;
         platform::Error cause;
         if (!files.commit(failedFiles, &cause, &replaced))
             DDLogError("batch commit: files not synced: {}", cause.localizedDescription());
@@ -130,7 +199,6 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // is then told of each object (a synchronised store sends it on; the
     // records are saved whatever it answers).
     // A deletion is always handed on; a too big item is only saved.
-    const bool filesFailed = !out.failed.empty();
     std::vector<Identity> identities;
     for (const auto& item : written)
         identities.push_back({item->categoryID().value_or(""), item->itemID().value_or("")});
@@ -154,7 +222,9 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             writtenSnapshots.clear();
             identities.clear();
         }
-        for (const auto& kept : replaced) platform::AtomicWriteBatch::dropPrevious(kept.second);
+        std::vector<std::vector<platform::AtomicWriteBatch::Replaced>> previous;
+        for (auto& kept : replaced) previous.push_back(std::move(kept.second));
+        BatchFileWriter::dropPrevious(previous);
         for (std::size_t i = 0; i < written.size(); ++i) written[i]->applyDiskResult(*snapshots[writtenSnapshots[i]]);
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
@@ -170,49 +240,20 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
                 DDLogError("batch commit: the store did not take item {}", identities[i].item);
         }
     }
-    if (filesFailed) ErrorManagement::displayCriticalError(out.failed.front().error, "commit items");
 
-    // Announced once the records are in their store, never before.
-    if (notify && AuthenticationManagement::isAuthenticated()) {
-        platform::Value::Array categories;
-        platform::Value::Array itemList;
-        std::set<std::string> seenCategories;
-        std::vector<ItemIC> announced;
-        bool favorites = false;
-        for (std::size_t i = 0; i < written.size(); ++i) {
-            const auto& item = written[i];
-            if (!item->mustBeDeleted_) {
-                favorites = favorites || item->requiereFavoriteCountChange_;
-                if (!item->hasBeenUpdated_ && !item->requiereCategoryCountRegeneration_) continue;
-            }
-            announced.push_back(item);
-            if (seenCategories.insert(identities[i].category).second) categories.emplace_back(identities[i].category);
-            itemList.emplace_back(identities[i].item);
+    // What the announcement lists.
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto& item = written[i];
+        if (!item->mustBeDeleted_) {
+            announcement.favorites = announcement.favorites || item->requiereFavoriteCountChange_;
+            if (!item->hasBeenUpdated_ && !item->requiereCategoryCountRegeneration_) continue;
         }
-        if (!itemList.empty()) {
-            platform::Value info;
-            info.set("catList", std::move(categories));
-            info.set("itemList", std::move(itemList));
-            info.set("itemChangeType", ItemInterationController::kItemChangeUpdate);
-            platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                ItemInterationController::kChangeOnItemNotification, nullptr, info);
-            for (const auto& item : announced) item->triggerKVosNotifications();
-        }
-        if (favorites)
-            platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                ItemInterationController::kCategoryFavoriteNeedToRefreshNotification);
+        announcement.announced.push_back(item);
+        if (announcement.seenCategories.insert(identities[i].category).second)
+            announcement.categories.emplace_back(identities[i].category);
+        announcement.itemList.emplace_back(identities[i].item);
     }
-
-    for (const auto& item : written) {
-        item->itemIsNotYetInDB_ = false;
-        item->hasBeenUpdated_ = false;
-        item->requiereThumbnailRegeneration_ = false;
-        item->requiereCategoryCountRegeneration_ = false;
-        item->requiereFavoriteCountChange_ = false;
-        item->removeImportedSources();
-    }
-    out.committed = std::move(written);
-    return out.failed.empty();
+    out.committed.insert(out.committed.end(), written.begin(), written.end());
 }
 
 bool ItemBatchCommit::commitItemsPerStore(const std::vector<ItemIC>& items, bool notify, Result* result) {

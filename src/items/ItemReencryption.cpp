@@ -18,6 +18,7 @@
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
+#include "store/BatchFileWriter.h"
 #include "store/ContextObject.h"
 #include "store/FIELD_VALUE.h"
 #include "store/FileReencryption.h"
@@ -160,25 +161,26 @@ private:
                 return platform::NSFileCoordinator::coordinateWritingItemAtURL(
                     *folder, [&](const fs::path&) { renames(); }, error);
             });
-            for (const auto& item : items) {
-                auto shared = item->dbItem();
-                auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
-                if (twin == twins.end()) {
-                    ++outcome_.untouched;  // never committed: nothing stored
-                    continue;
+            {
+                // The values are re-sealed here while the workers write the
+                // files of the items before; the commit syncs them all in one pass.
+                BatchFileWriter writer(files);
+                for (const auto& item : items) {
+                    auto shared = item->dbItem();
+                    auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
+                    if (twin == twins.end()) {
+                        ++outcome_.untouched;  // never committed: nothing stored
+                        continue;
+                    }
+                    ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}};
+                    if (!resealValues(work, *twin->second)) {
+                        ++outcome_.untouched;
+                        continue;
+                    }
+                    writer.submit(staged.size(), stageFiles(work, *twin->second));
+                    staged.push_back(std::move(work));
                 }
-                ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}};
-                if (!resealValues(work, *twin->second)) {
-                    ++outcome_.untouched;
-                    continue;
-                }
-                files.setGroup(staged.size());
-                platform::Error error;
-                if (!stageFiles(work, *twin->second, files, &error)) {
-                    files.abandonGroup(staged.size());
-                    failedFiles.emplace(staged.size(), error);
-                }
-                staged.push_back(std::move(work));
+                failedFiles = writer.finish();
             }
             platform::Error syncError;
             if (!files.commit(failedFiles, &syncError, &kept))
@@ -216,6 +218,9 @@ private:
                     if (auto held = shared_->objectRegisteredForID(change.twin->objectID()))
                         refreshed.push_back(std::move(held));
         shared_->refreshObjects(refreshed, true);
+        std::vector<std::vector<platform::AtomicWriteBatch::Replaced>> previous;
+        for (auto& work : ready) previous.push_back(std::move(work.replaced));
+        BatchFileWriter::dropPrevious(previous);
         for (auto& work : ready) finish(work);
     }
 
@@ -252,36 +257,46 @@ private:
         return true;
     }
 
-    // Writes the new content of the item's documents and of its information
-    // file beside them, into the batch.
-    bool stageFiles(ItemWork& work, ITEM& twin, platform::AtomicWriteBatch& files, platform::Error* error) {
+    // What a worker writes for the item: the new content of its documents
+    // and of its information file beside them, into the batch. Everything
+    // read from the records is read here, on the main thread.
+    BatchFileWriter::Write stageFiles(ItemWork& work, ITEM& twin) {
         ItemInterationController& item = *work.item;
+        std::vector<fs::path> documents;
         for (int type : ItemReencryption::sealedDocumentTypes(item)) {
             auto url = item.urlForFileType(type);
             if (!url || file_information::sizeInBytes(*url) == 0 || file_information::isDirectory(*url)) continue;
-            // Streamed, never clear on disk, and synced by the re-encryption itself.
-            const fs::path temporary = platform::AtomicWriteBatch::temporaryPathFor(*url);
-            if (!FileReencryption::reencryptFileToPath(*url, temporary, oldKey_, newKey_, error)) return false;
-            files.defer(temporary, *url, true);
+            documents.push_back(*url);
             work.targets.push_back(*url);
         }
-        // The information file carries the sealed values too; the batch takes its atomic write.
         auto info = item.urlForFileType(FileTypeItemInfo);
+        std::shared_ptr<const Value> form;
         if (info && file_information::fileExist(*info)) {
-            if (!file_structure::writeDictToFile(*info, File_Representation::toDictionary(twin)))
-                return platform::fail(error, NSFileManager::posixError(EIO, *info));
+            form = std::make_shared<const Value>(File_Representation::toDictionary(twin));
             work.targets.push_back(*info);
         }
         if (!work.targets.empty() && item.needCoordination())
             work.coordinated = info ? std::optional<fs::path>(info->parent_path()) : item.urlForItemDir();
-        return true;
+        return [documents = std::move(documents), info, form, oldKey = oldKey_, newKey = newKey_](
+                   platform::Error* error) {
+            auto* files = platform::AtomicWriteBatch::current();
+            for (const auto& url : documents) {
+                // Streamed, never clear on disk, and synced by the re-encryption itself.
+                const fs::path temporary = platform::AtomicWriteBatch::temporaryPathFor(url);
+                if (!FileReencryption::reencryptFileToPath(url, temporary, oldKey, newKey, error)) return false;
+                files->defer(temporary, url, true);
+            }
+            // The information file carries the sealed values too; the batch takes its atomic write.
+            if (form && !file_structure::writeDictToFile(*info, *form))
+                return platform::fail(error, NSFileManager::posixError(EIO, *info));
+            return true;
+        };
     }
 
     // The rows are stored and the shared context has them: the previous
     // files go, the remote side hears of the new ones, and the item's caches,
     // sealed with the old key, go.
     void finish(ItemWork& work) {
-        platform::AtomicWriteBatch::dropPrevious(work.replaced);
         for (const auto& target : work.targets) store_->sendSyncModificationAtURL(target);
         work.item->removeCacheFile();
         ++outcome_.reencrypted;

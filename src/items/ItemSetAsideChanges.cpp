@@ -18,6 +18,16 @@ std::unique_ptr<ItemSetAsideChanges> ItemSetAsideChanges::setAside(
     return std::make_unique<ItemSetAsideChanges>(context, std::move(changes));
 }
 
+std::unique_ptr<ItemSetAsideChanges> ItemSetAsideChanges::setAside(
+    const std::vector<std::shared_ptr<platform::NSManagedObject>>& items) {
+    platform::assertMainQueue();
+    auto context = items.empty() || !items.front() ? nullptr : items.front()->managedObjectContext();
+    if (!context) return nullptr;
+    auto changes = context->setAsideChanges(context->changesBelongingTo(items));
+    if (changes.empty()) return nullptr;
+    return std::make_unique<ItemSetAsideChanges>(context, std::move(changes));
+}
+
 void ItemSetAsideChanges::restore() {
     platform::assertMainQueue();
     auto context = context_.lock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/coredata/NSManagedObjectContext.h"
 
@@ -16,6 +17,9 @@ public:
     // has no context or nothing of it is changed. A new record leaves the
     // context altogether until restore.
     static std::unique_ptr<ItemSetAsideChanges> setAside(const std::shared_ptr<platform::NSManagedObject>& item);
+    // The same for many items of one context together, in one pass.
+    static std::unique_ptr<ItemSetAsideChanges> setAside(
+        const std::vector<std::shared_ptr<platform::NSManagedObject>>& items);
 
     // Puts the changes back as unsaved changes of the context (values changed
     // again since keep their newer value). Does nothing once the context is gone.

@@ -413,5 +413,60 @@ TEST_F(ItemBatchCommitTest, ImportedDocumentsReachTheirPlaceOnlyWithTheirBatch) 
     }
 }
 
+
+// A batch goes in chunks, each saved whole or not at all: a record the store
+// refuses fails its own chunk only (its items' files stay out of place), the
+// chunks before and after it are stored, and one announcement lists every
+// item stored.
+TEST_F(ItemBatchCommitTest, AChunkIsStoredWholeOrNotAtAllAndTheOthersGoOn) {
+    struct Case {
+        const char* what;
+        std::size_t refused;          // the item whose record the store refuses
+        std::set<std::size_t> failed;  // the items of its chunk
+    };
+    // Five new items, two per chunk: {0, 1}, {2, 3}, {4}.
+    const Case cases[] = {
+        {"the first chunk", 0, {0, 1}},
+        {"a middle chunk, its last item", 3, {2, 3}},
+        {"the last chunk, of one item", 4, {4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto batch = newItems(5);
+        runSQL("CREATE TRIGGER refuse_one BEFORE INSERT ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" +
+               *batch[c.refused]->itemID() + "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        ItemBatchCommit::Result result;
+        EXPECT_FALSE(ItemBatchCommit::commitItems(batch, true, &result, nullptr, 2));
+        runSQL("DROP TRIGGER refuse_one");
+
+        std::set<std::string> failedIDs;
+        for (const auto& failure : result.failed) {
+            failedIDs.insert(failure.itemID);
+            EXPECT_EQ(failure.error.code, ItemErrors::kSaveFailed);
+        }
+        EXPECT_EQ(result.failed.size(), c.failed.size());
+        EXPECT_EQ(result.committed.size(), batch.size() - c.failed.size());
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(listed(changes[0], "itemList").size(), result.committed.size());
+        for (std::size_t n = 0; n < batch.size(); ++n) {
+            SCOPED_TRACE(n);
+            const std::string id = *batch[n]->itemID();
+            const bool stored = !c.failed.count(n);
+            EXPECT_EQ(failedIDs.count(id), stored ? 0u : 1u);
+            EXPECT_EQ(storedItem(id) != nullptr, stored);
+            EXPECT_EQ(fs::exists(infoFile(batch[n])), stored);
+        }
+        expectNoLeftovers(batch[0]);
+
+        // The failed chunk's next batch stores it whole.
+        std::vector<ItemIC> retry;
+        for (const auto& failure : result.failed) retry.push_back(failure.item);
+        ASSERT_TRUE(ItemBatchCommit::commitItems(retry, false, &result, nullptr, 2));
+        for (const auto& item : retry) EXPECT_TRUE(storedItem(*item->itemID()));
+        EXPECT_FALSE(local()->moc()->hasChanges());
+        changes.clear();
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test

@@ -101,6 +101,34 @@ TEST_F(SetAsideChangesTest, ChangesOfAStoredObjectComeBackWithoutOverwritingNewe
     EXPECT_EQ(stored("Book", "title"), (std::vector<std::string>{"Notes, revised"}));
 }
 
+// Many objects set aside together take what each one alone would, and no
+// more: the objects of the others stay in the context and are saved.
+TEST_F(SetAsideChangesTest, ManyObjectsAreSetAsideTogetherWithWhatBelongsToEach) {
+    std::vector<std::shared_ptr<platform::NSManagedObject>> authors;
+    for (const char* name : {"Ada", "Grace", "Hedy", "Joan"}) {
+        authors.push_back(insert("Author", "name", name));
+        auto book = insert("Book", "title", std::string("Book of ") + name);
+        ASSERT_TRUE(book->setObjectForRelationship(authors.back(), "author"));
+    }
+    auto& context = *stack.context;
+    const std::vector<std::shared_ptr<platform::NSManagedObject>> leaving = {authors[1], authors[3]};
+
+    std::size_t one = 0;
+    for (const auto& author : leaving) one += context.changesBelongingTo(author).size();
+    auto belonging = context.changesBelongingTo(leaving);
+    EXPECT_EQ(belonging.size(), one);
+    auto aside = context.setAsideChanges(belonging);
+    save();
+    EXPECT_EQ(stored("Author", "name"), (std::vector<std::string>{"Ada", "Hedy"}));
+    EXPECT_EQ(stored("Book", "title"), (std::vector<std::string>{"Book of Ada", "Book of Hedy"}));
+    EXPECT_FALSE(context.hasChanges());
+
+    context.restoreChanges(std::move(aside));
+    save();
+    EXPECT_EQ(stored("Author", "name"), (std::vector<std::string>{"Ada", "Grace", "Hedy", "Joan"}));
+    EXPECT_EQ(stored("Book", "title").size(), 4u);
+}
+
 TEST_F(SetAsideChangesTest, NewStoreFilesAreOwnerOnlyWhateverTheUmask) {
     const mode_t previous = ::umask(022);
     insert("Author", "name", "Ada");
