@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "items/ItemCommit.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -56,9 +57,9 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     for (const auto& item : items) {
         // An item whose changes a failed commit set aside answers nothing
         // until its next commit takes them back, yet it has its store.
-        if (item->informationIsNotAvailable() && !item->setAsideChanges_) continue;
-        if (store && item->context_ != store) return platform::fail(error, ItemErrors::batchMixesStores());
-        store = item->context_;
+        if (item->informationIsNotAvailable() && !item->itemCommit().hasSetAsideChanges()) continue;
+        if (store && item->context() != store) return platform::fail(error, ItemErrors::batchMixesStores());
+        store = item->context();
     }
 
     // The store's root folders are checked once for the whole batch, not
@@ -80,7 +81,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // Every item writes its documents into temporary files; they become
     // durable and reach their names together at the batch's commit.
     std::map<std::size_t, platform::Error> failedFiles;
-    std::vector<std::shared_ptr<ItemInterationController::DiskSnapshot>> snapshots(prepared.size());
+    std::vector<std::shared_ptr<ItemCommit::DiskSnapshot>> snapshots(prepared.size());
     // The contents the renames replaced wait beside their files until the
     // records are saved: a transaction that fails puts them back, so that no
     // item is left with new files and an old record.
@@ -89,12 +90,12 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
         platform::AtomicWriteBatch files;
         for (std::size_t i = 0; i < prepared.size(); ++i) {
             files.setGroup(i);
-            snapshots[i] = prepared[i]->takeDiskSnapshot(false);
+            snapshots[i] = prepared[i]->itemCommit().takeDiskSnapshot(false);
             // A deleted item's files go only once the deletion of its record
             // is saved (below): a transaction that fails leaves the item whole.
-            if (prepared[i]->mustBeDeleted_) continue;
+            if (prepared[i]->mustBeDeleted()) continue;
             platform::Error cause;
-            if (!ItemInterationController::runDiskSnapshot(*snapshots[i], &cause)) {
+            if (!ItemCommit::runDiskSnapshot(*snapshots[i], &cause)) {
                 files.abandonGroup(i);
                 failedFiles.emplace(i, cause);
             }
@@ -109,8 +110,8 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     auto failItem = [&out](const ItemIC& item, const platform::Error& cause) {
         // As in a failed single commit: the record stays as edited, out of
         // the shared context, until this item's next commit.
-        if (item->itemIsNotYetInDB_) item->item_->setSTATUS(ItemInterationController::kStatusInCreation);
-        item->setAsideUncommittedChanges();
+        item->itemCommit().failedNewItemBackInCreation();
+        item->itemCommit().setAsideUncommittedChanges();
         DDLogError("item commit failed: {}", cause.localizedDescription());
         out.failed.push_back({item, item->itemID().value_or(""), cause});
     };
@@ -121,7 +122,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             continue;
         }
         // Measured after this commit's files are written.
-        prepared[i]->myItemFileSize_ = prepared[i]->mustBeDeleted_ ? 0 : prepared[i]->fileSize();
+        prepared[i]->itemCommit().measureItemFileSize();
         written.push_back(prepared[i]);
         writtenSnapshots.push_back(i);
     }
@@ -137,7 +138,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     if (!written.empty()) {
         auto moc = store->moc();
         for (const auto& item : written)
-            if (item->mustBeDeleted_) moc->deleteObject(item->item_);
+            if (item->mustBeDeleted()) moc->deleteObject(item->item());
         if (!EncFileManagement::sharedInstance()->saveDBInContext(moc)) {
             const auto cause = ItemErrors::saveFailed(
                 platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, "the store did not save the items"));
@@ -147,7 +148,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             for (const auto& kept : replaced) platform::AtomicWriteBatch::putBack(kept.second);
             replaced.clear();
             for (const auto& item : written) {
-                item->myItemFileSize_ = 0;  // measured again from the files put back
+                item->itemCommit().forgetItemFileSize();  // measured again from the files put back
                 failItem(item, cause);
             }
             written.clear();
@@ -155,18 +156,18 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             identities.clear();
         }
         for (const auto& kept : replaced) platform::AtomicWriteBatch::dropPrevious(kept.second);
-        for (std::size_t i = 0; i < written.size(); ++i) written[i]->applyDiskResult(*snapshots[writtenSnapshots[i]]);
+        for (std::size_t i = 0; i < written.size(); ++i) written[i]->itemCommit().applyDiskResult(*snapshots[writtenSnapshots[i]]);
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
             // The record is gone for good: its files follow (a crash before
             // this leaves a folder that no record names, never a record
             // without its files).
             platform::Error cause;
-            if (item->mustBeDeleted_ && !ItemInterationController::runDiskSnapshot(*snapshots[writtenSnapshots[i]], &cause))
+            if (item->mustBeDeleted() && !ItemCommit::runDiskSnapshot(*snapshots[writtenSnapshots[i]], &cause))
                 DDLogError("batch commit: the files of deleted item {} were not removed: {}", identities[i].item,
                            cause.localizedDescription());
-            if (item->mustBeDeleted_) item->hasBeenDeleted_ = true;
-            if ((item->mustBeDeleted_ || !item->isItemFileTooBigForCloudKit()) && !store->commitObject(item->item_))
+            if (item->mustBeDeleted()) item->itemCommit().deletionIsSaved();
+            if ((item->mustBeDeleted() || !item->isItemFileTooBigForCloudKit()) && !store->commitObject(item->item()))
                 DDLogError("batch commit: the store did not take item {}", identities[i].item);
         }
     }
@@ -181,9 +182,9 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
         bool favorites = false;
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
-            if (!item->mustBeDeleted_) {
-                favorites = favorites || item->requiereFavoriteCountChange_;
-                if (!item->hasBeenUpdated_ && !item->requiereCategoryCountRegeneration_) continue;
+            if (!item->mustBeDeleted()) {
+                favorites = favorites || item->requiereFavoriteCountChange();
+                if (!item->hasBeenUpdated() && !item->requiereCategoryCountRegeneration()) continue;
             }
             announced.push_back(item);
             if (seenCategories.insert(identities[i].category).second) categories.emplace_back(identities[i].category);
@@ -203,14 +204,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
                 ItemInterationController::kCategoryFavoriteNeedToRefreshNotification);
     }
 
-    for (const auto& item : written) {
-        item->itemIsNotYetInDB_ = false;
-        item->hasBeenUpdated_ = false;
-        item->requiereThumbnailRegeneration_ = false;
-        item->requiereCategoryCountRegeneration_ = false;
-        item->requiereFavoriteCountChange_ = false;
-        item->removeImportedSources();
-    }
+    for (const auto& item : written) item->itemCommit().changesAreSaved();
     out.committed = std::move(written);
     return out.failed.empty();
 }

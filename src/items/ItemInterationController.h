@@ -39,7 +39,7 @@ class FieldInteractionController;
 class ITEM;
 class ITEM_FIELD;
 class TYPE;
-class ItemSetAsideChanges;
+class ItemCommit;
 
 // The business object over one item (ITEM) of one store: screens,
 // synchronisation, backup, sharing and the category operations create items
@@ -216,18 +216,18 @@ public:
     bool deleteItem();
     void DEPRECATED_undoCreation();
 
-    // ---- Change flags and commit ----
+    // ---- Change flags and commit (ItemCommit) ----
     void changeOccuredAndIsVisibleInThumbnail(bool visibleInThumbnail, bool impactCategoryCount);
     void changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(bool visibleInThumbnail,
                                                                                  bool impactCategoryCount,
                                                                                  bool favoriteCriteria);
-    bool hasBeenUpdated() const { return hasBeenUpdated_; }
-    bool requiereThumbnailRegeneration() const { return requiereThumbnailRegeneration_; }
-    bool requiereCategoryCountRegeneration() const { return requiereCategoryCountRegeneration_; }
-    bool requiereFavoriteCountChange() const { return requiereFavoriteCountChange_; }
-    bool mustBeDeleted() const { return mustBeDeleted_; }
-    bool hasBeenDeleted() const { return hasBeenDeleted_; }
-    bool shouldCommitDataChange() const { return hasBeenUpdated_; }
+    bool hasBeenUpdated() const;
+    bool requiereThumbnailRegeneration() const;
+    bool requiereCategoryCountRegeneration() const;
+    bool requiereFavoriteCountChange() const;
+    bool mustBeDeleted() const;
+    bool hasBeenDeleted() const;
+    bool shouldCommitDataChange() const { return hasBeenUpdated(); }
     // Writes the item's record to its store (the database step of the
     // commit): NO when unavailable or nothing changed; the first commit ends
     // the creation state and every commit stamps the modification date; an
@@ -245,7 +245,7 @@ public:
     // nothing to the store; a new item is removed again.
     using CommitCompletion = std::function<void(bool, const std::string&)>;
     void commitChangesWithChangeNotificationAsynch(bool notify, const CommitCompletion& completion);
-    bool isSavingOnDisk() const { return isSavingOnDisk_; }
+    bool isSavingOnDisk() const;
     // First step of the commit (main queue): ends the creation state, stamps
     // the modification date, refreshes the pending item information. NO when
     // there is nothing to commit.
@@ -765,6 +765,24 @@ public:
     // once (dispatched) for an item without key or still in creation.
     void regenerateCacheInformationAsychWithCompletionBlock(const RegenerationCompletion& completion);
 
+    // ---- What the collaborators read and write of the item ----
+    // The steps of the commit, for a commit of many items (ItemBatchCommit).
+    ItemCommit& itemCommit();
+    // What the commit writes to disk: the pending information form and
+    // document (emptied once written), the measured size, and the pending
+    // images' own snapshot.
+    const std::shared_ptr<const platform::Value>& cacheFileInfo() const { return cacheFileInfo_; }
+    void clearPendingFileInfo();
+    void clearPendingImport();
+    void setItemFileSize(int64_t size) { myItemFileSize_ = size; }
+    struct ImageDiskSnapshot;
+    std::shared_ptr<ImageDiskSnapshot> takeImageDiskSnapshot();
+    static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
+    static bool runImageWritesAfterImport(ImageDiskSnapshot& images, platform::Error* error);
+    void applyImageDiskResult(const ImageDiskSnapshot& images);
+    // Every file the image step writes or removes.
+    static std::vector<std::filesystem::path> imagePathsOf(const ImageDiskSnapshot& images);
+
 protected:
     struct Token {};
     // Points a new controller at its item and store and starts observing.
@@ -772,29 +790,10 @@ protected:
 
 public:
     // Use the static operations; the token keeps construction to them.
-    explicit ItemInterationController(Token) {}
+    explicit ItemInterationController(Token);
 
 private:
-    // Runs the commit steps of many items together.
-    friend class ItemBatchCommit;
     bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
-    // What the disk step writes, taken on the main queue so that a worker
-    // never touches the controller or the records. A batch refreshes the
-    // key records once for all its items and asks for no refresh here.
-    struct DiskSnapshot;
-    std::shared_ptr<DiskSnapshot> takeDiskSnapshot(bool refreshKeyRecord = true);
-    void applyDiskResult(const DiskSnapshot& snapshot);
-    static bool runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error);
-    bool commitFailed(const platform::Error& cause, platform::Error* error);
-    // A failed commit of a new item: the files its disk step wrote (or began
-    // to write) are removed, and its folders when that leaves them empty; the
-    // pending documents stay for the next commit.
-    static void removeFilesOfFailedNewItem(const DiskSnapshot& snapshot);
-    // After a failed commit: the item's unsaved changes leave the shared
-    // context (so no other save writes them) until its own next commit.
-    void setAsideUncommittedChanges();
-    void restoreSetAsideChanges();
-    void removeImportedSources();
     void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
 
     std::shared_ptr<ITEM> item_;
@@ -802,15 +801,6 @@ private:
     std::optional<std::string> itemID_;
     std::optional<std::string> itemDeviceID_;
     bool deviceIDHasBeenCopyed_ = false;
-
-    bool hasBeenUpdated_ = false;
-    bool requiereThumbnailRegeneration_ = false;
-    bool requiereCategoryCountRegeneration_ = false;
-    bool requiereFavoriteCountChange_ = false;
-    bool itemIsNotYetInDB_ = false;
-    std::shared_ptr<ItemSetAsideChanges> setAsideChanges_;
-    bool mustBeDeleted_ = false;
-    bool hasBeenDeleted_ = false;
 
     // What title() is made of: the text itself when nothing is sealed (none
     // when unavailable, "" without the key, the type's name for a default
@@ -841,19 +831,9 @@ private:
     std::optional<std::filesystem::path> cacheFileToImport_;
     bool cacheFileToImportToBeSaved_ = false;
     bool cacheFileToImportIsCopied_ = false;
-    // Imported files that reached the store; removed once the commit succeeded.
-    std::vector<std::filesystem::path> importedSourcesToRemove_;
-    bool isSavingOnDisk_ = false;
     int64_t myItemFileSize_ = 0;
 
     // Pending image slots (see the pictures section).
-    struct ImageDiskSnapshot;
-    std::shared_ptr<ImageDiskSnapshot> takeImageDiskSnapshot();
-    static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
-    static bool runImageWritesAfterImport(ImageDiskSnapshot& images, platform::Error* error);
-    void applyImageDiskResult(const ImageDiskSnapshot& images);
-    // Every file the image step writes or removes.
-    static std::vector<std::filesystem::path> imagePathsOf(const ImageDiskSnapshot& images);
     ImagePtr cacheIcon_;
     bool cacheIconToBeSaved_ = false;
     ImagePtr cacheImageFileTypeDoc_;
@@ -870,6 +850,10 @@ private:
     bool isRefreshingCacheFileStatusInBackground_ = false;
 
     std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
+
+    // The collaborators that do the sections' work, each made on first use.
+    // A reader of the change flags answers as for no change while none is made.
+    std::unique_ptr<ItemCommit> commit_;
 };
 
 }  // namespace kestrin

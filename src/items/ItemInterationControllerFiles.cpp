@@ -168,6 +168,17 @@ bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, con
     return true;
 }
 
+void ItemInterationController::clearPendingFileInfo() {
+    cacheFileInfo_.reset();
+    cacheFileInfoToBeSaved_ = false;
+}
+
+void ItemInterationController::clearPendingImport() {
+    cacheFileToImport_.reset();
+    cacheFileToImportToBeSaved_ = false;
+    cacheFileToImportIsCopied_ = false;
+}
+
 // ---- Sizes ----
 
 int64_t ItemInterationController::fileSizeForFileType(int type) {

@@ -5,6 +5,7 @@
 #include "common/SystemVersionManager.h"
 #include "items/AppImageResources.h"
 #include "items/ItemImageRenderer.h"
+#include "items/ItemCommit.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -215,7 +216,7 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
     }
     // Everything the worker writes is copied here; it never touches the
     // controller or the records.
-    platform::MainQueueReleased<DiskSnapshot> snapshot(takeDiskSnapshot());
+    platform::MainQueueReleased<ItemCommit::DiskSnapshot> snapshot(itemCommit().takeDiskSnapshot());
     const ImagePtr icon = hasIcon() ? getIcon() : nullptr;
     const auto iconCacheURL = urlForFileType(FileTypeItemIconCache);
     const auto device = deviceID();
@@ -225,14 +226,14 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
     platform::MainQueueReleased<ItemInterationController> self(shared_from_this());
     platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([=] {
         platform::Error error;
-        const bool written = runDiskSnapshot(*snapshot, &error);
+        const bool written = ItemCommit::runDiskSnapshot(*snapshot, &error);
         if (written && icon && iconCacheURL)
             file_structure::saveImage(*iconCacheURL,
                                       EncFileManagement::resizeImageForDocumentType(icon, FileTypeItemIconCache), 0,
                                       device);
         if (!written) DDLogWarn("thumbnail files not written: {}", error.localizedDescription());
         platform::DispatchQueue::main()->async([=, self = self.get(), snapshot = snapshot.get()] {
-            self->applyDiskResult(*snapshot);
+            self->itemCommit().applyDiskResult(*snapshot);
             self->isRefreshingCacheFileStatusInBackground_ = false;
             if (completion) completion(written, id);
         });
