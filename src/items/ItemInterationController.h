@@ -40,6 +40,7 @@ class ITEM;
 class ITEM_FIELD;
 class TYPE;
 class ItemCommit;
+class ItemSearchReader;
 
 // The business object over one item (ITEM) of one store: screens,
 // synchronisation, backup, sharing and the category operations create items
@@ -493,7 +494,7 @@ public:
     int32_t docType();
     bool hasFileDocument();
 
-    // ---- Search matching ----
+    // ---- Search matching (full-text search: ItemSearchReader) ----
     bool contains(const std::optional<std::string>& text);
     size_t nbOccurrencesOfString(const std::string& text);
     bool isMatchingFileType(const std::string& kind);
@@ -765,7 +766,23 @@ public:
     // once (dispatched) for an item without key or still in creation.
     void regenerateCacheInformationAsychWithCompletionBlock(const RegenerationCompletion& completion);
 
-    // ---- What the collaborators read and write of the item ----
+    // ---- What the collaborators read of the item ----
+    // What title() is made of: the text itself when nothing is sealed (none
+    // when unavailable, "" without the key, the type's name for a default
+    // item), or the sealed name and the device whose key opens it.
+    struct SealedTitle {
+        std::optional<std::span<const uint8_t>> sealed;
+        std::optional<std::string> device;
+    };
+    std::variant<std::optional<std::string>, SealedTitle> titleSource();
+    // The field definitions of a default item, in their ORDER (ties keep stored order).
+    static std::vector<std::shared_ptr<ITEM_FIELD>> sortedFieldDefinitions(const ITEM& defaultItem);
+    // The field controllers are made (their values may hold changes).
+    bool fieldsAreLoaded() const { return fieldInteractionControllers_.has_value(); }
+    // The default configuration item is found already, or is given one found
+    // for another item of the same template.
+    bool defaultConfigItemIsKnown() const { return defaultConfigItem_ != nullptr; }
+    void adoptDefaultConfigItem(const std::shared_ptr<ITEM>& item) { defaultConfigItem_ = item; }
     // The steps of the commit, for a commit of many items (ItemBatchCommit).
     ItemCommit& itemCommit();
     // What the commit writes to disk: the pending information form and
@@ -802,18 +819,7 @@ private:
     std::optional<std::string> itemDeviceID_;
     bool deviceIDHasBeenCopyed_ = false;
 
-    // What title() is made of: the text itself when nothing is sealed (none
-    // when unavailable, "" without the key, the type's name for a default
-    // item), or the sealed name and the device whose key opens it.
-    struct SealedTitle {
-        std::optional<std::span<const uint8_t>> sealed;
-        std::optional<std::string> device;
-    };
-    std::variant<std::optional<std::string>, SealedTitle> titleSource();
-
     std::shared_ptr<ITEM> defaultConfigItem_;
-    // The field definitions of a default item, in their ORDER (ties keep stored order).
-    static std::vector<std::shared_ptr<ITEM_FIELD>> sortedFieldDefinitions(const ITEM& defaultItem);
     std::shared_ptr<ITEM> templateConfigItem_;
     std::optional<std::vector<std::shared_ptr<FieldInteractionController>>> fieldInteractionControllers_;
     std::vector<std::shared_ptr<FieldInteractionController>> webFieldInteractionControllers_;
@@ -853,7 +859,9 @@ private:
 
     // The collaborators that do the sections' work, each made on first use.
     // A reader of the change flags answers as for no change while none is made.
+    ItemSearchReader& searchReader();
     std::unique_ptr<ItemCommit> commit_;
+    std::unique_ptr<ItemSearchReader> searchReader_;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 // each made on first use, and the forwards to them.
 #include "items/ItemInterationController.h"
 #include "items/ItemCommit.h"
+#include "items/ItemSearchReader.h"
 #include "platform/dispatch/MainQueueCheck.h"
 
 namespace kestrin {
@@ -73,6 +74,26 @@ bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
 
 bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
     return itemCommit().commitOnDiskImportDoc(error);
+}
+
+// ---- Search matching ----
+
+ItemSearchReader& ItemInterationController::searchReader() {
+    if (!searchReader_) searchReader_ = std::make_unique<ItemSearchReader>(*this);
+    return *searchReader_;
+}
+
+std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
+    return searchReader().fullTextSearchWithString(text);
+}
+
+std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(
+    const SearchQuery& query, std::optional<std::span<const int64_t>> plainCounts) {
+    return searchReader().fullTextSearchWithString(query, plainCounts);
+}
+
+PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query) {
+    return ItemSearchReader::plainWordCountsOfItems(items, query);
 }
 
 }  // namespace kestrin
