@@ -156,7 +156,8 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             identities.clear();
         }
         for (const auto& kept : replaced) platform::AtomicWriteBatch::dropPrevious(kept.second);
-        for (std::size_t i = 0; i < written.size(); ++i) written[i]->itemCommit().applyDiskResult(*snapshots[writtenSnapshots[i]]);
+        for (std::size_t i = 0; i < written.size(); ++i)
+            written[i]->itemCommit().applyDiskResult(*snapshots[writtenSnapshots[i]]);
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
             // The record is gone for good: its files follow (a crash before

@@ -9,6 +9,7 @@
 #include "crypto/FileCipher.h"
 #include "crypto/SecureBytes.h"
 #include "items/ItemErrors.h"
+#include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemSetAsideChanges.h"
 #include "items/ItemStatusManager.h"
@@ -66,9 +67,9 @@ void ItemCommit::failedNewItemBackInCreation() {
     if (itemIsNotYetInDB_) owner_.item()->setSTATUS(ItemInterationController::kStatusInCreation);
 }
 
-void ItemCommit::measureItemFileSize() { owner_.setItemFileSize(mustBeDeleted_ ? 0 : owner_.fileSize()); }
+void ItemCommit::measureItemFileSize() { owner_.files().setItemFileSize(mustBeDeleted_ ? 0 : owner_.fileSize()); }
 
-void ItemCommit::forgetItemFileSize() { owner_.setItemFileSize(0); }
+void ItemCommit::forgetItemFileSize() { owner_.files().setItemFileSize(0); }
 
 void ItemCommit::changesAreSaved() {
     itemIsNotYetInDB_ = false;
@@ -136,15 +137,16 @@ std::shared_ptr<ItemCommit::DiskSnapshot> ItemCommit::takeDiskSnapshot(bool refr
     snapshot->images = owner_.takeImageDiskSnapshot();
     // A new item in the images-only mode writes its card images alone.
     if (owner_.isPreparingThumbnailAndMiniatureWithoutSavingInDB() && owner_.isItemInCreationState()) return snapshot;
-    if (owner_.cacheFileInfoToBeSaved() && owner_.cacheFileInfo()) {
-        snapshot->fileInfo = owner_.cacheFileInfo();
+    if (owner_.files().cacheFileInfoToBeSaved() && owner_.files().cacheFileInfo()) {
+        snapshot->fileInfo = owner_.files().cacheFileInfo();
         snapshot->infoURL = owner_.urlForFileType(FileTypeItemInfo);
     }
-    if (owner_.cacheFileToImportToBeSaved() && owner_.cacheFileToImport()) {
-        snapshot->importSource = owner_.cacheFileToImport();
+    if (owner_.files().cacheFileToImportToBeSaved() && owner_.files().cacheFileToImport()) {
+        snapshot->importSource = owner_.files().cacheFileToImport();
         snapshot->importURL = owner_.urlForFileType(FileTypeFileDocument);
-        snapshot->importSourceIsCopied = owner_.cacheFileToImportIsCopied();
-        if (snapshot->deviceID) snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
+        snapshot->importSourceIsCopied = owner_.files().cacheFileToImportIsCopied();
+        if (snapshot->deviceID)
+            snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
     }
     return snapshot;
 }
@@ -241,16 +243,16 @@ bool ItemCommit::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error)
 
 void ItemCommit::applyDiskResult(const DiskSnapshot& snapshot) {
     if (snapshot.images) owner_.applyImageDiskResult(*snapshot.images);
-    if (snapshot.infoWritten) owner_.clearPendingFileInfo();
+    if (snapshot.infoWritten) owner_.files().clearPendingFileInfo();
     if (snapshot.importDone) {
         if (!snapshot.importSourceIsCopied) importedSourcesToRemove_.push_back(*snapshot.importSource);
-        owner_.clearPendingImport();
+        owner_.files().clearPendingImport();
     }
 }
 
 bool ItemCommit::commitOnDiskFileInfo(platform::Error* error) {
     platform::assertMainQueue();
-    if (!owner_.cacheFileInfoToBeSaved()) return true;
+    if (!owner_.files().cacheFileInfoToBeSaved()) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->importSource.reset();
     snapshot->images.reset();
@@ -261,7 +263,7 @@ bool ItemCommit::commitOnDiskFileInfo(platform::Error* error) {
 
 bool ItemCommit::commitOnDiskImportDoc(platform::Error* error) {
     platform::assertMainQueue();
-    if (!owner_.cacheFileToImportToBeSaved()) return true;
+    if (!owner_.files().cacheFileToImportToBeSaved()) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->fileInfo.reset();
     snapshot->images.reset();

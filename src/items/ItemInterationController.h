@@ -40,6 +40,7 @@ class ITEM;
 class ITEM_FIELD;
 class TYPE;
 class ItemCommit;
+class ItemFiles;
 class ItemSearchReader;
 
 // The business object over one item (ITEM) of one store: screens,
@@ -262,7 +263,7 @@ public:
     // {"catList": [category], "itemList": [item]}, each only when known.
     platform::Value notifChangeInfo();
 
-    // ---- Item files and sizes ----
+    // ---- Item files and sizes (ItemFiles) ----
     std::optional<std::filesystem::path> urlForFileType(int type);
     std::optional<std::filesystem::path> urlForItemDir();
     std::optional<std::filesystem::path> urlForItemCacheDir();
@@ -284,10 +285,10 @@ public:
     // store keeps the only copy from then on).
     bool setDocFileNamedAtURL(const std::string& name, const std::filesystem::path& url,
                               IncomingFile how = IncomingFile::Moved, platform::Error* error = nullptr);
-    const std::optional<std::filesystem::path>& cacheFileToImport() const { return cacheFileToImport_; }
-    bool cacheFileToImportToBeSaved() const { return cacheFileToImportToBeSaved_; }
-    bool cacheFileToImportIsCopied() const { return cacheFileToImportIsCopied_; }
-    bool cacheFileInfoToBeSaved() const { return cacheFileInfoToBeSaved_; }
+    const std::optional<std::filesystem::path>& cacheFileToImport() const;
+    bool cacheFileToImportToBeSaved() const;
+    bool cacheFileToImportIsCopied() const;
+    bool cacheFileInfoToBeSaved() const;
     bool hasFileDocument2();
     bool hasIconFile() const;
     // Commit steps; NO (with an error) when the write or move failed, the slot kept.
@@ -320,7 +321,7 @@ public:
     // when one of them failed; that one keeps its previous content.
     bool reencryptItemICFilesWithOldKey(std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
 
-    // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>") ----
+    // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>"; ItemFiles) ----
     std::optional<std::filesystem::path> temporaryDirectory();
     // A decrypted copy of document 3 (or 4), made once under a name of its
     // own and reused (a package: the folder unpacked from its archive); the
@@ -785,13 +786,9 @@ public:
     void adoptDefaultConfigItem(const std::shared_ptr<ITEM>& item) { defaultConfigItem_ = item; }
     // The steps of the commit, for a commit of many items (ItemBatchCommit).
     ItemCommit& itemCommit();
-    // What the commit writes to disk: the pending information form and
-    // document (emptied once written), the measured size, and the pending
-    // images' own snapshot.
-    const std::shared_ptr<const platform::Value>& cacheFileInfo() const { return cacheFileInfo_; }
-    void clearPendingFileInfo();
-    void clearPendingImport();
-    void setItemFileSize(int64_t size) { myItemFileSize_ = size; }
+    // The item's files, its pending document and form and its size.
+    ItemFiles& files();
+    // What the commit writes of the pending images: their own snapshot.
     struct ImageDiskSnapshot;
     std::shared_ptr<ImageDiskSnapshot> takeImageDiskSnapshot();
     static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
@@ -830,15 +827,6 @@ private:
     // record there instead of reading it again from the store.
     std::shared_ptr<TYPE> templateTypeInUse_;
 
-    // Pending slots of the commit. The information form is shared, never
-    // changed once made, so that a commit's disk snapshot takes it without a copy.
-    std::shared_ptr<const platform::Value> cacheFileInfo_;
-    bool cacheFileInfoToBeSaved_ = false;
-    std::optional<std::filesystem::path> cacheFileToImport_;
-    bool cacheFileToImportToBeSaved_ = false;
-    bool cacheFileToImportIsCopied_ = false;
-    int64_t myItemFileSize_ = 0;
-
     // Pending image slots (see the pictures section).
     ImagePtr cacheIcon_;
     bool cacheIconToBeSaved_ = false;
@@ -861,6 +849,7 @@ private:
     // A reader of the change flags answers as for no change while none is made.
     ItemSearchReader& searchReader();
     std::unique_ptr<ItemCommit> commit_;
+    std::unique_ptr<ItemFiles> files_;
     std::unique_ptr<ItemSearchReader> searchReader_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "common/SystemVersionManager.h"
 #include "items/ItemErrors.h"
+#include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
@@ -243,11 +244,10 @@ void ItemInterationController::clearCacheInformation() {
     cacheImageFileTypeDocToBeSaved2_ = false;
     cacheIcon_.reset();
     cacheIconToBeSaved_ = false;
-    cacheFileToImport_.reset();
-    cacheFileToImportToBeSaved_ = false;
-    cacheFileToImportIsCopied_ = false;
-    cacheFileInfo_.reset();
-    cacheFileInfoToBeSaved_ = false;
+    if (files_) {
+        files_->clearPendingImport();
+        files_->clearPendingFileInfo();
+    }
 }
 
 bool ItemInterationController::setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,

@@ -1,11 +1,13 @@
 // ItemInterationController: document previews, card pictures drawn through the
-// registered renderer, and the regeneration of an item's thumbnails.
+// registered renderer, the regeneration of an item's thumbnails, and the
+// preview picture of a template.
 #include <filesystem>
 
 #include "common/SystemVersionManager.h"
 #include "items/AppImageResources.h"
 #include "items/ItemImageRenderer.h"
 #include "items/ItemCommit.h"
+#include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -13,6 +15,8 @@
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
@@ -23,6 +27,14 @@ namespace fs = std::filesystem;
 namespace kestrin {
 
 using ImagePtr = ItemInterationController::ImagePtr;
+
+namespace {
+
+bool inConfigStore(const std::shared_ptr<ContextObject>& store) {
+    return store && store->name() == ContextManagement::kConfigContextName;
+}
+
+}  // namespace
 
 // ---- Document images and previews ----
 
@@ -238,6 +250,37 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
             if (completion) completion(written, id);
         });
     });
+}
+
+// ---- Template preview ----
+
+std::shared_ptr<platform::UIImage> ItemInterationController::configPreview() {
+    platform::assertMainQueue();
+    if (informationIsNotAvailable() || !inConfigStore(context_)) return nullptr;
+    return storedPreview(*item_);
+}
+
+void ItemInterationController::generateConfigPreview() {
+    platform::assertMainQueue();
+    if (!informationIsNotAvailable() && inConfigStore(context_)) regeneratePreview(item_);
+}
+
+std::shared_ptr<platform::UIImage> ItemInterationController::storedPreview(const ITEM& item) {
+    platform::assertMainQueue();
+    return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
+}
+
+bool ItemInterationController::regeneratePreview(const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
+    auto renderer = ItemImageRenderer::shared();
+    if (!item || !renderer) return false;
+    auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
+    if (!ic) return false;
+    auto card = renderer->generateCardFullSizeiOSProtected(*ic, false);
+    if (!card) return false;
+    // Previews are shown at the size of the card-grid thumbnails.
+    auto preview = EncFileManagement::resizeImageForDocumentType(card, FileTypeThumbnailCardSpringBoard);
+    return EncFileManagement::sharedInstance()->createPreviewForItem(item->ITEM_ID(), preview);
 }
 
 }  // namespace kestrin

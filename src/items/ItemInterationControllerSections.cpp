@@ -2,8 +2,11 @@
 // each made on first use, and the forwards to them.
 #include "items/ItemInterationController.h"
 #include "items/ItemCommit.h"
+#include "items/ItemFiles.h"
 #include "items/ItemSearchReader.h"
 #include "platform/dispatch/MainQueueCheck.h"
+
+namespace fs = std::filesystem;
 
 namespace kestrin {
 
@@ -59,7 +62,9 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
     itemCommit().commitChangesWithChangeNotificationAsynch(notify, completion);
 }
 
-bool ItemInterationController::firstMainThreadCommitOperation() { return itemCommit().firstMainThreadCommitOperation(); }
+bool ItemInterationController::firstMainThreadCommitOperation() {
+    return itemCommit().firstMainThreadCommitOperation();
+}
 
 bool ItemInterationController::saveChangeOnDisk(platform::Error* error) { return itemCommit().saveChangeOnDisk(error); }
 
@@ -74,6 +79,89 @@ bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
 
 bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
     return itemCommit().commitOnDiskImportDoc(error);
+}
+
+// ---- Item files, sizes and working copies ----
+
+ItemFiles& ItemInterationController::files() {
+    if (!files_) files_ = std::make_unique<ItemFiles>(*this);
+    return *files_;
+}
+
+using OptionalPath = std::optional<fs::path>;
+
+OptionalPath ItemInterationController::urlForFileType(int type) { return files().urlForFileType(type); }
+OptionalPath ItemInterationController::urlForItemDir() { return files().urlForItemDir(); }
+OptionalPath ItemInterationController::urlForItemCacheDir() { return files().urlForItemCacheDir(); }
+bool ItemInterationController::fileExistForType(int type) { return files().fileExistForType(type); }
+platform::Value ItemInterationController::fileInfo() { return files().fileInfo(); }
+void ItemInterationController::updateCountInfo() { files().updateCountInfo(); }
+bool ItemInterationController::isBundleFileComplete() { return files().isBundleFileComplete(); }
+bool ItemInterationController::needCoordination() { return files().needCoordination(); }
+
+bool ItemInterationController::setFileName(const std::optional<std::string>& name, platform::Error* error) {
+    return files().setFileName(name, error);
+}
+
+bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, const fs::path& url, IncomingFile how,
+                                                    platform::Error* error) {
+    return files().setDocFileNamedAtURL(name, url, how, error);
+}
+
+const OptionalPath& ItemInterationController::cacheFileToImport() const {
+    static const OptionalPath none;
+    return files_ ? files_->cacheFileToImport() : none;
+}
+bool ItemInterationController::cacheFileToImportToBeSaved() const {
+    return files_ && files_->cacheFileToImportToBeSaved();
+}
+bool ItemInterationController::cacheFileToImportIsCopied() const {
+    return files_ && files_->cacheFileToImportIsCopied();
+}
+bool ItemInterationController::cacheFileInfoToBeSaved() const { return files_ && files_->cacheFileInfoToBeSaved(); }
+
+int64_t ItemInterationController::fileSizeForFileType(int type) { return files().fileSizeForFileType(type); }
+int64_t ItemInterationController::fileSize() { return files().fileSize(); }
+std::string ItemInterationController::itemSize() { return files().itemSize(); }
+std::string ItemInterationController::groupedItemSize() { return files().groupedItemSize(); }
+std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
+    return ItemFiles::groupedItemSizeForSize(size);
+}
+int64_t ItemInterationController::itemFileSize() { return files().itemFileSize(); }
+bool ItemInterationController::isItemFileTooBigForCloudKit() { return files().isItemFileTooBigForCloudKit(); }
+void ItemInterationController::removeAllFile() { files().removeAllFile(); }
+void ItemInterationController::removeCacheFile() { files().removeCacheFile(); }
+
+OptionalPath ItemInterationController::temporaryDirectory() { return files().temporaryDirectory(); }
+OptionalPath ItemInterationController::fileNotEncryptedOnDisk(bool second) {
+    return files().fileNotEncryptedOnDisk(second);
+}
+void ItemInterationController::clearFileNotEncryptedOnDiskIfNecessary() {
+    files().clearFileNotEncryptedOnDiskIfNecessary();
+}
+void ItemInterationController::clearAllFilesNotEncryptedOnDisk() { ItemFiles::clearAllFilesNotEncryptedOnDisk(); }
+OptionalPath ItemInterationController::temporaryPath() { return files().temporaryPath(); }
+OptionalPath ItemInterationController::importPath(bool second) { return files().importPath(second); }
+OptionalPath ItemInterationController::URLForSecurePicture() { return files().URLForSecurePicture(); }
+OptionalPath ItemInterationController::URLForFile() { return files().URLForFile(); }
+OptionalPath ItemInterationController::previewItemURL() { return files().previewItemURL(); }
+OptionalPath ItemInterationController::printableFile() { return files().printableFile(); }
+OptionalPath ItemInterationController::printableFileForDoubleScanCard() {
+    return files().printableFileForDoubleScanCard();
+}
+bool ItemInterationController::saveFileInfo() { return files().saveFileInfo(); }
+
+bool ItemInterationController::exportFileToDocumentDirectory(std::vector<fs::path>* written, platform::Error* error) {
+    return files().exportFileToDocumentDirectory(written, error);
+}
+
+void ItemInterationController::exportFileToDocumentDirectoryAsynchWithCompletionBlock(
+    const ExportCompletion& completion) {
+    files().exportFileToDocumentDirectoryAsynchWithCompletionBlock(completion);
+}
+
+void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const fs::path& url) {
+    files().solveConflictInKeepingCurrentVersionForURL(url);
 }
 
 // ---- Search matching ----

@@ -119,7 +119,8 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             if (!name) continue;
             auto use = std::find_if(entry->second.begin(), entry->second.end(),
                                     [&](const NameUse& known) { return known.name == *name; });
-            if (use == entry->second.end()) use = entry->second.insert(entry->second.end(), NameUse{std::string(*name), 0});
+            if (use == entry->second.end())
+                use = entry->second.insert(entry->second.end(), NameUse{std::string(*name), 0});
             if (definition->FIELD_TYPE() != FieldInteractionController::kIconType) ++use->times;
         }
         return entry->second;
@@ -184,7 +185,8 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         // A controller not made yet is made for this item only and dropped
         // after it: it holds no changes, and the list stays without controllers.
         std::shared_ptr<ItemInterationController> transient;
-        if (!items.isMade(place)) transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
+        if (!items.isMade(place))
+            transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
         ItemInterationController* itemIC = transient ? transient.get() : items.madeAt(place).get();
         // Fields already in memory may hold changes: such an item reads its own.
         // So do templates, whose values are shown translated.
