@@ -11,6 +11,7 @@
 #include "items/ItemErrors.h"
 #include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemPictures.h"
 #include "items/ItemSetAsideChanges.h"
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -118,7 +119,7 @@ struct ItemCommit::DiskSnapshot {
     std::optional<std::string> deviceID;
     std::optional<SecureBytes> key;
     // The pending image slots (icon, document images, preview, cards).
-    std::shared_ptr<ItemInterationController::ImageDiskSnapshot> images;
+    std::shared_ptr<ItemPictures::ImageDiskSnapshot> images;
     // Results, read back on the main queue.
     bool infoWritten = false;
     bool importDone = false;
@@ -134,7 +135,7 @@ std::shared_ptr<ItemCommit::DiskSnapshot> ItemCommit::takeDiskSnapshot(bool refr
     snapshot->deviceID = owner_.deviceID();
     // The key record is database work: it stays on the main queue.
     if (snapshot->deviceID && refreshKeyRecord) Keys::updateDataKeyForDeviceID(owner_.context(), *snapshot->deviceID);
-    snapshot->images = owner_.takeImageDiskSnapshot();
+    snapshot->images = owner_.pictures().takeImageDiskSnapshot();
     // A new item in the images-only mode writes its card images alone.
     if (owner_.isPreparingThumbnailAndMiniatureWithoutSavingInDB() && owner_.isItemInCreationState()) return snapshot;
     if (owner_.files().cacheFileInfoToBeSaved() && owner_.files().cacheFileInfo()) {
@@ -228,7 +229,7 @@ bool ItemCommit::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error)
         if (!written) return platform::fail(error, diskError("the item information could not be written"));
         snapshot.infoWritten = true;
     }
-    if (snapshot.images && !ItemInterationController::runImageWritesBeforeImport(*snapshot.images, error)) return false;
+    if (snapshot.images && !ItemPictures::runImageWritesBeforeImport(*snapshot.images, error)) return false;
     if (snapshot.importSource) {
         if (!snapshot.importURL) return platform::fail(error, diskError("the item has no folder"));
         if (!importDocumentIntoPlace(*snapshot.importSource, *snapshot.importURL, snapshot.deviceID, snapshot.key,
@@ -237,12 +238,12 @@ bool ItemCommit::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error)
         store.sendSyncModificationAtURL(*snapshot.importURL);
         snapshot.importDone = true;
     }
-    if (snapshot.images && !ItemInterationController::runImageWritesAfterImport(*snapshot.images, error)) return false;
+    if (snapshot.images && !ItemPictures::runImageWritesAfterImport(*snapshot.images, error)) return false;
     return true;
 }
 
 void ItemCommit::applyDiskResult(const DiskSnapshot& snapshot) {
-    if (snapshot.images) owner_.applyImageDiskResult(*snapshot.images);
+    if (snapshot.images) owner_.pictures().applyImageDiskResult(*snapshot.images);
     if (snapshot.infoWritten) owner_.files().clearPendingFileInfo();
     if (snapshot.importDone) {
         if (!snapshot.importSourceIsCopied) importedSourcesToRemove_.push_back(*snapshot.importSource);
@@ -336,7 +337,7 @@ void ItemCommit::removeFilesOfFailedNewItem(const DiskSnapshot& snapshot) {
     for (const auto& path : {snapshot.infoURL, snapshot.importURL})
         if (path) paths.push_back(*path);
     if (snapshot.images) {
-        auto images = ItemInterationController::imagePathsOf(*snapshot.images);
+        auto images = ItemPictures::imagePathsOf(*snapshot.images);
         paths.insert(paths.end(), images.begin(), images.end());
     }
     std::error_code ec;

@@ -41,6 +41,7 @@ class ITEM_FIELD;
 class TYPE;
 class ItemCommit;
 class ItemFiles;
+class ItemPictures;
 class ItemSearchReader;
 
 // The business object over one item (ITEM) of one store: screens,
@@ -377,7 +378,7 @@ public:
     // versions are marked resolved and removed. Nothing without conflicts.
     void solveConflictInKeepingCurrentVersionForURL(const std::filesystem::path& url);
 
-    // ---- Template preview (items of the configuration store) ----
+    // ---- Template preview (items of the configuration store; ItemPictures) ----
     // The template's stored preview picture; null elsewhere or when none is stored.
     std::shared_ptr<platform::UIImage> configPreview();
     // Redraws and stores the template's preview; nothing elsewhere.
@@ -605,7 +606,7 @@ public:
     bool canItemBeMoved() const { return true; }
     bool canItemBeUpdated() const { return true; }
 
-    // ---- Pictures: pending image slots and their writers ----
+    // ---- Pictures: pending image slots and their writers (ItemPictures) ----
     // Images are shared and never change; null means none. The slots belong
     // to the main thread; the commit writes them from a snapshot.
     using ImagePtr = std::shared_ptr<platform::UIImage>;
@@ -613,19 +614,19 @@ public:
     // The silent error of a failed rename to an outdated copy.
     static constexpr const char* kDeprecateFileErrorContext = "deprecate File";
     // The item's icon (document 2) waiting for the commit.
-    const ImagePtr& cacheIcon() const { return cacheIcon_; }
-    bool cacheIconToBeSaved() const { return cacheIconToBeSaved_; }
+    const ImagePtr& cacheIcon() const;
+    bool cacheIconToBeSaved() const;
     void setCacheIcon(const ImagePtr& image);
     // The document images (documents 3 and 4) waiting for the commit.
-    const ImagePtr& cacheImageFileTypeDoc() const { return cacheImageFileTypeDoc_; }
-    bool cacheImageFileTypeDocToBeSaved() const { return cacheImageFileTypeDocToBeSaved_; }
-    const ImagePtr& cacheImageFileTypeDoc2() const { return cacheImageFileTypeDoc2_; }
-    bool cacheImageFileTypeDocToBeSaved2() const { return cacheImageFileTypeDocToBeSaved2_; }
-    const ImagePtr& cachePreviewDoc() const { return cachePreviewDoc_; }
-    bool cachePreviewDocToBeSaved() const { return cachePreviewDocToBeSaved_; }
-    const ImagePtr& cacheFullSizeCard() const { return cacheFullSizeCard_; }
-    const ImagePtr& cacheFullSizeCardTitle() const { return cacheFullSizeCardTitle_; }
-    bool cacheFulSizeCardToBeSaved() const { return cacheFulSizeCardToBeSaved_; }
+    const ImagePtr& cacheImageFileTypeDoc() const;
+    bool cacheImageFileTypeDocToBeSaved() const;
+    const ImagePtr& cacheImageFileTypeDoc2() const;
+    bool cacheImageFileTypeDocToBeSaved2() const;
+    const ImagePtr& cachePreviewDoc() const;
+    bool cachePreviewDocToBeSaved() const;
+    const ImagePtr& cacheFullSizeCard() const;
+    const ImagePtr& cacheFullSizeCardTitle() const;
+    bool cacheFulSizeCardToBeSaved() const;
     // Replace the card or title slot and mark the cards pending.
     void setCacheFullSizeCard(const ImagePtr& image);
     void setCacheFullSizeCardTitle(const ImagePtr& image);
@@ -659,10 +660,8 @@ public:
     // Images-only commit: the card images are written, a new item stays in
     // creation and the store is not saved. The commit's result.
     bool prepareThumbnailAndMiniatureWithoutSavingInDB();
-    bool isPreparingThumbnailAndMiniatureWithoutSavingInDB() const {
-        return prepareThumbnailAndMiniatureWithoutSavingInDB_;
-    }
-    bool isRefreshingCacheFileStatusInBackground() const { return isRefreshingCacheFileStatusInBackground_; }
+    bool isPreparingThumbnailAndMiniatureWithoutSavingInDB() const;
+    bool isRefreshingCacheFileStatusInBackground() const;
 
     // ---- Pictures: reading, status pictures and outdated copies ----
     // The decrypted picture of the item's file of that type; null when missing or unreadable.
@@ -725,7 +724,7 @@ public:
     void deprecateThumbnailInformation();
     void removeItemPreviewCache();
 
-    // ---- Pictures: drawing and regeneration (drawing through ItemImageRenderer) ----
+    // ---- Pictures: drawing and regeneration through ItemImageRenderer (ItemPictures) ----
     ImagePtr getImageForFileDoc();
     ImagePtr getImage2ForFileDoc();
     ImagePtr generateDocumentPreview();
@@ -734,8 +733,8 @@ public:
     ImagePtr getVisibleDocumentPreview() { return loadDocumentPreview(); }
     // Set by the card view when the item's document preview is not there;
     // captures of the item's card give no picture while it is set.
-    bool errorDocumentPreviewIsMissing() const { return errorDocumentPreviewIsMissing_; }
-    void setErrorDocumentPreviewIsMissing(bool missing) { errorDocumentPreviewIsMissing_ = missing; }
+    bool errorDocumentPreviewIsMissing() const;
+    void setErrorDocumentPreviewIsMissing(bool missing);
     ImagePtr getDocumentPreview();
     void setDocumentPreview(const ImagePtr& image);
     // Writes previews 26 and 27 when 26 does not exist yet.
@@ -788,14 +787,10 @@ public:
     ItemCommit& itemCommit();
     // The item's files, its pending document and form and its size.
     ItemFiles& files();
-    // What the commit writes of the pending images: their own snapshot.
-    struct ImageDiskSnapshot;
-    std::shared_ptr<ImageDiskSnapshot> takeImageDiskSnapshot();
-    static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
-    static bool runImageWritesAfterImport(ImageDiskSnapshot& images, platform::Error* error);
-    void applyImageDiskResult(const ImageDiskSnapshot& images);
-    // Every file the image step writes or removes.
-    static std::vector<std::filesystem::path> imagePathsOf(const ImageDiskSnapshot& images);
+    // The item's pending pictures, their writers and drawing.
+    ItemPictures& pictures();
+    // The document type is read again from the document name at next use.
+    void forgetDocumentType() { cacheDocType_ = 0; }
 
 protected:
     struct Token {};
@@ -827,21 +822,6 @@ private:
     // record there instead of reading it again from the store.
     std::shared_ptr<TYPE> templateTypeInUse_;
 
-    // Pending image slots (see the pictures section).
-    ImagePtr cacheIcon_;
-    bool cacheIconToBeSaved_ = false;
-    ImagePtr cacheImageFileTypeDoc_;
-    bool cacheImageFileTypeDocToBeSaved_ = false;
-    ImagePtr cacheImageFileTypeDoc2_;
-    bool cacheImageFileTypeDocToBeSaved2_ = false;
-    ImagePtr cachePreviewDoc_;
-    bool cachePreviewDocToBeSaved_ = false;
-    ImagePtr cacheFullSizeCard_;
-    ImagePtr cacheFullSizeCardTitle_;
-    bool cacheFulSizeCardToBeSaved_ = false;
-    bool prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;
-    bool errorDocumentPreviewIsMissing_ = false;
-    bool isRefreshingCacheFileStatusInBackground_ = false;
 
     std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
 
@@ -850,6 +830,7 @@ private:
     ItemSearchReader& searchReader();
     std::unique_ptr<ItemCommit> commit_;
     std::unique_ptr<ItemFiles> files_;
+    std::unique_ptr<ItemPictures> pictures_;
     std::unique_ptr<ItemSearchReader> searchReader_;
 };
 

@@ -1,8 +1,9 @@
 // ItemInterationController: the sections whose work its collaborators do,
 // each made on first use, and the forwards to them.
-#include "items/ItemInterationController.h"
 #include "items/ItemCommit.h"
 #include "items/ItemFiles.h"
+#include "items/ItemInterationController.h"
+#include "items/ItemPictures.h"
 #include "items/ItemSearchReader.h"
 #include "platform/dispatch/MainQueueCheck.h"
 
@@ -24,7 +25,7 @@ ItemCommit& ItemInterationController::itemCommit() {
 void ItemInterationController::changeOccuredAndIsVisibleInThumbnail(bool visibleInThumbnail, bool impactCategoryCount) {
     platform::assertMainQueue();
     itemCommit().changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(visibleInThumbnail,
-                                                                                        impactCategoryCount, false);
+                                                                                         impactCategoryCount, false);
 }
 
 void ItemInterationController::changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(
@@ -53,12 +54,12 @@ bool ItemInterationController::commitChangesWithChangeNotification(bool notify, 
 }
 
 bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bool notify, const std::string&,
-                                                                            platform::Error* error) {
+                                                                              platform::Error* error) {
     return itemCommit().commitChangesWithChangeNotificationFromContext(notify, error);
 }
 
 void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool notify,
-                                                                        const CommitCompletion& completion) {
+                                                                         const CommitCompletion& completion) {
     itemCommit().commitChangesWithChangeNotificationAsynch(notify, completion);
 }
 
@@ -69,7 +70,7 @@ bool ItemInterationController::firstMainThreadCommitOperation() {
 bool ItemInterationController::saveChangeOnDisk(platform::Error* error) { return itemCommit().saveChangeOnDisk(error); }
 
 bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool notify,
-                                                                                       platform::Error* error) {
+                                                                                         platform::Error* error) {
     return itemCommit().dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, error);
 }
 
@@ -162,6 +163,150 @@ void ItemInterationController::exportFileToDocumentDirectoryAsynchWithCompletion
 
 void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const fs::path& url) {
     files().solveConflictInKeepingCurrentVersionForURL(url);
+}
+
+// ---- Pictures ----
+
+ItemPictures& ItemInterationController::pictures() {
+    if (!pictures_) pictures_ = std::make_unique<ItemPictures>(*this);
+    return *pictures_;
+}
+
+using ImagePtr = ItemInterationController::ImagePtr;
+
+const ImagePtr& ItemInterationController::cacheIcon() const {
+    static const ImagePtr none;
+    return pictures_ ? pictures_->cacheIcon() : none;
+}
+bool ItemInterationController::cacheIconToBeSaved() const { return pictures_ && pictures_->cacheIconToBeSaved(); }
+void ItemInterationController::setCacheIcon(const ImagePtr& image) { pictures().setCacheIcon(image); }
+const ImagePtr& ItemInterationController::cacheImageFileTypeDoc() const {
+    static const ImagePtr none;
+    return pictures_ ? pictures_->cacheImageFileTypeDoc() : none;
+}
+bool ItemInterationController::cacheImageFileTypeDocToBeSaved() const {
+    return pictures_ && pictures_->cacheImageFileTypeDocToBeSaved();
+}
+const ImagePtr& ItemInterationController::cacheImageFileTypeDoc2() const {
+    static const ImagePtr none;
+    return pictures_ ? pictures_->cacheImageFileTypeDoc2() : none;
+}
+bool ItemInterationController::cacheImageFileTypeDocToBeSaved2() const {
+    return pictures_ && pictures_->cacheImageFileTypeDocToBeSaved2();
+}
+const ImagePtr& ItemInterationController::cachePreviewDoc() const {
+    static const ImagePtr none;
+    return pictures_ ? pictures_->cachePreviewDoc() : none;
+}
+bool ItemInterationController::cachePreviewDocToBeSaved() const {
+    return pictures_ && pictures_->cachePreviewDocToBeSaved();
+}
+const ImagePtr& ItemInterationController::cacheFullSizeCard() const {
+    static const ImagePtr none;
+    return pictures_ ? pictures_->cacheFullSizeCard() : none;
+}
+const ImagePtr& ItemInterationController::cacheFullSizeCardTitle() const {
+    static const ImagePtr none;
+    return pictures_ ? pictures_->cacheFullSizeCardTitle() : none;
+}
+bool ItemInterationController::cacheFulSizeCardToBeSaved() const {
+    return pictures_ && pictures_->cacheFulSizeCardToBeSaved();
+}
+void ItemInterationController::setCacheFullSizeCard(const ImagePtr& image) { pictures().setCacheFullSizeCard(image); }
+void ItemInterationController::setCacheFullSizeCardTitle(const ImagePtr& image) {
+    pictures().setCacheFullSizeCardTitle(image);
+}
+void ItemInterationController::resetCacheFullSizeCard() { pictures().resetCacheFullSizeCard(); }
+void ItemInterationController::clearCacheInformation() { pictures().clearCacheInformation(); }
+bool ItemInterationController::setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,
+                                                                      const ImagePtr& secondImage,
+                                                                      platform::Error* error) {
+    return pictures().setImageNamedForFileTypeDocSecondImage(name, image, secondImage, error);
+}
+int ItemInterationController::compressionTypeForFile() { return pictures().compressionTypeForFile(); }
+ImagePtr ItemInterationController::saveImageOnDisk(const ImagePtr& image, int compression, int type) {
+    return pictures().saveImageOnDisk(image, compression, type);
+}
+bool ItemInterationController::commitOnDiskIcon(platform::Error* error) { return pictures().commitOnDiskIcon(error); }
+bool ItemInterationController::commitOnDiskImageDocFile(platform::Error* error) {
+    return pictures().commitOnDiskImageDocFile(error);
+}
+bool ItemInterationController::commitOnDiskImageDocFile2(platform::Error* error) {
+    return pictures().commitOnDiskImageDocFile2(error);
+}
+bool ItemInterationController::commitOnDiskDocumentPreview(platform::Error* error) {
+    return pictures().commitOnDiskDocumentPreview(error);
+}
+bool ItemInterationController::commitOnDiskCacheFullSizeCard(platform::Error* error) {
+    return pictures().commitOnDiskCacheFullSizeCard(error);
+}
+bool ItemInterationController::setIconCacheOnDisk(const ImagePtr& image) {
+    return pictures().setIconCacheOnDisk(image);
+}
+bool ItemInterationController::generateCacheIconIfNecessary() { return pictures().generateCacheIconIfNecessary(); }
+bool ItemInterationController::prepareThumbnailAndMiniatureWithoutSavingInDB() {
+    return pictures().prepareThumbnailAndMiniatureWithoutSavingInDB();
+}
+bool ItemInterationController::isPreparingThumbnailAndMiniatureWithoutSavingInDB() const {
+    return pictures_ && pictures_->isPreparingThumbnailAndMiniatureWithoutSavingInDB();
+}
+bool ItemInterationController::isRefreshingCacheFileStatusInBackground() const {
+    return pictures_ && pictures_->isRefreshingCacheFileStatusInBackground();
+}
+ImagePtr ItemInterationController::getIcon() { return pictures().getIcon(); }
+void ItemInterationController::setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url) {
+    pictures().setIconAtURL(image, url);
+}
+ImagePtr ItemInterationController::getCacheFullSizeCard() { return pictures().getCacheFullSizeCard(); }
+void ItemInterationController::deprecateThumbnailInformation() { pictures().deprecateThumbnailInformation(); }
+ImagePtr ItemInterationController::getImageForFileDoc() { return pictures().getImageForFileDoc(); }
+ImagePtr ItemInterationController::getImage2ForFileDoc() { return pictures().getImage2ForFileDoc(); }
+ImagePtr ItemInterationController::generateDocumentPreview() { return pictures().generateDocumentPreview(); }
+ImagePtr ItemInterationController::generateDocumentPreview2() { return pictures().generateDocumentPreview2(); }
+ImagePtr ItemInterationController::loadDocumentPreview() { return pictures().loadDocumentPreview(); }
+bool ItemInterationController::errorDocumentPreviewIsMissing() const {
+    return pictures_ && pictures_->errorDocumentPreviewIsMissing();
+}
+void ItemInterationController::setErrorDocumentPreviewIsMissing(bool missing) {
+    pictures().setErrorDocumentPreviewIsMissing(missing);
+}
+ImagePtr ItemInterationController::getDocumentPreview() { return pictures().getDocumentPreview(); }
+void ItemInterationController::setDocumentPreview(const ImagePtr& image) { pictures().setDocumentPreview(image); }
+void ItemInterationController::generateDocumentPreviews() { pictures().generateDocumentPreviews(); }
+bool ItemInterationController::generateAndCommitOnDiskMiniaturePictureIfNecessary() {
+    return pictures().generateAndCommitOnDiskMiniaturePictureIfNecessary();
+}
+bool ItemInterationController::generateAndCommitOnDiskMiniatureForImage() {
+    return pictures().generateAndCommitOnDiskMiniatureForImage();
+}
+platform::CGSize ItemInterationController::imageSizeiOSFromImageForImageType(const ImagePtr& image, int type) {
+    return ItemPictures::imageSizeiOSFromImageForImageType(image, type);
+}
+ImagePtr ItemInterationController::generateProtectedItemPreview() { return pictures().generateProtectedItemPreview(); }
+ImagePtr ItemInterationController::generateCardFullSize() { return pictures().generateCardFullSize(); }
+ImagePtr ItemInterationController::generateCardFullSizeiOS() { return pictures().generateCardFullSizeiOS(); }
+ImagePtr ItemInterationController::generateProtectedCardFullSizeiOS() {
+    return pictures().generateProtectedCardFullSizeiOS();
+}
+ImagePtr ItemInterationController::generateCardTitleFullSize() { return pictures().generateCardTitleFullSize(); }
+void ItemInterationController::generateMacThumbnail() { pictures().generateMacThumbnail(); }
+void ItemInterationController::generateThumbnailAndOtherCache() { pictures().generateThumbnailAndOtherCache(); }
+void ItemInterationController::generateThumbnailAndOtherCacheFromItemController() {
+    pictures().generateThumbnailAndOtherCacheFromItemController();
+}
+void ItemInterationController::regenerateCacheInformation() { pictures().regenerateCacheInformation(); }
+void ItemInterationController::regenerateCacheInformationAsychWithCompletionBlock(
+    const RegenerationCompletion& completion) {
+    pictures().regenerateCacheInformationAsychWithCompletionBlock(completion);
+}
+
+std::shared_ptr<platform::UIImage> ItemInterationController::configPreview() { return pictures().configPreview(); }
+void ItemInterationController::generateConfigPreview() { pictures().generateConfigPreview(); }
+std::shared_ptr<platform::UIImage> ItemInterationController::storedPreview(const ITEM& item) {
+    return ItemPictures::storedPreview(item);
+}
+bool ItemInterationController::regeneratePreview(const std::shared_ptr<ITEM>& item) {
+    return ItemPictures::regeneratePreview(item);
 }
 
 // ---- Search matching ----

@@ -175,15 +175,6 @@ bool ItemInterationController::hasDefaultIcon() {
 
 bool ItemInterationController::hasIcon() { return hasDefaultIcon() || hasIconFile(); }
 
-ImagePtr ItemInterationController::getIcon() {
-    platform::assertMainQueue();
-    if (cacheIcon_) return cacheIcon_;
-    if (!hasIconFile()) {
-        const auto icon = informationIsNotAvailable() ? std::nullopt : item_->defaultIcon();
-        return icon ? AppImageResources::imageNamed(*icon) : nullptr;
-    }
-    return getImageForDocumentType(FileTypeItemIcon);
-}
 
 std::optional<std::string> ItemInterationController::iconURL() {
     platform::assertMainQueue();
@@ -191,31 +182,6 @@ std::optional<std::string> ItemInterationController::iconURL() {
     return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item_->encIconURL(), deviceID());
 }
 
-void ItemInterationController::setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url) {
-    platform::assertMainQueue();
-    if (informationIsNotAvailable()) return;
-    // A built-in icon gives way, also one whose picture this build lacks.
-    const bool builtIn = hasDefaultIcon();
-    if (item_->defaultIcon()) item_->setdefaultIcon(std::nullopt);
-    if (builtIn) changeOccuredAndIsVisibleInThumbnail(true, false);
-    if (image) {
-        const auto current = iconURL();
-        if (current && url && *current == *url) return;
-        if (!hasIcon()) item_->setHAS_CUSTOM_BACKGROUND(true);
-        item_->setencIconURL(url ? EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, deviceID())
-                                 : std::nullopt);
-        setCacheIcon(image);
-        changeOccuredAndIsVisibleInThumbnail(true, false);
-        return;
-    }
-    if (hasIconFile()) {
-        cacheIconToBeSaved_ = true;
-        item_->setHAS_CUSTOM_BACKGROUND(false);
-        changeOccuredAndIsVisibleInThumbnail(true, false);
-    }
-    if (item_->encIconURL()) item_->setencIconURL(std::nullopt);
-    cacheIcon_.reset();
-}
 
 ImagePtr ItemInterationController::getIconThumbnail() { return getImageForDocumentType(FileTypeItemIconCache); }
 
@@ -262,11 +228,6 @@ ImagePtr ItemInterationController::getCustomBackgroundLowResolution() {
                 : nullptr;
 }
 
-ImagePtr ItemInterationController::getCacheFullSizeCard() {
-    platform::assertMainQueue();
-    if (!cacheFullSizeCard_) cacheFullSizeCard_ = getImageForDocumentType(FileTypeImageFullScreen);
-    return cacheFullSizeCard_;
-}
 
 bool ItemInterationController::isAnimationOnCardWhite() { return labelIsOnDarkBackground(); }
 
@@ -384,14 +345,6 @@ void ItemInterationController::deprecateFileType(int type) {
         ErrorManagement::silentCriticalError(error, kDeprecateFileErrorContext);
 }
 
-void ItemInterationController::deprecateThumbnailInformation() {
-    platform::assertMainQueue();
-    cacheIcon_.reset();
-    for (int type : {FileTypeItemIconCache, FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
-                     FileTypeThumbnailCardTitleSpringBoard})
-        deprecateFileType(type);
-    removeItemPreviewCache();
-}
 
 void ItemInterationController::removeItemPreviewCache() {
     platform::assertMainQueue();
