@@ -41,6 +41,7 @@ class ITEM_FIELD;
 class TYPE;
 class ItemCommit;
 class ItemFiles;
+class ItemPictureReader;
 class ItemPictures;
 class ItemSearchReader;
 
@@ -663,7 +664,7 @@ public:
     bool isPreparingThumbnailAndMiniatureWithoutSavingInDB() const;
     bool isRefreshingCacheFileStatusInBackground() const;
 
-    // ---- Pictures: reading, status pictures and outdated copies ----
+    // ---- Pictures: reading, status pictures and outdated copies (ItemPictureReader) ----
     // The decrypted picture of the item's file of that type; null when missing or unreadable.
     ImagePtr getImageForDocumentType(int type);
     // The cache file holding the picture of a size class 0..4 (0: none).
@@ -787,8 +788,10 @@ public:
     ItemCommit& itemCommit();
     // The item's files, its pending document and form and its size.
     ItemFiles& files();
-    // The item's pending pictures, their writers and drawing.
+    // The item's pending pictures, their writers and drawing; the reader of
+    // its stored pictures.
     ItemPictures& pictures();
+    ItemPictureReader& pictureReader();
     // The document type is read again from the document name at next use.
     void forgetDocumentType() { cacheDocType_ = 0; }
 
@@ -831,6 +834,7 @@ private:
     std::unique_ptr<ItemCommit> commit_;
     std::unique_ptr<ItemFiles> files_;
     std::unique_ptr<ItemPictures> pictures_;
+    std::unique_ptr<ItemPictureReader> pictureReader_;
     std::unique_ptr<ItemSearchReader> searchReader_;
 };
 

@@ -3,6 +3,7 @@
 #include "items/ItemCommit.h"
 #include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemPictureReader.h"
 #include "items/ItemPictures.h"
 #include "items/ItemSearchReader.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -172,6 +173,11 @@ ItemPictures& ItemInterationController::pictures() {
     return *pictures_;
 }
 
+ItemPictureReader& ItemInterationController::pictureReader() {
+    if (!pictureReader_) pictureReader_ = std::make_unique<ItemPictureReader>(*this);
+    return *pictureReader_;
+}
+
 using ImagePtr = ItemInterationController::ImagePtr;
 
 const ImagePtr& ItemInterationController::cacheIcon() const {
@@ -253,12 +259,85 @@ bool ItemInterationController::isPreparingThumbnailAndMiniatureWithoutSavingInDB
 bool ItemInterationController::isRefreshingCacheFileStatusInBackground() const {
     return pictures_ && pictures_->isRefreshingCacheFileStatusInBackground();
 }
+ImagePtr ItemInterationController::getImageForDocumentType(int type) {
+    return pictureReader().getImageForDocumentType(type);
+}
+int ItemInterationController::fileTypeForImageRatio(int ratio) { return pictureReader().fileTypeForImageRatio(ratio); }
+ImagePtr ItemInterationController::imageForRatio(int ratio) { return pictureReader().imageForRatio(ratio); }
+ImagePtr ItemInterationController::thumbnailCard() { return pictureReader().thumbnailCard(); }
+ImagePtr ItemInterationController::thumbnailListModeCard() { return pictureReader().thumbnailListModeCard(); }
+ImagePtr ItemInterationController::cardThumbnailForInListMode(bool listMode) {
+    return pictureReader().cardThumbnailForInListMode(listMode);
+}
+ImagePtr ItemInterationController::cardThumbnailWithStatusListMode(uint32_t status, bool listMode) {
+    return pictureReader().cardThumbnailWithStatusListMode(status, listMode);
+}
+std::optional<std::string> ItemInterationController::errorFileResourceForStatusInListMode(uint32_t status,
+                                                                                          bool listMode) {
+    return pictureReader().errorFileResourceForStatusInListMode(status, listMode);
+}
+ImagePtr ItemInterationController::errorCardStatusInListMode(uint32_t status, bool listMode) {
+    return pictureReader().errorCardStatusInListMode(status, listMode);
+}
+ImagePtr ItemInterationController::cardThumbnailExplainingErrorInCaseCannotBeRead() {
+    return pictureReader().cardThumbnailExplainingErrorInCaseCannotBeRead();
+}
+std::optional<std::filesystem::path> ItemInterationController::urlCardThumbnailExplainingErrorInCaseCannotBeRead() {
+    return pictureReader().urlCardThumbnailExplainingErrorInCaseCannotBeRead();
+}
+ImagePtr ItemInterationController::thumbnailListModeCardOrIconIfAvailable() {
+    return pictureReader().thumbnailListModeCardOrIconIfAvailable();
+}
+ImagePtr ItemInterationController::thumbnailListModeIcon() { return pictureReader().thumbnailListModeIcon(); }
+bool ItemInterationController::hasDefaultIcon() { return pictureReader().hasDefaultIcon(); }
+bool ItemInterationController::hasIcon() { return pictureReader().hasIcon(); }
 ImagePtr ItemInterationController::getIcon() { return pictures().getIcon(); }
+std::optional<std::string> ItemInterationController::iconURL() { return pictureReader().iconURL(); }
 void ItemInterationController::setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url) {
     pictures().setIconAtURL(image, url);
 }
+ImagePtr ItemInterationController::getIconThumbnail() { return pictureReader().getIconThumbnail(); }
+std::optional<std::filesystem::path> ItemInterationController::urlForCacheIcon() {
+    return pictureReader().urlForCacheIcon();
+}
+ImagePtr ItemInterationController::getCustomBackground() { return pictureReader().getCustomBackground(); }
+ImagePtr ItemInterationController::getCustomBackgroundLowResolution() {
+    return pictureReader().getCustomBackgroundLowResolution();
+}
 ImagePtr ItemInterationController::getCacheFullSizeCard() { return pictures().getCacheFullSizeCard(); }
+bool ItemInterationController::isAnimationOnCardWhite() { return pictureReader().isAnimationOnCardWhite(); }
+ImagePtr ItemInterationController::errorThumbnailAndTriggerNecessaryActionInListMode(bool listMode) {
+    return pictureReader().errorThumbnailAndTriggerNecessaryActionInListMode(listMode);
+}
+ImagePtr ItemInterationController::errorThumbnailInListModeWithCompletion(bool listMode,
+                                                                          const std::function<void(bool)>& completion) {
+    return pictureReader().errorThumbnailInListModeWithCompletion(listMode, completion);
+}
+bool ItemInterationController::thumbnailNeedActivityInProgress() {
+    return pictureReader().thumbnailNeedActivityInProgress();
+}
+void ItemInterationController::thumbnailCardTitleWithCompletionContinueBlock(
+    bool title, const std::function<void(ImagePtr)>& completion, const std::function<void(bool&)>& continueBlock) {
+    pictureReader().thumbnailCardTitleWithCompletionContinueBlock(title, completion, continueBlock);
+}
+std::optional<std::filesystem::path> ItemInterationController::urlForDeprecateThumbnailImageForListMode(bool listMode) {
+    return pictureReader().urlForDeprecateThumbnailImageForListMode(listMode);
+}
+std::optional<std::filesystem::path> ItemInterationController::urlForDeprecateThumbnailTitle() {
+    return pictureReader().urlForDeprecateThumbnailTitle();
+}
+ImagePtr ItemInterationController::deprecateImageForListMode(bool listMode) {
+    return pictureReader().deprecateImageForListMode(listMode);
+}
+ImagePtr ItemInterationController::deprecateImageForTitleListMode(bool listMode) {
+    return pictureReader().deprecateImageForTitleListMode(listMode);
+}
+void ItemInterationController::removeDeprecatedImageIfNecessary() {
+    pictureReader().removeDeprecatedImageIfNecessary();
+}
+void ItemInterationController::deprecateFileType(int type) { pictureReader().deprecateFileType(type); }
 void ItemInterationController::deprecateThumbnailInformation() { pictures().deprecateThumbnailInformation(); }
+void ItemInterationController::removeItemPreviewCache() { pictureReader().removeItemPreviewCache(); }
 ImagePtr ItemInterationController::getImageForFileDoc() { return pictures().getImageForFileDoc(); }
 ImagePtr ItemInterationController::getImage2ForFileDoc() { return pictures().getImage2ForFileDoc(); }
 ImagePtr ItemInterationController::generateDocumentPreview() { return pictures().generateDocumentPreview(); }
