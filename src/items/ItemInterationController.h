@@ -63,6 +63,14 @@ class ItemSearchReader;
 // title, "iCloudStatusIcon" and "iCloudStatusIconString" when
 // "StatusItemChanged" names it. Main thread, like the records. Create with
 // the static operations; a controller lives as long as its holders.
+//
+// The work of some sections is done by collaborators the controller owns and
+// makes on first use (a controller that is only listed makes none); their
+// operations here forward to them: ItemCommit (change flags and the commit),
+// ItemFiles (files, sizes, working copies and document access), ItemPictures
+// (pending pictures, their writers, drawing and regeneration),
+// ItemPictureReader (stored and status pictures) and ItemSearchReader
+// (full-text search).
 class ItemInterationController : public PropertyObservable,
                                  public std::enable_shared_from_this<ItemInterationController> {
 public:
