@@ -833,11 +833,10 @@ private:
     // record there instead of reading it again from the store.
     std::shared_ptr<TYPE> templateTypeInUse_;
 
-
     std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
 
-    // The collaborators that do the sections' work, each made on first use.
-    // A reader of the change flags answers as for no change while none is made.
+    // The collaborators that do the sections' work, each made on first use;
+    // the const readers answer as for an untouched item while none is made.
     ItemSearchReader& searchReader();
     std::unique_ptr<ItemCommit> commit_;
     std::unique_ptr<ItemFiles> files_;
