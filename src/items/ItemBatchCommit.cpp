@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "items/ItemCommit.h"
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemSetAsideChanges.h"
@@ -66,9 +67,9 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     for (const auto& item : items) {
         // An item whose changes a failed commit set aside answers nothing
         // until its next commit takes them back, yet it has its store.
-        if (item->informationIsNotAvailable() && !item->setAsideChanges_) continue;
-        if (store && item->context_ != store) return platform::fail(error, ItemErrors::batchMixesStores());
-        store = item->context_;
+        if (item->informationIsNotAvailable() && !item->itemCommit().hasSetAsideChanges()) continue;
+        if (store && item->context() != store) return platform::fail(error, ItemErrors::batchMixesStores());
+        store = item->context();
     }
 
     // The store's root folders are checked once for the whole batch, not
@@ -82,7 +83,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     for (std::size_t first = chunkSize; first < items.size(); first += chunkSize) {
         std::vector<std::shared_ptr<platform::NSManagedObject>> records;
         for (std::size_t i = first; i < std::min(items.size(), first + chunkSize); ++i)
-            if (items[i]->item_) records.push_back(items[i]->item_);
+            if (items[i]->item()) records.push_back(items[i]->item());
         laterChunks.push_back(ItemSetAsideChanges::setAside(records));
     }
     std::set<std::string> refreshedDevices;
@@ -116,14 +117,7 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
                 ItemInterationController::kCategoryFavoriteNeedToRefreshNotification);
     }
 
-    for (const auto& item : out.committed) {
-        item->itemIsNotYetInDB_ = false;
-        item->hasBeenUpdated_ = false;
-        item->requiereThumbnailRegeneration_ = false;
-        item->requiereCategoryCountRegeneration_ = false;
-        item->requiereFavoriteCountChange_ = false;
-        item->removeImportedSources();
-    }
+    for (const auto& item : out.committed) item->itemCommit().changesAreSaved();
     return out.failed.empty();
 }
 
@@ -135,7 +129,7 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     // workers while the next items take theirs. The files become durable in
     // one pass and reach their names together at the chunk's commit.
     std::vector<ItemIC> prepared;
-    std::vector<std::shared_ptr<ItemInterationController::DiskSnapshot>> snapshots;
+    std::vector<std::shared_ptr<ItemCommit::DiskSnapshot>> snapshots;
     std::map<std::size_t, platform::Error> failedFiles;
     // The contents the renames replaced wait beside their files until the
     // records are saved: a transaction that fails puts them back, so that no
@@ -155,14 +149,14 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
                     Keys::updateDataKeyForDeviceID(store, *device);
                 const std::size_t group = prepared.size();
                 prepared.push_back(item);
-                snapshots.push_back(item->takeDiskSnapshot(false));
+                snapshots.push_back(item->itemCommit().takeDiskSnapshot(false));
                 // A deleted item's files go only once the deletion of its record
                 // is saved (below): a transaction that fails leaves the item whole.
-                if (item->mustBeDeleted_) continue;
+                if (item->mustBeDeleted()) continue;
                 // The snapshot outlives the writer: the main thread lets it go.
                 auto* snapshot = snapshots.back().get();
                 writer.submit(group, [snapshot](platform::Error* cause) {
-                    return ItemInterationController::runDiskSnapshot(*snapshot, cause);
+                    return ItemCommit::runDiskSnapshot(*snapshot, cause);
                 });
             }
             failedFiles = writer.finish();
@@ -178,8 +172,8 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     auto failItem = [&out](const ItemIC& item, const platform::Error& cause) {
         // As in a failed single commit: the record stays as edited, out of
         // the shared context, until this item's next commit.
-        if (item->itemIsNotYetInDB_) item->item_->setSTATUS(ItemInterationController::kStatusInCreation);
-        item->setAsideUncommittedChanges();
+        item->itemCommit().failedNewItemBackInCreation();
+        item->itemCommit().setAsideUncommittedChanges();
         DDLogError("item commit failed: {}", cause.localizedDescription());
         out.failed.push_back({item, item->itemID().value_or(""), cause});
     };
@@ -190,7 +184,7 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
             continue;
         }
         // Measured after this commit's files are written.
-        prepared[i]->myItemFileSize_ = prepared[i]->mustBeDeleted_ ? 0 : prepared[i]->fileSize();
+        prepared[i]->itemCommit().measureItemFileSize();
         written.push_back(prepared[i]);
         writtenSnapshots.push_back(i);
     }
@@ -205,7 +199,7 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     if (!written.empty()) {
         auto moc = store->moc();
         for (const auto& item : written)
-            if (item->mustBeDeleted_) moc->deleteObject(item->item_);
+            if (item->mustBeDeleted()) moc->deleteObject(item->item());
         if (!EncFileManagement::sharedInstance()->saveDBInContext(moc)) {
             const auto cause = ItemErrors::saveFailed(
                 platform::Error::withDescription(platform::NSCocoaErrorDomain, 0, "the store did not save the items"));
@@ -215,7 +209,7 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
             for (const auto& kept : replaced) platform::AtomicWriteBatch::putBack(kept.second);
             replaced.clear();
             for (const auto& item : written) {
-                item->myItemFileSize_ = 0;  // measured again from the files put back
+                item->itemCommit().forgetItemFileSize();  // measured again from the files put back
                 failItem(item, cause);
             }
             written.clear();
@@ -225,18 +219,18 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
         std::vector<std::vector<platform::AtomicWriteBatch::Replaced>> previous;
         for (auto& kept : replaced) previous.push_back(std::move(kept.second));
         BatchFileWriter::dropPrevious(previous);
-        for (std::size_t i = 0; i < written.size(); ++i) written[i]->applyDiskResult(*snapshots[writtenSnapshots[i]]);
+        for (std::size_t i = 0; i < written.size(); ++i) written[i]->itemCommit().applyDiskResult(*snapshots[writtenSnapshots[i]]);
         for (std::size_t i = 0; i < written.size(); ++i) {
             const auto& item = written[i];
             // The record is gone for good: its files follow (a crash before
             // this leaves a folder that no record names, never a record
             // without its files).
             platform::Error cause;
-            if (item->mustBeDeleted_ && !ItemInterationController::runDiskSnapshot(*snapshots[writtenSnapshots[i]], &cause))
+            if (item->mustBeDeleted() && !ItemCommit::runDiskSnapshot(*snapshots[writtenSnapshots[i]], &cause))
                 DDLogError("batch commit: the files of deleted item {} were not removed: {}", identities[i].item,
                            cause.localizedDescription());
-            if (item->mustBeDeleted_) item->hasBeenDeleted_ = true;
-            if ((item->mustBeDeleted_ || !item->isItemFileTooBigForCloudKit()) && !store->commitObject(item->item_))
+            if (item->mustBeDeleted()) item->itemCommit().deletionIsSaved();
+            if ((item->mustBeDeleted() || !item->isItemFileTooBigForCloudKit()) && !store->commitObject(item->item()))
                 DDLogError("batch commit: the store did not take item {}", identities[i].item);
         }
     }
@@ -244,9 +238,9 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     // What the announcement lists.
     for (std::size_t i = 0; i < written.size(); ++i) {
         const auto& item = written[i];
-        if (!item->mustBeDeleted_) {
-            announcement.favorites = announcement.favorites || item->requiereFavoriteCountChange_;
-            if (!item->hasBeenUpdated_ && !item->requiereCategoryCountRegeneration_) continue;
+        if (!item->mustBeDeleted()) {
+            announcement.favorites = announcement.favorites || item->requiereFavoriteCountChange();
+            if (!item->hasBeenUpdated() && !item->requiereCategoryCountRegeneration()) continue;
         }
         announcement.announced.push_back(item);
         if (announcement.seenCategories.insert(identities[i].category).second)

@@ -10,6 +10,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSError+Encryption.h"
 #include "items/CategoryInteractionController.h"
+#include "items/ItemCommit.h"
 #include "items/ItemErrors.h"
 #include "items/ItemStatusManager.h"
 #include "items/TemplateText.h"
@@ -98,7 +99,6 @@ std::shared_ptr<ItemInterationController> ItemInterationController::ItemInterati
     return item ? initWithItem(item) : nullptr;
 }
 
-ItemInterationController::~ItemInterationController() { removeNotification(); }
 
 // ---- Identity and availability ----
 
@@ -109,7 +109,7 @@ std::shared_ptr<ITEM> ItemInterationController::dbItem() const {
 
 bool ItemInterationController::informationIsNotAvailable() const {
     platform::assertMainQueue();
-    if (hasBeenDeleted_ || !item_ || !item_->hasManagedObjectContext() || !context_) return true;
+    if (hasBeenDeleted() || !item_ || !item_->hasManagedObjectContext() || !context_) return true;
     return !ContextManagement::sharedInstance()->isStartedForType(*context_);
 }
 
@@ -540,7 +540,7 @@ bool ItemInterationController::isFavoriteOptionAvailable() {
 bool ItemInterationController::deleteItem() {
     platform::assertMainQueue();
     DDLogInfo("core delete item");
-    mustBeDeleted_ = true;
+    itemCommit().markForDeletion();
     changeOccuredAndIsVisibleInThumbnail(false, true);
     if (item_) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*item_);
     return true;

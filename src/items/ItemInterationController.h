@@ -39,7 +39,11 @@ class FieldInteractionController;
 class ITEM;
 class ITEM_FIELD;
 class TYPE;
-class ItemSetAsideChanges;
+class ItemCommit;
+class ItemFiles;
+class ItemPictureReader;
+class ItemPictures;
+class ItemSearchReader;
 
 // The business object over one item (ITEM) of one store: screens,
 // synchronisation, backup, sharing and the category operations create items
@@ -59,6 +63,14 @@ class ItemSetAsideChanges;
 // title, "iCloudStatusIcon" and "iCloudStatusIconString" when
 // "StatusItemChanged" names it. Main thread, like the records. Create with
 // the static operations; a controller lives as long as its holders.
+//
+// The work of some sections is done by collaborators the controller owns and
+// makes on first use (a controller that is only listed makes none); their
+// operations here forward to them: ItemCommit (change flags and the commit),
+// ItemFiles (files, sizes, working copies and document access), ItemPictures
+// (pending pictures, their writers, drawing and regeneration),
+// ItemPictureReader (stored and status pictures) and ItemSearchReader
+// (full-text search).
 class ItemInterationController : public PropertyObservable,
                                  public std::enable_shared_from_this<ItemInterationController> {
 public:
@@ -216,18 +228,18 @@ public:
     bool deleteItem();
     void DEPRECATED_undoCreation();
 
-    // ---- Change flags and commit ----
+    // ---- Change flags and commit (ItemCommit) ----
     void changeOccuredAndIsVisibleInThumbnail(bool visibleInThumbnail, bool impactCategoryCount);
     void changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(bool visibleInThumbnail,
                                                                                  bool impactCategoryCount,
                                                                                  bool favoriteCriteria);
-    bool hasBeenUpdated() const { return hasBeenUpdated_; }
-    bool requiereThumbnailRegeneration() const { return requiereThumbnailRegeneration_; }
-    bool requiereCategoryCountRegeneration() const { return requiereCategoryCountRegeneration_; }
-    bool requiereFavoriteCountChange() const { return requiereFavoriteCountChange_; }
-    bool mustBeDeleted() const { return mustBeDeleted_; }
-    bool hasBeenDeleted() const { return hasBeenDeleted_; }
-    bool shouldCommitDataChange() const { return hasBeenUpdated_; }
+    bool hasBeenUpdated() const;
+    bool requiereThumbnailRegeneration() const;
+    bool requiereCategoryCountRegeneration() const;
+    bool requiereFavoriteCountChange() const;
+    bool mustBeDeleted() const;
+    bool hasBeenDeleted() const;
+    bool shouldCommitDataChange() const { return hasBeenUpdated(); }
     // Writes the item's record to its store (the database step of the
     // commit): NO when unavailable or nothing changed; the first commit ends
     // the creation state and every commit stamps the modification date; an
@@ -245,7 +257,7 @@ public:
     // nothing to the store; a new item is removed again.
     using CommitCompletion = std::function<void(bool, const std::string&)>;
     void commitChangesWithChangeNotificationAsynch(bool notify, const CommitCompletion& completion);
-    bool isSavingOnDisk() const { return isSavingOnDisk_; }
+    bool isSavingOnDisk() const;
     // First step of the commit (main queue): ends the creation state, stamps
     // the modification date, refreshes the pending item information. NO when
     // there is nothing to commit.
@@ -261,7 +273,7 @@ public:
     // {"catList": [category], "itemList": [item]}, each only when known.
     platform::Value notifChangeInfo();
 
-    // ---- Item files and sizes ----
+    // ---- Item files and sizes (ItemFiles) ----
     std::optional<std::filesystem::path> urlForFileType(int type);
     std::optional<std::filesystem::path> urlForItemDir();
     std::optional<std::filesystem::path> urlForItemCacheDir();
@@ -283,10 +295,10 @@ public:
     // store keeps the only copy from then on).
     bool setDocFileNamedAtURL(const std::string& name, const std::filesystem::path& url,
                               IncomingFile how = IncomingFile::Moved, platform::Error* error = nullptr);
-    const std::optional<std::filesystem::path>& cacheFileToImport() const { return cacheFileToImport_; }
-    bool cacheFileToImportToBeSaved() const { return cacheFileToImportToBeSaved_; }
-    bool cacheFileToImportIsCopied() const { return cacheFileToImportIsCopied_; }
-    bool cacheFileInfoToBeSaved() const { return cacheFileInfoToBeSaved_; }
+    const std::optional<std::filesystem::path>& cacheFileToImport() const;
+    bool cacheFileToImportToBeSaved() const;
+    bool cacheFileToImportIsCopied() const;
+    bool cacheFileInfoToBeSaved() const;
     bool hasFileDocument2();
     bool hasIconFile() const;
     // Commit steps; NO (with an error) when the write or move failed, the slot kept.
@@ -319,7 +331,7 @@ public:
     // when one of them failed; that one keeps its previous content.
     bool reencryptItemICFilesWithOldKey(std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey);
 
-    // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>") ----
+    // ---- Decrypted working copies ("TEMP_UNENCRYPTED/<item>"; ItemFiles) ----
     std::optional<std::filesystem::path> temporaryDirectory();
     // A decrypted copy of document 3 (or 4), made once under a name of its
     // own and reused (a package: the folder unpacked from its archive); the
@@ -375,7 +387,7 @@ public:
     // versions are marked resolved and removed. Nothing without conflicts.
     void solveConflictInKeepingCurrentVersionForURL(const std::filesystem::path& url);
 
-    // ---- Template preview (items of the configuration store) ----
+    // ---- Template preview (items of the configuration store; ItemPictures) ----
     // The template's stored preview picture; null elsewhere or when none is stored.
     std::shared_ptr<platform::UIImage> configPreview();
     // Redraws and stores the template's preview; nothing elsewhere.
@@ -493,7 +505,7 @@ public:
     int32_t docType();
     bool hasFileDocument();
 
-    // ---- Search matching ----
+    // ---- Search matching (full-text search: ItemSearchReader) ----
     bool contains(const std::optional<std::string>& text);
     size_t nbOccurrencesOfString(const std::string& text);
     bool isMatchingFileType(const std::string& kind);
@@ -603,7 +615,7 @@ public:
     bool canItemBeMoved() const { return true; }
     bool canItemBeUpdated() const { return true; }
 
-    // ---- Pictures: pending image slots and their writers ----
+    // ---- Pictures: pending image slots and their writers (ItemPictures) ----
     // Images are shared and never change; null means none. The slots belong
     // to the main thread; the commit writes them from a snapshot.
     using ImagePtr = std::shared_ptr<platform::UIImage>;
@@ -611,19 +623,19 @@ public:
     // The silent error of a failed rename to an outdated copy.
     static constexpr const char* kDeprecateFileErrorContext = "deprecate File";
     // The item's icon (document 2) waiting for the commit.
-    const ImagePtr& cacheIcon() const { return cacheIcon_; }
-    bool cacheIconToBeSaved() const { return cacheIconToBeSaved_; }
+    const ImagePtr& cacheIcon() const;
+    bool cacheIconToBeSaved() const;
     void setCacheIcon(const ImagePtr& image);
     // The document images (documents 3 and 4) waiting for the commit.
-    const ImagePtr& cacheImageFileTypeDoc() const { return cacheImageFileTypeDoc_; }
-    bool cacheImageFileTypeDocToBeSaved() const { return cacheImageFileTypeDocToBeSaved_; }
-    const ImagePtr& cacheImageFileTypeDoc2() const { return cacheImageFileTypeDoc2_; }
-    bool cacheImageFileTypeDocToBeSaved2() const { return cacheImageFileTypeDocToBeSaved2_; }
-    const ImagePtr& cachePreviewDoc() const { return cachePreviewDoc_; }
-    bool cachePreviewDocToBeSaved() const { return cachePreviewDocToBeSaved_; }
-    const ImagePtr& cacheFullSizeCard() const { return cacheFullSizeCard_; }
-    const ImagePtr& cacheFullSizeCardTitle() const { return cacheFullSizeCardTitle_; }
-    bool cacheFulSizeCardToBeSaved() const { return cacheFulSizeCardToBeSaved_; }
+    const ImagePtr& cacheImageFileTypeDoc() const;
+    bool cacheImageFileTypeDocToBeSaved() const;
+    const ImagePtr& cacheImageFileTypeDoc2() const;
+    bool cacheImageFileTypeDocToBeSaved2() const;
+    const ImagePtr& cachePreviewDoc() const;
+    bool cachePreviewDocToBeSaved() const;
+    const ImagePtr& cacheFullSizeCard() const;
+    const ImagePtr& cacheFullSizeCardTitle() const;
+    bool cacheFulSizeCardToBeSaved() const;
     // Replace the card or title slot and mark the cards pending.
     void setCacheFullSizeCard(const ImagePtr& image);
     void setCacheFullSizeCardTitle(const ImagePtr& image);
@@ -657,12 +669,10 @@ public:
     // Images-only commit: the card images are written, a new item stays in
     // creation and the store is not saved. The commit's result.
     bool prepareThumbnailAndMiniatureWithoutSavingInDB();
-    bool isPreparingThumbnailAndMiniatureWithoutSavingInDB() const {
-        return prepareThumbnailAndMiniatureWithoutSavingInDB_;
-    }
-    bool isRefreshingCacheFileStatusInBackground() const { return isRefreshingCacheFileStatusInBackground_; }
+    bool isPreparingThumbnailAndMiniatureWithoutSavingInDB() const;
+    bool isRefreshingCacheFileStatusInBackground() const;
 
-    // ---- Pictures: reading, status pictures and outdated copies ----
+    // ---- Pictures: reading, status pictures and outdated copies (ItemPictureReader) ----
     // The decrypted picture of the item's file of that type; null when missing or unreadable.
     ImagePtr getImageForDocumentType(int type);
     // The cache file holding the picture of a size class 0..4 (0: none).
@@ -723,7 +733,7 @@ public:
     void deprecateThumbnailInformation();
     void removeItemPreviewCache();
 
-    // ---- Pictures: drawing and regeneration (drawing through ItemImageRenderer) ----
+    // ---- Pictures: drawing and regeneration through ItemImageRenderer (ItemPictures) ----
     ImagePtr getImageForFileDoc();
     ImagePtr getImage2ForFileDoc();
     ImagePtr generateDocumentPreview();
@@ -732,8 +742,8 @@ public:
     ImagePtr getVisibleDocumentPreview() { return loadDocumentPreview(); }
     // Set by the card view when the item's document preview is not there;
     // captures of the item's card give no picture while it is set.
-    bool errorDocumentPreviewIsMissing() const { return errorDocumentPreviewIsMissing_; }
-    void setErrorDocumentPreviewIsMissing(bool missing) { errorDocumentPreviewIsMissing_ = missing; }
+    bool errorDocumentPreviewIsMissing() const;
+    void setErrorDocumentPreviewIsMissing(bool missing);
     ImagePtr getDocumentPreview();
     void setDocumentPreview(const ImagePtr& image);
     // Writes previews 26 and 27 when 26 does not exist yet.
@@ -765,53 +775,7 @@ public:
     // once (dispatched) for an item without key or still in creation.
     void regenerateCacheInformationAsychWithCompletionBlock(const RegenerationCompletion& completion);
 
-protected:
-    struct Token {};
-    // Points a new controller at its item and store and starts observing.
-    void adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store);
-
-public:
-    // Use the static operations; the token keeps construction to them.
-    explicit ItemInterationController(Token) {}
-
-private:
-    // Runs the commit steps of many items together.
-    friend class ItemBatchCommit;
-    bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
-    // What the disk step writes, taken on the main queue so that a worker
-    // never touches the controller or the records. A batch refreshes the
-    // key records once for all its items and asks for no refresh here.
-    struct DiskSnapshot;
-    std::shared_ptr<DiskSnapshot> takeDiskSnapshot(bool refreshKeyRecord = true);
-    void applyDiskResult(const DiskSnapshot& snapshot);
-    static bool runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error);
-    bool commitFailed(const platform::Error& cause, platform::Error* error);
-    // A failed commit of a new item: the files its disk step wrote (or began
-    // to write) are removed, and its folders when that leaves them empty; the
-    // pending documents stay for the next commit.
-    static void removeFilesOfFailedNewItem(const DiskSnapshot& snapshot);
-    // After a failed commit: the item's unsaved changes leave the shared
-    // context (so no other save writes them) until its own next commit.
-    void setAsideUncommittedChanges();
-    void restoreSetAsideChanges();
-    void removeImportedSources();
-    void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
-
-    std::shared_ptr<ITEM> item_;
-    std::shared_ptr<ContextObject> context_;
-    std::optional<std::string> itemID_;
-    std::optional<std::string> itemDeviceID_;
-    bool deviceIDHasBeenCopyed_ = false;
-
-    bool hasBeenUpdated_ = false;
-    bool requiereThumbnailRegeneration_ = false;
-    bool requiereCategoryCountRegeneration_ = false;
-    bool requiereFavoriteCountChange_ = false;
-    bool itemIsNotYetInDB_ = false;
-    std::shared_ptr<ItemSetAsideChanges> setAsideChanges_;
-    bool mustBeDeleted_ = false;
-    bool hasBeenDeleted_ = false;
-
+    // ---- What the collaborators read of the item ----
     // What title() is made of: the text itself when nothing is sealed (none
     // when unavailable, "" without the key, the type's name for a default
     // item), or the sealed name and the device whose key opens it.
@@ -820,10 +784,45 @@ private:
         std::optional<std::string> device;
     };
     std::variant<std::optional<std::string>, SealedTitle> titleSource();
-
-    std::shared_ptr<ITEM> defaultConfigItem_;
     // The field definitions of a default item, in their ORDER (ties keep stored order).
     static std::vector<std::shared_ptr<ITEM_FIELD>> sortedFieldDefinitions(const ITEM& defaultItem);
+    // The field controllers are made (their values may hold changes).
+    bool fieldsAreLoaded() const { return fieldInteractionControllers_.has_value(); }
+    // The default configuration item is found already, or is given one found
+    // for another item of the same template.
+    bool defaultConfigItemIsKnown() const { return defaultConfigItem_ != nullptr; }
+    void adoptDefaultConfigItem(const std::shared_ptr<ITEM>& item) { defaultConfigItem_ = item; }
+    // The steps of the commit, for a commit of many items (ItemBatchCommit).
+    ItemCommit& itemCommit();
+    // The item's files, its pending document and form and its size.
+    ItemFiles& files();
+    // The item's pending pictures, their writers and drawing; the reader of
+    // its stored pictures.
+    ItemPictures& pictures();
+    ItemPictureReader& pictureReader();
+    // The document type is read again from the document name at next use.
+    void forgetDocumentType() { cacheDocType_ = 0; }
+
+protected:
+    struct Token {};
+    // Points a new controller at its item and store and starts observing.
+    void adoptItem(const std::shared_ptr<ITEM>& item, const std::shared_ptr<ContextObject>& store);
+
+public:
+    // Use the static operations; the token keeps construction to them.
+    explicit ItemInterationController(Token);
+
+private:
+    bool writeTitle(const std::optional<std::string>& title, platform::Error* error);
+    void sendChangeOnItem(const std::string& categoryID, const std::string& itemID);
+
+    std::shared_ptr<ITEM> item_;
+    std::shared_ptr<ContextObject> context_;
+    std::optional<std::string> itemID_;
+    std::optional<std::string> itemDeviceID_;
+    bool deviceIDHasBeenCopyed_ = false;
+
+    std::shared_ptr<ITEM> defaultConfigItem_;
     std::shared_ptr<ITEM> templateConfigItem_;
     std::optional<std::vector<std::shared_ptr<FieldInteractionController>>> fieldInteractionControllers_;
     std::vector<std::shared_ptr<FieldInteractionController>> webFieldInteractionControllers_;
@@ -834,42 +833,16 @@ private:
     // record there instead of reading it again from the store.
     std::shared_ptr<TYPE> templateTypeInUse_;
 
-    // Pending slots of the commit. The information form is shared, never
-    // changed once made, so that a commit's disk snapshot takes it without a copy.
-    std::shared_ptr<const platform::Value> cacheFileInfo_;
-    bool cacheFileInfoToBeSaved_ = false;
-    std::optional<std::filesystem::path> cacheFileToImport_;
-    bool cacheFileToImportToBeSaved_ = false;
-    bool cacheFileToImportIsCopied_ = false;
-    // Imported files that reached the store; removed once the commit succeeded.
-    std::vector<std::filesystem::path> importedSourcesToRemove_;
-    bool isSavingOnDisk_ = false;
-    int64_t myItemFileSize_ = 0;
-
-    // Pending image slots (see the pictures section).
-    struct ImageDiskSnapshot;
-    std::shared_ptr<ImageDiskSnapshot> takeImageDiskSnapshot();
-    static bool runImageWritesBeforeImport(ImageDiskSnapshot& images, platform::Error* error);
-    static bool runImageWritesAfterImport(ImageDiskSnapshot& images, platform::Error* error);
-    void applyImageDiskResult(const ImageDiskSnapshot& images);
-    // Every file the image step writes or removes.
-    static std::vector<std::filesystem::path> imagePathsOf(const ImageDiskSnapshot& images);
-    ImagePtr cacheIcon_;
-    bool cacheIconToBeSaved_ = false;
-    ImagePtr cacheImageFileTypeDoc_;
-    bool cacheImageFileTypeDocToBeSaved_ = false;
-    ImagePtr cacheImageFileTypeDoc2_;
-    bool cacheImageFileTypeDocToBeSaved2_ = false;
-    ImagePtr cachePreviewDoc_;
-    bool cachePreviewDocToBeSaved_ = false;
-    ImagePtr cacheFullSizeCard_;
-    ImagePtr cacheFullSizeCardTitle_;
-    bool cacheFulSizeCardToBeSaved_ = false;
-    bool prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;
-    bool errorDocumentPreviewIsMissing_ = false;
-    bool isRefreshingCacheFileStatusInBackground_ = false;
-
     std::vector<std::shared_ptr<platform::NotificationObserver>> observations_;
+
+    // The collaborators that do the sections' work, each made on first use;
+    // the const readers answer as for an untouched item while none is made.
+    ItemSearchReader& searchReader();
+    std::unique_ptr<ItemCommit> commit_;
+    std::unique_ptr<ItemFiles> files_;
+    std::unique_ptr<ItemPictures> pictures_;
+    std::unique_ptr<ItemPictureReader> pictureReader_;
+    std::unique_ptr<ItemSearchReader> searchReader_;
 };
 
 }  // namespace kestrin

@@ -429,6 +429,14 @@ int32_t ItemInterationController::docType() {
 
 bool ItemInterationController::hasFileDocument() { return docType() != DocumentType::kStandardCard; }
 
+bool ItemInterationController::hasFileDocument2() { return docType() == DocumentType::kScanDoubleImage; }
+
+bool ItemInterationController::hasIconFile() const {
+    platform::assertMainQueue();
+    if (informationIsNotAvailable()) return false;
+    return item_->HAS_CUSTOM_BACKGROUND().value_or(false);
+}
+
 // ---- Search matching ----
 
 bool ItemInterationController::contains(const std::optional<std::string>& text) {

@@ -4,7 +4,6 @@
 
 #include "items/DocumentType.h"
 #include "items/ItemInterationController.h"
-#include "media/ItemInterationController+ALAssetClass.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/log/DDLog.h"
@@ -13,6 +12,7 @@
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "ui/pictures/ExportMediaController.h"
+#include "ui/pictures/ItemInterationController+ALAssetClass.h"
 #include "ui/pictures/MediaProgressAlert.h"
 #include "ZMExtensions/DispatchMainAfter.h"
 

@@ -17,7 +17,6 @@
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "media/ALAsset+Utils.h"
-#include "media/ItemInterationController+ALAssetClass.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PHPhotoLibrary.h"
@@ -28,6 +27,7 @@
 #include "platform/uikit/UIProgressView.h"
 #include "tests/ui/pictures/PicturesFixture.h"
 #include "ui/pictures/ExportMediaController.h"
+#include "ui/pictures/ItemInterationController+ALAssetClass.h"
 #include "ui/pictures/ExportMediaManager.h"
 #include "ui/pictures/UIAlertController+MessageLabel.h"
 

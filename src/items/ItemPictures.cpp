@@ -1,9 +1,13 @@
-// ItemInterationController: the pending image slots of the commit and their
-// writers (icon, document images, document preview, card thumbnails).
+// The pending image slots of the commit and their writers (icon, document
+// images, document preview, card thumbnails).
+#include "items/ItemPictures.h"
+
 #include <filesystem>
 
 #include "common/SystemVersionManager.h"
+#include "items/AppImageResources.h"
 #include "items/ItemErrors.h"
+#include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/graphics/UIImage.h"
@@ -19,6 +23,8 @@ namespace fs = std::filesystem;
 
 namespace kestrin {
 
+using ImagePtr = ItemInterationController::ImagePtr;
+
 namespace {
 
 platform::Error writeError(const std::string& what) {
@@ -28,7 +34,7 @@ platform::Error writeError(const std::string& what) {
 // The image writer on values only, so that it runs on any thread: fitted to
 // the type's size, encoded, encrypted for the device, then written directly
 // (cache types) or handed to the store (documents).
-ItemInterationController::ImagePtr writeImage(const ItemInterationController::ImagePtr& image, int compression,
+ImagePtr writeImage(const ImagePtr& image, int compression,
                                               int type, const std::optional<fs::path>& url,
                                               const std::optional<std::string>& deviceID,
                                               const std::shared_ptr<ContextObject>& store) {
@@ -49,7 +55,7 @@ ItemInterationController::ImagePtr writeImage(const ItemInterationController::Im
 }  // namespace
 
 // What the image writers of one commit need, copied on the main queue.
-struct ItemInterationController::ImageDiskSnapshot {
+struct ItemPictures::ImageDiskSnapshot {
     std::shared_ptr<ContextObject> store;
     std::optional<std::string> deviceID;
     // The disk step of an item still in creation (the images-only mode)
@@ -79,61 +85,61 @@ struct ItemInterationController::ImageDiskSnapshot {
     // One writer of the commit run alone (on the calling thread) through the
     // same path as the whole disk step.
     using Pending = bool ImageDiskSnapshot::*;
-    static bool runAlone(ItemInterationController& item, Pending only, platform::Error* error) {
-        if (item.informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
-        auto images = item.takeImageDiskSnapshot();
+    static bool runAlone(ItemPictures& pictures, Pending only, platform::Error* error) {
+        if (pictures.owner_.informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+        auto images = pictures.takeImageDiskSnapshot();
         images->cardsOnly = false;
         for (Pending writer : {&ImageDiskSnapshot::icon, &ImageDiskSnapshot::doc2, &ImageDiskSnapshot::doc,
                                &ImageDiskSnapshot::preview, &ImageDiskSnapshot::cards})
             if (writer != only) (*images).*writer = false;
         const bool ok = runImageWritesBeforeImport(*images, error) && runImageWritesAfterImport(*images, error);
-        item.applyImageDiskResult(*images);
+        pictures.applyImageDiskResult(*images);
         return ok;
     }
 };
 
-std::shared_ptr<ItemInterationController::ImageDiskSnapshot> ItemInterationController::takeImageDiskSnapshot() {
+std::shared_ptr<ItemPictures::ImageDiskSnapshot> ItemPictures::takeImageDiskSnapshot() {
     auto images = std::make_shared<ImageDiskSnapshot>();
-    images->store = context_;
-    images->deviceID = deviceID();
-    images->cardsOnly = isItemInCreationState();
+    images->store = owner_.context();
+    images->deviceID = owner_.deviceID();
+    images->cardsOnly = owner_.isItemInCreationState();
     if (cacheIconToBeSaved_) {
         images->icon = true;
-        images->hasIconFile = hasIconFile();
+        images->hasIconFile = owner_.hasIconFile();
         images->iconImage = cacheIcon_;
-        images->iconURL = urlForFileType(FileTypeItemIcon);
-        images->iconCacheURL = urlForFileType(FileTypeItemIconCache);
+        images->iconURL = owner_.urlForFileType(FileTypeItemIcon);
+        images->iconCacheURL = owner_.urlForFileType(FileTypeItemIconCache);
     }
     if (cacheImageFileTypeDocToBeSaved2_ || cacheImageFileTypeDocToBeSaved_)
         images->docCompression = compressionTypeForFile();
     if (cacheImageFileTypeDocToBeSaved2_) {
         images->doc2 = true;
         images->doc2Image = cacheImageFileTypeDoc2_;
-        images->doc2URL = urlForFileType(FileTypeFileDocument2);
+        images->doc2URL = owner_.urlForFileType(FileTypeFileDocument2);
     }
     if (cacheImageFileTypeDocToBeSaved_) {
         images->doc = true;
         images->docImage = cacheImageFileTypeDoc_;
-        images->docURL = urlForFileType(FileTypeFileDocument);
+        images->docURL = owner_.urlForFileType(FileTypeFileDocument);
     }
     if (cachePreviewDocToBeSaved_) {
         images->preview = true;
         images->previewImage = cachePreviewDoc_;
-        images->previewURL = urlForFileType(FileTypePreviewFileDocument);
+        images->previewURL = owner_.urlForFileType(FileTypePreviewFileDocument);
     }
     if (cacheFulSizeCardToBeSaved_) {
         images->cards = true;
         images->withTitle = SystemVersionManager::isIphone();
         images->cardImage = cacheFullSizeCard_;
         images->titleImage = cacheFullSizeCardTitle_;
-        images->cardURL = urlForFileType(FileTypeThumbnailCardSpringBoard);
-        images->listURL = urlForFileType(FileTypeThumbnailCardListMode);
-        images->titleURL = urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
+        images->cardURL = owner_.urlForFileType(FileTypeThumbnailCardSpringBoard);
+        images->listURL = owner_.urlForFileType(FileTypeThumbnailCardListMode);
+        images->titleURL = owner_.urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
     }
     return images;
 }
 
-bool ItemInterationController::runImageWritesBeforeImport(ImageDiskSnapshot& s, platform::Error* error) {
+bool ItemPictures::runImageWritesBeforeImport(ImageDiskSnapshot& s, platform::Error* error) {
     if (s.cardsOnly) return true;
     if (s.icon) {
         if (s.hasIconFile) {
@@ -161,21 +167,21 @@ bool ItemInterationController::runImageWritesBeforeImport(ImageDiskSnapshot& s, 
     return true;
 }
 
-bool ItemInterationController::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Error* error) {
+bool ItemPictures::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Error* error) {
     if (s.preview && !s.cardsOnly) {
-        if (!writeImage(s.previewImage, compressionForCache(), FileTypePreviewFileDocument, s.previewURL, s.deviceID,
+        if (!writeImage(s.previewImage, ItemInterationController::compressionForCache(), FileTypePreviewFileDocument, s.previewURL, s.deviceID,
                         s.store))
             return platform::fail(error, writeError("the document preview could not be written"));
         s.previewDone = true;
     }
     if (s.cards) {
-        auto card = writeImage(s.cardImage, compressionForCache(), FileTypeThumbnailCardSpringBoard, s.cardURL,
+        auto card = writeImage(s.cardImage, ItemInterationController::compressionForCache(), FileTypeThumbnailCardSpringBoard, s.cardURL,
                                s.deviceID, s.store);
         // The list thumbnail is the card as written, made smaller, in PNG.
         auto list = card ? writeImage(card, 0, FileTypeThumbnailCardListMode, s.listURL, s.deviceID, s.store) : nullptr;
         bool title = true;
         if (list && s.withTitle)
-            title = writeImage(s.titleImage, compressionForCache(), FileTypeThumbnailCardTitleSpringBoard, s.titleURL,
+            title = writeImage(s.titleImage, ItemInterationController::compressionForCache(), FileTypeThumbnailCardTitleSpringBoard, s.titleURL,
                                s.deviceID, s.store) != nullptr;
         if (!card || !list || !title)
             return platform::fail(error, writeError("the card thumbnails could not be written"));
@@ -184,7 +190,7 @@ bool ItemInterationController::runImageWritesAfterImport(ImageDiskSnapshot& s, p
     return true;
 }
 
-std::vector<fs::path> ItemInterationController::imagePathsOf(const ImageDiskSnapshot& s) {
+std::vector<fs::path> ItemPictures::imagePathsOf(const ImageDiskSnapshot& s) {
     std::vector<fs::path> paths;
     for (const auto& path : {s.iconURL, s.iconCacheURL, s.doc2URL, s.docURL, s.previewURL, s.cardURL, s.listURL,
                              s.titleURL})
@@ -192,7 +198,7 @@ std::vector<fs::path> ItemInterationController::imagePathsOf(const ImageDiskSnap
     return paths;
 }
 
-void ItemInterationController::applyImageDiskResult(const ImageDiskSnapshot& s) {
+void ItemPictures::applyImageDiskResult(const ImageDiskSnapshot& s) {
     // A slot replaced while the worker wrote stays pending with its new image.
     if (s.iconDone && cacheIcon_ == s.iconImage) cacheIconToBeSaved_ = false;
     if (s.doc2Done && cacheImageFileTypeDoc2_ == s.doc2Image) cacheImageFileTypeDocToBeSaved2_ = false;
@@ -204,34 +210,38 @@ void ItemInterationController::applyImageDiskResult(const ImageDiskSnapshot& s) 
     }
 }
 
+ItemPictures::ItemPictures(ItemInterationController& owner) : owner_(owner) {}
+
+ItemPictures::~ItemPictures() = default;
+
 // ---- Slots ----
 
-void ItemInterationController::setCacheIcon(const ImagePtr& image) {
+void ItemPictures::setCacheIcon(const ImagePtr& image) {
     platform::assertMainQueue();
     cacheIcon_ = image;
     cacheIconToBeSaved_ = true;
 }
 
-void ItemInterationController::setCacheFullSizeCard(const ImagePtr& image) {
+void ItemPictures::setCacheFullSizeCard(const ImagePtr& image) {
     platform::assertMainQueue();
     cacheFullSizeCard_ = image;
     cacheFulSizeCardToBeSaved_ = true;
 }
 
-void ItemInterationController::setCacheFullSizeCardTitle(const ImagePtr& image) {
+void ItemPictures::setCacheFullSizeCardTitle(const ImagePtr& image) {
     platform::assertMainQueue();
     cacheFullSizeCardTitle_ = image;
     cacheFulSizeCardToBeSaved_ = true;
 }
 
-void ItemInterationController::resetCacheFullSizeCard() {
+void ItemPictures::resetCacheFullSizeCard() {
     platform::assertMainQueue();
     if (cacheFulSizeCardToBeSaved_) return;
     cacheFullSizeCard_.reset();
     cacheFullSizeCardTitle_.reset();
 }
 
-void ItemInterationController::clearCacheInformation() {
+void ItemPictures::clearCacheInformation() {
     platform::assertMainQueue();
     cacheFulSizeCardToBeSaved_ = false;
     resetCacheFullSizeCard();
@@ -243,32 +253,29 @@ void ItemInterationController::clearCacheInformation() {
     cacheImageFileTypeDocToBeSaved2_ = false;
     cacheIcon_.reset();
     cacheIconToBeSaved_ = false;
-    cacheFileToImport_.reset();
-    cacheFileToImportToBeSaved_ = false;
-    cacheFileToImportIsCopied_ = false;
-    cacheFileInfo_.reset();
-    cacheFileInfoToBeSaved_ = false;
+    owner_.files().clearPendingImport();
+    owner_.files().clearPendingFileInfo();
 }
 
-bool ItemInterationController::setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,
+bool ItemPictures::setImageNamedForFileTypeDocSecondImage(const std::string& name, const ImagePtr& image,
                                                                      const ImagePtr& secondImage,
                                                                      platform::Error* error) {
     platform::assertMainQueue();
-    if (!setFileName(name, error)) return false;
-    cacheDocType_ = 0;
+    if (!owner_.setFileName(name, error)) return false;
+    owner_.forgetDocumentType();
     cacheImageFileTypeDoc_ = image;
     cacheImageFileTypeDocToBeSaved_ = true;
-    if (hasFileDocument2()) {
+    if (owner_.hasFileDocument2()) {
         cacheImageFileTypeDoc2_ = secondImage;
         if (secondImage) cacheImageFileTypeDocToBeSaved2_ = true;
     }
-    changeOccuredAndIsVisibleInThumbnail(true, false);
+    owner_.changeOccuredAndIsVisibleInThumbnail(true, false);
     return true;
 }
 
-int ItemInterationController::compressionTypeForFile() {
+int ItemPictures::compressionTypeForFile() {
     platform::assertMainQueue();
-    const auto name = fileName();
+    const auto name = owner_.fileName();
     if (!name) return 1;
     const std::string extension = fs::path(*name).extension().string();
     return extension == ".png" || extension == ".PNG" ? 0 : 1;
@@ -276,56 +283,109 @@ int ItemInterationController::compressionTypeForFile() {
 
 // ---- Writers ----
 
-ItemInterationController::ImagePtr ItemInterationController::saveImageOnDisk(const ImagePtr& image, int compression,
+ImagePtr ItemPictures::saveImageOnDisk(const ImagePtr& image, int compression,
                                                                              int type) {
     platform::assertMainQueue();
     if (!image) return nullptr;
-    return writeImage(image, compression, type, urlForFileType(type), deviceID(), context_);
+    return writeImage(image, compression, type, owner_.urlForFileType(type), owner_.deviceID(), owner_.context());
 }
 
-bool ItemInterationController::commitOnDiskIcon(platform::Error* error) {
+bool ItemPictures::commitOnDiskIcon(platform::Error* error) {
     platform::assertMainQueue();
     return cacheIconToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::icon, error) : true;
 }
 
-bool ItemInterationController::commitOnDiskImageDocFile(platform::Error* error) {
+bool ItemPictures::commitOnDiskImageDocFile(platform::Error* error) {
     platform::assertMainQueue();
     return cacheImageFileTypeDocToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::doc, error) : true;
 }
 
-bool ItemInterationController::commitOnDiskImageDocFile2(platform::Error* error) {
+bool ItemPictures::commitOnDiskImageDocFile2(platform::Error* error) {
     platform::assertMainQueue();
     return cacheImageFileTypeDocToBeSaved2_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::doc2, error)
                                             : true;
 }
 
-bool ItemInterationController::commitOnDiskDocumentPreview(platform::Error* error) {
+bool ItemPictures::commitOnDiskDocumentPreview(platform::Error* error) {
     platform::assertMainQueue();
     return cachePreviewDocToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::preview, error) : true;
 }
 
-bool ItemInterationController::commitOnDiskCacheFullSizeCard(platform::Error* error) {
+bool ItemPictures::commitOnDiskCacheFullSizeCard(platform::Error* error) {
     platform::assertMainQueue();
     return cacheFulSizeCardToBeSaved_ ? ImageDiskSnapshot::runAlone(*this, &ImageDiskSnapshot::cards, error) : true;
 }
 
-bool ItemInterationController::setIconCacheOnDisk(const ImagePtr& image) {
+bool ItemPictures::setIconCacheOnDisk(const ImagePtr& image) {
     platform::assertMainQueue();
     return saveImageOnDisk(image, 0, FileTypeItemIconCache) != nullptr;
 }
 
-bool ItemInterationController::generateCacheIconIfNecessary() {
+bool ItemPictures::generateCacheIconIfNecessary() {
     platform::assertMainQueue();
-    if (hasIcon()) setIconCacheOnDisk(getIcon());
+    if (owner_.hasIcon()) setIconCacheOnDisk(getIcon());
     return true;
 }
 
-bool ItemInterationController::prepareThumbnailAndMiniatureWithoutSavingInDB() {
+bool ItemPictures::prepareThumbnailAndMiniatureWithoutSavingInDB() {
     platform::assertMainQueue();
     prepareThumbnailAndMiniatureWithoutSavingInDB_ = true;
-    const bool committed = commitChangesWithChangeNotification(false);
+    const bool committed = owner_.commitChangesWithChangeNotification(false);
     prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;
     return committed;
+}
+
+// ---- The icon and card slots as readers see them ----
+
+ImagePtr ItemPictures::getIcon() {
+    platform::assertMainQueue();
+    if (cacheIcon_) return cacheIcon_;
+    if (!owner_.hasIconFile()) {
+        const auto icon = owner_.informationIsNotAvailable() ? std::nullopt : owner_.item()->defaultIcon();
+        return icon ? AppImageResources::imageNamed(*icon) : nullptr;
+    }
+    return owner_.getImageForDocumentType(FileTypeItemIcon);
+}
+
+void ItemPictures::setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url) {
+    platform::assertMainQueue();
+    if (owner_.informationIsNotAvailable()) return;
+    // A built-in icon gives way, also one whose picture this build lacks.
+    const bool builtIn = owner_.hasDefaultIcon();
+    if (owner_.item()->defaultIcon()) owner_.item()->setdefaultIcon(std::nullopt);
+    if (builtIn) owner_.changeOccuredAndIsVisibleInThumbnail(true, false);
+    if (image) {
+        const auto current = owner_.iconURL();
+        if (current && url && *current == *url) return;
+        if (!owner_.hasIcon()) owner_.item()->setHAS_CUSTOM_BACKGROUND(true);
+        owner_.item()->setencIconURL(url ? EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, owner_.deviceID())
+                                 : std::nullopt);
+        setCacheIcon(image);
+        owner_.changeOccuredAndIsVisibleInThumbnail(true, false);
+        return;
+    }
+    if (owner_.hasIconFile()) {
+        cacheIconToBeSaved_ = true;
+        owner_.item()->setHAS_CUSTOM_BACKGROUND(false);
+        owner_.changeOccuredAndIsVisibleInThumbnail(true, false);
+    }
+    if (owner_.item()->encIconURL()) owner_.item()->setencIconURL(std::nullopt);
+    cacheIcon_.reset();
+}
+
+ImagePtr ItemPictures::getCacheFullSizeCard() {
+    platform::assertMainQueue();
+    if (!cacheFullSizeCard_) cacheFullSizeCard_ = owner_.getImageForDocumentType(FileTypeImageFullScreen);
+    return cacheFullSizeCard_;
+}
+
+void ItemPictures::deprecateThumbnailInformation() {
+    platform::assertMainQueue();
+    cacheIcon_.reset();
+    for (int type : {FileTypeItemIconCache, FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
+                     FileTypeThumbnailCardTitleSpringBoard})
+        owner_.deprecateFileType(type);
+    owner_.removeItemPreviewCache();
 }
 
 }  // namespace kestrin

@@ -1,10 +1,15 @@
-// ItemInterationController: document previews, card pictures drawn through the
-// registered renderer, and the regeneration of an item's thumbnails.
+// Document previews, card pictures drawn through the registered renderer,
+// the regeneration of an item's thumbnails, and the preview picture of a
+// template.
+#include "items/ItemPictures.h"
+
 #include <filesystem>
 
 #include "common/SystemVersionManager.h"
 #include "items/AppImageResources.h"
 #include "items/ItemImageRenderer.h"
+#include "items/ItemCommit.h"
+#include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -12,6 +17,8 @@
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_structure.h"
@@ -23,46 +30,54 @@ namespace kestrin {
 
 using ImagePtr = ItemInterationController::ImagePtr;
 
+namespace {
+
+bool inConfigStore(const std::shared_ptr<ContextObject>& store) {
+    return store && store->name() == ContextManagement::kConfigContextName;
+}
+
+}  // namespace
+
 // ---- Document images and previews ----
 
-ImagePtr ItemInterationController::getImageForFileDoc() {
+ImagePtr ItemPictures::getImageForFileDoc() {
     platform::assertMainQueue();
     if (cacheImageFileTypeDoc_) return cacheImageFileTypeDoc_;
-    const auto copy = fileNotEncryptedOnDisk(false);
+    const auto copy = owner_.fileNotEncryptedOnDisk(false);
     if (!copy) return nullptr;
     // A file that is no picture gives none; it never stops the caller.
     cacheImageFileTypeDoc_ = platform::UIImage::imageWithContentsOfFile(copy->string());
-    clearFileNotEncryptedOnDiskIfNecessary();
+    owner_.clearFileNotEncryptedOnDiskIfNecessary();
     return cacheImageFileTypeDoc_;
 }
 
-ImagePtr ItemInterationController::getImage2ForFileDoc() {
+ImagePtr ItemPictures::getImage2ForFileDoc() {
     platform::assertMainQueue();
-    if (!cacheImageFileTypeDoc2_) cacheImageFileTypeDoc2_ = getImageForDocumentType(FileTypeFileDocument2);
+    if (!cacheImageFileTypeDoc2_) cacheImageFileTypeDoc2_ = owner_.getImageForDocumentType(FileTypeFileDocument2);
     return cacheImageFileTypeDoc2_;
 }
 
-ImagePtr ItemInterationController::generateDocumentPreview() {
+ImagePtr ItemPictures::generateDocumentPreview() {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
-    return renderer ? renderer->generateDocumentPreviewiOS(*this) : nullptr;
+    return renderer ? renderer->generateDocumentPreviewiOS(owner_) : nullptr;
 }
 
-ImagePtr ItemInterationController::generateDocumentPreview2() {
+ImagePtr ItemPictures::generateDocumentPreview2() {
     platform::assertMainQueue();
-    return docType() == DocumentType::kScanDoubleImage ? getImage2ForFileDoc() : nullptr;
+    return owner_.docType() == DocumentType::kScanDoubleImage ? getImage2ForFileDoc() : nullptr;
 }
 
-ImagePtr ItemInterationController::loadDocumentPreview() {
+ImagePtr ItemPictures::loadDocumentPreview() {
     platform::assertMainQueue();
-    switch (docType()) {
+    switch (owner_.docType()) {
         case DocumentType::kImage:
         case DocumentType::kScanImage:
         case DocumentType::kPDF:
         case DocumentType::kVideo:
-            return getImageForDocumentType(FileTypePreviewFileDocument);
+            return owner_.getImageForDocumentType(FileTypePreviewFileDocument);
         case DocumentType::kScanDoubleImage:
-            return getImageForDocumentType(isFrontCardSide() ? FileTypePreviewFileDocument
+            return owner_.getImageForDocumentType(owner_.isFrontCardSide() ? FileTypePreviewFileDocument
                                                              : FileTypePreviewFileDocument2);
         case DocumentType::kNotSupported:
             return AppImageResources::imageNamed("Card_Not_Supported.png");
@@ -71,7 +86,7 @@ ImagePtr ItemInterationController::loadDocumentPreview() {
     }
 }
 
-ImagePtr ItemInterationController::getDocumentPreview() {
+ImagePtr ItemPictures::getDocumentPreview() {
     platform::assertMainQueue();
     if (cachePreviewDoc_) return cachePreviewDoc_;
     cachePreviewDoc_ = loadDocumentPreview();
@@ -79,26 +94,26 @@ ImagePtr ItemInterationController::getDocumentPreview() {
     return cachePreviewDoc_;
 }
 
-void ItemInterationController::setDocumentPreview(const ImagePtr& image) {
+void ItemPictures::setDocumentPreview(const ImagePtr& image) {
     platform::assertMainQueue();
     cachePreviewDoc_ = image;
     cachePreviewDocToBeSaved_ = image != nullptr;
 }
 
-void ItemInterationController::generateDocumentPreviews() {
+void ItemPictures::generateDocumentPreviews() {
     platform::assertMainQueue();
-    if (fileExistForType(FileTypePreviewFileDocument)) return;
+    if (owner_.fileExistForType(FileTypePreviewFileDocument)) return;
     if (auto preview = generateDocumentPreview())
-        saveImageOnDisk(preview, compressionForCache(), FileTypePreviewFileDocument);
+        saveImageOnDisk(preview, ItemInterationController::compressionForCache(), FileTypePreviewFileDocument);
     if (auto preview = generateDocumentPreview2())
-        saveImageOnDisk(preview, compressionForCache(), FileTypePreviewFileDocument2);
+        saveImageOnDisk(preview, ItemInterationController::compressionForCache(), FileTypePreviewFileDocument2);
 }
 
-bool ItemInterationController::generateAndCommitOnDiskMiniaturePictureIfNecessary() {
+bool ItemPictures::generateAndCommitOnDiskMiniaturePictureIfNecessary() {
     platform::assertMainQueue();
-    switch (docType()) {
+    switch (owner_.docType()) {
         case DocumentType::kVideo:
-            return generateAndCommitOnDiskMiniatureForVideo();
+            return owner_.generateAndCommitOnDiskMiniatureForVideo();
         case DocumentType::kImage:
             return generateAndCommitOnDiskMiniatureForImage();
         default:
@@ -106,14 +121,14 @@ bool ItemInterationController::generateAndCommitOnDiskMiniaturePictureIfNecessar
     }
 }
 
-bool ItemInterationController::generateAndCommitOnDiskMiniatureForImage() {
+bool ItemPictures::generateAndCommitOnDiskMiniatureForImage() {
     platform::assertMainQueue();
     // No smaller copies are kept: readers fall back on the document itself.
     getImageForFileDoc();
     return true;
 }
 
-platform::CGSize ItemInterationController::imageSizeiOSFromImageForImageType(const ImagePtr& image, int type) {
+platform::CGSize ItemPictures::imageSizeiOSFromImageForImageType(const ImagePtr& image, int type) {
     if (!image) return {};
     // The size the cache writer fits the picture to; a type without one keeps the picture as it is.
     const platform::CGSize expected = EncFileManagement::expectedSizeForDocType(type);
@@ -123,40 +138,40 @@ platform::CGSize ItemInterationController::imageSizeiOSFromImageForImageType(con
 
 // ---- Card pictures ----
 
-ImagePtr ItemInterationController::generateProtectedItemPreview() {
+ImagePtr ItemPictures::generateProtectedItemPreview() {
     platform::assertMainQueue();
-    if (docType() == DocumentType::kStandardCard) return generateProtectedCardFullSizeiOS();
+    if (owner_.docType() == DocumentType::kStandardCard) return generateProtectedCardFullSizeiOS();
     auto renderer = ItemImageRenderer::shared();
-    return renderer ? renderer->generateProtectedDocumentPreview(*this) : nullptr;
+    return renderer ? renderer->generateProtectedDocumentPreview(owner_) : nullptr;
 }
 
-ImagePtr ItemInterationController::generateCardFullSize() { return generateCardFullSizeiOS(); }
+ImagePtr ItemPictures::generateCardFullSize() { return generateCardFullSizeiOS(); }
 
-ImagePtr ItemInterationController::generateCardFullSizeiOS() {
+ImagePtr ItemPictures::generateCardFullSizeiOS() {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
-    return renderer ? renderer->generateCardFullSizeiOSProtected(*this, false) : nullptr;
+    return renderer ? renderer->generateCardFullSizeiOSProtected(owner_, false) : nullptr;
 }
 
-ImagePtr ItemInterationController::generateProtectedCardFullSizeiOS() {
+ImagePtr ItemPictures::generateProtectedCardFullSizeiOS() {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
-    return renderer ? renderer->generateCardFullSizeiOSProtected(*this, true) : nullptr;
+    return renderer ? renderer->generateCardFullSizeiOSProtected(owner_, true) : nullptr;
 }
 
-ImagePtr ItemInterationController::generateCardTitleFullSize() {
+ImagePtr ItemPictures::generateCardTitleFullSize() {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
-    return renderer ? renderer->generateCardTitleFullSize(*this) : nullptr;
+    return renderer ? renderer->generateCardTitleFullSize(owner_) : nullptr;
 }
 
-void ItemInterationController::generateMacThumbnail() {
+void ItemPictures::generateMacThumbnail() {
     platform::assertMainQueue();
     if (cacheFullSizeCard_) return;
     if (auto card = generateCardFullSize()) setCacheFullSizeCard(card);
 }
 
-void ItemInterationController::generateThumbnailAndOtherCacheFromItemController() {
+void ItemPictures::generateThumbnailAndOtherCacheFromItemController() {
     platform::assertMainQueue();
     if (cacheFullSizeCard_) return;
     auto card = generateCardFullSize();
@@ -172,39 +187,39 @@ void ItemInterationController::generateThumbnailAndOtherCacheFromItemController(
     cacheFulSizeCardToBeSaved_ = wasPending;
 }
 
-void ItemInterationController::generateThumbnailAndOtherCache() {
+void ItemPictures::generateThumbnailAndOtherCache() {
     platform::assertMainQueue();
     generateDocumentPreviews();
     generateAndCommitOnDiskMiniaturePictureIfNecessary();
     generateThumbnailAndOtherCacheFromItemController();
-    removeItemPreviewCache();
+    owner_.removeItemPreviewCache();
 }
 
 // ---- Regeneration ----
 
-void ItemInterationController::regenerateCacheInformation() {
+void ItemPictures::regenerateCacheInformation() {
     platform::assertMainQueue();
-    if (!isEncryptionKeyAvailable() || informationIsNotAvailable()) return;
+    if (!owner_.isEncryptionKeyAvailable() || owner_.informationIsNotAvailable()) return;
     generateThumbnailAndOtherCache();
-    saveChangeOnDisk();
+    owner_.saveChangeOnDisk();
     generateCacheIconIfNecessary();
-    removeDeprecatedImageIfNecessary();
+    owner_.removeDeprecatedImageIfNecessary();
     clearCacheInformation();
-    if (auto record = dbItem()) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*record);
+    if (auto record = owner_.dbItem()) ItemStatusManager::sharedInstance()->removeItemFromQueueForThumbnailGeneration(*record);
 }
 
-void ItemInterationController::regenerateCacheInformationAsychWithCompletionBlock(
+void ItemPictures::regenerateCacheInformationAsychWithCompletionBlock(
     const RegenerationCompletion& completion) {
     platform::assertMainQueue();
-    const std::string id = itemID().value_or("");
+    const std::string id = owner_.itemID().value_or("");
     auto refuse = [completion, id] {
         platform::DispatchQueue::main()->async([completion, id] {
             if (completion) completion(false, id);
         });
     };
-    const uint32_t current = status();
-    if (informationIsNotAvailable() || current == UnknownAsNotAuthenticated || current == MissingKey ||
-        isItemInCreationState())
+    const uint32_t current = owner_.status();
+    if (owner_.informationIsNotAvailable() || current == UnknownAsNotAuthenticated || current == MissingKey ||
+        owner_.isItemInCreationState())
         return refuse();
     generateThumbnailAndOtherCache();
     // Without a card picture (no renderer, or one that could not draw this
@@ -215,28 +230,59 @@ void ItemInterationController::regenerateCacheInformationAsychWithCompletionBloc
     }
     // Everything the worker writes is copied here; it never touches the
     // controller or the records.
-    platform::MainQueueReleased<DiskSnapshot> snapshot(takeDiskSnapshot());
-    const ImagePtr icon = hasIcon() ? getIcon() : nullptr;
-    const auto iconCacheURL = urlForFileType(FileTypeItemIconCache);
-    const auto device = deviceID();
+    platform::MainQueueReleased<ItemCommit::DiskSnapshot> snapshot(owner_.itemCommit().takeDiskSnapshot());
+    const ImagePtr icon = owner_.hasIcon() ? getIcon() : nullptr;
+    const auto iconCacheURL = owner_.urlForFileType(FileTypeItemIconCache);
+    const auto device = owner_.deviceID();
     isRefreshingCacheFileStatusInBackground_ = true;
     // The worker's references to the controller and to the snapshot (which
     // holds the store) are let go on the main queue.
-    platform::MainQueueReleased<ItemInterationController> self(shared_from_this());
+    platform::MainQueueReleased<ItemInterationController> self(owner_.shared_from_this());
     platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([=] {
         platform::Error error;
-        const bool written = runDiskSnapshot(*snapshot, &error);
+        const bool written = ItemCommit::runDiskSnapshot(*snapshot, &error);
         if (written && icon && iconCacheURL)
             file_structure::saveImage(*iconCacheURL,
                                       EncFileManagement::resizeImageForDocumentType(icon, FileTypeItemIconCache), 0,
                                       device);
         if (!written) DDLogWarn("thumbnail files not written: {}", error.localizedDescription());
         platform::DispatchQueue::main()->async([=, self = self.get(), snapshot = snapshot.get()] {
-            self->applyDiskResult(*snapshot);
-            self->isRefreshingCacheFileStatusInBackground_ = false;
+            self->itemCommit().applyDiskResult(*snapshot);
+            self->pictures().isRefreshingCacheFileStatusInBackground_ = false;
             if (completion) completion(written, id);
         });
     });
+}
+
+// ---- Template preview ----
+
+std::shared_ptr<platform::UIImage> ItemPictures::configPreview() {
+    platform::assertMainQueue();
+    if (owner_.informationIsNotAvailable() || !inConfigStore(owner_.context())) return nullptr;
+    return storedPreview(*owner_.item());
+}
+
+void ItemPictures::generateConfigPreview() {
+    platform::assertMainQueue();
+    if (!owner_.informationIsNotAvailable() && inConfigStore(owner_.context())) regeneratePreview(owner_.item());
+}
+
+std::shared_ptr<platform::UIImage> ItemPictures::storedPreview(const ITEM& item) {
+    platform::assertMainQueue();
+    return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
+}
+
+bool ItemPictures::regeneratePreview(const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
+    auto renderer = ItemImageRenderer::shared();
+    if (!item || !renderer) return false;
+    auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
+    if (!ic) return false;
+    auto card = renderer->generateCardFullSizeiOSProtected(*ic, false);
+    if (!card) return false;
+    // Previews are shown at the size of the card-grid thumbnails.
+    auto preview = EncFileManagement::resizeImageForDocumentType(card, FileTypeThumbnailCardSpringBoard);
+    return EncFileManagement::sharedInstance()->createPreviewForItem(item->ITEM_ID(), preview);
 }
 
 }  // namespace kestrin

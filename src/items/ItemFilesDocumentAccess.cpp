@@ -1,20 +1,20 @@
-// ItemInterationController: the item's documents as other parts of the app
-// read them in clear (the preview screen, printing, export to the Documents
-// folder), the immediate write of its form, conflicting file versions, and
-// the preview picture of a template.
+// The item's documents as other parts of the app read them in clear (the
+// preview screen, printing, export to the Documents folder), the immediate
+// write of its form, and conflicting file versions.
 //
 // Every clear file made here lives in the item's working-copy folder under
 // "TEMP_UNENCRYPTED" (folders 0700, files 0600), which
 // clearFileNotEncryptedOnDiskIfNecessary removes when the screen that asked
 // for it closes; the whole folder is emptied at start-up and when the vault
 // locks. An export moves the copies out of it and clears the rest.
+#include "items/ItemFiles.h"
+
 #include <filesystem>
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
 #include "items/ItemDocumentExport.h"
-#include "items/ItemICFactory.h"
 #include "items/ItemImageRenderer.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -40,10 +40,6 @@ namespace {
 
 constexpr const char* kPrintableFileName = "printable.png";
 constexpr const char* kCardFileName = "card";
-
-bool inConfigStore(const std::shared_ptr<ContextObject>& store) {
-    return store && store->name() == ContextManagement::kConfigContextName;
-}
 
 // Writes the picture as a clear PNG, atomically and owner-only.
 bool writeClearPNG(const fs::path& path, const std::shared_ptr<platform::UIImage>& image) {
@@ -109,88 +105,89 @@ bool runExport(const ExportSnapshot& snapshot, std::vector<fs::path>& written, p
 
 // ---- Working copies for the preview screen and printing ----
 
-std::optional<fs::path> ItemInterationController::temporaryPath() {
+std::optional<fs::path> ItemFiles::temporaryPath() {
     platform::assertMainQueue();
     auto folder = temporaryDirectory();
     if (!folder) return std::nullopt;
-    if (hasFileDocument()) return *folder / EncFileManagement::safePathComponent(fileName().value_or("document"));
-    const std::string title = this->title().value_or("");
+    if (owner_.hasFileDocument())
+        return *folder / EncFileManagement::safePathComponent(owner_.fileName().value_or("document"));
+    const std::string title = owner_.title().value_or("");
     return *folder / EncFileManagement::safePathComponent((title.empty() ? kCardFileName : title) + ".png");
 }
 
-std::optional<fs::path> ItemInterationController::importPath(bool second) {
+std::optional<fs::path> ItemFiles::importPath(bool second) {
     platform::assertMainQueue();
-    if (!hasFileDocument()) return urlForFileType(FileTypeThumbnailCardSpringBoard);
+    if (!owner_.hasFileDocument()) return urlForFileType(FileTypeThumbnailCardSpringBoard);
     return urlForFileType(second ? FileTypeFileDocument2 : FileTypeFileDocument);
 }
 
-std::optional<fs::path> ItemInterationController::URLForSecurePicture() {
+std::optional<fs::path> ItemFiles::URLForSecurePicture() {
     platform::assertMainQueue();
     if (fileExistForType(FileTypeImageMaxSize)) return urlForFileType(FileTypeImageMaxSize);
     return urlForFileType(FileTypeFileDocument);
 }
 
-std::optional<fs::path> ItemInterationController::URLForFile() {
+std::optional<fs::path> ItemFiles::URLForFile() {
     platform::assertMainQueue();
-    if (docType() == DocumentType::kImage) return URLForSecurePicture();
-    if (hasFileDocument()) return urlForFileType(FileTypeFileDocument);
+    if (owner_.docType() == DocumentType::kImage) return URLForSecurePicture();
+    if (owner_.hasFileDocument()) return urlForFileType(FileTypeFileDocument);
     return urlForFileType(FileTypeThumbnailCardSpringBoard);
 }
 
-std::optional<fs::path> ItemInterationController::printableFileForDoubleScanCard() {
+std::optional<fs::path> ItemFiles::printableFileForDoubleScanCard() {
     platform::assertMainQueue();
     auto renderer = ItemImageRenderer::shared();
     auto folder = temporaryDirectory();
     if (!renderer || !folder) return std::nullopt;
-    auto composite = renderer->compositeImageFor2SideCard(*this);
+    auto composite = renderer->compositeImageFor2SideCard(owner_);
     if (!composite) return std::nullopt;
     const fs::path path = *folder / kPrintableFileName;
     if (!writeClearPNG(path, composite)) return std::nullopt;
     return path;
 }
 
-std::optional<fs::path> ItemInterationController::printableFile() {
+std::optional<fs::path> ItemFiles::printableFile() {
     platform::assertMainQueue();
-    if (docType() == DocumentType::kScanDoubleImage) return printableFileForDoubleScanCard();
+    if (owner_.docType() == DocumentType::kScanDoubleImage) return printableFileForDoubleScanCard();
     return fileNotEncryptedOnDisk(false);
 }
 
-std::optional<fs::path> ItemInterationController::previewItemURL() {
+std::optional<fs::path> ItemFiles::previewItemURL() {
     platform::assertMainQueue();
-    if (docType() == DocumentType::kScanDoubleImage) return printableFileForDoubleScanCard();
-    if (hasFileDocument()) return fileNotEncryptedOnDisk(false);
+    if (owner_.docType() == DocumentType::kScanDoubleImage) return printableFileForDoubleScanCard();
+    if (owner_.hasFileDocument()) return fileNotEncryptedOnDisk(false);
     auto path = temporaryPath();
     if (!path) return std::nullopt;
     // The card is drawn once and reused until the folder is cleared.
     if (file_information::fileExist(*path)) return path;
-    auto card = generateCardFullSize();
+    auto card = owner_.generateCardFullSize();
     if (!card || !writeClearPNG(*path, card)) return std::nullopt;
     return path;
 }
 
 // ---- Form, export and conflicts ----
 
-bool ItemInterationController::saveFileInfo() {
+bool ItemFiles::saveFileInfo() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return false;
+    if (owner_.informationIsNotAvailable()) return false;
     auto url = urlForFileType(FileTypeItemInfo);
     if (!url) return false;
     bool written = false;
-    context_->writeDictionnary(fileInfo(), *url, [&written](bool ok) { written = ok; });
+    owner_.context()->writeDictionnary(fileInfo(), *url, [&written](bool ok) { written = ok; });
     return written;
 }
 
-bool ItemInterationController::exportFileToDocumentDirectory(std::vector<fs::path>* written, platform::Error* error) {
+bool ItemFiles::exportFileToDocumentDirectory(std::vector<fs::path>* written, platform::Error* error) {
     platform::assertMainQueue();
     auto documents = EncFileManagement::dirPublicDocument();
     if (!documents)
         return platform::fail(error, platform::Error::withDescription("ItemExport", 3, "no Documents folder"));
     const bool pending = cacheFileToImportToBeSaved_ && cacheFileToImport_;
-    if (!pending && !hasFileDocument())
+    if (!pending && !owner_.hasFileDocument())
         return platform::fail(error, platform::Error::withDescription("ItemExport", 4, "the item has no document"));
     bool exported = true;
     for (bool second : {false, true}) {
-        if (second && (pending || !hasFileDocument2())) break;
+        if (second && (pending || !owner_.hasFileDocument2())) break;
         auto copy = fileNotEncryptedOnDisk(second);
         if (!copy) {
             exported = platform::fail(
@@ -199,7 +196,7 @@ bool ItemInterationController::exportFileToDocumentDirectory(std::vector<fs::pat
         }
         // A pending document is the only copy of the file: it is copied out.
         auto placed =
-            ItemDocumentExport::placeFileInDirectory(*copy, *documents, itemID().value_or(""), pending, error);
+            ItemDocumentExport::placeFileInDirectory(*copy, *documents, owner_.itemID().value_or(""), pending, error);
         if (!placed) {
             exported = false;
             break;
@@ -210,23 +207,23 @@ bool ItemInterationController::exportFileToDocumentDirectory(std::vector<fs::pat
     return exported;
 }
 
-void ItemInterationController::exportFileToDocumentDirectoryAsynchWithCompletionBlock(
+void ItemFiles::exportFileToDocumentDirectoryAsynchWithCompletionBlock(
     const ExportCompletion& completion) {
     platform::assertMainQueue();
     auto documents = EncFileManagement::dirPublicDocument();
     auto tempRoot = EncFileManagement::dirTempNotEncryptedFile();
     auto snapshot = std::make_shared<ExportSnapshot>();
-    snapshot->itemID = itemID().value_or("");
-    snapshot->deviceID = deviceID();
-    const bool usable = documents && tempRoot && !informationIsNotAvailable() && hasFileDocument();
+    snapshot->itemID = owner_.itemID().value_or("");
+    snapshot->deviceID = owner_.deviceID();
+    const bool usable = documents && tempRoot && !owner_.informationIsNotAvailable() && owner_.hasFileDocument();
     if (usable) {
         snapshot->documents = *documents;
         snapshot->workFolder = *tempRoot / ("export-" + CryptoHelper::getUUID());
-        snapshot->isPackage = item_->isPackageFile().value_or(false);
+        snapshot->isPackage = owner_.item()->isPackageFile().value_or(false);
         if (cacheFileToImportToBeSaved_ && cacheFileToImport_) snapshot->pendingFile = cacheFileToImport_;
-        const std::string name = EncFileManagement::safePathComponent(fileName().value_or("document"));
+        const std::string name = EncFileManagement::safePathComponent(owner_.fileName().value_or("document"));
         if (auto first = urlForFileType(FileTypeFileDocument)) snapshot->sources.push_back({*first, name});
-        if (hasFileDocument2())
+        if (owner_.hasFileDocument2())
             if (auto back = urlForFileType(FileTypeFileDocument2))
                 snapshot->sources.push_back({*back, EncFileManagement::safePathComponent("2_" + name)});
     }
@@ -245,7 +242,7 @@ void ItemInterationController::exportFileToDocumentDirectoryAsynchWithCompletion
     });
 }
 
-void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const fs::path& url) {
+void ItemFiles::solveConflictInKeepingCurrentVersionForURL(const fs::path& url) {
     platform::assertMainQueue();
     auto conflicts = platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url);
     if (conflicts.empty()) return;
@@ -253,37 +250,6 @@ void ItemInterationController::solveConflictInKeepingCurrentVersionForURL(const 
     // The version on this device wins whatever its date; failures leave the
     // current file as it is.
     platform::NSFileVersion::removeOtherVersionsOfItemAtURL(url);
-}
-
-// ---- Template preview ----
-
-std::shared_ptr<platform::UIImage> ItemInterationController::configPreview() {
-    platform::assertMainQueue();
-    if (informationIsNotAvailable() || !inConfigStore(context_)) return nullptr;
-    return storedPreview(*item_);
-}
-
-void ItemInterationController::generateConfigPreview() {
-    platform::assertMainQueue();
-    if (!informationIsNotAvailable() && inConfigStore(context_)) regeneratePreview(item_);
-}
-
-std::shared_ptr<platform::UIImage> ItemInterationController::storedPreview(const ITEM& item) {
-    platform::assertMainQueue();
-    return EncFileManagement::sharedInstance()->getPreviewForItem(item.ITEM_ID());
-}
-
-bool ItemInterationController::regeneratePreview(const std::shared_ptr<ITEM>& item) {
-    platform::assertMainQueue();
-    auto renderer = ItemImageRenderer::shared();
-    if (!item || !renderer) return false;
-    auto ic = ItemICFactory::ItemInterationControllerWithItem(item);
-    if (!ic) return false;
-    auto card = renderer->generateCardFullSizeiOSProtected(*ic, false);
-    if (!card) return false;
-    // Previews are shown at the size of the card-grid thumbnails.
-    auto preview = EncFileManagement::resizeImageForDocumentType(card, FileTypeThumbnailCardSpringBoard);
-    return EncFileManagement::sharedInstance()->createPreviewForItem(item->ITEM_ID(), preview);
 }
 
 }  // namespace kestrin

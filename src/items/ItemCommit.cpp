@@ -1,5 +1,7 @@
-// ItemInterationController: change flags, the commit of the record and the
-// notifications and property-change announcements.
+// The change flags of an item and the commit of its record, documents and
+// pictures.
+#include "items/ItemCommit.h"
+
 #include <atomic>
 #include <filesystem>
 
@@ -7,7 +9,9 @@
 #include "crypto/FileCipher.h"
 #include "crypto/SecureBytes.h"
 #include "items/ItemErrors.h"
+#include "items/ItemFiles.h"
 #include "items/ItemInterationController.h"
+#include "items/ItemPictures.h"
 #include "items/ItemSetAsideChanges.h"
 #include "items/ItemStatusManager.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -35,15 +39,13 @@ namespace fs = std::filesystem;
 
 namespace kestrin {
 
-// ---- Change flags and commit ----
+ItemCommit::ItemCommit(ItemInterationController& owner) : owner_(owner) {}
 
-void ItemInterationController::changeOccuredAndIsVisibleInThumbnail(bool visibleInThumbnail, bool impactCategoryCount) {
-    platform::assertMainQueue();
-    changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(visibleInThumbnail, impactCategoryCount,
-                                                                            false);
-}
+ItemCommit::~ItemCommit() = default;
 
-void ItemInterationController::changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(
+// ---- Change flags ----
+
+void ItemCommit::changeOccuredAndIsVisibleInThumbnailImpactCategoryCountFavoriteCriteria(
     bool visibleInThumbnail, bool impactCategoryCount, bool favoriteCriteria) {
     platform::assertMainQueue();
     hasBeenUpdated_ = true;
@@ -52,43 +54,58 @@ void ItemInterationController::changeOccuredAndIsVisibleInThumbnailImpactCategor
     if (favoriteCriteria) requiereFavoriteCountChange_ = true;
 }
 
-bool ItemInterationController::commitChangesWithChangeNotification(bool notify, platform::Error* error) {
-    platform::assertMainQueue();
-    return commitChangesWithChangeNotificationFromContext(notify, std::string(), error);
-}
+// ---- The commit ----
 
-void ItemInterationController::setAsideUncommittedChanges() {
-    if (informationIsNotAvailable()) return;
+void ItemCommit::setAsideUncommittedChanges() {
+    if (owner_.informationIsNotAvailable()) return;
     // Every commit starts by taking back what an earlier one set aside, so
     // one holder keeps them all.
     restoreSetAsideChanges();
-    setAsideChanges_ = ItemSetAsideChanges::setAside(item_);
+    setAsideChanges_ = ItemSetAsideChanges::setAside(owner_.item());
 }
 
-void ItemInterationController::restoreSetAsideChanges() {
+void ItemCommit::failedNewItemBackInCreation() {
+    if (itemIsNotYetInDB_) owner_.item()->setSTATUS(ItemInterationController::kStatusInCreation);
+}
+
+void ItemCommit::measureItemFileSize() { owner_.files().setItemFileSize(mustBeDeleted_ ? 0 : owner_.fileSize()); }
+
+void ItemCommit::forgetItemFileSize() { owner_.files().setItemFileSize(0); }
+
+void ItemCommit::changesAreSaved() {
+    itemIsNotYetInDB_ = false;
+    hasBeenUpdated_ = false;
+    requiereThumbnailRegeneration_ = false;
+    requiereCategoryCountRegeneration_ = false;
+    requiereFavoriteCountChange_ = false;
+    removeImportedSources();
+}
+
+void ItemCommit::restoreSetAsideChanges() {
     if (!setAsideChanges_) return;
     auto aside = std::move(setAsideChanges_);
     aside->restore();
 }
 
-bool ItemInterationController::firstMainThreadCommitOperation() {
+bool ItemCommit::firstMainThreadCommitOperation() {
     platform::assertMainQueue();
     // Changes of a failed commit come back for this commit only.
     restoreSetAsideChanges();
-    if (informationIsNotAvailable()) return false;
-    if (!mustBeDeleted_ && isItemInCreationState() && !prepareThumbnailAndMiniatureWithoutSavingInDB_) {
-        setItemInNormalState();
+    if (owner_.informationIsNotAvailable()) return false;
+    if (!mustBeDeleted_ && owner_.isItemInCreationState() &&
+        !owner_.isPreparingThumbnailAndMiniatureWithoutSavingInDB()) {
+        owner_.setItemInNormalState();
         itemIsNotYetInDB_ = true;
     }
     if (!hasBeenUpdated_) return false;
-    item_->setMODIFIED_DATE(file_Representation::timeStamp());
+    owner_.item()->setMODIFIED_DATE(file_Representation::timeStamp());
     if (mustBeDeleted_) return true;
-    updateCountInfo();
-    if (requiereThumbnailRegeneration_) generateThumbnailAndOtherCache();
+    owner_.updateCountInfo();
+    if (requiereThumbnailRegeneration_) owner_.generateThumbnailAndOtherCache();
     return true;
 }
 
-struct ItemInterationController::DiskSnapshot {
+struct ItemCommit::DiskSnapshot {
     std::shared_ptr<ContextObject> store;
     bool mustDelete = false;
     std::optional<fs::path> itemDir;
@@ -102,35 +119,35 @@ struct ItemInterationController::DiskSnapshot {
     std::optional<std::string> deviceID;
     std::optional<SecureBytes> key;
     // The pending image slots (icon, document images, preview, cards).
-    std::shared_ptr<ImageDiskSnapshot> images;
+    std::shared_ptr<ItemPictures::ImageDiskSnapshot> images;
     // Results, read back on the main queue.
     bool infoWritten = false;
     bool importDone = false;
 };
 
-std::shared_ptr<ItemInterationController::DiskSnapshot> ItemInterationController::takeDiskSnapshot(
-    bool refreshKeyRecord) {
+std::shared_ptr<ItemCommit::DiskSnapshot> ItemCommit::takeDiskSnapshot(bool refreshKeyRecord) {
     auto snapshot = std::make_shared<DiskSnapshot>();
-    snapshot->store = context_;
+    snapshot->store = owner_.context();
     snapshot->mustDelete = mustBeDeleted_;
-    snapshot->itemDir = urlForItemDir();
-    snapshot->cacheDir = urlForItemCacheDir();
+    snapshot->itemDir = owner_.urlForItemDir();
+    snapshot->cacheDir = owner_.urlForItemCacheDir();
     if (mustBeDeleted_) return snapshot;
-    snapshot->deviceID = deviceID();
+    snapshot->deviceID = owner_.deviceID();
     // The key record is database work: it stays on the main queue.
-    if (snapshot->deviceID && refreshKeyRecord) Keys::updateDataKeyForDeviceID(context_, *snapshot->deviceID);
-    snapshot->images = takeImageDiskSnapshot();
+    if (snapshot->deviceID && refreshKeyRecord) Keys::updateDataKeyForDeviceID(owner_.context(), *snapshot->deviceID);
+    snapshot->images = owner_.pictures().takeImageDiskSnapshot();
     // A new item in the images-only mode writes its card images alone.
-    if (prepareThumbnailAndMiniatureWithoutSavingInDB_ && isItemInCreationState()) return snapshot;
-    if (cacheFileInfoToBeSaved_ && cacheFileInfo_) {
-        snapshot->fileInfo = cacheFileInfo_;
-        snapshot->infoURL = urlForFileType(FileTypeItemInfo);
+    if (owner_.isPreparingThumbnailAndMiniatureWithoutSavingInDB() && owner_.isItemInCreationState()) return snapshot;
+    if (owner_.files().cacheFileInfoToBeSaved() && owner_.files().cacheFileInfo()) {
+        snapshot->fileInfo = owner_.files().cacheFileInfo();
+        snapshot->infoURL = owner_.urlForFileType(FileTypeItemInfo);
     }
-    if (cacheFileToImportToBeSaved_ && cacheFileToImport_) {
-        snapshot->importSource = cacheFileToImport_;
-        snapshot->importURL = urlForFileType(FileTypeFileDocument);
-        snapshot->importSourceIsCopied = cacheFileToImportIsCopied_;
-        if (snapshot->deviceID) snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
+    if (owner_.files().cacheFileToImportToBeSaved() && owner_.files().cacheFileToImport()) {
+        snapshot->importSource = owner_.files().cacheFileToImport();
+        snapshot->importURL = owner_.urlForFileType(FileTypeFileDocument);
+        snapshot->importSourceIsCopied = owner_.files().cacheFileToImportIsCopied();
+        if (snapshot->deviceID)
+            snapshot->key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(*snapshot->deviceID);
     }
     return snapshot;
 }
@@ -195,7 +212,7 @@ bool importDocumentIntoPlace(const fs::path& source, const fs::path& destination
 
 }  // namespace
 
-bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error) {
+bool ItemCommit::runDiskSnapshot(DiskSnapshot& snapshot, platform::Error* error) {
     auto& store = *snapshot.store;
     if (snapshot.mustDelete) {
         bool removed = true;
@@ -212,7 +229,7 @@ bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform:
         if (!written) return platform::fail(error, diskError("the item information could not be written"));
         snapshot.infoWritten = true;
     }
-    if (snapshot.images && !runImageWritesBeforeImport(*snapshot.images, error)) return false;
+    if (snapshot.images && !ItemPictures::runImageWritesBeforeImport(*snapshot.images, error)) return false;
     if (snapshot.importSource) {
         if (!snapshot.importURL) return platform::fail(error, diskError("the item has no folder"));
         if (!importDocumentIntoPlace(*snapshot.importSource, *snapshot.importURL, snapshot.deviceID, snapshot.key,
@@ -221,27 +238,22 @@ bool ItemInterationController::runDiskSnapshot(DiskSnapshot& snapshot, platform:
         store.sendSyncModificationAtURL(*snapshot.importURL);
         snapshot.importDone = true;
     }
-    if (snapshot.images && !runImageWritesAfterImport(*snapshot.images, error)) return false;
+    if (snapshot.images && !ItemPictures::runImageWritesAfterImport(*snapshot.images, error)) return false;
     return true;
 }
 
-void ItemInterationController::applyDiskResult(const DiskSnapshot& snapshot) {
-    if (snapshot.images) applyImageDiskResult(*snapshot.images);
-    if (snapshot.infoWritten) {
-        cacheFileInfo_.reset();
-        cacheFileInfoToBeSaved_ = false;
-    }
+void ItemCommit::applyDiskResult(const DiskSnapshot& snapshot) {
+    if (snapshot.images) owner_.pictures().applyImageDiskResult(*snapshot.images);
+    if (snapshot.infoWritten) owner_.files().clearPendingFileInfo();
     if (snapshot.importDone) {
         if (!snapshot.importSourceIsCopied) importedSourcesToRemove_.push_back(*snapshot.importSource);
-        cacheFileToImport_.reset();
-        cacheFileToImportToBeSaved_ = false;
-        cacheFileToImportIsCopied_ = false;
+        owner_.files().clearPendingImport();
     }
 }
 
-bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
+bool ItemCommit::commitOnDiskFileInfo(platform::Error* error) {
     platform::assertMainQueue();
-    if (!cacheFileInfoToBeSaved_) return true;
+    if (!owner_.files().cacheFileInfoToBeSaved()) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->importSource.reset();
     snapshot->images.reset();
@@ -250,9 +262,9 @@ bool ItemInterationController::commitOnDiskFileInfo(platform::Error* error) {
     return ok;
 }
 
-bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
+bool ItemCommit::commitOnDiskImportDoc(platform::Error* error) {
     platform::assertMainQueue();
-    if (!cacheFileToImportToBeSaved_) return true;
+    if (!owner_.files().cacheFileToImportToBeSaved()) return true;
     auto snapshot = takeDiskSnapshot();
     snapshot->fileInfo.reset();
     snapshot->images.reset();
@@ -261,16 +273,16 @@ bool ItemInterationController::commitOnDiskImportDoc(platform::Error* error) {
     return ok;
 }
 
-bool ItemInterationController::saveChangeOnDisk(platform::Error* error) {
+bool ItemCommit::saveChangeOnDisk(platform::Error* error) {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+    if (owner_.informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     auto snapshot = takeDiskSnapshot();
     const bool ok = runDiskSnapshot(*snapshot, error);
     applyDiskResult(*snapshot);
     return ok;
 }
 
-void ItemInterationController::removeImportedSources() {
+void ItemCommit::removeImportedSources() {
     // The store holds the document now and the record that names it is
     // saved: only from here on is the incoming file no longer needed.
     for (const auto& source : importedSourcesToRemove_) {
@@ -280,56 +292,52 @@ void ItemInterationController::removeImportedSources() {
     importedSourcesToRemove_.clear();
 }
 
-bool ItemInterationController::commitFailed(const platform::Error& cause, platform::Error* error) {
+bool ItemCommit::commitFailed(const platform::Error& cause, platform::Error* error) {
     DDLogError("item commit failed: {}", cause.localizedDescription().c_str());
     ErrorManagement::displayCriticalError(cause, "commit item");
     return platform::fail(error, cause);
 }
 
-bool ItemInterationController::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool notify,
-                                                                                       platform::Error* error) {
+bool ItemCommit::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool notify, platform::Error* error) {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+    if (owner_.informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+    const auto& item = owner_.item();
+    const auto& store = owner_.context();
     if (mustBeDeleted_) {
-        const auto category = categoryID().value_or("");
-        const auto id = itemID().value_or("");
-        auto moc = item_->managedObjectContext();
-        moc->deleteObject(item_);
+        const auto category = owner_.categoryID().value_or("");
+        const auto id = owner_.itemID().value_or("");
+        auto moc = item->managedObjectContext();
+        moc->deleteObject(item);
         // The files are gone: a deletion is always pushed to synchronisation.
-        myItemFileSize_ = 0;
+        forgetItemFileSize();
         // A refused save keeps the deletion pending in the context (the next
         // save retries it); other items' pending edits are left alone.
-        if (!context_->commitObject(item_))
+        if (!store->commitObject(item))
             return platform::fail(error, ItemErrors::saveFailed(diskError("the deletion was not saved")));
         hasBeenDeleted_ = true;
         if (notify && AuthenticationManagement::isAuthenticated())
-            sendRefreshCategoryContentFromCatItemID(category, id);
-    } else if (!prepareThumbnailAndMiniatureWithoutSavingInDB_) {
+            owner_.sendRefreshCategoryContentFromCatItemID(category, id);
+    } else if (!owner_.isPreparingThumbnailAndMiniatureWithoutSavingInDB()) {
         // (The images-only mode writes pictures and leaves the store alone.)
         // Measured at every commit, after this commit's files are written.
-        myItemFileSize_ = fileSize();
-        const bool saved = isItemFileTooBigForCloudKit()
-                               ? EncFileManagement::sharedInstance()->saveDBInContext(item_->managedObjectContext())
-                               : context_->commitObject(item_);
+        measureItemFileSize();
+        const bool saved = owner_.isItemFileTooBigForCloudKit()
+                               ? EncFileManagement::sharedInstance()->saveDBInContext(item->managedObjectContext())
+                               : store->commitObject(item);
         if (!saved) return platform::fail(error, ItemErrors::saveFailed(diskError("the store did not save the item")));
         // Announced once the record is in its store, never before.
-        if (notify) sendNecessaryNotificationFromContext(std::string());
+        if (notify) owner_.sendNecessaryNotificationFromContext(std::string());
     }
-    itemIsNotYetInDB_ = false;
-    hasBeenUpdated_ = false;
-    requiereThumbnailRegeneration_ = false;
-    requiereCategoryCountRegeneration_ = false;
-    requiereFavoriteCountChange_ = false;
-    removeImportedSources();
+    changesAreSaved();
     return true;
 }
 
-void ItemInterationController::removeFilesOfFailedNewItem(const DiskSnapshot& snapshot) {
+void ItemCommit::removeFilesOfFailedNewItem(const DiskSnapshot& snapshot) {
     std::vector<fs::path> paths;
     for (const auto& path : {snapshot.infoURL, snapshot.importURL})
         if (path) paths.push_back(*path);
     if (snapshot.images) {
-        auto images = imagePathsOf(*snapshot.images);
+        auto images = ItemPictures::imagePathsOf(*snapshot.images);
         paths.insert(paths.end(), images.begin(), images.end());
     }
     std::error_code ec;
@@ -340,11 +348,10 @@ void ItemInterationController::removeFilesOfFailedNewItem(const DiskSnapshot& sn
         if (folder && fs::is_directory(*folder, ec) && fs::is_empty(*folder, ec)) fs::remove(*folder, ec);
 }
 
-bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bool notify, const std::string&,
-                                                                            platform::Error* error) {
+bool ItemCommit::commitChangesWithChangeNotificationFromContext(bool notify, platform::Error* error) {
     platform::assertMainQueue();
     if (!firstMainThreadCommitOperation()) return false;
-    if (informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
+    if (owner_.informationIsNotAvailable()) return platform::fail(error, ItemErrors::itemNotAvailable());
     auto snapshot = takeDiskSnapshot();
     platform::Error cause;
     const bool written = runDiskSnapshot(*snapshot, &cause);
@@ -360,7 +367,7 @@ bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bo
     // deletion (its files are gone) stays pending in the context instead.
     if (written && mustBeDeleted_) return commitFailed(cause, error);
     if (itemIsNotYetInDB_) {
-        item_->setSTATUS(kStatusInCreation);
+        failedNewItemBackInCreation();
         removeFilesOfFailedNewItem(*snapshot);
     } else {
         applyDiskResult(*snapshot);
@@ -369,10 +376,9 @@ bool ItemInterationController::commitChangesWithChangeNotificationFromContext(bo
     return commitFailed(cause, error);
 }
 
-void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool notify,
-                                                                        const CommitCompletion& completion) {
+void ItemCommit::commitChangesWithChangeNotificationAsynch(bool notify, const CommitCompletion& completion) {
     platform::assertMainQueue();
-    const std::string id = itemID().value_or("");
+    const std::string id = owner_.itemID().value_or("");
     if (isSavingOnDisk_) return completion(false, id);
     isSavingOnDisk_ = true;
     if (!firstMainThreadCommitOperation()) {
@@ -381,7 +387,7 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
     }
     // The worker's references to the controller and to the snapshot (which
     // holds the store) are let go on the main queue, whichever goes last.
-    platform::MainQueueReleased<ItemInterationController> self(shared_from_this());
+    platform::MainQueueReleased<ItemInterationController> self(owner_.shared_from_this());
     platform::MainQueueReleased<DiskSnapshot> snapshot(takeDiskSnapshot());
     DDLogInfo("1-launch operation on queue");
     platform::DispatchQueue::global(platform::DispatchPriority::Default)->async([self, snapshot, notify, completion,
@@ -393,134 +399,33 @@ void ItemInterationController::commitChangesWithChangeNotificationAsynch(bool no
         platform::DispatchQueue::main()->async([self = self.get(), snapshot = snapshot.get(), notify, completion, id,
                                                 written, cause] {
             DDLogInfo("4-update on main thread");
+            // The controller is held until here, and with it this commit.
+            ItemCommit& commit = self->itemCommit();
             const bool ok =
-                written && self->dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, cause.get());
+                written && commit.dataChangesAndThumbnailAreUpToDateNowWithSendNotification(notify, cause.get());
             if (ok) {
-                self->applyDiskResult(*snapshot);
-                self->removeImportedSources();
+                commit.applyDiskResult(*snapshot);
+                commit.removeImportedSources();
             } else {
-                self->commitFailed(*cause, nullptr);
+                commit.commitFailed(*cause, nullptr);
                 // A new item whose files could not be written, or whose record
                 // the store refused, is removed again with every file it
                 // wrote; its incoming file stays where it was. Another item
                 // keeps its changes out of the shared context until its own
                 // next commit.
-                if (self->itemIsNotYetInDB_) {
+                if (commit.itemIsNotYetInDB_) {
                     removeFilesOfFailedNewItem(*snapshot);
                     self->DEPRECATED_undoCreation();
-                    self->itemIsNotYetInDB_ = false;
+                    commit.itemIsNotYetInDB_ = false;
                 } else {
-                    self->applyDiskResult(*snapshot);
-                    if (!written || !self->mustBeDeleted_) self->setAsideUncommittedChanges();
+                    commit.applyDiskResult(*snapshot);
+                    if (!written || !commit.mustBeDeleted_) commit.setAsideUncommittedChanges();
                 }
             }
-            self->isSavingOnDisk_ = false;
+            commit.isSavingOnDisk_ = false;
             completion(ok, id);
         });
     });
-}
-
-platform::Value ItemInterationController::notifChangeInfo() {
-    platform::assertMainQueue();
-    platform::Value info;
-    if (auto category = categoryID()) info.set("catList", platform::Value::Array{platform::Value(*category)});
-    if (auto id = itemID()) info.set("itemList", platform::Value::Array{platform::Value(*id)});
-    return info;
-}
-
-// ---- Notifications ----
-
-void ItemInterationController::sendChangeOnItem(const std::string& categoryID, const std::string& itemID) {
-    platform::Value info;
-    info.set("catList", platform::Value::Array{platform::Value(categoryID)});
-    info.set("itemList", platform::Value::Array{platform::Value(itemID)});
-    info.set("itemChangeType", kItemChangeUpdate);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kChangeOnItemNotification, nullptr, info);
-}
-
-void ItemInterationController::sendItemChangedNotification() {
-    platform::assertMainQueue();
-    sendChangeOnItem(categoryID().value_or(""), itemID().value_or(""));
-    triggerKVosNotifications();
-    DDLogInfo("end send refresh content");
-}
-
-void ItemInterationController::sendRefreshCategoryContentFromCatItemID(const std::string& categoryID,
-                                                                       const std::string& itemID) {
-    platform::assertMainQueue();
-    sendChangeOnItem(categoryID, itemID);
-    triggerKVosNotifications();
-    DDLogInfo("end send refresh content");
-}
-
-void ItemInterationController::sendRefreshFavoriteCat() {
-    platform::assertMainQueue();
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kCategoryFavoriteNeedToRefreshNotification);
-}
-
-void ItemInterationController::sendChangeStatusNotificationFromContext(const std::optional<std::string>& contextWord) {
-    platform::assertMainQueue();
-    platform::Value info;
-    info.set("itemID", itemID().value_or(""));
-    info.set("context", contextWord.value_or(""));
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        kStatusItemChangedNotification, ItemStatusManager::notificationObjectForStatus(status()), info);
-    triggerKVosNotifications();
-}
-
-void ItemInterationController::sendNotificationForItemToBeVisibleAnimated(bool animated) {
-    platform::assertMainQueue();
-    platform::Value info;
-    info.set("itemID", itemID().value_or(""));
-    // The list scrolls with animation exactly when "animated" is present and
-    // YES, so a YES argument asks for a scroll without animation.
-    if (!animated) info.set("animated", true);
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        kItemMustBeVisibleNotification, ItemStatusManager::notificationObjectForStatus(status()), info);
-}
-
-void ItemInterationController::sendNecessaryNotificationFromContext(const std::optional<std::string>&) {
-    platform::assertMainQueue();
-    if (!AuthenticationManagement::isAuthenticated()) return;
-    if ((hasBeenUpdated_ || requiereCategoryCountRegeneration_) && !mustBeDeleted_) sendItemChangedNotification();
-    if (requiereFavoriteCountChange_ && !mustBeDeleted_) sendRefreshFavoriteCat();
-}
-
-void ItemInterationController::triggerKVosNotifications() {
-    platform::assertMainQueue();
-    for (const char* key : kDisplayKeys) triggerChangeValueForKey(key);
-}
-
-void ItemInterationController::registerNotification() {
-    platform::assertMainQueue();
-    auto& center = platform::NSNotificationCenter::defaultCenter();
-    std::weak_ptr<ItemInterationController> weakSelf = weak_from_this();
-    observations_.push_back(center.addObserverForName(kStatusItemChangedNotification, nullptr,
-                                                      [weakSelf](const platform::NSNotification& n) {
-                                                          if (auto self = weakSelf.lock()) self->itemStatusChanged(n);
-                                                      }));
-    observations_.push_back(center.addObserverForName(kTriggerKVOOnItemNotification, nullptr,
-                                                      [weakSelf](const platform::NSNotification& n) {
-                                                          if (auto self = weakSelf.lock()) self->triggerKVOOnItem(n);
-                                                      }));
-}
-
-void ItemInterationController::removeNotification() { observations_.clear(); }
-
-void ItemInterationController::itemStatusChanged(const platform::NSNotification& notification) {
-    platform::assertMainQueue();
-    const auto* id = notification.userInfo["itemID"].string();
-    if (!id || itemID() != *id) return;
-    triggerChangeValueForKey("iCloudStatusIcon");
-    triggerChangeValueForKey("iCloudStatusIconString");
-}
-
-void ItemInterationController::triggerKVOOnItem(const platform::NSNotification& notification) {
-    platform::assertMainQueue();
-    const auto* id = notification.userInfo["itemID"].string();
-    if (!id || itemID() != *id) return;
-    triggerKVosNotifications();
-    triggerChangeValueForKey(kOrderKey);
 }
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
-// ItemInterationController: reading the item's pictures by status, the status
-// pictures, outdated thumbnail copies and thumbnail requests.
+// Reading the item's pictures by status, the status pictures, outdated
+// thumbnail copies and thumbnail requests.
+#include "items/ItemPictureReader.h"
+
 #include <cctype>
 #include <filesystem>
 
@@ -49,24 +51,26 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
+ItemPictureReader::ItemPictureReader(ItemInterationController& owner) : owner_(owner) {}
+
 // ---- Reading ----
 
-ImagePtr ItemInterationController::getImageForDocumentType(int type) {
+ImagePtr ItemPictureReader::getImageForDocumentType(int type) {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return nullptr;
-    const auto url = urlForFileType(type);
+    if (owner_.informationIsNotAvailable()) return nullptr;
+    const auto url = owner_.urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return nullptr;
     if (EncFileManagement::documentTypeIsCache(type))
-        return file_structure::imageEncryptedWithDeviceID(*url, deviceID());
-    const auto name = fileName();
+        return file_structure::imageEncryptedWithDeviceID(*url, owner_.deviceID());
+    const auto name = owner_.fileName();
     const bool isGIF = name && lowercase(fs::path(*name).extension().string()) == ".gif";
-    return file_structure::coordonateImageEncryptedWithDeviceID(*url, deviceID(), isGIF);
+    return file_structure::coordonateImageEncryptedWithDeviceID(*url, owner_.deviceID(), isGIF);
 }
 
-int ItemInterationController::fileTypeForImageRatio(int ratio) {
+int ItemPictureReader::fileTypeForImageRatio(int ratio) {
     platform::assertMainQueue();
     if (ratio < 0 || ratio > 3) return 0;
-    switch (docType()) {
+    switch (owner_.docType()) {
         case DocumentType::kStandardCard:
         case DocumentType::kOther:
         case DocumentType::kNotSupported:
@@ -89,7 +93,7 @@ int ItemInterationController::fileTypeForImageRatio(int ratio) {
     }
 }
 
-ImagePtr ItemInterationController::imageForRatio(int ratio) {
+ImagePtr ItemPictureReader::imageForRatio(int ratio) {
     platform::assertMainQueue();
     if (ratio < 0 || ratio > 3) return nullptr;
     for (int size = ratio; size <= 3; ++size) {
@@ -100,16 +104,16 @@ ImagePtr ItemInterationController::imageForRatio(int ratio) {
     return nullptr;
 }
 
-ImagePtr ItemInterationController::thumbnailCard() { return cardThumbnailForInListMode(false); }
+ImagePtr ItemPictureReader::thumbnailCard() { return cardThumbnailForInListMode(false); }
 
-ImagePtr ItemInterationController::thumbnailListModeCard() { return cardThumbnailForInListMode(true); }
+ImagePtr ItemPictureReader::thumbnailListModeCard() { return cardThumbnailForInListMode(true); }
 
-ImagePtr ItemInterationController::cardThumbnailForInListMode(bool listMode) {
+ImagePtr ItemPictureReader::cardThumbnailForInListMode(bool listMode) {
     platform::assertMainQueue();
-    return cardThumbnailWithStatusListMode(status(), listMode);
+    return cardThumbnailWithStatusListMode(owner_.status(), listMode);
 }
 
-ImagePtr ItemInterationController::cardThumbnailWithStatusListMode(uint32_t status, bool listMode) {
+ImagePtr ItemPictureReader::cardThumbnailWithStatusListMode(uint32_t status, bool listMode) {
     platform::assertMainQueue();
     if (status == OK)
         return getImageForDocumentType(listMode ? FileTypeThumbnailCardListMode : FileTypeThumbnailCardSpringBoard);
@@ -120,7 +124,7 @@ ImagePtr ItemInterationController::cardThumbnailWithStatusListMode(uint32_t stat
 
 // ---- Status pictures ----
 
-std::optional<std::string> ItemInterationController::errorFileResourceForStatusInListMode(uint32_t status,
+std::optional<std::string> ItemPictureReader::errorFileResourceForStatusInListMode(uint32_t status,
                                                                                          bool listMode) {
     platform::assertMainQueue();
     std::string word;
@@ -134,8 +138,8 @@ std::optional<std::string> ItemInterationController::errorFileResourceForStatusI
         case CacheThumbnailNeedToBeGenerated:
         case CacheThumbnailGenerating:
             // A store shared by several devices names its own picture.
-            word = context_ && context_->shareAcrossMultipleDevice() && context_->thumbnailDifferenciator()
-                       ? *context_->thumbnailDifferenciator()
+            word = owner_.context() && owner_.context()->shareAcrossMultipleDevice() && owner_.context()->thumbnailDifferenciator()
+                       ? *owner_.context()->thumbnailDifferenciator()
                        : std::string("ThumbnailMissing");
             break;
         case CacheThumbnailErrorInGeneration:
@@ -147,100 +151,66 @@ std::optional<std::string> ItemInterationController::errorFileResourceForStatusI
     return TextFormat::fillFormat("%@CardStatus%@", {listMode ? "Icon-" : "", word});
 }
 
-ImagePtr ItemInterationController::errorCardStatusInListMode(uint32_t status, bool listMode) {
+ImagePtr ItemPictureReader::errorCardStatusInListMode(uint32_t status, bool listMode) {
     platform::assertMainQueue();
     const auto name = errorFileResourceForStatusInListMode(status, listMode);
     return name ? AppImageResources::imageNamed(*name) : nullptr;
 }
 
-ImagePtr ItemInterationController::cardThumbnailExplainingErrorInCaseCannotBeRead() {
+ImagePtr ItemPictureReader::cardThumbnailExplainingErrorInCaseCannotBeRead() {
     platform::assertMainQueue();
-    return errorCardStatusInListMode(status(), false);
+    return errorCardStatusInListMode(owner_.status(), false);
 }
 
-std::optional<fs::path> ItemInterationController::urlCardThumbnailExplainingErrorInCaseCannotBeRead() {
+std::optional<fs::path> ItemPictureReader::urlCardThumbnailExplainingErrorInCaseCannotBeRead() {
     platform::assertMainQueue();
-    const auto name = errorFileResourceForStatusInListMode(status(), false);
+    const auto name = errorFileResourceForStatusInListMode(owner_.status(), false);
     return name ? AppImageResources::pathForImageNamed(*name) : std::nullopt;
 }
 
 // ---- Icon ----
 
-bool ItemInterationController::hasDefaultIcon() {
+bool ItemPictureReader::hasDefaultIcon() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return false;
-    const auto icon = item_->defaultIcon();
+    if (owner_.informationIsNotAvailable()) return false;
+    const auto icon = owner_.item()->defaultIcon();
     return icon && !icon->empty() && AppImageResources::pathForImageNamed(*icon).has_value();
 }
 
-bool ItemInterationController::hasIcon() { return hasDefaultIcon() || hasIconFile(); }
+bool ItemPictureReader::hasIcon() { return hasDefaultIcon() || owner_.hasIconFile(); }
 
-ImagePtr ItemInterationController::getIcon() {
+
+std::optional<std::string> ItemPictureReader::iconURL() {
     platform::assertMainQueue();
-    if (cacheIcon_) return cacheIcon_;
-    if (!hasIconFile()) {
-        const auto icon = informationIsNotAvailable() ? std::nullopt : item_->defaultIcon();
-        return icon ? AppImageResources::imageNamed(*icon) : nullptr;
-    }
-    return getImageForDocumentType(FileTypeItemIcon);
+    if (owner_.informationIsNotAvailable()) return std::nullopt;
+    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(owner_.item()->encIconURL(), owner_.deviceID());
 }
 
-std::optional<std::string> ItemInterationController::iconURL() {
+
+ImagePtr ItemPictureReader::getIconThumbnail() { return getImageForDocumentType(FileTypeItemIconCache); }
+
+std::optional<fs::path> ItemPictureReader::urlForCacheIcon() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return std::nullopt;
-    return EncFileManagement::sharedInstance()->decryptDataWithDeviceRef(item_->encIconURL(), deviceID());
+    return owner_.urlForFileType(owner_.hasIconFile() ? FileTypeItemIconCache : FileTypeThumbnailCardListMode);
 }
 
-void ItemInterationController::setIconAtURL(const ImagePtr& image, const std::optional<std::string>& url) {
+ImagePtr ItemPictureReader::thumbnailListModeIcon() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return;
-    // A built-in icon gives way, also one whose picture this build lacks.
-    const bool builtIn = hasDefaultIcon();
-    if (item_->defaultIcon()) item_->setdefaultIcon(std::nullopt);
-    if (builtIn) changeOccuredAndIsVisibleInThumbnail(true, false);
-    if (image) {
-        const auto current = iconURL();
-        if (current && url && *current == *url) return;
-        if (!hasIcon()) item_->setHAS_CUSTOM_BACKGROUND(true);
-        item_->setencIconURL(url ? EncFileManagement::sharedInstance()->encryptStringForDeviceRef(*url, deviceID())
-                                 : std::nullopt);
-        setCacheIcon(image);
-        changeOccuredAndIsVisibleInThumbnail(true, false);
-        return;
-    }
-    if (hasIconFile()) {
-        cacheIconToBeSaved_ = true;
-        item_->setHAS_CUSTOM_BACKGROUND(false);
-        changeOccuredAndIsVisibleInThumbnail(true, false);
-    }
-    if (item_->encIconURL()) item_->setencIconURL(std::nullopt);
-    cacheIcon_.reset();
-}
-
-ImagePtr ItemInterationController::getIconThumbnail() { return getImageForDocumentType(FileTypeItemIconCache); }
-
-std::optional<fs::path> ItemInterationController::urlForCacheIcon() {
-    platform::assertMainQueue();
-    return urlForFileType(hasIconFile() ? FileTypeItemIconCache : FileTypeThumbnailCardListMode);
-}
-
-ImagePtr ItemInterationController::thumbnailListModeIcon() {
-    platform::assertMainQueue();
-    const uint32_t current = status();
+    const uint32_t current = owner_.status();
     if (current == OK) {
-        if (hasIconFile()) return getIconThumbnail();
-        const auto icon = informationIsNotAvailable() ? std::nullopt : item_->defaultIcon();
+        if (owner_.hasIconFile()) return getIconThumbnail();
+        const auto icon = owner_.informationIsNotAvailable() ? std::nullopt : owner_.item()->defaultIcon();
         if (auto image = icon ? AppImageResources::imageNamed(*icon) : nullptr) return image;
     }
     return errorCardStatusInListMode(current, true);
 }
 
-ImagePtr ItemInterationController::thumbnailListModeCardOrIconIfAvailable() {
+ImagePtr ItemPictureReader::thumbnailListModeCardOrIconIfAvailable() {
     platform::assertMainQueue();
     ImagePtr image;
     if (hasDefaultIcon())
-        image = getIcon();
-    else if (hasIconFile())
+        image = owner_.getIcon();
+    else if (owner_.hasIconFile())
         image = getIconThumbnail();
     else
         image = thumbnailListModeCard();
@@ -249,71 +219,66 @@ ImagePtr ItemInterationController::thumbnailListModeCardOrIconIfAvailable() {
 
 // ---- Backgrounds and the stored card ----
 
-ImagePtr ItemInterationController::getCustomBackground() {
+ImagePtr ItemPictureReader::getCustomBackground() {
     platform::assertMainQueue();
-    const auto name = getBackgroundImageFile();
+    const auto name = owner_.getBackgroundImageFile();
     return name ? AppImageResources::imageNamed(*name) : nullptr;
 }
 
-ImagePtr ItemInterationController::getCustomBackgroundLowResolution() {
+ImagePtr ItemPictureReader::getCustomBackgroundLowResolution() {
     platform::assertMainQueue();
-    const auto name = getBackgroundImageFile();
+    const auto name = owner_.getBackgroundImageFile();
     return name ? AppImageResources::imageNamed(TextFormat::replaceAll(*name, "XibBackground", "XibSMBackground"))
                 : nullptr;
 }
 
-ImagePtr ItemInterationController::getCacheFullSizeCard() {
-    platform::assertMainQueue();
-    if (!cacheFullSizeCard_) cacheFullSizeCard_ = getImageForDocumentType(FileTypeImageFullScreen);
-    return cacheFullSizeCard_;
-}
 
-bool ItemInterationController::isAnimationOnCardWhite() { return labelIsOnDarkBackground(); }
+bool ItemPictureReader::isAnimationOnCardWhite() { return owner_.labelIsOnDarkBackground(); }
 
 // ---- Missing thumbnails ----
 
-ImagePtr ItemInterationController::errorThumbnailAndTriggerNecessaryActionInListMode(bool listMode) {
+ImagePtr ItemPictureReader::errorThumbnailAndTriggerNecessaryActionInListMode(bool listMode) {
     platform::assertMainQueue();
-    if (!isBundleFileComplete()) return errorCardStatusInListMode(CacheThumbnailErrorInGeneration, listMode);
-    if (!isEncryptionKeyAvailable()) return errorCardStatusInListMode(MissingKey, listMode);
+    if (!owner_.isBundleFileComplete()) return errorCardStatusInListMode(CacheThumbnailErrorInGeneration, listMode);
+    if (!owner_.isEncryptionKeyAvailable()) return errorCardStatusInListMode(MissingKey, listMode);
     // Queued a moment later, so that the request leaves the drawing pass
     // that asked for the picture.
-    auto self = shared_from_this();
+    auto self = owner_.shared_from_this();
     platform::DispatchQueue::main()->after(
         0.01, [self] { ItemStatusManager::sharedInstance()->queueItemForThumbnailGeneration(self); });
     if (auto outdated = deprecateImageForListMode(listMode)) return outdated;
     return errorCardStatusInListMode(CacheThumbnailNeedToBeGenerated, listMode);
 }
 
-ImagePtr ItemInterationController::errorThumbnailInListModeWithCompletion(bool listMode,
+ImagePtr ItemPictureReader::errorThumbnailInListModeWithCompletion(bool listMode,
                                                                          const std::function<void(bool)>& completion) {
     platform::assertMainQueue();
-    if (!isBundleFileComplete()) {
+    if (!owner_.isBundleFileComplete()) {
         if (completion) completion(true);
         return errorCardStatusInListMode(CacheThumbnailErrorInGeneration, listMode);
     }
     // The drawing needs views and the records belong to the main queue: the
     // regeneration runs there, after the current pass.
-    auto self = shared_from_this();
+    auto self = owner_.shared_from_this();
     platform::DispatchQueue::main()->async([self] { self->regenerateCacheInformation(); });
     if (auto outdated = deprecateImageForListMode(listMode)) return outdated;
     return errorCardStatusInListMode(CacheThumbnailNeedToBeGenerated, listMode);
 }
 
-bool ItemInterationController::thumbnailNeedActivityInProgress() { return status() == CacheThumbnailGenerating; }
+bool ItemPictureReader::thumbnailNeedActivityInProgress() { return owner_.status() == CacheThumbnailGenerating; }
 
-void ItemInterationController::thumbnailCardTitleWithCompletionContinueBlock(
+void ItemPictureReader::thumbnailCardTitleWithCompletionContinueBlock(
     bool title, const std::function<void(ImagePtr)>& completion, const std::function<void(bool&)>& continueBlock) {
     platform::assertMainQueue();
     // What the reader needs is taken here, on the main queue: the worker
     // touches neither the controller nor the records.
-    const uint32_t current = status();
+    const uint32_t current = owner_.status();
     std::optional<fs::path> url;
     if (current == CacheThumbnailGenerating)
         url = title ? urlForDeprecateThumbnailTitle() : urlForDeprecateThumbnailImageForListMode(false);
     else if (current == OK)
-        url = urlForFileType(title ? FileTypeThumbnailCardTitleSpringBoard : FileTypeThumbnailCardSpringBoard);
-    const auto device = deviceID();
+        url = owner_.urlForFileType(title ? FileTypeThumbnailCardTitleSpringBoard : FileTypeThumbnailCardSpringBoard);
+    const auto device = owner_.deviceID();
     const ImagePtr fallback = errorCardStatusInListMode(current, false);
     auto queue = thumbnailReadQueue();
     // The caller's blocks (holding its views, say) travel through the reader
@@ -340,62 +305,54 @@ void ItemInterationController::thumbnailCardTitleWithCompletionContinueBlock(
 
 // ---- Outdated copies ----
 
-std::optional<fs::path> ItemInterationController::urlForDeprecateThumbnailImageForListMode(bool listMode) {
+std::optional<fs::path> ItemPictureReader::urlForDeprecateThumbnailImageForListMode(bool listMode) {
     platform::assertMainQueue();
-    auto url = urlForFileType(listMode ? FileTypeThumbnailCardListMode : FileTypeThumbnailCardSpringBoard);
+    auto url = owner_.urlForFileType(listMode ? FileTypeThumbnailCardListMode : FileTypeThumbnailCardSpringBoard);
     return url ? std::optional<fs::path>(file_structure::deprecateFileURL(*url)) : std::nullopt;
 }
 
-std::optional<fs::path> ItemInterationController::urlForDeprecateThumbnailTitle() {
+std::optional<fs::path> ItemPictureReader::urlForDeprecateThumbnailTitle() {
     platform::assertMainQueue();
-    auto url = urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
+    auto url = owner_.urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
     return url ? std::optional<fs::path>(file_structure::deprecateFileURL(*url)) : std::nullopt;
 }
 
-ImagePtr ItemInterationController::deprecateImageForListMode(bool listMode) {
+ImagePtr ItemPictureReader::deprecateImageForListMode(bool listMode) {
     platform::assertMainQueue();
-    return imageAt(urlForDeprecateThumbnailImageForListMode(listMode), deviceID());
+    return imageAt(urlForDeprecateThumbnailImageForListMode(listMode), owner_.deviceID());
 }
 
-ImagePtr ItemInterationController::deprecateImageForTitleListMode(bool) {
+ImagePtr ItemPictureReader::deprecateImageForTitleListMode(bool) {
     platform::assertMainQueue();
-    return imageAt(urlForDeprecateThumbnailTitle(), deviceID());
+    return imageAt(urlForDeprecateThumbnailTitle(), owner_.deviceID());
 }
 
-void ItemInterationController::removeDeprecatedImageIfNecessary() {
+void ItemPictureReader::removeDeprecatedImageIfNecessary() {
     platform::assertMainQueue();
     for (int type : {FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
                      FileTypeThumbnailCardTitleSpringBoard}) {
-        auto url = urlForFileType(type);
+        auto url = owner_.urlForFileType(type);
         if (!url) continue;
         const auto outdated = file_structure::deprecateFileURL(*url);
         if (file_information::fileExist(outdated)) file_structure::removeFile(outdated);
     }
 }
 
-void ItemInterationController::deprecateFileType(int type) {
+void ItemPictureReader::deprecateFileType(int type) {
     platform::assertMainQueue();
-    const auto url = urlForFileType(type);
+    const auto url = owner_.urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return;
     const auto outdated = file_structure::deprecateFileURL(*url);
     if (file_information::fileExist(outdated)) file_structure::removeFile(outdated);
     platform::Error error;
     if (!platform::NSFileManager::moveItemAtPath(*url, outdated, &error))
-        ErrorManagement::silentCriticalError(error, kDeprecateFileErrorContext);
+        ErrorManagement::silentCriticalError(error, ItemInterationController::kDeprecateFileErrorContext);
 }
 
-void ItemInterationController::deprecateThumbnailInformation() {
-    platform::assertMainQueue();
-    cacheIcon_.reset();
-    for (int type : {FileTypeItemIconCache, FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
-                     FileTypeThumbnailCardTitleSpringBoard})
-        deprecateFileType(type);
-    removeItemPreviewCache();
-}
 
-void ItemInterationController::removeItemPreviewCache() {
+void ItemPictureReader::removeItemPreviewCache() {
     platform::assertMainQueue();
-    const auto url = urlForFileType(FileTypeItemControllerCache);
+    const auto url = owner_.urlForFileType(FileTypeItemControllerCache);
     if (url && file_information::fileExist(*url)) file_structure::removeFile(*url);
 }
 

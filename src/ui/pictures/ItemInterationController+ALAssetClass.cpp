@@ -1,4 +1,4 @@
-#include "media/ItemInterationController+ALAssetClass.h"
+#include "ui/pictures/ItemInterationController+ALAssetClass.h"
 
 #include <vector>
 

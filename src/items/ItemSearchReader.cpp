@@ -1,5 +1,7 @@
-// ItemInterationController: matching the terms of a search text, and reading
-// counting the plain words of a search in many items at once.
+// Matching the terms of a search text, and counting the plain words of a
+// search in many items at once.
+#include "items/ItemSearchReader.h"
+
 #include <algorithm>
 #include <map>
 
@@ -11,6 +13,7 @@
 #include "crypto/ShortValueBatch.h"
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
+#include "items/ItemICList.h"
 #include "items/ItemInterationController.h"
 #include "items/PlainWordCounts.h"
 #include "items/PlainWordMatch.h"
@@ -27,12 +30,12 @@
 
 namespace kestrin {
 
-std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(const std::string& text) {
+std::map<std::string, int64_t> ItemSearchReader::fullTextSearchWithString(const std::string& text) {
     platform::assertMainQueue();
     return fullTextSearchWithString(SearchQuery(text), std::nullopt);
 }
 
-std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithString(
+std::map<std::string, int64_t> ItemSearchReader::fullTextSearchWithString(
     const SearchQuery& query, std::optional<std::span<const int64_t>> plainCounts) {
     platform::assertMainQueue();
     std::map<std::string, int64_t> hits;
@@ -44,17 +47,17 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
     for (const auto& term : query.terms()) {
         switch (term.kind) {
             case SearchQuery::Kind::Kind:
-                if (isMatchingFileType(term.argument)) hits[term.text] = 1;
+                if (owner_.isMatchingFileType(term.argument)) hits[term.text] = 1;
                 break;
             case SearchQuery::Kind::Favorite:
-                if ((term.argument == "yes" && isFavorite()) || (term.argument == "no" && !isFavorite()))
+                if ((term.argument == "yes" && owner_.isFavorite()) || (term.argument == "no" && !owner_.isFavorite()))
                     hits[term.text] = 1;
                 break;
             case SearchQuery::Kind::Every:
                 hits[term.text] = 1;
                 break;
             case SearchQuery::Kind::Category: {
-                auto category = categoryIC();
+                auto category = owner_.categoryIC();
                 // The category's name is the user's own text: it is compared, never logged.
                 const std::string name = platform::unicode::lowercase(
                     TextFormat::replaceAll(category ? category->localizedName().value_or("") : "", " ", ""));
@@ -67,9 +70,9 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
                     auto count = [&](const std::optional<std::string>& clear) {
                         if (clear) own->addText(0, *clear);
                     };
-                    count(title());
+                    count(owner_.title());
                     // A field without a stored value has nothing to match: a search makes no row.
-                    for (const auto& field : FieldInteractionControllers()) count(field->storedValue());
+                    for (const auto& field : owner_.FieldInteractionControllers()) count(field->storedValue());
                     plainCounts = own->countsAt(0);
                 }
                 const size_t word = plainWord++;
@@ -82,7 +85,7 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
     return hits;
 }
 
-PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query) {
+PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query) {
     platform::assertMainQueue();
     PlainWordCounts counts(query, items.size());
     if (!query.hasPlainTerm()) return counts;  // filters read no field
@@ -111,12 +114,13 @@ PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICLis
         auto defaultItem = itemIC.DefaultConfigItem();
         auto [entry, made] = usesOf.try_emplace(defaultItem.get());
         if (!made || !defaultItem) return entry->second;
-        for (const auto& definition : sortedFieldDefinitions(*defaultItem)) {
+        for (const auto& definition : ItemInterationController::sortedFieldDefinitions(*defaultItem)) {
             const auto name = definition ? definition->FIELD_NAMEInPlace() : std::nullopt;
             if (!name) continue;
             auto use = std::find_if(entry->second.begin(), entry->second.end(),
                                     [&](const NameUse& known) { return known.name == *name; });
-            if (use == entry->second.end()) use = entry->second.insert(entry->second.end(), NameUse{std::string(*name), 0});
+            if (use == entry->second.end())
+                use = entry->second.insert(entry->second.end(), NameUse{std::string(*name), 0});
             if (definition->FIELD_TYPE() != FieldInteractionController::kIconType) ++use->times;
         }
         return entry->second;
@@ -181,15 +185,16 @@ PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICLis
         // A controller not made yet is made for this item only and dropped
         // after it: it holds no changes, and the list stays without controllers.
         std::shared_ptr<ItemInterationController> transient;
-        if (!items.isMade(place)) transient = ItemInterationControllerWithItem(items.item(place));
+        if (!items.isMade(place))
+            transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
         ItemInterationController* itemIC = transient ? transient.get() : items.madeAt(place).get();
         // Fields already in memory may hold changes: such an item reads its own.
         // So do templates, whose values are shown translated.
-        if (!itemIC || itemIC->fieldInteractionControllers_ || itemIC->informationIsNotAvailable() ||
+        if (!itemIC || itemIC->fieldsAreLoaded() || itemIC->informationIsNotAvailable() ||
             itemIC->isTemplateConfig())
             continue;
-        const auto& item = itemIC->item_;
-        if (!itemIC->defaultConfigItem_) {
+        const auto& item = itemIC->item();
+        if (!itemIC->defaultConfigItemIsKnown()) {
             const auto type = item->TYPE_REL();
             const auto configTypeName = item->CONFIG_TYPENAMEInPlace();
             auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
@@ -198,7 +203,7 @@ PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICLis
             if (found == defaults.end())
                 defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
             else
-                itemIC->defaultConfigItem_ = found->defaultItem;
+                itemIC->adoptDefaultConfigItem(found->defaultItem);
         }
         auto context = item->managedObjectContext();
         auto group =
@@ -215,7 +220,7 @@ PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICLis
         const auto title = itemIC->titleSource();
         if (const auto* text = std::get_if<std::optional<std::string>>(&title)) {
             if (*text) counts.addText(place, **text);
-        } else if (const auto& sealed = std::get<SealedTitle>(title); sealed.sealed) {
+        } else if (const auto& sealed = std::get<ItemInterationController::SealedTitle>(title); sealed.sealed) {
             take(place, 1, *sealed.sealed,
                  batchFor(sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt));
         }

@@ -1,6 +1,7 @@
-// ItemInterationController: the item's documents in the store tree, the
-// pending document and information file, sizes and size classes, and the
-// decrypted working copies.
+// The item's documents in the store tree, the pending document and
+// information file, sizes and size classes, and the decrypted working copies.
+#include "items/ItemFiles.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -70,125 +71,130 @@ std::optional<fs::path> unpackedPackageCopy(const fs::path& stored, const fs::pa
 
 }  // namespace
 
+ItemFiles::ItemFiles(ItemInterationController& owner) : owner_(owner) {}
+
 // ---- Documents of the item ----
 
-std::optional<fs::path> ItemInterationController::urlForFileType(int type) {
+std::optional<fs::path> ItemFiles::urlForFileType(int type) {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return std::nullopt;
-    auto id = itemID();
-    auto category = categoryID();
+    if (owner_.informationIsNotAvailable()) return std::nullopt;
+    auto id = owner_.itemID();
+    auto category = owner_.categoryID();
     if (!id || !category) return std::nullopt;
-    return file_structure::URLForItem(*id, *category, type, *context_);
+    return file_structure::URLForItem(*id, *category, type, *owner_.context());
 }
 
-std::optional<fs::path> ItemInterationController::urlForItemDir() {
+std::optional<fs::path> ItemFiles::urlForItemDir() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return std::nullopt;
-    auto id = itemID();
-    auto category = categoryID();
+    if (owner_.informationIsNotAvailable()) return std::nullopt;
+    auto id = owner_.itemID();
+    auto category = owner_.categoryID();
     if (!id || !category) return std::nullopt;
-    return file_structure::URLForItemParentDirectoryForItemID(*id, *category, *context_, false);
+    return file_structure::URLForItemParentDirectoryForItemID(*id, *category, *owner_.context(), false);
 }
 
-std::optional<fs::path> ItemInterationController::urlForItemCacheDir() {
+std::optional<fs::path> ItemFiles::urlForItemCacheDir() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return std::nullopt;
-    auto id = itemID();
-    auto category = categoryID();
+    if (owner_.informationIsNotAvailable()) return std::nullopt;
+    auto id = owner_.itemID();
+    auto category = owner_.categoryID();
     if (!id || !category) return std::nullopt;
-    return file_structure::URLForItemParentDirectoryForItemID(*id, *category, *context_, true);
+    return file_structure::URLForItemParentDirectoryForItemID(*id, *category, *owner_.context(), true);
 }
 
-bool ItemInterationController::fileExistForType(int type) {
+bool ItemFiles::fileExistForType(int type) {
     platform::assertMainQueue();
     auto url = urlForFileType(type);
     return url && file_information::fileExist(*url);
 }
 
-platform::Value ItemInterationController::fileInfo() {
+platform::Value ItemFiles::fileInfo() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return platform::Value();
-    return File_Representation::toDictionary(*item_);
+    if (owner_.informationIsNotAvailable()) return platform::Value();
+    return File_Representation::toDictionary(*owner_.item());
 }
 
-void ItemInterationController::updateCountInfo() {
+void ItemFiles::updateCountInfo() {
     platform::assertMainQueue();
     cacheFileInfo_ = std::make_shared<const platform::Value>(fileInfo());
     cacheFileInfoToBeSaved_ = true;
 }
 
-bool ItemInterationController::needCoordination() { return context_ && context_->synchronized(); }
+bool ItemFiles::needCoordination() { return owner_.context() && owner_.context()->synchronized(); }
 
-bool ItemInterationController::hasIconFile() const {
+bool ItemFiles::isBundleFileComplete() {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return false;
-    return item_->HAS_CUSTOM_BACKGROUND().value_or(false);
-}
-
-bool ItemInterationController::hasFileDocument2() { return docType() == DocumentType::kScanDoubleImage; }
-
-bool ItemInterationController::isBundleFileComplete() {
-    platform::assertMainQueue();
-    if (context_ && context_->name() == ContextManagement::kConfigContextName) return true;
+    if (owner_.context() && owner_.context()->name() == ContextManagement::kConfigContextName) return true;
     auto dir = urlForItemDir();
     if (!dir || !file_information::fileExist(*dir)) return false;
     if (!fileExistForType(FileTypeItemInfo)) return false;
-    if (hasIconFile() && !fileExistForType(FileTypeItemIcon)) return false;
-    if (hasFileDocument() && !fileExistForType(FileTypeFileDocument)) return false;
-    if (hasFileDocument2() && !fileExistForType(FileTypeFileDocument2)) return false;
+    if (owner_.hasIconFile() && !fileExistForType(FileTypeItemIcon)) return false;
+    if (owner_.hasFileDocument() && !fileExistForType(FileTypeFileDocument)) return false;
+    if (owner_.hasFileDocument2() && !fileExistForType(FileTypeFileDocument2)) return false;
     return true;
 }
 
 // ---- Document and file name ----
 
-bool ItemInterationController::setFileName(const std::optional<std::string>& name, platform::Error* error) {
+bool ItemFiles::setFileName(const std::optional<std::string>& name, platform::Error* error) {
     platform::assertMainQueue();
-    if (informationIsNotAvailable()) return false;
-    if (fileName() == name) return true;
+    if (owner_.informationIsNotAvailable()) return false;
+    if (owner_.fileName() == name) return true;
     if (!name) {
-        item_->setENC_FILE_NAME(std::nullopt);
+        owner_.item()->setENC_FILE_NAME(std::nullopt);
         return true;
     }
-    auto encrypted = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(name, deviceID());
+    auto encrypted = EncFileManagement::sharedInstance()->encryptStringForDeviceRef(name, owner_.deviceID());
     if (!encrypted)
         return platform::fail(error, platform::Error::withDescription(platform::NSCocoaErrorDomain, 0,
                                                                       "the document name could not be encrypted"));
-    item_->setENC_FILE_NAME(encrypted);
+    owner_.item()->setENC_FILE_NAME(encrypted);
     return true;
 }
 
-bool ItemInterationController::setDocFileNamedAtURL(const std::string& name, const fs::path& url, IncomingFile how,
+bool ItemFiles::setDocFileNamedAtURL(const std::string& name, const fs::path& url, IncomingFile how,
                                                     platform::Error* error) {
     platform::assertMainQueue();
     if (!setFileName(name, error)) return false;
     cacheFileToImport_ = url;
     cacheFileToImportToBeSaved_ = true;
     cacheFileToImportIsCopied_ = how == IncomingFile::Copied;
-    changeOccuredAndIsVisibleInThumbnail(true, false);
+    owner_.changeOccuredAndIsVisibleInThumbnail(true, false);
     return true;
+}
+
+void ItemFiles::clearPendingFileInfo() {
+    cacheFileInfo_.reset();
+    cacheFileInfoToBeSaved_ = false;
+}
+
+void ItemFiles::clearPendingImport() {
+    cacheFileToImport_.reset();
+    cacheFileToImportToBeSaved_ = false;
+    cacheFileToImportIsCopied_ = false;
 }
 
 // ---- Sizes ----
 
-int64_t ItemInterationController::fileSizeForFileType(int type) {
+int64_t ItemFiles::fileSizeForFileType(int type) {
     platform::assertMainQueue();
     auto url = urlForFileType(type);
     if (!url || !file_information::fileExist(*url)) return 0;
     return file_information::sizeInBytes(*url);
 }
 
-int64_t ItemInterationController::fileSize() {
+int64_t ItemFiles::fileSize() {
     platform::assertMainQueue();
     int64_t size = fileSizeForFileType(FileTypeItemInfo);
-    if (hasIconFile()) size += fileSizeForFileType(FileTypeItemIcon);
-    if (hasFileDocument()) size += fileSizeForFileType(FileTypeFileDocument);
-    if (hasFileDocument2()) size += fileSizeForFileType(FileTypeFileDocument2);
+    if (owner_.hasIconFile()) size += fileSizeForFileType(FileTypeItemIcon);
+    if (owner_.hasFileDocument()) size += fileSizeForFileType(FileTypeFileDocument);
+    if (owner_.hasFileDocument2()) size += fileSizeForFileType(FileTypeFileDocument2);
     return size;
 }
 
-std::string ItemInterationController::itemSize() { return file_information::formatSize(fileSize()); }
+std::string ItemFiles::itemSize() { return file_information::formatSize(fileSize()); }
 
-std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
+std::string ItemFiles::groupedItemSizeForSize(int64_t size) {
     platform::assertMainQueue();
     // Every limit is compared on the integer size: 20,971,519 bytes is
     // still below 20 MB.
@@ -202,60 +208,63 @@ std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
     return TextFormat::fillFormat(platform::NSLocalizedString("More than %@"), {megabytes(20.0)});
 }
 
-std::string ItemInterationController::groupedItemSize() { return groupedItemSizeForSize(fileSize()); }
+std::string ItemFiles::groupedItemSize() { return groupedItemSizeForSize(fileSize()); }
 
-int64_t ItemInterationController::itemFileSize() {
+int64_t ItemFiles::itemFileSize() {
     platform::assertMainQueue();
     // 0 means not measured yet; each commit measures again once its files are written.
-    if (myItemFileSize_ == 0 && !informationIsNotAvailable()) myItemFileSize_ = fileSize();
+    if (myItemFileSize_ == 0 && !owner_.informationIsNotAvailable()) myItemFileSize_ = fileSize();
     return myItemFileSize_;
 }
 
-bool ItemInterationController::isItemFileTooBigForCloudKit() {
+bool ItemFiles::isItemFileTooBigForCloudKit() {
     platform::assertMainQueue();
-    return context_ && context_->isCloudKit() && itemFileSize() > kCloudKitItemSizeLimit;
+    return owner_.context() && owner_.context()->isCloudKit() &&
+           itemFileSize() > ItemInterationController::kCloudKitItemSizeLimit;
 }
 
 // ---- Deletion of files ----
 
-void ItemInterationController::removeAllFile() {
+void ItemFiles::removeAllFile() {
     platform::assertMainQueue();
-    if (auto dir = urlForItemDir(); dir && file_information::fileExist(*dir)) context_->removeFile(*dir, nullptr);
+    if (auto dir = urlForItemDir(); dir && file_information::fileExist(*dir))
+        owner_.context()->removeFile(*dir, nullptr);
     removeCacheFile();
 }
 
-void ItemInterationController::removeCacheFile() {
+void ItemFiles::removeCacheFile() {
     platform::assertMainQueue();
     if (auto dir = urlForItemCacheDir(); dir && file_information::fileExist(*dir)) file_structure::removeFile(*dir);
 }
 
 // ---- Decrypted working copies ----
 
-std::optional<fs::path> ItemInterationController::temporaryDirectory() {
+std::optional<fs::path> ItemFiles::temporaryDirectory() {
     platform::assertMainQueue();
     auto root = EncFileManagement::dirTempNotEncryptedFile();
-    auto id = itemID();
+    auto id = owner_.itemID();
     if (!root || !id) return std::nullopt;
     return EncFileManagement::directoryWithCreationAtPath(*root / safeComponent(*id), true);
 }
 
-std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool second) {
+std::optional<fs::path> ItemFiles::fileNotEncryptedOnDisk(bool second) {
     platform::assertMainQueue();
     if (cacheFileToImportToBeSaved_ && cacheFileToImport_) return cacheFileToImport_;
-    if (informationIsNotAvailable() || !hasFileDocument()) return std::nullopt;
-    auto source = urlForFileType(second && hasFileDocument2() ? FileTypeFileDocument2 : FileTypeFileDocument);
+    if (owner_.informationIsNotAvailable() || !owner_.hasFileDocument()) return std::nullopt;
+    auto source = urlForFileType(second && owner_.hasFileDocument2() ? FileTypeFileDocument2 : FileTypeFileDocument);
     auto folder = temporaryDirectory();
     if (!source || !folder || !file_information::fileExist(*source)) return std::nullopt;
     // Each document gets a name of its own, so the two sides of a scan never
     // share a copy.
-    std::string name = safeComponent(fileName().value_or("document"));
+    std::string name = safeComponent(owner_.fileName().value_or("document"));
     if (second) name = "2_" + name;
     const fs::path destination = *folder / name;
     if (file_information::fileExist(destination)) return destination;
-    if (item_->isPackageFile().value_or(false)) return unpackedPackageCopy(*source, destination, deviceID());
+    if (owner_.item()->isPackageFile().value_or(false))
+        return unpackedPackageCopy(*source, destination, owner_.deviceID());
     // Clear items are copied too: a hard link would let the copy's removal or
     // edits reach the stored document.
-    if (!file_structure::copyFileInClearAtURL(*source, destination, deviceID())) {
+    if (!file_structure::copyFileInClearAtURL(*source, destination, owner_.deviceID())) {
         DDLogError("Error writting temporaryFile at path:{}", destination.string().c_str());
         std::error_code ignored;
         fs::remove(destination, ignored);
@@ -264,16 +273,16 @@ std::optional<fs::path> ItemInterationController::fileNotEncryptedOnDisk(bool se
     return destination;
 }
 
-void ItemInterationController::clearFileNotEncryptedOnDiskIfNecessary() {
+void ItemFiles::clearFileNotEncryptedOnDiskIfNecessary() {
     platform::assertMainQueue();
     auto root = EncFileManagement::dirTempNotEncryptedFile();
-    auto id = itemID();
+    auto id = owner_.itemID();
     if (!root || !id) return;
     const fs::path folder = *root / safeComponent(*id);
     if (file_information::fileExist(folder)) file_structure::removeFile(folder);
 }
 
-void ItemInterationController::clearAllFilesNotEncryptedOnDisk() {
+void ItemFiles::clearAllFilesNotEncryptedOnDisk() {
     platform::assertMainQueue();
     auto root = EncFileManagement::dirTempNotEncryptedFile();
     if (root && file_information::fileExist(*root)) file_structure::removeFileContent(*root);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "items/PlainWordCounts.h"
+
+namespace kestrin {
+
+class ItemICList;
+class ItemInterationController;
+class SearchQuery;
+
+// Matches the terms of a search text against one item, and counts the plain
+// words of a search over many items at once. Holds nothing of its own: it
+// reads its item through the controller that owns it (and outlives it).
+// Main thread, like the records.
+class ItemSearchReader {
+public:
+    explicit ItemSearchReader(ItemInterationController& owner) : owner_(owner) {}
+    ItemSearchReader(const ItemSearchReader&) = delete;
+    ItemSearchReader& operator=(const ItemSearchReader&) = delete;
+
+    // Matched term -> positive count; see the search syntax of the item lists.
+    std::map<std::string, int64_t> fullTextSearchWithString(const std::string& text);
+    // The same for a text read once for many items, with the item's counts
+    // of the query's plain words read beforehand (PlainWordCounts::countsAt)
+    // or, without them, counted here.
+    std::map<std::string, int64_t> fullTextSearchWithString(const SearchQuery& query,
+                                                            std::optional<std::span<const int64_t>> plainCounts);
+    // Before one search over many items: their plain-word counts, read in a
+    // few queries (see ItemInterationController::plainWordCountsOfItems).
+    static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query);
+
+private:
+    ItemInterationController& owner_;
+};
+
+}  // namespace kestrin
