@@ -1,11 +1,14 @@
 // The vault's cipher and key derivation beside the crypto library's own, in the
 // same run: in-place AES-256-CBC of 1 MiB and 64 MiB buffers against one-shot
 // EVP on the same sizes (and, for a buffer without room for the padding, EVP
-// into fresh storage of the padded size), a 256 MiB file streamed through the file cipher, and
+// into fresh storage of the padded size, with and without the wipe of the
+// clear input), a 256 MiB file streamed through the file cipher, and
 // PBKDF2-HMAC-SHA1 at 10,000 and 100 iterations against the library's.
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,7 @@ namespace {
 using platform::Bytes;
 
 constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kChunk = 256 * 1024;
 const Bytes kKey(32, 0x5a);
 
 Bytes content(std::size_t length) {
@@ -153,6 +157,47 @@ void BM_RawEVPEncryptIntoNewStorage(benchmark::State& state) {
     EVP_CIPHER_CTX_free(ctx);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
+// The same floor with the work a clear buffer that moves requires besides:
+// the clear input wiped as the ciphertext comes out (chunk by chunk, while
+// each chunk is in cache), so that no clear copy is left behind in released
+// storage.
+void BM_RawEVPEncryptIntoNewStorageWipingInput(benchmark::State& state) {
+    const std::size_t length = static_cast<std::size_t>(state.range(0)) * kMiB;
+    const Bytes plain = content(length);
+    Bytes input(plain);
+    const uint8_t iv[16] = {};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(input.data(), plain.data(), length);
+        state.ResumeTiming();
+        auto output = std::make_unique_for_overwrite<uint8_t[]>(length + 16);
+        const auto start = reinterpret_cast<std::uintptr_t>(output.get());
+        const std::uintptr_t huge = 2 * kMiB;
+        const std::uintptr_t first = (start + huge - 1) & ~(huge - 1), end = (start + length + 16) & ~(huge - 1);
+        if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        // Chunk by chunk, each clear chunk wiped while it is still in cache.
+        bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, kKey.data(), iv, 1) == 1;
+        std::size_t done = 0;
+        for (std::size_t read = 0; ok && read < length; read += kChunk) {
+            const int take = static_cast<int>(std::min(kChunk, length - read));
+            int produced = 0;
+            ok = EVP_CipherUpdate(ctx, output.get() + done, &produced, input.data() + read, take) == 1;
+            OPENSSL_cleanse(input.data() + read, static_cast<std::size_t>(take));
+            done += static_cast<std::size_t>(produced);
+        }
+        int finished = 0;
+        ok = ok && EVP_CipherFinal_ex(ctx, output.get() + done, &finished) == 1;
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(output.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        output.reset();
+        state.ResumeTiming();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
+}
 void BM_RawEVPDecrypt(benchmark::State& state) { rawEVP(state, false); }
 
 // A 256 MiB file encrypted into another file (written, fsynced, renamed).
@@ -205,6 +250,7 @@ BENCHMARK(BM_InPlaceEncrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPlaceEncryptNoSpareCapacity)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEVPEncrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEVPEncryptIntoNewStorage)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEVPEncryptIntoNewStorageWipingInput)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPlaceDecrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEVPDecrypt)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedFileEncrypt)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

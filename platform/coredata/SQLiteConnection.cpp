@@ -33,6 +33,8 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::
     SQLiteFunctions::registerAll(db);
     std::unique_ptr<SQLiteConnection> connection(new SQLiteConnection(db, readOnly));
     connection->setPageCacheKiB(kReadCacheKiB);
+    const std::string map = "PRAGMA mmap_size = " + std::to_string(kReadMapBytes);
+    sqlite3_exec(db, map.c_str(), nullptr, nullptr, nullptr);
     return connection;
 }
 

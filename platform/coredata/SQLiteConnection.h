@@ -47,6 +47,12 @@ public:
     void setPageCacheKiB(int kibibytes);
     static constexpr int kReadCacheKiB = 512;
     static constexpr int kWriteCacheKiB = 2000;
+    // Reads take the file's pages through a memory map of up to this size:
+    // queries that come back to the same rows (a count, a list reloaded)
+    // find them in the system's file cache without a read call or a copy, and
+    // the connection's own page cache stays within its bound. Writes still
+    // go through the file, journal and syncs as before.
+    static constexpr long long kReadMapBytes = 256LL * 1024 * 1024;
 
 private:
     SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}

@@ -3,16 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string_view>
 
 #include <plist/plist.h>
 
-#include "platform/foundation/BinaryPropertyListStrings.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyListScalarText.h"
-#include "platform/foundation/UnicodeText.h"
+#include "platform/foundation/PropertyListTree.h"
 #include "platform/foundation/XMLPropertyListWriter.h"
 
 namespace platform {
@@ -71,27 +69,12 @@ plist_t toPlist(const Value& value) {
     return nullptr;
 }
 
-constexpr const char* kWrongFormat =
-    "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format.";
-constexpr const char* kHoldsNul =
-    "The data couldn\xE2\x80\x99t be read because a text in it holds the character U+0000, "
-    "which a property list cannot carry.";
-constexpr const char* kNotUTF8 =
-    "The data couldn\xE2\x80\x99t be read because a text in it is not valid UTF-8.";
 constexpr const char* kTooDeep =
     "The data couldn\xE2\x80\x99t be read because its values are nested too deeply.";
 constexpr const char* kForeignType =
     "The data couldn\xE2\x80\x99t be read because it holds a value of a type that is not accepted.";
 
-// Why a text of a parsed tree cannot be a value; nullptr when it can. Texts
-// hold no U+0000 (no value of the app can carry it) and are valid UTF-8 (the
-// XML reader passes any bytes through, which no list written from them
-// could carry back).
-const char* textRefusal(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return kHoldsNul;
-    if (!unicode::isWellFormedUTF8(text)) return kNotUTF8;
-    return nullptr;
-}
+const char* textRefusal(std::string_view text) { return PropertyListTree::textRefusal(text); }
 
 // Turns a parsed tree into values. `refused` is set to the reason when a
 // text or a key cannot be a value (see textRefusal), or when the limits
@@ -207,51 +190,17 @@ Value fromPlist(plist_t node, int depth, const PropertyList::ReadLimits& limits,
     }
 }
 
-Error formatError(const std::string& why) {
-    return Error::withDescription(NSCocoaErrorDomain, PropertyList::kReadCorruptError, why);
-}
+Error formatError(const std::string& why) { return PropertyListTree::formatError(why); }
 
 }  // namespace
 
 std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) { return read(bytes, ReadLimits{}, error); }
 
 std::optional<Value> PropertyList::read(const Bytes& bytes, const ReadLimits& limits, Error* error) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
-        fail(error, formatError(kWrongFormat));
-        return std::nullopt;
-    }
-    plist_t root = nullptr;
-    const auto* text = reinterpret_cast<const char*>(bytes.data());
-    const auto length = static_cast<uint32_t>(bytes.size());
-    static constexpr char kBinaryMagic[] = "bplist00";
-    // U+0000 is refused before the library sees the bytes: its accessors stop
-    // the process on such a text. XML cannot carry that character at all.
-    if (bytes.size() >= 8 && std::equal(kBinaryMagic, kBinaryMagic + 8, text)) {
-        switch (BinaryPropertyListStrings::scan(bytes)) {
-            case BinaryPropertyListStrings::Verdict::Clean:
-                break;
-            case BinaryPropertyListStrings::Verdict::HoldsNul:
-                fail(error, formatError(kHoldsNul));
-                return std::nullopt;
-            case BinaryPropertyListStrings::Verdict::Malformed:
-                fail(error, formatError(kWrongFormat));
-                return std::nullopt;
-        }
-        plist_from_bin(text, length, &root);
-    } else {
-        if (std::memchr(text, 0, length)) {
-            fail(error, formatError(kHoldsNul));
-            return std::nullopt;
-        }
-        plist_from_xml(text, length, &root);
-    }
-    PlistPtr owned(root);
-    if (!root) {
-        fail(error, formatError(kWrongFormat));
-        return std::nullopt;
-    }
+    std::optional<PropertyListTree> tree = PropertyListTree::parse(bytes, error);
+    if (!tree) return std::nullopt;
     const char* refused = nullptr;
-    Value value = fromPlist(root, 0, limits, refused);
+    Value value = fromPlist(static_cast<plist_t>(tree->root().handle()), 0, limits, refused);
     if (refused) {
         fail(error, formatError(refused));
         return std::nullopt;

@@ -1,35 +1,80 @@
 #include "extension/ExtensionSharedFile.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/log/DDLog.h"
 
 namespace kestrin::extension {
 
+namespace {
+
+using Node = platform::PropertyListTree::Node;
+
+ExtensionSharedFile::Item itemOf(std::string_view identifier, const Node& record) {
+    ExtensionSharedFile::Item item;
+    item.identifier = std::string(identifier);
+    item.deviceID = record["deviceID"].text();
+    item.title = record["title"].data();
+    item.login = record["login"].data();
+    item.url = record["url"].data();
+    item.password = record["password"].data();
+    item.loginName = record["loginName"].text();
+    item.passwordName = record["passwordName"].text();
+    item.thumbnailPath = record["thumbnailPath"].text();
+    return item;
+}
+
+// Orders the items by identifier and keeps the last entry of each identifier
+// (a file the app writes lists each once, in order, and needs no sort).
+void keepOnePerIdentifier(std::vector<ExtensionSharedFile::Item>& items) {
+    const auto before = [](const auto& a, const auto& b) { return a.identifier < b.identifier; };
+    const auto notBefore = [](const auto& a, const auto& b) { return !(a.identifier < b.identifier); };
+    if (std::adjacent_find(items.begin(), items.end(), notBefore) == items.end()) return;
+    std::stable_sort(items.begin(), items.end(), before);
+    std::vector<ExtensionSharedFile::Item> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (i + 1 == items.size() || items[i].identifier != items[i + 1].identifier)
+            kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+}
+
+}  // namespace
+
 std::optional<ExtensionSharedFile> ExtensionSharedFile::parse(const platform::Bytes& bytes) {
-    std::optional<platform::Value> root = platform::PropertyList::read(bytes);
-    if (!root || !root->dictionary()) return std::nullopt;
-    // The tree read is this function's own: its records are moved, not copied.
-    platform::Value::Dictionary& entries = *root->dictionary();
-    auto keys = entries.find(kKeysEntry);
-    auto items = entries.find(kItemsEntry);
-    if (keys == entries.end() || items == entries.end()) return std::nullopt;
-    if (!keys->second.dictionary() || !items->second.dictionary()) return std::nullopt;
-    ExtensionSharedFile file;
-    for (const auto& [deviceID, value] : *keys->second.dictionary()) {
+    std::optional<platform::PropertyListTree> tree = platform::PropertyListTree::parse(bytes);
+    if (!tree) return std::nullopt;
+    const Node root = tree->root();
+    const Node keys = root[kKeysEntry];
+    const Node items = root[kItemsEntry];
+    if (!keys.isDictionary() || !items.isDictionary()) return std::nullopt;
+    ExtensionSharedFile file(std::move(*tree));
+    bool usable = keys.forEachEntry([&file](std::string_view deviceID, Node value) {
         // A key that is not data cannot be opened: the whole file is unusable.
-        if (!value.data() || deviceID.empty()) return std::nullopt;
-        file.keys_.emplace(deviceID, *value.data());
-    }
-    for (auto& [identifier, value] : *items->second.dictionary()) {
-        if (!value.dictionary()) {
+        const auto sealed = value.data();
+        if (!sealed || deviceID.empty()) return false;
+        file.keys_.insert_or_assign(std::string(deviceID), platform::Bytes(sealed->begin(), sealed->end()));
+        return true;
+    });
+    if (!usable) return std::nullopt;
+    file.items_.reserve(items.count());
+    usable = items.forEachEntry([&file](std::string_view identifier, Node value) {
+        if (!value.isDictionary()) {
             DDLogWarn("A web login of the shared file is not a dictionary; it is left out");
-            continue;
+            return true;
         }
-        file.items_.emplace_hint(file.items_.end(), identifier, std::move(*value.dictionary()));
-    }
+        // Without its device the values would be taken as clear bytes.
+        if (value["deviceID"] && !value["deviceID"].text()) {
+            DDLogWarn("A web login of the shared file names no readable device; it is left out");
+            return true;
+        }
+        file.items_.push_back(itemOf(identifier, value));
+        return true;
+    });
+    if (!usable) return std::nullopt;
+    keepOnePerIdentifier(file.items_);
     if (file.keys_.empty() || file.items_.empty()) return std::nullopt;
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crypto/ChunkedCipher.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSData+Encryption.h"
@@ -18,16 +19,18 @@ namespace kestrin::extension {
 
 namespace {
 
-std::optional<std::string> textOf(const platform::Value::Dictionary& record, const char* key) {
-    auto found = record.find(key);
-    if (found == record.end() || !found->second.string()) return std::nullopt;
-    return *found->second.string();
+std::optional<std::string> textOf(const std::optional<std::string_view>& text) {
+    if (!text) return std::nullopt;
+    return std::string(*text);
 }
 
-std::optional<platform::Bytes> dataOf(const platform::Value::Dictionary& record, const char* key) {
-    auto found = record.find(key);
-    if (found == record.end() || !found->second.data()) return std::nullopt;
-    return *found->second.data();
+// The cipher of a clear data key, set up for block-by-block decryption.
+std::unique_ptr<OpenSSLCipher> preparedCipher(const SecureBytes& key) {
+    SecureBytes formed(OpenSSLCipher::kKeySize);
+    Crypto::formatDataKey(key.span(), std::span<uint8_t, 32>(formed.data(), 32));
+    auto cipher = std::make_unique<OpenSSLCipher>();
+    if (!cipher->initBlocks(CipherOperation::Decrypt, std::span<const uint8_t, 32>(formed.data(), 32))) return nullptr;
+    return cipher;
 }
 
 }  // namespace
@@ -64,6 +67,7 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::string& password) {
                            : kIterations;
     const SecureBytes masterKey = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, rounds, password);
     std::map<std::string, SecureBytes> keys;
+    PreparedCiphers ciphers;
     for (const auto& [deviceID, encrypted] : file->keys()) {
         platform::Bytes clear = encrypted;
         // A wrong passcode almost always leaves bad padding; when it does not,
@@ -72,23 +76,27 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::string& password) {
             Encryption::wipeMemory(clear);
             return false;
         }
-        keys.emplace(deviceID, SecureBytes::adopt(std::move(clear)));
+        SecureBytes key = SecureBytes::adopt(std::move(clear));
+        std::unique_ptr<OpenSSLCipher> cipher = preparedCipher(key);
+        if (!cipher) return false;
+        ciphers.emplace(deviceID, std::move(cipher));
+        keys.emplace(deviceID, std::move(key));
     }
     availableKeys_ = std::move(keys);
-    std::vector<ExtensionWebLogin> logins;
-    logins.reserve(file->items().size());
-    for (const auto& [identifier, record] : file->items()) {
-        ExtensionWebLogin login;
-        login.identifier = identifier;
-        login.deviceID = textOf(record, "deviceID");
-        if (auto title = dataOf(record, "title")) login.title = valueDecryptedInPlace(std::move(*title), login.deviceID);
-        if (auto name = dataOf(record, "login")) login.login = valueDecryptedInPlace(std::move(*name), login.deviceID);
-        if (auto url = dataOf(record, "url")) login.url = valueDecryptedInPlace(std::move(*url), login.deviceID);
-        login.encryptedPassword = dataOf(record, "password");
-        login.loginName = textOf(record, "loginName");
-        login.passwordName = textOf(record, "passwordName");
-        login.thumbnailPath = textOf(record, "thumbnailPath");
-        logins.push_back(std::move(login));
+    preparedCiphers_ = std::move(ciphers);
+    std::vector<ExtensionWebLogin> logins(file->items().size());
+    for (std::size_t i = 0; i < logins.size(); ++i) {
+        const ExtensionSharedFile::Item& item = file->items()[i];
+        ExtensionWebLogin& login = logins[i];
+        login.identifier = item.identifier;
+        login.deviceID = textOf(item.deviceID);
+        if (item.title) decryptTextInto(*item.title, login.deviceID, login.title);
+        if (item.login) decryptTextInto(*item.login, login.deviceID, login.login);
+        if (item.url) decryptTextInto(*item.url, login.deviceID, login.url);
+        if (item.password) login.encryptedPassword.emplace(item.password->begin(), item.password->end());
+        login.loginName = textOf(item.loginName);
+        login.passwordName = textOf(item.passwordName);
+        login.thumbnailPath = textOf(item.thumbnailPath);
     }
     // The logins are kept in one fixed order, by title and then identifier,
     // whatever order the file lists them in; each title is folded once.
@@ -101,13 +109,18 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::string& password) {
     });
     std::vector<ExtensionWebLogin> sorted;
     sorted.reserve(logins.size());
-    for (const auto& [folded, index] : order) sorted.push_back(std::move(logins[index]));
+    for (auto& [folded, index] : order) {
+        sorted.push_back(std::move(logins[index]));
+        folded.resize(folded.capacity());
+        secureZero(folded.data(), folded.size());
+    }
     allItems_ = std::move(sorted);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kExtensionAuthenticatedNotification);
     return true;
 }
 
 void ExtensionSharedGroupManager::removeKeysFromMemory() {
+    preparedCiphers_.clear();
     availableKeys_.clear();
     allItems_.clear();
 }
@@ -121,10 +134,34 @@ std::optional<SecureBytes> ExtensionSharedGroupManager::dataKeyForDevice(const s
 bool ExtensionSharedGroupManager::decryptInPlace(platform::Bytes& data,
                                                  const std::optional<std::string>& deviceID) const {
     if (!deviceID) return true;
+    auto cipher = preparedCiphers_.find(*deviceID);
     auto key = availableKeys_.find(*deviceID);
-    if (key != availableKeys_.end() && Crypto::decryptWithBinaryKey(data, key->second.span())) return true;
+    if (cipher != preparedCiphers_.end() && key != availableKeys_.end()) {
+        const bool opened = data.size() <= chunked::kShortLimit
+                                ? chunked::decryptShortPrepared(data, *cipher->second)
+                                : Crypto::decryptWithBinaryKey(data, key->second.span());
+        if (opened) return true;
+    }
     Encryption::wipeMemory(data);
     return false;
+}
+
+void ExtensionSharedGroupManager::decryptTextInto(std::span<const uint8_t> stored,
+                                                  const std::optional<std::string>& deviceID,
+                                                  std::optional<std::string>& text) const {
+    auto cipher = deviceID ? preparedCiphers_.find(*deviceID) : preparedCiphers_.end();
+    if (deviceID && stored.size() <= chunked::kShortLimit) {
+        text.emplace();
+        const bool opened =
+            cipher != preparedCiphers_.end() && chunked::decryptShortPreparedInto(stored, *text, *cipher->second);
+        if (opened && DataKeyFactory::isDataConsistent(
+                          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
+            return;
+        secureZero(text->data(), text->size());
+        text.reset();
+        return;
+    }
+    text = valueDecryptedInPlace(platform::Bytes(stored.begin(), stored.end()), deviceID);
 }
 
 std::optional<platform::Bytes> ExtensionSharedGroupManager::getDataFromEncryptedData(

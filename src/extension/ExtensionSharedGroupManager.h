@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "crypto/OpenSSLCipher.h"
 #include "crypto/SecureBytes.h"
 #include "extension/ExtensionWebLogin.h"
 #include "platform/foundation/Bytes.h"
@@ -70,6 +73,13 @@ public:
     static bool isDataKeyForm(const platform::Bytes& clear);
 
 private:
+    using PreparedCiphers = std::map<std::string, std::unique_ptr<OpenSSLCipher>>;
+    // The text of stored bytes decrypted with their device's prepared cipher
+    // (bytes of no device are taken as they are), into `text`; `text` is
+    // left empty when the device has no key, the padding is bad or the bytes
+    // are not UTF-8. The stored bytes are read where they lie.
+    void decryptTextInto(std::span<const uint8_t> stored, const std::optional<std::string>& deviceID,
+                         std::optional<std::string>& text) const;
     // Decrypts the bytes where they lie with their device's key (bytes of no
     // device are taken as they are); on failure they are wiped.
     bool decryptInPlace(platform::Bytes& data, const std::optional<std::string>& deviceID) const;
@@ -78,6 +88,9 @@ private:
                                                      const std::optional<std::string>& deviceID) const;
     std::filesystem::path dataPath_;
     std::map<std::string, SecureBytes> availableKeys_;
+    // Each opened key set up once in the cipher, so that the thousands of
+    // short values of a list cost no key set-up each.
+    PreparedCiphers preparedCiphers_;
     std::vector<ExtensionWebLogin> allItems_;
 };
 

@@ -6,8 +6,12 @@ namespace kestrin::extension {
 
 namespace {
 
+// The whole storage, so that what a move or a shorter value left beyond the
+// text goes too.
 void wipe(std::optional<std::string>& text) {
-    if (text) secureZero(text->data(), text->size());
+    if (!text) return;
+    text->resize(text->capacity());
+    secureZero(text->data(), text->size());
 }
 
 }  // namespace

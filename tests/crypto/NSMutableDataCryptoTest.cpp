@@ -212,6 +212,42 @@ TEST(NSMutableDataCrypto, FailingStepAnswersNoAndRestoresTheBuffer) {
     FailingCipher::stepsBeforeFailure = -1;
 }
 
+// The buffer with and without room for the padding: with room it is
+// enciphered where it lies; without, it moves once into storage of exactly
+// the padded size. A failing step leaves it as it was either way.
+TEST(NSMutableDataCrypto, EncryptionWithAndWithoutRoomForThePadding) {
+    std::array<uint8_t, 32> key{};
+    key.fill(0x37);
+    for (bool room : {true, false}) {
+        for (std::size_t length : kLengths) {
+            SCOPED_TRACE(testing::Message() << (room ? "room " : "no room ") << length);
+            const Bytes plain = patternBytes(length, static_cast<uint32_t>(length) + 5);
+            const std::size_t padded = 16 * (length / 16 + 1);
+            Bytes data;
+            data.reserve(room ? padded : length);
+            data.assign(plain.begin(), plain.end());
+            const uint8_t* where = data.data();
+            ASSERT_TRUE(chunked::cipherInPlace<OpenSSLCipher>(data, key, CipherOperation::Encrypt));
+            const auto expected = referenceCipher(plain, key, true);
+            ASSERT_TRUE(expected);
+            EXPECT_EQ(data, *expected);
+            if (room) EXPECT_EQ(data.data(), where);
+            else EXPECT_EQ(data.capacity(), padded);
+        }
+        const Bytes plain = patternBytes(2 * chunked::kChunkSize + 9, 21);
+        for (int failAt : {0, 1, 3}) {  // the first chunk, the second, the finish
+            SCOPED_TRACE(failAt);
+            Bytes data;
+            data.reserve(room ? plain.size() + 16 : plain.size());
+            data.assign(plain.begin(), plain.end());
+            FailingCipher::stepsBeforeFailure = failAt;
+            EXPECT_FALSE(chunked::cipherInPlace<FailingCipher>(data, key, CipherOperation::Encrypt));
+            FailingCipher::stepsBeforeFailure = -1;
+            EXPECT_EQ(data, plain);
+        }
+    }
+}
+
 TEST(NSMutableDataCrypto, StreamMatchesInPlaceAndFailsCleanly) {
     std::array<uint8_t, 32> key{};
     key.fill(0x17);

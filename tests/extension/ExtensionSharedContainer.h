@@ -25,6 +25,10 @@ public:
                   const std::optional<std::string>& login, const std::optional<std::string>& password,
                   const std::optional<std::string>& url, const std::optional<std::string>& loginName = std::nullopt,
                   const std::optional<std::string>& passwordName = std::nullopt);
+    // Sets a value of a web login's record as it is (damaged values).
+    void setRawValue(const std::string& identifier, const std::string& field, platform::Value value) {
+        items_[identifier].set(field, std::move(value));
+    }
     // Sets an entry of "keys" as it is (damaged keys).
     void setRawKey(const std::string& deviceID, platform::Bytes encrypted) { rawKeys_[deviceID] = std::move(encrypted); }
     platform::Bytes encryptWithMasterKey(const std::string& clear) const;
