@@ -6,15 +6,19 @@
 // device folder under TMPDIR (point it into the build folder); the video is
 // written out whole (no holes, which the kernel would zero on every read, a
 // cost the floor's copy escapes) and encrypted streaming from the library's
-// file. The pause the
-// import leaves between assets for the screen is on the virtual clock and
-// costs nothing. Counters: peak_rss_MiB, the resident peak of the run;
-// MiB_per_s.
+// file. The photos are prepared on one worker per CPU the process may run
+// on: the import's row also shows `workers`, the codec floor of its own photos
+// measured in the same iteration (`codec_floor_ms`, one photo after the
+// other) and its time over that floor divided by the workers
+// (`x_floor_per_worker`). Counters: peak_rss_MiB, the resident peak of the
+// run (the photo rows at 50 and 200 photos show that it follows the pool, not
+// the number of photos); MiB_per_s.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +37,7 @@
 #include "platform/uikit/UIViewAnimationTiming.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "media/PhotoLibraryImportQueue.h"
 #include "store/NSURL+file_structure.h"
 #include "ui/pictures/ImportMediaManager.h"
 
@@ -41,7 +46,6 @@ using namespace kestrin;
 
 namespace {
 
-constexpr int kPhotos = 200;
 
 platform::Bytes photoBytes() {
     auto context = platform::CGContext::createImageContext({1024, 768}, true, 1.0);
@@ -52,8 +56,8 @@ platform::Bytes photoBytes() {
     return platform::ImageEncoder::jpeg(*context->makeImage(), 0.9).value_or(platform::Bytes{});
 }
 
-// The library: 200 photos (one JPEG written 200 times) or one video.
-std::vector<fs::path> fillLibrary(bool video, long videoMiB) {
+// The library: `photos` photos (one JPEG written that many times) or one video.
+std::vector<fs::path> fillLibrary(bool video, long videoMiB, long photos = 200) {
     const auto folder = platform::PhotoLibrary::folder();
     fs::create_directories(folder);
     std::vector<fs::path> files;
@@ -69,9 +73,9 @@ std::vector<fs::path> fillLibrary(bool video, long videoMiB) {
         return files;
     }
     const auto bytes = photoBytes();
-    for (int i = 0; i < kPhotos; ++i) {
+    for (long i = 0; i < photos; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        std::snprintf(name, sizeof name, "IMG_%04ld.JPG", i);
         const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
         ::close(fd);
@@ -86,24 +90,40 @@ std::uintmax_t totalBytes(const std::vector<fs::path>& files) {
     return total;
 }
 
+// The bare work of the import on each photo, one after the other: read,
+// decoded within the import's pixel bound, encoded again as JPEG at the
+// quality the store writes a picture document with (0.7), and the result
+// encrypted and written by the store's own writer. False when one failed.
+bool codecFloor(const std::vector<fs::path>& files, const fs::path& destination, const file_structure::DeviceID& deviceID) {
+    bool ok = true;
+    for (const auto& file : files) {
+        auto data = platform::NSFileManager::contentsAtPath(file);
+        auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels) : nullptr;
+        auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
+        ok = ok && encoded && file_structure::encryptAndWrite(destination / file.filename(), *encoded, deviceID);
+    }
+    return ok;
+}
+
 void report(benchmark::State& state, std::uintmax_t bytes, long peakKiB) {
     state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
     state.counters["MiB_per_s"] =
         benchmark::Counter(double(bytes) * double(state.iterations()) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
 }
 
-// Arguments: 0 photos / 1 video, the video's size in MiB.
+// Arguments: 0 photos / 1 video, the video's size in MiB, the number of photos.
 void BM_PhotoLibraryImport(benchmark::State& state) {
     const bool video = state.range(0) == 1;
     std::uintmax_t bytes = 0;
     long peak = 0;
+    double importMs = 0, floorMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             bench::BenchVaultDevice device("photo-import", {"imports"});
             platform::Clock::useVirtual();
             platform::UIViewAnimationTiming::setMode(platform::UIViewAnimationTiming::Mode::Immediate);
-            const auto files = fillLibrary(video, state.range(1));
+            const auto files = fillLibrary(video, state.range(1), state.range(2));
             bytes = totalBytes(files);
             auto window = std::make_shared<platform::UIWindow>();
             auto from = std::make_shared<platform::UIViewController>();
@@ -112,23 +132,40 @@ void BM_PhotoLibraryImport(benchmark::State& state) {
             auto category = device.categories().front();
             bool done = false;
             bench::resetPeakResident();
+            const auto begin = std::chrono::steady_clock::now();
             state.ResumeTiming();
             ImportMediaManager::importMediaAssets(category, from, platform::PHAsset::fetchAssets(), [&] { done = true; });
             while (!done && ImportMediaManager::sharedInstance()->isImporting()) {
-                platform::MainRunLoop::advanceVirtualClock(ImportMediaManager::kPauseBetweenAssets);
-                platform::MainRunLoop::runUntil([&] { return done; }, 0.002);
+                platform::MainRunLoop::advanceVirtualClock(0.1);
+                platform::MainRunLoop::runUntil([&] { return done; }, 0.01);
             }
             state.PauseTiming();
+            importMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
             peak = std::max(peak, bench::peakResidentSinceResetKiB());
             if (!done || !ImportMediaManager::sharedInstance()->failedNames().empty())
                 state.SkipWithError("the import did not bring every asset in");
             window.reset();
             platform::MainRunLoop::reset();
             platform::Clock::useReal();
+            if (!video) {
+                const auto destination = device.root / "device" / "encoded";
+                fs::create_directories(destination);
+                const auto floorBegin = std::chrono::steady_clock::now();
+                if (!codecFloor(files, destination, CryptoHelper::getDeviceID()))
+                    state.SkipWithError("a photo did not go through the floor");
+                floorMs +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorBegin).count();
+            }
         }
         state.ResumeTiming();
     }
     report(state, bytes, peak);
+    if (!video && state.iterations() > 0) {
+        const double workers = double(PhotoLibraryImportQueue::workersForThisProcess());
+        state.counters["workers"] = workers;
+        state.counters["codec_floor_ms"] = floorMs / double(state.iterations());
+        state.counters["x_floor_per_worker"] = floorMs > 0 ? importMs / (floorMs / workers) : 0;
+    }
 }
 
 // The floor: each library file copied (not timed), then encrypted streaming
@@ -168,11 +205,8 @@ void BM_StoreStreamedEncryption(benchmark::State& state) {
     report(state, bytes, peak);
 }
 
-// The photos' second floor: each library photo read, decoded within the
-// import's pixel bound, encoded again as JPEG at the quality the store writes
-// a picture document with (0.7), and the result encrypted and written by the
-// store's own writer, one photo after the other, with the same libraries and
-// nothing else.
+// The photos' second floor: the codec floor (see codecFloor) with the same
+// libraries and nothing else.
 void BM_PhotoDecodeEncodeEncryptFloor(benchmark::State& state) {
     std::uintmax_t bytes = 0;
     long peak = 0;
@@ -185,15 +219,9 @@ void BM_PhotoDecodeEncodeEncryptFloor(benchmark::State& state) {
             const auto destination = device.root / "device" / "encoded";
             fs::create_directories(destination);
             const auto deviceID = CryptoHelper::getDeviceID();
-            bool ok = true;
             bench::resetPeakResident();
             state.ResumeTiming();
-            for (const auto& file : files) {
-                auto data = platform::NSFileManager::contentsAtPath(file);
-                auto pixels = data ? platform::ImageDecoder::decodeWithin(*data, ImportMediaManager::kMaxPixels) : nullptr;
-                auto encoded = pixels ? platform::ImageEncoder::jpeg(*pixels, 0.7) : std::nullopt;
-                ok = ok && encoded && file_structure::encryptAndWrite(destination / file.filename(), *encoded, deviceID);
-            }
+            const bool ok = codecFloor(files, destination, deviceID);
             state.PauseTiming();
             peak = std::max(peak, bench::peakResidentSinceResetKiB());
             if (!ok) state.SkipWithError("a photo did not go through");
@@ -207,10 +235,11 @@ void BM_PhotoDecodeEncodeEncryptFloor(benchmark::State& state) {
 
 BENCHMARK(BM_StoreStreamedEncryption)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PhotoDecodeEncodeEncryptFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0, 50})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoLibraryImport)->Args({0, 0, 200})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PhotoLibraryImport)->Args({1, 128})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PhotoLibraryImport)->Args({1, 128, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StoreStreamedEncryption)->Args({1, 1024})->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PhotoLibraryImport)->Args({1, 1024})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PhotoLibraryImport)->Args({1, 1024, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

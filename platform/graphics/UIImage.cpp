@@ -418,6 +418,21 @@ void UIImage::clearNamedImageCache() {
     cache.images.clear();
 }
 
+std::shared_ptr<UIImage> UIImage::imageWithPreparedEncoding(const std::shared_ptr<UIImage>& image,
+                                                            UIImageEncoding encoding, double quality, Bytes encoded) {
+    if (!image) return nullptr;
+    auto copy = std::make_shared<UIImage>(*image);
+    copy->prepared_ = std::make_shared<const PreparedEncoding>(
+        PreparedEncoding{encoding, encoding == UIImageEncoding::JPEG ? quality : 0.0, std::move(encoded)});
+    return copy;
+}
+
+std::optional<Bytes> UIImage::preparedEncoding(UIImageEncoding encoding, double quality) const {
+    if (!prepared_ || prepared_->encoding != encoding) return std::nullopt;
+    if (encoding == UIImageEncoding::JPEG && prepared_->quality != quality) return std::nullopt;
+    return prepared_->bytes;
+}
+
 std::shared_ptr<UIImage> UIImage::imageWithRenderingMode(UIImageRenderingMode mode) const {
     auto copy = std::make_shared<UIImage>(*this);
     copy->renderingMode_ = mode;
@@ -440,12 +455,16 @@ std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(long leftCap,
 }
 
 std::optional<Bytes> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
+    if (image)
+        if (auto prepared = image->preparedEncoding(UIImageEncoding::PNG, 0)) return prepared;
     const auto pixels = image ? image->uprightCGImage() : nullptr;
     if (!pixels) return std::nullopt;
     return ImageEncoder::png(*pixels);
 }
 
 std::optional<Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, double quality) {
+    if (image)
+        if (auto prepared = image->preparedEncoding(UIImageEncoding::JPEG, quality)) return prepared;
     const auto pixels = image ? image->uprightCGImage() : nullptr;
     if (!pixels) return std::nullopt;
     return ImageEncoder::jpeg(*pixels, quality);

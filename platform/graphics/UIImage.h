@@ -19,6 +19,8 @@ enum class CGBlendMode;
 
 enum class UIImageOrientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
 enum class UIImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+// The encodings an image may carry ready-made (see imageWithPreparedEncoding).
+enum class UIImageEncoding { PNG, JPEG };
 
 // An image: its size in points, its scale, its orientation and its pixels.
 // Images made from PNG, JPEG or GIF bytes read the size (and a JPEG's EXIF
@@ -49,6 +51,13 @@ public:
     // swapped for the Left and Right orientations. nullptr without pixels.
     static std::shared_ptr<UIImage> imageWithCGImage(std::shared_ptr<CGImage> image, double scale = 1.0,
                                                      UIImageOrientation orientation = UIImageOrientation::Up);
+    // The same image (pixels shared) carrying its own encoding, made ahead on
+    // another thread: UIImagePNGRepresentation, or UIImageJPEGRepresentation
+    // at that very quality, answers those bytes instead of encoding again.
+    // `encoded` must be what that representation answers for the image.
+    static std::shared_ptr<UIImage> imageWithPreparedEncoding(const std::shared_ptr<UIImage>& image,
+                                                              UIImageEncoding encoding, double quality,
+                                                              Bytes encoded);
     // Forgets the named-image cache (tests that change the resources).
     static void clearNamedImageCache();
 
@@ -84,11 +93,18 @@ public:
     // The pixels turned upright: the stored pixels for orientation Up, else a
     // new bitmap with the orientation applied; nullptr without pixels.
     std::shared_ptr<CGImage> uprightCGImage() const;
+    // The bytes made ahead for that encoding (quality for JPEG only), if any.
+    std::optional<Bytes> preparedEncoding(UIImageEncoding encoding, double quality) const;
 
     UIImage(CGSize size, double scale);
 
 private:
     struct PixelSource;
+    struct PreparedEncoding {
+        UIImageEncoding encoding;
+        double quality;
+        Bytes bytes;
+    };
 
     CGSize size_;
     double scale_ = 1;
@@ -98,6 +114,7 @@ private:
     std::string name_;
     std::optional<Bytes> data_;
     std::shared_ptr<PixelSource> pixels_;
+    std::shared_ptr<const PreparedEncoding> prepared_;
 };
 
 // The PNG encoding of an image's pixels, upright; nullopt without pixels.

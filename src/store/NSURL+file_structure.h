@@ -188,6 +188,12 @@ std::optional<platform::Value::Array> arrayEncryptedWithDeviceID(const std::file
 // an image without pixels (an undecodable picture).
 std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
                                                          int compression);
+// The image (pixels shared) carrying its fileRepresentationOfImage for that
+// compression, encoded now, so that a later write of it on another thread
+// does not encode again; nullptr where fileRepresentationOfImage answers
+// nothing. Safe on any thread.
+std::shared_ptr<platform::UIImage> imageWithFileRepresentation(const std::shared_ptr<platform::UIImage>& image,
+                                                               int compression);
 // fileRepresentationOfImage encrypted in place with the device's data key
 // (no device: left clear). Nothing for no bytes, or for a device whose key is
 // not loaded: plain bytes are never answered as encrypted ones (the plain

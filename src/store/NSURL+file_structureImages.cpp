@@ -11,19 +11,39 @@ namespace kestrin::file_structure {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+struct FileEncoding {
+    platform::UIImageEncoding encoding;
+    double quality;
+};
+
+// The encoding of a compression kind: 0 PNG, 1 JPEG 0.7, 3 JPEG 0.5.
+std::optional<FileEncoding> fileEncodingFor(int compression) {
+    switch (compression) {
+        case 0: return FileEncoding{platform::UIImageEncoding::PNG, 0.0};
+        case 1: return FileEncoding{platform::UIImageEncoding::JPEG, 0.7};
+        case 3: return FileEncoding{platform::UIImageEncoding::JPEG, 0.5};
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<platform::Bytes> fileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,
                                                          int compression) {
-    if (!image) return std::nullopt;
-    switch (compression) {
-        case 0:
-            return platform::UIImagePNGRepresentation(image);
-        case 1:
-            return platform::UIImageJPEGRepresentation(image, 0.7);
-        case 3:
-            return platform::UIImageJPEGRepresentation(image, 0.5);
-        default:
-            return std::nullopt;
-    }
+    const auto file = fileEncodingFor(compression);
+    if (!image || !file) return std::nullopt;
+    if (file->encoding == platform::UIImageEncoding::PNG) return platform::UIImagePNGRepresentation(image);
+    return platform::UIImageJPEGRepresentation(image, file->quality);
+}
+
+std::shared_ptr<platform::UIImage> imageWithFileRepresentation(const std::shared_ptr<platform::UIImage>& image,
+                                                               int compression) {
+    auto data = fileRepresentationOfImage(image, compression);
+    if (!data) return nullptr;
+    const auto file = fileEncodingFor(compression);
+    return platform::UIImage::imageWithPreparedEncoding(image, file->encoding, file->quality, std::move(*data));
 }
 
 std::optional<platform::Bytes> encryptedFileRepresentationOfImage(const std::shared_ptr<platform::UIImage>& image,

@@ -1,9 +1,11 @@
 #include "ui/pictures/ImportMediaManager.h"
 
 #include <filesystem>
+#include <set>
 
 #include "items/CategoryInteractionController.h"
 #include "items/FileItemIC.h"
+#include "items/ItemBatchCommit.h"
 #include "items/ItemInterationController.h"
 #include "ui/pictures/MediaProgressAlert.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -12,12 +14,12 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/log/DDLog.h"
 #include "platform/media/PHAsset.h"
+#include "platform/media/PHImageManager.h"
 #include "platform/media/PHPhotoLibrary.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIProgressView.h"
 #include "ui/edit/CategoryPickerTableViewController.h"
-#include "ZMExtensions/DispatchMainAfter.h"
 #include "ZMExtensions/ZMNoBackButtonTitleNavigationController.h"
 
 namespace kestrin {
@@ -42,7 +44,7 @@ std::string ImportMediaManager::progressMessageFor(const std::string& localizedI
 }
 
 std::string ImportMediaManager::progressMessage() const {
-    const auto left = std::min(assets_.size(), totalAssetsCount_);
+    const auto left = totalAssetsCount_ - std::min(done_, totalAssetsCount_);
     return progressMessageFor(NSLocalizedString("importing ..."), totalAssetsCount_ - left, totalAssetsCount_);
 }
 
@@ -61,6 +63,7 @@ void ImportMediaManager::importMediaAssets(const CategoryIC& category,
     me->totalAssetsCount_ = assets.size();
     me->callback_ = std::move(completion);
     me->imported_ = 0;
+    me->done_ = 0;
     me->failedNames_.clear();
     ++me->run_;
     if (category && category->isSmartView() && category->smartViewType() == kAllSmartView) {
@@ -98,6 +101,8 @@ void ImportMediaManager::start() {
     }
     stopImporting_ = false;
     importing_ = true;
+    queue_ = PhotoLibraryImportQueue::make(std::move(assets_), platform::PHImageManager::defaultManager(), kMaxPixels);
+    assets_.clear();
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     showProgressAlert([weak] {
         if (auto me = weak.lock()) me->walk();
@@ -140,36 +145,43 @@ void ImportMediaManager::showProgressAlert(std::function<void()> continuation) {
 
 void ImportMediaManager::updateProgress() {
     const float progress =
-        totalAssetsCount_ > 0 ? 1.0f - float(assets_.size()) / float(totalAssetsCount_) : 1.0f;
+        totalAssetsCount_ > 0 ? float(std::min(done_, totalAssetsCount_)) / float(totalAssetsCount_) : 1.0f;
     MediaProgressAlert::update(alertController_, totalAssetsCount_ > 0 ? progressView_ : nullptr, progress,
                                progressMessage());
 }
 
 void ImportMediaManager::walk() {
     if (stopImporting_) return;
-    if (assets_.empty()) {
+    if (!queue_ || queue_->finished()) {
         std::weak_ptr<ImportMediaManager> weak = shared_from_this();
         endImport([weak] {
             if (auto me = weak.lock()) me->finished();
         });
         return;
     }
-    auto asset = assets_.front();
-    assets_.erase(assets_.begin());
-    if (!asset) return assetDone();
-    switch (asset->mediaType()) {
-        case platform::PHAssetMediaType::Image: return importImage(asset);
-        case platform::PHAssetMediaType::Video: return importVideo(asset);
-        default: return assetDone();
-    }
+    std::weak_ptr<ImportMediaManager> weak = shared_from_this();
+    const auto run = run_;
+    queue_->next([weak, run](PhotoLibraryImportQueue::Entry entry) {
+        auto me = weak.lock();
+        if (!me || me->run_ != run || me->stopImporting_) return;
+        if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
+        // The photos the pool has ready behind this one join its commit.
+        std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
+        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->queue_->workers()))
+            entries.push_back(std::move(ready));
+        me->importPhotos(std::move(entries));
+    });
 }
 
 void ImportMediaManager::assetDone() {
     if (stopImporting_) return;
+    ++done_;
     updateProgress();
+    // The next asset on a later turn of the main queue, so that the screen
+    // shows each count.
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     const auto run = run_;
-    zm::dispatchMainAfter(kPauseBetweenAssets, [weak, run] {
+    platform::DispatchQueue::main()->async([weak, run] {
         auto me = weak.lock();
         if (me && me->run_ == run) me->walk();
     });
@@ -180,59 +192,72 @@ void ImportMediaManager::failed(const std::string& name) {
     assetDone();
 }
 
-void ImportMediaManager::importImage(const std::shared_ptr<platform::PHAsset>& asset) {
-    platform::PHImageRequestOptions options;
-    options.version = 0;
-    options.networkAccessAllowed = true;
-    std::weak_ptr<ImportMediaManager> weak = shared_from_this();
-    const auto run = run_;
-    const std::string fallbackName = asset->file().filename().string();
-    currentRequestId_ = platform::PHImageManager::defaultManager()->requestImageDataForAsset(
-        asset, options, [weak, run, fallbackName](std::optional<platform::Bytes> data, const platform::Value& info) {
-            auto me = weak.lock();
-            if (!me || me->run_ != run) return;
-            me->currentRequestId_.reset();
-            if (me->stopImporting_) return;
-            const auto url = info[platform::PHImageFileURLKey].stringOr();
-            if (!data || url.empty()) return me->failed(fallbackName);
-            const std::string name = fs::path(url).filename().string();
-            auto image = platform::UIImage::imageWithDataDecodedWithin(*data, 1.0, kMaxPixels);
-            data.reset();
-            if (!image) return me->failed(name);
-            auto item = ItemInterationController::createNewItemInterationControllerGenericIntoCatIC(me->catIC_);
-            if (!item || !item->setImageNamedForFileTypeDocSecondImage(name, image, nullptr) ||
-                !item->setTitle(std::string()))
-                return me->failed(name);
-            me->commit(item, name);
-        });
+void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry> entries) {
+    using Kind = PhotoLibraryImportQueue::Entry::Kind;
+    // Each photo's item, made in order (none for an asset that is no photo or
+    // whose item could not be made), then committed together.
+    std::vector<std::shared_ptr<ItemInterationController>> items(entries.size());
+    std::vector<std::shared_ptr<ItemInterationController>> made;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != Kind::Photo) continue;
+        auto item = ItemInterationController::createNewItemInterationControllerGenericIntoCatIC(catIC_);
+        if (item && item->setImageNamedForFileTypeDocSecondImage(entries[i].name, entries[i].image, nullptr) &&
+            item->setTitle(std::string())) {
+            items[i] = item;
+            made.push_back(item);
+        }
+        entries[i].image.reset();
+    }
+    ItemBatchCommit::Result result;
+    if (!made.empty()) ItemBatchCommit::commitItems(made, true, &result);
+    std::set<const ItemInterationController*> committed;
+    for (const auto& item : result.committed) committed.insert(item.get());
+    if (made.size() > result.committed.size())
+        DDLogError("{} items of the photo library import could not be saved", made.size() - result.committed.size());
+    // Each asset ends on its own turn of the main queue, in order, so that
+    // the screen shows each count.
+    finishAssets(std::move(entries), std::move(items), std::move(committed), 0);
 }
 
-void ImportMediaManager::importVideo(const std::shared_ptr<platform::PHAsset>& asset) {
-    platform::PHImageRequestOptions options;
-    options.version = 0;
-    options.networkAccessAllowed = true;
+void ImportMediaManager::finishAssets(std::vector<PhotoLibraryImportQueue::Entry> entries,
+                                      std::vector<std::shared_ptr<ItemInterationController>> items,
+                                      std::set<const ItemInterationController*> committed, std::size_t at) {
+    if (stopImporting_) {
+        // Cancelled: the items already committed are in the store all the same.
+        for (; at < items.size(); ++at)
+            if (items[at] && committed.count(items[at].get())) items[at]->sendNotificationForItemToBeVisibleAnimated(true);
+        return;
+    }
+    if (at >= entries.size()) return walk();
+    const auto& entry = entries[at];
+    const auto& item = items[at];
+    if (item) item->sendNotificationForItemToBeVisibleAnimated(true);
+    if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Photo && !(item && committed.count(item.get()))) {
+        failedNames_.push_back(entry.name);
+    } else if (item) {
+        ++imported_;
+    } else if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Failed) {
+        failedNames_.push_back(entry.name);
+    }
+    ++done_;
+    updateProgress();
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
     const auto run = run_;
-    const std::string fallbackName = asset->file().filename().string();
-    currentRequestId_ = platform::PHImageManager::defaultManager()->requestAVAssetForVideo(
-        asset, options, [weak, run, fallbackName](std::optional<fs::path> url, const platform::Value&) {
-            // The answer comes on a worker; items are made on the main queue.
-            platform::DispatchQueue::main()->async([weak, run, fallbackName, url] {
-                auto me = weak.lock();
-                if (!me || me->run_ != run) return;
-                me->currentRequestId_.reset();
-                if (me->stopImporting_) return;
-                if (!url) return me->failed(fallbackName);
-                const std::string name = url->filename().string();
-                // The commit encrypts the library's file streaming into the
-                // store (never whole in memory, no clear copy) and leaves it
-                // in the library.
-                auto item = FileItemIC::createNewFileItemICintoCatIC(me->catIC_, name, *url,
-                                                                     ItemInterationController::IncomingFile::Copied);
-                if (!item || !item->setTitle(std::string())) return me->failed(name);
-                me->commit(item, name);
-            });
-        });
+    platform::DispatchQueue::main()->async([weak, run, entries = std::move(entries), items = std::move(items),
+                                            committed = std::move(committed), at]() mutable {
+        auto me = weak.lock();
+        if (me && me->run_ == run)
+            me->finishAssets(std::move(entries), std::move(items), std::move(committed), at + 1);
+    });
+}
+
+void ImportMediaManager::importVideo(PhotoLibraryImportQueue::Entry entry) {
+    // The commit encrypts the library's file streaming into the store (never
+    // whole in memory, no clear copy) and leaves it in the library.
+    auto item = FileItemIC::createNewFileItemICintoCatIC(catIC_, entry.name, entry.file,
+                                                         ItemInterationController::IncomingFile::Copied);
+    if (!item || !item->setTitle(std::string())) return failed(entry.name);
+    commit(item, entry.name);
 }
 
 void ImportMediaManager::commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name) {
@@ -254,16 +279,14 @@ void ImportMediaManager::commit(const std::shared_ptr<ItemInterationController>&
 
 void ImportMediaManager::cancel() {
     stopImporting_ = true;
-    if (currentRequestId_) {
-        platform::PHImageManager::defaultManager()->cancelImageRequest(*currentRequestId_);
-        currentRequestId_.reset();
-    }
     endImport({});
 }
 
 void ImportMediaManager::endImport(std::function<void()> continuation) {
     catIC_.reset();
     assets_.clear();
+    if (queue_) queue_->cancel();
+    queue_.reset();
     importing_ = false;
     auto alert = alertController_;
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();

@@ -5,10 +5,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "platform/media/PHImageManager.h"
+#include "media/PhotoLibraryImportQueue.h"
 #include "ui/edit/CategoryPickerTableViewControllerDelegate.h"
 
 namespace platform {
@@ -24,26 +25,28 @@ class CategoryInteractionController;
 class ItemInterationController;
 
 // Turns photos and videos picked in the photo library into new items of one
-// category, one asset after the other, in the order given, under a progress
-// alert ("importing (d/t)") with a Cancel button. A photo becomes a picture
-// item (its decoded picture under the library's file name, encoded again by
-// the item's commit). A video is encrypted by the item's commit streaming
-// from the library's own file, which stays in the library (never read whole
-// into memory, no clear copy on disk). Into the "All" view the
-// user first picks a category. Cancel stops
-// at once without calling the completion; so does cancelling the category
-// picker. A denied photo library, items that cannot be made or committed are
-// reported at the end ("n of t items were imported" and the names that
-// failed), and the completion runs once that report is closed; a run without
-// failures ends straight after the progress alert. One shared runner, one
-// import at a time. Main thread only.
+// category, in the order given, under a progress alert ("importing (d/t)")
+// with a Cancel button. The photos are read, decoded and encoded on a pool of
+// workers, one per CPU the process may run on (PhotoLibraryImportQueue); the
+// items are made here in order on the main thread, and the photos that are
+// ready together are committed together (ItemBatchCommit), each asset then
+// counted on its own turn of the main queue. A photo becomes a picture item (its decoded picture under the
+// library's file name, in the encoding the item's commit writes). A video is
+// encrypted by the item's commit streaming from the library's own file, which
+// stays in the library (never read whole into memory, no clear copy on disk).
+// Into the "All" view the user first picks a category. Cancel stops at once
+// without calling the completion; so does cancelling the category picker. A
+// denied photo library, items that cannot be made or committed are reported
+// at the end ("n of t items were imported" and the names that failed), and
+// the completion runs once that report is closed; a run without failures ends
+// straight after the progress alert. One shared runner, one import at a time.
+// Main thread only.
 class ImportMediaManager : public CategoryPickerTableViewControllerDelegate,
                            public std::enable_shared_from_this<ImportMediaManager> {
 public:
     using CategoryIC = std::shared_ptr<CategoryInteractionController>;
     using Assets = std::vector<std::shared_ptr<platform::PHAsset>>;
 
-    static constexpr double kPauseBetweenAssets = 0.1;
     static constexpr std::size_t kMaxPixels = 40u * 1000 * 1000;
 
     static std::shared_ptr<ImportMediaManager> sharedInstance();
@@ -68,7 +71,9 @@ public:
     bool isImporting() const { return importing_; }
     const std::shared_ptr<platform::UIAlertController>& alertController() const { return alertController_; }
     const std::shared_ptr<platform::UIProgressView>& progressView() const { return progressView_; }
-    std::size_t assetsLeft() const { return assets_.size(); }
+    std::size_t assetsLeft() const { return queue_ ? queue_->left() : assets_.size(); }
+    // The import's queue while it runs (the pool's size, its peak).
+    const std::shared_ptr<PhotoLibraryImportQueue>& queue() const { return queue_; }
     const std::vector<std::string>& failedNames() const { return failedNames_; }
 
 private:
@@ -78,8 +83,11 @@ private:
     void walk();
     void next();
     void assetDone();
-    void importImage(const std::shared_ptr<platform::PHAsset>& asset);
-    void importVideo(const std::shared_ptr<platform::PHAsset>& asset);
+    void importPhotos(std::vector<PhotoLibraryImportQueue::Entry> entries);
+    void finishAssets(std::vector<PhotoLibraryImportQueue::Entry> entries,
+                      std::vector<std::shared_ptr<ItemInterationController>> items,
+                      std::set<const ItemInterationController*> committed, std::size_t at);
+    void importVideo(PhotoLibraryImportQueue::Entry entry);
     void commit(const std::shared_ptr<ItemInterationController>& item, const std::string& name);
     void failed(const std::string& name);
     void endImport(std::function<void()> continuation);
@@ -93,12 +101,15 @@ private:
     std::function<void()> callback_;
     std::shared_ptr<platform::UIAlertController> alertController_;
     std::shared_ptr<platform::UIProgressView> progressView_;
-    std::optional<platform::PHImageRequestID> currentRequestId_;
+    // The assets under way: requested, prepared on the pool, handed out in order.
+    std::shared_ptr<PhotoLibraryImportQueue> queue_;
     bool stopImporting_ = false;
     bool importing_ = false;
     // Each run counts its own failures; a late answer of an earlier run is dropped.
     uint64_t run_ = 0;
     std::size_t imported_ = 0;
+    // The assets finished (made, failed or skipped): the progress.
+    std::size_t done_ = 0;
     std::vector<std::string> failedNames_;
 };
 

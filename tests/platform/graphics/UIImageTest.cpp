@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <vector>
 
@@ -391,6 +392,37 @@ TEST(UIImageTest, CopiesShareTheirPixelsAndKeepTheirOwnMode) {
     auto templated = image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate);
     EXPECT_EQ(templated->renderingMode(), UIImageRenderingMode::AlwaysTemplate);
     EXPECT_EQ(templated->cgImage(), image->cgImage());
+}
+
+TEST(UIImageTest, APreparedEncodingIsAnsweredOnlyForItsOwnEncodingAndQuality) {
+    auto source = UIImage::imageWithCGImage(quadrants(16, 12, kImageRed, kGreen, kImageBlue, kWhite));
+    const Bytes jpeg = *UIImageJPEGRepresentation(source, 0.7);
+    const Bytes png = *UIImagePNGRepresentation(source);
+    const Bytes marker{'m', 'a', 'd', 'e', ' ', 'a', 'h', 'e', 'a', 'd'};
+    struct Case {
+        UIImageEncoding encoding;
+        double quality;
+        std::optional<Bytes> jpegAt07, jpegAt05, png;
+    };
+    const Case cases[] = {
+        {UIImageEncoding::JPEG, 0.7, marker, std::nullopt, png},
+        {UIImageEncoding::JPEG, 0.5, jpeg, marker, png},
+        {UIImageEncoding::PNG, 0.7, jpeg, std::nullopt, marker},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quality);
+        auto prepared = UIImage::imageWithPreparedEncoding(source, c.encoding, c.quality, marker);
+        ASSERT_TRUE(prepared);
+        EXPECT_EQ(prepared->cgImage(), source->cgImage()) << "the pixels are shared";
+        EXPECT_EQ(prepared->size(), source->size());
+        EXPECT_EQ(UIImageJPEGRepresentation(prepared, 0.7), c.jpegAt07);
+        if (c.jpegAt05) {
+            EXPECT_EQ(UIImageJPEGRepresentation(prepared, 0.5), c.jpegAt05);
+        }
+        EXPECT_EQ(UIImagePNGRepresentation(prepared), c.png);
+    }
+    EXPECT_EQ(UIImageJPEGRepresentation(source, 0.7), jpeg) << "the source image is left as it was";
+    EXPECT_FALSE(UIImage::imageWithPreparedEncoding(nullptr, UIImageEncoding::PNG, 0, marker));
 }
 
 }  // namespace

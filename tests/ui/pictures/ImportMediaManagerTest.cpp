@@ -72,12 +72,14 @@ protected:
             const auto text = progressText();
             if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
         };
-        settleUntil([&] {
-            note();
-            settle(0.02);  // shorter than the pause between assets: every message is seen
-            note();
-            return *completed || !ImportMediaManager::sharedInstance()->isImporting();
-        });
+        // Checked after every item of the main queue, the clock moving on
+        // only when nothing else is due: every message is seen.
+        settleUntil(
+            [&] {
+                note();
+                return *completed || !ImportMediaManager::sharedInstance()->isImporting();
+            },
+            kPumpTimeoutSeconds, 0.02);
         settle(1);
         return messages;
     }
@@ -181,10 +183,7 @@ TEST_F(ImportMediaManagerTest, CancelStopsAtOnceWithoutTheCompletion) {
     putFourAssets();
     bool completed = false;
     ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
-    ASSERT_TRUE(settleUntil([&] {
-        settle(0.05);
-        return progressText() == "importing (1/4)";
-    }));
+    ASSERT_TRUE(settleUntil([&] { return progressText() == "importing (1/4)"; }, kPumpTimeoutSeconds, 0.05));
     auto alert = ImportMediaManager::sharedInstance()->alertController();
     ASSERT_TRUE(alert);
     alert->actionTapped(alert->actions().front());
@@ -233,13 +232,8 @@ TEST_F(ImportMediaManagerTest, DeniedAccessAndFailedAssetsAreReported) {
 
     ASSERT_TRUE(platform::PHPhotoLibrary::setAuthorizationStatus(platform::PHAuthorizationStatus::Authorized));
     ImportMediaManager::importMediaAssets(categoryIC(), from, PHAsset::fetchAssets(), [&] { completed = true; });
-    std::shared_ptr<platform::UIAlertController> report;
-    ASSERT_TRUE(settleUntil([&] {
-        settle(0.1);
-        report = std::dynamic_pointer_cast<platform::UIAlertController>(presented());
-        return report && report != ImportMediaManager::sharedInstance()->alertController() &&
-               !ImportMediaManager::sharedInstance()->isImporting();
-    }));
+    const auto report = importReport();
+    ASSERT_TRUE(report);
     EXPECT_EQ(report->message(), "1 of 2 items were imported. Not imported: IMG_0002.JPG");
     EXPECT_FALSE(completed) << "the completion waits for the report to close";
     report->actionTapped(report->actions().front());

@@ -82,12 +82,15 @@ protected:
             const auto text = shown ? shown->message().value_or("") : std::string();
             if (!text.empty() && (messages.empty() || messages.back() != text)) messages.push_back(text);
         };
-        EXPECT_TRUE(settleUntil([&] {
-            note();
-            settle(0.02);  // shorter than the pause between photos: every message is seen
-            note();
-            return !navigation->presentedViewController();
-        })) << "the menu closes";
+        // Checked after every item of the main queue, the clock moving on
+        // only when nothing else is due: every message is seen.
+        EXPECT_TRUE(settleUntil(
+            [&] {
+                note();
+                return !navigation->presentedViewController();
+            },
+            kPumpTimeoutSeconds, 0.02))
+            << "the menu closes";
         return messages;
     }
     static std::vector<std::string> fileNamesIn(const std::shared_ptr<CategoryInteractionController>& category) {

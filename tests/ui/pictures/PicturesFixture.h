@@ -12,10 +12,13 @@
 #include "platform/media/AudioServices.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/Reachability.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/items/ItemsFixture.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/browse/BrowseWindowBase.h"
+#include "ui/pictures/ImportMediaManager.h"
 
 namespace kestrin::test {
 
@@ -85,6 +88,18 @@ protected:
     // What the navigation controller presents (screens inside it present through it).
     std::shared_ptr<platform::UIViewController> presented() const {
         return navigation ? navigation->presentedViewController() : nullptr;
+    }
+    // The report a photo-library import with failures ends on, once the
+    // import has ended; null when none comes within the bound.
+    std::shared_ptr<platform::UIAlertController> importReport() {
+        std::shared_ptr<platform::UIAlertController> report;
+        const bool shown = settleUntil([&] {
+            settle(0.1);
+            report = std::dynamic_pointer_cast<platform::UIAlertController>(presented());
+            return report && report != ImportMediaManager::sharedInstance()->alertController() &&
+                   !ImportMediaManager::sharedInstance()->isImporting();
+        });
+        return shown ? report : nullptr;
     }
     // Writes the key window as "screenshots/media-pictures/<file>".
     std::filesystem::path photograph(const std::string& file) {

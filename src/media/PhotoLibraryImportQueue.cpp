@@ -1,0 +1,200 @@
+#include "media/PhotoLibraryImportQueue.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/dispatch/BackgroundWork.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueCheck.h"
+#include "platform/dispatch/ThreadPool.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/media/PHAsset.h"
+#include "store/EncFileManagement.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+
+namespace kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPoolLabel = "PhotoLibraryImportQueue";
+
+// The compression the store writes a document picture of that name with: PNG
+// for a "png"/"PNG" extension, JPEG 0.7 otherwise. Should the store choose
+// otherwise, its commit encodes the picture again: slower, never wrong.
+int documentCompressionFor(const std::string& name) {
+    const auto extension = fs::path(name).extension().string();
+    return extension == ".png" || extension == ".PNG" ? 0 : 1;
+}
+
+platform::PHImageRequestOptions libraryRequestOptions() {
+    platform::PHImageRequestOptions options;
+    options.version = 0;
+    options.networkAccessAllowed = true;
+    return options;
+}
+
+PhotoLibraryImportQueue::Entry failedEntry(std::string name) {
+    return {PhotoLibraryImportQueue::Entry::Kind::Failed, std::move(name), nullptr, {}};
+}
+
+}  // namespace
+
+std::size_t PhotoLibraryImportQueue::workersForThisProcess() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::size_t(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::shared_ptr<PhotoLibraryImportQueue> PhotoLibraryImportQueue::make(
+    Assets assets, std::shared_ptr<platform::PHImageManager> imageManager, std::size_t maxPixels,
+    std::size_t workers) {
+    return std::make_shared<PhotoLibraryImportQueue>(std::move(assets), std::move(imageManager), maxPixels,
+                                                     workers > 0 ? workers : workersForThisProcess());
+}
+
+PhotoLibraryImportQueue::PhotoLibraryImportQueue(Assets assets, std::shared_ptr<platform::PHImageManager> imageManager,
+                                                 std::size_t maxPixels, std::size_t workers)
+    : assets_(std::move(assets)),
+      imageManager_(std::move(imageManager)),
+      maxPixels_(maxPixels),
+      workers_(std::max<std::size_t>(1, workers)),
+      pool_(std::make_unique<platform::ThreadPool>(platform::DispatchPriority::Default, workers_)) {}
+
+// The pool lets the photos being prepared end and drops the others.
+PhotoLibraryImportQueue::~PhotoLibraryImportQueue() = default;
+
+PhotoLibraryImportQueue::Entry PhotoLibraryImportQueue::preparedPhoto(const platform::Bytes& data,
+                                                                      const std::string& name,
+                                                                      std::size_t maxPixels) {
+    auto image = platform::UIImage::imageWithDataDecodedWithin(data, 1.0, maxPixels);
+    // Decoded here, on the worker: a picture that does not decode fails now,
+    // before any item is made for it.
+    if (!image || !image->cgImage()) return failedEntry(name);
+    image = EncFileManagement::resizeImageForDocumentType(image, FileTypeFileDocument);
+    auto encoded = file_structure::imageWithFileRepresentation(image, documentCompressionFor(name));
+    if (!encoded) return failedEntry(name);
+    return {Entry::Kind::Photo, name, std::move(encoded), {}};
+}
+
+void PhotoLibraryImportQueue::next(Ready ready) {
+    platform::assertMainQueue();
+    if (cancelled_ || finished()) return;
+    ready_ = std::move(ready);
+    fill();
+    std::weak_ptr<PhotoLibraryImportQueue> weak = shared_from_this();
+    platform::DispatchQueue::main()->async([weak] {
+        if (auto me = weak.lock()) me->handOut();
+    });
+}
+
+std::vector<PhotoLibraryImportQueue::Entry> PhotoLibraryImportQueue::takeReadyBeforeVideo(std::size_t most) {
+    platform::assertMainQueue();
+    std::vector<Entry> taken;
+    while (!cancelled_ && taken.size() < most && !slots_.empty() && slots_.front().entry &&
+           slots_.front().entry->kind != Entry::Kind::Video) {
+        taken.push_back(std::move(*slots_.front().entry));
+        slots_.pop_front();
+        ++handedOut_;
+    }
+    fill();
+    return taken;
+}
+
+void PhotoLibraryImportQueue::cancel() {
+    platform::assertMainQueue();
+    cancelled_ = true;
+    ready_ = nullptr;
+    for (const auto& slot : slots_)
+        if (slot.request) imageManager_->cancelImageRequest(*slot.request);
+    slots_.clear();
+}
+
+void PhotoLibraryImportQueue::fill() {
+    while (!cancelled_ && started_ < assets_.size() && slots_.size() < window()) start(started_++);
+    peakUnderWay_ = std::max(peakUnderWay_, slots_.size());
+}
+
+PhotoLibraryImportQueue::Slot* PhotoLibraryImportQueue::slotAt(std::size_t index) {
+    if (cancelled_ || index < handedOut_ || index - handedOut_ >= slots_.size()) return nullptr;
+    return &slots_[index - handedOut_];
+}
+
+void PhotoLibraryImportQueue::start(std::size_t index) {
+    slots_.emplace_back();
+    const auto& asset = assets_[index];
+    const auto type = asset ? asset->mediaType() : platform::PHAssetMediaType::Unknown;
+    if (type == platform::PHAssetMediaType::Image) return requestPhoto(index, asset);
+    if (type == platform::PHAssetMediaType::Video) return requestVideo(index, asset);
+    slots_.back().entry = Entry{};
+}
+
+void PhotoLibraryImportQueue::requestPhoto(std::size_t index, const std::shared_ptr<platform::PHAsset>& asset) {
+    std::weak_ptr<PhotoLibraryImportQueue> weak = shared_from_this();
+    const std::string fallbackName = asset->file().filename().string();
+    slots_.back().request = imageManager_->requestImageDataForAsset(
+        asset, libraryRequestOptions(),
+        [weak, index, fallbackName](std::optional<platform::Bytes> data, const platform::Value& info) {
+            auto me = weak.lock();
+            auto* slot = me ? me->slotAt(index) : nullptr;
+            if (!slot) return;
+            slot->request.reset();
+            const auto url = info[platform::PHImageFileURLKey].stringOr();
+            if (!data || url.empty()) return me->settle(index, failedEntry(fallbackName));
+            // The bytes move to a worker; its answer comes back on the main queue.
+            auto bytes = std::make_shared<platform::Bytes>(std::move(*data));
+            const std::string name = fs::path(url).filename().string();
+            const auto maxPixels = me->maxPixels_;
+            me->pool_->submit(platform::BackgroundWork::track(kPoolLabel, [weak, index, bytes, name, maxPixels] {
+                auto entry = std::make_shared<Entry>(preparedPhoto(*bytes, name, maxPixels));
+                bytes->clear();
+                bytes->shrink_to_fit();
+                platform::DispatchQueue::main()->async([weak, index, entry] {
+                    if (auto me = weak.lock()) me->settle(index, std::move(*entry));
+                });
+            }));
+        });
+}
+
+void PhotoLibraryImportQueue::requestVideo(std::size_t index, const std::shared_ptr<platform::PHAsset>& asset) {
+    std::weak_ptr<PhotoLibraryImportQueue> weak = shared_from_this();
+    const std::string fallbackName = asset->file().filename().string();
+    slots_.back().request = imageManager_->requestAVAssetForVideo(
+        asset, libraryRequestOptions(),
+        [weak, index, fallbackName](std::optional<fs::path> url, const platform::Value&) {
+            // The answer comes on a worker; the queue lives on the main queue.
+            platform::DispatchQueue::main()->async([weak, index, fallbackName, url] {
+                auto me = weak.lock();
+                auto* slot = me ? me->slotAt(index) : nullptr;
+                if (!slot) return;
+                slot->request.reset();
+                if (!url) return me->settle(index, failedEntry(fallbackName));
+                me->settle(index, {Entry::Kind::Video, url->filename().string(), nullptr, *url});
+            });
+        });
+}
+
+void PhotoLibraryImportQueue::settle(std::size_t index, Entry entry) {
+    auto* slot = slotAt(index);
+    if (!slot) return;
+    slot->entry = std::move(entry);
+    handOut();
+}
+
+void PhotoLibraryImportQueue::handOut() {
+    if (cancelled_ || !ready_ || slots_.empty() || !slots_.front().entry) return;
+    auto entry = std::move(*slots_.front().entry);
+    slots_.pop_front();
+    ++handedOut_;
+    auto ready = std::move(ready_);
+    ready_ = nullptr;
+    fill();
+    ready(std::move(entry));
+}
+
+}  // namespace kestrin

@@ -1,0 +1,220 @@
+// The photo-library import on a pool of workers: the assets come out in the
+// order given whatever order the workers finish in, a photo that fails in the
+// middle is reported alone, Cancel in the middle stops the import with only
+// whole items kept, and the photos under way never exceed the pool's window.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "items/CategoryInteractionController.h"
+#include "items/ItemInterationController.h"
+#include "media/PhotoLibraryImportQueue.h"
+#include "platform/dispatch/Settling.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/media/PHAsset.h"
+#include "platform/media/PHImageManager.h"
+#include "platform/uikit/UIAlertController.h"
+#include "store/ITEM.h"
+#include "store/NSURL+file_structure.h"
+#include "store/ZMFileType.h"
+#include "tests/support/SettleUntil.h"
+#include "tests/ui/pictures/PicturesFixture.h"
+#include "ui/pictures/ImportMediaManager.h"
+#include "ui/pictures/UIAlertController+MessageLabel.h"
+
+namespace kestrin::test {
+namespace {
+
+using Kind = PhotoLibraryImportQueue::Entry::Kind;
+
+class PhotoLibraryImportQueueTest : public PicturesTest {
+protected:
+    void SetUp() override {
+        PicturesTest::SetUp();
+        from = std::make_shared<platform::UIViewController>();
+        showInNavigation(from);
+    }
+    void TearDown() override {
+        if (ImportMediaManager::sharedInstance()->isImporting()) ImportMediaManager::sharedInstance()->cancel();
+        PicturesTest::TearDown();
+    }
+
+    // Every entry of a queue, handed out one after the other.
+    static std::vector<std::string> drain(const std::shared_ptr<PhotoLibraryImportQueue>& queue) {
+        std::vector<std::string> out;
+        bool waiting = false;
+        settleUntil([&] {
+            if (!waiting && !queue->finished()) {
+                waiting = true;
+                queue->next([&](PhotoLibraryImportQueue::Entry entry) {
+                    waiting = false;
+                    const char* kind = entry.kind == Kind::Photo    ? "photo"
+                                       : entry.kind == Kind::Video  ? "video"
+                                       : entry.kind == Kind::Failed ? "failed"
+                                                                    : "other";
+                    out.push_back(entry.name + ":" + kind);
+                });
+            }
+            return queue->finished() && !waiting;
+        });
+        return out;
+    }
+
+    // The file names of the category's items.
+    std::vector<std::string> itemFileNames() {
+        std::vector<std::string> names;
+        for (const auto& item : categoryIC()->itemInCategory()) {
+            auto ic = ItemInterationController::ItemInterationControllerWithItem(item);
+            names.push_back(ic ? ic->fileName().value_or("?") : "?");
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Every item of the category has its picture in the store.
+    void expectEveryItemWhole() {
+        for (const auto& item : categoryIC()->itemInCategory()) {
+            auto ic = ItemInterationController::ItemInterationControllerWithItem(item);
+            ASSERT_TRUE(ic);
+            const auto url = ic->urlForFileType(FileTypeFileDocument);
+            ASSERT_TRUE(url);
+            EXPECT_TRUE(file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID())) << "each item is whole";
+        }
+    }
+
+    std::shared_ptr<platform::UIViewController> from;
+};
+
+TEST_F(PhotoLibraryImportQueueTest, TheAssetsComeOutInTheOrderGivenWhateverTheWorkers) {
+    // A large photo first, so that the small ones behind it are ready before
+    // it; a picture that does not decode and a video in the middle.
+    putLibraryFile("IMG_0001.JPG", twoColourJPEG(1600, 1200), 60);
+    putLibraryFile("IMG_0002.JPG", twoColourJPEG(40, 30), 50);
+    putLibraryFile("IMG_0003.JPG", platform::Bytes{0xFF, 0xD8, 0xFF, 0x00}, 40);
+    putLibraryFile("MOV_0004.MOV", platform::Bytes(4096, 0x5A), 30);
+    putLibraryFile("IMG_0005.PNG", twoColourJPEG(40, 30), 20);
+    putLibraryFile("IMG_0006.JPG", twoColourJPEG(40, 30), 10);
+    const std::vector<std::string> expected{"IMG_0001.JPG:photo", "IMG_0002.JPG:photo", "IMG_0003.JPG:failed",
+                                            "MOV_0004.MOV:video", "IMG_0005.PNG:photo", "IMG_0006.JPG:photo"};
+    for (std::size_t workers : {1u, 2u, 4u, 8u}) {
+        SCOPED_TRACE(workers);
+        auto queue = PhotoLibraryImportQueue::make(platform::PHAsset::fetchAssets(),
+                                                   platform::PHImageManager::defaultManager(),
+                                                   ImportMediaManager::kMaxPixels, workers);
+        EXPECT_EQ(queue->workers(), workers);
+        EXPECT_EQ(drain(queue), expected);
+        EXPECT_LE(queue->peakUnderWay(), queue->window());
+    }
+}
+
+TEST_F(PhotoLibraryImportQueueTest, APhotoComesEncodedAsTheStoreWritesIt) {
+    struct Case {
+        const char* name;
+        platform::Bytes signature;
+    };
+    const Case cases[] = {
+        {"IMG_0001.JPG", {0xFF, 0xD8, 0xFF}},
+        {"IMG_0002.PNG", {0x89, 'P', 'N', 'G'}},
+        {"IMG_0003.png", {0x89, 'P', 'N', 'G'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entry = PhotoLibraryImportQueue::preparedPhoto(twoColourJPEG(40, 30), c.name,
+                                                                  ImportMediaManager::kMaxPixels);
+        ASSERT_EQ(entry.kind, Kind::Photo);
+        const int compression = std::string(c.name).ends_with(".JPG") ? 1 : 0;
+        const auto bytes = file_structure::fileRepresentationOfImage(entry.image, compression);
+        ASSERT_TRUE(bytes);
+        EXPECT_TRUE(std::equal(c.signature.begin(), c.signature.end(), bytes->begin()));
+        // The same bytes as an encoding made now, from the same pixels.
+        auto plain = platform::UIImage::imageWithCGImage(entry.image->cgImage(), entry.image->scale(),
+                                                         entry.image->imageOrientation());
+        EXPECT_EQ(file_structure::fileRepresentationOfImage(plain, compression), bytes);
+    }
+    EXPECT_EQ(PhotoLibraryImportQueue::preparedPhoto(platform::Bytes{0xFF, 0xD8, 0xFF, 0x00}, "IMG_0004.JPG",
+                                                     ImportMediaManager::kMaxPixels)
+                  .kind,
+              Kind::Failed);
+    EXPECT_EQ(PhotoLibraryImportQueue::preparedPhoto(twoColourJPEG(400, 300), "IMG_0005.JPG", 1000).kind, Kind::Failed)
+        << "over the pixel bound";
+}
+
+TEST_F(PhotoLibraryImportQueueTest, ThePhotosUnderWayFollowThePoolNotTheNumberOfPhotos) {
+    for (int count : {3, 12, 30}) {
+        SCOPED_TRACE(count);
+        std::filesystem::remove_all(platform::PhotoLibrary::folder());
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+            putLibraryFile(name, twoColourJPEG(40, 30), 100 - i);
+        }
+        auto queue = PhotoLibraryImportQueue::make(platform::PHAsset::fetchAssets(),
+                                                   platform::PHImageManager::defaultManager(),
+                                                   ImportMediaManager::kMaxPixels, 2);
+        EXPECT_EQ(drain(queue).size(), std::size_t(count));
+        EXPECT_EQ(queue->peakUnderWay(), std::min<std::size_t>(count, queue->window()));
+    }
+}
+
+TEST_F(PhotoLibraryImportQueueTest, APhotoFailingInTheMiddleIsReportedAloneAndMakesNoItem) {
+    putLibraryFile("IMG_0001.JPG", twoColourJPEG(80, 60), 40);
+    putLibraryFile("IMG_0002.JPG", twoColourJPEG(80, 60), 30);
+    putLibraryFile("IMG_0003.JPG", platform::Bytes{0xFF, 0xD8, 0xFF, 0x00}, 20);
+    putLibraryFile("IMG_0004.JPG", twoColourJPEG(80, 60), 15);
+    putLibraryFile("IMG_0005.JPG", twoColourJPEG(80, 60), 10);
+    bool completed = false;
+    ImportMediaManager::importMediaAssets(categoryIC(), from, platform::PHAsset::fetchAssets(),
+                                          [&] { completed = true; });
+    const auto report = importReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->message(), "4 of 5 items were imported. Not imported: IMG_0003.JPG");
+    EXPECT_EQ(itemFileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0004.JPG", "IMG_0005.JPG"}));
+    expectEveryItemWhole();
+    report->actionTapped(report->actions().front());
+    EXPECT_TRUE(settleUntil([&] { return completed; }));
+}
+
+TEST_F(PhotoLibraryImportQueueTest, CancelInTheMiddleKeepsOnlyWholeItemsAndStops) {
+    constexpr int kCount = 16;
+    for (int i = 0; i < kCount; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        putLibraryFile(name, twoColourJPEG(320, 240), 100 - i);
+    }
+    bool completed = false;
+    ImportMediaManager::importMediaAssets(categoryIC(), from, platform::PHAsset::fetchAssets(),
+                                          [&] { completed = true; });
+    auto progress = [] {
+        auto alert = ImportMediaManager::sharedInstance()->alertController();
+        auto label = alert ? MessageLabel::messageLabel(*alert) : nullptr;
+        return label && label->text() ? *label->text() : std::string();
+    };
+    ASSERT_TRUE(settleUntil([&] { return progress() == "importing (2/16)"; }));
+    auto alert = ImportMediaManager::sharedInstance()->alertController();
+    ASSERT_TRUE(alert);
+    alert->actionTapped(alert->actions().front());
+    EXPECT_FALSE(ImportMediaManager::sharedInstance()->isImporting());
+    EXPECT_FALSE(ImportMediaManager::sharedInstance()->queue()) << "the pool is let go";
+    // The workers' last answers land and are dropped.
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
+    settle(1);
+    EXPECT_TRUE(settleUntil(platform::Settling::isSettled));
+    EXPECT_FALSE(completed);
+    const auto names = itemFileNames();
+    EXPECT_GE(names.size(), 2u);
+    EXPECT_LT(names.size(), std::size_t(kCount)) << "the import stopped";
+    expectEveryItemWhole();
+}
+
+TEST_F(PhotoLibraryImportQueueTest, TheWorkersFollowTheCPUsOfTheProcess) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(PhotoLibraryImportQueue::workersForThisProcess(), std::size_t(CPU_COUNT(&set)));
+}
+
+}  // namespace
+}  // namespace kestrin::test
