@@ -105,6 +105,18 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                     c.integer = *index;
                     c.length = sizeof(uint32_t);
                     sharing = true;
+                    break;
+                }
+                // A text an earlier cell of the row holds (an identifier kept twice) is kept once.
+                for (size_t earlier = 0; earlier < i; ++earlier) {
+                    const Packed& e = cells[earlier];
+                    if (static_cast<Kind>(e.kind) != Kind::Text || e.length != c.length || c.length <= 2 ||
+                        std::memcmp(e.data, c.data, c.length) != 0)
+                        continue;
+                    c.kind = static_cast<uint8_t>(Kind::SameText);
+                    c.integer = static_cast<int64_t>(earlier);
+                    c.length = packedWidth(c.integer);
+                    break;
                 }
                 break;
             }
@@ -144,6 +156,7 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
             case Kind::Integer:
             case Kind::WholeReal:
             case Kind::SharedText:
+            case Kind::SameText:
                 // Little-endian, the low bytes first: the reader sign-extends.
                 for (size_t b = 0; b < c.length; ++b)
                     buffer[offset + b] = static_cast<uint8_t>(static_cast<uint64_t>(c.integer) >> (8 * b));
@@ -227,6 +240,7 @@ double CompactRow::real(size_t index) const {
 std::string_view CompactRow::text(size_t index) const {
     const Kind k = kind(index);
     if (k == Kind::SharedText) return shared_->at(static_cast<uint32_t>(packedInteger(slot(index))));
+    if (k == Kind::SameText) return text(static_cast<size_t>(packedInteger(slot(index))));
     if (k != Kind::Text) return {};
     const size_t at = slot(index);
     const size_t from = start(at);

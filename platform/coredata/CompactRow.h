@@ -21,7 +21,8 @@ namespace platform {
 // in the fewest bytes that hold it, a real in eight (or, when it is a whole
 // number, as that integer), texts and bytes as they are. A null cell takes
 // its bit only. Rows read together may keep a text that repeats among them
-// once, in their SharedTexts, and hold its index. Each column is read as its
+// once, in their SharedTexts, and hold its index; a text that repeats an
+// earlier cell of its own row holds that cell's index. Each column is read as its
 // attribute's kind when the row is taken, so value() answers what
 // SQLiteValue::read answered for the same column. An empty row (default)
 // holds no attributes.
@@ -56,7 +57,8 @@ public:
     Value value(size_t index, NSAttributeType type) const;
 
 private:
-    enum class Kind : uint8_t { Null, Integer, Real, WholeReal, Text, Bytes, SharedText };
+    // SameText: the text of an earlier cell of the row, by its index.
+    enum class Kind : uint8_t { Null, Integer, Real, WholeReal, Text, Bytes, SharedText, SameText };
 
     size_t bitmapBytes() const { return (count_ + 7) / 8; }
     bool holds(size_t index) const { return (buffer_[index / 8] >> (index % 8)) & 1; }

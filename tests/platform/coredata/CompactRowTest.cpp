@@ -131,6 +131,8 @@ TEST_F(CompactRowTest, RowsReadTogetherAnswerTheirOwnValues) {
         {"the same again", {"'Login'", "'CATEGORY-1'", "'A2'", "NULL"}},
         {"a change of one", {"'Login'", "'CATEGORY-2'", "'A3'", "'x'"}},
         {"nulls only", {"NULL", "NULL", "NULL", "NULL"}},
+        {"a text twice in its row", {"'ID-7'", "'ID-7'", "'ab'", "'ab'"}},
+        {"the text twice again", {"'ID-7'", "'ID-7'", "'ID-8'", "'ID-7'"}},
         {"the first again", {"'Login'", "'CATEGORY-1'", "'A1'", "NULL"}},
         {"wide", wide},
         {"wide again", wide},
