@@ -4,7 +4,8 @@
 // phone, driven as a person would.
 //
 // - BM_ListStep: the search benchmark's list step, the reference: the "All"
-//   view's item list made on the open vault (itemICInCategory).
+//   view's item list made on the open vault (itemICInCategory), its records
+//   read, no item's controller made.
 // - BM_OpenAllItemsList: the container opened in a list mode until the first
 //   screen of rows is configured.
 // - BM_SwitchListMode: on the open container, the display mode switched
@@ -47,6 +48,7 @@
 #include "bench/BenchVaultDevice.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ItemBatchCommit.h"
+#include "items/ItemICList.h"
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
@@ -123,7 +125,9 @@ struct BrowseDevice : bench::BenchVaultDevice {
         platform::Clock::useReal();
         AuthenticationManagement::sharedInstance()->setIsLoggued(false);
     }
-    static std::vector<std::shared_ptr<ItemInterationController>> allItems() {
+    // The "All" view's list as the vault answers it: the records, each
+    // item's controller made when the item is first asked for.
+    static ItemICList allItems() {
         return CategoryInteractionController::CategoryInteractionControllerSmartView(
                    CategoryInteractionController::kAllCards)
             ->itemICInCategory();
@@ -226,7 +230,8 @@ double listStepSeconds() {
     for (int run = 0; run < 5; ++run) {
         const auto start = Clock::now();
         auto items = BrowseDevice::allItems();
-        benchmark::DoNotOptimize(items.data());
+        size_t listed = items.size();
+        benchmark::DoNotOptimize(listed);
         const double took = secondsSince(start);
         if (best == 0 || took < best) best = took;
     }
@@ -245,7 +250,7 @@ void BM_ListStep(benchmark::State& state) {
     for (auto _ : state) {
         auto items = BrowseDevice::allItems();
         listed = items.size();
-        benchmark::DoNotOptimize(items.data());
+        benchmark::DoNotOptimize(listed);
     }
     if (listed != static_cast<size_t>(vault.committed)) state.SkipWithError("the list does not hold every item");
     state.counters["items"] = static_cast<double>(listed);

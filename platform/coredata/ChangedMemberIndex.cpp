@@ -32,7 +32,7 @@ void ChangedMemberIndex::track(NSManagedObject& object) {
 void ChangedMemberIndex::note(NSManagedObject& object) {
     if (!built_) return;
     track(object);
-    const auto& slots = ManagedObjectAccess::slots(object);
+    const auto& slots = ManagedObjectAccess::slotsIfAny(object);
     if (byKey_.size() < slots.size()) byKey_.resize(slots.size());
     for (size_t r = 0; r < slots.size(); ++r) {
         if (!slots[r].toOne) continue;

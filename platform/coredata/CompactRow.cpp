@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,7 +60,8 @@ struct Packed {
 
 }  // namespace
 
-CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAttributeDescription>& attributes) {
+CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAttributeDescription>& attributes,
+                            const std::shared_ptr<SharedTexts>& shared) {
     CompactRow row;
     const size_t n = attributes.size();
     if (n == 0) return row;
@@ -69,7 +71,8 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
     // after one. Scratch kept per thread: a fetch reads many rows of the same width.
     thread_local std::vector<Packed> cells;
     cells.assign(n, Packed{});
-    size_t data = 0;
+    size_t data = 0, present = 0;
+    bool sharing = false;
     for (size_t i = 0; i < n; ++i) {
         const int column = first + static_cast<int>(i);
         Packed& c = cells[i];
@@ -91,11 +94,32 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                     c.length = sizeof(double);
                 }
                 break;
-            case Read::Text:
+            case Read::Text: {
                 c.kind = static_cast<uint8_t>(Kind::Text);
                 c.data = sqlite3_column_text(st, column);
                 c.length = static_cast<size_t>(sqlite3_column_bytes(st, column));
+                const auto index =
+                    shared ? shared->share(i, {static_cast<const char*>(c.data), c.length}) : std::nullopt;
+                if (index) {
+                    c.kind = static_cast<uint8_t>(Kind::SharedText);
+                    c.integer = *index;
+                    c.length = sizeof(uint32_t);
+                    sharing = true;
+                    break;
+                }
+                // A text an earlier cell of the row holds (an identifier kept twice) is kept once.
+                for (size_t earlier = 0; earlier < i; ++earlier) {
+                    const Packed& e = cells[earlier];
+                    if (static_cast<Kind>(e.kind) != Kind::Text || e.length != c.length || c.length <= 2 ||
+                        std::memcmp(e.data, c.data, c.length) != 0)
+                        continue;
+                    c.kind = static_cast<uint8_t>(Kind::SameText);
+                    c.integer = static_cast<int64_t>(earlier);
+                    c.length = packedWidth(c.integer);
+                    break;
+                }
                 break;
+            }
             case Read::Bytes:
                 c.kind = static_cast<uint8_t>(Kind::Bytes);
                 c.data = sqlite3_column_blob(st, column);
@@ -103,25 +127,36 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                 break;
         }
         data += c.length;
+        ++present;
     }
     // Ends take two bytes each while the whole row fits below 64 KiB, four
     // above; SQLite's own limit on a value is 1 GB.
-    bool wide = n * 3 + data > UINT16_MAX;
-    const size_t head = n * (1 + (wide ? 4 : 2));
+    const size_t bitmap = (n + 7) / 8;
+    const bool wide = bitmap + present * 3 + data > UINT16_MAX;
+    const size_t head = bitmap + present * (1 + (wide ? 4 : 2));
     if (head + data > std::numeric_limits<uint32_t>::max()) return row;
     row.buffer_ = std::make_unique_for_overwrite<uint8_t[]>(head + data);
     row.count_ = static_cast<uint32_t>(n);
+    row.present_ = static_cast<uint32_t>(present);
     row.wide_ = wide;
+    if (sharing) row.shared_ = shared;
     uint8_t* buffer = row.buffer_.get();
-    size_t offset = head;
+    std::memset(buffer, 0, bitmap);
+    uint8_t* kinds = buffer + bitmap;
+    uint8_t* ends = kinds + present;
+    size_t offset = head, slot = 0;
     for (size_t i = 0; i < n; ++i) {
         const Packed& c = cells[i];
-        buffer[i] = c.kind;
+        if (static_cast<Kind>(c.kind) == Kind::Null) continue;
+        buffer[i / 8] = static_cast<uint8_t>(buffer[i / 8] | (1u << (i % 8)));
+        kinds[slot] = c.kind;
         switch (static_cast<Kind>(c.kind)) {
             case Kind::Null:
                 break;
             case Kind::Integer:
             case Kind::WholeReal:
+            case Kind::SharedText:
+            case Kind::SameText:
                 // Little-endian, the low bytes first: the reader sign-extends.
                 for (size_t b = 0; b < c.length; ++b)
                     buffer[offset + b] = static_cast<uint8_t>(static_cast<uint64_t>(c.integer) >> (8 * b));
@@ -137,29 +172,44 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
         offset += c.length;
         if (wide) {
             const auto end = static_cast<uint32_t>(offset);
-            std::memcpy(buffer + n + i * 4, &end, 4);
+            std::memcpy(ends + slot * 4, &end, 4);
         } else {
             const auto end = static_cast<uint16_t>(offset);
-            std::memcpy(buffer + n + i * 2, &end, 2);
+            std::memcpy(ends + slot * 2, &end, 2);
         }
+        ++slot;
     }
     return row;
 }
 
-size_t CompactRow::end(size_t index) const {
+size_t CompactRow::slot(size_t index) const {
+    // The set bits below `index`, a word at a time.
+    size_t below = 0, byte = 0;
+    for (; byte + 8 <= index / 8; byte += 8) {
+        uint64_t word;
+        std::memcpy(&word, buffer_.get() + byte, 8);
+        below += static_cast<size_t>(std::popcount(word));
+    }
+    for (; byte < index / 8; ++byte) below += static_cast<size_t>(std::popcount(buffer_[byte]));
+    const auto partial = static_cast<uint8_t>(buffer_[index / 8] & ((1u << (index % 8)) - 1));
+    return below + static_cast<size_t>(std::popcount(partial));
+}
+
+size_t CompactRow::end(size_t slot) const {
+    const uint8_t* ends = buffer_.get() + bitmapBytes() + present_;
     if (wide_) {
         uint32_t e;
-        std::memcpy(&e, buffer_.get() + count_ + index * 4, 4);
+        std::memcpy(&e, ends + slot * 4, 4);
         return e;
     }
     uint16_t e;
-    std::memcpy(&e, buffer_.get() + count_ + index * 2, 2);
+    std::memcpy(&e, ends + slot * 2, 2);
     return e;
 }
 
-int64_t CompactRow::packedInteger(size_t index) const {
-    const size_t from = start(index);
-    const size_t length = end(index) - from;
+int64_t CompactRow::packedInteger(size_t slot) const {
+    const size_t from = start(slot);
+    const size_t length = end(slot) - from;
     uint64_t bits = 0;
     for (size_t b = 0; b < length; ++b) bits |= static_cast<uint64_t>(buffer_[from + b]) << (8 * b);
     if (length < 8 && length > 0) {
@@ -170,16 +220,16 @@ int64_t CompactRow::packedInteger(size_t index) const {
 }
 
 int64_t CompactRow::integer(size_t index) const {
-    return kind(index) == Kind::Integer ? packedInteger(index) : 0;
+    return kind(index) == Kind::Integer ? packedInteger(slot(index)) : 0;
 }
 
 double CompactRow::real(size_t index) const {
     switch (kind(index)) {
         case Kind::WholeReal:
-            return static_cast<double>(packedInteger(index));
+            return static_cast<double>(packedInteger(slot(index)));
         case Kind::Real: {
             double d;
-            std::memcpy(&d, buffer_.get() + start(index), sizeof d);
+            std::memcpy(&d, buffer_.get() + start(slot(index)), sizeof d);
             return d;
         }
         default:
@@ -188,15 +238,20 @@ double CompactRow::real(size_t index) const {
 }
 
 std::string_view CompactRow::text(size_t index) const {
-    if (kind(index) != Kind::Text) return {};
-    const size_t from = start(index);
-    return {reinterpret_cast<const char*>(buffer_.get()) + from, end(index) - from};
+    const Kind k = kind(index);
+    if (k == Kind::SharedText) return shared_->at(static_cast<uint32_t>(packedInteger(slot(index))));
+    if (k == Kind::SameText) return text(static_cast<size_t>(packedInteger(slot(index))));
+    if (k != Kind::Text) return {};
+    const size_t at = slot(index);
+    const size_t from = start(at);
+    return {reinterpret_cast<const char*>(buffer_.get()) + from, end(at) - from};
 }
 
 std::span<const uint8_t> CompactRow::bytes(size_t index) const {
     if (kind(index) != Kind::Bytes) return {};
-    const size_t from = start(index);
-    return {buffer_.get() + from, end(index) - from};
+    const size_t at = slot(index);
+    const size_t from = start(at);
+    return {buffer_.get() + from, end(at) - from};
 }
 
 Value CompactRow::value(size_t index, NSAttributeType type) const {

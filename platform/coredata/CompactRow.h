@@ -8,19 +8,24 @@
 #include <vector>
 
 #include "platform/coredata/NSAttributeDescription.h"
+#include "platform/coredata/SharedTexts.h"
 #include "platform/foundation/Value.h"
 
 struct sqlite3_stmt;
 
 namespace platform {
 
-// The attribute values of one stored row in one buffer: a kind byte per
-// attribute, then where each value ends, then the values themselves, packed:
-// an integer in the fewest bytes that hold it, a real in eight (or, when it
-// is a whole number, as that integer), texts and bytes as they are, a null in
-// none. Each column is read as its attribute's kind when the row is taken,
-// so value() answers what SQLiteValue::read answered for the same column. An
-// empty row (default) holds no attributes.
+// The attribute values of one stored row in one buffer: a bit per attribute
+// telling whether it holds a value, then for the cells that do a kind byte,
+// then where each value ends, then the values themselves, packed: an integer
+// in the fewest bytes that hold it, a real in eight (or, when it is a whole
+// number, as that integer), texts and bytes as they are. A null cell takes
+// its bit only. Rows read together may keep a text that repeats among them
+// once, in their SharedTexts, and hold its index; a text that repeats an
+// earlier cell of its own row holds that cell's index. Each column is read as its
+// attribute's kind when the row is taken, so value() answers what
+// SQLiteValue::read answered for the same column. An empty row (default)
+// holds no attributes.
 class CompactRow {
 public:
     CompactRow() = default;
@@ -30,8 +35,11 @@ public:
     CompactRow& operator=(const CompactRow&) = delete;
 
     // Reads `attributes.size()` columns of the statement's current row,
-    // starting at column `first` (0-based), one per attribute in order.
-    static CompactRow read(sqlite3_stmt* statement, int first, const std::vector<NSAttributeDescription>& attributes);
+    // starting at column `first` (0-based), one per attribute in order. With
+    // `shared`, texts repeated among the rows read with the same collection
+    // are kept there once.
+    static CompactRow read(sqlite3_stmt* statement, int first, const std::vector<NSAttributeDescription>& attributes,
+                           const std::shared_ptr<SharedTexts>& shared = nullptr);
 
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
@@ -49,19 +57,28 @@ public:
     Value value(size_t index, NSAttributeType type) const;
 
 private:
-    enum class Kind : uint8_t { Null, Integer, Real, WholeReal, Text, Bytes };
+    // SameText: the text of an earlier cell of the row, by its index.
+    enum class Kind : uint8_t { Null, Integer, Real, WholeReal, Text, Bytes, SharedText, SameText };
 
-    Kind kind(size_t index) const { return static_cast<Kind>(buffer_[index]); }
-    // Where the value of cell `index` starts and ends in the buffer.
-    size_t end(size_t index) const;
-    size_t start(size_t index) const { return index == 0 ? dataStart() : end(index - 1); }
-    size_t dataStart() const { return count_ * (1 + (wide_ ? 4 : 2)); }
-    // The cell's packed integer, sign-extended.
-    int64_t packedInteger(size_t index) const;
+    size_t bitmapBytes() const { return (count_ + 7) / 8; }
+    bool holds(size_t index) const { return (buffer_[index / 8] >> (index % 8)) & 1; }
+    // The place of cell `index` (which holds a value) among the cells that do.
+    size_t slot(size_t index) const;
+    Kind kind(size_t index) const {
+        return index < count_ && holds(index) ? static_cast<Kind>(buffer_[bitmapBytes() + slot(index)]) : Kind::Null;
+    }
+    // Where the value of the cell at `slot` starts and ends in the buffer.
+    size_t end(size_t slot) const;
+    size_t start(size_t slot) const { return slot == 0 ? dataStart() : end(slot - 1); }
+    size_t dataStart() const { return bitmapBytes() + present_ * (1 + (wide_ ? 4 : 2)); }
+    // The packed integer of the cell at `slot`, sign-extended.
+    int64_t packedInteger(size_t slot) const;
 
     std::unique_ptr<uint8_t[]> buffer_;
+    std::shared_ptr<const SharedTexts> shared_;  // only when a cell holds a shared text
     uint32_t count_ = 0;
-    bool wide_ = false;  // value ends in four bytes instead of two
+    uint32_t present_ = 0;  // cells that hold a value
+    bool wide_ = false;     // value ends in four bytes instead of two
 };
 
 }  // namespace platform

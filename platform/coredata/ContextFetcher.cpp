@@ -60,7 +60,9 @@ void ContextFetcher::setRow(NSManagedObject& object, const NSEntityDescription& 
     int64_t* keys = toOne.size() > kInline ? manyKeys.data() : inlineKeys;
     for (size_t j = 0; j < toOne.size(); ++j)
         keys[j] = sqlite3_column_int64(st, static_cast<int>(1 + attributes.size() + j));
-    ManagedObjectAccess::setRow(object, CompactRow::read(st, 1, attributes), toOne, keys);
+    // The rows of one read share the texts they repeat.
+    if (!texts_) texts_ = std::make_shared<SharedTexts>();
+    ManagedObjectAccess::setRow(object, CompactRow::read(st, 1, attributes, texts_), toOne, keys);
 }
 
 std::shared_ptr<NSManagedObject> ContextFetcher::makeFault(const NSEntityDescription& entity, int64_t key,

@@ -18,6 +18,7 @@ class NSAttributeDescription;
 class NSManagedObject;
 class NSManagedObjectContext;
 class SQLiteStore;
+class SharedTexts;
 struct FaultBatch;
 
 // Reads rows for one context: fetch requests (merged with the context's
@@ -94,6 +95,8 @@ private:
 
     NSManagedObjectContext& context_;
     SQLiteStore* store_;
+    // The texts repeated among the rows this fetcher reads, made at the first row.
+    std::shared_ptr<SharedTexts> texts_;
 };
 
 }  // namespace platform

@@ -41,9 +41,23 @@ public:
     // Whether the object answers its attributes from its stored row.
     static bool isCompact(const NSManagedObject& o) { return o.storage_ != Storage::Values; }
     static bool isFault(const NSManagedObject& o) { return o.storage_ == Storage::Fault; }
+    // The relationship slots, one per relationship (made now for a stored
+    // object that had none).
     static std::vector<Slot>& slots(NSManagedObject& o) {
         o.fill();
+        o.makeSlots();
         return o.slots_;
+    }
+    // The slots as they are, without making them: empty for a stored object
+    // whose to-one keys are all none and whose sets were never read.
+    static std::vector<Slot>& slotsIfAny(NSManagedObject& o) {
+        o.fill();
+        return o.slots_;
+    }
+    // The slot of relationship `r`, or null when the object has none yet.
+    static const Slot* slotIfAny(const NSManagedObject& o, size_t r) {
+        o.fill();
+        return r < o.slots_.size() ? &o.slots_[r] : nullptr;
     }
     static int64_t toOneKey(const NSManagedObject& o, size_t relationship) {
         o.fill();
@@ -57,7 +71,11 @@ public:
         o.values_.clear();
         o.faultBatch_.reset();
         o.storage_ = Storage::Compact;
-        for (size_t j = 0; j < toOne.size(); ++j) o.slots_[toOne[j]].toOne = keys[j];
+        // A stored object gets its slots with its first to-one key.
+        for (size_t j = 0; j < toOne.size(); ++j) {
+            if (keys[j]) o.makeSlots();
+            if (toOne[j] < o.slots_.size()) o.slots_[toOne[j]].toOne = keys[j];
+        }
     }
     // Makes a stored object a fault of `batch`.
     static void setFault(NSManagedObject& o, std::shared_ptr<FaultBatch> batch) {
@@ -82,7 +100,8 @@ public:
         o.pk_ = key;
         o.state_ = state;
         if (state != State::Clean) o.values_.resize(o.entity_->attributes().size());
-        o.slots_.resize(o.entity_->relationships().size());
+        // A stored object makes its slots when it first needs them.
+        if (state != State::Clean) o.makeSlots();
     }
 };
 

@@ -143,6 +143,10 @@ private:
     void fill() const;
     // Turns a compact object into one value per attribute, before a change.
     void expand();
+    // Gives the object one slot per relationship when it has none yet.
+    void makeSlots() {
+        if (slots_.empty()) slots_.resize(entity_->relationships().size());
+    }
     // Attribute `index` (< attribute count) as a new value.
     Value readValue(size_t index) const;
     // Attribute `index` (< attribute count) read in place: a compact object
@@ -158,6 +162,8 @@ private:
     CompactRow row_;             // while storage_ is Compact
     mutable std::forward_list<std::pair<size_t, Value>> held_;
     std::shared_ptr<FaultBatch> faultBatch_;  // while storage_ is Fault
+    // One per relationship; a stored object read from its row has none
+    // until a to-one key or a set needs one (most read objects never do).
     std::vector<Slot> slots_;
     std::unique_ptr<Snapshot> snapshot_;
 };

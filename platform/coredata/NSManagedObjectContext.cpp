@@ -29,16 +29,16 @@ ToMany& toManySlot(NSManagedObject& o, size_t relationship) {
 }
 
 void addToLoaded(NSManagedObject& owner, size_t relationship, const std::shared_ptr<NSManagedObject>& member) {
-    auto& slot = ManagedObjectAccess::slots(owner)[relationship];
-    if (!slot.toMany || !slot.toMany->loaded) return;
-    auto& list = slot.toMany->objects;
+    const auto* slot = ManagedObjectAccess::slotIfAny(owner, relationship);
+    if (!slot || !slot->toMany || !slot->toMany->loaded) return;
+    auto& list = slot->toMany->objects;
     if (std::find(list.begin(), list.end(), member) == list.end()) list.push_back(member);
 }
 
 void removeFromLoaded(NSManagedObject& owner, size_t relationship, const NSManagedObject* member) {
-    auto& slot = ManagedObjectAccess::slots(owner)[relationship];
-    if (!slot.toMany || !slot.toMany->loaded) return;
-    auto& list = slot.toMany->objects;
+    const auto* slot = ManagedObjectAccess::slotIfAny(owner, relationship);
+    if (!slot || !slot->toMany || !slot->toMany->loaded) return;
+    auto& list = slot->toMany->objects;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& m) { return m.get() == member; });
     if (it != list.end()) list.erase(it);
 }
@@ -305,7 +305,7 @@ void NSManagedObjectContext::didSave() {
         }
         for (const auto* list : {&records.inserted, &records.updated})
             for (const auto& o : *list)
-                for (auto& slot : ManagedObjectAccess::slots(*o))
+                for (auto& slot : ManagedObjectAccess::slotsIfAny(*o))
                     if (slot.toMany) slot.toMany->dirty = false;
         records.inserted.clear();
         records.updated.clear();
@@ -568,7 +568,7 @@ void NSManagedObjectContext::refreshObjects(const std::vector<std::shared_ptr<NS
             --records.updatedCount;
         }
         // Sets are read again, except a merged set whose own changes are kept.
-        for (auto& slot : ManagedObjectAccess::slots(o))
+        for (auto& slot : ManagedObjectAccess::slotsIfAny(o))
             if (slot.toMany && !(merging && slot.toMany->dirty)) dropped.push_back(std::move(slot.toMany));
         if (!merging) {
             auto& batch = batches[o.entity().index()];
@@ -617,7 +617,7 @@ void NSManagedObjectContext::dropRelationshipCaches() {
     for (auto& o : alive) {
         // An inserted object's sets are nowhere else: they are kept.
         if (ManagedObjectAccess::state(*o) == State::Inserted) continue;
-        for (auto& slot : ManagedObjectAccess::slots(*o))
+        for (auto& slot : ManagedObjectAccess::slotsIfAny(*o))
             if (slot.toMany) dropped.push_back(std::move(slot.toMany));
     }
 }
@@ -688,12 +688,12 @@ std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::store
         const auto* a = destination.attributeNamed(attribute);
         if (!a) continue;
         const auto& changes = records_[destination.index()];
-        const auto& slot = ManagedObjectAccess::slots(*o)[r->index()];
+        const auto* slot = ManagedObjectAccess::slotIfAny(*o, r->index());
         // Only clean stored members can be read past the relationship: with
         // changes pending, or a relationship already in memory, it decides.
         if (!r->inverseRelationship() || ManagedObjectAccess::state(*o) != State::Clean ||
             changes.insertedCount + changes.updatedCount + changes.deletedCount > 0 ||
-            (slot.toMany && slot.toMany->loaded)) {
+            (slot && slot->toMany && slot->toMany->loaded)) {
             inMemory(i, *o, *r, *destination.attributeIndex(attribute));
             continue;
         }
@@ -794,8 +794,8 @@ bool NSManagedObjectContext::prefetchMembers(const std::vector<std::shared_ptr<N
         if (!r || !r->isToMany() || !r->inverseRelationship()) continue;
         const auto& changes = records_[r->destinationEntity()->index()];
         if (changes.insertedCount + changes.updatedCount + changes.deletedCount > 0) continue;
-        const auto& slot = ManagedObjectAccess::slots(*o)[r->index()];
-        if (slot.toMany && slot.toMany->loaded) continue;
+        const auto* slot = ManagedObjectAccess::slotIfAny(*o, r->index());
+        if (slot && slot->toMany && slot->toMany->loaded) continue;
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == r; });
         if (group == groups.end()) group = groups.insert(groups.end(), {r, {}});
         group->second.emplace(ManagedObjectAccess::key(*o), o.get());

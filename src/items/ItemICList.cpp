@@ -17,12 +17,12 @@ ItemICList ItemICList::withItems(std::vector<std::shared_ptr<ITEM>> items) {
     items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
     ItemICList list;
     list.shared_ = std::make_shared<Shared>();
-    list.shared_->made.resize(items.size());
     list.shared_->items = std::move(items);
     return list;
 }
 
 const ItemICList::Controller& ItemICList::operator[](size_t place) const {
+    if (shared_->made.empty()) shared_->made.resize(shared_->items.size());
     Controller& controller = shared_->made[at(place)];
     if (!controller && shared_->items[at(place)])
         controller = ItemInterationController::ItemInterationControllerWithItem(shared_->items[at(place)]);

@@ -35,9 +35,12 @@ public:
     // The record at `place` (< size()), without making its controller.
     const std::shared_ptr<ITEM>& item(size_t place) const { return shared_->items[at(place)]; }
     // Whether the controller at `place` is made.
-    bool isMade(size_t place) const { return shared_ && shared_->made[at(place)] != nullptr; }
+    bool isMade(size_t place) const { return shared_ && !shared_->made.empty() && shared_->made[at(place)] != nullptr; }
     // The controller at `place` when it is made, else null; makes nothing.
-    const Controller& madeAt(size_t place) const { return shared_->made[at(place)]; }
+    const Controller& madeAt(size_t place) const {
+        static const Controller none;
+        return shared_->made.empty() ? none : shared_->made[at(place)];
+    }
     // The entries at `places` (each < size()), in that order, sharing this
     // list's records and controllers: a controller made through either list
     // is made for both.
@@ -80,6 +83,7 @@ public:
 private:
     struct Shared {
         std::vector<std::shared_ptr<ITEM>> items;
+        // One per record once a first controller is made; empty before.
         std::vector<Controller> made;
     };
     // The entry of the shared storage at `place`.

@@ -23,8 +23,14 @@ public:
     int64_t matchingCount() const { return matchingCount_; }
     // Ranks before `other`: more words found, or as many and more occurrences.
     bool beats(const SearchItem& other) const {
-        return foundKeyWordsCount_ > other.foundKeyWordsCount_ ||
-               (foundKeyWordsCount_ == other.foundKeyWordsCount_ && matchingCount_ > other.matchingCount_);
+        return ranksBefore(foundKeyWordsCount_, matchingCount_, other.foundKeyWordsCount_, other.matchingCount_);
+    }
+    // The same order on bare counts, for a search that ranks many hits
+    // without holding a search item for each.
+    static bool ranksBefore(int64_t foundKeyWordsCount, int64_t matchingCount, int64_t otherFoundKeyWordsCount,
+                            int64_t otherMatchingCount) {
+        return foundKeyWordsCount > otherFoundKeyWordsCount ||
+               (foundKeyWordsCount == otherFoundKeyWordsCount && matchingCount > otherMatchingCount);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "items/PlainWordMatch.h"
 #include "items/SearchItem.h"
 #include "items/SearchQuery.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/Singleton.h"
 #include "store/ITEM.h"
 
@@ -53,6 +54,9 @@ void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::opti
     // caller's list do not reach a running search.
     const ItemICs items = fullResult;
     searchInBackgroundFromMasterID(key, *searchTerm, items, uuid, refreshUI);
+    // The search's scratch (counts, deciphered values, hits) is gone by now:
+    // after a large list its pages go back to the system.
+    platform::FreedMemory::giveBackAfter(items.size());
 }
 
 void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::string& searchTerm,
@@ -65,8 +69,11 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     const PlainWordCounts counts = ItemInterationController::plainWordCountsOfItems(items, query);
     // Hits keep their place in the searched list; an item whose controller
     // is not made is matched through one made for it alone and dropped.
+    // A hit is its counts and place only: the ranked list is picked from the
+    // searched one, so no hit holds a controller.
     struct Hit {
-        SearchItem rank;
+        int64_t foundKeyWordsCount;
+        int64_t matchingCount;
         uint32_t place;
     };
     std::vector<Hit> hits;
@@ -94,14 +101,15 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
         int64_t matching = 0;
         for (const auto& [word, count] : words) matching += count;
         if (!isCurrent(caller, uuid)) return;
-        hits.push_back({SearchItem(items.madeAt(place), static_cast<int64_t>(words.size()), matching),
-                        static_cast<uint32_t>(place)});
+        hits.push_back({static_cast<int64_t>(words.size()), matching, static_cast<uint32_t>(place)});
     }
     if (!isCurrent(caller, uuid)) return;
     // Inserting each hit before the first one it beats gives the same order as
     // a stable sort: hits that tie keep the order of the searched list. The
     // sort keeps a search of many hits from costing a scan per hit.
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rank.beats(b.rank); });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return SearchItem::ranksBefore(a.foundKeyWordsCount, a.matchingCount, b.foundKeyWordsCount, b.matchingCount);
+    });
     std::vector<uint32_t> places;
     places.reserve(hits.size());
     for (const auto& hit : hits) places.push_back(hit.place);

@@ -20,7 +20,8 @@ namespace kestrin {
 // most one search running; a newer search of the same caller makes the older
 // one stop without reporting. The search runs on the calling thread. Lists
 // are searched without making their items' controllers, and the ranked
-// list shares the searched list's records and controllers.
+// list shares the searched list's records and controllers. After a search of
+// a large list, the memory the search freed goes back to the system.
 class SearchManager {
 public:
     using ItemICs = ItemICList;

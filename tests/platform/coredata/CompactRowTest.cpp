@@ -114,6 +114,55 @@ TEST_F(CompactRowTest, MixedCellsKeepTheirBounds) {
     }
 }
 
+// Rows read together with one collection of shared texts: each row answers
+// its own values whether a text is kept in it or shared, null cells
+// anywhere (also past the first 64 attributes) read as null, and the rows
+// keep the shared texts after the collection's other holders are gone.
+TEST_F(CompactRowTest, RowsReadTogetherAnswerTheirOwnValues) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> literals;  // one row, a column per literal
+    };
+    // 70 columns, every third null: the cell bits span more than one word.
+    std::vector<std::string> wide;
+    for (int i = 0; i < 70; ++i) wide.push_back(i % 3 == 0 ? "NULL" : "'w" + std::to_string(i % 4) + "'");
+    const std::vector<Case> cases = {
+        {"repeated texts", {"'Login'", "'CATEGORY-1'", "'A1'", "NULL"}},
+        {"the same again", {"'Login'", "'CATEGORY-1'", "'A2'", "NULL"}},
+        {"a change of one", {"'Login'", "'CATEGORY-2'", "'A3'", "'x'"}},
+        {"nulls only", {"NULL", "NULL", "NULL", "NULL"}},
+        {"a text twice in its row", {"'ID-7'", "'ID-7'", "'ab'", "'ab'"}},
+        {"the text twice again", {"'ID-7'", "'ID-7'", "'ID-8'", "'ID-7'"}},
+        {"the first again", {"'Login'", "'CATEGORY-1'", "'A1'", "NULL"}},
+        {"wide", wide},
+        {"wide again", wide},
+    };
+    auto shared = std::make_shared<platform::SharedTexts>();
+    std::vector<CompactRow> rows;
+    std::vector<std::vector<Value>> expected;
+    for (const auto& c : cases) {
+        std::string sql = "SELECT 7";
+        for (const auto& literal : c.literals) sql += ", " + literal;
+        const Statement statement = rowOf(sql);
+        ASSERT_TRUE(statement) << c.name;
+        const auto attributes =
+            attributesOf(std::vector<NSAttributeType>(c.literals.size(), NSAttributeType::String));
+        rows.push_back(CompactRow::read(statement.get(), 1, attributes, shared));
+        auto& values = expected.emplace_back();
+        for (size_t i = 0; i < c.literals.size(); ++i)
+            values.push_back(SQLiteValue::read(statement.get(), static_cast<int>(i + 1), NSAttributeType::String));
+    }
+    EXPECT_GT(shared->size(), 0u);
+    shared.reset();  // the rows hold what they share
+    for (size_t r = 0; r < cases.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), cases[r].literals.size()) << cases[r].name;
+        for (size_t i = 0; i < rows[r].size(); ++i) {
+            EXPECT_EQ(rows[r].value(i, NSAttributeType::String), expected[r][i]) << cases[r].name << " cell " << i;
+            EXPECT_EQ(rows[r].isNull(i), expected[r][i].isNull()) << cases[r].name << " cell " << i;
+        }
+    }
+}
+
 TEST_F(CompactRowTest, AnEmptyRowHoldsNothing) {
     const CompactRow row;
     EXPECT_TRUE(row.empty());
