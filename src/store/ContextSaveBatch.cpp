@@ -27,27 +27,23 @@ void save(const ContextObject& store) { ContextManagement::saveDBForMOC(store.mo
 }  // namespace
 
 void ContextSaveBatch::Pending::saveThen(const std::shared_ptr<ContextObject>& store, std::function<void()> afterSave) {
-    bool flushNow = false;
     {
         std::lock_guard lock(mutex_);
         if (!saved_) {
             afterSave_.push_back(std::move(afterSave));
-            // A long burst: the changes so far are saved now.
-            if (afterSave_.size() >= kChangesPerSave) flushNow = true;
-            else return;
+            return;
         }
     }
-    if (flushNow) return flush(*store, false);
     save(*store);
     if (afterSave) afterSave();
 }
 
-void ContextSaveBatch::Pending::flush(const ContextObject& store, bool last) {
+void ContextSaveBatch::Pending::flush(const ContextObject& store) {
     save(store);
     std::vector<std::function<void()>> steps;
     {
         std::lock_guard lock(mutex_);
-        if (last) saved_ = true;
+        saved_ = true;
         steps.swap(afterSave_);
     }
     for (const auto& step : steps)
@@ -78,7 +74,7 @@ ContextSaveBatch::~ContextSaveBatch() {
     auto context = store_->moc();
     if (!context) return;
     context->performBlock([store = store_, pending = pending_] {
-        if (store->moc()) pending->flush(*store, true);
+        if (store->moc()) pending->flush(*store);
     });
 }
 

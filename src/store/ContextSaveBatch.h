@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,27 +14,21 @@ class ContextObject;
 // queued on the store's context changes its objects and hands what follows
 // its save (the screens' notifications, thumbnails) to the batch; when the
 // batch ends it queues, behind those hooks, one save of the context and then
-// the handed steps in order. A long burst saves every kChangesPerSave
-// changes too: a hook looks its object up among the unsaved ones, so their
-// number stays bounded. A hook that runs after the batch's save saves on its
-// own, as without a batch. A second batch for the same store while
+// the handed steps in order. A hook that runs after the batch's save saves
+// on its own, as without a batch. A second batch for the same store while
 // one is open joins it. Not copyable.
 class ContextSaveBatch {
 public:
-    static constexpr std::size_t kChangesPerSave = 512;
-
     // What the hooks queued during the batch share with it.
     class Pending {
     public:
-        // On the store's context: runs `afterSave` once the batch has saved
-        // (saving now when kChangesPerSave changes wait), or saves and runs
-        // it now when the batch's save already ran.
+        // On the store's context: runs `afterSave` once the batch has saved,
+        // or saves and runs it now when the batch's save already ran.
         void saveThen(const std::shared_ptr<ContextObject>& store, std::function<void()> afterSave);
 
     private:
         friend class ContextSaveBatch;
-        // Saves and runs the steps waiting for it; `last`: the batch's own save.
-        void flush(const ContextObject& store, bool last);
+        void flush(const ContextObject& store);
 
         std::mutex mutex_;
         bool saved_ = false;

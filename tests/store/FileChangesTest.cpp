@@ -241,23 +241,6 @@ TEST_F(FileChangesTest, AChangeLateForItsBatchSavesOnItsOwn) {
     EXPECT_TRUE(ran);
 }
 
-// A long burst does not wait for the end of its batch: every
-// kChangesPerSave changes are saved and announced on the way.
-TEST_F(FileChangesTest, ALongBurstSavesAlongTheWay) {
-    apply(categoryDir());
-    ContextSaveBatch batch(store);
-    const auto pending = ContextSaveBatch::openFor(*store);
-    ASSERT_TRUE(pending);
-    addItem(*store, "1TEM0000-0000-4000-8000-000000000003", kCat);
-    size_t announced = 0;
-    for (size_t i = 1; i < ContextSaveBatch::kChangesPerSave; ++i) pending->saveThen(store, [&] { ++announced; });
-    EXPECT_EQ(announced, 0u);
-    EXPECT_TRUE(store->moc()->hasChanges());
-    pending->saveThen(store, [&] { ++announced; });
-    EXPECT_EQ(announced, ContextSaveBatch::kChangesPerSave);
-    EXPECT_FALSE(store->moc()->hasChanges());
-}
-
 TEST_F(FileChangesTest, ItemsWaitForTheDocumentsTheyName) {
     apply(categoryDir());
     auto form = *platform::PropertyList::readFile(itemDir() / "item-info.plist");
