@@ -6,14 +6,17 @@
 //
 // Measured: B's engine on B's empty store, started as the store starts it,
 // until its start completes: every file downloaded, copied into the store's
-// tree and its rows in the store's database. Beside it, the floor: `cp -a` of
-// A's container tree into a new folder, plus the same rows (an item row with
-// the scalar values of its information file, a row per field value; a row
-// per category) inserted with SQLite alone into a database of the store's
-// format (rollback journal, synchronous FULL) in one transaction.
+// tree and its rows in the store's database. Beside it, the floors: `cp -a`
+// of A's container tree into a new folder (the store's tree), plus the same
+// rows (an item row with the scalar values of its information file, a row
+// per field value; a row per category) inserted with SQLite alone into a
+// database of the store's format (rollback journal, synchronous FULL) in one
+// transaction; and the full floor, which adds what B must also do: the
+// download of every file into B's container, a second `cp -a` of the tree.
 //
 // Printed beside the measure: the floor's median ("floor_ms") and the
-// measure as a multiple of it ("x_floor").
+// measure as a multiple of it ("x_floor"), the full floor ("full_floor_ms")
+// and the measure as a multiple of it ("x_full_floor").
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -51,6 +54,7 @@ using platform::Value;
 constexpr int kItems = 10000;
 constexpr int kCategories = 20;
 constexpr const char* kCopyFloor = "cp -a";
+constexpr const char* kDownloadFloor = "cp -a into B's container";
 constexpr const char* kRowsFloor = "sqlite rows";
 constexpr const char* kDeviceB = "B0B0B0B0-0000-4000-8000-00000000000B";
 
@@ -170,16 +174,23 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
     auto& world = World::shared();
     const fs::path tree = world.agentA->containerURL() / "RootUserDocument";
     const fs::path copied = world.folder.root / "copied";
+    const fs::path downloaded = world.folder.root / "downloaded";
     const fs::path database = world.folder.root / "floor.sqlite";
+    const auto copy = [&state](const fs::path& from, const fs::path& to, const char* floor) {
+        const std::string command = "cp -a '" + from.string() + "' '" + to.string() + "'";
+        const auto start = Clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
+        BenchFloors::record(floor, BenchFloors::since(start));
+    };
     for (auto _ : state) {
         fs::remove_all(copied);
+        fs::remove_all(downloaded);
         fs::remove(database);
-        const std::string command = "cp -a '" + tree.string() + "' '" + copied.string() + "'";
-        auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
-        BenchFloors::record(kCopyFloor, BenchFloors::since(start));
+        copy(tree, downloaded, kDownloadFloor);
+        copy(downloaded, copied, kCopyFloor);
 
-        start = Clock::now();
+        auto start = Clock::now();
+
         sqlite3* db = nullptr;
         bool ok = sqlite3_open(database.c_str(), &db) == SQLITE_OK;
         ok = ok && sqlite3_exec(db,
@@ -230,10 +241,12 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
         if (!ok) state.SkipWithError("the rows could not be inserted");
     }
     fs::remove_all(copied);
+    fs::remove_all(downloaded);
     fs::remove(database);
     state.counters["items"] = kItems;
     state.counters["field_rows_per_item"] = static_cast<double>(world.fieldRows);
     state.counters["cp_ms"] = BenchFloors::median(kCopyFloor) * 1000;
+    state.counters["download_cp_ms"] = BenchFloors::median(kDownloadFloor) * 1000;
     state.counters["rows_ms"] = BenchFloors::median(kRowsFloor) * 1000;
 }
 BENCHMARK(BM_ICloudSync_CopyAndRowsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -256,6 +269,10 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
     state.counters["items_in_B"] = static_cast<double>(items);
     state.counters["floor_ms"] = (BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) * 1000;
     state.counters["x_floor"] = BenchFloors::multipleOf(seconds, {kCopyFloor, kRowsFloor});
+    state.counters["full_floor_ms"] =
+        (BenchFloors::median(kDownloadFloor) + BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) *
+        1000;
+    state.counters["x_full_floor"] = BenchFloors::multipleOf(seconds, {kDownloadFloor, kCopyFloor, kRowsFloor});
     world.tearDown();
 }
 // One round: B's store is empty only once.

@@ -1,29 +1,82 @@
 #include "platform/foundation/NSFileCoordinator.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
 namespace {
 
-// Holds an flock on the item's lock file for its lifetime.
+// Offsets stay below 2^62 so that offset + length fits an off_t.
+constexpr uint64_t kOffsetMask = (uint64_t{1} << 62) - 1;
+
+uint64_t mixed(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ULL;  // 64-bit FNV-1a
+    }
+    return hash;
+}
+
+// The byte of the lock file that stands for the item: drawn from its folder's
+// identity (device and inode) and its name, so that every spelling of the
+// path, through links too, meets at the same byte in every process. Two items
+// sharing a byte only wait for each other.
+uint64_t lockOffset(const struct stat& folder, const std::string& name) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    const uint64_t device = folder.st_dev;
+    const uint64_t inode = folder.st_ino;
+    hash = mixed(hash, &device, sizeof device);
+    hash = mixed(hash, &inode, sizeof inode);
+    hash = mixed(hash, name.data(), name.size());
+    return hash & kOffsetMask;
+}
+
+// Holds a lock on one byte of the device's coordination lock file for its
+// lifetime: shared for reading, exclusive for writing. The lock belongs to
+// this open of the file (an open file description lock), so it excludes
+// other threads of this process as well as other processes; one lock file
+// serves every item, so coordinating an item creates no file.
 class AdvisoryLock {
 public:
     AdvisoryLock(const std::filesystem::path& item, bool exclusive) {
-        const auto folder = item.parent_path();
-        NSFileManager::createDirectoryAtPath(folder);
-        const auto lockFile = folder / ("." + item.filename().string() + ".lock");
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const auto folder = item.has_parent_path() ? item.parent_path() : std::filesystem::path(".");
+        struct stat folderStatus {};
+        if (::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
+            NSFileManager::createDirectoryAtPath(folder);
+            if (::stat(folder.c_str(), &folderStatus) != 0) {
+                errno_ = errno;
+                return;
+            }
+            if (!S_ISDIR(folderStatus.st_mode)) {
+                errno_ = ENOTDIR;
+                return;
+            }
+        }
+        const auto lockFile = DeviceFolder::library() / ".coordination.lock";
+        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0 && errno == ENOENT) {
+            NSFileManager::createDirectoryAtPath(lockFile.parent_path());
+            fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        }
         if (fd_ < 0) {
             errno_ = errno;
             return;
         }
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        struct flock range {};
+        range.l_type = exclusive ? F_WRLCK : F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(lockOffset(folderStatus, item.filename().string()));
+        range.l_len = 1;
+        while (::fcntl(fd_, F_OFD_SETLKW, &range) != 0) {
             if (errno == EINTR) continue;
             errno_ = errno;
             ::close(fd_);
@@ -31,11 +84,9 @@ public:
             return;
         }
     }
+    // Closing the file releases the lock.
     ~AdvisoryLock() {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
+        if (fd_ >= 0) ::close(fd_);
     }
     AdvisoryLock(const AdvisoryLock&) = delete;
     AdvisoryLock& operator=(const AdvisoryLock&) = delete;

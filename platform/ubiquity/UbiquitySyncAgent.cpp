@@ -110,6 +110,7 @@ private:
         if (!journal().apply(change, &error))
             DDLogError("The cloud documents' journal could not be written: {}", error.localizedDescription());
         change = {};
+        agent_.markUnpublished();
     }
 
     // ---- Other devices' changes ----
@@ -225,6 +226,7 @@ private:
             {
                 std::lock_guard lock(agent_.mutex_);
                 agent_.uploading_.insert(candidates.begin(), candidates.end());
+                agent_.unpublished_ = true;
             }
             agent_.publish();
         }
@@ -232,6 +234,7 @@ private:
         {
             std::lock_guard lock(agent_.mutex_);
             agent_.uploading_.clear();
+            agent_.unpublished_ = true;
         }
         for (const auto& [path, entry] : journal().entries()) {
             if (entry.expectsLocalCopy() && !files.count(path)) removeRemote(entry, change);
@@ -363,6 +366,7 @@ private:
         {
             std::lock_guard lock(agent_.mutex_);
             for (const auto& [entry, url] : wanted) agent_.downloading_[entry.path] = 0;
+            agent_.unpublished_ = true;
         }
         agent_.publish();
         for (size_t i = 0; i < wanted.size(); ++i)
@@ -370,6 +374,7 @@ private:
         {
             std::lock_guard lock(agent_.mutex_);
             for (const auto& [entry, url] : wanted) agent_.downloading_.erase(entry.path);
+            agent_.unpublished_ = true;
         }
     }
 
@@ -501,6 +506,7 @@ bool UbiquitySyncAgent::openService() {
         change.sequence = 0;
         change.incarnation = service_->incarnation();
         Error journalError;
+        markUnpublished();
         if (!journal_->apply(change, &journalError)) {
             DDLogError("The cloud documents' journal could not be written: {}", journalError.localizedDescription());
             service_.reset();
@@ -544,6 +550,8 @@ void UbiquitySyncAgent::publish() {
     std::vector<std::shared_ptr<std::function<void()>>> observers;
     {
         std::lock_guard lock(mutex_);
+        if (!unpublished_) return;
+        unpublished_ = false;
         for (const auto& [path, entry] : journal_->entries()) {
             KnownFile& known = (*files)[path];
             known.entry = entry;
@@ -561,6 +569,11 @@ void UbiquitySyncAgent::publish() {
             if (auto observer = weak.lock()) observers.push_back(std::move(observer));
     }
     for (const auto& observer : observers) (*observer)();
+}
+
+void UbiquitySyncAgent::markUnpublished() {
+    std::lock_guard lock(mutex_);
+    unpublished_ = true;
 }
 
 std::shared_ptr<const UbiquitySyncAgent::KnownFiles> UbiquitySyncAgent::knownFiles() const {

@@ -103,6 +103,7 @@ private:
     // Agent thread: opens the service when it is not open; NO when it cannot.
     bool openService();
     void publish();
+    void markUnpublished();
 
     Configuration configuration_;
     std::unique_ptr<UbiquityLocalJournal> journal_;  // agent thread only
@@ -124,6 +125,9 @@ private:
     std::set<std::string> uploading_;
     std::map<std::string, int> downloading_;  // relative path to percent
     std::shared_ptr<const KnownFiles> known_;
+    // Whether the journal, the uploads or the downloads changed since
+    // known_ was made: a publish without a change has nothing to do.
+    bool unpublished_ = true;
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
     std::thread thread_;
 };

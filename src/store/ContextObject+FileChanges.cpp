@@ -12,6 +12,7 @@
 #include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject+Keys.h"
 #include "store/ContextObject.h"
+#include "store/ContextSaveBatch.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "store/ITEM+File_Representation.h"
@@ -94,6 +95,14 @@ void onContext(const std::shared_ptr<ContextObject>& store, std::function<void()
 }
 
 void save(const ContextObject& store) { ContextManagement::saveDBForMOC(store.moc()); }
+
+// Saves and runs `afterSave`, or hands both to the batch open when the hook was queued.
+void saveThen(const std::shared_ptr<ContextObject>& store, const std::shared_ptr<ContextSaveBatch::Pending>& batch,
+              std::function<void()> afterSave) {
+    if (batch) return batch->saveThen(store, std::move(afterSave));
+    save(*store);
+    afterSave();
+}
 
 // The items of a category, straight from the database.
 std::vector<std::shared_ptr<ITEM>> itemsOfCategory(const ContextObject& store, const std::string& categoryID) {
@@ -230,16 +239,17 @@ void categoryDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const f
     if (const auto* id = form["categoryId"].string()) form.set("categoryId", Value(upperIfUUID(*id)));
     const bool iconChanged = isURLaCategoryIcon(url);
 
-    onContext(store, [store, form, categoryID, iconChanged] {
+    onContext(store, [store, form, categoryID, iconChanged, batch = ContextSaveBatch::openFor(*store)] {
         if (!store->moc()) return;
         if (auto category = catFromDBWithID(*store, categoryID)) {
             if (!File_Representation::updateFromDictionary(*category, form, categoryID) && !iconChanged) return;
         } else if (!File_Representation::createCATEGORYFromDictionary(form, store->moc(), categoryID)) {
             return;
         }
-        save(*store);
-        if (ContextManagement::isVaultUnlocked() && !categoryID.empty() && store->isCategoryListRefreshAllowed())
-            postOnMain(kChangeOnCategory, categoryChange({categoryID}, kChangeTypeUpdate));
+        saveThen(store, batch, [store, categoryID] {
+            if (ContextManagement::isVaultUnlocked() && !categoryID.empty() && store->isCategoryListRefreshAllowed())
+                postOnMain(kChangeOnCategory, categoryChange({categoryID}, kChangeTypeUpdate));
+        });
     });
 }
 
@@ -303,7 +313,7 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
     }
     if (const auto* id = form["ITEM_ID"].string()) form.set("ITEM_ID", Value(upperIfUUID(*id)));
 
-    onContext(store, [store, form, itemID, categoryID] {
+    onContext(store, [store, form, itemID, categoryID, batch = ContextSaveBatch::openFor(*store)] {
         if (!store->moc()) return;
         auto item = itemFromDBWithID(*store, itemID);
         if (item) {
@@ -312,18 +322,19 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
             item = File_Representation::createITEMFromDictionary(form, store->moc(), categoryID, itemID);
             if (!item) return;
         }
-        save(*store);
-        auto delegate = ItemFileChangeDelegate::shared();
-        // The pictures drawn from the previous content are outdated.
-        if (delegate && store->canDepreciateThumbnails()) delegate->deprecateThumbnails(store, item);
-        if (!ContextManagement::isVaultUnlocked()) return;
-        platform::DispatchQueue::main()->async([store, item, itemID, categoryID, delegate] {
-            if (!categoryID.empty() && store->isCategoryListRefreshAllowed())
-                post(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeUpdateiCloud));
-            Value info;
-            info.set(kItemID, Value(itemID));
-            post(kTriggerKVOOnItem, info);
-            if (delegate) delegate->queueForThumbnailGeneration(store, item);
+        saveThen(store, batch, [store, item, itemID, categoryID] {
+            auto delegate = ItemFileChangeDelegate::shared();
+            // The pictures drawn from the previous content are outdated.
+            if (delegate && store->canDepreciateThumbnails()) delegate->deprecateThumbnails(store, item);
+            if (!ContextManagement::isVaultUnlocked()) return;
+            platform::DispatchQueue::main()->async([store, item, itemID, categoryID, delegate] {
+                if (!categoryID.empty() && store->isCategoryListRefreshAllowed())
+                    post(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeUpdateiCloud));
+                Value info;
+                info.set(kItemID, Value(itemID));
+                post(kTriggerKVOOnItem, info);
+                if (delegate) delegate->queueForThumbnailGeneration(store, item);
+            });
         });
     });
 }

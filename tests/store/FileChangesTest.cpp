@@ -3,6 +3,7 @@
 #include "store/CATEGORY+File_Representation.h"
 #include "store/ContextFileObject.h"
 #include "store/ContextObject+FileChanges.h"
+#include "store/ContextSaveBatch.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/ItemFileObject.h"
 #include "store/NSURL+file_structure.h"
@@ -184,6 +185,60 @@ TEST_F(FileChangesTest, ListRefreshCanBeHeldBack) {
     apply(itemDir());
     EXPECT_EQ(items(), 1u);
     EXPECT_EQ(names(), std::vector<std::string>{"triggerKVOOnItem"});
+}
+
+// Changes applied while a batch is open are saved once, behind all of them,
+// and announced after that save, in the order they were applied.
+TEST_F(FileChangesTest, ABatchSavesOnceBehindItsChangesAndThenAnnounces) {
+    std::optional<bool> unsavedBeforeTheBatchSaves;
+    std::vector<bool> unsavedAtAnnouncement;
+    auto probe = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        "", nullptr, [&](const platform::NSNotification& note) {
+            if (note.name.rfind("change", 0) == 0) unsavedAtAnnouncement.push_back(store->moc()->hasChanges());
+        });
+    {
+        ContextSaveBatch batch(store);
+        FileChanges::analyseChangeAtURL(store, categoryDir());
+        FileChanges::analyseChangeAtURL(store, itemDir());
+        // Queued behind the changes and before the batch's save.
+        store->moc()->performBlock([&] { unsavedBeforeTheBatchSaves = store->moc()->hasChanges(); });
+    }
+    drainMainQueue();
+    EXPECT_EQ(unsavedBeforeTheBatchSaves, true);
+    EXPECT_FALSE(store->moc()->hasChanges());
+    EXPECT_EQ(categories(), 1u);
+    EXPECT_EQ(items(), 1u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"changeOnCategory", "changeOnItem", "triggerKVOOnItem"}));
+    EXPECT_EQ(unsavedAtAnnouncement, std::vector<bool>(2, false));
+
+    // Without a batch every change saves on its own.
+    std::optional<bool> unsavedWithoutABatch;
+    FileChanges::analyseChangeAtURL(store, itemDir(kOtherItem));
+    store->moc()->performBlock([&] { unsavedWithoutABatch = store->moc()->hasChanges(); });
+    drainMainQueue();
+    EXPECT_EQ(unsavedWithoutABatch, false);
+    EXPECT_EQ(items(), 2u);
+}
+
+// A change that joined a batch but reaches the context after the batch's
+// save (queued from another thread meanwhile) saves on its own.
+TEST_F(FileChangesTest, AChangeLateForItsBatchSavesOnItsOwn) {
+    std::shared_ptr<ContextSaveBatch::Pending> pending;
+    {
+        ContextSaveBatch batch(store);
+        pending = ContextSaveBatch::openFor(*store);
+        ContextSaveBatch joined(store);
+        EXPECT_EQ(ContextSaveBatch::openFor(*store), pending);
+    }
+    EXPECT_EQ(ContextSaveBatch::openFor(*store), nullptr);
+    ASSERT_TRUE(pending);
+    drainMainQueue();
+    apply(categoryDir());
+    addItem(*store, "1TEM0000-0000-4000-8000-000000000003", kCat);
+    ASSERT_TRUE(store->moc()->hasChanges());
+    bool ran = false;
+    pending->saveThen(store, [&] { ran = !store->moc()->hasChanges(); });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(FileChangesTest, ItemsWaitForTheDocumentsTheyName) {

@@ -11,6 +11,7 @@
 #include "platform/log/DDLog.h"
 #include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
+#include "store/ContextSaveBatch.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/icloud-dropbox/ContainerFileCopy.h"
@@ -286,10 +287,15 @@ void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& resul
     }
     console("Sync : Categories " + std::to_string(categories.size()) +
             " - Items count: " + std::to_string(items.size()));
-    processKeysUpdates(keys);
-    processCategoriesUpdates(categories);
-    processItemUpdates(items);
-    if (!removed.empty()) processDeletions(removed, results);
+    {
+        // The store saves once for the files of the pass, before the start
+        // can complete.
+        ContextSaveBatch saves(store());
+        processKeysUpdates(keys);
+        processCategoriesUpdates(categories);
+        processItemUpdates(items);
+        if (!removed.empty()) processDeletions(removed, results);
+    }
     advanceStart(results, sorted);
     if (syncStatusNeedToBeSaved_) {
         if (auto context = store()) ICloudSyncStatusFile(context->syncStatusPath()).save(syncStatus_);
