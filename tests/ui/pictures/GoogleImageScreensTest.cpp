@@ -229,12 +229,14 @@ TEST_F(GoogleImageScreensTest, TheDetailLoadsThePictureOrItsPreviewAndHandsItOve
     auto detail = std::make_shared<GoogleImageDetailController>();
     detail->setDelegate(answers);
     detail->setImageMetadata(record);
+    server->holdPictures();
     showInNavigation(detail);
     EXPECT_EQ(detail->title(), "Image Detail");
     EXPECT_EQ(detail->imageNameButton()->titleForState(platform::UIControlStateNormal), "p2.jpg");
     EXPECT_EQ(detail->openLinkPageButton()->titleForState(platform::UIControlStateNormal), server->pictureURL("p2.jpg"));
     detail->useThisImage();
     EXPECT_TRUE(answers->images.empty()) << "nothing to take while it loads";
+    server->releasePictures();
     ASSERT_TRUE(settleUntil([&] { return !detail->isLoading(); }));
     EXPECT_TRUE(detail->useThisImageButton()->isEnabled());
     EXPECT_TRUE(detail->useThisImageButton2()->isEnabled());

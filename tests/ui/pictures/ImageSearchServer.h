@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,7 +44,10 @@ public:
         defaults->setObject(platform::Value(base()), platform::BackendCloudFunction::kServerURLKey);
         defaults->setObject(platform::Value(base() + "/ajax/services/search/images"), GoogleUtil::kSearchURLKey);
     }
-    ~ImageSearchServer() { server_->stop(); }
+    ~ImageSearchServer() {
+        releasePictures();
+        server_->stop();
+    }
 
     bool started() const { return started_; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
@@ -66,6 +70,20 @@ public:
     void servePicture(const std::string& name, const platform::Bytes& bytes, const std::string& type = "image/png") {
         std::lock_guard lock(state_->mutex);
         state_->pictures[name] = {200, std::string(bytes.begin(), bytes.end()), type, 0};
+    }
+
+    // Answers to pictures wait until releasePictures (at most a minute), so
+    // that a screen can be seen while its picture is still loading.
+    void holdPictures() {
+        std::lock_guard lock(state_->mutex);
+        state_->picturesHeld = true;
+    }
+    void releasePictures() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->picturesHeld = false;
+        }
+        state_->released.notify_all();
     }
 
     // What was asked, in order: "search:<text>", "page:<start>", "picture:<name>".
@@ -98,6 +116,8 @@ private:
         std::map<std::string, Answer> pictures;
         std::vector<std::string> requests;
         std::vector<nlohmann::json> posted;
+        bool picturesHeld = false;
+        std::condition_variable released;
     };
 
     class Handler : public platform::HTTPConnectionHandler {
@@ -110,7 +130,7 @@ private:
         std::optional<platform::HTTPResponse> responseFor(const platform::HTTPRequestHead& head) override {
             std::optional<Answer> answer;
             {
-                std::lock_guard lock(state_->mutex);
+                std::unique_lock lock(state_->mutex);
                 if (head.path == "/functions/searchImages") {
                     auto parameters = nlohmann::json::parse(body_, nullptr, false);
                     state_->posted.push_back(parameters);
@@ -131,6 +151,7 @@ private:
                 } else if (head.path.rfind("/pictures/", 0) == 0) {
                     const std::string name = head.path.substr(10);
                     state_->requests.push_back("picture:" + name);
+                    state_->released.wait_for(lock, std::chrono::minutes(1), [&] { return !state_->picturesHeld; });
                     if (auto found = state_->pictures.find(name); found != state_->pictures.end()) answer = found->second;
                 }
             }
