@@ -1,7 +1,8 @@
-// Whole processes, each beside its floor in the same run: `kestrin` started
-// on a vault of 10,000 web logins without a terminal, opening nothing (it
-// launches, shows the door and ends), beside a C program that only starts and
-// ends; and `kestrin --script` adding one web login to that vault (the PIN
+// Whole processes, each beside its floor in the same run. `kestrin` started
+// without a terminal, opening nothing (it launches, shows the door and
+// ends), on a device whose first installation is done, with an empty vault
+// and with 10,000 web logins, beside a C program that only starts and ends;
+// and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
 // durably into an SQLite store of 10,000 items (floor_add_item.c). Each pair
@@ -20,7 +21,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +33,15 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemBatchCommit.h"
 #include "items/ItemInterationController.h"
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "ui/browse/ThumbnailCardManager.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
 
 extern char** environ;
 
@@ -124,7 +130,8 @@ void measureBesideFloor(benchmark::State& state, const Run& program, const Run& 
 }
 
 // A device whose first installation is finished, the main passcode the PIN
-// 2468, and one category holding `items` web logins; the vault locked again.
+// 2468, and one category holding `items` web logins with their cards drawn
+// (as the app draws them when they are saved); the vault locked again.
 class InstalledVault : public bench::BenchDeviceFolder {
 public:
     explicit InstalledVault(int items) : BenchDeviceFolder("process-") {
@@ -138,31 +145,23 @@ public:
         auto category = CategoryInteractionController::CatICNewinMoc(store->moc(), 1.0);
         if (!category) return;
         category->setName("Accounts");
-        if (!category->commitChangesWithChangeNotification(false)) return;
-        auto templateIC = ItemInterationController::initWithItem(
-            ContextManagement::sharedInstance()->itemInContextWithItemID(
-                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
-        std::vector<std::shared_ptr<ItemInterationController>> logins;
-        for (int i = 0; i < items; ++i) {
-            const std::string n = std::to_string(i);
-            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(category, templateIC);
-            if (!item) return;
-            item->setTitle("Account " + n);
-            item->setValueForFieldName("user" + n + "@example.org", "Username");
-            item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
-            item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
-            logins.push_back(item);
-        }
-        ItemBatchCommit::Result result;
-        if (!ItemBatchCommit::commitItems(logins, true, &result)) return;
-        logins.clear();
+        if (!category->commitChangesWithChangeNotification(false) || !addWebLogins(category, items)) return;
+        registerItemImages();
+        bool drawn = false;
+        bool ended = false;
+        ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(nullptr, [&](bool complete) {
+            drawn = complete;
+            ended = true;
+        });
+        platform::MainRunLoop::runUntil([&] { return ended; }, 600);
         AuthenticationManagement::logOut();
         // What the end of a first installation writes: no welcome over the door.
         const auto defaults = platform::NSUserDefaults::standardUserDefaults();
         defaults->setBool(true, "isNotFirstLaunch");
         defaults->setBool(true, "welcomeScreenKestrin3");
         defaults->setBool(true, "welcomeScreenWithings");
-        ready = defaults->synchronize();
+        ready = drawn && defaults->synchronize() &&
+                std::ofstream(root / "add-one-item.script").write(kAddOneItemScript, std::strlen(kAddOneItemScript));
         ContextManagement::resetSharedInstance();
         platform::NSUserDefaults::resetSharedInstances();
     }
@@ -170,8 +169,30 @@ public:
     std::vector<std::string> environment() const {
         return {"KESTRIN_HOME=" + (root / "device").string(), "KESTRIN_CLOUD=" + (root / "cloud").string()};
     }
+    std::string script() const { return (root / "add-one-item.script").string(); }
 
     bool ready = false;
+
+private:
+    static bool addWebLogins(const std::shared_ptr<CategoryInteractionController>& category, int count) {
+        if (count == 0) return true;
+        auto templateIC = ItemInterationController::initWithItem(
+            ContextManagement::sharedInstance()->itemInContextWithItemID(
+                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
+        std::vector<std::shared_ptr<ItemInterationController>> logins;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(category, templateIC);
+            if (!item) return false;
+            item->setTitle("Account " + n);
+            item->setValueForFieldName("user" + n + "@example.org", "Username");
+            item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
+            item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
+            logins.push_back(item);
+        }
+        ItemBatchCommit::Result result;
+        return ItemBatchCommit::commitItems(logins, true, &result);
+    }
 };
 
 std::string appProgram() {
@@ -179,46 +200,50 @@ std::string appProgram() {
     return other && *other ? other : KESTRIN_PROGRAM;
 }
 
-// The vault and the floor's store, made once for the whole run.
-struct Fixture {
-    Fixture() : vault(kVaultItems), floorFolder("process-floor-") {
-        std::ofstream(vault.root / "add-one-item.script") << kAddOneItemScript;
-        ready = vault.ready &&
-                runProcess({KESTRIN_FLOOR_ADD_ITEM, "prepare", floorFolder.root.string(), std::to_string(kVaultItems)},
-                           {}) >= 0;
-    }
-    InstalledVault vault;
-    bench::BenchDeviceFolder floorFolder;
-    bool ready = false;
-};
+// The vaults, each made once for the whole run when first asked for.
+const InstalledVault& vaultOf(int items) {
+    static std::map<int, std::unique_ptr<InstalledVault>> vaults;
+    auto& vault = vaults[items];
+    if (!vault) vault = std::make_unique<InstalledVault>(items);
+    return *vault;
+}
 
-Fixture& fixture() {
-    static Fixture made;
-    return made;
+// The floor's store of 10,000 items, made once.
+const bench::BenchDeviceFolder* floorStore() {
+    static bench::BenchDeviceFolder folder("process-floor-");
+    static const bool made =
+        runProcess({KESTRIN_FLOOR_ADD_ITEM, "prepare", folder.root.string(), std::to_string(kVaultItems)}, {}) >= 0;
+    return made ? &folder : nullptr;
 }
 
 void BM_StartOpeningNothing(benchmark::State& state) {
-    auto& f = fixture();
-    if (!f.ready) {
+    const auto& vault = vaultOf(static_cast<int>(state.range(1)));
+    if (!vault.ready) {
         state.SkipWithError("the vault could not be made");
         return;
     }
     measureBesideFloor(
-        state, [&] { return runProcess({appProgram()}, f.vault.environment()); },
+        state, [&] { return runProcess({appProgram()}, vault.environment()); },
         [] { return runProcess({KESTRIN_FLOOR_START}, {}); });
 }
-BENCHMARK(BM_StartOpeningNothing)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: the alternated pairs, the web logins in the vault.
+BENCHMARK(BM_StartOpeningNothing)
+    ->Args({9, 0})
+    ->Args({9, kVaultItems})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AddOneItemToVault(benchmark::State& state) {
-    auto& f = fixture();
-    if (!f.ready) {
-        state.SkipWithError("the vault could not be made");
+    const auto& vault = vaultOf(kVaultItems);
+    const auto* floor = floorStore();
+    if (!vault.ready || !floor) {
+        state.SkipWithError("the vault or the floor's store could not be made");
         return;
     }
-    const std::string script = (f.vault.root / "add-one-item.script").string();
     measureBesideFloor(
-        state, [&] { return runProcess({appProgram(), "--script", script}, f.vault.environment()); },
-        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", f.floorFolder.root.string()}, {}); });
+        state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
+        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); });
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
