@@ -40,6 +40,7 @@
 #include "store/ContextObject.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
+#include "store/ZMFileType.h"
 #include "ui/browse/ThumbnailCardManager.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
@@ -130,8 +131,8 @@ void measureBesideFloor(benchmark::State& state, const Run& program, const Run& 
 }
 
 // A device whose first installation is finished, the main passcode the PIN
-// 2468, and one category holding `items` web logins with their cards drawn
-// (as the app draws them when they are saved); the vault locked again.
+// 2468, and one category holding `items` web logins with their cards (which
+// the app draws when they are saved); the vault locked again.
 class InstalledVault : public bench::BenchDeviceFolder {
 public:
     explicit InstalledVault(int items) : BenchDeviceFolder("process-") {
@@ -145,8 +146,10 @@ public:
         auto category = CategoryInteractionController::CatICNewinMoc(store->moc(), 1.0);
         if (!category) return;
         category->setName("Accounts");
-        if (!category->commitChangesWithChangeNotification(false) || !addWebLogins(category, items)) return;
         registerItemImages();
+        if (!category->commitChangesWithChangeNotification(false) || !addWebLogins(category, items)) return;
+        // The vault's cards are all there: only the templates' previews are drawn.
+        ThumbnailCardManager::updatedIndicatorToRegenerateCacheForContext(*store);
         bool drawn = false;
         bool ended = false;
         ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(nullptr, [&](bool complete) {
@@ -191,7 +194,23 @@ private:
             logins.push_back(item);
         }
         ItemBatchCommit::Result result;
-        return ItemBatchCommit::commitItems(logins, true, &result);
+        return ItemBatchCommit::commitItems(logins, true, &result) && copyFirstCard(logins);
+    }
+
+    // The logins look alike: the first one's card is drawn and copied to the
+    // others, so that the vault is made in seconds rather than many minutes.
+    static bool copyFirstCard(const std::vector<std::shared_ptr<ItemInterationController>>& logins) {
+        ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(logins.front());
+        const auto card = logins.front()->urlForFileType(FileTypeThumbnailCardSpringBoard);
+        if (!card || !fs::exists(*card)) return false;
+        std::error_code error;
+        for (size_t i = 1; i < logins.size() && !error; ++i) {
+            const auto copy = logins[i]->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            if (!copy) return false;
+            fs::create_directories(copy->parent_path(), error);
+            if (!error) fs::copy_file(*card, *copy, fs::copy_options::overwrite_existing, error);
+        }
+        return !error;
     }
 };
 
