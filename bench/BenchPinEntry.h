@@ -1,7 +1,11 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <string>
 
+#include "store/AuthenticationManagement.h"
 #include "ui/auth/LoginController.h"
 
 namespace kestrin::bench {
@@ -15,5 +19,21 @@ public:
         passwordWasCompletelyEntered();
     }
 };
+
+// The mean seconds of `code` typed on `screen` once per iteration; when
+// `lockAgain`, the vault is locked after each entry, outside the timing.
+inline double timePinEntries(benchmark::State& state, PinEntry& screen, const std::string& code, bool lockAgain) {
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        screen.enter(code);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!lockAgain) continue;
+        state.PauseTiming();
+        AuthenticationManagement::logOut();
+        state.ResumeTiming();
+    }
+    return seconds / static_cast<double>(state.iterations());
+}
 
 }  // namespace kestrin::bench

@@ -123,17 +123,8 @@ void BM_FloorPinCheckAndLogin(benchmark::State& state) {
     auto screen = std::make_shared<PinEntry>();
     auto host = std::make_shared<LoggingInHost>();
     screen->setDelegate(host);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        screen->enter(kPIN);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        AuthenticationManagement::logOut();
-        state.ResumeTiming();
-    }
+    floorSeconds = bench::timePinEntries(state, *screen, kPIN, true);
     if (host->unlocked != static_cast<long>(state.iterations())) state.SkipWithError("not every PIN unlocked");
-    floorSeconds = seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FloorPinCheckAndLogin)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -18,13 +18,16 @@
 #include <vector>
 
 #include "bench/BenchDeviceFolder.h"
+#include "auth/UnlockService.h"
 #include "bench/BenchPinEntry.h"
 #include "crypto/CoreSingletons.h"
+#include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassFake.h"
@@ -58,11 +61,24 @@ public:
 
 using bench::PinEntry;
 
+// Counts the unlocks a login screen reports: the code handed over after a
+// check, or the vault opened by the screen's unlock service.
 class CountingHost : public LoginControllerDelegate {
 public:
     void userDidAuthenticateWithPassword(const std::string&) override { ++unlocked; }
+    void userDidUnlock(bool opened) override { unlocked += opened ? 1 : 0; }
     long unlocked = 0;
 };
+
+// The mean seconds of the right PIN typed on `screen`, each reported to its
+// host; when `lockAgain`, the vault is locked after each one, outside the timing.
+double timeRightPins(benchmark::State& state, const std::shared_ptr<PinEntry>& screen, bool lockAgain) {
+    auto host = std::make_shared<CountingHost>();
+    screen->setDelegate(host);
+    const double seconds = bench::timePinEntries(state, *screen, kPIN, lockAgain);
+    if (host->unlocked != static_cast<long>(state.iterations())) state.SkipWithError("not every PIN unlocked");
+    return seconds;
+}
 
 void BM_FloorDeriveAndReadKeyFile(benchmark::State& state) {
     UnlockDevice device;
@@ -85,17 +101,7 @@ BENCHMARK(BM_FloorDeriveAndReadKeyFile)->Unit(benchmark::kMillisecond)->MinTime(
 void BM_RightPinThroughLoginController(benchmark::State& state) {
     UnlockDevice device;
     if (!device.ok) return state.SkipWithError("no key file");
-    auto screen = std::make_shared<PinEntry>();
-    auto host = std::make_shared<CountingHost>();
-    screen->setDelegate(host);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        screen->enter(kPIN);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (host->unlocked != static_cast<long>(state.iterations())) state.SkipWithError("not every PIN unlocked");
-    const double perUnlock = seconds / static_cast<double>(state.iterations());
+    const double perUnlock = timeRightPins(state, std::make_shared<PinEntry>(), false);
     if (floorSeconds > 0) state.counters["x_floor"] = perUnlock / floorSeconds;
 }
 BENCHMARK(BM_RightPinThroughLoginController)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -116,6 +122,54 @@ void BM_HostLoginAfterTheCheck(benchmark::State& state) {
     if (floorSeconds > 0) state.counters["x_floor"] = seconds / static_cast<double>(state.iterations()) / floorSeconds;
 }
 BENCHMARK(BM_HostLoginAfterTheCheck)->Unit(benchmark::kMillisecond);
+
+// ---- The door's unlock: check, login and Touch ID copy in one pass ----
+
+double requiredFloorSeconds = 0.0;
+
+// The work the login cannot share with the check: one derivation for each
+// salt other than the device identifier (an open store salted otherwise, and
+// the temporary keys of the three cloud kinds, each with a new random salt).
+void BM_FloorUnlockWithTheLoginsOwnDerivations(benchmark::State& state) {
+    UnlockDevice device;
+    if (!device.ok) return state.SkipWithError("no key file");
+    const auto path = EncFileManagement::fileAppKeys();
+    const auto type = PasswordTypes::mainPasswordType();
+    std::vector<std::string> salts;
+    for (const auto& store : ContextManagement::sharedInstance()->availableFileContextExcluding({}))
+        if (store->salt() && platform::toString(*store->salt()) != CryptoHelper::getDeviceID())
+            salts.push_back(platform::toString(*store->salt()));
+    for (int kind = 0; kind < 3; ++kind) salts.push_back(CryptoHelper::getUUID());
+    const int iterations = ContextObject::mainPasswordIterations();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto key = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(std::string(kPIN), type);
+        auto keys = DataKeyFactory::sharedInstance()->getDataKeysFromFileAtPath(path, key->span());
+        for (const auto& salt : salts)
+            benchmark::DoNotOptimize(CryptoHelper::sharedInstance()->hmaSH1Salt(salt, iterations, std::string(kPIN)));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!keys || keys->empty()) return state.SkipWithError("the PIN did not open the key file");
+    }
+    state.counters["derivations"] = static_cast<double>(1 + salts.size());
+    requiredFloorSeconds = seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FloorUnlockWithTheLoginsOwnDerivations)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A right PIN through the door's login screen: checked, logged in (every
+// store keyed) and the vault open. "x_floor" against the derivation and the
+// read alone; "x_required" against the floor with the login's own derivations.
+void BM_UnlockThroughTheDoorsLoginController(benchmark::State& state) {
+    UnlockDevice device;
+    if (!device.ok) return state.SkipWithError("no key file");
+    // As the door sets its login screen up: the unlock service checks and logs in.
+    auto screen = std::make_shared<PinEntry>();
+    screen->setCodeChecker(std::make_shared<UnlockService>());
+    const double perUnlock = timeRightPins(state, screen, true);
+    if (floorSeconds > 0) state.counters["x_floor"] = perUnlock / floorSeconds;
+    if (requiredFloorSeconds > 0) state.counters["x_required"] = perUnlock / requiredFloorSeconds;
+}
+BENCHMARK(BM_UnlockThroughTheDoorsLoginController)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- TriPin ----
 

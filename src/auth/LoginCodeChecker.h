@@ -18,9 +18,16 @@ public:
         // No code could be checked: what the codes open is damaged (the
         // checker reported it). Never counted as a wrong code.
         Damaged,
+        // The code is right (or the decoy code), but the vault it opens could
+        // not be logged in (the checker reported why). Only a checker that
+        // logs in answers it; the code is not counted as wrong.
+        Refused,
     };
     virtual ~LoginCodeChecker() = default;
     virtual Verdict checkCode(const std::string& code) = 0;
+    // Whether the check also logs the vault in: the host is then told the
+    // verdict, never the code.
+    virtual bool logsIn() const { return false; }
     // The readings of one entry (a keypad whose keys stand for several
     // parts): the first reading, in order, that the check accepts goes to
     // `matched`; "" and Wrong when none does. A check that knows a decoy code

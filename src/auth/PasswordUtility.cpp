@@ -23,16 +23,6 @@ bool PasswordUtility::isPasswordGood(const std::optional<std::string>& password,
     return KeyFileUpgrade::needUpgradeCryptoToVersion3(currentKeyFile()) && DEPRECATED_isPasswordGood(password);
 }
 
-std::optional<std::size_t> PasswordUtility::firstGoodPassword(const std::vector<std::string>& passwords,
-                                                              const std::optional<std::string>& passwordType) {
-    for (std::size_t i = 0; i < passwords.size(); ++i)
-        if (isPasswordGoodNewGeneration(passwords[i], passwordType)) return i;
-    if (passwords.empty() || !KeyFileUpgrade::needUpgradeCryptoToVersion3(currentKeyFile())) return std::nullopt;
-    for (std::size_t i = 0; i < passwords.size(); ++i)
-        if (DEPRECATED_isPasswordGood(passwords[i])) return i;
-    return std::nullopt;
-}
-
 bool PasswordUtility::isPasswordGoodNewGeneration(const std::optional<std::string>& password,
                                                   const std::optional<std::string>& passwordType) {
     auto masterKey = MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, passwordType);

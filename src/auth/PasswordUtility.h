@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kestrin {
 
@@ -19,11 +18,6 @@ public:
     // upgrade, the legacy check. The store is not consulted.
     static bool isPasswordGood(const std::optional<std::string>& password, const std::optional<std::string>& passwordType,
                                const std::shared_ptr<ContextObject>& store = nullptr);
-    // The first of several codes that isPasswordGood accepts (the readings
-    // of one TriPin entry), in order; nothing when none is. The key file's
-    // form is read once, not once per code.
-    static std::optional<std::size_t> firstGoodPassword(const std::vector<std::string>& passwords,
-                                                        const std::optional<std::string>& passwordType);
     // The current check, always against the main key file "keys".
     static bool isPasswordGoodNewGeneration(const std::optional<std::string>& password,
                                             const std::optional<std::string>& passwordType);

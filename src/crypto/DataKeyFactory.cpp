@@ -321,8 +321,11 @@ platform::Value::Dictionary DataKeyFactory::getAllEncryptedDataKeys() const {
 
 bool DataKeyFactory::isDataKeyVersion3OrMoreAtPath(const std::filesystem::path& path) const {
     std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(path);
-    if (!stored) return false;
-    for (const auto& entry : *stored)
+    return stored && isDataKeyVersion3OrMore(*stored);
+}
+
+bool DataKeyFactory::isDataKeyVersion3OrMore(const platform::Value::Dictionary& stored) {
+    for (const auto& entry : stored)
         if (entry.second.string()) return false;
     return true;
 }

@@ -147,6 +147,8 @@ public:
     platform::Value::Dictionary getAllEncryptedDataKeys() const;
     // NO for a missing or unreadable file, else YES unless a value is a text.
     bool isDataKeyVersion3OrMoreAtPath(const std::filesystem::path& path) const;
+    // The same for the content of a key file already read: YES unless a value is a text.
+    static bool isDataKeyVersion3OrMore(const platform::Value::Dictionary& stored);
     // Diagnostic text for bug reports: counts and the last four characters of
     // each device identifier, never a key.
     std::string keyStatus() const;

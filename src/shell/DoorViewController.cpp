@@ -1,6 +1,6 @@
 #include "shell/DoorViewController.h"
 
-#include "auth/TouchIDManager.h"
+#include "auth/UnlockService.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
@@ -88,7 +88,8 @@ const auto kFlexible = platform::UIViewAutoresizingFlexibleWidth | platform::UIV
 
 }  // namespace
 
-DoorViewController::DoorViewController(ShellDependencies services) : services_(std::move(services)) {}
+DoorViewController::DoorViewController(ShellDependencies services)
+    : services_(std::move(services)), unlock_(std::make_shared<UnlockService>()) {}
 DoorViewController::~DoorViewController() = default;
 
 std::shared_ptr<DoorViewController> DoorViewController::self() {
@@ -228,6 +229,7 @@ void DoorViewController::initPasswordController() {
         return;
     }
     login->setMode(LoginController::Unlock);
+    login->setCodeChecker(unlock_);
     login->setDelegate(self());
     addChildViewController(login);
     auto screen = login->view();
@@ -397,18 +399,14 @@ void DoorViewController::loginControllerDidClose() {
 }
 
 void DoorViewController::userDidAuthenticateWithPassword(const std::string& password) {
-    bool loggedIn = false;
-    if (ContextManagement::sharedInstance()->fakeSafeState()) {
-        loggedIn = AuthenticationManagement::authenticateWithFakePassword(password);
-    } else {
-        if (TouchIDManager::isTouchIDAvailable() && TouchIDManager::isTouchIDActivated()) {
-            TouchIDManager::savePassword(password);
-        }
-        loggedIn = AuthenticationManagement::authenticateWithMainPassword(password);
-    }
+    const auto verdict = unlock_->checkCode(password);
+    userDidUnlock(verdict == LoginCodeChecker::Verdict::Good || verdict == LoginCodeChecker::Verdict::Decoy);
+}
+
+void DoorViewController::userDidUnlock(bool opened) {
     platform::UIApplication::sharedApplication()->setApplicationIconBadgeNumber(0);
     // The door opens only on a login that succeeded.
-    if (!loggedIn || !AuthenticationManagement::isAuthenticated()) {
+    if (!opened || !AuthenticationManagement::isAuthenticated()) {
         DDLogError("The login failed after a passcode was accepted; the door stays closed");
         if (loginController_) loginController_->resetLoginController();
         return;

@@ -31,6 +31,7 @@ namespace kestrin {
 
 class DoorApplicationBackground;
 class LoginController;
+class UnlockService;
 
 // The root controller of the main window. It holds the main interface (a tab
 // bar on a phone, a split view on a tablet, built once under it) and, over
@@ -90,9 +91,12 @@ public:
     bool canDoorBeClosed() const;
 
     // ---- LoginControllerDelegate ----
-    // Logs in with the passcode (the decoy vault in the decoy state); opens
-    // the door only when the login succeeds.
+    // A passcode handed over directly (the new one of a recovery): the
+    // unlock service checks it and logs in, then as userDidUnlock.
     void userDidAuthenticateWithPassword(const std::string& password) override;
+    // The login screen's unlock service checked the code and logged in; the
+    // door opens only when the vault is open.
+    void userDidUnlock(bool opened) override;
     void loginControllerDidOpen() override;
     void loginControllerDidClose() override;
     // Recovery: the questions in place of the login screen; answers YES.
@@ -223,6 +227,8 @@ private:
     void observe(const char* name, void (DoorViewController::*operation)());
 
     ShellDependencies services_;
+    // The check, login and Touch ID copy of the door's login screen.
+    std::shared_ptr<UnlockService> unlock_;
     std::shared_ptr<platform::UIView> containerView_;
     std::shared_ptr<platform::UIView> loginView_;
     std::shared_ptr<platform::UIView> loginControllerContainerView_;

@@ -2,6 +2,7 @@
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/KeyFile.h"
 #include "crypto/MasterKeyManagement.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSPredicate.h"
@@ -104,10 +105,8 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
                                                         platform::Error* error) {
     platform::assertMainQueue();
     if (!password || password->empty()) return false;
-    auto instance = sharedInstance();
     // The store plays no part in the choice: the caller set the decoy state.
     const std::filesystem::path keyFile = currentStateKeyFile();
-    const std::optional<std::string> mainType = PasswordTypes::mainPasswordType();
 
     // A key file still in the legacy form is rewritten first, with the
     // passcode just typed (nothing changes for a wrong one).
@@ -116,11 +115,23 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
     // The vault's master key is always derived with the main passcode's type,
     // also when the decoy code was typed.
     std::optional<SecureBytes> masterKey =
-        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, mainType);
+        MasterKeyManagement::sharedInstance()->generateKeyDataWithPassword(password, PasswordTypes::mainPasswordType());
     if (!masterKey) return false;
+    const std::optional<platform::Value::Dictionary> stored = KeyFile::readDictionary(keyFile);
+    return authenticateWithDerivedKey(*password, std::move(*masterKey), stored ? &*stored : nullptr, error);
+}
 
+bool AuthenticationManagement::authenticateWithDerivedKey(const std::string& password, SecureBytes masterKey,
+                                                          const platform::Value::Dictionary* stored,
+                                                          platform::Error* error) {
+    platform::assertMainQueue();
+    if (password.empty() || masterKey.empty()) return false;
+    auto instance = sharedInstance();
+    const std::filesystem::path keyFile = currentStateKeyFile();
     auto dataKeys = DataKeyFactory::sharedInstance();
-    std::optional<DataKeyFactory::KeyMap> keys = dataKeys->getDataKeysFromFileAtPath(keyFile, masterKey->span());
+    // A missing key file yields no key: no passcode opens it.
+    std::optional<DataKeyFactory::KeyMap> keys =
+        stored ? dataKeys->getDataKeysFromDictionary(*stored, masterKey.span()) : DataKeyFactory::KeyMap{};
     bool success = keys && !keys->empty();
     std::optional<platform::Error> damage;
     if (!success) {
@@ -136,9 +147,16 @@ bool AuthenticationManagement::authentificateForContext(const std::shared_ptr<Co
         wipeLoadedKeys();
         dataKeys->setAvailableKeys(std::make_shared<const DataKeyFactory::KeyMap>(std::move(*keys)));
         instance->setKeyFilePath(keyFile);
-        MasterKeyManagement::sharedInstance()->setMasterKey(std::move(*masterKey));
-        ContextManagement::sharedInstance()->loadAllContextsMasterKeyWithUserPassword(*password);
-        ContextObjectFactory::sharedInstance()->generateTempMasterKeyAndSaltForAllContextWithPassword(*password);
+        auto masterKeys = MasterKeyManagement::sharedInstance();
+        masterKeys->setMasterKey(std::move(masterKey));
+        // The stores salted with the device identifier (the local and the
+        // decoy store) take the master key itself: the same derivation.
+        const MasterKeyManagement::Key installed = masterKeys->masterKey();
+        const ContextObject::DerivedKey derived{
+            CryptoHelper::getDeviceID(), masterKeys->iterationsNbForPasswordType(PasswordTypes::mainPasswordType()),
+            installed->span()};
+        ContextManagement::sharedInstance()->loadAllContextsMasterKeyWithUserPassword(password, &derived);
+        ContextObjectFactory::sharedInstance()->generateTempMasterKeyAndSaltForAllContextWithPassword(password);
         instance->setIsLoggued(true);
     }
     instance->triggerChangeValueForKey(kIsAuthenticatedKey);

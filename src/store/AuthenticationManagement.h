@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "crypto/SecureBytes.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Value.h"
 
 namespace kestrin {
 
@@ -61,6 +63,16 @@ public:
     static bool authentificateForContext(const std::shared_ptr<ContextObject>& store,
                                          const std::optional<std::string>& password,
                                          platform::Error* error = nullptr);
+    // The same login once the passcode has been checked, so that nothing is
+    // derived or read twice: `masterKey` was derived from `password` with the
+    // main passcode's type, and `stored` is the content of the key file of the
+    // current decoy state as read (null when it is missing or is no
+    // dictionary). The key file must be in its current form: a legacy one goes
+    // through authentificateForContext, which rewrites it first. The master
+    // key is kept on success and wiped otherwise.
+    static bool authenticateWithDerivedKey(const std::string& password, SecureBytes masterKey,
+                                           const platform::Value::Dictionary* stored,
+                                           platform::Error* error = nullptr);
     // Locks the vault (see the class comment). Answers YES.
     static bool logOut();
 

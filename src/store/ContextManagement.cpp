@@ -443,7 +443,8 @@ void ContextManagement::startSyncOnContext(const std::shared_ptr<ContextObject>&
     });
 }
 
-void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::string& password) {
+void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::string& password,
+                                                                 const ContextObject::DerivedKey* derived) {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> stores;
     {
@@ -451,7 +452,7 @@ void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::stri
         for (const auto& [name, entry] : registry_)
             if (entry.store) stores.push_back(entry.store);
     }
-    for (auto& store : stores) store->loadContextMasterKeyInMemoryWithUserPassword(password);
+    for (auto& store : stores) store->loadContextMasterKeyInMemoryWithUserPassword(password, derived);
 }
 
 void ContextManagement::unloadAllContextsMasterKey() {

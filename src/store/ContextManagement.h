@@ -13,6 +13,7 @@
 
 #include "platform/coredata/NSPredicate.h"
 #include "platform/coredata/NSSortDescriptor.h"
+#include "store/ContextObject.h"
 
 namespace platform {
 class NSManagedObjectContext;
@@ -151,7 +152,10 @@ public:
     void startSyncOnContext(const std::shared_ptr<ContextObject>& store, const Completion& completion);
     bool contextSynchronizationsWereStarted() const { return contextSynchronizationsWereStarted_; }
     void setContextSynchronizationsWereStarted(bool value) { contextSynchronizationsWereStarted_ = value; }
-    void loadAllContextsMasterKeyWithUserPassword(const std::string& password);
+    // Every open store derives its master key from the passcode; a store
+    // salted as `derived` was takes a copy of it.
+    void loadAllContextsMasterKeyWithUserPassword(const std::string& password,
+                                                  const ContextObject::DerivedKey* derived = nullptr);
     void unloadAllContextsMasterKey();
     // Saves the context when its store is started.
     void flushUnsavedChangesInMoc(const std::shared_ptr<platform::NSManagedObjectContext>& context);

@@ -249,13 +249,20 @@ int ContextObject::mainPasswordIterations() {
     return iCloudKeyManagement::sharedInstance()->iterationsNbForPasswordType(mainPasswordType().value_or(""));
 }
 
-void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password) {
+void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password,
+                                                                 const DerivedKey* derived) {
     platform::assertMainQueue();
     if (!salt_) return;
     unloadContextMasterKeyFromMemory();
     if (!password || password->empty()) return;
-    masterKey_ =
-        CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(*salt_), mainPasswordIterations(), *password);
+    const std::string salt = platform::toString(*salt_);
+    const int iterations = mainPasswordIterations();
+    // The same inputs give the same bytes: no second derivation.
+    if (derived && !derived->key.empty() && derived->salt == salt && derived->iterations == iterations) {
+        masterKey_ = SecureBytes(derived->key);
+        return;
+    }
+    masterKey_ = CryptoHelper::sharedInstance()->hmaSH1Salt(salt, iterations, *password);
 }
 
 void ContextObject::unloadContextMasterKeyFromMemory() { masterKey_.wipe(); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -197,10 +198,19 @@ public:
     // The store master key; empty while locked.
     const SecureBytes& masterKey() const { return masterKey_; }
     void setMasterKey(SecureBytes key) { masterKey_ = std::move(key); }
+    // A key already derived from the passcode (PBKDF2 with this salt text and
+    // iteration count), which a store of the same salt and count takes as it is.
+    struct DerivedKey {
+        std::string salt;
+        int iterations = 0;
+        std::span<const uint8_t> key;
+    };
     // Derives the store master key from the passcode and the salt (PBKDF2 with
-    // the main passcode type's iteration count). Without salt nothing changes;
-    // an empty passcode leaves no key.
-    void loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password);
+    // the main passcode type's iteration count), or copies `derived` when it
+    // was made with the same salt and count. Without salt nothing changes; an
+    // empty passcode leaves no key.
+    void loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password,
+                                                      const DerivedKey* derived = nullptr);
     // Wipes the key.
     void unloadContextMasterKeyFromMemory();
     // Unload, then load with the new passcode.

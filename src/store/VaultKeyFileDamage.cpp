@@ -25,22 +25,29 @@ bool isFormatError(const platform::Error& error) {
 
 }  // namespace
 
-std::optional<platform::Error> VaultKeyFileDamage::check() {
+VaultKeyFileDamage::Reading VaultKeyFileDamage::read(const std::filesystem::path& path) {
+    Reading reading;
+    reading.exists = platform::NSFileManager::fileExistsAtPath(path);
+    if (reading.exists) reading.root = platform::PropertyList::readFile(path, &reading.error);
+    return reading;
+}
+
+std::optional<platform::Error> VaultKeyFileDamage::check() { return check(read(EncFileManagement::fileAppKeys())); }
+
+std::optional<platform::Error> VaultKeyFileDamage::check(const Reading& reading) {
     const std::filesystem::path keys = EncFileManagement::fileAppKeys();
-    if (!platform::NSFileManager::fileExistsAtPath(keys)) {
+    if (!reading.exists) {
         if (auto kept = VaultInstallation::keptAsideKeyFile())
             return damagedKeysError(*kept, "the key file was found damaged and kept aside");
         return std::nullopt;
     }
-    platform::Error readError;
-    const auto root = platform::PropertyList::readFile(keys, &readError);
-    if (!root && !isFormatError(readError)) {
+    if (!reading.root && !isFormatError(reading.error)) {
         // A read that fails (an I/O error, no descriptor left) says nothing
         // of the file: it stays where it is and the next check reads it again.
-        DDLogError("The key file could not be read: {}", readError.localizedDescription());
-        return readError;
+        DDLogError("The key file could not be read: {}", reading.error.localizedDescription());
+        return reading.error;
     }
-    const auto* dictionary = root ? root->dictionary() : nullptr;
+    const auto* dictionary = reading.dictionary();
     if (dictionary && !dictionary->empty()) return std::nullopt;
     const std::string why = dictionary ? "the key file holds no key" : "the key file is not a property list dictionary";
     platform::Error moveError;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 
 namespace kestrin {
 
@@ -16,10 +18,25 @@ namespace kestrin {
 // nothing is counted or erased for it. Main thread.
 class VaultKeyFileDamage {
 public:
+    // A key file as one read from disk found it.
+    struct Reading {
+        bool exists = false;
+        // The property list read; nothing when the read failed (`error` says why).
+        std::optional<platform::Value> root;
+        platform::Error error;
+
+        // The entries of a file that is a property-list dictionary; null otherwise.
+        const platform::Value::Dictionary* dictionary() const { return root ? root->dictionary() : nullptr; }
+    };
+
+    // Reads the key file at `path` once.
+    static Reading read(const std::filesystem::path& path);
     // The damage error (AuthenticationManagement::kDamagedKeyFileMessage, the
     // kept file in "NSFilePath"), the read error of a key file that could not
     // be read, or nothing for a sound key file or a device without a vault.
     static std::optional<platform::Error> check();
+    // The same for a reading of the main key file already made.
+    static std::optional<platform::Error> check(const Reading& reading);
 };
 
 }  // namespace kestrin

@@ -185,6 +185,14 @@ void LoginController::passwordWasCompletelyEntered() {
             clearPassword();
             resetLoginController();
             break;
+        case LoginCodeChecker::Verdict::Refused:
+            // The code was right; the checker reported why its vault stays shut.
+            setTriesCount(0);
+            clearPassword();
+            if (auto d = delegate()) d->userDidUnlock(false);
+            passwordWasCompletelyEnteredWithSucess(true);
+            resetLoginController();
+            break;
     }
 }
 
@@ -201,7 +209,12 @@ void LoginController::wrongCodeEntered() {
 void LoginController::authenticated(const std::string& code) {
     std::string copy = code;
     clearPassword();
-    if (auto d = delegate()) d->userDidAuthenticateWithPassword(copy);
+    // A check that logged the vault in leaves nothing for the host to do with the code.
+    if (checker()->logsIn()) {
+        if (auto d = delegate()) d->userDidUnlock(true);
+    } else if (auto d = delegate()) {
+        d->userDidAuthenticateWithPassword(copy);
+    }
     wipe(copy);
     passwordWasCompletelyEnteredWithSucess(true);
     resetLoginController();

@@ -35,7 +35,8 @@ class LoginLockedViewController;
 // or auto-destruction overlay, and tells its delegate every outcome.
 //
 // Modes: 0 unlock the main vault (the code must open the key file; the decoy
-// code turns the decoy state on; the host logs in); 1 open a double-protected category; 2 open another
+// code turns the decoy state on; the host logs in, unless the code checker
+// logs in itself and the host is told only the verdict); 1 open a double-protected category; 2 open another
 // device's key record; 3 hand the code to the host unchecked; 4 set up a new
 // code, entered twice. The limit of kWrongCodeLimit wrong codes applies to
 // modes 0 to 2; Touch ID, the badge and the break-in report to mode 0 only,
@@ -98,7 +99,8 @@ public:
     std::shared_ptr<ContextObject> contextToAuthenticate() const { return contextToAuthenticate_; }
     void setContextToAuthenticate(std::shared_ptr<ContextObject> store) { contextToAuthenticate_ = std::move(store); }
     // The check of complete codes; when none is set, the one of the mode
-    // (VaultCodeChecker, CategoryCodeChecker, DeviceKeyCodeChecker).
+    // (VaultCodeChecker, CategoryCodeChecker, DeviceKeyCodeChecker). The lock
+    // door sets its UnlockService, which logs in too.
     void setCodeChecker(std::shared_ptr<LoginCodeChecker> checker) { codeChecker_ = std::move(checker); }
 
     // ---- State ----

@@ -11,6 +11,11 @@ public:
     // A good code, or the decoy code (mode 0, with the decoy state turned
     // on), was entered; the host logs in with it.
     virtual void userDidAuthenticateWithPassword(const std::string& /*password*/) {}
+    // Instead of the above when the screen's check logs the vault in itself:
+    // a good code or the decoy code was entered and the vault is open
+    // (`opened`), or the code was right but the login refused to open the
+    // vault (reported). The host never sees the code.
+    virtual void userDidUnlock(bool /*opened*/) {}
     // Mode 4 ended with two equal entries.
     virtual void userDidSetupPassword(const std::string& /*password*/) {}
     virtual void userDidCancelPasswordSetup() {}

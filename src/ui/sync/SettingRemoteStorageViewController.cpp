@@ -372,17 +372,19 @@ void SettingRemoteStorageViewController::iCloudSwitchValueChanged() {
     if (iCloudSwitch_->isOn() && !activated) {
         util::displayHUDIndicatorWithText(std::nullopt, [weak](const std::shared_ptr<platform::UIProgressHUD>& hud) {
             auto kind = ContextObjectFactory::remoteKind(ContextObjectFactory::kCloudKit);
-            auto done = [weak, hud](bool success, std::optional<std::string> message, std::shared_ptr<ContextObject>) {
-                if (hud) hud->hide(false);
-                auto self = weak.lock();
-                if (!self) return;
-                if (!success) {
-                    self->iCloudSwitch_->setOn(false);
-                    util::displayInformationMessage(*self, message.value_or(""));
-                    return;
-                }
-                self->reloadAfteriCloudActivationOrDeactivation();
-            };
+            // Held as a function so that the refusal below and the kind's answer run the same code.
+            std::function<void(bool, std::optional<std::string>, std::shared_ptr<ContextObject>)> done =
+                [weak, hud](bool success, std::optional<std::string> message, std::shared_ptr<ContextObject>) {
+                    if (hud) hud->hide(false);
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (!success) {
+                        self->iCloudSwitch_->setOn(false);
+                        util::displayInformationMessage(*self, message.value_or(""));
+                        return;
+                    }
+                    self->reloadAfteriCloudActivationOrDeactivation();
+                };
             if (!kind) return done(false, std::nullopt, nullptr);
             kind->activateWithCompletion(done);
         });

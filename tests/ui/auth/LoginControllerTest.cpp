@@ -3,6 +3,7 @@
 #include "auth/CategoryCodeChecker.h"
 #include "auth/DeviceKeyCodeChecker.h"
 #include "auth/LoginAttemptRecord.h"
+#include "auth/UnlockService.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
 #include "store/EncFileManagement.h"
@@ -78,6 +79,56 @@ TEST_F(LoginControllerTest, EachModeDecidesWhatACodeOpens) {
         EXPECT_EQ(AuthenticationManagement::isAuthenticated(), c.unlocked);
         EXPECT_EQ(ContextManagement::sharedInstance()->fakeSafeState(), c.decoyState);
         EXPECT_EQ(screen->triesCount(), c.triesAfter);
+    }
+}
+
+// A check that logs in itself answers Refused for a right code whose vault
+// stays shut; it stands in for a vault that cannot be opened.
+class RefusingChecker : public LoginCodeChecker {
+public:
+    Verdict checkCode(const std::string&) override { return Verdict::Refused; }
+    bool logsIn() const override { return true; }
+};
+
+struct UnlockServiceCase {
+    const char* name;
+    std::string code;
+    bool refusing;  // the vault of the right code cannot be opened
+    std::vector<std::string> events;
+    bool unlocked;
+    bool decoyState;
+    int triesAfter;
+};
+
+// With the lock door's unlock service the screen's check logs in: the host is
+// told the verdict and never the code, and wrong codes count as before.
+TEST_F(LoginControllerTest, WithTheUnlockServiceTheHostIsToldTheVerdictNotTheCode) {
+    setUpMainPasscode(false);
+    ASSERT_TRUE(PasswordClass::fakePassword()->setPasswordForTheFirstTime(
+        std::string("1357"), std::string(PasswordTypes::kFourDigit), "", "", "", ""));
+    const std::vector<UnlockServiceCase> cases = {
+        {"main code", "2468", false, {"unlocked"}, true, false, 0},
+        {"decoy code", "1357", false, {"unlocked"}, true, true, 0},
+        {"wrong code", "9999", false, {}, false, false, 1},
+        {"right code, vault refused", "2468", true, {"refused"}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthenticationManagement::logOut();
+        ContextManagement::sharedInstance()->setFakeSafeState(false);
+        delegate->events.clear();
+        showPinScreen();
+        if (c.refusing) {
+            screen->setCodeChecker(std::make_shared<RefusingChecker>());
+        } else {
+            screen->setCodeChecker(std::make_shared<UnlockService>());
+        }
+        typeWrongCode(c.code);
+        EXPECT_EQ(delegate->events, c.events);
+        EXPECT_EQ(AuthenticationManagement::isAuthenticated(), c.unlocked);
+        EXPECT_EQ(ContextManagement::sharedInstance()->fakeSafeState(), c.decoyState);
+        EXPECT_EQ(screen->triesCount(), c.triesAfter);
+        EXPECT_TRUE(screen->password().empty());
     }
 }
 

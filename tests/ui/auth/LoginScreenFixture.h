@@ -48,6 +48,8 @@ public:
         loggedIn = decoy ? AuthenticationManagement::authenticateWithFakePassword(password)
                          : AuthenticationManagement::authenticateWithMainPassword(password);
     }
+    // The screen's own check logged in (the lock door's unlock service).
+    void userDidUnlock(bool opened) override { events.push_back(opened ? "unlocked" : "refused"); }
     void userDidSetupPassword(const std::string& password) override { events.push_back("setup:" + password); }
     void userDidCancelPasswordSetup() override { events.push_back("cancel"); }
     void userDidEnterPassword(const std::string& password) override { events.push_back("entered:" + password); }
