@@ -1,12 +1,5 @@
 #include "media/VideoStillDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libswscale/swscale.h>
-}
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +9,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "media/FFmpegLibrary.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/log/DDLog.h"
 
@@ -24,6 +18,9 @@ using platform::Error;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The video libraries; called only once openVideo found them loaded.
+const FFmpegLibrary& lib() { return *FFmpegLibrary::shared(); }
 
 struct Deadline {
     Clock::time_point end;
@@ -34,19 +31,19 @@ struct Deadline {
 int interruptWhenLate(void* opaque) { return static_cast<const Deadline*>(opaque)->passed() ? 1 : 0; }
 
 struct FormatCloser {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+    void operator()(AVFormatContext* format) const { lib().avformat_close_input(&format); }
 };
 struct CodecCloser {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+    void operator()(AVCodecContext* codec) const { lib().avcodec_free_context(&codec); }
 };
 struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { lib().av_frame_free(&frame); }
 };
 struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { lib().av_packet_free(&packet); }
 };
 struct ScalerFreer {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+    void operator()(SwsContext* scaler) const { lib().sws_freeContext(scaler); }
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
@@ -56,7 +53,7 @@ using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    lib().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -69,7 +66,7 @@ bool refuse(Error* error, VideoStillDecoderError code, const std::string& reason
 // the reason of every refusal.
 void quietLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [] { lib().av_log_set_level(AV_LOG_FATAL); });
 }
 
 bool frameSizeAllowed(int width, int height) {
@@ -87,8 +84,10 @@ struct OpenedVideo {
 // Opens a local file through the allowed demuxers and finds its first video
 // track; the deadline must outlive the opened video.
 bool openVideo(const std::filesystem::path& path, Deadline& deadline, OpenedVideo& opened, Error* error) {
+    if (std::string reason; !FFmpegLibrary::shared(&reason))
+        return refuse(error, VideoStillDecoderError::Unreadable, "the video libraries cannot be loaded: " + reason);
     quietLibrary();
-    AVFormatContext* raw = avformat_alloc_context();
+    AVFormatContext* raw = lib().avformat_alloc_context();
     if (!raw) return refuse(error, VideoStillDecoderError::Unreadable, "out of memory");
     raw->interrupt_callback.callback = interruptWhenLate;
     raw->interrupt_callback.opaque = &deadline;
@@ -96,21 +95,21 @@ bool openVideo(const std::filesystem::path& path, Deadline& deadline, OpenedVide
     raw->max_analyze_duration = 5 * AV_TIME_BASE;
     AVDictionary* options = nullptr;
     // Only the file itself: no network, no other protocol a crafted file could name.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", VideoStillDecoder::kAllowedFormats, 0);
+    lib().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    lib().av_dict_set(&options, "format_whitelist", VideoStillDecoder::kAllowedFormats, 0);
     std::error_code ec;
     const std::string url = "file:" + std::filesystem::absolute(path, ec).string();
-    const int opened_rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened_rc = lib().avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    lib().av_dict_free(&options);
     if (opened_rc < 0) {
         // The library frees the context when opening fails.
         return refuse(error, deadline.passed() ? VideoStillDecoderError::TimedOut : VideoStillDecoderError::Unreadable,
                       "cannot open " + path.filename().string() + ": " + avErrorText(opened_rc));
     }
     opened.format.reset(raw);
-    if (const int rc = avformat_find_stream_info(raw, nullptr); rc < 0)
+    if (const int rc = lib().avformat_find_stream_info(raw, nullptr); rc < 0)
         return refuse(error, VideoStillDecoderError::Corrupt, "unreadable streams: " + avErrorText(rc));
-    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = lib().av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return refuse(error, VideoStillDecoderError::NoVideo, "no video track");
     opened.streamIndex = index;
     return true;
@@ -127,7 +126,7 @@ double durationOfStream(const AVFormatContext& format, const AVStream& stream) {
 
 int orientationOfStream(const AVStream& stream) {
     size_t size = 0;
-    const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t* data = lib().av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     // No display matrix is the identity transform: angle 0.
     if (!data || size < 9 * sizeof(int32_t)) return 3;
     int32_t matrix[9];
@@ -160,7 +159,7 @@ std::shared_ptr<platform::CGImage> rgbaImageOfFrame(const AVFrame& frame, Error*
         refuse(error, VideoStillDecoderError::Corrupt, "frame without pixel format");
         return nullptr;
     }
-    ScalerPtr scaler(sws_getContext(width, height, static_cast<AVPixelFormat>(frame.format), width, height,
+    ScalerPtr scaler(lib().sws_getContext(width, height, static_cast<AVPixelFormat>(frame.format), width, height,
                                     AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) {
         refuse(error, VideoStillDecoderError::Corrupt, "unsupported pixel format");
@@ -169,7 +168,7 @@ std::shared_ptr<platform::CGImage> rgbaImageOfFrame(const AVFrame& frame, Error*
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
-    if (sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, planes, strides) != height) {
+    if (lib().sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, planes, strides) != height) {
         refuse(error, VideoStillDecoderError::Corrupt, "frame conversion failed");
         return nullptr;
     }
@@ -185,9 +184,9 @@ struct FrameSearch {
     int streamIndex;
     int64_t targetTs;
     const Deadline& deadline;
-    PacketPtr packet{av_packet_alloc()};
-    FramePtr frame{av_frame_alloc()};
-    FramePtr kept{av_frame_alloc()};
+    PacketPtr packet{lib().av_packet_alloc()};
+    FramePtr frame{lib().av_frame_alloc()};
+    FramePtr kept{lib().av_frame_alloc()};
     bool haveKept = false;
     bool timedOut = false;
     int64_t keptTs = AV_NOPTS_VALUE;
@@ -205,15 +204,15 @@ struct FrameSearch {
         ++framesDecoded;
         const int64_t ts = frame->best_effort_timestamp;
         if (haveKept && ts != AV_NOPTS_VALUE && ts > targetTs) return true;
-        av_frame_unref(kept.get());
-        av_frame_move_ref(kept.get(), frame.get());
+        lib().av_frame_unref(kept.get());
+        lib().av_frame_move_ref(kept.get(), frame.get());
         haveKept = true;
         keptTs = ts;
         return (ts != AV_NOPTS_VALUE && ts >= targetTs) || framesDecoded >= VideoStillDecoder::kMaxFramesDecoded;
     }
 
     bool drain() {
-        while (avcodec_receive_frame(codec, frame.get()) == 0)
+        while (lib().avcodec_receive_frame(codec, frame.get()) == 0)
             if (consider()) return true;
         return false;
     }
@@ -225,17 +224,17 @@ struct FrameSearch {
                 timedOut = true;
                 return;
             }
-            if (av_read_frame(format, packet.get()) < 0) {
+            if (lib().av_read_frame(format, packet.get()) < 0) {
                 // The end (or an unreadable rest): the decoder gives what it holds.
-                avcodec_send_packet(codec, nullptr);
+                lib().avcodec_send_packet(codec, nullptr);
                 drain();
                 return;
             }
             ++packetsRead;
             const bool ours = packet->stream_index == streamIndex;
             // A damaged packet is skipped; the decoder resumes at the next good one.
-            if (ours) avcodec_send_packet(codec, packet.get());
-            av_packet_unref(packet.get());
+            if (ours) lib().avcodec_send_packet(codec, packet.get());
+            lib().av_packet_unref(packet.get());
             if (ours && drain()) return;
         }
     }
@@ -258,20 +257,20 @@ VideoStill VideoStillDecoder::copyFrameAtTime(const std::filesystem::path& path,
                "video of " + std::to_string(parameters->width) + " x " + std::to_string(parameters->height) + " pixels");
         return still;
     }
-    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* decoder = lib().avcodec_find_decoder(parameters->codec_id);
     if (!decoder) {
         refuse(error, VideoStillDecoderError::NoVideo, "no decoder for the video track");
         return still;
     }
-    CodecPtr codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0) {
+    CodecPtr codec(lib().avcodec_alloc_context3(decoder));
+    if (!codec || lib().avcodec_parameters_to_context(codec.get(), parameters) < 0) {
         refuse(error, VideoStillDecoderError::Corrupt, "bad video parameters");
         return still;
     }
     codec->thread_count = 1;
     // Frames that grow past the limit mid-stream are refused by the decoder.
     codec->max_pixels = static_cast<int64_t>(kMaxFramePixelCount);
-    if (const int rc = avcodec_open2(codec.get(), decoder, nullptr); rc < 0) {
+    if (const int rc = lib().avcodec_open2(codec.get(), decoder, nullptr); rc < 0) {
         refuse(error, VideoStillDecoderError::Corrupt, "cannot start the decoder: " + avErrorText(rc));
         return still;
     }
@@ -288,9 +287,9 @@ VideoStill VideoStillDecoder::copyFrameAtTime(const std::filesystem::path& path,
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const int64_t targetTs = start + std::llround(target / timeBase);
     if (target > 0) {
-        if (av_seek_frame(format, opened.streamIndex, targetTs, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(format, opened.streamIndex, start, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec.get());
+        if (lib().av_seek_frame(format, opened.streamIndex, targetTs, AVSEEK_FLAG_BACKWARD) < 0)
+            lib().av_seek_frame(format, opened.streamIndex, start, AVSEEK_FLAG_BACKWARD);
+        lib().avcodec_flush_buffers(codec.get());
     }
 
     FrameSearch search(format, codec.get(), opened.streamIndex, targetTs, deadline);
@@ -302,8 +301,8 @@ VideoStill VideoStillDecoder::copyFrameAtTime(const std::filesystem::path& path,
     if (!search.haveKept && !search.timedOut && target > 0) {
         // Nothing after the seek point (an index that points past the frames
         // kept by the edit list, a damaged index): read again from the start.
-        av_seek_frame(format, opened.streamIndex, start, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec.get());
+        lib().av_seek_frame(format, opened.streamIndex, start, AVSEEK_FLAG_BACKWARD);
+        lib().avcodec_flush_buffers(codec.get());
         search.run();
     }
     if (search.timedOut) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
+#include "shell/ExtensionSharedFileStamp.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "shell/ShellSingletons.h"
 #include "store/EncFileManagement.h"
@@ -73,6 +74,17 @@ std::filesystem::path ExtensionSharedGroupManager::dataURLInSharedContext() {
 }
 
 bool ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(platform::Error* error) {
+    // Nothing the file is made of changed since it was written: it already
+    // holds what a new export would write.
+    std::filesystem::path path = dataURLInSharedContext();
+    std::optional<std::string> before = ExtensionSharedFileStamp::current(path);
+    if (before && before == ExtensionSharedFileStamp::recorded()) return true;
+    if (!writeDataFile(path, error)) return false;
+    ExtensionSharedFileStamp::record(ExtensionSharedFileStamp::current(path));
+    return true;
+}
+
+bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& path, platform::Error* error) {
     // The key file is read first: without it no login would qualify, and the
     // file the extension has must not be taken away for a damaged key file.
     std::optional<platform::Value::Dictionary> keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
@@ -84,7 +96,6 @@ bool ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(platform:
     const platform::Value::Dictionary* logins = items.dictionary();
     std::size_t count = logins ? logins->size() : 0;
     DDLogInfo("Items sent to the extension count: {}", count);
-    std::filesystem::path path = dataURLInSharedContext();
     if (count == 0) {
         // Nothing the extension could offer: no file at all.
         if (!platform::NSFileManager::fileExistsAtPath(path)) return true;

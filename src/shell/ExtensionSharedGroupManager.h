@@ -52,6 +52,8 @@ public:
     // atomically (the extension never reads a half-written file), mode 0600.
     // No web login: the file is removed (a missing file is fine). An
     // unreadable key file: nothing is written and an existing file stays.
+    // Not written again when nothing it is made of changed since the last
+    // write (ExtensionSharedFileStamp).
     // Main queue (reads the stores). Answers NO with the error when the write
     // or the removal failed; YES otherwise (also when nothing had to be done).
     static bool exportAllItemsDictionaryForExtension(platform::Error* error = nullptr);
@@ -80,6 +82,7 @@ public:
     static constexpr std::uintmax_t kMaximumDataFileSize = 256u * 1024u * 1024u;
 
 private:
+    static bool writeDataFile(const std::filesystem::path& path, platform::Error* error);
     static platform::Singleton<ExtensionSharedGroupManager>& slot();
     void install(std::shared_ptr<const KeyMap> keys, platform::Value items);
     void setAllItems(std::optional<platform::Value> items);

@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
+
 #include "crypto/KeyFile.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "shell/ExtensionSharedFileRefresher.h"
+#include "shell/ExtensionSharedFileStamp.h"
 #include "shell/ExtensionSharedGroupManager.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "store/AuthenticationManagement.h"
@@ -17,6 +21,13 @@ namespace {
 
 constexpr const char* kExtensionPasscode = "1357";
 constexpr const char* kPasswordType = "FourDigitController";
+
+// The inode and modification time of a file: a rewrite changes both.
+std::pair<ino_t, std::int64_t> identityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {0, 0};
+    return {info.st_ino, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
 
 unsigned modeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -208,6 +219,119 @@ TEST_F(ExtensionSharedGroupManagerTest, SharedPreferencesRoundTripWithTheDefault
     // Written to disk at once: a fresh read of the suite sees them.
     platform::NSUserDefaults::resetSharedInstances();
     EXPECT_EQ(P::sharedPreferenceDeviceID(), "DEV-1");
+}
+
+}  // namespace kestrin::test
+
+namespace kestrin::test {
+
+// The stores' files as if last changed an hour ago, so that their times can
+// tell a later change apart (aging them is itself a change of their times).
+class ExtensionSharedFileStampTest : public ExtensionSharedGroupManagerTest {
+protected:
+    static void ageStoreFiles() {
+        for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
+            for (const char* suffix : {"", "-wal", "-journal"}) {
+                std::filesystem::path file = store->dataBasePath().string() + suffix;
+                std::error_code ignored;
+                if (std::filesystem::exists(file))
+                    std::filesystem::last_write_time(
+                        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ignored);
+            }
+        }
+    }
+    static void exportAged() {
+        ageStoreFiles();
+        ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    }
+};
+
+TEST_F(ExtensionSharedFileStampTest, NoChangeLeavesTheFileUntouchedAndEveryChangeRewritesIt) {
+    auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    login("Mail", "alice");
+    exportAged();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    auto written = identityOf(path);
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    EXPECT_EQ(identityOf(path), written) << "nothing changed: the file is not written again";
+
+    const std::string other = "Other";
+    auto otherCategory = addCategory(*local(), other, 2.0);
+    save(*local());
+    auto otherLogin = ItemInterationController::createNewItemInterationControllerIntoCatIC(categoryIC(other),
+                                                                                           templateIC());
+    ASSERT_TRUE(otherLogin);
+    ASSERT_TRUE(otherLogin->setTitle("Shop"));
+    otherLogin->setValueForFieldName(std::string("carol"), "Username");
+    ASSERT_TRUE(otherLogin->commitChangesWithChangeNotification(false));
+    exportAged();
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool shopListed;  // whether the login in the other category is in the file afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a login added", [this] { login("Bank", "bob"); }, true},
+        {"a login's user name edited",
+         [&] {
+             otherLogin->setValueForFieldName(std::string("dave"), "Username");
+             ASSERT_TRUE(otherLogin->commitChangesWithChangeNotification(false));
+         },
+         true},
+        {"the passcode changed (new key file)", [this] { saveKeyFileFor("2468"); }, true},
+        {"the category protected",
+         [&] {
+             otherCategory->setIS_MASTER_CODE_PROTECTED(true);
+             save(*local());
+         },
+         false},
+        {"the category unprotected",
+         [&] {
+             otherCategory->setIS_MASTER_CODE_PROTECTED(false);
+             save(*local());
+         },
+         true},
+        {"the shared file removed by someone else", [&] { std::filesystem::remove(path); }, true},
+        {"a login deleted", [&] {
+             ASSERT_TRUE(otherLogin->deleteItem());
+             ASSERT_TRUE(otherLogin->commitChangesWithChangeNotification(false));
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto before = identityOf(path);
+        c.apply();
+        exportAged();
+        EXPECT_NE(identityOf(path), before) << "the file is written again";
+        auto root = platform::PropertyList::readFile(path);
+        ASSERT_TRUE(root && root->dictionary());
+        const auto* items = (*root)[ExtensionSharedGroupManager::kItemsEntry].dictionary();
+        ASSERT_TRUE(items);
+        EXPECT_EQ(items->count(*otherLogin->itemID()), c.shopListed ? 1u : 0u);
+        // And a second end of the app with no change leaves it alone.
+        auto written = identityOf(path);
+        ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+        EXPECT_EQ(identityOf(path), written);
+    }
+}
+
+TEST_F(ExtensionSharedFileStampTest, UnsavedChangesOrRecentlyChangedStoresAreAlwaysWritten) {
+    auto path = ExtensionSharedGroupManager::dataURLInSharedContext();
+    login("Mail", "alice");
+    exportAged();
+    // A store changed just now: its times cannot tell a later change apart.
+    login("Bank", "bob");
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    EXPECT_FALSE(ExtensionSharedFileStamp::current(path));
+    auto before = identityOf(path);
+    ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension());
+    EXPECT_NE(identityOf(path), before);
+    // Unsaved changes in a store: no stamp at all.
+    ageStoreFiles();
+    addCategory(*local(), "Pending", 3.0);
+    EXPECT_FALSE(ExtensionSharedFileStamp::current(path));
+    save(*local());
 }
 
 }  // namespace kestrin::test

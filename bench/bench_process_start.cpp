@@ -1,0 +1,272 @@
+// Whole processes, each beside its floor in the same run. `kestrin` started
+// without a terminal, opening nothing (it launches, shows the door and
+// ends), on a device whose first installation is done, with an empty vault
+// and with 10,000 web logins, beside a C program that only starts and ends;
+// and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
+// typed on the door, the quick template filled in and saved), beside a C
+// program that starts, derives the passcode key, seals the item and writes it
+// durably into an SQLite store of 10,000 items (floor_add_item.c). Each pair
+// is run once to warm up, then the program and its floor alternate, which of
+// the two goes first changing every pair; the medians of each and their ratio
+// ("x_floor") are printed. KESTRIN_BENCH_APP in the environment names another
+// build of the app to measure instead (a copy of an earlier build, to compare).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchDeviceFolder.h"
+#include "crypto/PasswordTypes.h"
+#include "items/CategoryInteractionController.h"
+#include "items/ItemBatchCommit.h"
+#include "items/ItemInterationController.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "store/AuthenticationManagement.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
+#include "store/PasswordClass.h"
+#include "store/PasswordClassMain.h"
+#include "store/ZMFileType.h"
+#include "ui/browse/ThumbnailCardManager.h"
+#include "ui/cards/ItemImageRendererUIKit.h"
+
+extern char** environ;
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kVaultItems = 10000;
+constexpr const char* kPIN = "2468";
+constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
+
+// The door's PIN, then a web login from the quick template of "+", saved.
+constexpr const char* kAddOneItemScript =
+    "tap 2\ntap 4\ntap 6\ntap 8\nadvance 2\n"
+    "tap +\nadvance 1\ntap Regular Web Account\nadvance 1\n"
+    "type ann@example.com\ntap Password\ntype Correct-Horse-7\ntap Website\ntype https://www.example.com\n"
+    "tap Done\nadvance 1\n";
+
+// Runs `arguments` with `environment` added, its input and output on
+// /dev/null; answers its wall time in seconds, or a negative time when it
+// could not start or did not end with status 0.
+double runProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    std::vector<std::string> variables(environment);
+    for (char** entry = environ; *entry; ++entry) variables.emplace_back(*entry);
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1.0;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1.0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// A run of a program or of its floor: its seconds, negative when it failed.
+using Run = std::function<double()>;
+
+// One warm-up of each, then `pairs` alternated pairs; prints the medians and
+// their ratio.
+void measureBesideFloor(benchmark::State& state, const Run& program, const Run& floor) {
+    const int pairs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (program() < 0 || floor() < 0) {
+            state.SkipWithError("the warm-up run failed");
+            return;
+        }
+        std::vector<double> programTimes;
+        std::vector<double> floorTimes;
+        for (int pair = 0; pair < pairs; ++pair) {
+            const bool programFirst = pair % 2 == 0;
+            const double first = programFirst ? program() : floor();
+            const double second = programFirst ? floor() : program();
+            if (first < 0 || second < 0) {
+                state.SkipWithError("a run failed");
+                return;
+            }
+            programTimes.push_back(programFirst ? first : second);
+            floorTimes.push_back(programFirst ? second : first);
+        }
+        const double programMedian = median(programTimes);
+        const double floorMedian = median(floorTimes);
+        state.SetIterationTime(programMedian);
+        state.counters["ms"] = programMedian * 1e3;
+        state.counters["floor_ms"] = floorMedian * 1e3;
+        state.counters["x_floor"] = programMedian / floorMedian;
+        state.counters["pairs"] = pairs;
+    }
+}
+
+// A device whose first installation is finished, the main passcode the PIN
+// 2468, and one category holding `items` web logins with their cards (which
+// the app draws when they are saved); the vault locked again.
+class InstalledVault : public bench::BenchDeviceFolder {
+public:
+    explicit InstalledVault(int items) : BenchDeviceFolder("process-") {
+        ContextManagement::resetSharedInstance();
+        ContextManagement::sharedInstance()->startAllDB();
+        if (!PasswordClass::mainPassword()->setPasswordForTheFirstTime(std::string(kPIN), PasswordTypes::kFourDigit,
+                                                                       "", "", "", "") ||
+            !AuthenticationManagement::authenticateWithMainPassword(kPIN))
+            return;
+        auto store = ContextManagement::sharedInstance()->availableDefaultContext();
+        auto category = CategoryInteractionController::CatICNewinMoc(store->moc(), 1.0);
+        if (!category) return;
+        category->setName("Accounts");
+        registerItemImages();
+        if (!category->commitChangesWithChangeNotification(false) || !addWebLogins(category, items)) return;
+        // The vault's cards are all there: only the templates' previews are drawn.
+        ThumbnailCardManager::updatedIndicatorToRegenerateCacheForContext(*store);
+        bool drawn = false;
+        bool ended = false;
+        ThumbnailCardManager::regenerateMissingThumbnailsWithProgress(nullptr, [&](bool complete) {
+            drawn = complete;
+            ended = true;
+        });
+        platform::MainRunLoop::runUntil([&] { return ended; }, 600);
+        AuthenticationManagement::logOut();
+        // What the end of a first installation writes: no welcome over the door.
+        const auto defaults = platform::NSUserDefaults::standardUserDefaults();
+        defaults->setBool(true, "isNotFirstLaunch");
+        defaults->setBool(true, "welcomeScreenKestrin3");
+        defaults->setBool(true, "welcomeScreenWithings");
+        ready = drawn && defaults->synchronize() &&
+                std::ofstream(root / "add-one-item.script").write(kAddOneItemScript, std::strlen(kAddOneItemScript));
+        ContextManagement::resetSharedInstance();
+        platform::NSUserDefaults::resetSharedInstances();
+    }
+
+    std::vector<std::string> environment() const {
+        return {"KESTRIN_HOME=" + (root / "device").string(), "KESTRIN_CLOUD=" + (root / "cloud").string()};
+    }
+    std::string script() const { return (root / "add-one-item.script").string(); }
+
+    bool ready = false;
+
+private:
+    static bool addWebLogins(const std::shared_ptr<CategoryInteractionController>& category, int count) {
+        if (count == 0) return true;
+        auto templateIC = ItemInterationController::initWithItem(
+            ContextManagement::sharedInstance()->itemInContextWithItemID(
+                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
+        std::vector<std::shared_ptr<ItemInterationController>> logins;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(category, templateIC);
+            if (!item) return false;
+            item->setTitle("Account " + n);
+            item->setValueForFieldName("user" + n + "@example.org", "Username");
+            item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
+            item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
+            logins.push_back(item);
+        }
+        ItemBatchCommit::Result result;
+        return ItemBatchCommit::commitItems(logins, true, &result) && copyFirstCard(logins);
+    }
+
+    // The logins look alike: the first one's card is drawn and copied to the
+    // others, so that the vault is made in seconds rather than many minutes.
+    static bool copyFirstCard(const std::vector<std::shared_ptr<ItemInterationController>>& logins) {
+        ThumbnailCardManager::generateThumbnailAndOtherCacheForItemInteractionController(logins.front());
+        const auto card = logins.front()->urlForFileType(FileTypeThumbnailCardSpringBoard);
+        if (!card || !fs::exists(*card)) return false;
+        std::error_code error;
+        for (size_t i = 1; i < logins.size() && !error; ++i) {
+            const auto copy = logins[i]->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            if (!copy) return false;
+            fs::create_directories(copy->parent_path(), error);
+            if (!error) fs::copy_file(*card, *copy, fs::copy_options::overwrite_existing, error);
+        }
+        return !error;
+    }
+};
+
+std::string appProgram() {
+    const char* other = std::getenv("KESTRIN_BENCH_APP");
+    return other && *other ? other : KESTRIN_PROGRAM;
+}
+
+// The vaults, each made once for the whole run when first asked for.
+const InstalledVault& vaultOf(int items) {
+    static std::map<int, std::unique_ptr<InstalledVault>> vaults;
+    auto& vault = vaults[items];
+    if (!vault) vault = std::make_unique<InstalledVault>(items);
+    return *vault;
+}
+
+// The floor's store of 10,000 items, made once.
+const bench::BenchDeviceFolder* floorStore() {
+    static bench::BenchDeviceFolder folder("process-floor-");
+    static const bool made =
+        runProcess({KESTRIN_FLOOR_ADD_ITEM, "prepare", folder.root.string(), std::to_string(kVaultItems)}, {}) >= 0;
+    return made ? &folder : nullptr;
+}
+
+void BM_StartOpeningNothing(benchmark::State& state) {
+    const auto& vault = vaultOf(static_cast<int>(state.range(1)));
+    if (!vault.ready) {
+        state.SkipWithError("the vault could not be made");
+        return;
+    }
+    measureBesideFloor(
+        state, [&] { return runProcess({appProgram()}, vault.environment()); },
+        [] { return runProcess({KESTRIN_FLOOR_START}, {}); });
+}
+// Arguments: the alternated pairs, the web logins in the vault.
+BENCHMARK(BM_StartOpeningNothing)
+    ->Args({9, 0})
+    ->Args({9, kVaultItems})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AddOneItemToVault(benchmark::State& state) {
+    const auto& vault = vaultOf(kVaultItems);
+    const auto* floor = floorStore();
+    if (!vault.ready || !floor) {
+        state.SkipWithError("the vault or the floor's store could not be made");
+        return;
+    }
+    measureBesideFloor(
+        state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
+        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); });
+}
+BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrin
+
+BENCHMARK_MAIN();

@@ -1,0 +1,146 @@
+/* The floor of adding one item to a vault from a fresh process, in plain C
+ * over the same libraries the app uses: the process starts, derives the
+ * passcode key (PBKDF2-HMAC-SHA1, as many rounds as a PIN's), seals the
+ * item's title and four values (AES-256-CBC with PKCS#7 and a random IV in
+ * front), inserts them into an SQLite store already holding the vault's
+ * items (rollback journal, full sync), and writes the item's information
+ * file atomically (written, synced, renamed, its folder synced).
+ *
+ *   floor_add_item prepare FOLDER COUNT   makes the store of COUNT items
+ *   floor_add_item add FOLDER             adds one item (the measured run)
+ */
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum { kKeyRounds = 10000, kMaxSealed = 256 };
+
+static const char kSchema[] =
+    "PRAGMA journal_mode=DELETE;"
+    "CREATE TABLE IF NOT EXISTS item(id INTEGER PRIMARY KEY, item_id TEXT UNIQUE, category TEXT, ord REAL,"
+    " status INTEGER, name BLOB);"
+    "CREATE TABLE IF NOT EXISTS field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, value BLOB);"
+    "CREATE INDEX IF NOT EXISTS field_value_item ON field_value(item);";
+
+static int fail(const char* what) {
+    fprintf(stderr, "floor_add_item: %s failed\n", what);
+    return 1;
+}
+
+/* Seals `text` into `out` (IV, then the cipher text); answers its length or -1. */
+static int seal(EVP_CIPHER_CTX* ctx, const unsigned char* key, const char* text, unsigned char* out) {
+    const int length = (int)strlen(text);
+    int n = 0;
+    int tail = 0;
+    if (length + 32 > kMaxSealed || RAND_bytes(out, 16) != 1) return -1;
+    if (EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), NULL, key, out) != 1) return -1;
+    if (EVP_EncryptUpdate(ctx, out + 16, &n, (const unsigned char*)text, length) != 1) return -1;
+    if (EVP_EncryptFinal_ex(ctx, out + 16 + n, &tail) != 1) return -1;
+    return 16 + n + tail;
+}
+
+/* Inserts item `number` with its sealed title and values. */
+static int insertItem(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key, long number) {
+    static const char* const kFields[] = {"Username", "Password", "Url", "addNote"};
+    char id[64];
+    char text[128];
+    unsigned char sealed[kMaxSealed];
+    sqlite3_stmt* item = NULL;
+    sqlite3_stmt* field = NULL;
+    int ok = sqlite3_prepare_v2(db, "INSERT INTO item(item_id, category, ord, status, name) VALUES(?,?,?,1,?)", -1,
+                                &item, NULL) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, NULL) ==
+                 SQLITE_OK;
+    snprintf(id, sizeof id, "00000000-0000-4000-8000-%012ld", number);
+    snprintf(text, sizeof text, "Account %ld", number);
+    int length = ok ? seal(ctx, key, text, sealed) : -1;
+    ok = length > 0 && sqlite3_bind_text(item, 1, id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(item, 2, "BENCH", -1, SQLITE_STATIC) == SQLITE_OK &&
+         sqlite3_bind_double(item, 3, (double)number) == SQLITE_OK &&
+         sqlite3_bind_blob(item, 4, sealed, length, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(item) == SQLITE_DONE;
+    const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
+    for (size_t f = 0; ok && f < sizeof kFields / sizeof kFields[0]; ++f) {
+        snprintf(text, sizeof text, "%s of account %ld", kFields[f], number);
+        length = seal(ctx, key, text, sealed);
+        ok = length > 0 && sqlite3_bind_int64(field, 1, row) == SQLITE_OK &&
+             sqlite3_bind_text(field, 2, kFields[f], -1, SQLITE_STATIC) == SQLITE_OK &&
+             sqlite3_bind_blob(field, 3, sealed, length, SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(field) == SQLITE_DONE && sqlite3_reset(field) == SQLITE_OK;
+    }
+    sqlite3_finalize(item);
+    sqlite3_finalize(field);
+    return ok;
+}
+
+static int syncPath(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
+}
+
+/* The item's information file, replaced atomically and durably in its own folder. */
+static int writeInformationFile(const char* folder, long number) {
+    char itemFolder[4096];
+    char temporary[4200];
+    char target[4200];
+    char content[1024];
+    snprintf(itemFolder, sizeof itemFolder, "%s/items/%ld", folder, number);
+    snprintf(temporary, sizeof temporary, "%s/info.plist.tmp", itemFolder);
+    snprintf(target, sizeof target, "%s/info.plist", itemFolder);
+    memset(content, 'x', sizeof content);
+    if (mkdir(itemFolder, 0700) != 0) return 0;
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    const int written = write(fd, content, sizeof content) == (ssize_t)sizeof content && fsync(fd) == 0;
+    if (close(fd) != 0 || !written) return 0;
+    if (rename(temporary, target) != 0) return 0;
+    snprintf(temporary, sizeof temporary, "%s/items", folder);
+    return syncPath(itemFolder) && syncPath(temporary);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (strcmp(argv[1], "prepare") == 0 && argc < 4)) {
+        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER\n", stderr);
+        return 2;
+    }
+    const int preparing = strcmp(argv[1], "prepare") == 0;
+    const char* folder = argv[2];
+    char path[4096];
+    unsigned char key[32];
+    snprintf(path, sizeof path, "%s/items", folder);
+    if (preparing && mkdir(path, 0700) != 0) return fail("the items folder");
+    if (PKCS5_PBKDF2_HMAC_SHA1("2468", 4, (const unsigned char*)"floor-salt", 10, kKeyRounds, sizeof key, key) != 1)
+        return fail("the key derivation");
+    snprintf(path, sizeof path, "%s/floor.sqlite", folder);
+    sqlite3* db = NULL;
+    if (sqlite3_open(path, &db) != SQLITE_OK) return fail("opening the store");
+    if (sqlite3_exec(db, kSchema, NULL, NULL, NULL) != SQLITE_OK) return fail("the schema");
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int ok = ctx != NULL;
+    if (preparing) {
+        const long count = atol(argv[3]);
+        ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK;
+        for (long i = 0; ok && i < count; ++i) ok = insertItem(db, ctx, key, i);
+        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK;
+    } else {
+        sqlite3_stmt* next = NULL;
+        long number = 0;
+        ok = ok && sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM item", -1, &next, NULL) == SQLITE_OK &&
+             sqlite3_step(next) == SQLITE_ROW;
+        if (ok) number = (long)sqlite3_column_int64(next, 0);
+        sqlite3_finalize(next);
+        ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK && insertItem(db, ctx, key, number) &&
+             sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && writeInformationFile(folder, number);
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    OPENSSL_cleanse(key, sizeof key);
+    if (sqlite3_close(db) != SQLITE_OK) ok = 0;
+    return ok ? 0 : fail(preparing ? "preparing the store" : "adding the item");
+}
