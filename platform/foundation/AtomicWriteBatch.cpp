@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <unordered_set>
@@ -153,6 +154,10 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
         std::lock_guard lock(mutex_);
         entries = std::move(entries_);
         entries_.clear();
+        // Writers of several groups may finish in any order: the groups are
+        // placed in their own order, each group's files in the order written.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.group < b.group; });
         for (const auto& folder : foldersToSync_) folders.insert(folder.native());
         foldersToSync_.clear();
     }
