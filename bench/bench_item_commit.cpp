@@ -278,15 +278,20 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     double makeSeconds = 0.0;
     double commitSeconds = 0.0;
     long commitPeakKiB = 0;
+    long batchPeakKiB = 0;
     size_t committed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto device = webLoginDevice("batch");
+        // The process's base: the vault open, no item made yet.
+        const bool batchPeakReset = bench::resetPeakResident();
+        const long processBaseKiB = batchPeakReset ? bench::currentResidentKiB() : peakResidentKiB();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         auto items = device->makeWebLogins(count, 0);
         makeSeconds = secondsSince(start);
         state.PauseTiming();
+        const long makePeakKiB = bench::peakResidentSinceResetKiB();
         // The base: the process with the items made, before the commit.
         const bool peakReset = bench::resetPeakResident();
         const long baseKiB = peakReset ? bench::currentResidentKiB() : peakResidentKiB();
@@ -297,6 +302,7 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
             state.SkipWithError("batch commit failed");
         commitSeconds = secondsSince(start);
         commitPeakKiB = bench::peakResidentSinceResetKiB() - baseKiB;
+        batchPeakKiB = std::max(makePeakKiB, bench::peakResidentSinceResetKiB()) - processBaseKiB;
         committed = result.committed.size();
         state.PauseTiming();
         items.clear();
@@ -316,6 +322,8 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
     // What the commit itself holds at its peak, above the process with the items made.
     state.counters["commit_peak_above_base_MiB"] = static_cast<double>(commitPeakKiB) / 1024.0;
+    // The whole batch, making the items included, above the open vault.
+    state.counters["batch_peak_above_open_vault_MiB"] = static_cast<double>(batchPeakKiB) / 1024.0;
 }
 BENCHMARK(BM_WebLoginsBatchCommit)
     ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk)})
