@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "crypto/CryptoHelper.h"
+#include "items/CategoryPresentation.h"
 #include "items/ItemInterationController.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"

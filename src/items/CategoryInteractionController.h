@@ -25,6 +25,7 @@ struct UIColor;
 namespace kestrin {
 
 class CATEGORY;
+class CategoryPresentation;
 class ContextObject;
 class ITEM;
 class ItemInterationController;
@@ -79,6 +80,9 @@ public:
         const platform::Value& form, const std::shared_ptr<ContextObject>& store);
 
     explicit CategoryInteractionController(std::shared_ptr<CATEGORY> category, int32_t kind = kCategory);
+    ~CategoryInteractionController() override;
+    CategoryInteractionController(const CategoryInteractionController&) = delete;
+    CategoryInteractionController& operator=(const CategoryInteractionController&) = delete;
 
     // ---- Identity ----
     const std::shared_ptr<CATEGORY>& cat() const { return cat_; }
@@ -135,7 +139,7 @@ public:
     // Sets the name and commits with notification; posts "categoryUpdated".
     bool setCategoryNameOnTheFly(const std::string& name, platform::Error* error = nullptr);
 
-    // ---- Presentation (texts, pictures and themes of the category lists) ----
+    // ---- Presentation (texts, pictures and themes of the category lists; CategoryPresentation) ----
     // Resource names the presentation falls back to when a stored name is
     // missing or is not a plain resource name (a "/" or "..", an absolute path).
     static constexpr const char* kDefaultIconName = "IconCategory_Box.png";
@@ -160,13 +164,6 @@ public:
     std::string searchingPlaceholderText() const;
     // The page-control picture name of the view's kind.
     std::string pageControllerImage() const;
-    // Name only: the icon becomes that built-in name, a pending picture is
-    // dropped and the icon file is removed by the next commit. Picture only:
-    // the icon becomes a new "IMG_UUID/<uuid>" name and the picture, scaled to
-    // 42 x 42 points, is written by the next commit. Both: refused with a
-    // critical message, nothing changes. Neither: only marks a change.
-    void setIconWithNameOrImage(const std::optional<std::string>& name,
-                                const std::shared_ptr<platform::UIImage>& image);
     bool isIconFile() const;
     // "IMG_UUID/<one plain component>".
     static bool isImageFile(const std::string& name);
@@ -300,6 +297,13 @@ public:
     bool checkPossibleUpgrade();
 
     // ---- Icon ----
+    // Name only: the icon becomes that built-in name, a pending picture is
+    // dropped and the icon file is removed by the next commit. Picture only:
+    // the icon becomes a new "IMG_UUID/<uuid>" name and the picture, scaled to
+    // 42 x 42 points, is written by the next commit. Both: refused with a
+    // critical message, nothing changes. Neither: only marks a change.
+    void setIconWithNameOrImage(const std::optional<std::string>& name,
+                                const std::shared_ptr<platform::UIImage>& image);
     // A picture's PNG bytes chosen as icon, written as the icon file by the next commit.
     void setIconImage(std::optional<platform::Bytes> png);
     const std::optional<platform::Bytes>& iconImage() const { return iconImage_; }
@@ -395,6 +399,9 @@ public:
     void sendNotificationForCountCategoryToBeRefresh() const;
 
 private:
+    // The presentation, made on first use. It holds no state of its own, so a
+    // const reading may make it.
+    CategoryPresentation& presentation() const;
     int32_t maxOf(const char* attribute) const;
     void registerNotification();
 
@@ -410,6 +417,7 @@ private:
     bool internalIsLoggued_ = false;
     // A built-in icon replaced a picture: the commit removes the icon file.
     bool iconFileToBeRemoved_ = false;
+    mutable std::unique_ptr<CategoryPresentation> presentation_;
 };
 
 }  // namespace kestrin

@@ -1,15 +1,20 @@
 // The commit of a category: its file in the store tree, its record in the
 // store, and the notifications that refresh the lists.
+#include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/CategoryErrors.h"
 #include "items/CategoryInteractionController.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
 #include "store/AuthenticationManagement.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/CATEGORY.h"
 #include "store/ContextObject.h"
+#include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 
@@ -43,6 +48,43 @@ void CategoryInteractionController::setIconImage(std::optional<platform::Bytes> 
     iconImage_ = std::move(png);
     iconImageNeedToBeSaved_ = iconImage_.has_value();
     if (iconImage_) changesOccuredImpactingCatContent(true);
+}
+
+void CategoryInteractionController::setIconWithNameOrImage(const std::optional<std::string>& name,
+                                                           const std::shared_ptr<platform::UIImage>& image) {
+    platform::assertMainQueue();
+    if (name && image) {
+        ErrorManagement::displayCriticalErrorMessage(std::string(kIconNameAndImageMessage));
+        return;
+    }
+    if (name) {
+        if (!cat_ || iconName() == *name) return;
+        const bool hadPicture = isIconFile();
+        cat_->setICON(*name);
+        iconImage_.reset();
+        iconImageNeedToBeSaved_ = false;
+        // The old picture stays on disk until the commit: an edit given up
+        // before it keeps the category's icon readable.
+        if (hadPicture && !name->empty()) iconFileToBeRemoved_ = true;
+        changesOccuredImpactingCatContent(false);
+        return;
+    }
+    if (image && cat_) {
+        std::string iconName = std::string(kImageIconPrefix) + "/" + CryptoHelper::getUUID();
+        const double scale = platform::DeviceProfile::current().scale;
+        if (scale == 2.0) iconName += "@2x";
+        platform::UIGraphicsBeginImageContextWithOptions({kIconSide, kIconSide}, false, scale);
+        image->drawInRect({{0, 0}, {kIconSide, kIconSide}});
+        auto scaled = platform::UIGraphicsGetImageFromCurrentImageContext();
+        platform::UIGraphicsEndImageContext();
+        auto png = platform::UIImagePNGRepresentation(scaled);
+        if (!png) return;
+        cat_->setICON(iconName);
+        iconFileToBeRemoved_ = false;
+        iconImage_ = std::move(png);
+        iconImageNeedToBeSaved_ = true;
+    }
+    changesOccuredImpactingCatContent(false);
 }
 
 bool CategoryInteractionController::saveIconAtURL(const platform::Bytes& png, const std::filesystem::path& url,

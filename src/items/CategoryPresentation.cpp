@@ -1,14 +1,15 @@
-// The presentation of a category in lists and editors: texts, icon, page
-// control picture, themes and background pictures, the badge and the
-// confirmation texts asked before deletions. Names read from a record are
-// resource names: one that could leave its resource folder reads as the
+// CategoryPresentation: the presentation of a category in lists and editors:
+// texts, icon, page control picture, themes and background pictures, the badge
+// and the confirmation texts asked before deletions. Names read from a record
+// are resource names: one that could leave its resource folder reads as the
 // default, so stored data never names a file elsewhere.
+#include "items/CategoryPresentation.h"
+
 #include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <string>
 
-#include "crypto/CryptoHelper.h"
 #include "items/AppImageResources.h"
 #include "items/CategoryInteractionController.h"
 #include "items/IconGlyphs.h"
@@ -19,12 +20,10 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/UIColor.h"
-#include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "store/CATEGORY.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
-#include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 
@@ -62,75 +61,82 @@ constexpr const char* kThemeElements[] = {
 
 }  // namespace
 
-std::string CategoryInteractionController::categoryNameOnTheFly() const { return localizedName().value_or(""); }
+using Controller = CategoryInteractionController;
 
-std::string CategoryInteractionController::longDescription() const {
+CategoryPresentation::CategoryPresentation(CategoryInteractionController& owner) : owner_(owner) {}
+
+std::string CategoryPresentation::categoryNameOnTheFly() const { return owner_.localizedName().value_or(""); }
+
+std::string CategoryPresentation::longDescription() const {
     platform::assertMainQueue();
     using platform::NSLocalizedString;
-    switch (smartViewType()) {
-        case kCategory: {
-            const auto help = cat_ ? cat_->HELP_TEXT() : std::nullopt;
+    switch (owner_.smartViewType()) {
+        case Controller::kCategory: {
+            const auto help = owner_.cat() ? owner_.cat()->HELP_TEXT() : std::nullopt;
             return NSLocalizedString(help && !help->empty() ? *help : "This is my custom category");
         }
-        case kAllCat:
+        case Controller::kAllCat:
             return NSLocalizedString(
-                "Here you can search for your items in Kestrin. Begin typing the name of your item in the 'Search' "
+                "Here you can search for your items in Kestrin. Begin typing the name "
+                "of your item in the 'Search' "
                 "box above.");
-        case kAllCards:
+        case Controller::kAllCards:
             return NSLocalizedString("Here you can view all the items you have in Kestrin.");
-        case kFavoriteCat:
+        case Controller::kFavoriteCat:
             return NSLocalizedString("This view will let you see at a glance all your favorites item.");
-        case kConflictCat:
+        case Controller::kConflictCat:
             return NSLocalizedString(
-                "This view is showing you items belonging to an invalid category caused by an unresolved iCloud "
+                "This view is showing you items belonging to an invalid category "
+                "caused by an unresolved iCloud "
                 "merge.\n Please move the cards to the proper category.");
-        case kNoCatSelected:
+        case Controller::kNoCatSelected:
             return NSLocalizedString("No Category is selected.");
-        case kSearchView: {
-            const std::string text = cat_ ? cat_->search_text().value_or("") : "";
-            const auto limitedTo = cat_ ? cat_->catID_search() : std::nullopt;
+        case Controller::kSearchView: {
+            const std::string text = owner_.cat() ? owner_.cat()->search_text().value_or("") : "";
+            const auto limitedTo = owner_.cat() ? owner_.cat()->catID_search() : std::nullopt;
             if (!limitedTo)
                 return TextFormat::fillFormat(NSLocalizedString("This is a smart view for the search criteria: \"%@\""),
                                               {text});
             // A category that no longer exists leaves its part empty.
             std::string categoryName;
             if (auto record = ContextManagement::sharedInstance()->catWithID(*limitedTo))
-                if (auto ic = CategoryInteractionControllerWithCat(record)) categoryName = ic->categoryNameOnTheFly();
-            return TextFormat::fillFormat(
-                NSLocalizedString("This is a smart view for the search criteria: \"%@\", in the category \"%@\""),
-                {text, categoryName});
+                if (auto ic = Controller::CategoryInteractionControllerWithCat(record))
+                    categoryName = ic->categoryNameOnTheFly();
+            return TextFormat::fillFormat(NSLocalizedString("This is a smart view for the search criteria: "
+                                                            "\"%@\", in the category \"%@\""),
+                                          {text, categoryName});
         }
         default:
             return "";
     }
 }
 
-void CategoryInteractionController::setLongDescription(const std::string& text) {
+void CategoryPresentation::setLongDescription(const std::string& text) {
     platform::assertMainQueue();
-    if (!cat_ || longDescription() == text) return;
-    cat_->setHELP_TEXT(text);
-    changesOccuredImpactingCatContent(false);
+    if (!owner_.cat() || longDescription() == text) return;
+    owner_.cat()->setHELP_TEXT(text);
+    owner_.changesOccuredImpactingCatContent(false);
 }
 
-std::string CategoryInteractionController::searchingPlaceholderText() const {
+std::string CategoryPresentation::searchingPlaceholderText() const {
     platform::assertMainQueue();
-    return platform::NSLocalizedString(isSmartView() ? "Search" : "Search in \"All\" category");
+    return platform::NSLocalizedString(owner_.isSmartView() ? "Search" : "Search in \"All\" category");
 }
 
-std::string CategoryInteractionController::pageControllerImage() const {
+std::string CategoryPresentation::pageControllerImage() const {
     platform::assertMainQueue();
-    switch (smartViewType()) {
-        case kCategory: {
-            auto store = context();
+    switch (owner_.smartViewType()) {
+        case Controller::kCategory: {
+            auto store = owner_.context();
             return store ? store->pageControllerIconName() : "PageControlDot";
         }
-        case kAllCat:
+        case Controller::kAllCat:
             return "PageControlSearch";
-        case kAllCards:
+        case Controller::kAllCards:
             return "PageControlAll";
-        case kFavoriteCat:
+        case Controller::kFavoriteCat:
             return "PageControlFavorites";
-        case kNoCatSelected:
+        case Controller::kNoCatSelected:
             return "";
         default:
             return "PageControlDot";
@@ -139,65 +145,29 @@ std::string CategoryInteractionController::pageControllerImage() const {
 
 // ---- Icon ----
 
-void CategoryInteractionController::setIconWithNameOrImage(const std::optional<std::string>& name,
-                                                           const std::shared_ptr<platform::UIImage>& image) {
-    platform::assertMainQueue();
-    if (name && image) {
-        ErrorManagement::displayCriticalErrorMessage(std::string(kIconNameAndImageMessage));
-        return;
-    }
-    if (name) {
-        if (!cat_ || iconName() == *name) return;
-        const bool hadPicture = isIconFile();
-        cat_->setICON(*name);
-        iconImage_.reset();
-        iconImageNeedToBeSaved_ = false;
-        // The old picture stays on disk until the commit: an edit given up
-        // before it keeps the category's icon readable.
-        if (hadPicture && !name->empty()) iconFileToBeRemoved_ = true;
-        changesOccuredImpactingCatContent(false);
-        return;
-    }
-    if (image && cat_) {
-        std::string iconName = std::string(kImageIconPrefix) + "/" + CryptoHelper::getUUID();
-        const double scale = platform::DeviceProfile::current().scale;
-        if (scale == 2.0) iconName += "@2x";
-        platform::UIGraphicsBeginImageContextWithOptions({kIconSide, kIconSide}, false, scale);
-        image->drawInRect({{0, 0}, {kIconSide, kIconSide}});
-        auto scaled = platform::UIGraphicsGetImageFromCurrentImageContext();
-        platform::UIGraphicsEndImageContext();
-        auto png = platform::UIImagePNGRepresentation(scaled);
-        if (!png) return;
-        cat_->setICON(iconName);
-        iconFileToBeRemoved_ = false;
-        iconImage_ = std::move(png);
-        iconImageNeedToBeSaved_ = true;
-    }
-    changesOccuredImpactingCatContent(false);
-}
-
-bool CategoryInteractionController::isImageFile(const std::string& name) {
+bool CategoryPresentation::isImageFile(const std::string& name) {
     platform::assertMainQueue();
     const auto slash = name.rfind('/');
     if (slash == std::string::npos) return false;
-    return name.substr(0, slash) == kImageIconPrefix && AppImageResources::isResourceName(name.substr(slash + 1));
+    return name.substr(0, slash) == Controller::kImageIconPrefix &&
+           AppImageResources::isResourceName(name.substr(slash + 1));
 }
 
-bool CategoryInteractionController::isIconFile() const {
+bool CategoryPresentation::isIconFile() const {
     platform::assertMainQueue();
-    const auto name = iconName();
+    const auto name = owner_.iconName();
     return name && isImageFile(*name);
 }
 
-std::optional<fs::path> CategoryInteractionController::iconURL() const {
+std::optional<fs::path> CategoryPresentation::iconURL() const {
     platform::assertMainQueue();
-    auto store = context();
-    auto identifier = catID();
+    auto store = owner_.context();
+    auto identifier = owner_.catID();
     if (!store || !identifier) return std::nullopt;
     return file_structure::URLForCategoryIcon(*identifier, *store);
 }
 
-std::vector<std::string> CategoryInteractionController::catIconAvailable() {
+std::vector<std::string> CategoryPresentation::catIconAvailable() {
     platform::assertMainQueue();
     std::vector<std::string> icons;
     auto& bundle = platform::NSBundle::mainBundle();
@@ -218,95 +188,94 @@ std::vector<std::string> CategoryInteractionController::catIconAvailable() {
 
 // ---- Backgrounds and themes ----
 
-std::string CategoryInteractionController::themeNameFromiPadCategoryName() const {
+std::string CategoryPresentation::themeNameFromiPadCategoryName() const {
     platform::assertMainQueue();
-    const auto background = cat_ ? cat_->BACKGROUND() : std::nullopt;
-    if (!background || !AppImageResources::isResourceName(*background)) return kDefaultThemeName;
+    const auto background = owner_.cat() ? owner_.cat()->BACKGROUND() : std::nullopt;
+    if (!background || !AppImageResources::isResourceName(*background)) return Controller::kDefaultThemeName;
     const std::string theme = TextFormat::replaceAll(stripExtension(*background), "_Landscape_ItemsBg", "");
-    return AppImageResources::isResourceName(theme) ? theme : kDefaultThemeName;
+    return AppImageResources::isResourceName(theme) ? theme : Controller::kDefaultThemeName;
 }
 
-std::optional<std::string> CategoryInteractionController::themeResourceNameForType(const std::string& theme,
-                                                                                   int element) {
+std::optional<std::string> CategoryPresentation::themeResourceNameForType(const std::string& theme, int element) {
     platform::assertMainQueue();
     if (element < 0 || element >= static_cast<int>(std::size(kThemeElements))) return std::nullopt;
-    const std::string safeTheme = AppImageResources::isResourceName(theme) ? theme : kDefaultThemeName;
+    const std::string safeTheme = AppImageResources::isResourceName(theme) ? theme : Controller::kDefaultThemeName;
     return TextFormat::fillFormat(kThemeElements[element], {safeTheme});
 }
 
-std::shared_ptr<platform::UIImage> CategoryInteractionController::themeNamedForType(const std::string& theme,
-                                                                                    int element) {
+std::shared_ptr<platform::UIImage> CategoryPresentation::themeNamedForType(const std::string& theme, int element) {
     platform::assertMainQueue();
     auto name = themeResourceNameForType(theme, element);
     return name ? AppImageResources::imageNamed(*name) : nullptr;
 }
 
-std::shared_ptr<platform::UIImage> CategoryInteractionController::themeImageForType(int element) const {
+std::shared_ptr<platform::UIImage> CategoryPresentation::themeImageForType(int element) const {
     platform::assertMainQueue();
-    // Every controller over a record, smart-view records included, shows the record's theme.
-    if (cat_) return themeNamedForType(themeNameFromiPadCategoryName(), element);
-    if (smartViewType_ >= kAllCat && smartViewType_ <= kNoCatSelected)
-        return themeNamedForType(kDefaultThemeName, element);
+    // Every controller over a record, smart-view records included, shows the
+    // record's theme.
+    if (owner_.cat()) return themeNamedForType(themeNameFromiPadCategoryName(), element);
+    if (owner_.smartViewType() >= Controller::kAllCat && owner_.smartViewType() <= Controller::kNoCatSelected)
+        return themeNamedForType(Controller::kDefaultThemeName, element);
     return nullptr;
 }
 
-std::string CategoryInteractionController::getThemeIconiPad() const {
+std::string CategoryPresentation::getThemeIconiPad() const {
     platform::assertMainQueue();
-    auto background = cat_ ? cat_->BACKGROUND() : std::nullopt;
-    if (!background || !AppImageResources::isResourceName(*background)) background = kDefaultBackgroundName;
+    auto background = owner_.cat() ? owner_.cat()->BACKGROUND() : std::nullopt;
+    if (!background || !AppImageResources::isResourceName(*background)) background = Controller::kDefaultBackgroundName;
     std::string name = TextFormat::replaceAll(*background, ".png", ".jpg");
     return TextFormat::replaceAll(name, ".jpg", "_SM.jpg");
 }
 
-std::string CategoryInteractionController::getThemeIconiPhone() const {
+std::string CategoryPresentation::getThemeIconiPhone() const {
     platform::assertMainQueue();
-    auto background = cat_ ? cat_->IPHONE_BACKGROUND() : std::nullopt;
+    auto background = owner_.cat() ? owner_.cat()->IPHONE_BACKGROUND() : std::nullopt;
     // "iPhone" is the phone background every new category gets.
     if (!background || !AppImageResources::isResourceName(*background)) background = "iPhone";
     return *background + "Theme-preview.png";
 }
 
-std::string CategoryInteractionController::getIconThemeIconName() const {
+std::string CategoryPresentation::getIconThemeIconName() const {
     platform::assertMainQueue();
     return isPadIdiom() ? getThemeIconiPad() : getThemeIconiPhone();
 }
 
-platform::UIColor CategoryInteractionController::themeTextColor() const {
+platform::UIColor CategoryPresentation::themeTextColor() const {
     platform::assertMainQueue();
-    const auto background = backgroundName();
+    const auto background = owner_.backgroundName();
     if (!background || background->find("_BKN_") != std::string::npos) return platform::UIColor::blackColor();
     return platform::UIColor::whiteColor();
 }
 
 // ---- Badge and confirmations ----
 
-std::string CategoryInteractionController::categoryBadgeIconMoon() {
+std::string CategoryPresentation::categoryBadgeIconMoon() {
     platform::assertMainQueue();
-    const int64_t count = itemCount();
+    const int64_t count = owner_.itemCount();
     if (count == 0) return "";
     std::string badge =
-        isDoubleProtected() ? IconGlyphs::stringForIconName(IconGlyphs::kIconLock) : std::to_string(count);
-    if (isShareAccrossMultipleDevice()) badge += " " + IconGlyphs::stringForIconName(IconGlyphs::kIconCloud);
+        owner_.isDoubleProtected() ? IconGlyphs::stringForIconName(IconGlyphs::kIconLock) : std::to_string(count);
+    if (owner_.isShareAccrossMultipleDevice()) badge += " " + IconGlyphs::stringForIconName(IconGlyphs::kIconCloud);
     return badge;
 }
 
-std::optional<std::string> CategoryInteractionController::shouldDeleteCategory() {
+std::optional<std::string> CategoryPresentation::shouldDeleteCategory() {
     platform::assertMainQueue();
-    if (isSmartView()) return std::nullopt;
-    const int64_t count = itemCount();
+    if (owner_.isSmartView()) return std::nullopt;
+    const int64_t count = owner_.itemCount();
     if (count <= 0) return std::nullopt;
     const std::string name = categoryNameOnTheFly();
     if (count == 1) return fillCount("%@ contains %d card.\nAre you sure you want to delete this category?", {name}, 1);
     return fillCount("%@ contains %d cards.\nAre you sure you want to delete this category?", {name}, count);
 }
 
-std::string CategoryInteractionController::shouldDeleteTitleWarningForItemsIC(
+std::string CategoryPresentation::shouldDeleteTitleWarningForItemsIC(
     const std::vector<std::shared_ptr<ItemInterationController>>& items) {
     platform::assertMainQueue();
     return platform::NSLocalizedString(items.size() == 1 ? "Delete the card" : "Delete the items");
 }
 
-std::string CategoryInteractionController::shouldDeleteMessageWarningForItemsIC(
+std::string CategoryPresentation::shouldDeleteMessageWarningForItemsIC(
     const std::vector<std::shared_ptr<ItemInterationController>>& items) {
     platform::assertMainQueue();
     if (items.size() == 1) {
