@@ -1,13 +1,11 @@
 #include "media/PhotoLibraryImportQueue.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
 
 #include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/dispatch/ProcessorCount.h"
 #include "platform/dispatch/ThreadPool.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/PHAsset.h"
@@ -44,12 +42,7 @@ PhotoLibraryImportQueue::Entry failedEntry(std::string name) {
 
 }  // namespace
 
-std::size_t PhotoLibraryImportQueue::workersForThisProcess() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::size_t(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+std::size_t PhotoLibraryImportQueue::workersForThisProcess() { return platform::processorsOfThisProcess(); }
 
 std::shared_ptr<PhotoLibraryImportQueue> PhotoLibraryImportQueue::make(
     Assets assets, std::shared_ptr<platform::PHImageManager> imageManager, std::size_t maxPixels,

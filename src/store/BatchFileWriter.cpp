@@ -1,10 +1,10 @@
 #include "store/BatchFileWriter.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <utility>
+
+#include "platform/dispatch/ProcessorCount.h"
 
 namespace kestrin {
 
@@ -19,10 +19,7 @@ constexpr std::size_t kQueuedPerWorker = 4;
 }  // namespace
 
 std::size_t BatchFileWriter::defaultThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return std::max<std::size_t>(2, static_cast<std::size_t>(std::max(cpus, 1)) * kWorkersPerCPU);
+    return std::max<std::size_t>(2, platform::processorsOfThisProcess() * kWorkersPerCPU);
 }
 
 void BatchFileWriter::dropPrevious(const std::vector<std::vector<platform::AtomicWriteBatch::Replaced>>& previous,
