@@ -226,9 +226,10 @@ TEST_F(DropboxClientTest, ChangesOfAnotherProcessReachTheObserversOnABoundedNumb
     // The observers of an owner go together.
     fileSystem_->removeObserver(&fileOwner);
     const int fileCallsBefore = fileCalls;
+    // Counted before the write: its call may come before the peer says it wrote.
+    const int folderBefore = folderCalls;
     peer.send("write /RootUserDocument/c_A/one second");
     ASSERT_TRUE(peer.waitForLine("written /RootUserDocument/c_A/one"));
-    const int folderBefore = folderCalls;
     EXPECT_TRUE(settleUntil([&] { return folderCalls > folderBefore; }));
     EXPECT_EQ(fileCalls, fileCallsBefore);
     fileSystem_->removeObserver(&owner);
