@@ -13,10 +13,14 @@
 #include <thread>
 
 #include "platform/bluetooth/BluetoothAir.h"
+#include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunRecord.h"
 #include "platform/log/DDLog.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -157,6 +161,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // This run is recorded before the app writes anything: a start after a
+    // run that did not end cleanly looks for what it left behind.
+    const auto run = std::make_shared<platform::RunRecord>(platform::DeviceFolder::library() / platform::RunRecord::kFolderName,
+                                                           "kestrin", KESTRIN_VERSION);
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
     // The simulated radio around the device: its power and advertisers, when
@@ -168,12 +176,17 @@ int main(int argc, char** argv) {
     // and registers the screens when it makes the main window.
     kestrin::AppComposition composition;
     composition.installServices();
-    const auto& services = composition.services();
+    auto services = composition.services();
+    services.runRecord = run;
     int status = 0;
     if (script) status = runScript(argc, argv, services, *script, screenshots);
     else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) status = runInteractive(argc, argv, services);
     else status = runDetached(argc, argv, services);
     // What waits in the cloud documents goes up before the app ends.
     platform::UbiquityContainer::stopSharedAgent();
+    // The run ends cleanly once nothing writes any more; work still running
+    // leaves it recorded as unfinished.
+    platform::NSUserDefaults::waitForWritesInBackground();
+    if (platform::BackgroundWork::busyCount() == 0) run->endedCleanly();
     return status;
 }

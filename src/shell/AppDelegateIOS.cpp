@@ -93,7 +93,7 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     platform::UIApplication::sharedApplication()->setStatusBarHidden(false, platform::UIStatusBarAnimation::Fade);
     startUp->setAppearanceDefaults();
     if (startUp->needToMoveCachedFilesToSharedContainer()) startUp->moveCacheFilesToSharedContainer();
-    AppStartup::startKestrinComponents();
+    AppStartup::startKestrinComponents(services_.runRecord.get());
     startUp->updateCategoriesLocalization();
 
     // The outside services are stand-ins that record and never send. The

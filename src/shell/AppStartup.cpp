@@ -13,6 +13,7 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunRecord.h"
 #include "platform/log/DDLog.h"
 #include "settings/LocaleManager.h"
 #include "shell/OwnerOnlyFiles.h"
@@ -54,16 +55,22 @@ void AppStartup::emptyCardExportFolder() {
     if (file_information::fileExist(cardExports)) file_structure::removeFileContent(cardExports);
 }
 
-void AppStartup::startKestrinComponents() {
+void AppStartup::startKestrinComponents(platform::RunRecord* run) {
     platform::assertMainQueue();
     // Damage found in user defaults, also before this point, is shown.
     platform::NSUserDefaults::setDamageHandler([](const platform::Error& error) {
         ErrorManagement::displayCriticalError(error, kDamagedUserDefaultsContext);
     });
-    removeLeftoversOfInterruptedWrites();
-    // Stores, journals, logs and folders of earlier runs become owner-only
-    // before anything opens them.
-    OwnerOnlyFiles::tightenFolder(platform::DeviceFolder::home());
+    // Every file is written owner-only and atomically: leftovers and loose
+    // modes come only from a run that did not end cleanly or from another
+    // version, and only then is the whole device folder walked.
+    if (!run || run->needsSweep()) {
+        removeLeftoversOfInterruptedWrites();
+        // Stores, journals, logs and folders of earlier runs become owner-only
+        // before anything opens them.
+        OwnerOnlyFiles::tightenFolder(platform::DeviceFolder::home());
+        if (run) run->sweepDone();
+    }
     ItemInterationController::clearAllFilesNotEncryptedOnDisk();
     // A run that ended before handing exported cards on leaves them behind.
     emptyCardExportFolder();

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace platform {
+class RunRecord;
+}
+
 namespace kestrin {
 
 // What the app starts before its first screen, on the main thread.
@@ -21,7 +25,10 @@ public:
     // returns; the account stores follow kind after kind), removes the copies
     // set aside of the stores that opened, and routes the item
     // model's too-big-for-CloudKit warning to the CloudKit space alerts.
-    static void startKestrinComponents();
+    // With the record of this run, the leftovers and modes are looked at only
+    // when it tells that an earlier run may have left some (without one,
+    // always).
+    static void startKestrinComponents(platform::RunRecord* run = nullptr);
 
     // Empties the folder of cards exported as PDF (start-up and every lock).
     static void emptyCardExportFolder();

@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class RunRecord;
+}
+
 namespace kestrin {
 
 class ActivityTrackerLock;
@@ -28,6 +32,10 @@ struct ShellDependencies {
     std::shared_ptr<HandedOverFiles> handedOverFiles;
     std::shared_ptr<StartUpMessages> startUpMessages;
     std::shared_ptr<AwaitingServices> awaiting;
+    // The record of this run of the app, made by its entry point before it
+    // writes anything; without one (tests), every start sweeps the leftovers
+    // of earlier runs.
+    std::shared_ptr<platform::RunRecord> runRecord;
 
     // Every service by name, then every slot of the awaiting ones, with
     // whether it is there (for a check of the start-up wiring).

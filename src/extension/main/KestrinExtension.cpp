@@ -18,12 +18,16 @@
 #include "extension/ExtensionRequest.h"
 #include "extension/ExtensionSharedGroupManager.h"
 #include "extension/FinalizeArgument.h"
+#include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainQueueReleased.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/RunRecord.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIApplicationMain.h"
@@ -106,6 +110,9 @@ int main(int argc, char** argv) {
     if (!options.request) return usageError("--request is needed");
     if (options.screenshots && !options.script) return usageError("--screenshots goes with --script");
 
+    // The extension writes in the device folder too: a run of it that does
+    // not end cleanly has the app's next start look for what it left behind.
+    platform::RunRecord run(platform::DeviceFolder::library() / platform::RunRecord::kFolderName, "extension", "");
     platform::MainRunLoop::makeCurrentThreadMain();
     useExtensionBundle();
     kestrin::ExtensionScreens::registerStoryboard();
@@ -164,5 +171,7 @@ int main(int argc, char** argv) {
         }
         manager->removeKeysFromMemory();
     }
+    platform::NSUserDefaults::waitForWritesInBackground();
+    if (platform::BackgroundWork::busyCount() == 0) run.endedCleanly();
     return status;
 }
