@@ -67,6 +67,7 @@ TEST_F(ExtensionItemsTest, RecordsAreWhatEachItemsControllerDescribes) {
         std::function<void(ItemInterationController&)> change;
         bool saved;
     };
+    // The unsaved change comes last: each saved case saves the store.
     const std::vector<Case> cases = {
         {"user and password", [](ItemInterationController&) {}, true},
         {"with an address",
@@ -81,7 +82,7 @@ TEST_F(ExtensionItemsTest, RecordsAreWhatEachItemsControllerDescribes) {
     for (const auto& c : cases) {
         auto item = login(c.name, std::string("alice"));
         c.change(*item);
-        if (c.saved) EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
+        if (c.saved) save(*local());
         items.push_back(item);
     }
     auto all = ExtensionItems::getExtensionAllItemsDictionary();
