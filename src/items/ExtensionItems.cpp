@@ -11,7 +11,7 @@
 #include "store/FIELD_VALUE.h"
 #include "store/FolderCheckScope.h"
 #include "store/ITEM.h"
-#include "store/NSURL+file_structure.h"
+#include "store/StoreItemPaths.h"
 #include "store/ZMFileType.h"
 
 namespace kestrin {
@@ -43,7 +43,7 @@ WebFields webFieldsOf(const std::vector<std::shared_ptr<platform::NSManagedObjec
     return fields;
 }
 
-platform::Value recordOf(const ITEM& item, const WebFields& fields, const ContextObject& store) {
+platform::Value recordOf(const ITEM& item, const WebFields& fields, StoreItemPaths& paths) {
     platform::Value record = platform::Value::Dictionary{};
     const auto device = item.ENCRYPT_DEVICE();
     if (auto title = item.ENC_ITEM_NAME()) record.set("title", *title);
@@ -60,7 +60,7 @@ platform::Value recordOf(const ITEM& item, const WebFields& fields, const Contex
     const auto id = item.ITEM_ID();
     const auto category = item.CAT_NAME();
     if (id && category)
-        if (auto thumbnail = file_structure::URLForItem(*id, *category, type, store))
+        if (auto thumbnail = paths.URLForItem(*id, *category, type))
             record.set("thumbnailPath", thumbnail->string());
     return record;
 }
@@ -93,12 +93,13 @@ platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::V
         // The three fields of every login in a few reads, rather than each
         // item's whole field list one item at a time.
         const auto members = moc->membersMatching(objects, "FIELD_VALUES", "FIELD_NAME", names);
+        StoreItemPaths paths(*store);
         for (size_t i = 0; i < logins.size(); ++i) {
             const WebFields fields = webFieldsOf(members[i]);
             if (!fields.login) continue;
             const auto login = fields.login->ENC_STRING_CONTENTInPlace();
             if (!login || login->empty()) continue;
-            items.set(*logins[i]->ITEM_ID(), recordOf(*logins[i], fields, *store));
+            items.set(*logins[i]->ITEM_ID(), recordOf(*logins[i], fields, paths));
         }
     }
     return items;

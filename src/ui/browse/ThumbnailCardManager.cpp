@@ -19,7 +19,7 @@
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/FolderCheckScope.h"
-#include "store/NSURL+file_structure.h"
+#include "store/StoreItemPaths.h"
 #include "store/ITEM.h"
 #include "store/ZMFileType.h"
 
@@ -153,6 +153,7 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
     auto keys = DataKeyFactory::sharedInstance();
     for (const auto& store : stores) {
         if (!store || isConfigurationStore(*store)) continue;
+        StoreItemPaths paths(*store);
         for (const auto& item : itemsForContexts({store})) {
             // Read from the row: the item's card where its controller would put it.
             const auto device = item->ENCRYPT_DEVICE();
@@ -160,7 +161,7 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
             const auto id = item->ITEM_ID();
             const auto category = item->CAT_NAME();
             if (!id || !category) continue;
-            auto card = file_structure::URLForItem(*id, *category, FileTypeThumbnailCardSpringBoard, *store);
+            auto card = paths.URLForItem(*id, *category, FileTypeThumbnailCardSpringBoard);
             if (card && !platform::NSFileManager::fileExistsAtPath(*card)) missing.push_back(item);
         }
     }
