@@ -5,7 +5,9 @@
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
-// durably into an SQLite store of 10,000 items (floor_add_item.c). Each pair
+// durably into an SQLite store of 10,000 items (floor_add_item.c), and the
+// same C program also rewriting the extension's shared file of every login
+// durably (the full floor: the app rewrites that file after a change). Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. KESTRIN_BENCH_APP in the environment names another
@@ -127,6 +129,42 @@ void measureBesideFloor(benchmark::State& state, const Run& program, const Run& 
         state.counters["floor_ms"] = floorMedian * 1e3;
         state.counters["x_floor"] = programMedian / floorMedian;
         state.counters["pairs"] = pairs;
+    }
+}
+
+// As measureBesideFloor, with a second, fuller floor beside the first: one
+// warm-up of each, then `rounds` rounds of the three, which goes first
+// turning every round; prints the medians and both ratios.
+void measureBesideTwoFloors(benchmark::State& state, const Run& program, const Run& floor, const Run& fullFloor) {
+    const int rounds = static_cast<int>(state.range(0));
+    const Run* runs[] = {&program, &floor, &fullFloor};
+    for (auto _ : state) {
+        if (program() < 0 || floor() < 0 || fullFloor() < 0) {
+            state.SkipWithError("the warm-up run failed");
+            return;
+        }
+        std::vector<double> times[3];
+        for (int round = 0; round < rounds; ++round) {
+            for (int k = 0; k < 3; ++k) {
+                const int which = (round + k) % 3;
+                const double seconds = (*runs[which])();
+                if (seconds < 0) {
+                    state.SkipWithError("a run failed");
+                    return;
+                }
+                times[which].push_back(seconds);
+            }
+        }
+        const double programMedian = median(times[0]);
+        const double floorMedian = median(times[1]);
+        const double fullFloorMedian = median(times[2]);
+        state.SetIterationTime(programMedian);
+        state.counters["ms"] = programMedian * 1e3;
+        state.counters["floor_ms"] = floorMedian * 1e3;
+        state.counters["x_floor"] = programMedian / floorMedian;
+        state.counters["full_floor_ms"] = fullFloorMedian * 1e3;
+        state.counters["x_full_floor"] = programMedian / fullFloorMedian;
+        state.counters["pairs"] = rounds;
     }
 }
 
@@ -260,9 +298,12 @@ void BM_AddOneItemToVault(benchmark::State& state) {
         state.SkipWithError("the vault or the floor's store could not be made");
         return;
     }
-    measureBesideFloor(
+    // The first floor adds the item; the full one also rewrites the
+    // extension's shared file of every login, as the app must after a change.
+    measureBesideTwoFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
-        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); });
+        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); },
+        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); });
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,14 @@
  * items (rollback journal, full sync), and writes the item's information
  * file atomically (written, synced, renamed, its folder synced).
  *
+ * With "add-export", the same run then also rewrites the extension's shared
+ * file as the app must after a change: every login's sealed title and
+ * values read from the store and written as one XML property list (the
+ * values in base64, a card path per login), replaced atomically and durably.
+ *
  *   floor_add_item prepare FOLDER COUNT   makes the store of COUNT items
  *   floor_add_item add FOLDER             adds one item (the measured run)
+ *   floor_add_item add-export FOLDER      adds one item, then writes the shared file
  */
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -105,9 +111,109 @@ static int writeInformationFile(const char* folder, long number) {
     return syncPath(itemFolder) && syncPath(temporary);
 }
 
+/* A growing buffer of the file's text; `failed` once memory ran out. */
+typedef struct {
+    char* bytes;
+    size_t length;
+    size_t capacity;
+    int failed;
+} Text;
+
+static void append(Text* text, const char* bytes, size_t length) {
+    if (text->failed) return;
+    if (text->length + length > text->capacity) {
+        size_t capacity = text->capacity ? text->capacity * 2 : 1 << 20;
+        while (capacity < text->length + length) capacity *= 2;
+        char* grown = realloc(text->bytes, capacity);
+        if (!grown) {
+            text->failed = 1;
+            return;
+        }
+        text->bytes = grown;
+        text->capacity = capacity;
+    }
+    memcpy(text->bytes + text->length, bytes, length);
+    text->length += length;
+}
+
+static void appendString(Text* text, const char* string) { append(text, string, strlen(string)); }
+
+/* <key>KEY</key><data>BASE64</data> */
+static void appendData(Text* text, const char* key, const void* bytes, int length) {
+    unsigned char encoded[kMaxSealed * 2];
+    if (length < 0 || length > kMaxSealed) {
+        text->failed = 1;
+        return;
+    }
+    const int n = EVP_EncodeBlock(encoded, (const unsigned char*)bytes, length);
+    appendString(text, "\t\t\t<key>");
+    appendString(text, key);
+    appendString(text, "</key>\n\t\t\t<data>");
+    append(text, (const char*)encoded, (size_t)n);
+    appendString(text, "</data>\n");
+}
+
+/* The shared file: every login's record, from one pass over the store. */
+static int writeSharedFile(sqlite3* db, const char* folder) {
+    static const char kHead[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>items</key>\n\t<dict>\n";
+    Text text = {NULL, 0, 0, 0};
+    sqlite3_stmt* rows = NULL;
+    char line[4600];
+    sqlite3_int64 current = -1;
+    appendString(&text, kHead);
+    int ok = sqlite3_prepare_v2(db,
+                                "SELECT item.id, item.item_id, item.name, field_value.name, field_value.value"
+                                " FROM item JOIN field_value ON field_value.item = item.id"
+                                " WHERE field_value.name IN ('Url', 'Username', 'Password') ORDER BY item.id",
+                                -1, &rows, NULL) == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(rows)) == SQLITE_ROW) {
+        const sqlite3_int64 row = sqlite3_column_int64(rows, 0);
+        const char* field = (const char*)sqlite3_column_text(rows, 3);
+        if (row != current) {
+            const char* id = (const char*)sqlite3_column_text(rows, 1);
+            if (current >= 0) appendString(&text, "\t\t</dict>\n");
+            current = row;
+            snprintf(line, sizeof line,
+                     "\t\t<key>%s</key>\n\t\t<dict>\n\t\t\t<key>deviceID</key>\n\t\t\t<string>floor-device</string>\n"
+                     "\t\t\t<key>thumbnailPath</key>\n\t\t\t<string>%s/cache/c_BENCH/i_%s/thumbnailListMode</string>\n",
+                     id, folder, id);
+            appendString(&text, line);
+            appendData(&text, "title", sqlite3_column_blob(rows, 2), sqlite3_column_bytes(rows, 2));
+        }
+        appendData(&text, strcmp(field, "Username") == 0 ? "login" : strcmp(field, "Password") == 0 ? "password" : "url",
+                   sqlite3_column_blob(rows, 4), sqlite3_column_bytes(rows, 4));
+    }
+    sqlite3_finalize(rows);
+    ok = ok && step == SQLITE_DONE;
+    if (current >= 0) appendString(&text, "\t\t</dict>\n");
+    appendString(&text, "\t</dict>\n\t<key>keys</key>\n\t<dict>\n");
+    /* The main key file's one sealed data key. */
+    static const unsigned char kSealedKey[48] = {0};
+    appendData(&text, "floor-device", kSealedKey, sizeof kSealedKey);
+    appendString(&text, "\t</dict>\n</dict>\n</plist>\n");
+    ok = ok && !text.failed;
+
+    char temporary[4200];
+    char target[4200];
+    snprintf(temporary, sizeof temporary, "%s/data.tmp", folder);
+    snprintf(target, sizeof target, "%s/data", folder);
+    const int fd = ok ? open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+    if (fd >= 0) {
+        ok = write(fd, text.bytes, text.length) == (ssize_t)text.length && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+    } else {
+        ok = 0;
+    }
+    free(text.bytes);
+    return ok && rename(temporary, target) == 0 && syncPath(folder);
+}
+
 int main(int argc, char** argv) {
     if (argc < 3 || (strcmp(argv[1], "prepare") == 0 && argc < 4)) {
-        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER\n", stderr);
+        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER | add-export FOLDER\n", stderr);
         return 2;
     }
     const int preparing = strcmp(argv[1], "prepare") == 0;
@@ -138,6 +244,7 @@ int main(int argc, char** argv) {
         sqlite3_finalize(next);
         ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK && insertItem(db, ctx, key, number) &&
              sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && writeInformationFile(folder, number);
+        if (strcmp(argv[1], "add-export") == 0) ok = ok && writeSharedFile(db, folder);
     }
     EVP_CIPHER_CTX_free(ctx);
     OPENSSL_cleanse(key, sizeof key);

@@ -12,6 +12,8 @@ public:
     // double-protected categories whose "Username" value is stored and whose
     // device has a key in the main key file. Main queue; creates no rows.
     static platform::Value getExtensionAllItemsDictionary();
+    // The same, with the main key file's content already read.
+    static platform::Value getExtensionAllItemsDictionary(const platform::Value::Dictionary& keyFile);
 };
 
 }  // namespace kestrin

@@ -92,7 +92,8 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         DDLogError("The key file could not be read: the extension's shared file is left as it was");
         return true;
     }
-    platform::Value items = ExtensionItems::getExtensionAllItemsDictionary();
+    // The logins qualify by the same key file the extension gets.
+    platform::Value items = ExtensionItems::getExtensionAllItemsDictionary(*keys);
     const platform::Value::Dictionary* logins = items.dictionary();
     std::size_t count = logins ? logins->size() : 0;
     DDLogInfo("Items sent to the extension count: {}", count);

@@ -221,6 +221,8 @@ public:
     std::vector<std::shared_ptr<CATEGORY>> getAllCustomCategories() const;
     // The web logins ("Login" card) outside double-protected categories.
     std::vector<std::shared_ptr<ITEM>> getAllWebItems() const;
+    // The same for one store.
+    std::vector<std::shared_ptr<ITEM>> webItemsInContext(const ContextObject& store) const;
     // Every item of the store has its device's data key in memory.
     bool areAllItemsPairedInContext(const ContextObject& store) const;
 

@@ -251,12 +251,18 @@ std::vector<std::shared_ptr<ITEM>> ContextManagement::getAllWebItems() const {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ITEM>> out;
     for (const auto& store : userAvailableFileContext()) {
-        auto predicate = platform::NSPredicate::predicateWithFormat(
-            "(XIB_NAME == %@) AND (CAT_NAME IN %@)", {std::string("Login"), store->notProtectedCatIDs()});
-        auto items = itemInContext(*store, predicate, std::vector<platform::NSSortDescriptor>{});
-        if (items) out.insert(out.end(), items->begin(), items->end());
+        auto items = webItemsInContext(*store);
+        out.insert(out.end(), items.begin(), items.end());
     }
     return out;
+}
+
+std::vector<std::shared_ptr<ITEM>> ContextManagement::webItemsInContext(const ContextObject& store) const {
+    platform::assertMainQueue();
+    auto predicate = platform::NSPredicate::predicateWithFormat("(XIB_NAME == %@) AND (CAT_NAME IN %@)",
+                                                                {std::string("Login"), store.notProtectedCatIDs()});
+    auto items = itemInContext(store, predicate, std::vector<platform::NSSortDescriptor>{});
+    return items ? std::move(*items) : std::vector<std::shared_ptr<ITEM>>{};
 }
 
 bool ContextManagement::areAllItemsPairedInContext(const ContextObject& store) const {

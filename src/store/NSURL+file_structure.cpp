@@ -134,11 +134,16 @@ std::optional<fs::path> pathForItemParentDirectoryForItemID(const std::string& i
 
 std::optional<fs::path> URLForItem(const std::string& itemID, const std::string& categoryID, int type,
                                    const ContextObject& context) {
+    if (!ZMFileTypes::fileName(type)) return std::nullopt;
+    auto category = URLForCategoryDir(categoryID, context, EncFileManagement::documentTypeIsCache(type));
+    if (!category) return std::nullopt;
+    return URLForItemInCategoryDir(*category, itemID, type);
+}
+
+std::optional<fs::path> URLForItemInCategoryDir(const fs::path& categoryDir, const std::string& itemID, int type) {
     auto name = ZMFileTypes::fileName(type);
     if (!name) return std::nullopt;
-    auto folder = itemDirectory(itemID, categoryID, context, EncFileManagement::documentTypeIsCache(type));
-    if (!folder) return std::nullopt;
-    return *folder / std::string(*name);
+    return categoryDir / (kItemPrefix + EncFileManagement::safePathComponent(itemID)) / std::string(*name);
 }
 
 std::optional<fs::path> pathForItem(const std::string& itemID, const std::string& categoryID, int type,

@@ -68,6 +68,10 @@ std::optional<std::filesystem::path> URLForItem(const std::string& itemID, const
                                                 const ContextObject& context);
 std::optional<std::filesystem::path> pathForItem(const std::string& itemID, const std::string& categoryID, int type,
                                                  const ContextObject& context);
+// The same under a category folder already worked out (URLForCategoryDir,
+// in the cache tree for a cache type).
+std::optional<std::filesystem::path> URLForItemInCategoryDir(const std::filesystem::path& categoryDir,
+                                                             const std::string& itemID, int type);
 
 // ---- Other locations ----
 std::optional<std::filesystem::path> URLForRootCacheDirectory();

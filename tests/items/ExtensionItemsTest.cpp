@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "items/ExtensionItems.h"
+#include "items/ItemICFactory.h"
+#include "store/ZMFileType.h"
 #include "tests/items/ItemCommitFixture.h"
 
 namespace kestrin::test {
@@ -55,6 +59,42 @@ TEST_F(ExtensionItemsTest, HoldsExactlyTheQualifyingLoginsWithStoredCiphertext) 
     // Building the record adds no row to the item.
     EXPECT_EQ(alice->item()->FIELD_VALUES().size(), rowsBefore);
     EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+TEST_F(ExtensionItemsTest, RecordsAreWhatEachItemsControllerDescribes) {
+    struct Case {
+        const char* name;
+        std::function<void(ItemInterationController&)> change;
+        bool saved;
+    };
+    // The unsaved change comes last: each saved case saves the store.
+    const std::vector<Case> cases = {
+        {"user and password", [](ItemInterationController&) {}, true},
+        {"with an address",
+         [](ItemInterationController& item) { EXPECT_TRUE(item.setValueForFieldName("https://a.example", "Url")); },
+         true},
+        {"with its own icon", [](ItemInterationController& item) { item.item()->setHAS_CUSTOM_BACKGROUND(true); },
+         true},
+        {"user changed, not saved yet",
+         [](ItemInterationController& item) { EXPECT_TRUE(item.setValueForFieldName("carol", "Username")); }, false},
+    };
+    std::vector<std::shared_ptr<ItemInterationController>> items;
+    for (const auto& c : cases) {
+        auto item = login(c.name, std::string("alice"));
+        c.change(*item);
+        if (c.saved) save(*local());
+        items.push_back(item);
+    }
+    auto all = ExtensionItems::getExtensionAllItemsDictionary();
+    ASSERT_TRUE(all.dictionary());
+    EXPECT_EQ(all.dictionary()->size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto controller = ItemICFactory::ItemInterationControllerWithItem(items[i]->item());
+        EXPECT_EQ(all[*items[i]->itemID()], controller->shortWebDictionaryExtensionRepresentation());
+    }
+    EXPECT_EQ(std::filesystem::path(*all[*items[2]->itemID()]["thumbnailPath"].string()).filename(),
+              std::filesystem::path(*items[2]->urlForFileType(FileTypeItemIconCache)).filename());
 }
 
 TEST_F(ExtensionItemsTest, DevicesMissingFromTheMainKeyFileAreLeftOut) {

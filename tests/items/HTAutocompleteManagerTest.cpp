@@ -61,6 +61,20 @@ TEST_F(HTAutocompleteManagerTest, MostUsedCountsEveryField) {
     EXPECT_EQ(manager->allLoginValues().at("bob"), 2);
 }
 
+TEST_F(HTAutocompleteManagerTest, MostUsedOfAnyLengthIsTheHeadOfTheWholeRanking) {
+    for (int i = 0; i < 3; ++i) login(local(), kCategoryID, "carol");
+    // Highest count first; equal counts in the order the counts are kept.
+    const std::vector<std::string> ranking{"carol", "bob", "bobby", "bobcat"};
+    for (size_t n = 0; n <= ranking.size() + 1; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<std::string> head(ranking.begin(), ranking.begin() + std::min(n, ranking.size()));
+        EXPECT_EQ(manager->getMostUsedLogins(n), head);
+    }
+    EXPECT_EQ(manager->getMostUsedLogin(), "carol");
+    // Repeated logins are listed once, where first met.
+    EXPECT_EQ(texts(manager->getLogins()), (std::vector<std::string>{"bobcat", "bob", "carol", "bobby"}));
+}
+
 TEST_F(HTAutocompleteManagerTest, DoubleProtectedCategoryOnlyWhenCurrent) {
     EXPECT_EQ(manager->loginForPrefixIgnoreCase("bobs", true), "");
     EXPECT_EQ(manager->allLoginValues().count("bobsecret"), 0u);

@@ -11,6 +11,7 @@
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "store/NSURL+item_file_representation.h"
+#include "store/StoreItemPaths.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -61,7 +62,13 @@ TEST_F(FileStructureTest, DocumentPathsFollowTheTreeFormat) {
         {45, std::nullopt},
         {-1, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(fsx::URLForItem("ITEM", "CAT", c.type, *store), c.expected) << c.type;
+    // A pass over many items answers the same paths, each category worked out once.
+    StoreItemPaths paths(*store);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fsx::URLForItem("ITEM", "CAT", c.type, *store), c.expected) << c.type;
+        EXPECT_EQ(paths.URLForItem("ITEM", "CAT", c.type), c.expected) << c.type;
+    }
+    EXPECT_EQ(paths.URLForItem("OTHER", "CAT", 21), cacheRoot / "c_CAT/i_OTHER/thumnailListMode");
     EXPECT_EQ(fsx::URLForCategoryInfo("CAT", *store), root / "c_CAT/category-info.plist");
     EXPECT_EQ(fsx::URLForCategoryIcon("CAT", *store), root / "c_CAT/categoryIcon");
     EXPECT_EQ(fsx::pathForItemParentDirectoryForItemID("ITEM", "CAT", *store, true), cacheRoot / "c_CAT/i_ITEM");
@@ -74,6 +81,7 @@ TEST_F(FileStructureTest, DocumentPathsFollowTheTreeFormat) {
 TEST_F(FileStructureTest, IdentifiersFromItemDataCannotLeaveTheTree) {
     const fs::path root = store->directoryPath() / "RootUserDocument";
     EXPECT_EQ(fsx::URLForItem("../../../evil", "../x", 3, *store), root / "c_.._x/i_.._.._.._evil/file");
+    EXPECT_EQ(StoreItemPaths(*store).URLForItem("../../../evil", "../x", 3), root / "c_.._x/i_.._.._.._evil/file");
     EXPECT_EQ(fsx::URLForCategoryDir("", *store, false), root / "c__");
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -33,6 +35,30 @@ std::vector<const platform::Bytes*> matching(const HTAutocompleteManager::Buffer
     std::stable_sort(found.begin(), found.end(), [](auto a, auto b) { return a->size() < b->size(); });
     return found;
 }
+
+std::string_view viewOf(const platform::Bytes& value) {
+    return {reinterpret_cast<const char*>(value.data()), value.size()};
+}
+
+// Appends the buffers to `kept` that it does not hold yet, in their order; a
+// set of the kept ones answers "already there" without comparing against
+// every kept login. The views point into the kept buffers, whose bytes stay
+// in place when the list grows.
+class DistinctBuffers {
+public:
+    explicit DistinctBuffers(HTAutocompleteManager::Buffers& kept) : kept_(kept) {
+        for (const auto& value : kept_) seen_.insert(viewOf(value));
+    }
+    void add(const platform::Bytes& value) {
+        if (seen_.count(viewOf(value))) return;
+        kept_.push_back(value);
+        seen_.insert(viewOf(kept_.back()));
+    }
+
+private:
+    HTAutocompleteManager::Buffers& kept_;
+    std::unordered_set<std::string_view> seen_;
+};
 }  // namespace
 
 std::shared_ptr<HTAutocompleteManager> HTAutocompleteManager::sharedManager() {
@@ -102,19 +128,18 @@ void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&
 HTAutocompleteManager::Buffers HTAutocompleteManager::loginValueInContext(const ContextObject& store) const {
     platform::assertMainQueue();
     Buffers values;
-    forEachLoginValue(store, [&values](const platform::Bytes& value) {
-        if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
-    });
+    DistinctBuffers distinct(values);
+    forEachLoginValue(store, [&distinct](const platform::Bytes& value) { distinct.add(value); });
     return values;
 }
 
 HTAutocompleteManager::Buffers HTAutocompleteManager::getLogins() const {
     platform::assertMainQueue();
     Buffers all;
+    DistinctBuffers distinct(all);
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
         Buffers values = loginValueInContext(*store);
-        for (auto& value : values)
-            if (std::find(all.begin(), all.end(), value) == all.end()) all.push_back(value);
+        for (const auto& value : values) distinct.add(value);
         for (auto& value : values) Encryption::wipeMemory(value);
     }
     return all;
@@ -144,13 +169,18 @@ std::optional<std::string> HTAutocompleteManager::getMostUsedLogin() {
 
 std::vector<std::string> HTAutocompleteManager::getMostUsedLogins(size_t n) {
     platform::assertMainQueue();
-    std::vector<std::pair<std::string, int64_t>> ranked;
+    // Each login goes before the first listed one with a strictly lower
+    // count, so equal counts keep their order; only the first n places are
+    // ever answered, so the list is kept to n entries.
+    std::vector<std::pair<const std::string*, int64_t>> ranked;
     for (const auto& [login, count] : allLoginValues()) {
         auto at = std::find_if(ranked.begin(), ranked.end(), [&](const auto& entry) { return entry.second < count; });
-        ranked.insert(at, {login, count});
+        if (at == ranked.end() && ranked.size() >= n) continue;
+        ranked.insert(at, {&login, count});
+        if (ranked.size() > n) ranked.pop_back();
     }
     std::vector<std::string> out;
-    for (size_t i = 0; i < ranked.size() && i < n; ++i) out.push_back(ranked[i].first);
+    for (const auto& entry : ranked) out.push_back(*entry.first);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "common/NSObject+Dispatch.h"
 #include "common/NSObject+block.h"
 #include "common/iOSMacDevice.h"
+#include "crypto/DataKeyFactory.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/templates/PreviewFactory.h"
@@ -17,6 +18,8 @@
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/FolderCheckScope.h"
+#include "store/StoreItemPaths.h"
 #include "store/ITEM.h"
 #include "store/ZMFileType.h"
 
@@ -145,12 +148,20 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsForContexts(const Stores&
 
 ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts(const Stores& stores) {
     Items missing;
+    // The store roots are looked at once, not once per item's card path.
+    FolderCheckScope folderChecks;
+    auto keys = DataKeyFactory::sharedInstance();
     for (const auto& store : stores) {
         if (!store || isConfigurationStore(*store)) continue;
+        StoreItemPaths paths(*store);
         for (const auto& item : itemsForContexts({store})) {
-            auto controller = ItemICFactory::ItemInterationControllerWithItem(item);
-            if (!controller || !controller->isEncryptionKeyAvailable()) continue;
-            std::optional<std::filesystem::path> card = controller->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            // Read from the row: the item's card where its controller would put it.
+            const auto device = item->ENCRYPT_DEVICE();
+            if (device && !keys->hasDataKeyForDevice(*device)) continue;
+            const auto id = item->ITEM_ID();
+            const auto category = item->CAT_NAME();
+            if (!id || !category) continue;
+            auto card = paths.URLForItem(*id, *category, FileTypeThumbnailCardSpringBoard);
             if (card && !platform::NSFileManager::fileExistsAtPath(*card)) missing.push_back(item);
         }
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "items/ItemInterationController.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIProgressHUD.h"
@@ -76,6 +79,21 @@ TEST_F(ThumbnailCardManagerTest, FourMissingThumbnailsReportEveryQuarterThenFini
     Outcome outcome = regenerate();
     EXPECT_EQ(outcome.progress, (std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0, 1.0}));
     EXPECT_EQ(outcome.completed, true);
+}
+
+TEST_F(ThumbnailCardManagerTest, ItemsWhoseKeyIsMissingOrWhoseCardIsThereAreNotCounted) {
+    // One sealed for a device whose key is not loaded: it cannot be drawn.
+    notes[0]->item()->setENCRYPT_DEVICE(std::string("OTHER-DEVICE"));
+    save(*local());
+    // One whose card is back in place.
+    auto card = notes[1]->urlForFileType(FileTypeThumbnailCardSpringBoard);
+    ASSERT_TRUE(card);
+    std::filesystem::create_directories(card->parent_path());
+    std::ofstream(*card) << "card";
+    auto work = ThumbnailCardManager::itemMissingThumbnails();
+    ASSERT_EQ(work.items.size(), 2u);
+    for (size_t i : {2, 3})
+        EXPECT_NE(std::find(work.items.begin(), work.items.end(), notes[i]->item()), work.items.end()) << i;
 }
 
 TEST_F(ThumbnailCardManagerTest, NothingToDrawCompletesAtOnceWithoutProgress) {
