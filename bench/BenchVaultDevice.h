@@ -4,6 +4,7 @@
 // launch, the vault unlocked with this device's data key, and the categories
 // asked for. Everything is removed when the device is dropped.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,25 +69,9 @@ public:
     std::vector<std::shared_ptr<ItemInterationController>> makeWebLogins(int count, int customFields,
                                                                          bool commitEach = false,
                                                                          int* committed = nullptr) const {
-        static constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
-        auto templateIC =
-            ItemInterationController::initWithItem(ContextManagement::sharedInstance()->itemInContextWithItemID(
-                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
-        auto cats = categories();
+        auto next = webLoginSource(count, customFields);
         std::vector<std::shared_ptr<ItemInterationController>> items;
-        for (int i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(
-                cats[static_cast<size_t>(i) % cats.size()], templateIC);
-            if (!item) continue;
-            item->setTitle("Account " + n);
-            item->setValueForFieldName("user" + n + "@example.org", "Username");
-            item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
-            item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
-            item->setValueForFieldName("Note of account " + n, "addNote");
-            for (int f = 1; f <= customFields; ++f)
-                item->setValueForFieldName("custom value " + std::to_string(f) + " of " + n,
-                                           "custom_Field " + std::to_string(f));
+        while (auto item = next()) {
             if (commitEach) {
                 const bool ok = item->commitChangesWithChangeNotification(false);
                 if (committed) *committed += ok;
@@ -95,6 +80,34 @@ public:
             items.push_back(item);
         }
         return items;
+    }
+
+    // The same web logins made one at a time, each when asked; null after `count`.
+    std::function<std::shared_ptr<ItemInterationController>()> webLoginSource(int count, int customFields) const {
+        static constexpr const char* kWebLoginTemplate = "607829D8-6B70-45E2-9E25-6C4CFEC31114";
+        auto templateIC =
+            ItemInterationController::initWithItem(ContextManagement::sharedInstance()->itemInContextWithItemID(
+                *ContextManagement::sharedInstance()->availableConfigContext(), kWebLoginTemplate));
+        return [templateIC, cats = categories(), count, customFields,
+                i = 0]() mutable -> std::shared_ptr<ItemInterationController> {
+            for (; i < count; ++i) {
+                const std::string n = std::to_string(i);
+                auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+                    cats[static_cast<size_t>(i) % cats.size()], templateIC);
+                if (!item) continue;
+                item->setTitle("Account " + n);
+                item->setValueForFieldName("user" + n + "@example.org", "Username");
+                item->setValueForFieldName("pw-" + n + "-Tr0ub4dor&3", "Password");
+                item->setValueForFieldName("https://site" + n + ".example.org/login", "Url");
+                item->setValueForFieldName("Note of account " + n, "addNote");
+                for (int f = 1; f <= customFields; ++f)
+                    item->setValueForFieldName("custom value " + std::to_string(f) + " of " + n,
+                                               "custom_Field " + std::to_string(f));
+                ++i;
+                return item;
+            }
+            return nullptr;
+        };
     }
 
     // Makes and commits `count` web logins one by one (makeWebLogins);

@@ -271,57 +271,42 @@ void BM_FloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorFileWork)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The second argument is the number of items per chunk (the batch's own by default).
+// The second argument is the number of items per chunk (the batch's own by
+// default). The items are made by the batch as it draws them, so that its
+// time and memory count them.
 void BM_WebLoginsBatchCommit(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto chunk = static_cast<std::size_t>(state.range(1));
-    double makeSeconds = 0.0;
-    double commitSeconds = 0.0;
-    long commitPeakKiB = 0;
+    double seconds = 0.0;
     long batchPeakKiB = 0;
     size_t committed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto device = webLoginDevice("batch");
+        auto source = device->webLoginSource(count, 0);
         // The process's base: the vault open, no item made yet.
-        const bool batchPeakReset = bench::resetPeakResident();
-        const long processBaseKiB = batchPeakReset ? bench::currentResidentKiB() : peakResidentKiB();
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        auto items = device->makeWebLogins(count, 0);
-        makeSeconds = secondsSince(start);
-        state.PauseTiming();
-        const long makePeakKiB = bench::peakResidentSinceResetKiB();
-        // The base: the process with the items made, before the commit.
         const bool peakReset = bench::resetPeakResident();
         const long baseKiB = peakReset ? bench::currentResidentKiB() : peakResidentKiB();
         state.ResumeTiming();
-        start = std::chrono::steady_clock::now();
-        ItemBatchCommit::Result result;
-        if (!ItemBatchCommit::commitItems(items, true, &result, nullptr, chunk))
+        const auto start = std::chrono::steady_clock::now();
+        committed = 0;
+        auto outcome = [&committed](const ItemBatchCommit::Result& part) { committed += part.committed.size(); };
+        if (!ItemBatchCommit::commitItemsFrom(source, true, outcome, nullptr, chunk))
             state.SkipWithError("batch commit failed");
-        commitSeconds = secondsSince(start);
-        commitPeakKiB = bench::peakResidentSinceResetKiB() - baseKiB;
-        batchPeakKiB = std::max(makePeakKiB, bench::peakResidentSinceResetKiB()) - processBaseKiB;
-        committed = result.committed.size();
+        seconds = secondsSince(start);
+        batchPeakKiB = bench::peakResidentSinceResetKiB() - baseKiB;
         state.PauseTiming();
-        items.clear();
-        result = {};
+        source = nullptr;  // its template and categories go before their store
         device.reset();
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(committed);
-    state.counters["make_s"] = makeSeconds;
-    state.counters["commit_s"] = commitSeconds;
-    reportAgainstFloor(state, makeSeconds + commitSeconds, count);
-    state.counters["commit_x_floor"] = floorSecondsPerItem > 0 ? commitSeconds / count / floorSecondsPerItem : 0.0;
+    state.counters["commit_s"] = seconds;
+    reportAgainstFloor(state, seconds, count);
     // Against both floors: the rows and values, and the information files.
     const double floors = floorSecondsPerItem + fileFloorSecondsPerItem;
-    if (floorSecondsPerItem > 0 && fileFloorSecondsPerItem > 0)
-        state.counters["x_floors"] = (makeSeconds + commitSeconds) / count / floors;
+    if (floorSecondsPerItem > 0 && fileFloorSecondsPerItem > 0) state.counters["x_floors"] = seconds / count / floors;
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
-    // What the commit itself holds at its peak, above the process with the items made.
-    state.counters["commit_peak_above_base_MiB"] = static_cast<double>(commitPeakKiB) / 1024.0;
     // The whole batch, making the items included, above the open vault.
     state.counters["batch_peak_above_open_vault_MiB"] = static_cast<double>(batchPeakKiB) / 1024.0;
 }

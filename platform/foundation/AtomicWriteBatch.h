@@ -105,6 +105,10 @@ public:
     // dropped but listed there by group, so that the caller can put them
     // back when a later step fails (putBack) or drop them (dropPrevious).
     bool commit(std::map<std::size_t, Error>& failed, Error* error = nullptr, KeptPrevious* kept = nullptr);
+    // Takes no more writes of its owner's thread (commit starts with it):
+    // called by the owner before another thread commits the batch, so that
+    // the owner's later writes are no longer recorded in it.
+    void close();
 
     // A folder whose entries commit syncs with the others even when nothing
     // is renamed into it (the parent of a folder made for the batch's files).
@@ -127,7 +131,6 @@ private:
         bool writeBackStarted;
     };
     static bool syncTemporaryItems(const std::vector<Entry>& entries, Error* error);
-    void close();
     void removeTemporaries(const std::vector<Entry>& entries) const;
 
     // Guards the entries and the folders: participants record from their

@@ -184,26 +184,34 @@ std::vector<std::string> FileImportManager::importFilesInCategoryIC(
                                               "ImportFileINCategoryIC");
         return {};
     }
-    // The documents become durable together and the records are saved in
-    // one transaction; an item that fails leaves its file waiting.
-    std::vector<std::shared_ptr<ItemInterationController>> items;
+    // The items are made as the batch draws them, one window at a time; the
+    // documents of each window become durable together and its records are
+    // saved in one transaction; an item that fails leaves its file waiting.
+    const auto files = waitingFiles();
+    auto next = files.begin();
     std::map<const ItemInterationController*, std::string> fileNames;
-    for (const auto& file : waitingFiles()) {
-        auto item = newItemForFile(file, category);
-        if (!item) continue;
-        fileNames[item.get()] = file.filename().string();
-        items.push_back(item);
-    }
-    if (items.empty()) return {};
-    ItemBatchCommit::Result result;
-    (void)ItemBatchCommit::commitItems(items, false, &result);
-    for (const auto& failure : result.failed)
-        DDLogError("import: a handed file could not be stored: {}", failure.error.localizedDescription());
+    auto source = [&]() -> std::shared_ptr<ItemInterationController> {
+        while (next != files.end()) {
+            const auto& file = *next++;
+            if (auto item = newItemForFile(file, category)) {
+                fileNames[item.get()] = file.filename().string();
+                return item;
+            }
+        }
+        return nullptr;
+    };
     std::vector<std::string> names;
-    for (const auto& item : result.committed) {
-        const std::string title = item->title().value_or("");
-        names.push_back(title.empty() ? fileNames[item.get()] : title);
-    }
+    auto outcome = [&](const ItemBatchCommit::Result& chunk) {
+        for (const auto& failure : chunk.failed)
+            DDLogError("import: a handed file could not be stored: {}", failure.error.localizedDescription());
+        for (const auto& item : chunk.committed) {
+            const std::string title = item->title().value_or("");
+            names.push_back(title.empty() ? fileNames[item.get()] : title);
+        }
+        // The chunk's items are let go after this: their addresses may be reused.
+        chunk.forEachItem([&](const auto& item) { fileNames.erase(item.get()); });
+    };
+    (void)ItemBatchCommit::commitItemsFrom(source, false, outcome);
     return names;
 }
 

@@ -40,25 +40,32 @@ void CategoryInteractionController::importFilesAtIndexWithCompletion(const std::
             fs::remove_all(*copy, ignored);
         }
     };
-    std::vector<std::shared_ptr<ItemInterationController>> named;
-    for (const auto& url : urls) {
-        // The item is made from a private copy: the caller's file stays as it is.
-        auto item = ItemICFactory::createNewItemICWithFileURL(url, url.filename().string(), self, true);
-        if (!item) continue;
-        platform::Error error;
-        if (!item->setTitleFromFilePath(url.string(), &error)) {
-            undo(item, error);
-            continue;
+    // The items are made as the batch draws them, one window at a time; the
+    // documents of each window become durable together and its records are
+    // saved in one transaction.
+    auto next = urls.begin();
+    auto source = [&]() -> std::shared_ptr<ItemInterationController> {
+        while (next != urls.end()) {
+            const auto& url = *next++;
+            // The item is made from a private copy: the caller's file stays as it is.
+            auto item = ItemICFactory::createNewItemICWithFileURL(url, url.filename().string(), self, true);
+            if (!item) continue;
+            platform::Error error;
+            if (!item->setTitleFromFilePath(url.string(), &error)) {
+                undo(item, error);
+                continue;
+            }
+            return item;
         }
-        named.push_back(item);
-    }
-    // The documents become durable together and the records are saved in
-    // one transaction.
-    ItemBatchCommit::Result result;
-    (void)ItemBatchCommit::commitItems(named, false, &result);
-    for (const auto& failure : result.failed) undo(failure.item, failure.error);
-    for (const auto& item : result.unchanged) undo(item, ItemErrors::itemNotAvailable());
-    std::vector<std::shared_ptr<ItemInterationController>> made = std::move(result.committed);
+        return nullptr;
+    };
+    std::vector<std::shared_ptr<ItemInterationController>> made;
+    auto outcome = [&](const ItemBatchCommit::Result& chunk) {
+        for (const auto& failure : chunk.failed) undo(failure.item, failure.error);
+        for (const auto& item : chunk.unchanged) undo(item, ItemErrors::itemNotAvailable());
+        made.insert(made.end(), chunk.committed.begin(), chunk.committed.end());
+    };
+    (void)ItemBatchCommit::commitItemsFrom(source, false, outcome);
     if (made.empty()) return finish(false, platform::NSLocalizedString(kNotSupportedMessage));
 
     moveItemICsAtPosition(made, position);

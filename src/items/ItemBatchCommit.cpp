@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "items/ItemCommit.h"
 #include "items/ItemErrors.h"
@@ -43,6 +45,24 @@ std::vector<ItemIC> distinctItems(const std::vector<ItemIC>& items) {
     return out;
 }
 
+// The records of the items, set aside together (those of `store` only: the
+// transaction that must not write them is that store's).
+std::unique_ptr<ItemSetAsideChanges> setAsideRecords(const std::vector<ItemIC>& items,
+                                                     const std::shared_ptr<ContextObject>& store) {
+    std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+    for (const auto& item : items)
+        if (item->item() && (!store || item->context() == store)) records.push_back(item->item());
+    return records.empty() ? nullptr : ItemSetAsideChanges::setAside(records);
+}
+
+// The store an item is committed into; none for an item with nothing to
+// commit (an item whose changes a failed commit set aside answers nothing
+// until its next commit takes them back, yet it has its store).
+std::shared_ptr<ContextObject> storeOf(const ItemIC& item) {
+    if (item->informationIsNotAvailable() && !item->itemCommit().hasSetAsideChanges()) return nullptr;
+    return item->context();
+}
+
 }  // namespace
 
 struct ItemBatchCommit::Announcement {
@@ -65,11 +85,10 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // Checked before anything changes: one store.
     std::shared_ptr<ContextObject> store;
     for (const auto& item : items) {
-        // An item whose changes a failed commit set aside answers nothing
-        // until its next commit takes them back, yet it has its store.
-        if (item->informationIsNotAvailable() && !item->itemCommit().hasSetAsideChanges()) continue;
-        if (store && item->context() != store) return platform::fail(error, ItemErrors::batchMixesStores());
-        store = item->context();
+        auto itemStore = storeOf(item);
+        if (!itemStore) continue;
+        if (store && itemStore != store) return platform::fail(error, ItemErrors::batchMixesStores());
+        store = std::move(itemStore);
     }
 
     // The store's root folders are checked once for the whole batch, not
@@ -81,10 +100,8 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     // transaction writes a record of theirs before their files are in place.
     std::vector<std::unique_ptr<ItemSetAsideChanges>> laterChunks;
     for (std::size_t first = chunkSize; first < items.size(); first += chunkSize) {
-        std::vector<std::shared_ptr<platform::NSManagedObject>> records;
-        for (std::size_t i = first; i < std::min(items.size(), first + chunkSize); ++i)
-            if (items[i]->item()) records.push_back(items[i]->item());
-        laterChunks.push_back(ItemSetAsideChanges::setAside(records));
+        const auto last = items.begin() + static_cast<long>(std::min(items.size(), first + chunkSize));
+        laterChunks.push_back(setAsideRecords(std::vector<ItemIC>(items.begin() + static_cast<long>(first), last), nullptr));
     }
     std::set<std::string> refreshedDevices;
     Announcement announcement;
@@ -100,7 +117,73 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
         return failure.error.code == ItemErrors::kBatchFilesNotWritten;
     });
     if (filesFailed != out.failed.end()) ErrorManagement::displayCriticalError(filesFailed->error, "commit items");
+    announce(announcement, notify);
+    for (const auto& item : out.committed) item->itemCommit().changesAreSaved();
+    return out.failed.empty();
+}
 
+bool ItemBatchCommit::commitItemsFrom(const ItemSource& source, bool notify, const ChunkOutcome& outcome,
+                                      platform::Error* error, std::size_t itemsPerChunk) {
+    platform::assertMainQueue();
+    const std::size_t chunkSize = std::max<std::size_t>(1, itemsPerChunk);
+    bool exhausted = false;
+    // The next window: up to a chunk of items, each once.
+    auto drawWindow = [&] {
+        std::vector<ItemIC> window;
+        std::set<const ItemInterationController*> seen;
+        while (!exhausted && window.size() < chunkSize) {
+            auto item = source();
+            if (!item) exhausted = true;
+            else if (seen.insert(item.get()).second) window.push_back(std::move(item));
+        }
+        return window;
+    };
+    FolderCheckScope folderChecks;
+    std::shared_ptr<ContextObject> store;
+    std::set<std::string> refreshedDevices;
+    Announcement announcement;
+    std::optional<platform::Error> filesFailed;
+    bool all = true;
+    for (auto window = drawWindow(); !window.empty();) {
+        Result chunk;
+        const bool mixed = std::any_of(window.begin(), window.end(), [&store](const ItemIC& item) {
+            auto itemStore = storeOf(item);
+            if (itemStore && store && itemStore != store) return true;
+            if (itemStore) store = std::move(itemStore);
+            return false;
+        });
+        if (mixed) {
+            const auto cause = ItemErrors::batchMixesStores();
+            for (const auto& item : window) failItem(item, cause, chunk);
+            if (outcome) outcome(chunk);
+            return platform::fail(error, cause);
+        }
+        std::vector<ItemIC> next;
+        bool drawn = false;
+        commitChunk(window, store, refreshedDevices, chunk, announcement, [&] {
+            drawn = true;
+            next = drawWindow();
+            return setAsideRecords(next, store);
+        });
+        window.clear();
+        // Each committed controller announces its properties once its chunk is saved.
+        if (notify && AuthenticationManagement::isAuthenticated())
+            for (const auto& item : announcement.announced) item->triggerKVosNotifications();
+        announcement.announced.clear();
+        for (const auto& item : chunk.committed) item->itemCommit().changesAreSaved();
+        for (const auto& failure : chunk.failed)
+            if (!filesFailed && failure.error.code == ItemErrors::kBatchFilesNotWritten) filesFailed = failure.error;
+        all = all && chunk.failed.empty();
+        if (outcome) outcome(chunk);
+        window = drawn ? std::move(next) : drawWindow();
+    }
+    // The first item whose files could not be written is shown.
+    if (filesFailed) ErrorManagement::displayCriticalError(*filesFailed, "commit items");
+    announce(announcement, notify);
+    return all;
+}
+
+void ItemBatchCommit::announce(Announcement& announcement, bool notify) {
     // Announced once the records are in their store, never before.
     if (notify && AuthenticationManagement::isAuthenticated()) {
         if (!announcement.itemList.empty()) {
@@ -116,14 +199,20 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
             platform::NSNotificationCenter::defaultCenter().postNotificationName(
                 ItemInterationController::kCategoryFavoriteNeedToRefreshNotification);
     }
+}
 
-    for (const auto& item : out.committed) item->itemCommit().changesAreSaved();
-    return out.failed.empty();
+void ItemBatchCommit::failItem(const ItemIC& item, const platform::Error& cause, Result& out) {
+    // As in a failed single commit: the record stays as edited, out of the
+    // shared context, until this item's next commit.
+    item->itemCommit().failedNewItemBackInCreation();
+    item->itemCommit().setAsideUncommittedChanges();
+    DDLogError("item commit failed: {}", cause.localizedDescription());
+    out.failed.push_back({item, item->itemID().value_or(""), cause});
 }
 
 void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::shared_ptr<ContextObject>& store,
                                   std::set<std::string>& refreshedDevices, Result& out,
-                                  Announcement& announcement) {
+                                  Announcement& announcement, const WhileFilesSync& whileFilesSync) {
     // Each item takes its first steps, as in its own commit, on the main
     // thread; its documents are then written into temporary files by the
     // workers while the next items take theirs. The files become durable in
@@ -135,6 +224,8 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     // records are saved: a transaction that fails puts them back, so that no
     // item is left with new files and an old record.
     platform::AtomicWriteBatch::KeptPrevious replaced;
+    // What the caller's work set aside while the files were synced.
+    std::unique_ptr<ItemSetAsideChanges> asideMeanwhile;
     {
         platform::AtomicWriteBatch files;
         {
@@ -163,24 +254,25 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
         }
         if (prepared.empty()) return;
         platform::Error cause;
-        if (!files.commit(failedFiles, &cause, &replaced))
-            DDLogError("batch commit: files not synced: {}", cause.localizedDescription());
+        bool synced = false;
+        if (whileFilesSync) {
+            // The files' one sync pass waits on the disk: this thread does
+            // the caller's work meanwhile, its own writes outside the batch.
+            files.close();
+            std::jthread syncer([&] { synced = files.commit(failedFiles, &cause, &replaced); });
+            asideMeanwhile = whileFilesSync();
+        } else {
+            synced = files.commit(failedFiles, &cause, &replaced);
+        }
+        if (!synced) DDLogError("batch commit: files not synced: {}", cause.localizedDescription());
     }
 
     std::vector<ItemIC> written;
     std::vector<std::size_t> writtenSnapshots;  // each written item's place in `prepared`
-    auto failItem = [&out](const ItemIC& item, const platform::Error& cause) {
-        // As in a failed single commit: the record stays as edited, out of
-        // the shared context, until this item's next commit.
-        item->itemCommit().failedNewItemBackInCreation();
-        item->itemCommit().setAsideUncommittedChanges();
-        DDLogError("item commit failed: {}", cause.localizedDescription());
-        out.failed.push_back({item, item->itemID().value_or(""), cause});
-    };
     for (std::size_t i = 0; i < prepared.size(); ++i) {
         auto failure = failedFiles.find(i);
         if (failure != failedFiles.end()) {
-            failItem(prepared[i], ItemErrors::batchFilesNotWritten(failure->second));
+            failItem(prepared[i], ItemErrors::batchFilesNotWritten(failure->second), out);
             continue;
         }
         // Measured after this commit's files are written.
@@ -210,7 +302,7 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
             replaced.clear();
             for (const auto& item : written) {
                 item->itemCommit().forgetItemFileSize();  // measured again from the files put back
-                failItem(item, cause);
+                failItem(item, cause, out);
             }
             written.clear();
             writtenSnapshots.clear();
@@ -234,6 +326,8 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
                 DDLogError("batch commit: the store did not take item {}", identities[i].item);
         }
     }
+
+    if (asideMeanwhile) asideMeanwhile->restore();
 
     // What the announcement lists.
     for (std::size_t i = 0; i < written.size(); ++i) {

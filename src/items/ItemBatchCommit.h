@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@ namespace kestrin {
 
 class ContextObject;
 class ItemInterationController;
+class ItemSetAsideChanges;
 
 // Commits many new, changed or deleted items of one store together, for
 // imports, copies and moves. The items go in chunks of a bounded size, so
@@ -41,6 +43,13 @@ public:
         std::vector<Failure> failed;
         // Nothing to commit (unchanged or unavailable): left as they were.
         std::vector<std::shared_ptr<ItemInterationController>> unchanged;
+
+        // Every item listed above, committed, failed or unchanged.
+        void forEachItem(const std::function<void(const std::shared_ptr<ItemInterationController>&)>& visit) const {
+            for (const auto& item : committed) visit(item);
+            for (const auto& failure : failed) visit(failure.item);
+            for (const auto& item : unchanged) visit(item);
+        }
     };
 
     // Items per chunk: large enough that a chunk's one transaction and one
@@ -59,6 +68,27 @@ public:
     static bool commitItems(const std::vector<std::shared_ptr<ItemInterationController>>& items, bool notify,
                             Result* result = nullptr, platform::Error* error = nullptr,
                             std::size_t itemsPerChunk = kItemsPerChunk);
+    // The next item to commit, or null when there is none left.
+    using ItemSource = std::function<std::shared_ptr<ItemInterationController>()>;
+    // Told each chunk's outcome once the chunk is saved (or refused), before
+    // the batch lets its items go.
+    using ChunkOutcome = std::function<void(const Result& chunk)>;
+
+    // Commits the items `source` makes, as commitItems does, holding only a
+    // window of them: a chunk's items are drawn from the source, committed,
+    // told to `outcome` and let go before the next chunk's are kept (the next
+    // window is made while the chunk's files are synced, its changes kept
+    // out of the chunk's transaction). Each chunk is all or nothing as in
+    // commitItems; a failure in chunk k leaves the chunks before it saved
+    // and the later ones committed as usual. A window holding an item of
+    // another store than the first one's is refused: its items fail
+    // (their changes set aside), the source is drawn no further, and the
+    // chunks before stay saved. With `notify`, each committed controller's
+    // property announcements fire once its chunk is saved, and the one
+    // "changeOnItem" (and "categoryFavoriteNeedToRefresh") is posted at the
+    // end. True when no item failed.
+    static bool commitItemsFrom(const ItemSource& source, bool notify, const ChunkOutcome& outcome = {},
+                                platform::Error* error = nullptr, std::size_t itemsPerChunk = kItemsPerChunk);
     // For callers whose items may span stores: one commitItems per store, in
     // the order each store first appears; the results are merged.
     static bool commitItemsPerStore(const std::vector<std::shared_ptr<ItemInterationController>>& items,
@@ -70,9 +100,18 @@ private:
     // Commits one chunk: its committed, failed and unchanged items are added
     // to `out`; the devices whose key records were refreshed are kept in
     // `refreshedDevices` for the next chunks.
+    // `whileFilesSync`, when given, runs on this thread while the chunk's
+    // files are made durable (when the chunk has any); the changes it sets
+    // aside are put back once the chunk's records are saved.
+    using WhileFilesSync = std::function<std::unique_ptr<ItemSetAsideChanges>()>;
     static void commitChunk(const std::vector<std::shared_ptr<ItemInterationController>>& chunk,
                             const std::shared_ptr<ContextObject>& store, std::set<std::string>& refreshedDevices,
-                            Result& out, Announcement& announcement);
+                            Result& out, Announcement& announcement, const WhileFilesSync& whileFilesSync = {});
+    // As a failed single commit leaves an item: its changes set aside.
+    static void failItem(const std::shared_ptr<ItemInterationController>& item, const platform::Error& cause,
+                         Result& out);
+    // Posts what the batch announces (see commitItems).
+    static void announce(Announcement& announcement, bool notify);
 };
 
 }  // namespace kestrin

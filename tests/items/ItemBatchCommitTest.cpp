@@ -470,3 +470,101 @@ TEST_F(ItemBatchCommitTest, AChunkIsStoredWholeOrNotAtAllAndTheOthersGoOn) {
 
 }  // namespace
 }  // namespace kestrin::test
+
+namespace kestrin::test {
+namespace {
+
+// Items drawn from a source are made, committed and let go window by
+// window: each chunk is whole or absent, a refused record fails its own
+// chunk only, and no more than two windows of items live at once.
+TEST_F(ItemBatchCommitTest, ItemsFromASourceAreCommittedWindowByWindowAndLetGo) {
+    struct Case {
+        const char* what;
+        int count;
+        int refused;  // the item whose record the store refuses, or -1
+        std::set<int> failed;
+    };
+    // Two items per chunk.
+    const Case cases[] = {
+        {"nothing to draw", 0, -1, {}},
+        {"one item", 1, -1, {}},
+        {"one full chunk", 2, -1, {}},
+        {"a chunk and one", 3, -1, {}},
+        {"two full chunks", 4, -1, {}},
+        {"the first chunk refused", 5, 1, {0, 1}},
+        {"a middle chunk refused", 5, 2, {2, 3}},
+        {"the last chunk, of one item, refused", 5, 4, {4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Identifiers are known only once an item is made: the trigger is set
+        // as the refused item is drawn.
+        std::vector<std::weak_ptr<ItemInterationController>> made;
+        std::vector<std::string> ids;
+        std::size_t mostAlive = 0;
+        auto source = [&]() -> ItemIC {
+            if (static_cast<int>(made.size()) == c.count) return nullptr;
+            auto item = newItems(1).front();
+            made.push_back(item);
+            ids.push_back(*item->itemID());
+            if (static_cast<int>(made.size()) - 1 == c.refused)
+                runSQL("CREATE TRIGGER refuse_one BEFORE INSERT ON \"ITEM\" WHEN NEW.\"ITEM_ID\" = '" + ids.back() +
+                       "' BEGIN SELECT RAISE(ABORT, 'injected'); END");
+            return item;
+        };
+        std::vector<ItemIC> failedItems;
+        std::size_t committed = 0;
+        auto outcome = [&](const ItemBatchCommit::Result& chunk) {
+            committed += chunk.committed.size();
+            for (const auto& failure : chunk.failed) {
+                EXPECT_EQ(failure.error.code, ItemErrors::kSaveFailed);
+                failedItems.push_back(failure.item);
+            }
+            const auto alive = std::count_if(made.begin(), made.end(), [](const auto& w) { return !w.expired(); });
+            // Those the test keeps for the retry aside.
+            mostAlive = std::max(mostAlive, static_cast<std::size_t>(alive) - failedItems.size());
+        };
+        EXPECT_EQ(ItemBatchCommit::commitItemsFrom(source, true, outcome, nullptr, 2), c.failed.empty());
+        if (c.refused >= 0) runSQL("DROP TRIGGER refuse_one");
+
+        ASSERT_EQ(static_cast<int>(made.size()), c.count);
+        EXPECT_EQ(committed, static_cast<std::size_t>(c.count) - c.failed.size());
+        EXPECT_LE(mostAlive, 4u) << "a chunk and the next window at most";
+        ASSERT_EQ(failedItems.size(), c.failed.size());
+        for (int n = 0; n < c.count; ++n) {
+            SCOPED_TRACE(n);
+            const bool stored = !c.failed.count(n);
+            EXPECT_EQ(storedItem(ids[static_cast<size_t>(n)]) != nullptr, stored);
+            EXPECT_EQ(fs::exists(itemFolder(*local(), kCategoryID, ids[static_cast<size_t>(n)]) / "item-info.plist"),
+                      stored)
+                << "files only with their record";
+            if (stored) {
+                EXPECT_TRUE(made[static_cast<size_t>(n)].expired()) << "let go once its chunk is saved";
+            }
+        }
+        // One announcement lists every item stored.
+        if (committed > 0) {
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(listed(changes[0], "itemList").size(), committed);
+        } else {
+            EXPECT_TRUE(changes.empty());
+        }
+        if (!made.empty() && committed > 0) {
+            for (const auto& file : fs::recursive_directory_iterator(itemFolder(*local(), kCategoryID, ids[0]).parent_path()))
+                EXPECT_FALSE(platform::NSFileManager::isAtomicWriteLeftoverName(file.path().filename().string()))
+                    << file.path();
+        }
+
+        // Nothing of a refused chunk is saved by a later save; its next batch
+        // stores it whole.
+        EXPECT_FALSE(local()->moc()->hasChanges());
+        if (!failedItems.empty()) {
+            ASSERT_TRUE(ItemBatchCommit::commitItems(failedItems, false));
+            for (const auto& item : failedItems) EXPECT_TRUE(storedItem(*item->itemID()));
+        }
+        changes.clear();
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::test

@@ -469,23 +469,31 @@ void ImportFromUSBViewController::commitImportingItems() {
     // The batch's documents become durable together and their records are
     // saved in one transaction; each file is still stored whole or not at
     // all, and leaves the folder only once its item is saved.
-    std::vector<std::shared_ptr<ItemInterationController>> items;
+    // The items are made as the batch draws them.
+    auto next = importingItems_.begin();
     std::map<const ItemInterationController*, fs::path> fileOfItem;
-    for (const auto& file : importingItems_) {
-        const std::string name = file.filename().string();
-        auto item = ItemICFactory::createNewItemICWithFileURL(file, name, creationContext_.catIC);
-        if (!item) continue;
-        item->setTitle(name);
-        fileOfItem.emplace(item.get(), file);
-        items.push_back(item);
-    }
-    ItemBatchCommit::Result result;
-    if (!items.empty()) (void)ItemBatchCommit::commitItems(items, false, &result);
+    auto source = [&]() -> std::shared_ptr<ItemInterationController> {
+        while (next != importingItems_.end()) {
+            const auto& file = *next++;
+            const std::string name = file.filename().string();
+            if (auto item = ItemICFactory::createNewItemICWithFileURL(file, name, creationContext_.catIC)) {
+                item->setTitle(name);
+                fileOfItem.emplace(item.get(), file);
+                return item;
+            }
+        }
+        return nullptr;
+    };
     std::set<fs::path> committed;
-    for (const auto& item : result.committed) {
-        committed.insert(fileOfItem[item.get()]);
-        lastItemICImported_ = item;
-    }
+    auto outcome = [&](const ItemBatchCommit::Result& chunk) {
+        for (const auto& item : chunk.committed) {
+            committed.insert(fileOfItem[item.get()]);
+            lastItemICImported_ = item;
+        }
+        // The chunk's items are let go after this: their addresses may be reused.
+        chunk.forEachItem([&](const auto& item) { fileOfItem.erase(item.get()); });
+    };
+    (void)ItemBatchCommit::commitItemsFrom(source, false, outcome);
     batchHasBeenImported(committed);
 }
 
