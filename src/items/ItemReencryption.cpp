@@ -78,9 +78,9 @@ struct SealedValue {
     ValueResealer::Outcome outcome = ValueResealer::Outcome::Failed;
 };
 
-// The sealed values of a slice of items (`firstOfItem[i]` is where item i's
-// start), re-sealed on a few threads, each with its own keys set up once,
-// while the main thread stages the slice before.
+// The sealed values of a slice of items (those of item i start at
+// `firstOfItem[i]`), re-sealed on a few threads, each with its own keys set
+// up once, while the main thread stages the slice before.
 class SliceResealing {
 public:
     SliceResealing(std::vector<SealedValue> values, std::vector<std::size_t> firstOfItem,
