@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "crypto/CryptoHelper.h"
 #include "crypto/ValueResealer.h"
@@ -14,6 +16,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/dispatch/ProcessorCount.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
@@ -24,7 +27,6 @@
 #include "store/FileReencryption.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/ITEM.h"
-#include "store/NSManagedObject+Encryption.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
@@ -42,6 +44,9 @@ using Outcome = ItemReencryption::Outcome;
 
 constexpr std::array<const char*, 3> kItemKeys = {"ENC_ITEM_NAME", "encIconURL", "ENC_FILE_NAME"};
 constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"};
+// Threads per CPU dropping the previous files: each unlink mostly waits on
+// the file system, so a few per CPU keep the disk busy.
+constexpr std::size_t kDropsPerCPU = 4;
 
 // One attribute re-sealed on a row of the private context, with the value it
 // held before.
@@ -64,6 +69,50 @@ struct ItemWork {
     std::vector<platform::AtomicWriteBatch::Replaced> replaced;
 };
 
+// One sealed value of a row, read on the main thread, re-sealed by a worker.
+struct SealedValue {
+    std::shared_ptr<NSManagedObject> row;
+    const char* key;
+    Value stored;
+    platform::Bytes resealed;
+    ValueResealer::Outcome outcome = ValueResealer::Outcome::Failed;
+};
+
+// The sealed values of a slice of items (those of item i start at
+// `firstOfItem[i]`), re-sealed on a few threads, each with its own keys set
+// up once, while the main thread stages the slice before.
+class SliceResealing {
+public:
+    SliceResealing(std::vector<SealedValue> values, std::vector<std::size_t> firstOfItem,
+                   std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey)
+        : values_(std::move(values)), firstOfItem_(std::move(firstOfItem)) {
+        const std::size_t threads =
+            std::min<std::size_t>(platform::processorsOfThisProcess(), values_.size() / kValuesPerThread + 1);
+        for (std::size_t t = 0; t < threads; ++t)
+            workers_.emplace_back([this, oldKey, newKey] {
+                ValueResealer resealer(oldKey, newKey);
+                for (std::size_t i = next_++; i < values_.size(); i = next_++) {
+                    const platform::Bytes* sealed = values_[i].stored.data();
+                    values_[i].outcome = resealer.reseal(*sealed, values_[i].resealed);
+                }
+            });
+    }
+    // Waits for the workers; the values of item `index` of the slice.
+    std::span<SealedValue> item(std::size_t index) {
+        workers_.clear();  // joined here
+        const std::size_t end = index + 1 < firstOfItem_.size() ? firstOfItem_[index + 1] : values_.size();
+        return std::span<SealedValue>(values_).subspan(firstOfItem_[index], end - firstOfItem_[index]);
+    }
+
+private:
+    // Fewer values than that are not worth a thread more.
+    static constexpr std::size_t kValuesPerThread = 64;
+    std::vector<SealedValue> values_;
+    std::vector<std::size_t> firstOfItem_;
+    std::atomic<std::size_t> next_{0};
+    std::vector<std::jthread> workers_;
+};
+
 void revertValues(ItemWork& work) {
     for (auto it = work.changes.rbegin(); it != work.changes.rend(); ++it) it->twin->setValue(it->before, it->key);
 }
@@ -80,7 +129,6 @@ public:
           shared_(std::move(shared)),
           oldKey_(oldKey),
           newKey_(newKey),
-          resealer_(oldKey, newKey),
           outcome_(outcome) {}
 
     StoreRun(const StoreRun&) = delete;
@@ -165,20 +213,33 @@ private:
                 // The values are re-sealed here while the workers write the
                 // files of the items before; the commit syncs them all in one pass.
                 BatchFileWriter writer(files);
+                // The items with stored rows, in slices: the values of the
+                // next slice are re-sealed on a few threads while this one
+                // takes its new values and hands its files to the writer.
+                std::vector<std::pair<std::shared_ptr<ItemInterationController>, ITEM*>> stored;
                 for (const auto& item : items) {
                     auto shared = item->dbItem();
                     auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
-                    if (twin == twins.end()) {
+                    if (twin == twins.end())
                         ++outcome_.untouched;  // never committed: nothing stored
-                        continue;
+                    else
+                        stored.emplace_back(item, twin->second.get());
+                }
+                constexpr std::size_t kSlice = ItemReencryption::kItemsPerFetch;
+                std::unique_ptr<SliceResealing> next = resealSlice(stored, 0, kSlice);
+                for (std::size_t start = 0; start < stored.size(); start += kSlice) {
+                    std::unique_ptr<SliceResealing> current = std::move(next);
+                    next = resealSlice(stored, start + kSlice, kSlice);
+                    for (std::size_t i = start; i < std::min(stored.size(), start + kSlice); ++i) {
+                        const auto& [item, twin] = stored[i];
+                        ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}};
+                        if (!takeResealed(work, current->item(i - start))) {
+                            ++outcome_.untouched;
+                            continue;
+                        }
+                        writer.submit(staged.size(), stageFiles(work, *twin));
+                        staged.push_back(std::move(work));
                     }
-                    ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}};
-                    if (!resealValues(work, *twin->second)) {
-                        ++outcome_.untouched;
-                        continue;
-                    }
-                    writer.submit(staged.size(), stageFiles(work, *twin->second));
-                    staged.push_back(std::move(work));
                 }
                 failedFiles = writer.finish();
             }
@@ -208,6 +269,14 @@ private:
             }
             return;
         }
+        // The rows are stored: the previous files go while the shared
+        // context and the items catch up (freeing a file's blocks waits on
+        // the disk, the rest does not). A crash before they are gone leaves
+        // only leftover names, which the start sweeps.
+        std::vector<std::vector<platform::AtomicWriteBatch::Replaced>> previous;
+        for (auto& work : ready) previous.push_back(std::move(work.replaced));
+        std::jthread dropping(
+            [&previous] { BatchFileWriter::dropPrevious(previous, BatchFileWriter::defaultThreads() * kDropsPerCPU); });
         // The rows the shared context holds in memory are read afresh: the
         // new values become their saved ones, so that neither a rollback nor
         // its next save brings back the values under the old key.
@@ -218,34 +287,50 @@ private:
                     if (auto held = shared_->objectRegisteredForID(change.twin->objectID()))
                         refreshed.push_back(std::move(held));
         shared_->refreshObjects(refreshed, true);
-        std::vector<std::vector<platform::AtomicWriteBatch::Replaced>> previous;
-        for (auto& work : ready) previous.push_back(std::move(work.replaced));
-        BatchFileWriter::dropPrevious(previous);
+        // The item's caches were sealed with the old key.
+        for (auto& work : ready) work.item->removeCacheFile();
+        dropping.join();
         for (auto& work : ready) finish(work);
     }
 
-    // Re-seals every encrypted value of the item on its private rows; NO when
-    // none was under the old key (nothing changed).
-    bool resealValues(ItemWork& work, ITEM& twin) {
-        std::vector<std::string> leftAsIs;
-        auto reseal = [&](const std::shared_ptr<NSManagedObject>& row, const char* key) {
-            Value before;
-            switch (Encryption::reencryptObjectForKey(*row, key, resealer_, &before)) {
-                case Encryption::ObjectReencryption::Reencrypted:
-                    work.changes.push_back({row, key, std::move(before)});
-                    break;
-                case Encryption::ObjectReencryption::LeftAsIs:
-                    leftAsIs.push_back(work.id + " " + key);
-                    break;
-                case Encryption::ObjectReencryption::Empty:
-                    break;
-            }
+    // Reads the sealed values of items [start, start + count) of `stored`
+    // and starts re-sealing them; nothing when the range is empty.
+    std::unique_ptr<SliceResealing> resealSlice(
+        const std::vector<std::pair<std::shared_ptr<ItemInterationController>, ITEM*>>& stored, std::size_t start,
+        std::size_t count) const {
+        if (start >= stored.size()) return nullptr;
+        std::vector<SealedValue> values;
+        std::vector<std::size_t> firstOfItem;
+        auto read = [&values](const std::shared_ptr<NSManagedObject>& row, const char* key) {
+            Value value = row->valueForKey(key);
+            const platform::Bytes* sealed = value.data();
+            if (sealed && !sealed->empty()) values.push_back({row, key, std::move(value), {}});
         };
-        auto twinRow = twin.shared_from_this();
-        for (const char* key : kItemKeys) reseal(twinRow, key);
-        // Read with the other relationships before the run: no query here.
-        for (const auto& row : twin.FIELD_VALUES())
-            for (const char* key : kValueKeys) reseal(row, key);
+        for (std::size_t i = start; i < std::min(stored.size(), start + count); ++i) {
+            firstOfItem.push_back(values.size());
+            ITEM& twin = *stored[i].second;
+            auto twinRow = twin.shared_from_this();
+            for (const char* key : kItemKeys) read(twinRow, key);
+            // Read with the other relationships before the run: no query here.
+            for (const auto& row : twin.FIELD_VALUES())
+                for (const char* key : kValueKeys) read(row, key);
+        }
+        return std::make_unique<SliceResealing>(std::move(values), std::move(firstOfItem), oldKey_, newKey_);
+    }
+
+    // Gives the item's private rows their re-sealed values; NO when none was
+    // under the old key (nothing changed). A value the old key does not open
+    // to text is left as it is and reported.
+    bool takeResealed(ItemWork& work, std::span<SealedValue> values) {
+        std::vector<std::string> leftAsIs;
+        for (auto& value : values) {
+            if (value.outcome == ValueResealer::Outcome::Resealed &&
+                value.row->setValue(Value(std::move(value.resealed)), value.key)) {
+                work.changes.push_back({value.row, value.key, std::move(value.stored)});
+                continue;
+            }
+            leftAsIs.push_back(work.id + " " + value.key);
+        }
         if (work.changes.empty()) {
             DDLogInfo("item {}: nothing under the old key", work.id);
             return false;
@@ -293,12 +378,10 @@ private:
         };
     }
 
-    // The rows are stored and the shared context has them: the previous
-    // files go, the remote side hears of the new ones, and the item's caches,
-    // sealed with the old key, go.
+    // The rows are stored, the shared context has them and the previous
+    // files are gone: the remote side hears of the new ones.
     void finish(ItemWork& work) {
         for (const auto& target : work.targets) store_->sendSyncModificationAtURL(target);
-        work.item->removeCacheFile();
         ++outcome_.reencrypted;
     }
 
@@ -306,8 +389,6 @@ private:
     std::shared_ptr<Context> shared_;
     std::span<const uint8_t> oldKey_;
     std::span<const uint8_t> newKey_;
-    // Both keys set up once for every value of the run.
-    ValueResealer resealer_;
     Outcome& outcome_;
 };
 

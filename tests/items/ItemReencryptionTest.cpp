@@ -9,6 +9,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemReencryption.h"
+#include "platform/foundation/ParallelSync.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/NSManagedObject+Encryption.h"
 #include "store/StoreDataModel.h"
@@ -247,6 +248,48 @@ TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWi
         EXPECT_EQ(retry.reencrypted, outcome.failed.size());
         expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
         // Back to the old key for the next case.
+        useKey(newKey);
+        ASSERT_TRUE(ItemReencryption::reencryptItems(controllers(vault), keySpan(newKey), keySpan(oldKey)).succeeded());
+    }
+}
+
+TEST_F(ItemReencryptionTest, ARunStoppedAtEachStepLeavesEveryItemWholeUnderOneKey) {
+    // Each step of a run refused in turn: before the transaction every item
+    // stays under the old key, files and rows; once the files are in place
+    // and the rows stored, every item is under the new one.
+    struct Case {
+        const char* step;
+        std::function<void()> inject;
+        std::function<void()> clear;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {"nothing is refused", [] {}, [] {}, true},
+        {"the information files are not put in place",
+         [] {
+             platform::NSFileManager::setFaultBeforeRename(
+                 [](const fs::path& target) { return target.filename() == "item-info.plist" ? EIO : 0; });
+         },
+         [] { platform::NSFileManager::setFaultBeforeRename(nullptr); }, false},
+        {"the transaction is refused",
+         [] { sql("CREATE TRIGGER refuse_all BEFORE UPDATE ON \"ITEM\" BEGIN SELECT RAISE(ABORT, 'injected'); END"); },
+         [] { sql("DROP TRIGGER refuse_all"); }, false},
+        {"the folders are not synced after the renames",
+         [] { platform::ParallelSync::setFolderSyncHook([](const fs::path&) { return EIO; }); },
+         [] { platform::ParallelSync::setFolderSyncHook(nullptr); }, true},
+    };
+    const auto vault = makeVault(12, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.inject();
+        useKey(oldKey);
+        const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+        c.clear();
+        EXPECT_EQ(outcome.succeeded(), c.moved);
+        EXPECT_EQ(outcome.reencrypted, c.moved ? vault.size() : 0u);
+        expectVaultReadsBackOnlyWith(vault, c.moved ? newKey : oldKey, c.moved ? oldKey : newKey);
+        EXPECT_TRUE(noTemporaryFiles());
+        if (!c.moved) continue;
         useKey(newKey);
         ASSERT_TRUE(ItemReencryption::reencryptItems(controllers(vault), keySpan(newKey), keySpan(oldKey)).succeeded());
     }
