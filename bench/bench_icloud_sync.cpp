@@ -17,7 +17,15 @@
 // Printed beside the measure: the floor's median ("floor_ms") and the
 // measure as a multiple of it ("x_floor"), the full floor ("full_floor_ms")
 // and the measure as a multiple of it ("x_full_floor").
+//
+// Then, with the 10,000 on B: A edits one item's "item-info.plist"; once B's
+// agent knows the new version (outside the timing), B's engine is timed
+// until B's store holds the edited value (the engine asks for the download,
+// the agent fetches it, the next pass copies and applies it). Beside it, the
+// floor: one recursive stat walk (nftw, not following links) of B's
+// container, in the same run ("walk_ms", "x_walk").
 #include <benchmark/benchmark.h>
+#include <ftw.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchDeviceFolder.h"
@@ -39,6 +48,7 @@
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/ContextManagement.h"
+#include "store/ITEM.h"
 #include "sync/icloud-dropbox/ICloudSyncEngine.h"
 #include "sync/icloud-dropbox/UbiquityFileVersions.h"
 #include "sync/icloud-dropbox/UbiquityMetadataQuery.h"
@@ -56,6 +66,7 @@ constexpr int kCategories = 20;
 constexpr const char* kCopyFloor = "cp -a";
 constexpr const char* kDownloadFloor = "cp -a into B's container";
 constexpr const char* kRowsFloor = "sqlite rows";
+constexpr const char* kWalkFloor = "stat walk of B's container";
 constexpr const char* kDeviceB = "B0B0B0B0-0000-4000-8000-00000000000B";
 
 std::string categoryID(int c) {
@@ -162,10 +173,15 @@ struct World {
         agentA.reset();
     }
 
+    static World*& made() {
+        static World* world = nullptr;
+        return world;
+    }
     static World& shared() {
         static World world;
-        static const bool made = world.make();
-        if (!made) std::fprintf(stderr, "the two devices could not be set up\n");
+        static const bool ok = world.make();
+        if (!ok) std::fprintf(stderr, "the two devices could not be set up\n");
+        made() = &world;
         return world;
     }
 };
@@ -273,11 +289,89 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
         (BenchFloors::median(kDownloadFloor) + BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) *
         1000;
     state.counters["x_full_floor"] = BenchFloors::multipleOf(seconds, {kDownloadFloor, kCopyFloor, kRowsFloor});
-    world.tearDown();
 }
 // One round: B's store is empty only once.
 BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// The files under `root`, every one stat'ed, links not followed.
+size_t statWalk(const fs::path& root) {
+    static size_t files = 0;
+    files = 0;
+    ::nftw(
+        root.c_str(),
+        [](const char*, const struct stat* info, int kind, struct FTW*) {
+            if (kind == FTW_F && S_ISREG(info->st_mode)) ++files;
+            return 0;
+        },
+        64, FTW_PHYS);
+    return files;
+}
+
+std::optional<double> orderInB(const World& world, const std::string& id) {
+    const auto item = ContextManagement::sharedInstance()->itemInContextWithItemID(*world.deviceB->local, id);
+    return item ? item->ORDER() : std::nullopt;
+}
+
+void BM_ICloudSync_OneEditApplied(benchmark::State& state) {
+    auto& world = World::shared();
+    if (!world.engine) {
+        state.SkipWithError("the 10,000 items are not on B (run the first measure before)");
+        return;
+    }
+    const fs::path relative = fs::path("RootUserDocument") / ("c_" + categoryID(7 % kCategories)) /
+                              ("i_" + itemID(7)) / "item-info.plist";
+    const std::string id = itemID(7);
+    size_t walked = 0;
+    double order = 1e6;
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        walked = statWalk(world.agentB->containerURL());
+        BenchFloors::record(kWalkFloor, BenchFloors::since(start));
+
+        // A edits the item; B's agent learns of it before the timing starts.
+        const auto before = world.agentB->knownFiles()->at(relative.string()).entry.version;
+        order += 1;
+        Value form = world.forms.item;
+        form.set("ITEM_ID", Value(id));
+        form.set("itemIdAtCreation", Value(id));
+        form.set("ORDER", Value(order));
+        if (!platform::PropertyList::writeFile(form, world.agentA->containerURL() / relative,
+                                               platform::PropertyList::Format::XML)) {
+            state.SkipWithError("A could not edit the item");
+            break;
+        }
+        world.agentA->setNeedsSync();
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline && world.agentB->knownFiles()->at(relative.string()).entry.version <= before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        start = Clock::now();
+        const bool applied =
+            platform::MainRunLoop::runUntil([&world, &id, order] { return orderInB(world, id) == order; }, 60);
+        const double seconds = BenchFloors::since(start);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+        if (!applied) {
+            state.SkipWithError("B's store did not take the edit");
+            break;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["files_walked"] = static_cast<double>(walked);
+    state.counters["walk_ms"] = BenchFloors::median(kWalkFloor) * 1000;
+    state.counters["x_walk"] = BenchFloors::multipleOf(median, {kWalkFloor});
+}
+BENCHMARK(BM_ICloudSync_OneEditApplied)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (World* world = World::made()) world->tearDown();
+    benchmark::Shutdown();
+    return 0;
+}

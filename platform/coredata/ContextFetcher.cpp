@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 #include "platform/coredata/CompactRow.h"
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/FaultBatch.h"
 #include "platform/coredata/ManagedObjectAccess.h"
+#include "platform/coredata/NSAttributeDescription.h"
+#include "platform/coredata/NSEntityDescription.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/PredicateEvaluator.h"
 #include "platform/coredata/SQLiteStore.h"
@@ -27,6 +31,30 @@ bool bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
     for (size_t i = 0; i < params.size(); ++i)
         if (SQLiteValue::bind(st, static_cast<int>(i + 1), params[i]) != SQLITE_OK) return false;
     return true;
+}
+
+// A text attribute compared exactly with a text ("ATTRIBUTE == text"), alone
+// or as one term of a top-level AND: the attribute's index and the text.
+std::optional<std::pair<size_t, std::string>> textEquality(const NSEntityDescription& entity,
+                                                           const PredicateNode* node) {
+    if (!node) return std::nullopt;
+    if (node->kind == PredicateNode::Kind::And) {
+        for (const auto& child : node->children)
+            if (auto found = textEquality(entity, &child)) return found;
+        return std::nullopt;
+    }
+    if (node->kind != PredicateNode::Kind::Comparison || node->op != PredicateOperator::Equal ||
+        node->caseInsensitive || node->diacriticInsensitive)
+        return std::nullopt;
+    const bool keyFirst = node->lhs.kind == PredicateOperand::Kind::KeyPath;
+    const PredicateOperand& key = keyFirst ? node->lhs : node->rhs;
+    const PredicateOperand& constant = keyFirst ? node->rhs : node->lhs;
+    if (key.kind != PredicateOperand::Kind::KeyPath || key.keyPath.size() != 1 ||
+        constant.kind != PredicateOperand::Kind::Constant || !constant.constant.string())
+        return std::nullopt;
+    const auto attribute = entity.attributeIndex(key.keyPath.front());
+    if (!attribute || entity.attributes()[*attribute].attributeType() != NSAttributeType::String) return std::nullopt;
+    return std::make_pair(*attribute, *constant.constant.string());
 }
 
 }  // namespace
@@ -278,7 +306,16 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
         State s = ManagedObjectAccess::state(*o);
         if (s == State::Clean) result.push_back(std::move(o));  // changed ones are judged in memory below
     }
-    for (NSManagedObject* o : context_.liveChanged(entity->index()))
+    // A look-up by a text among many unsaved objects reads only those holding it.
+    std::vector<NSManagedObject*> changed;
+    if (const auto probe = textEquality(*entity, predicate)) {
+        auto& index = records.changedValues;
+        if (!index.built(probe->first)) index.rebuild(probe->first, context_.liveChanged(entity->index()));
+        changed = index.candidates(probe->first, probe->second);
+    } else {
+        changed = context_.liveChanged(entity->index());
+    }
+    for (NSManagedObject* o : changed)
         if (!predicate || PredicateEvaluator::evaluate(*predicate, *o)) result.push_back(o->shared_from_this());
     sortInMemory(result, sorts, limit);
     if (limit && result.size() > limit) result.resize(limit);

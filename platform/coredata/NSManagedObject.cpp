@@ -96,11 +96,12 @@ bool NSManagedObject::setValue(Value&& value, std::string_view key) {
     auto& watches = context->highestValues_;
     if (!watches.follows(entity_->index(), *index)) {
         values_[*index] = std::move(converted);
-        return true;
+    } else {
+        const auto before = watches.beforeWrite(*this, *index);
+        values_[*index] = std::move(converted);
+        watches.afterWrite(*this, before);
     }
-    const auto before = watches.beforeWrite(*this, *index);
-    values_[*index] = std::move(converted);
-    watches.afterWrite(*this, before);
+    context->noteValue(*this, *index);
     return true;
 }
 

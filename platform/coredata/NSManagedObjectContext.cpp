@@ -128,6 +128,7 @@ void NSManagedObjectContext::willChange(NSManagedObject& o) {
     records.updated.push_back(o.shared_from_this());
     ++records.updatedCount;
     records.changedMembers.note(o);
+    records.changedValues.note(o);
 }
 
 void NSManagedObjectContext::noteToOne(NSManagedObject& o) {
@@ -135,8 +136,16 @@ void NSManagedObjectContext::noteToOne(NSManagedObject& o) {
     if (e < records_.size()) records_[e].changedMembers.note(o);
 }
 
+void NSManagedObjectContext::noteValue(NSManagedObject& o, size_t attribute) {
+    const size_t e = o.entity().index();
+    if (e < records_.size()) records_[e].changedValues.noteValue(o, attribute);
+}
+
 void NSManagedObjectContext::resetChangedMembers() {
-    for (auto& records : records_) records.changedMembers.reset();
+    for (auto& records : records_) {
+        records.changedMembers.reset();
+        records.changedValues.reset();
+    }
     // Saves, rollbacks and set-asides move many objects at once: the kept
     // highest values are read afresh when next asked.
     highestValues_.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/coredata/ChangedMemberIndex.h"
+#include "platform/coredata/ChangedValueIndex.h"
 #include "platform/coredata/HighestValueWatches.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
@@ -193,6 +194,8 @@ private:
         size_t insertedCount = 0, updatedCount = 0, deletedCount = 0;
         // The changed ones by the keys their to-one relationships hold.
         ChangedMemberIndex changedMembers;
+        // The changed ones by the texts of the attributes fetches compare.
+        ChangedValueIndex changedValues;
     };
 
     // Owners whose matching members are read from the store, by relationship.
@@ -231,6 +234,8 @@ private:
     std::vector<NSManagedObject*> liveChanged(size_t entityIndex) const;
     // Files a changed object under the keys its to-one relationships hold now.
     void noteToOne(NSManagedObject& object);
+    // Files a changed object under the text an attribute holds after a write.
+    void noteValue(NSManagedObject& object, size_t attribute);
     // Forgets every index of changed objects (rebuilt when next needed).
     void resetChangedMembers();
     // After a save: the changes are now the stored state.

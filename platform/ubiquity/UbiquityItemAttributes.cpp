@@ -23,6 +23,12 @@ std::optional<NSMetadataItem::Attributes> UbiquityItemAttributes::make(const std
         a.downloadingStatus =
             asRecorded && entry->localVersion < entry->version ? Status::Downloaded : Status::Current;
         a.hasUnresolvedConflicts = local->hasUnresolvedVersions;
+        // A copy that another device's newer version has overtaken is
+        // reported with that version's size and date: the file changed.
+        if (a.downloadingStatus == Status::Downloaded) {
+            a.size = entry->size;
+            a.contentChangeDate = Date::fromTimeIntervalSince1970(entry->modified);
+        }
     } else {
         a.size = entry->size;
         a.contentChangeDate = Date::fromTimeIntervalSince1970(entry->modified);

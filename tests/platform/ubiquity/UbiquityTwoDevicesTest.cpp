@@ -138,6 +138,30 @@ TEST_F(UbiquityTwoDevicesTest, AFileWrittenOnAShowsOnBNotDownloadedThenCurrentAf
     EXPECT_EQ(textOf(onB(path)), "written on A");
 }
 
+TEST_F(UbiquityTwoDevicesTest, AnEditOnAOfAFileBHoldsShowsOnBWithTheNewVersionsDateAndSizeUntilDownloaded) {
+    const std::string path = "RootUserDocument/c_A1/i_B2/item-info.plist";
+    onA("write " + path + " first", "written");
+    onA("uploaded " + path, "uploaded");
+    ASSERT_TRUE(settleUntil([&] { return item(path) != nullptr; }));
+    ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(onB(path)));
+    ASSERT_TRUE(settleUntil([&] { return uploadedOnB(path); }));
+    const auto held = item(path)->attributes();
+
+    onA("write " + path + " the second version", "written");
+    onA("uploaded " + path, "uploaded");
+    ASSERT_TRUE(settleUntil([&] { return itemHas(path, Status::Downloaded); }));
+    const auto entry = agent->knownFiles()->at(path).entry;
+    const auto overtaken = item(path)->attributes();
+    EXPECT_EQ(textOf(onB(path)), "first");
+    EXPECT_EQ(overtaken.size, static_cast<int64_t>(std::string("the second version").size()));
+    EXPECT_EQ(overtaken.contentChangeDate, platform::Date::fromTimeIntervalSince1970(entry.modified));
+    EXPECT_NE(overtaken.contentChangeDate, held.contentChangeDate);
+
+    ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(onB(path)));
+    ASSERT_TRUE(settleUntil([&] { return uploadedOnB(path); }));
+    EXPECT_EQ(textOf(onB(path)), "the second version");
+}
+
 TEST_F(UbiquityTwoDevicesTest, ARemovalOnAIsListedAmongBsUpdateRemovedItems) {
     const std::string path = "RootUserDocument/c_A1/category-info.plist";
     onA("write " + path + " category", "written");
