@@ -174,11 +174,24 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
 
     // Per context, the items read here: their places in `items`, records
     // (which the sealed values point into), field names in use and cipher batches.
+    // What an item needs to read its field rows, its field names in use and
+    // its cipher batch, is the same for every item of a template and device:
+    // each pair is kept once and items hold its index.
+    struct Shape {
+        const std::vector<NameUse>* uses;
+        ShortValueBatch* batch;
+    };
+    std::vector<Shape> shapes;
+    auto shapeOf = [&](const std::vector<NameUse>* uses, ShortValueBatch* batch) {
+        auto found = std::find_if(shapes.begin(), shapes.end(),
+                                  [&](const Shape& known) { return known.uses == uses && known.batch == batch; });
+        if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{uses, batch});
+        return static_cast<uint32_t>(found - shapes.begin());
+    };
     struct Group {
-        std::vector<size_t> places;
+        std::vector<uint32_t> places;
         std::vector<std::shared_ptr<platform::NSManagedObject>> records;
-        std::vector<const std::vector<NameUse>*> uses;
-        std::vector<ShortValueBatch*> batchOf;
+        std::vector<uint32_t> shapeOf;
     };
     std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
     for (size_t place = 0; place < items.size(); ++place) {
@@ -208,11 +221,16 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         auto context = item->managedObjectContext();
         auto group =
             std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
-        if (group == contexts.end()) group = contexts.insert(contexts.end(), {context, {}});
-        group->second.places.push_back(place);
+        if (group == contexts.end()) {
+            // Sized once for the items left: a list's items are mostly of one context.
+            group = contexts.insert(contexts.end(), {context, {}});
+            group->second.places.reserve(items.size() - place);
+            group->second.records.reserve(items.size() - place);
+            group->second.shapeOf.reserve(items.size() - place);
+        }
+        group->second.places.push_back(static_cast<uint32_t>(place));
         group->second.records.push_back(item);
-        group->second.uses.push_back(&usesFor(*itemIC));
-        group->second.batchOf.push_back(batchFor(item->ENCRYPT_DEVICEInPlace()));
+        group->second.shapeOf.push_back(shapeOf(&usesFor(*itemIC), batchFor(item->ENCRYPT_DEVICEInPlace())));
         // The title as title() gives it, its sealed name deciphered with the
         // field values. Counts do not depend on the order of the texts; an
         // item whose fields cannot be read here is not marked read, and
@@ -228,31 +246,36 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
 
     for (auto& [context, group] : contexts) {
         const size_t count = group.places.size();
-        const auto& uses = group.uses;
-        const auto& batchOf = group.batchOf;
+        // The names in use by this context's items, in the order they first come.
+        std::vector<bool> shapeUsed(shapes.size(), false);
         std::vector<platform::Value> names;
-        std::vector<size_t> seenFrom(count + 1, 0);  // each item's flags in `seen`, one per name
-        for (size_t i = 0; i < count; ++i) {
-            seenFrom[i + 1] = seenFrom[i] + uses[i]->size();
-            for (const auto& use : *uses[i])
+        for (uint32_t shape : group.shapeOf) {
+            if (shapeUsed[shape]) continue;
+            shapeUsed[shape] = true;
+            for (const auto& use : *shapes[shape].uses)
                 if (use.times && std::find(names.begin(), names.end(), platform::Value(use.name)) == names.end())
                     names.emplace_back(use.name);
         }
-        std::vector<char> seen(seenFrom[count], 0);
+        // Each item's flags in `seen`, one per name of its template, from seenFrom[i].
+        std::vector<uint32_t> seenFrom(count + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            seenFrom[i + 1] = seenFrom[i] + static_cast<uint32_t>(shapes[group.shapeOf[i]].uses->size());
+        std::vector<bool> seen(seenFrom[count], false);
         std::vector<bool> read(count, names.empty());
         if (!names.empty())
             read = context->visitStoredMembersMatching(
                 group.records, "FIELD_VALUES", "FIELD_NAME", names, {"FIELD_NAME", "ENC_STRING_CONTENT"},
                 [&](size_t i, const platform::StoredRow& row) {
                     const std::string_view name = row.text(0);
-                    const auto& itemUses = *uses[i];
+                    const Shape& shape = shapes[group.shapeOf[i]];
+                    const auto& itemUses = *shape.uses;
                     auto use = std::find_if(itemUses.begin(), itemUses.end(),
                                             [&](const NameUse& known) { return known.name == name; });
                     if (use == itemUses.end()) return;
-                    char& done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
+                    auto done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
                     if (done || !use->times) return;
-                    done = 1;  // later rows of the name are shown by no field
-                    take(group.places[i], use->times, row.bytes(1), batchOf[i]);
+                    done = true;  // later rows of the name are shown by no field
+                    take(group.places[i], use->times, row.bytes(1), shape.batch);
                 });
         for (size_t i = 0; i < count; ++i)
             if (read[i]) counts.markRead(group.places[i]);  // else changes pending: the item counts its own texts
