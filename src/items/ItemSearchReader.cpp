@@ -21,6 +21,8 @@
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/UnicodeText.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -110,8 +112,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         size_t times = 0;
     };
     std::map<const ITEM*, std::vector<NameUse>> usesOf;
-    auto usesFor = [&](ItemInterationController& itemIC) -> const std::vector<NameUse>& {
-        auto defaultItem = itemIC.DefaultConfigItem();
+    auto usesFor = [&](const std::shared_ptr<ITEM>& defaultItem) -> const std::vector<NameUse>& {
         auto [entry, made] = usesOf.try_emplace(defaultItem.get());
         if (!made || !defaultItem) return entry->second;
         for (const auto& definition : ItemInterationController::sortedFieldDefinitions(*defaultItem)) {
@@ -194,31 +195,84 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         std::vector<uint32_t> shapeOf;
     };
     std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
+    // Per store: whether an item of it without a controller is read from its
+    // record alone, as a controller made for it would read it (a started
+    // store other than the configuration's, whose items are templates).
+    struct Store {
+        std::shared_ptr<platform::NSManagedObjectContext> context;
+        bool readable;
+    };
+    std::vector<Store> stores;
+    auto* management = ContextManagement::sharedInstance().get();
+    auto readable = [&](const std::shared_ptr<platform::NSManagedObjectContext>& context) {
+        auto known = std::find_if(stores.begin(), stores.end(), [&](const Store& s) { return s.context == context; });
+        if (known != stores.end()) return known->readable;
+        const auto store = management->contextForManagedObjectContext(context);
+        const bool read = store && store->name() != ContextManagement::kConfigContextName &&
+                          management->isStartedForType(*store);
+        stores.push_back({context, read});
+        return read;
+    };
+    // Per device: whether its data key is loaded (else titles read as empty).
+    std::map<std::string, bool, std::less<>> keyLoaded;
+    auto hasKey = [&](std::string_view device) {
+        auto known = keyLoaded.find(device);
+        if (known == keyLoaded.end())
+            known = keyLoaded.emplace(std::string(device),
+                                      DataKeyFactory::sharedInstance()->hasDataKeyForDevice(std::string(device)))
+                        .first;
+        return known->second;
+    };
+    auto templateOf = [&](const ITEM& item) {
+        const auto type = item.TYPE_REL();
+        const auto configTypeName = item.CONFIG_TYPENAMEInPlace();
+        return std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
+            return known.type == type && known.configTypeName == configTypeName;
+        });
+    };
+
     for (size_t place = 0; place < items.size(); ++place) {
-        // A controller not made yet is made for this item only and dropped
-        // after it: it holds no changes, and the list stays without controllers.
+        // An item without a controller holds no changes: it is read from its
+        // record when its store and template are known, and otherwise through
+        // a controller made for it alone and dropped after it (the first item
+        // of each template), so the list stays without controllers.
         std::shared_ptr<ItemInterationController> transient;
-        if (!items.isMade(place))
-            transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
-        ItemInterationController* itemIC = transient ? transient.get() : items.madeAt(place).get();
-        // Fields already in memory may hold changes: such an item reads its own.
-        // So do templates, whose values are shown translated.
-        if (!itemIC || itemIC->fieldsAreLoaded() || itemIC->informationIsNotAvailable() ||
-            itemIC->isTemplateConfig())
-            continue;
-        const auto& item = itemIC->item();
-        if (!itemIC->defaultConfigItemIsKnown()) {
-            const auto type = item->TYPE_REL();
-            const auto configTypeName = item->CONFIG_TYPENAMEInPlace();
-            auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
-                return known.type == type && known.configTypeName == configTypeName;
-            });
-            if (found == defaults.end())
-                defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
-            else
-                itemIC->adoptDefaultConfigItem(found->defaultItem);
+        ItemInterationController* itemIC = nullptr;
+        std::shared_ptr<platform::NSManagedObjectContext> context;
+        std::shared_ptr<ITEM> defaultItem;
+        if (!items.isMade(place)) {
+            const auto& record = items.item(place);
+            if (!record) continue;
+            context = record->managedObjectContext();
+            if (!context) continue;  // no information available
+            auto found = readable(context) ? templateOf(*record) : defaults.end();
+            if (found != defaults.end()) {
+                defaultItem = found->defaultItem;
+            } else {
+                transient = ItemInterationController::ItemInterationControllerWithItem(record);
+                itemIC = transient.get();
+            }
+        } else {
+            itemIC = items.madeAt(place).get();
         }
-        auto context = item->managedObjectContext();
+        if (itemIC) {
+            // Fields already in memory may hold changes: such an item reads its own.
+            // So do templates, whose values are shown translated.
+            if (itemIC->fieldsAreLoaded() || itemIC->informationIsNotAvailable() ||
+                itemIC->isTemplateConfig())
+                continue;
+            if (!itemIC->defaultConfigItemIsKnown()) {
+                auto found = templateOf(*itemIC->item());
+                if (found == defaults.end())
+                    defaults.push_back({itemIC->item()->CONFIG_TYPENAMEInPlace(), itemIC->item()->TYPE_REL(),
+                                        itemIC->DefaultConfigItem()});
+                else
+                    itemIC->adoptDefaultConfigItem(found->defaultItem);
+            }
+            defaultItem = itemIC->DefaultConfigItem();
+            context = itemIC->item()->managedObjectContext();
+        }
+        const auto& item = itemIC ? itemIC->item() : items.item(place);
         auto group =
             std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
         if (group == contexts.end()) {
@@ -228,13 +282,21 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             group->second.records.reserve(items.size() - place);
             group->second.shapeOf.reserve(items.size() - place);
         }
+        const auto device = item->ENCRYPT_DEVICEInPlace();
         group->second.places.push_back(static_cast<uint32_t>(place));
         group->second.records.push_back(item);
-        group->second.shapeOf.push_back(shapeOf(&usesFor(*itemIC), batchFor(item->ENCRYPT_DEVICEInPlace())));
+        group->second.shapeOf.push_back(shapeOf(&usesFor(defaultItem), batchFor(device)));
         // The title as title() gives it, its sealed name deciphered with the
         // field values. Counts do not depend on the order of the texts; an
         // item whose fields cannot be read here is not marked read, and
         // counts its own texts.
+        if (!itemIC) {
+            // A stored item's title, as titleSource() answers for it: empty
+            // while its device's key is not loaded.
+            if (!device || hasKey(*device))
+                if (const auto sealed = item->ENC_ITEM_NAMEInPlace()) take(place, 1, *sealed, batchFor(device));
+            continue;
+        }
         const auto title = itemIC->titleSource();
         if (const auto* text = std::get_if<std::optional<std::string>>(&title)) {
             if (*text) counts.addText(place, **text);
