@@ -406,15 +406,17 @@ bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, con
     // The owners asked for, as their sorted keys: a few bytes per owner where
     // a hash set took a node each. Keys close together (a run of primary
     // keys) are looked up in a bitmap of their range.
-    std::vector<int64_t> sortedKeys(keys.begin(), keys.end());
-    std::sort(sortedKeys.begin(), sortedKeys.end());
-    const int64_t lowest = sortedKeys.front();
-    const uint64_t range = static_cast<uint64_t>(sortedKeys.back()) - static_cast<uint64_t>(lowest) + 1;
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const int64_t lowest = *low;
+    const uint64_t range = static_cast<uint64_t>(*high) - static_cast<uint64_t>(lowest) + 1;
     std::vector<bool> dense;
-    if (range != 0 && range <= 64 * static_cast<uint64_t>(sortedKeys.size()) + 4096) {
+    std::vector<int64_t> sortedKeys;
+    if (range != 0 && range <= 64 * static_cast<uint64_t>(keys.size()) + 4096) {
         dense.assign(static_cast<size_t>(range), false);
-        for (int64_t key : sortedKeys) dense[static_cast<size_t>(static_cast<uint64_t>(key) - static_cast<uint64_t>(lowest))] = true;
-        std::vector<int64_t>().swap(sortedKeys);
+        for (int64_t key : keys) dense[static_cast<size_t>(static_cast<uint64_t>(key) - static_cast<uint64_t>(lowest))] = true;
+    } else {
+        sortedKeys.assign(keys.begin(), keys.end());
+        std::sort(sortedKeys.begin(), sortedKeys.end());
     }
     auto isWanted = [&](int64_t owner) {
         if (!dense.empty()) {
