@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,6 +174,15 @@ size_t search(const std::string& text, const SearchManager::ItemICs& items) {
     return found;
 }
 
+// The resident file-backed pages of the process (its program and the files
+// it maps), in KiB; 0 where the kernel does not tell it.
+long fileResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssFile:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
+    return 0;
+}
+
 void BM_OpenAndSearch(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
     BenchDevice& device = deviceWith(items);
@@ -180,6 +190,8 @@ void BM_OpenAndSearch(benchmark::State& state) {
     size_t plain = 0, kind = 0;
     bench::resetPeakResident();
     const long before = bench::peakResidentSinceResetKiB();
+    const long mappedBefore = fileResidentKiB();
+    long mapped = 0;
     for (auto _ : state) {
         // Open as after a launch: the stores, the key file and the key derivation.
         ContextManagement::resetSharedInstance();
@@ -191,6 +203,9 @@ void BM_OpenAndSearch(benchmark::State& state) {
                        ->itemICInCategory();
         plain = search("example", all);
         kind = search("kind:pdf", all);
+        // The store's file pages read through its memory map count in the
+        // resident memory until the store closes (the next open).
+        mapped = std::max(mapped, fileResidentKiB() - mappedBefore);
     }
     if (plain != static_cast<size_t>(items)) state.SkipWithError("the plain word did not find every item");
     state.counters["items"] = static_cast<double>(items);
@@ -201,6 +216,8 @@ void BM_OpenAndSearch(benchmark::State& state) {
     state.counters["loop_peak_RSS_MiB"] = static_cast<double>(bench::peakResidentSinceResetKiB()) / 1024.0;
     state.counters["loop_peak_growth_MiB"] =
         static_cast<double>(bench::peakResidentSinceResetKiB() - before) / 1024.0;
+    // Of which, at most: pages of the store's file, mapped (clean, shared with the page cache).
+    state.counters["loop_mapped_file_MiB"] = static_cast<double>(mapped) / 1024.0;
 }
 
 // AES-256-CBC with a zero IV and PKCS#7, the key set up once.

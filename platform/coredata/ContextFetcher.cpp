@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "platform/coredata/CompactRow.h"
 #include "platform/coredata/CoreDataErrors.h"
@@ -441,7 +440,28 @@ bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, con
     // The owner's key comes last, after the asked columns.
     const std::string head = "SELECT " + columns + ", " + column + " FROM " + layout.table + " t0 WHERE ";
     SQLiteConnection& c = store_->connection();
-    const std::unordered_set<int64_t> wanted(keys.begin(), keys.end());
+    // The owners asked for, as their sorted keys: a few bytes per owner where
+    // a hash set took a node each. Keys close together (a run of primary
+    // keys) are looked up in a bitmap of their range.
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const int64_t lowest = *low;
+    const uint64_t range = static_cast<uint64_t>(*high) - static_cast<uint64_t>(lowest) + 1;
+    std::vector<bool> dense;
+    std::vector<int64_t> sortedKeys;
+    if (range != 0 && range <= 64 * static_cast<uint64_t>(keys.size()) + 4096) {
+        dense.assign(static_cast<size_t>(range), false);
+        for (int64_t key : keys) dense[static_cast<size_t>(static_cast<uint64_t>(key) - static_cast<uint64_t>(lowest))] = true;
+    } else {
+        sortedKeys.assign(keys.begin(), keys.end());
+        std::sort(sortedKeys.begin(), sortedKeys.end());
+    }
+    auto isWanted = [&](int64_t owner) {
+        if (!dense.empty()) {
+            const uint64_t at = static_cast<uint64_t>(owner) - static_cast<uint64_t>(lowest);
+            return owner >= lowest && at < dense.size() && dense[static_cast<size_t>(at)];
+        }
+        return std::binary_search(sortedKeys.begin(), sortedKeys.end(), owner);
+    };
     // Runs one statement; `bind` binds its parameters. Rows of other owners are
     // skipped before they reach `onRow`.
     auto run = [&](const std::string& sql, const std::function<bool(sqlite3_stmt*)>& bind) {
@@ -457,7 +477,7 @@ bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, con
         if (bind(use.get()))
             while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
                 const int64_t owner = sqlite3_column_int64(use.get(), ownerColumn);
-                if (wanted.count(owner)) onRow(owner, use.get());
+                if (isWanted(owner)) onRow(owner, use.get());
             }
         if (rc == SQLITE_DONE) return true;
         DDLogError("Could not read {}.{}: {}", entity.name(), r.name(),

@@ -43,25 +43,25 @@ public:
     static bool isFault(const NSManagedObject& o) { return o.storage_ == Storage::Fault; }
     // The relationship slots, one per relationship (made now for a stored
     // object that had none).
-    static std::vector<Slot>& slots(NSManagedObject& o) {
+    static std::span<Slot> slots(NSManagedObject& o) {
         o.fill();
         o.makeSlots();
-        return o.slots_;
+        return o.slotList();
     }
     // The slots as they are, without making them: empty for a stored object
     // whose to-one keys are all none and whose sets were never read.
-    static std::vector<Slot>& slotsIfAny(NSManagedObject& o) {
+    static std::span<Slot> slotsIfAny(NSManagedObject& o) {
         o.fill();
-        return o.slots_;
+        return o.slotList();
     }
     // The slot of relationship `r`, or null when the object has none yet.
     static const Slot* slotIfAny(const NSManagedObject& o, size_t r) {
         o.fill();
-        return r < o.slots_.size() ? &o.slots_[r] : nullptr;
+        return r < o.slotList().size() ? &o.slots_[r] : nullptr;
     }
     static int64_t toOneKey(const NSManagedObject& o, size_t relationship) {
         o.fill();
-        return relationship < o.slots_.size() ? o.slots_[relationship].toOne : 0;
+        return relationship < o.slotList().size() ? o.slots_[relationship].toOne : 0;
     }
     // Gives a fault or a new stored object its row: the attribute values and
     // the to-one keys (relationship index, key).
@@ -74,7 +74,7 @@ public:
         // A stored object gets its slots with its first to-one key.
         for (size_t j = 0; j < toOne.size(); ++j) {
             if (keys[j]) o.makeSlots();
-            if (toOne[j] < o.slots_.size()) o.slots_[toOne[j]].toOne = keys[j];
+            if (toOne[j] < o.slotList().size()) o.slots_[toOne[j]].toOne = keys[j];
         }
     }
     // Makes a stored object a fault of `batch`.

@@ -145,7 +145,12 @@ private:
     void expand();
     // Gives the object one slot per relationship when it has none yet.
     void makeSlots() {
-        if (slots_.empty()) slots_.resize(entity_->relationships().size());
+        if (!slots_ && !entity_->relationships().empty())
+            slots_ = std::make_unique<Slot[]>(entity_->relationships().size());
+    }
+    // The slots made, one per relationship; empty before makeSlots.
+    std::span<Slot> slotList() const {
+        return {slots_.get(), slots_ ? entity_->relationships().size() : 0};
     }
     // Attribute `index` (< attribute count) as a new value.
     Value readValue(size_t index) const;
@@ -164,7 +169,8 @@ private:
     std::shared_ptr<FaultBatch> faultBatch_;  // while storage_ is Fault
     // One per relationship; a stored object read from its row has none
     // until a to-one key or a set needs one (most read objects never do).
-    std::vector<Slot> slots_;
+    // Their count is the entity's: an array, where a vector would keep it twice.
+    std::unique_ptr<Slot[]> slots_;
     std::unique_ptr<Snapshot> snapshot_;
 };
 

@@ -54,7 +54,7 @@ void restore(NSManagedObject& o) {
     auto& snapshot = ManagedObjectAccess::snapshot(o);
     if (!snapshot) return;
     ManagedObjectAccess::values(o) = std::move(snapshot->values);
-    auto& slots = ManagedObjectAccess::slots(o);
+    const auto slots = ManagedObjectAccess::slots(o);
     for (size_t i = 0; i < slots.size() && i < snapshot->toOne.size(); ++i) slots[i].toOne = snapshot->toOne[i];
     snapshot.reset();
 }
@@ -518,7 +518,7 @@ void NSManagedObjectContext::restoreChanges(SetAsideChanges changes) {
         auto& values = ManagedObjectAccess::values(o);
         for (size_t i = 0; i < values.size() && i < entry.values.size(); ++i)
             if (values[i] == entry.savedValues[i]) values[i] = std::move(entry.values[i]);
-        auto& slots = ManagedObjectAccess::slots(o);
+        const auto slots = ManagedObjectAccess::slots(o);
         for (size_t i = 0; i < slots.size() && i < entry.toOne.size(); ++i)
             if (slots[i].toOne == entry.savedToOne[i]) slots[i].toOne = entry.toOne[i];
     }
@@ -594,7 +594,7 @@ void NSManagedObjectContext::refreshObjects(const std::vector<std::shared_ptr<NS
         auto& current = ManagedObjectAccess::values(o);
         for (size_t i = 0; i < current.size() && i < values.size(); ++i)
             if (!(values[i] == savedValues[i])) current[i] = std::move(values[i]);
-        auto& slots = ManagedObjectAccess::slots(o);
+        const auto slots = ManagedObjectAccess::slots(o);
         for (size_t i = 0; i < slots.size() && i < toOne.size(); ++i)
             if (toOne[i] != savedToOne[i]) slots[i].toOne = toOne[i];
         auto& snapshot = ManagedObjectAccess::snapshot(o);
@@ -708,7 +708,11 @@ std::vector<NSManagedObjectContext::StoredMembers> NSManagedObjectContext::store
         }
         auto group =
             std::find_if(groups.begin(), groups.end(), [&](const StoredMembers& g) { return g.relationship == r; });
-        if (group == groups.end()) group = groups.insert(groups.end(), StoredMembers{r, a, {}});
+        if (group == groups.end()) {
+            // Sized once for the objects left: a list's objects mostly share one relationship.
+            group = groups.insert(groups.end(), StoredMembers{r, a, {}});
+            group->owners.reserve(objects.size() - i);
+        }
         group->owners.add(ManagedObjectAccess::key(*o), i);
     }
     for (auto& group : groups) group.owners.seal();

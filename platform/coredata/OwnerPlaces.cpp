@@ -21,14 +21,15 @@ void OwnerPlaces::seal() {
     starts_.push_back(static_cast<uint32_t>(places_.size()));
     std::vector<std::pair<int64_t, uint32_t>>().swap(added_);
 
-    // First places order the keys as they first came.
-    std::vector<std::pair<uint32_t, int64_t>> first;
-    first.reserve(sorted_.size());
-    for (size_t i = 0; i < sorted_.size(); ++i) first.emplace_back(places_[starts_[i]], sorted_[i]);
-    std::sort(first.begin(), first.end());
+    // First places order the keys as they first came (the keys' indexes
+    // sorted, not copies of the keys with their places).
+    std::vector<uint32_t> first(sorted_.size());
+    for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<uint32_t>(i);
+    std::sort(first.begin(), first.end(),
+              [&](uint32_t a, uint32_t b) { return places_[starts_[a]] < places_[starts_[b]]; });
     inOrder_.clear();
     inOrder_.reserve(first.size());
-    for (const auto& [place, key] : first) inOrder_.push_back(key);
+    for (uint32_t index : first) inOrder_.push_back(sorted_[index]);
 
     // Keys close together (a run of primary keys) are found by index.
     slots_.clear();

@@ -18,6 +18,8 @@ class OwnerPlaces {
 public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
+    // Room for `count` places, before they are added.
+    void reserve(size_t count) { added_.reserve(count); }
     // Adds `place` for `key`; places come in ascending order.
     void add(int64_t key, size_t place) { added_.emplace_back(key, static_cast<uint32_t>(place)); }
     // Ends the filling and groups the places by key.

@@ -40,7 +40,7 @@ int bindRow(sqlite3_stmt* st, int first, NSManagedObject& o, const SQLiteSchema:
         int rc = SQLiteValue::bind(st, index++, v);
         if (rc != SQLITE_OK) return rc;
     }
-    auto& slots = ManagedObjectAccess::slots(o);
+    const auto slots = ManagedObjectAccess::slots(o);
     for (size_t r : layout.toOne) {
         int64_t key = slots[r].toOne;
         int rc = key ? sqlite3_bind_int64(st, index, key) : sqlite3_bind_null(st, index);

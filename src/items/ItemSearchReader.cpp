@@ -21,6 +21,8 @@
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/UnicodeText.h"
+#include "store/ContextManagement.h"
+#include "store/ContextObject.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -110,8 +112,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         size_t times = 0;
     };
     std::map<const ITEM*, std::vector<NameUse>> usesOf;
-    auto usesFor = [&](ItemInterationController& itemIC) -> const std::vector<NameUse>& {
-        auto defaultItem = itemIC.DefaultConfigItem();
+    auto usesFor = [&](const std::shared_ptr<ITEM>& defaultItem) -> const std::vector<NameUse>& {
         auto [entry, made] = usesOf.try_emplace(defaultItem.get());
         if (!made || !defaultItem) return entry->second;
         for (const auto& definition : ItemInterationController::sortedFieldDefinitions(*defaultItem)) {
@@ -174,49 +175,128 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
 
     // Per context, the items read here: their places in `items`, records
     // (which the sealed values point into), field names in use and cipher batches.
+    // What an item needs to read its field rows, its field names in use and
+    // its cipher batch, is the same for every item of a template and device:
+    // each pair is kept once and items hold its index.
+    struct Shape {
+        const std::vector<NameUse>* uses;
+        ShortValueBatch* batch;
+    };
+    std::vector<Shape> shapes;
+    auto shapeOf = [&](const std::vector<NameUse>* uses, ShortValueBatch* batch) {
+        auto found = std::find_if(shapes.begin(), shapes.end(),
+                                  [&](const Shape& known) { return known.uses == uses && known.batch == batch; });
+        if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{uses, batch});
+        return static_cast<uint32_t>(found - shapes.begin());
+    };
     struct Group {
-        std::vector<size_t> places;
+        std::vector<uint32_t> places;
         std::vector<std::shared_ptr<platform::NSManagedObject>> records;
-        std::vector<const std::vector<NameUse>*> uses;
-        std::vector<ShortValueBatch*> batchOf;
+        std::vector<uint32_t> shapeOf;
     };
     std::vector<std::pair<std::shared_ptr<platform::NSManagedObjectContext>, Group>> contexts;
+    // Per store: whether an item of it without a controller is read from its
+    // record alone, as a controller made for it would read it (a started
+    // store other than the configuration's, whose items are templates).
+    struct Store {
+        std::shared_ptr<platform::NSManagedObjectContext> context;
+        bool readable;
+    };
+    std::vector<Store> stores;
+    auto* management = ContextManagement::sharedInstance().get();
+    auto readable = [&](const std::shared_ptr<platform::NSManagedObjectContext>& context) {
+        auto known = std::find_if(stores.begin(), stores.end(), [&](const Store& s) { return s.context == context; });
+        if (known != stores.end()) return known->readable;
+        const auto store = management->contextForManagedObjectContext(context);
+        const bool read = store && store->name() != ContextManagement::kConfigContextName &&
+                          management->isStartedForType(*store);
+        stores.push_back({context, read});
+        return read;
+    };
+    // Per device: whether its data key is loaded (else titles read as empty).
+    std::map<std::string, bool, std::less<>> keyLoaded;
+    auto hasKey = [&](std::string_view device) {
+        auto known = keyLoaded.find(device);
+        if (known == keyLoaded.end())
+            known = keyLoaded.emplace(std::string(device),
+                                      DataKeyFactory::sharedInstance()->hasDataKeyForDevice(std::string(device)))
+                        .first;
+        return known->second;
+    };
+    auto templateOf = [&](const ITEM& item) {
+        const auto type = item.TYPE_REL();
+        const auto configTypeName = item.CONFIG_TYPENAMEInPlace();
+        return std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
+            return known.type == type && known.configTypeName == configTypeName;
+        });
+    };
+
     for (size_t place = 0; place < items.size(); ++place) {
-        // A controller not made yet is made for this item only and dropped
-        // after it: it holds no changes, and the list stays without controllers.
+        // An item without a controller holds no changes: it is read from its
+        // record when its store and template are known, and otherwise through
+        // a controller made for it alone and dropped after it (the first item
+        // of each template), so the list stays without controllers.
         std::shared_ptr<ItemInterationController> transient;
-        if (!items.isMade(place))
-            transient = ItemInterationController::ItemInterationControllerWithItem(items.item(place));
-        ItemInterationController* itemIC = transient ? transient.get() : items.madeAt(place).get();
-        // Fields already in memory may hold changes: such an item reads its own.
-        // So do templates, whose values are shown translated.
-        if (!itemIC || itemIC->fieldsAreLoaded() || itemIC->informationIsNotAvailable() ||
-            itemIC->isTemplateConfig())
-            continue;
-        const auto& item = itemIC->item();
-        if (!itemIC->defaultConfigItemIsKnown()) {
-            const auto type = item->TYPE_REL();
-            const auto configTypeName = item->CONFIG_TYPENAMEInPlace();
-            auto found = std::find_if(defaults.begin(), defaults.end(), [&](const Template& known) {
-                return known.type == type && known.configTypeName == configTypeName;
-            });
-            if (found == defaults.end())
-                defaults.push_back({configTypeName, type, itemIC->DefaultConfigItem()});
-            else
-                itemIC->adoptDefaultConfigItem(found->defaultItem);
+        ItemInterationController* itemIC = nullptr;
+        std::shared_ptr<platform::NSManagedObjectContext> context;
+        std::shared_ptr<ITEM> defaultItem;
+        if (!items.isMade(place)) {
+            const auto& record = items.item(place);
+            if (!record) continue;
+            context = record->managedObjectContext();
+            if (!context) continue;  // no information available
+            auto found = readable(context) ? templateOf(*record) : defaults.end();
+            if (found != defaults.end()) {
+                defaultItem = found->defaultItem;
+            } else {
+                transient = ItemInterationController::ItemInterationControllerWithItem(record);
+                itemIC = transient.get();
+            }
+        } else {
+            itemIC = items.madeAt(place).get();
         }
-        auto context = item->managedObjectContext();
+        if (itemIC) {
+            // Fields already in memory may hold changes: such an item reads its own.
+            // So do templates, whose values are shown translated.
+            if (itemIC->fieldsAreLoaded() || itemIC->informationIsNotAvailable() ||
+                itemIC->isTemplateConfig())
+                continue;
+            if (!itemIC->defaultConfigItemIsKnown()) {
+                auto found = templateOf(*itemIC->item());
+                if (found == defaults.end())
+                    defaults.push_back({itemIC->item()->CONFIG_TYPENAMEInPlace(), itemIC->item()->TYPE_REL(),
+                                        itemIC->DefaultConfigItem()});
+                else
+                    itemIC->adoptDefaultConfigItem(found->defaultItem);
+            }
+            defaultItem = itemIC->DefaultConfigItem();
+            context = itemIC->item()->managedObjectContext();
+        }
+        const auto& item = itemIC ? itemIC->item() : items.item(place);
         auto group =
             std::find_if(contexts.begin(), contexts.end(), [&](const auto& entry) { return entry.first == context; });
-        if (group == contexts.end()) group = contexts.insert(contexts.end(), {context, {}});
-        group->second.places.push_back(place);
+        if (group == contexts.end()) {
+            // Sized once for the items left: a list's items are mostly of one context.
+            group = contexts.insert(contexts.end(), {context, {}});
+            group->second.places.reserve(items.size() - place);
+            group->second.records.reserve(items.size() - place);
+            group->second.shapeOf.reserve(items.size() - place);
+        }
+        const auto device = item->ENCRYPT_DEVICEInPlace();
+        group->second.places.push_back(static_cast<uint32_t>(place));
         group->second.records.push_back(item);
-        group->second.uses.push_back(&usesFor(*itemIC));
-        group->second.batchOf.push_back(batchFor(item->ENCRYPT_DEVICEInPlace()));
+        group->second.shapeOf.push_back(shapeOf(&usesFor(defaultItem), batchFor(device)));
         // The title as title() gives it, its sealed name deciphered with the
         // field values. Counts do not depend on the order of the texts; an
         // item whose fields cannot be read here is not marked read, and
         // counts its own texts.
+        if (!itemIC) {
+            // A stored item's title, as titleSource() answers for it: empty
+            // while its device's key is not loaded.
+            if (!device || hasKey(*device))
+                if (const auto sealed = item->ENC_ITEM_NAMEInPlace()) take(place, 1, *sealed, batchFor(device));
+            continue;
+        }
         const auto title = itemIC->titleSource();
         if (const auto* text = std::get_if<std::optional<std::string>>(&title)) {
             if (*text) counts.addText(place, **text);
@@ -228,31 +308,36 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
 
     for (auto& [context, group] : contexts) {
         const size_t count = group.places.size();
-        const auto& uses = group.uses;
-        const auto& batchOf = group.batchOf;
+        // The names in use by this context's items, in the order they first come.
+        std::vector<bool> shapeUsed(shapes.size(), false);
         std::vector<platform::Value> names;
-        std::vector<size_t> seenFrom(count + 1, 0);  // each item's flags in `seen`, one per name
-        for (size_t i = 0; i < count; ++i) {
-            seenFrom[i + 1] = seenFrom[i] + uses[i]->size();
-            for (const auto& use : *uses[i])
+        for (uint32_t shape : group.shapeOf) {
+            if (shapeUsed[shape]) continue;
+            shapeUsed[shape] = true;
+            for (const auto& use : *shapes[shape].uses)
                 if (use.times && std::find(names.begin(), names.end(), platform::Value(use.name)) == names.end())
                     names.emplace_back(use.name);
         }
-        std::vector<char> seen(seenFrom[count], 0);
+        // Each item's flags in `seen`, one per name of its template, from seenFrom[i].
+        std::vector<uint32_t> seenFrom(count + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            seenFrom[i + 1] = seenFrom[i] + static_cast<uint32_t>(shapes[group.shapeOf[i]].uses->size());
+        std::vector<bool> seen(seenFrom[count], false);
         std::vector<bool> read(count, names.empty());
         if (!names.empty())
             read = context->visitStoredMembersMatching(
                 group.records, "FIELD_VALUES", "FIELD_NAME", names, {"FIELD_NAME", "ENC_STRING_CONTENT"},
                 [&](size_t i, const platform::StoredRow& row) {
                     const std::string_view name = row.text(0);
-                    const auto& itemUses = *uses[i];
+                    const Shape& shape = shapes[group.shapeOf[i]];
+                    const auto& itemUses = *shape.uses;
                     auto use = std::find_if(itemUses.begin(), itemUses.end(),
                                             [&](const NameUse& known) { return known.name == name; });
                     if (use == itemUses.end()) return;
-                    char& done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
+                    auto done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
                     if (done || !use->times) return;
-                    done = 1;  // later rows of the name are shown by no field
-                    take(group.places[i], use->times, row.bytes(1), batchOf[i]);
+                    done = true;  // later rows of the name are shown by no field
+                    take(group.places[i], use->times, row.bytes(1), shape.batch);
                 });
         for (size_t i = 0; i < count; ++i)
             if (read[i]) counts.markRead(group.places[i]);  // else changes pending: the item counts its own texts

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "items/ItemBatchCommit.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
@@ -258,6 +260,59 @@ TEST_F(SearchManagerTest, ManyItemsReadTogetherAnswerAsEachItemReadingItsOwn) {
         EXPECT_EQ(fresh, idsOf(c.text, withFields)) << c.text;
         EXPECT_GE(fresh.size(), c.atLeast) << c.text;
     }
+}
+
+// Items without a controller are read from their records, the first of a
+// template through a controller made for it and the others sharing what it
+// looked up; an edit made afterwards, through a controller of another list or
+// of the searched one, is what the next search reads.
+TEST_F(SearchManagerTest, ItemsReadFromTheirRecordsFollowEditsMadeAfterAnEarlierSearch) {
+    std::vector<std::shared_ptr<ItemInterationController>> made;
+    for (int i = 0; i < 4; ++i) {
+        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+            categoryIC(kCategoryID, local()), templateIC(kWebLoginTemplate));
+        ASSERT_TRUE(itemIC);
+        ASSERT_TRUE(itemIC->setTitle("Quorvane " + std::to_string(i)));
+        itemIC->setValueForFieldName("zentrile note", "addNote");
+        made.push_back(itemIC);
+    }
+    ASSERT_TRUE(ItemBatchCommit::commitItemsPerStore(made, false));
+    made.clear();
+
+    auto titlesOf = [&](const std::string& text, const ItemICs& list) {
+        std::vector<std::string> titles;
+        SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+            text, list, this, [&](std::optional<ItemICs> result) {
+                for (const auto& itemIC : result.value_or(ItemICs())) titles.push_back(itemIC->title().value_or(""));
+            });
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    const auto list = view(CIC::kAllCards)->itemICInCategory();
+    const std::vector<std::string> all = {"Quorvane 0", "Quorvane 1", "Quorvane 2", "Quorvane 3"};
+    EXPECT_EQ(titlesOf("quorvane", list), all);
+    EXPECT_EQ(titlesOf("zentrile", list), all);
+
+    // Edited through another list's controller: the searched list's record is the same one.
+    const auto other = view(CIC::kAllCards)->itemICInCategory();
+    ASSERT_EQ(other.size(), list.size());
+    size_t first = other.size();
+    for (size_t place = 0; place < other.size(); ++place) {
+        if (other[place]->title() == "Quorvane 0") first = place;
+        if (other[place]->title() == "Quorvane 2") {
+            ASSERT_TRUE(other[place]->setTitle("Plenthar 2"));
+        }
+    }
+    // Edited through the searched list's own controller, made now for that item only
+    // (both lists hold the same items in the same order).
+    ASSERT_LT(first, list.size());
+    ASSERT_TRUE(list[first]->setTitle("Plenthar 0"));
+
+    EXPECT_EQ(titlesOf("quorvane", list), (std::vector<std::string>{"Quorvane 1", "Quorvane 3"}));
+    EXPECT_EQ(titlesOf("plenthar", list), (std::vector<std::string>{"Plenthar 0", "Plenthar 2"}));
+    // A fresh list, without controllers, reads the same records.
+    EXPECT_EQ(titlesOf("plenthar zentrile", view(CIC::kAllCards)->itemICInCategory()),
+              (std::vector<std::string>{"Plenthar 0", "Plenthar 2", "Quorvane 1", "Quorvane 3"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading some members of a to-many relationship for many objects at once
 // (membersMatching) must answer exactly what filtering each object's own
 // relationship answers, unsaved changes included.
+#include <algorithm>
 #include <functional>
 
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -157,6 +158,42 @@ TEST_F(MembersMatchingTest, StoredMembersAreVisitedAsMembersMatchingReadsThem) {
                              s.context->visitStoredMembersMatching(owners, "publisher", "title", titles, {"title"},
                                                                    never)})
         for (bool one : read) EXPECT_FALSE(one);
+}
+
+// Many owners read in one pass are told apart by their keys whether the keys
+// run close together or lie far apart, and only the asked owners get rows.
+TEST_F(MembersMatchingTest, OwnersOfOnePassAreFoundByCloseAndFarKeys) {
+    const std::vector<Value> titles = {Value("A0-0"), Value("A5-1"), Value("A1098-2"), Value("A1099-0")};
+    for (int spread : {1, 100000}) {
+        std::filesystem::remove(storePath());
+        seed(1100);
+        // Keys far apart: each author's key (and its books' link) multiplied.
+        const std::string by = std::to_string(spread);
+        runSQL(storePath(), "UPDATE \"Author\" SET Z_PK = Z_PK * " + by + "; UPDATE \"Book\" SET \"author\" = \"author\" * " + by);
+        auto s = openStack(storePath(), makeLibraryModel());
+        auto owners = authors(*s.context);
+        ASSERT_EQ(owners.size(), 1101u);
+        // All but every twentieth owner (enough for one pass): the left-out
+        // ones' rows are read and skipped.
+        Objects asked;
+        for (size_t i = 0; i < owners.size(); ++i)
+            if (i % 20 != 5) asked.push_back(owners[i]);
+        std::vector<std::vector<std::string>> visited(asked.size());
+        const auto read = s.context->visitStoredMembersMatching(
+            asked, "books", "title", titles, {"title"},
+            [&](size_t place, const platform::StoredRow& row) { visited.at(place).emplace_back(row.text(0)); });
+        ASSERT_EQ(read.size(), asked.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_TRUE(read[i]);
+            std::vector<std::string> want;
+            for (const auto& book : asked[i]->objectsForRelationship("books"))
+                if (std::find(titles.begin(), titles.end(), book->valueForKey("title")) != titles.end())
+                    want.push_back(book->valueForKey("title").stringOr());
+            std::sort(want.begin(), want.end());
+            std::sort(visited[i].begin(), visited[i].end());
+            EXPECT_EQ(visited[i], want) << "spread " << spread << ", owner " << i;
+        }
+    }
 }
 
 // Members read for many owners at once are what each owner's relationship
