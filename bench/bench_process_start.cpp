@@ -10,7 +10,12 @@
 // durably (the full floor: the app rewrites that file after a change). Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
-// ("x_floor") are printed. KESTRIN_BENCH_APP in the environment names another
+// ("x_floor") are printed. And `kestrin --script` opening a vault of
+// 100,000 (or 10,000) web logins on its list and searching it (the PIN typed
+// on the door, the list of all items shown, a term typed in the search field
+// and the found items shown) beside a C program that derives the passcode
+// key, opens and sorts every title of an SQLite store of as many items and
+// keeps those holding the term (floor_list_search.c). KESTRIN_BENCH_APP in the environment names another
 // build of the app to measure instead (a copy of an earlier build, to compare).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -63,6 +68,13 @@ constexpr const char* kAddOneItemScript =
     "tap +\nadvance 1\ntap Regular Web Account\nadvance 1\n"
     "type ann@example.com\ntap Password\ntype Correct-Horse-7\ntap Website\ntype https://www.example.com\n"
     "tap Done\nadvance 1\n";
+
+// The door's PIN, the list of all items, then a term in the search field.
+// The term is one word: the search keeps the items holding it.
+constexpr const char* kListSearchTerm = "4242";
+constexpr const char* kListSearchScript =
+    "tap 2\ntap 4\ntap 6\ntap 8\nadvance 2\n"
+    "tap Search\nadvance 1\ntap Search\ntype 4242\nadvance 1\n";
 
 // Runs `arguments` with `environment` added, its input and output on
 // /dev/null; answers its wall time in seconds, or a negative time when it
@@ -202,7 +214,8 @@ public:
         defaults->setBool(true, "welcomeScreenKestrin3");
         defaults->setBool(true, "welcomeScreenWithings");
         ready = drawn && defaults->synchronize() &&
-                std::ofstream(root / "add-one-item.script").write(kAddOneItemScript, std::strlen(kAddOneItemScript));
+                std::ofstream(root / "add-one-item.script").write(kAddOneItemScript, std::strlen(kAddOneItemScript)) &&
+                std::ofstream(root / "list-search.script").write(kListSearchScript, std::strlen(kListSearchScript));
         ContextManagement::resetSharedInstance();
         platform::NSUserDefaults::resetSharedInstances();
     }
@@ -211,6 +224,7 @@ public:
         return {"KESTRIN_HOME=" + (root / "device").string(), "KESTRIN_CLOUD=" + (root / "cloud").string()};
     }
     std::string script() const { return (root / "add-one-item.script").string(); }
+    std::string listSearchScript() const { return (root / "list-search.script").string(); }
 
     bool ready = false;
 
@@ -306,6 +320,39 @@ void BM_AddOneItemToVault(benchmark::State& state) {
         [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); });
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor's stores of `items` items for the list and search, each made once.
+const bench::BenchDeviceFolder* listFloorStore(int items) {
+    static std::map<int, std::unique_ptr<bench::BenchDeviceFolder>> folders;
+    static std::map<int, bool> made;
+    auto& folder = folders[items];
+    if (!folder) {
+        folder = std::make_unique<bench::BenchDeviceFolder>("process-list-floor-");
+        made[items] = runProcess({KESTRIN_FLOOR_ADD_ITEM, "prepare", folder->root.string(), std::to_string(items)},
+                                 {}) >= 0;
+    }
+    return made[items] ? folder.get() : nullptr;
+}
+
+void BM_OpenListSearch(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(1));
+    const auto& vault = vaultOf(items);
+    const auto* floor = listFloorStore(items);
+    if (!vault.ready || !floor) {
+        state.SkipWithError("the vault or the floor's store could not be made");
+        return;
+    }
+    measureBesideFloor(
+        state, [&] { return runProcess({appProgram(), "--script", vault.listSearchScript()}, vault.environment()); },
+        [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, floor->root.string(), kListSearchTerm}, {}); });
+}
+// Arguments: the alternated pairs, the web logins in the vault.
+BENCHMARK(BM_OpenListSearch)
+    ->Args({7, kVaultItems})
+    ->Args({7, 10 * kVaultItems})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrin

@@ -256,11 +256,7 @@ void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
         }
     }
     if (!useCache) {
-        fullResult_.clear();
-        if (catIc_) {
-            auto list = catIc_->itemICInCategory();
-            fullResult_.assign(list.begin(), list.end());
-        }
+        fullResult_ = catIc_ ? catIc_->itemICInCategory() : ItemICList();
         doubleProtectedManager_->refreshData();
     }
     auto mode = currentDisplayMode();
@@ -270,7 +266,7 @@ void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
         dataModel_ = DetailViewSectionModel::modelSectionContentFrom({}, mode->groupingKey(), sort);
         if (currentSearch_ && !currentSearch_->empty()) launchSearch();
     } else {
-        dataModel_ = DetailViewSectionModel::modelSectionContentFrom(fullResult_, mode->groupingKey(), sort);
+        dataModel_ = DetailViewSectionModel::modelSectionContentFrom(fullResult_.controllers(), mode->groupingKey(), sort);
     }
     dataModel_->setAssociatedCatIc(catIc_);
 }
@@ -328,9 +324,8 @@ void MultipleItemViewController::launchSearch() {
     const uint64_t generation = ++searchGeneration_;
     refreshUI();
     std::weak_ptr<MultipleItemViewController> weak = self();
-    ItemICList items(fullResult_);
     SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
-        currentSearch_, items, this, [weak, generation](std::optional<ItemICList> result) {
+        currentSearch_, fullResult_, this, [weak, generation](std::optional<ItemICList> result) {
             Dispatch::dispatchAsyncMain([weak, generation, result = std::move(result)] {
                 auto me = weak.lock();
                 // Only the newest search of this screen is shown.

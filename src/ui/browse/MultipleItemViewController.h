@@ -13,6 +13,7 @@
 #include "ui/auth/CategoryAuthenticationViewControllerDelegate.h"
 #include "ui/auth/CategoryDoubleProtectionViewControllerDelegate.h"
 #include "ui/viewer/CustomQuickLookControllerDelegate.h"
+#include "items/ItemICList.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/NSIndexPath.h"
 #include "platform/uikit/UIPopoverPresentationControllerDelegate.h"
@@ -117,8 +118,8 @@ public:
     // ---- Model and refresh ----
     const std::shared_ptr<DetailViewSectionModel>& dataModel() const { return dataModel_; }
     const Child& currentDetailViewController() const { return child_; }
-    const std::vector<ItemIC>& fullResult() const { return fullResult_; }
-    void setFullResult(std::vector<ItemIC> items) { fullResult_ = std::move(items); }
+    const ItemICList& fullResult() const { return fullResult_; }
+    void setFullResult(ItemICList items) { fullResult_ = std::move(items); }
     void refreshData();
     void refreshModelUsingCacheData(bool useCache);
     virtual void refreshUI();
@@ -288,7 +289,9 @@ protected:
     std::shared_ptr<DoubleProtectedAuthenticationManager> doubleProtectedManager_;
     std::vector<ItemIC> selectedItems_;
     std::optional<std::string> currentSearch_;
-    std::vector<ItemIC> fullResult_;
+    // The category's items; a row's controller is made when the list or a
+    // search first needs it, so a search screen makes none before a search.
+    ItemICList fullResult_;
     std::string currentBackgroundFile_;
     std::shared_ptr<CategoryDoubleProtectionViewController> protectionScreen_;
     std::shared_ptr<CustomQuickLookController> customFullScreenPreviewController_;

@@ -140,6 +140,26 @@ TEST_F(MultipleItemViewControllerTest, SearchViewShowsNoResultThenTheSpinnerThen
     EXPECT_TRUE(container->backgroundCategoryMessageLabel()->isHidden());
 }
 
+TEST_F(MultipleItemViewControllerTest, TheSearchScreenMakesARowsControllerOnlyWhenItIsShown) {
+    auto container = showContainer(nullptr, MultipleItemViewController::kSmartViewSearch);
+    const auto& searched = container->fullResult();
+    ASSERT_EQ(searched.size(), 3u);
+    for (size_t place = 0; place < searched.size(); ++place) EXPECT_FALSE(searched.isMade(place)) << place;
+
+    container->setSearchingText(std::string("Beta"));
+    ASSERT_TRUE(settleUntil([&] { return !container->searchInProgress(); }));
+    ASSERT_EQ(container->dataModel()->itemCount(), 1u);
+    const auto shown = container->dataModel()->itemICatIndex(0);
+    EXPECT_EQ(shown->title(), "Beta mail");
+    // The row shown is the list's own controller, made for it.
+    for (size_t place = 0; place < searched.size(); ++place) {
+        if (searched.item(place) == shown->item()) {
+            EXPECT_EQ(searched.madeAt(place), shown);
+        }
+    }
+    EXPECT_NE(screenText().find("Beta mail"), std::string::npos) << screenText();
+}
+
 TEST_F(MultipleItemViewControllerTest, EmptyCategoryShowsItsLongDescription) {
     addCategory(*local(), "CAT-EMPTY", 2.0);
     save(*local());
