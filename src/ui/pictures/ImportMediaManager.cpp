@@ -101,6 +101,7 @@ void ImportMediaManager::start() {
     }
     stopImporting_ = false;
     importing_ = true;
+    photoCommits_ = 0;
     queue_ = PhotoLibraryImportQueue::make(std::move(assets_), platform::PHImageManager::defaultManager(), kMaxPixels);
     assets_.clear();
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
@@ -165,10 +166,13 @@ void ImportMediaManager::walk() {
         auto me = weak.lock();
         if (!me || me->run_ != run || me->stopImporting_) return;
         if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
-        // The photos the pool has ready behind this one join its commit.
+        // The photos the pool has ready behind this one join its commit: a
+        // few in the first, so that the first items show soon, then as many
+        // as the queue holds, so that a commit's syncs serve many photos.
         std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
-        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->queue_->workers()))
-            entries.push_back(std::move(ready));
+        const auto most = me->photoCommits_ == 0 ? me->queue_->workers() : me->queue_->window();
+        for (auto& ready : me->queue_->takeReadyBeforeVideo(most)) entries.push_back(std::move(ready));
+        ++me->photoCommits_;
         me->importPhotos(std::move(entries));
     });
 }
