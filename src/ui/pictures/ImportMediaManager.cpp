@@ -1,5 +1,6 @@
 #include "ui/pictures/ImportMediaManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -101,7 +102,6 @@ void ImportMediaManager::start() {
     }
     stopImporting_ = false;
     importing_ = true;
-    photoCommits_ = 0;
     queue_ = PhotoLibraryImportQueue::make(std::move(assets_), platform::PHImageManager::defaultManager(), kMaxPixels);
     assets_.clear();
     std::weak_ptr<ImportMediaManager> weak = shared_from_this();
@@ -166,13 +166,13 @@ void ImportMediaManager::walk() {
         auto me = weak.lock();
         if (!me || me->run_ != run || me->stopImporting_) return;
         if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
-        // The photos the pool has ready behind this one join its commit: a
-        // few in the first, so that the first items show soon, then as many
-        // as the queue holds, so that a commit's syncs serve many photos.
+        // The photos the pool has ready behind this one join its commit: one
+        // per worker at first, so that the first items show soon (and Cancel
+        // keeps few), then up to as many as are done, at most the queue's
+        // window, so that the syncs of a commit serve many photos.
         std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
-        const auto most = me->photoCommits_ == 0 ? me->queue_->workers() : me->queue_->window();
+        const auto most = std::min(me->queue_->window(), std::max(me->queue_->workers(), me->done_));
         for (auto& ready : me->queue_->takeReadyBeforeVideo(most)) entries.push_back(std::move(ready));
-        ++me->photoCommits_;
         me->importPhotos(std::move(entries));
     });
 }

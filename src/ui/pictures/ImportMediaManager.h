@@ -29,9 +29,10 @@ class ItemInterationController;
 // with a Cancel button. The photos are read, decoded and encoded on a pool of
 // workers, one per CPU the process may run on (PhotoLibraryImportQueue); the
 // items are made here in order on the main thread, and the photos that are
-// ready together are committed together (ItemBatchCommit): a few in the
-// first commit, then up to the queue's window, so that the longer a commit,
-// the more photos the next one takes and shares its syncs with. Each asset is then
+// ready together are committed together (ItemBatchCommit): one per worker
+// at first, then up to as many as are done, at most the queue's window, so
+// that the longer a commit, the more photos the next one takes and shares
+// its syncs with. Each asset is then
 // counted on its own turn of the main queue. A photo becomes a picture item (its decoded picture under the
 // library's file name, in the encoding the item's commit writes). A video is
 // encrypted by the item's commit streaming from the library's own file, which
@@ -112,8 +113,6 @@ private:
     std::size_t imported_ = 0;
     // The assets finished (made, failed or skipped): the progress.
     std::size_t done_ = 0;
-    // The commits of photos made so far in this run.
-    std::size_t photoCommits_ = 0;
     std::vector<std::string> failedNames_;
 };
 
