@@ -25,9 +25,10 @@ namespace kestrin {
 // ready on a pool of workers: decoded within a pixel bound, upright, fitted
 // to the store's document size and encoded as the store writes them (PNG for
 // a "png"/"PNG" name, JPEG otherwise), so that their commits on the main
-// thread find the work done. At most two assets per worker are under way or
-// waiting to be handed out (the workers stay busy while the main thread
-// commits): memory follows the pool, not the number of photos. Main thread only; the pool's answers come back on the main queue.
+// thread find the work done. At most four assets per worker are under way or
+// waiting to be handed out, so that the workers stay busy through a commit of
+// the photos ready together: memory follows the pool, not the number of
+// photos. Main thread only; the pool's answers come back on the main queue.
 class PhotoLibraryImportQueue : public std::enable_shared_from_this<PhotoLibraryImportQueue> {
 public:
     using Assets = std::vector<std::shared_ptr<platform::PHAsset>>;
@@ -43,6 +44,8 @@ public:
         std::filesystem::path file;
     };
     using Ready = std::function<void(Entry)>;
+
+    static constexpr std::size_t kAssetsPerWorker = 4;
 
     // The CPUs this process may run on (at least one).
     static std::size_t workersForThisProcess();
@@ -71,7 +74,7 @@ public:
     bool finished() const { return left() == 0; }
     std::size_t workers() const { return workers_; }
     // The most assets under way or waiting at once.
-    std::size_t window() const { return 2 * workers_; }
+    std::size_t window() const { return kAssetsPerWorker * workers_; }
     // The most assets that were under way or waiting at once.
     std::size_t peakUnderWay() const { return peakUnderWay_; }
 

@@ -1,5 +1,6 @@
 #include "ui/pictures/ImportMediaManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -165,10 +166,13 @@ void ImportMediaManager::walk() {
         auto me = weak.lock();
         if (!me || me->run_ != run || me->stopImporting_) return;
         if (entry.kind == PhotoLibraryImportQueue::Entry::Kind::Video) return me->importVideo(std::move(entry));
-        // The photos the pool has ready behind this one join its commit.
+        // The photos the pool has ready behind this one join its commit: one
+        // per worker at first, so that the first items show soon (and Cancel
+        // keeps few), then up to as many as are done, at most the queue's
+        // window, so that the syncs of a commit serve many photos.
         std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
-        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->queue_->workers()))
-            entries.push_back(std::move(ready));
+        const auto most = std::min(me->queue_->window(), std::max(me->queue_->workers(), me->done_));
+        for (auto& ready : me->queue_->takeReadyBeforeVideo(most)) entries.push_back(std::move(ready));
         me->importPhotos(std::move(entries));
     });
 }

@@ -29,7 +29,10 @@ class ItemInterationController;
 // with a Cancel button. The photos are read, decoded and encoded on a pool of
 // workers, one per CPU the process may run on (PhotoLibraryImportQueue); the
 // items are made here in order on the main thread, and the photos that are
-// ready together are committed together (ItemBatchCommit), each asset then
+// ready together are committed together (ItemBatchCommit): one per worker
+// at first, then up to as many as are done, at most the queue's window, so
+// that the longer a commit, the more photos the next one takes and shares
+// its syncs with. Each asset is then
 // counted on its own turn of the main queue. A photo becomes a picture item (its decoded picture under the
 // library's file name, in the encoding the item's commit writes). A video is
 // encrypted by the item's commit streaming from the library's own file, which

@@ -11,6 +11,7 @@
 
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
+#include "media/PhotoLibraryImportQueue.h"
 #include "ui/pictures/ImportMediaManager.h"
 #include "ui/pictures/UIAlertController+MessageLabel.h"
 #include "platform/dispatch/Settling.h"
@@ -176,6 +177,89 @@ TEST_F(ImportMediaManagerTest, APhotoIsStoredDecodedAndEncodedAgainUprightWithou
         EXPECT_EQ(picture->size(), c.size);
         EXPECT_EQ(platform::NSFileManager::contentsAtPath(platform::PhotoLibrary::folder() / c.name), c.library)
             << "the library keeps its photo as it was";
+    }
+}
+
+TEST_F(ImportMediaManagerTest, EachImportedItemOpensToTheBytesOfItsAsset) {
+    // Enough photos that the ready ones go in more than one commit, the
+    // later ones larger than the first.
+    const std::size_t many = 2 * PhotoLibraryImportQueue::workersForThisProcess() + 3;
+    struct Asset {
+        std::string name;
+        platform::Bytes bytes;
+    };
+    auto photos = [](const std::string& prefix, std::size_t count) {
+        std::vector<Asset> out;
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back({prefix + std::to_string(i) + (i % 3 == 1 ? ".PNG" : ".JPG"),
+                           twoColourJPEG(40 + int(i % 5) * 8, 30)});
+        return out;
+    };
+    const platform::Bytes broken{0xFF, 0xD8, 0xFF, 0x00};
+    const platform::Bytes video(256 * 1024 + 3, 0x5A);
+    struct Case {
+        const char* label;
+        std::vector<Asset> assets;
+    };
+    auto mixed = photos("MIX_", 4);
+    mixed.insert(mixed.begin() + 1, {"MIX_BAD.JPG", broken});
+    mixed.insert(mixed.begin() + 3, {"MIX_MOV.MOV", video});
+    const Case cases[] = {
+        {"photos", photos("PH_", many)},
+        {"a photo that does not decode", {{"BAD_1.JPG", broken}}},
+        {"a video", {{"VID_1.MOV", video}}},
+        {"mixed", mixed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(platform::PhotoLibrary::folder());
+        int age = int(c.assets.size()) + 10;
+        for (const auto& asset : c.assets) putLibraryFile(asset.name, asset.bytes, age--);
+        bool completed = false;
+        runImport(categoryIC(), &completed);
+        std::map<std::string, std::shared_ptr<ItemInterationController>> byName;
+        for (const auto& item : categoryIC()->itemInCategory()) {
+            auto ic = ItemInterationController::ItemInterationControllerWithItem(item);
+            if (ic && ic->fileName()) byName[*ic->fileName()] = ic;
+        }
+        std::vector<std::string> failed;
+        for (const auto& asset : c.assets) {
+            SCOPED_TRACE(asset.name);
+            const bool isVideo = asset.name.ends_with(".MOV");
+            const auto prepared =
+                isVideo ? PhotoLibraryImportQueue::Entry{}
+                        : PhotoLibraryImportQueue::preparedPhoto(asset.bytes, asset.name, ImportMediaManager::kMaxPixels);
+            if (!isVideo && prepared.kind != PhotoLibraryImportQueue::Entry::Kind::Photo) {
+                failed.push_back(asset.name);
+                EXPECT_FALSE(byName.count(asset.name)) << "no item for a photo that does not decode";
+                continue;
+            }
+            ASSERT_TRUE(byName.count(asset.name));
+            const auto& ic = byName[asset.name];
+            const auto url = ic->urlForFileType(FileTypeFileDocument);
+            ASSERT_TRUE(url);
+            const auto stored = file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID());
+            ASSERT_TRUE(stored);
+            if (isVideo) {
+                EXPECT_EQ(*stored, asset.bytes) << "the video as the library has it";
+                continue;
+            }
+            // What the item's own commit writes for the picture the photo decodes to.
+            const int compression = asset.name.ends_with(".PNG") ? 0 : 1;
+            EXPECT_EQ(stored, file_structure::fileRepresentationOfImage(prepared.image, compression));
+            auto picture = platform::UIImage::imageWithData(*stored);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->size(), prepared.image->size());
+        }
+        EXPECT_EQ(ImportMediaManager::sharedInstance()->failedNames(), failed);
+        if (failed.empty()) {
+            EXPECT_TRUE(completed);
+        } else {
+            auto report = importReport();
+            ASSERT_TRUE(report);
+            report->actionTapped(report->actions().front());
+            EXPECT_TRUE(settleUntil([&] { return completed; }));
+        }
     }
 }
 
