@@ -42,6 +42,7 @@
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "settings/TimePickerModel.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -213,6 +214,10 @@ public:
         defaults->setBool(true, "isNotFirstLaunch");
         defaults->setBool(true, "welcomeScreenKestrin3");
         defaults->setBool(true, "welcomeScreenWithings");
+        // An installation in use, its automatic backup made a moment ago: no
+        // unlock measured here starts a backup of the whole vault.
+        defaults->setBool(true, "backupToiCloudDrive");
+        TimePickerModel::backupDone();
         ready = drawn && defaults->synchronize() &&
                 std::ofstream(root / "add-one-item.script").write(kAddOneItemScript, std::strlen(kAddOneItemScript)) &&
                 std::ofstream(root / "list-search.script").write(kListSearchScript, std::strlen(kListSearchScript));
