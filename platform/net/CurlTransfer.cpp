@@ -82,8 +82,6 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
     Bytes& data = body ? *body : localBody;
     head = NSHTTPURLResponse{};
     data.clear();
-    // The first transfer loads the network library, on its own worker: a start
-    // that sends a request does not wait for the loading.
     std::string reason;
     const CurlLibrary* lib = CurlLibrary::shared(&reason);
     if (!lib) return fail(error, urlError(NSURLErrorUnknown, CurlLibrary::unavailableMessage(reason)));
