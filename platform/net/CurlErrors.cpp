@@ -1,7 +1,6 @@
 #include "platform/net/CurlErrors.h"
 
-#include <curl/curl.h>
-
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/NSURLError.h"
 
 namespace platform {
@@ -10,9 +9,16 @@ Error CurlErrors::urlError(long code, const std::string& description) {
     return Error::withDescription(NSURLErrorDomain, code, description);
 }
 
+std::string CurlErrors::describe(int curlCode) {
+    // A result code comes from the loaded library; without it there is only the number.
+    const CurlLibrary* curl = CurlLibrary::shared();
+    if (!curl) return "network error " + std::to_string(curlCode);
+    return curl->curl_easy_strerror(static_cast<CURLcode>(curlCode));
+}
+
 Error CurlErrors::forResult(int curlCode) {
     const auto result = static_cast<CURLcode>(curlCode);
-    const std::string text = curl_easy_strerror(result);
+    const std::string text = CurlErrors::describe(result);
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT: return urlError(NSURLErrorTimedOut, "The request timed out.");
     case CURLE_URL_MALFORMAT: return urlError(NSURLErrorBadURL, "The address is not valid.");

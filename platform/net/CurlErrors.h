@@ -12,6 +12,8 @@ public:
     static Error urlError(long code, const std::string& description);
     // The URL loading error for a failed transfer's result code (a CURLcode).
     static Error forResult(int curlCode);
+    // The network library's words for a result code (a CURLcode).
+    static std::string describe(int curlCode);
 };
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+struct CurlLibrary;
+
 // The options every transfer of the app sets on one request hop: http and
 // https only; redirects left to the caller, so that each target passes its
 // checks before it is asked; no signals; a bound of time and of body size;
@@ -21,7 +23,7 @@ struct CurlHopOptions {
     curl_xferinfo_callback onProgress;
     void* transfer;
 
-    void applyTo(CURL* handle) const;
+    void applyTo(const CurlLibrary& curl, CURL* handle) const;
 };
 
 }  // namespace platform

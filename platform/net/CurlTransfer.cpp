@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 #include <curl/curl.h>
 
 #include "platform/net/CurlErrors.h"
 #include "platform/net/CurlHopOptions.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HTTPHeaderLine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/URLTransportPolicy.h"
@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 struct Transfer {
+    const CurlLibrary* curl;
     CURL* handle;
     const NSURLRequest* request;
     const std::atomic<bool>* cancelled;
@@ -32,7 +33,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     if (transfer->body->empty()) {
         // The announced length is taken at once rather than grown into.
         curl_off_t length = -1;
-        if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        if (transfer->curl->curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length > 0 && static_cast<std::uint64_t>(length) <= transfer->request->maxBodyBytes) {
             transfer->body->reserve(static_cast<size_t>(length));
         }
@@ -71,31 +72,30 @@ Error errorFor(CURLcode result) { return CurlErrors::forResult(result); }
 
 }  // namespace
 
-void CurlTransfer::globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void CurlTransfer::globalInit() { (void)CurlLibrary::shared(); }
 
 bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>& cancelled,
                            NSHTTPURLResponse* response, Bytes* body, Error* error) {
-    globalInit();
     NSHTTPURLResponse localResponse;
     Bytes localBody;
     NSHTTPURLResponse& head = response ? *response : localResponse;
     Bytes& data = body ? *body : localBody;
     head = NSHTTPURLResponse{};
     data.clear();
+    std::string reason;
+    const CurlLibrary* lib = CurlLibrary::shared(&reason);
+    if (!lib) return fail(error, urlError(NSURLErrorUnknown, CurlLibrary::unavailableMessage(reason)));
 
     const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : NSURLRequest::kDefaultTimeoutSeconds;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
 
     struct curl_slist* list = nullptr;
-    for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers) list = lib->curl_slist_append(list, (name + ": " + value).c_str());
     if (request.cachePolicy == NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData) {
-        list = curl_slist_append(list, "Cache-Control: no-cache");
-        list = curl_slist_append(list, "Pragma: no-cache");
+        list = lib->curl_slist_append(list, "Cache-Control: no-cache");
+        list = lib->curl_slist_append(list, "Pragma: no-cache");
     }
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(lib->curl_slist_free_all)> headers(list, lib->curl_slist_free_all);
 
     std::string url = request.url;
     for (int hop = 0;; ++hop) {
@@ -105,28 +105,28 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return fail(error, urlError(NSURLErrorTimedOut, "The request timed out."));
 
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+        std::unique_ptr<CURL, decltype(lib->curl_easy_cleanup)> curl(lib->curl_easy_init(), lib->curl_easy_cleanup);
         if (!curl) return fail(error, urlError(NSURLErrorUnknown, "The network library did not start."));
         head = NSHTTPURLResponse{};
         data.clear();
         CURL* h = curl.get();
-        Transfer transfer{h, &request, &cancelled, &head, &data};
+        Transfer transfer{lib, h, &request, &cancelled, &head, &data};
         // Redirects are followed here, one hop at a time, so that each target passes the policy.
         CurlHopOptions{url, static_cast<long>(left.count()), headers.get(),
                        static_cast<curl_off_t>(request.maxBodyBytes), &onBody, &onHeader, &onProgress, &transfer}
-            .applyTo(h);
+            .applyTo(*lib, h);
         if (request.httpMethod == "POST") {
-            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            lib->setopt(h, CURLOPT_POST, 1L);
             const auto* bytes = request.httpBodyBytes.get();
             const char* body = bytes ? reinterpret_cast<const char*>(bytes->data()) : request.httpBody.data();
             const size_t length = bytes ? bytes->size() : request.httpBody.size();
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
+            lib->setopt(h, CURLOPT_POSTFIELDS, body);
+            lib->setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
         } else if (request.httpMethod != "GET") {
             return fail(error, urlError(NSURLErrorUnsupportedURL, "The request method is not supported."));
         }
 
-        const CURLcode result = curl_easy_perform(h);
+        const CURLcode result = lib->curl_easy_perform(h);
         if (cancelled.load() || result == CURLE_ABORTED_BY_CALLBACK) {
             return fail(error, urlError(NSURLErrorCancelled, "cancelled"));
         }
@@ -135,13 +135,13 @@ bool CurlTransfer::perform(const NSURLRequest& request, const std::atomic<bool>&
         }
         if (result != CURLE_OK) return fail(error, errorFor(result));
 
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &head.statusCode);
+        lib->curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &head.statusCode);
         head.url = url;
         char* next = nullptr;
         const bool redirect = head.statusCode >= 300 && head.statusCode < 400;
         // A POST is answered where it was sent: its body is not sent on to another address.
         if (!redirect || request.httpMethod != "GET" ||
-            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) return true;
+            lib->curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) return true;
         url = next;
     }
 }

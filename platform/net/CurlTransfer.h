@@ -18,9 +18,10 @@ class CurlTransfer {
 public:
     static constexpr int kMaxRedirects = 5;
 
-    // Sets the network library up once. The first call should come from the
-    // main thread: the TLS library keeps per-thread state of the thread that
-    // set it up, which a worker thread would leave behind at its end.
+    // Loads and sets the network library up once, when a request is about to
+    // be made. The first call should come from the main thread: the TLS
+    // library keeps per-thread state of the thread that set it up, which a
+    // worker thread would leave behind at its end.
     static void globalInit();
 
     // True when an HTTP answer arrived (whatever its status), with its head

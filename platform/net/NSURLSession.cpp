@@ -1,12 +1,10 @@
 #include "platform/net/NSURLSession.h"
 
 #include "platform/foundation/Singleton.h"
-#include "platform/net/CurlTransfer.h"
 
 namespace platform {
 
 std::shared_ptr<NSURLSession> NSURLSession::sharedSession() {
-    CurlTransfer::globalInit();
     static Singleton<NSURLSession> shared;
     return shared.get();
 }

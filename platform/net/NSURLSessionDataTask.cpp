@@ -26,6 +26,9 @@ NSURLSessionDataTask::NSURLSessionDataTask(Key, NSURLRequest request, std::share
 void NSURLSessionDataTask::resume() {
     State expected = State::Suspended;
     if (!state_.compare_exchange_strong(expected, State::Running)) return;
+    // The network library is loaded by the first request, on the thread that
+    // sends it (the main thread) rather than on a worker that may end.
+    CurlTransfer::globalInit();
     // Pending from here until the completion has run or its queue let it go.
     std::shared_ptr<void> pending = std::make_shared<PendingMark>();
     auto self = shared_from_this();

@@ -6,8 +6,7 @@
 #include <cctype>
 #include <memory>
 
-#include <curl/curl.h>
-
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/NSURLError.h"
 
 namespace platform {
@@ -20,11 +19,11 @@ std::string lowerAscii(std::string text) {
 }
 
 // One part of a parsed address, empty when absent.
-std::string part(CURLU* url, CURLUPart which) {
+std::string part(const CurlLibrary& curl, CURLU* url, CURLUPart which) {
     char* value = nullptr;
-    if (curl_url_get(url, which, &value, 0) != CURLUE_OK || !value) return {};
+    if (curl.curl_url_get(url, which, &value, 0) != CURLUE_OK || !value) return {};
     std::string out(value);
-    curl_free(value);
+    curl.curl_free(value);
     return out;
 }
 
@@ -42,12 +41,18 @@ bool URLTransportPolicy::isLoopbackHost(const std::string& host) {
 }
 
 bool URLTransportPolicy::allows(const std::string& url, Error* error) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed || url.empty() || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    std::string reason;
+    const CurlLibrary* curl = CurlLibrary::shared(&reason);
+    if (!curl) {
+        return fail(error, Error::withDescription(NSURLErrorDomain, NSURLErrorUnknown,
+                                                  CurlLibrary::unavailableMessage(reason)));
+    }
+    std::unique_ptr<CURLU, decltype(curl->curl_url_cleanup)> parsed(curl->curl_url(), curl->curl_url_cleanup);
+    if (!parsed || url.empty() || curl->curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return fail(error, Error::withDescription(NSURLErrorDomain, NSURLErrorBadURL, "The address is not valid."));
     }
-    const std::string scheme = lowerAscii(part(parsed.get(), CURLUPART_SCHEME));
-    const std::string host = part(parsed.get(), CURLUPART_HOST);
+    const std::string scheme = lowerAscii(part(*curl, parsed.get(), CURLUPART_SCHEME));
+    const std::string host = part(*curl, parsed.get(), CURLUPART_HOST);
     if (host.empty()) {
         return fail(error, Error::withDescription(NSURLErrorDomain, NSURLErrorBadURL, "The address has no host."));
     }

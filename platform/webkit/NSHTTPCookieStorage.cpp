@@ -1,7 +1,6 @@
 #include "platform/webkit/NSHTTPCookieStorage.h"
 
-#include <curl/curl.h>
-
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/CurlTransfer.h"
 
 namespace platform {
@@ -13,15 +12,21 @@ NSHTTPCookieStorage& NSHTTPCookieStorage::sharedHTTPCookieStorage() {
 
 NSHTTPCookieStorage::NSHTTPCookieStorage() {
     CurlTransfer::globalInit();
-    CURLSH* share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &NSHTTPCookieStorage::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &NSHTTPCookieStorage::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    // Without the network library there is no transfer to keep cookies for:
+    // the store stays empty.
+    const CurlLibrary* curl = CurlLibrary::shared();
+    CURLSH* share = curl ? curl->curl_share_init() : nullptr;
+    if (!share) return;
+    curl->curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl->curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &NSHTTPCookieStorage::lock);
+    curl->curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &NSHTTPCookieStorage::unlock);
+    curl->curl_share_setopt(share, CURLSHOPT_USERDATA, this);
     share_ = share;
 }
 
-NSHTTPCookieStorage::~NSHTTPCookieStorage() { curl_share_cleanup(static_cast<CURLSH*>(share_)); }
+NSHTTPCookieStorage::~NSHTTPCookieStorage() {
+    if (share_) CurlLibrary::shared()->curl_share_cleanup(static_cast<CURLSH*>(share_));
+}
 
 void NSHTTPCookieStorage::lock(void*, int, int, void* user) { static_cast<NSHTTPCookieStorage*>(user)->mutex_.lock(); }
 
@@ -29,12 +34,16 @@ void NSHTTPCookieStorage::unlock(void*, int, void* user) { static_cast<NSHTTPCoo
 
 namespace {
 
-// An easy handle attached to the share, with the cookie engine on.
-std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> sharedHandle(void* share) {
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+using EasyHandle = std::unique_ptr<CURL, decltype(CurlLibrary::curl_easy_cleanup)>;
+
+// An easy handle attached to the share, with the cookie engine on; none
+// without a share (the network library is missing).
+EasyHandle sharedHandle(const CurlLibrary* curl, void* share) {
+    if (!share) return EasyHandle(nullptr, nullptr);
+    EasyHandle h(curl->curl_easy_init(), curl->curl_easy_cleanup);
     if (h) {
-        curl_easy_setopt(h.get(), CURLOPT_SHARE, static_cast<CURLSH*>(share));
-        curl_easy_setopt(h.get(), CURLOPT_COOKIEFILE, "");
+        curl->setopt(h.get(), CURLOPT_SHARE, static_cast<CURLSH*>(share));
+        curl->setopt(h.get(), CURLOPT_COOKIEFILE, "");
     }
     return h;
 }
@@ -43,10 +52,11 @@ std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> sharedHandle(void* share) {
 
 std::vector<std::string> NSHTTPCookieStorage::cookies() const {
     std::vector<std::string> out;
-    auto h = sharedHandle(share_);
+    const CurlLibrary* curl = CurlLibrary::shared();
+    auto h = sharedHandle(curl, share_);
     if (!h) return out;
     struct curl_slist* list = nullptr;
-    if (curl_easy_getinfo(h.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    if (curl->curl_easy_getinfo(h.get(), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
     // Netscape lines: domain, subdomains, path, secure, expiry, name, value.
     for (auto* item = list; item; item = item->next) {
         std::vector<std::string> fields;
@@ -57,13 +67,14 @@ std::vector<std::string> NSHTTPCookieStorage::cookies() const {
         fields.push_back(line.substr(start));
         if (fields.size() >= 7) out.push_back(fields[0] + " " + fields[5] + "=" + fields[6]);
     }
-    curl_slist_free_all(list);
+    curl->curl_slist_free_all(list);
     return out;
 }
 
 void NSHTTPCookieStorage::deleteAllCookies() {
-    auto h = sharedHandle(share_);
-    if (h) curl_easy_setopt(h.get(), CURLOPT_COOKIELIST, "ALL");
+    const CurlLibrary* curl = CurlLibrary::shared();
+    auto h = sharedHandle(curl, share_);
+    if (h) curl->setopt(h.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
 }  // namespace platform

@@ -3,45 +3,53 @@
 #include <cstdlib>
 #include <memory>
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 namespace platform {
 
 namespace {
 
-using Handle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using Handle = std::unique_ptr<CURLU, decltype(CurlLibrary::curl_url_cleanup)>;
 
-std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0) {
+// A parsed address; none when the network library that parses it is missing.
+Handle newHandle(const CurlLibrary* curl) {
+    if (!curl) return Handle(nullptr, nullptr);
+    return Handle(curl->curl_url(), curl->curl_url_cleanup);
+}
+
+std::optional<std::string> part(const CurlLibrary& curl, CURLU* url, CURLUPart which, unsigned flags = 0) {
     char* text = nullptr;
-    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+    if (curl.curl_url_get(url, which, &text, flags) != CURLUE_OK || !text) return std::nullopt;
     std::string out = text;
-    curl_free(text);
+    curl.curl_free(text);
     return out;
 }
 
 }  // namespace
 
 std::optional<WebAddress> WebAddress::parse(const std::string& url) {
-    Handle handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const CurlLibrary* curl = CurlLibrary::shared();
+    Handle handle = newHandle(curl);
+    if (!handle || curl->curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
     WebAddress address;
-    auto scheme = part(handle.get(), CURLUPART_SCHEME);
-    auto host = part(handle.get(), CURLUPART_HOST);
-    auto port = part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    auto scheme = part(*curl, handle.get(), CURLUPART_SCHEME);
+    auto host = part(*curl, handle.get(), CURLUPART_HOST);
+    auto port = part(*curl, handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || host->empty()) return std::nullopt;
     address.scheme = *scheme;
     address.host = *host;
     address.port = port ? std::strtol(port->c_str(), nullptr, 10) : 0;
-    address.path = part(handle.get(), CURLUPART_PATH).value_or("/");
-    address.query = part(handle.get(), CURLUPART_QUERY).value_or("");
+    address.path = part(*curl, handle.get(), CURLUPART_PATH).value_or("/");
+    address.query = part(*curl, handle.get(), CURLUPART_QUERY).value_or("");
     return address;
 }
 
 std::optional<std::string> WebAddress::resolve(const std::string& base, const std::string& reference) {
-    Handle handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::nullopt;
-    if (curl_url_set(handle.get(), CURLUPART_URL, reference.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) return std::nullopt;
-    return part(handle.get(), CURLUPART_URL);
+    const CurlLibrary* curl = CurlLibrary::shared();
+    Handle handle = newHandle(curl);
+    if (!handle || curl->curl_url_set(handle.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl->curl_url_set(handle.get(), CURLUPART_URL, reference.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) return std::nullopt;
+    return part(*curl, handle.get(), CURLUPART_URL);
 }
 
 }  // namespace platform

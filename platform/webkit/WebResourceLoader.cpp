@@ -4,10 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include <curl/curl.h>
-
 #include "platform/net/CurlErrors.h"
 #include "platform/net/CurlHopOptions.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HTTPHeaderLine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/Reachability.h"
@@ -59,7 +58,7 @@ Error urlError(long code, const std::string& description) { return CurlErrors::u
 // An unverified certificate gets its own code: the browser may offer to accept the server.
 Error errorFor(CURLcode result) {
     if (result == CURLE_PEER_FAILED_VERIFICATION)
-        return urlError(NSURLErrorServerCertificateUntrusted, curl_easy_strerror(result));
+        return urlError(NSURLErrorServerCertificateUntrusted, CurlErrors::describe(result));
     return CurlErrors::forResult(result);
 }
 
@@ -110,6 +109,9 @@ bool WebResourceLoader::load(const WebRequest& request, WebResourceLoaderDelegat
     response = WebResponse{};
     if (Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() == NetworkStatus::NotReachable)
         return fail(error, urlError(NSURLErrorNotConnectedToInternet, "The Internet connection appears to be offline."));
+    std::string reason;
+    const CurlLibrary* lib = CurlLibrary::shared(&reason);
+    if (!lib) return fail(error, urlError(NSURLErrorUnknown, CurlLibrary::unavailableMessage(reason)));
 
     const double timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : limits_.timeoutSeconds;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
@@ -132,14 +134,14 @@ bool WebResourceLoader::load(const WebRequest& request, WebResourceLoaderDelegat
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return fail(error, urlError(NSURLErrorTimedOut, "The request timed out."));
 
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+        std::unique_ptr<CURL, decltype(lib->curl_easy_cleanup)> curl(lib->curl_easy_init(), lib->curl_easy_cleanup);
         if (!curl) return fail(error, urlError(NSURLErrorUnknown, "The network library did not start."));
         struct curl_slist* list = nullptr;
         for (const auto& [name, value] : request.headers) {
             // An empty value is sent as "Name;" so that the header is kept.
-            list = curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
+            list = lib->curl_slist_append(list, (value.empty() ? name + ";" : name + ": " + value).c_str());
         }
-        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
+        std::unique_ptr<curl_slist, decltype(lib->curl_slist_free_all)> headers(list, lib->curl_slist_free_all);
 
         response.headers.clear();
         response.body.clear();
@@ -148,29 +150,29 @@ bool WebResourceLoader::load(const WebRequest& request, WebResourceLoaderDelegat
         CURL* h = curl.get();
         CurlHopOptions{hop.url, static_cast<long>(left.count()), headers.get(),
                        static_cast<curl_off_t>(limits_.maxBodyBytes), &onBody, &onHeader, &onProgress, &transfer}
-            .applyTo(h);
-        if (cookies_.cookieAcceptPolicy() == NSHTTPCookieAcceptPolicy::Always) {
-            curl_easy_setopt(h, CURLOPT_SHARE, static_cast<CURLSH*>(cookies_.shareHandle()));
-            curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+            .applyTo(*lib, h);
+        if (cookies_.cookieAcceptPolicy() == NSHTTPCookieAcceptPolicy::Always && cookies_.shareHandle()) {
+            lib->setopt(h, CURLOPT_SHARE, static_cast<CURLSH*>(cookies_.shareHandle()));
+            lib->setopt(h, CURLOPT_COOKIEFILE, "");
         }
         // Certificates are verified unless the delegate accepted this very host.
         const bool overridden = !trustedHost.empty() && trustedHost == address->host;
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, overridden ? 0L : 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, overridden ? 0L : 2L);
+        lib->setopt(h, CURLOPT_SSL_VERIFYPEER, overridden ? 0L : 1L);
+        lib->setopt(h, CURLOPT_SSL_VERIFYHOST, overridden ? 0L : 2L);
         if (credential) {
-            curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-            curl_easy_setopt(h, CURLOPT_USERNAME, credential->user.c_str());
-            curl_easy_setopt(h, CURLOPT_PASSWORD, credential->password.c_str());
+            lib->setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+            lib->setopt(h, CURLOPT_USERNAME, credential->user.c_str());
+            lib->setopt(h, CURLOPT_PASSWORD, credential->password.c_str());
         }
         if (hop.method == "POST") {
-            curl_easy_setopt(h, CURLOPT_POST, 1L);
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, hop.body.data());
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
+            lib->setopt(h, CURLOPT_POST, 1L);
+            lib->setopt(h, CURLOPT_POSTFIELDS, hop.body.data());
+            lib->setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
         } else if (hop.method != "GET") {
             return fail(error, urlError(NSURLErrorUnsupportedURL, "The request method is not supported."));
         }
 
-        const CURLcode result = curl_easy_perform(h);
+        const CURLcode result = lib->curl_easy_perform(h);
         if (cancelled.load() || result == CURLE_ABORTED_BY_CALLBACK)
             return fail(error, urlError(NSURLErrorCancelled, "cancelled"));
         if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
@@ -182,7 +184,7 @@ bool WebResourceLoader::load(const WebRequest& request, WebResourceLoaderDelegat
             continue;
         }
         if (result != CURLE_OK) return fail(error, errorFor(result));
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        lib->curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.statusCode);
         response.url = hop.url;
 
         if (toStore && response.statusCode != 401) {

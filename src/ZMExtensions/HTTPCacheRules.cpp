@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 namespace zm {
 
@@ -38,7 +38,10 @@ const std::string* header(const std::map<std::string, std::string>& headers, con
 }  // namespace
 
 std::optional<double> parseHTTPDate(const std::string& text) {
-    const time_t t = curl_getdate(text.c_str(), nullptr);
+    // Without the network library no date is read: the answer counts as undated.
+    const platform::CurlLibrary* curl = platform::CurlLibrary::shared();
+    if (!curl) return std::nullopt;
+    const time_t t = curl->curl_getdate(text.c_str(), nullptr);
     if (t < 0) return std::nullopt;
     return static_cast<double>(t);
 }

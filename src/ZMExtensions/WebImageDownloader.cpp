@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
-
-#include <curl/curl.h>
-
 #include "platform/foundation/Clock.h"
+#include "platform/net/CurlLibrary.h"
 
 namespace zm {
 
@@ -57,52 +54,54 @@ platform::Error makeError(long code, const std::string& description) {
 
 }  // namespace
 
-void WebImageDownloader::globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void WebImageDownloader::globalInit() { (void)platform::CurlLibrary::shared(); }
 
 bool WebImageDownloader::get(const std::string& url, const std::map<std::string, std::string>& requestHeaders,
                              Response* response, platform::Error* error) {
-    globalInit();
     Response local;
     Response& out = response ? *response : local;
     out = Response{};
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::string reason;
+    const platform::CurlLibrary* lib = platform::CurlLibrary::shared(&reason);
+    if (!lib) {
+        return platform::fail(error,
+                              makeError(kWebImageErrorNetwork, platform::CurlLibrary::unavailableMessage(reason)));
+    }
+    std::unique_ptr<CURL, decltype(lib->curl_easy_cleanup)> curl(lib->curl_easy_init(), lib->curl_easy_cleanup);
     if (!curl) return platform::fail(error, makeError(kWebImageErrorNetwork, "The network library did not start."));
 
     struct curl_slist* list = nullptr;
-    for (const auto& [name, value] : requestHeaders) list = curl_slist_append(list, (name + ": " + value).c_str());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
+    for (const auto& [name, value] : requestHeaders) list = lib->curl_slist_append(list, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, decltype(lib->curl_slist_free_all)> headers(list, lib->curl_slist_free_all);
 
     Transfer transfer{&out};
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    lib->setopt(h, CURLOPT_URL, url.c_str());
     // Pictures come over the web only: no file, FTP or other schemes; a
     // redirect leads to https only.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+    lib->setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib->setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->setopt(h, CURLOPT_MAXREDIRS, 5L);
+    lib->setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib->setopt(h, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    lib->setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    lib->setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    lib->setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    lib->setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+    lib->setopt(h, CURLOPT_WRITEDATA, &transfer);
+    lib->setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    lib->setopt(h, CURLOPT_HEADERDATA, &transfer);
+    lib->setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
 
-    const CURLcode result = curl_easy_perform(h);
+    const CURLcode result = lib->curl_easy_perform(h);
     out.receivedAt = platform::Clock::now();
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         return platform::fail(error, makeError(kWebImageErrorTooLarge, "The picture is too large."));
     }
     if (result != CURLE_OK) {
         long redirects = 0;
-        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+        lib->curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
         if (result == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) {
             return platform::fail(error, makeError(kWebImageErrorInsecureRedirect,
                                                    "The picture's server sent it on to an address that is not secure."));
@@ -110,9 +109,9 @@ bool WebImageDownloader::get(const std::string& url, const std::map<std::string,
         if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL) {
             return platform::fail(error, makeError(kWebImageErrorInvalidURL, "The address is not valid."));
         }
-        return platform::fail(error, makeError(kWebImageErrorNetwork, curl_easy_strerror(result)));
+        return platform::fail(error, makeError(kWebImageErrorNetwork, lib->curl_easy_strerror(result)));
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
+    lib->curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
     return true;
 }
 

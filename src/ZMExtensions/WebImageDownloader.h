@@ -39,8 +39,9 @@ public:
         double receivedAt = 0;
     };
 
-    // Sets the network library up once; the first call should come from the
-    // main thread (the TLS library keeps per-thread state from then on).
+    // Loads and sets the network library up once, before a fetch; the first
+    // call should come from the main thread (the TLS library keeps per-thread
+    // state from then on).
     static void globalInit();
 
     // Fetches the address with the extra request headers (for instance the

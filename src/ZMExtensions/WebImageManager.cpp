@@ -97,9 +97,7 @@ std::shared_ptr<WebImageManager> WebImageManager::sharedManager() { return share
 
 void WebImageManager::resetSharedManager() { shared().reset(); }
 
-WebImageManager::WebImageManager(std::shared_ptr<WebImageCache> cache) : cache_(std::move(cache)) {
-    WebImageDownloader::globalInit();
-}
+WebImageManager::WebImageManager(std::shared_ptr<WebImageCache> cache) : cache_(std::move(cache)) {}
 
 bool WebImageManager::cachedImageExistsForURL(const std::string& url) const {
     return !url.empty() && cache_->contains(url);
@@ -136,6 +134,8 @@ void WebImageManager::loadImage(const std::string& url, WebImageOptions options,
     }
     auto cache = cache_;
     auto fetches = fetches_;
+    // The network library is loaded by the first fetch, on the calling thread.
+    WebImageDownloader::globalInit();
     platform::DispatchQueue::global()->async([cache, fetches, url, options, finish = std::move(finish)] {
         finish(fetch(cache, url, options, *fetches));
     });

@@ -1,0 +1,82 @@
+#include "platform/net/CurlLibrary.h"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+namespace {
+
+// The library's major interface version; the headers the app is built with
+// describe this one.
+constexpr const char* kSoname = "libcurl.so.4";
+
+struct Loaded {
+    std::optional<CurlLibrary> library;
+    std::string reason;
+};
+
+template <typename Function>
+void resolve(void* handle, const char* name, Function& out, std::string& reason) {
+    if (!reason.empty()) return;
+    out = reinterpret_cast<Function>(::dlsym(handle, name));
+    if (!out) reason = std::string(name) + " not found";
+}
+
+}  // namespace
+
+std::optional<CurlLibrary> CurlLibrary::load(const std::string& soname, std::string* reasonOut) {
+    std::string reason;
+    // The library stays loaded for the life of the process: its handle is not closed.
+    void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* text = ::dlerror();
+        if (reasonOut) *reasonOut = text ? text : soname + " not found";
+        return std::nullopt;
+    }
+    CurlLibrary c;
+    resolve(handle, "curl_easy_cleanup", c.curl_easy_cleanup, reason);
+    resolve(handle, "curl_easy_getinfo", c.curl_easy_getinfo, reason);
+    resolve(handle, "curl_easy_init", c.curl_easy_init, reason);
+    resolve(handle, "curl_easy_perform", c.curl_easy_perform, reason);
+    resolve(handle, "curl_easy_setopt", c.curl_easy_setopt, reason);
+    resolve(handle, "curl_easy_strerror", c.curl_easy_strerror, reason);
+    resolve(handle, "curl_free", c.curl_free, reason);
+    resolve(handle, "curl_getdate", c.curl_getdate, reason);
+    resolve(handle, "curl_global_init", c.curl_global_init, reason);
+    resolve(handle, "curl_share_cleanup", c.curl_share_cleanup, reason);
+    resolve(handle, "curl_share_init", c.curl_share_init, reason);
+    resolve(handle, "curl_share_setopt", c.curl_share_setopt, reason);
+    resolve(handle, "curl_slist_append", c.curl_slist_append, reason);
+    resolve(handle, "curl_slist_free_all", c.curl_slist_free_all, reason);
+    resolve(handle, "curl_url", c.curl_url, reason);
+    resolve(handle, "curl_url_cleanup", c.curl_url_cleanup, reason);
+    resolve(handle, "curl_url_get", c.curl_url_get, reason);
+    resolve(handle, "curl_url_set", c.curl_url_set, reason);
+    // Once, before any transfer and on the loading thread alone: the global
+    // set-up is not safe beside other threads using the library.
+    if (reason.empty() && c.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) reason = "the network library did not start";
+    if (!reason.empty()) {
+        if (reasonOut) *reasonOut = reason + " in " + soname;
+        return std::nullopt;
+    }
+    return c;
+}
+
+const CurlLibrary* CurlLibrary::shared(std::string* reason) {
+    static const Loaded loaded = [] {
+        Loaded result;
+        result.library = load(kSoname, &result.reason);
+        return result;
+    }();
+    if (!loaded.library) {
+        if (reason) *reason = loaded.reason;
+        return nullptr;
+    }
+    return &*loaded.library;
+}
+
+std::string CurlLibrary::unavailableMessage(const std::string& reason) {
+    return "The network library could not be loaded (" + reason + ").";
+}
+
+}  // namespace platform
