@@ -58,7 +58,10 @@ TEST_F(AboutScreensScriptTest, ScriptsWalkThroughAboutHelpAndOtherApps) {
              page->setWebURL("file:///no/such/help.html");
              return page;
          },
-         "advance 1\nadvance 1\n", {"<web about:blank"}},
+         // The page's download fails off the main thread whenever its worker
+         // gets to it: the screen and its two buttons are what every print
+         // shows, the page itself blank or the failure.
+         "advance 1\nadvance 1\n", {"[\u25B6~] [\u25C0~]"}},
         {"other-apps", [] { return std::make_shared<OtherKestrinAppsViewController>(); }, "tap Open\n",
          {"Other Kestrin Apps", "Kestrin for Mac", "Kestrin for Android", "> tap Open"}},
     };
