@@ -14,6 +14,47 @@
 
 namespace platform {
 
+struct NSMetadataQuery::Scan {
+    bool walked = false;
+    UbiquityLocalScan::Files files;
+    std::shared_ptr<const UbiquitySyncAgent::KnownFiles> known;
+
+    // Brings the files up to date: the paths the watcher names, and those
+    // whose state with the agent changed since the last pass (its downloads
+    // write them); everything when there is no earlier walk or the watcher
+    // cannot say.
+    void update(const std::filesystem::path& root, const UbiquityTreeWatcher::Changes& changes,
+                std::shared_ptr<const UbiquitySyncAgent::KnownFiles> nowKnown) {
+        if (!walked || !changes) {
+            files = UbiquityLocalScan::walk(root);
+            walked = true;
+            known = std::move(nowKnown);
+            return;
+        }
+        for (const auto& path : *changes) UbiquityLocalScan::refresh(root, path, files);
+        if (nowKnown != known) {
+            static const UbiquitySyncAgent::KnownFiles none;
+            const auto& before = known ? *known : none;
+            const auto& after = nowKnown ? *nowKnown : none;
+            auto b = before.begin();
+            auto a = after.begin();
+            while (b != before.end() || a != after.end()) {
+                if (a == after.end() || (b != before.end() && b->first < a->first)) {
+                    UbiquityLocalScan::refresh(root, b->first, files);
+                    ++b;
+                } else if (b == before.end() || a->first < b->first) {
+                    UbiquityLocalScan::refresh(root, a->first, files);
+                    ++a;
+                } else {
+                    if (!(a->second == b->second)) UbiquityLocalScan::refresh(root, a->first, files);
+                    ++a, ++b;
+                }
+            }
+            known = std::move(nowKnown);
+        }
+    }
+};
+
 namespace {
 
 constexpr const char* kDocumentsFolder = "Documents";
@@ -37,7 +78,7 @@ std::shared_ptr<NSMetadataQuery> NSMetadataQuery::make(std::shared_ptr<UbiquityS
 }
 
 NSMetadataQuery::NSMetadataQuery(std::shared_ptr<UbiquitySyncAgent> agent)
-    : agent_(std::move(agent)), queue_(DispatchQueue::serial("NSMetadataQuery")) {}
+    : agent_(std::move(agent)), scan_(std::make_shared<Scan>()), queue_(DispatchQueue::serial("NSMetadataQuery")) {}
 
 NSMetadataQuery::~NSMetadataQuery() { stopQuery(); }
 
@@ -59,7 +100,7 @@ bool NSMetadataQuery::startQuery() {
     agentObservation_ = agent_->observeChanges(changed);
     // The watch of a large tree is set up beside the gathering, not before it.
     DispatchQueue::global()->async([weak, root = agent_->containerURL(), changed] {
-        std::shared_ptr<UbiquityTreeWatcher> watcher = UbiquityTreeWatcher::watch(root, changed);
+        std::shared_ptr<UbiquityTreeWatcher> watcher = UbiquityTreeWatcher::watch(root, changed, 0.05, nullptr, true);
         DispatchQueue::main()->async([weak, watcher] {
             auto query = weak.lock();
             if (query && !query->stopped_) query->watcher_ = watcher;
@@ -106,8 +147,11 @@ void NSMetadataQuery::scheduleGather() {
     const bool documentsOnly =
         std::find(scopes_.begin(), scopes_.end(), NSMetadataQueryUbiquitousDataScope) == scopes_.end();
     const auto predicate = predicate_;
-    queue_->async([weak, root, known, documentsOnly, predicate, first] {
-        const auto local = UbiquityLocalScan::walk(root);
+    // Until the watcher is in place nothing says what changed: a whole walk.
+    UbiquityTreeWatcher::Changes changes = watcher_ ? watcher_->takeChanges() : std::nullopt;
+    queue_->async([weak, root, known, documentsOnly, predicate, first, scan = scan_, changes = std::move(changes)] {
+        scan->update(root, changes, known);
+        const auto& local = scan->files;
         static const UbiquitySyncAgent::KnownFiles none;
         const auto& files = known ? *known : none;
         Items items;

@@ -103,6 +103,11 @@ private:
     Items results_;
     Items added_, changed_, removed_;
     std::shared_ptr<UbiquityTreeWatcher> watcher_;
+    // The query queue's picture of the container, brought up to date on each
+    // pass for what changed (the first pass, and any the watcher cannot say
+    // what changed for, walk it whole).
+    struct Scan;
+    std::shared_ptr<Scan> scan_;
     std::shared_ptr<void> agentObservation_;
     std::shared_ptr<DispatchQueue> queue_;
 };

@@ -97,6 +97,69 @@ UbiquityLocalScan::Files UbiquityLocalScan::walk(const std::filesystem::path& ro
     return std::move(walker.files);
 }
 
+void UbiquityLocalScan::refresh(const std::filesystem::path& root, const std::string& relativePath, Files& files) {
+    if (relativePath.empty()) {
+        files = walk(root);
+        return;
+    }
+    // The synced path the change concerns, and whether a walk would reach it.
+    std::vector<std::string> components;
+    bool synced = true;
+    for (size_t start = 0; start <= relativePath.size();) {
+        size_t end = relativePath.find('/', start);
+        if (end == std::string::npos) end = relativePath.size();
+        const std::string_view name(relativePath.data() + start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        if (name[0] == '.') {
+            if (name.size() > 1 + kVersionsSuffix.size() && endsWith(name, kVersionsSuffix))
+                components.emplace_back(name.substr(1, name.size() - 1 - kVersionsSuffix.size()));
+            else
+                synced = false;
+            break;
+        }
+        components.emplace_back(name);
+    }
+    if (components.empty() || !synced) return;
+    std::string target;
+    for (const auto& component : components) target += (target.empty() ? "" : "/") + component;
+    // What the earlier walk held there goes; what is there now comes back.
+    files.erase(files.lower_bound(target + '/'), files.lower_bound(target + static_cast<char>('/' + 1)));
+    files.erase(target);
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t length = 0;
+    for (size_t depth = 0; folder >= 0 && depth + 1 < components.size(); ++depth) {
+        const auto& name = components[depth];
+        length += (depth ? 1 : 0) + name.size();
+        int child = -1;
+        if (UbiquityRelativePath::isSyncedName(name) && depth + 1 < UbiquityRelativePath::kMaxDepth &&
+            length < UbiquityRelativePath::kMaxPathBytes)
+            child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = child;
+    }
+    if (folder < 0) return;
+    const std::string& name = components.back();
+    struct stat info {};
+    if (UbiquityRelativePath::isSyncedName(name) &&
+        ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(info.st_mode)) {
+            auto& file = files[target];
+            fill(info, file);
+            readVersions(folder, ("." + name + std::string(kVersionsSuffix)).c_str(), file);
+        } else if (S_ISDIR(info.st_mode) && components.size() < UbiquityRelativePath::kMaxDepth &&
+                   target.size() < UbiquityRelativePath::kMaxPathBytes) {
+            const int child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                Walker walker;
+                walker.walk(child, target, components.size());
+                files.merge(walker.files);
+            }
+        }
+    }
+    ::close(folder);
+}
+
 bool UbiquityLocalScan::stat(const std::filesystem::path& path, LocalFile& file) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

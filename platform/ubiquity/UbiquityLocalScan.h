@@ -30,6 +30,13 @@ public:
 
     // The files under `root`, by relative path; empty when it cannot be read.
     static Files walk(const std::filesystem::path& root);
+    // Brings `files` (an earlier walk of `root`) up to date for what lies at
+    // `relativePath` now: the file there, or everything under the folder
+    // there, or nothing when it is gone. A path inside a file's versions
+    // folder stands for that file; other hidden paths change nothing. The
+    // empty path is the whole container. Afterwards `files` holds what a
+    // walk would for that path.
+    static void refresh(const std::filesystem::path& root, const std::string& relativePath, Files& files);
     // The one file at `path` (not followed when a link); false when there is
     // no regular file.
     static bool stat(const std::filesystem::path& path, LocalFile& file);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/NSFileManager.h"
@@ -28,7 +29,7 @@ bool isLockFileName(const char* name) {
 
 std::unique_ptr<UbiquityTreeWatcher> UbiquityTreeWatcher::watch(const std::filesystem::path& root,
                                                                 std::function<void()> changed, double quietSeconds,
-                                                                Error* error) {
+                                                                Error* error, bool keepChanges) {
     const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify < 0) {
         fail(error, NSFileManager::posixError(errno, root));
@@ -41,7 +42,7 @@ std::unique_ptr<UbiquityTreeWatcher> UbiquityTreeWatcher::watch(const std::files
         return nullptr;
     }
     std::unique_ptr<UbiquityTreeWatcher> watcher(
-        new UbiquityTreeWatcher(inotify, stop, std::move(changed), quietSeconds));
+        new UbiquityTreeWatcher(inotify, stop, std::move(changed), quietSeconds, root, keepChanges));
     watcher->addTree(root);
     if (watcher->folders_.empty()) {
         fail(error, NSFileManager::posixError(ENOENT, root));
@@ -51,8 +52,48 @@ std::unique_ptr<UbiquityTreeWatcher> UbiquityTreeWatcher::watch(const std::files
     return watcher;
 }
 
-UbiquityTreeWatcher::UbiquityTreeWatcher(int inotify, int stop, std::function<void()> changed, double quietSeconds)
-    : inotify_(inotify), stop_(stop), changed_(std::move(changed)), quietSeconds_(quietSeconds) {}
+UbiquityTreeWatcher::UbiquityTreeWatcher(int inotify, int stop, std::function<void()> changed, double quietSeconds,
+                                         std::filesystem::path root, bool keepChanges)
+    : inotify_(inotify),
+      stop_(stop),
+      changed_(std::move(changed)),
+      quietSeconds_(quietSeconds),
+      root_(root.string()),
+      keepChanges_(keepChanges) {}
+
+UbiquityTreeWatcher::Changes UbiquityTreeWatcher::takeChanges() {
+    std::lock_guard lock(changesMutex_);
+    if (!keepChanges_ || everything_ || incomplete_) {
+        everything_ = false;
+        changes_.clear();
+        return std::nullopt;
+    }
+    return std::exchange(changes_, {});
+}
+
+void UbiquityTreeWatcher::noteEverything() {
+    std::lock_guard lock(changesMutex_);
+    everything_ = true;
+    changes_.clear();
+}
+
+void UbiquityTreeWatcher::noteChange(const std::filesystem::path& folder, const char* name) {
+    if (!keepChanges_) return;
+    const std::string& full = folder.native();
+    std::string relative;
+    if (full.size() > root_.size() && full.compare(0, root_.size(), root_) == 0 && full[root_.size()] == '/')
+        relative = full.substr(root_.size() + 1);
+    else if (full != root_)
+        return noteEverything();
+    if (*name) relative += (relative.empty() ? "" : "/") + std::string(name);
+    std::lock_guard lock(changesMutex_);
+    if (everything_) return;
+    changes_.insert(std::move(relative));
+    if (changes_.size() > kMaxKeptChanges) {
+        everything_ = true;
+        changes_.clear();
+    }
+}
 
 UbiquityTreeWatcher::~UbiquityTreeWatcher() {
     const uint64_t one = 1;
@@ -66,7 +107,12 @@ UbiquityTreeWatcher::~UbiquityTreeWatcher() {
 
 void UbiquityTreeWatcher::addTree(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> pending{folder};
-    while (!pending.empty() && folders_.size() < kMaxWatches) {
+    while (!pending.empty()) {
+        if (folders_.size() >= kMaxWatches) {
+            std::lock_guard lock(changesMutex_);
+            incomplete_ = true;
+            break;
+        }
         const auto current = std::move(pending.back());
         pending.pop_back();
         const int descriptor = ::inotify_add_watch(inotify_, current.c_str(), kEvents);
@@ -88,6 +134,7 @@ bool UbiquityTreeWatcher::drain() {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
+                noteEverything();
                 counts = true;
                 continue;
             }
@@ -98,10 +145,13 @@ bool UbiquityTreeWatcher::drain() {
             const char* name = event->len ? event->name : "";
             if (event->len && isLockFileName(name)) continue;
             counts = true;
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
-                const auto folder = folders_.find(event->wd);
-                if (folder != folders_.end()) addTree(folder->second / name);
+            const auto folder = folders_.find(event->wd);
+            if (folder == folders_.end()) {
+                noteEverything();
+                continue;
             }
+            noteChange(folder->second, name);
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO))) addTree(folder->second / name);
         }
     }
 }

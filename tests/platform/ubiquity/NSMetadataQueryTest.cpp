@@ -1,6 +1,9 @@
 #include "platform/ubiquity/NSMetadataQuery.h"
 
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,81 @@ TEST_F(NSMetadataQueryTest, WhileUpdatesAreDisabledTheResultsStayAndTheChangeCom
     query->enableUpdates();
     EXPECT_TRUE(settleUntil([&] { return query->resultCount() == before + 1; }));
     EXPECT_GT(updates, updatesBefore);
+}
+
+TEST_F(NSMetadataQueryTest, AfterEachKindOfChangeTheUpdatedResultsEqualAWholeWalks) {
+    int updates = 0;
+    auto query = start(platform::NSMetadataQueryUbiquitousDataScope, "", {}, &updates);
+    const auto settled = [&](const std::set<std::string>& expected) {
+        return settleUntil([&] {
+            if (names(*query) != expected) return false;
+            for (const auto& item : query->results())
+                if (!item->attributes().isUploaded) return false;
+            return true;
+        });
+    };
+    const auto sameResults = [](const platform::NSMetadataQuery& a, const platform::NSMetadataQuery& b) {
+        if (a.resultCount() != b.resultCount()) return false;
+        for (size_t i = 0; i < a.resultCount(); ++i)
+            if (a.results()[i]->path() != b.results()[i]->path() ||
+                !a.results()[i]->sameAttributesAs(*b.results()[i]))
+                return false;
+        return true;
+    };
+    // A query started now walks the whole container once; the live one must
+    // agree with it (it may lag one update behind the agent).
+    const auto agreesWithAWholeWalk = [&] {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            auto fresh = start(platform::NSMetadataQueryUbiquitousDataScope, "", {});
+            fresh->stopQuery();
+            if (sameResults(*query, *fresh)) return true;
+            const int seen = updates;
+            settleUntil([&] { return updates > seen; }, 2);
+        }
+        return false;
+    };
+    std::set<std::string> expected = names(*query);
+    write("Documents/first.txt");
+    expected.insert("Documents/first.txt");
+    ASSERT_TRUE(settled(expected));
+
+    const fs::path container = agent->containerURL();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> added, removed;
+    };
+    const std::vector<Case> cases = {
+        {"a file added", [&] { write("Documents/added.txt"); }, {"Documents/added.txt"}, {}},
+        {"a file edited", [&] { write("RootUserDocument/c_A/i_1/file"); }, {}, {}},
+        {"a file deleted", [&] { fs::remove(container / "RootUserDocument/c_A/i_1/icon"); }, {},
+         {"RootUserDocument/c_A/i_1/icon"}},
+        {"a file renamed",
+         [&] { fs::rename(container / "Documents/added.txt", container / "Documents/renamed.txt"); },
+         {"Documents/renamed.txt"},
+         {"Documents/added.txt"}},
+        {"a folder added with files",
+         [&] {
+             write("RootUserDocument/c_C/i_4/item-info.plist");
+             write("RootUserDocument/c_C/category-info.plist");
+         },
+         {"RootUserDocument/c_C/i_4/item-info.plist", "RootUserDocument/c_C/category-info.plist"},
+         {}},
+        {"a folder renamed",
+         [&] { fs::rename(container / "RootUserDocument/c_C", container / "RootUserDocument/c_D"); },
+         {"RootUserDocument/c_D/i_4/item-info.plist", "RootUserDocument/c_D/category-info.plist"},
+         {"RootUserDocument/c_C/i_4/item-info.plist", "RootUserDocument/c_C/category-info.plist"}},
+        {"a folder deleted", [&] { fs::remove_all(container / "RootUserDocument/c_D"); }, {},
+         {"RootUserDocument/c_D/i_4/item-info.plist", "RootUserDocument/c_D/category-info.plist"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (const auto& path : c.added) expected.insert(path);
+        for (const auto& path : c.removed) expected.erase(path);
+        EXPECT_TRUE(settled(expected));
+        EXPECT_TRUE(agreesWithAWholeWalk());
+    }
 }
 
 TEST_F(NSMetadataQueryTest, AStartWithoutScopeIsRefusedAndAStoppedQueryPostsNothingMore) {
