@@ -15,6 +15,7 @@
 namespace platform {
 
 struct NSMetadataQuery::Scan {
+    static constexpr size_t kMaxRefreshedPaths = 256;
     bool walked = false;
     UbiquityLocalScan::Files files;
     std::shared_ptr<const UbiquitySyncAgent::KnownFiles> known;
@@ -31,7 +32,7 @@ struct NSMetadataQuery::Scan {
             known = std::move(nowKnown);
             return;
         }
-        for (const auto& path : *changes) UbiquityLocalScan::refresh(root, path, files);
+        std::vector<std::string> paths(changes->begin(), changes->end());
         if (nowKnown != known) {
             static const UbiquitySyncAgent::KnownFiles none;
             const auto& before = known ? *known : none;
@@ -40,18 +41,23 @@ struct NSMetadataQuery::Scan {
             auto a = after.begin();
             while (b != before.end() || a != after.end()) {
                 if (a == after.end() || (b != before.end() && b->first < a->first)) {
-                    UbiquityLocalScan::refresh(root, b->first, files);
+                    paths.push_back(b->first);
                     ++b;
                 } else if (b == before.end() || a->first < b->first) {
-                    UbiquityLocalScan::refresh(root, a->first, files);
+                    paths.push_back(a->first);
                     ++a;
                 } else {
-                    if (!(a->second == b->second)) UbiquityLocalScan::refresh(root, a->first, files);
+                    if (!(a->second == b->second)) paths.push_back(a->first);
                     ++a, ++b;
                 }
             }
-            known = std::move(nowKnown);
         }
+        known = std::move(nowKnown);
+        // A refresh opens every folder on its path: past a share of the
+        // container, one walk costs less.
+        if (paths.size() > kMaxRefreshedPaths + files.size() / 16) files = UbiquityLocalScan::walk(root);
+        else
+            for (const auto& path : paths) UbiquityLocalScan::refresh(root, path, files);
     }
 };
 
