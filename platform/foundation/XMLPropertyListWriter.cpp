@@ -91,21 +91,17 @@ private:
     // Texts end at a U+0000, as the library reads them as C strings.
     void escaped(const std::string& text) {
         const std::string_view view(text.c_str(), std::strlen(text.c_str()));
-        for (char c : view) {
-            switch (c) {
-                case '&':
-                    out_ += "&amp;";
-                    break;
-                case '<':
-                    out_ += "&lt;";
-                    break;
-                case '>':
-                    out_ += "&gt;";
-                    break;
-                default:
-                    out_ += c;
-            }
+        // The runs between markup characters are copied whole.
+        size_t from = 0;
+        for (size_t at = 0; at < view.size(); ++at) {
+            const char c = view[at];
+            const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+            if (!entity) continue;
+            out_.append(view.substr(from, at - from));
+            out_ += entity;
+            from = at + 1;
         }
+        out_.append(view.substr(from));
     }
 
     void dictionary(const Value::Dictionary& entries, size_t depth) {

@@ -122,15 +122,18 @@ std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platfo
     }
     // Ordered by identifier; of the entries of one identifier the last one
     // gathered is kept, as setting it in a dictionary would.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.itemID < b.itemID; });
+    // The records are large: their order is sorted, not the records.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries](size_t a, size_t b) { return entries[a].itemID < entries[b].itemID; });
     std::vector<Entry> unique;
     unique.reserve(entries.size());
-    for (auto& entry : entries) {
-        if (!unique.empty() && unique.back().itemID == entry.itemID)
-            unique.back() = std::move(entry);
+    for (size_t i : order) {
+        if (!unique.empty() && unique.back().itemID == entries[i].itemID)
+            unique.back() = std::move(entries[i]);
         else
-            unique.push_back(std::move(entry));
+            unique.push_back(std::move(entries[i]));
     }
     return unique;
 }
