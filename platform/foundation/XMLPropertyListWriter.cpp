@@ -34,11 +34,7 @@ public:
             case Value::Type::Array:
                 return array(*value.array(), depth);
             case Value::Type::String:
-                indent(depth);
-                out_ += "<string>";
-                escaped(*value.string());
-                out_ += "</string>\n";
-                return;
+                return string(*value.string(), depth);
             case Value::Type::Data:
                 return data(*value.data(), depth);
             case Value::Type::Integer:
@@ -60,27 +56,52 @@ public:
         }
     }
 
+    void key(const std::string& text, size_t depth) {
+        indent(depth);
+        out_ += "<key>";
+        escaped(text);
+        out_ += "</key>\n";
+    }
+
+    void string(const std::string& text, size_t depth) {
+        indent(depth);
+        out_ += "<string>";
+        escaped(text);
+        out_ += "</string>\n";
+    }
+
+    void data(std::span<const uint8_t> bytes, size_t depth) {
+        indent(depth);
+        out_ += "<data>\n";
+        const size_t bodyIndent = std::min(depth, kMaxDataIndent);
+        const size_t width = kDataLineWidth - 8 * bodyIndent;
+        const std::string encoded = ByteCodec::base64Encode(bytes);
+        for (size_t at = 0; at < encoded.size(); at += width) {
+            indent(bodyIndent);
+            out_.append(encoded, at, width);
+            out_ += '\n';
+        }
+        indent(depth);
+        out_ += "</data>\n";
+    }
+
 private:
     void indent(size_t depth) { out_.append(depth, '\t'); }
 
     // Texts end at a U+0000, as the library reads them as C strings.
     void escaped(const std::string& text) {
         const std::string_view view(text.c_str(), std::strlen(text.c_str()));
-        for (char c : view) {
-            switch (c) {
-                case '&':
-                    out_ += "&amp;";
-                    break;
-                case '<':
-                    out_ += "&lt;";
-                    break;
-                case '>':
-                    out_ += "&gt;";
-                    break;
-                default:
-                    out_ += c;
-            }
+        // The runs between markup characters are copied whole.
+        size_t from = 0;
+        for (size_t at = 0; at < view.size(); ++at) {
+            const char c = view[at];
+            const char* entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+            if (!entity) continue;
+            out_.append(view.substr(from, at - from));
+            out_ += entity;
+            from = at + 1;
         }
+        out_.append(view.substr(from));
     }
 
     void dictionary(const Value::Dictionary& entries, size_t depth) {
@@ -93,10 +114,7 @@ private:
         out_ += "<dict>\n";
         for (const auto& [key, item] : entries) {
             if (item.isNull()) continue;
-            indent(depth + 1);
-            out_ += "<key>";
-            escaped(key);
-            out_ += "</key>\n";
+            this->key(key, depth + 1);
             node(item, depth + 1);
         }
         indent(depth);
@@ -116,26 +134,26 @@ private:
         out_ += "</array>\n";
     }
 
-    void data(const Bytes& bytes, size_t depth) {
-        indent(depth);
-        out_ += "<data>\n";
-        const size_t bodyIndent = std::min(depth, kMaxDataIndent);
-        const size_t width = kDataLineWidth - 8 * bodyIndent;
-        const std::string encoded = ByteCodec::base64Encode(bytes);
-        for (size_t at = 0; at < encoded.size(); at += width) {
-            indent(bodyIndent);
-            out_.append(encoded, at, width);
-            out_ += '\n';
-        }
-        indent(depth);
-        out_ += "</data>\n";
-    }
-
     std::string& out_;
     const XMLPropertyListWriter::LeafWriter& leaf_;
 };
 
+// The element writers need no leaf writer: reals and dates never reach them.
+const XMLPropertyListWriter::LeafWriter kNoLeaf;
+
 }  // namespace
+
+void XMLPropertyListWriter::appendKey(std::string& out, const std::string& key, size_t depth) {
+    Writer(out, kNoLeaf).key(key, depth);
+}
+
+void XMLPropertyListWriter::appendString(std::string& out, const std::string& text, size_t depth) {
+    Writer(out, kNoLeaf).string(text, depth);
+}
+
+void XMLPropertyListWriter::appendData(std::string& out, std::span<const uint8_t> bytes, size_t depth) {
+    Writer(out, kNoLeaf).data(bytes, depth);
+}
 
 Bytes XMLPropertyListWriter::write(const Value& value, const LeafWriter& leaf) {
     // The text grows in a buffer kept by the thread from one document to the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/foundation/Bytes.h"
@@ -20,6 +21,13 @@ public:
     using LeafWriter = std::function<std::string(const Value&)>;
 
     static Bytes write(const Value& value, const LeafWriter& leaf);
+
+    // Single elements at a depth, for a writer that streams its own entries
+    // into a document without a value tree: the same bytes as write gives
+    // for a key, a text or a data value at that depth.
+    static void appendKey(std::string& out, const std::string& key, size_t depth);
+    static void appendString(std::string& out, const std::string& text, size_t depth);
+    static void appendData(std::string& out, std::span<const uint8_t> bytes, size_t depth);
 };
 
 }  // namespace platform

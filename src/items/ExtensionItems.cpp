@@ -1,5 +1,6 @@
 #include "items/ExtensionItems.h"
 
+#include <algorithm>
 #include <array>
 
 #include "crypto/DataKeyFactory.h"
@@ -43,26 +44,22 @@ WebFields webFieldsOf(const std::vector<std::shared_ptr<platform::NSManagedObjec
     return fields;
 }
 
-platform::Value recordOf(const ITEM& item, const WebFields& fields, StoreItemPaths& paths) {
-    platform::Value record = platform::Value::Dictionary{};
-    const auto device = item.ENCRYPT_DEVICE();
-    if (auto title = item.ENC_ITEM_NAME()) record.set("title", *title);
-    if (device) record.set("deviceID", *device);
-    if (fields.url && fields.url->ENC_STRING_CONTENT()) record.set("url", *fields.url->ENC_STRING_CONTENT());
-    if (auto login = fields.login ? fields.login->ENC_STRING_CONTENT() : std::nullopt) record.set("login", *login);
-    if (fields.password && fields.password->ENC_STRING_CONTENT())
-        record.set("password", *fields.password->ENC_STRING_CONTENT());
-    if (fields.login && fields.login->form_field_name()) record.set("loginName", *fields.login->form_field_name());
-    if (fields.password && fields.password->form_field_name())
-        record.set("passwordName", *fields.password->form_field_name());
+ExtensionItems::Entry entryOf(std::string itemID, const ITEM& item, const WebFields& fields, StoreItemPaths& paths) {
+    ExtensionItems::Entry entry;
+    entry.itemID = std::move(itemID);
+    entry.title = item.ENC_ITEM_NAME();
+    entry.deviceID = item.ENCRYPT_DEVICE();
+    if (fields.url) entry.url = fields.url->ENC_STRING_CONTENT();
+    if (fields.login) entry.login = fields.login->ENC_STRING_CONTENT();
+    if (fields.password) entry.password = fields.password->ENC_STRING_CONTENT();
+    if (fields.login) entry.loginName = fields.login->form_field_name();
+    if (fields.password) entry.passwordName = fields.password->form_field_name();
     // The item's icon when it has one of its own, else its list card.
     const int type = item.HAS_CUSTOM_BACKGROUND().value_or(false) ? FileTypeItemIconCache : FileTypeThumbnailCardListMode;
-    const auto id = item.ITEM_ID();
     const auto category = item.CAT_NAME();
-    if (id && category)
-        if (auto thumbnail = paths.URLForItem(*id, *category, type))
-            record.set("thumbnailPath", thumbnail->string());
-    return record;
+    if (category)
+        if (auto thumbnail = paths.URLForItem(entry.itemID, *category, type)) entry.thumbnailPath = thumbnail->string();
+    return entry;
 }
 
 }  // namespace
@@ -72,9 +69,28 @@ platform::Value ExtensionItems::getExtensionAllItemsDictionary() {
     return getExtensionAllItemsDictionary(keys ? *keys : platform::Value::Dictionary{});
 }
 
+platform::Value ExtensionItems::recordOf(const Entry& entry) {
+    platform::Value record = platform::Value::Dictionary{};
+    if (entry.title) record.set("title", *entry.title);
+    if (entry.deviceID) record.set("deviceID", *entry.deviceID);
+    if (entry.url) record.set("url", *entry.url);
+    if (entry.login) record.set("login", *entry.login);
+    if (entry.password) record.set("password", *entry.password);
+    if (entry.loginName) record.set("loginName", *entry.loginName);
+    if (entry.passwordName) record.set("passwordName", *entry.passwordName);
+    if (entry.thumbnailPath) record.set("thumbnailPath", *entry.thumbnailPath);
+    return record;
+}
+
 platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::Value::Dictionary& keyFile) {
-    platform::assertMainQueue();
     platform::Value items = platform::Value::Dictionary{};
+    for (const Entry& entry : extensionEntries(keyFile)) items.set(entry.itemID, recordOf(entry));
+    return items;
+}
+
+std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platform::Value::Dictionary& keyFile) {
+    platform::assertMainQueue();
+    std::vector<Entry> entries;
     // The store roots are looked at once for the whole list, not per item.
     FolderCheckScope folderChecks;
     const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
@@ -82,12 +98,14 @@ platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::V
         auto moc = store ? store->moc() : nullptr;
         if (!moc) continue;
         std::vector<std::shared_ptr<ITEM>> logins;
+        std::vector<std::string> ids;
         std::vector<std::shared_ptr<platform::NSManagedObject>> objects;
         for (auto& item : ContextManagement::sharedInstance()->webItemsInContext(*store)) {
-            const auto id = item->ITEM_ID();
+            auto id = item->ITEM_ID();
             const auto device = item->ENCRYPT_DEVICE();
             if (!id || !device || !keyFile.count(*device)) continue;
             objects.push_back(item);
+            ids.push_back(std::move(*id));
             logins.push_back(std::move(item));
         }
         // The three fields of every login in a few reads, rather than each
@@ -99,10 +117,25 @@ platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::V
             if (!fields.login) continue;
             const auto login = fields.login->ENC_STRING_CONTENTInPlace();
             if (!login || login->empty()) continue;
-            items.set(*logins[i]->ITEM_ID(), recordOf(*logins[i], fields, paths));
+            entries.push_back(entryOf(std::move(ids[i]), *logins[i], fields, paths));
         }
     }
-    return items;
+    // Ordered by identifier; of the entries of one identifier the last one
+    // gathered is kept, as setting it in a dictionary would.
+    // The records are large: their order is sorted, not the records.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries](size_t a, size_t b) { return entries[a].itemID < entries[b].itemID; });
+    std::vector<Entry> unique;
+    unique.reserve(entries.size());
+    for (size_t i : order) {
+        if (!unique.empty() && unique.back().itemID == entries[i].itemID)
+            unique.back() = std::move(entries[i]);
+        else
+            unique.push_back(std::move(entries[i]));
+    }
+    return unique;
 }
 
 }  // namespace kestrin

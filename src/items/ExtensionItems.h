@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Bytes.h"
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
@@ -8,12 +13,31 @@ namespace kestrin {
 // the user sees (the decoy store alone in the decoy state).
 class ExtensionItems {
 public:
+    // One web-login record, its values as stored (encrypted values sealed).
+    struct Entry {
+        std::string itemID;
+        std::optional<platform::Bytes> title;
+        std::optional<std::string> deviceID;
+        std::optional<platform::Bytes> url;
+        std::optional<platform::Bytes> login;
+        std::optional<platform::Bytes> password;
+        std::optional<std::string> loginName;
+        std::optional<std::string> passwordName;
+        std::optional<std::string> thumbnailPath;
+    };
+
     // Item identifier -> web-login record, for the "Login" items outside
     // double-protected categories whose "Username" value is stored and whose
     // device has a key in the main key file. Main queue; creates no rows.
     static platform::Value getExtensionAllItemsDictionary();
     // The same, with the main key file's content already read.
     static platform::Value getExtensionAllItemsDictionary(const platform::Value::Dictionary& keyFile);
+    // The same records as a list ordered by item identifier, one per
+    // identifier (a later store's item replaces an earlier one's), for a
+    // writer that needs no dictionary of them.
+    static std::vector<Entry> extensionEntries(const platform::Value::Dictionary& keyFile);
+    // An entry's record as the dictionary holds it.
+    static platform::Value recordOf(const Entry& entry);
 };
 
 }  // namespace kestrin

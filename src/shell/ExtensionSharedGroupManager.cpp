@@ -1,5 +1,7 @@
 #include "shell/ExtensionSharedGroupManager.h"
 
+#include <algorithm>
+#include <string_view>
 #include <system_error>
 
 #include "crypto/DataKeyFactory.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singleton.h"
+#include "platform/foundation/XMLPropertyListWriter.h"
 #include "platform/log/DDLog.h"
 #include "shell/ExtensionSharedFileStamp.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
@@ -53,6 +56,58 @@ std::optional<platform::Value> itemsOf(const platform::Value::Dictionary& root) 
     return found->second;
 }
 
+// The "items" entry of the file, written straight from the records at the
+// depth the root dictionary puts it, keys in the order a dictionary keeps.
+std::string itemsEntryText(const std::vector<ExtensionItems::Entry>& entries) {
+    using Writer = platform::XMLPropertyListWriter;
+    std::string out;
+    out.reserve(entries.size() * 1024);
+    Writer::appendKey(out, ExtensionSharedGroupManager::kItemsEntry, 1);
+    out += "\t<dict>\n";
+    const auto data = [&out](const char* key, const std::optional<platform::Bytes>& value) {
+        if (!value) return;
+        Writer::appendKey(out, key, 3);
+        Writer::appendData(out, *value, 3);
+    };
+    const auto text = [&out](const char* key, const std::optional<std::string>& value) {
+        if (!value) return;
+        Writer::appendKey(out, key, 3);
+        Writer::appendString(out, *value, 3);
+    };
+    for (const ExtensionItems::Entry& entry : entries) {
+        Writer::appendKey(out, entry.itemID, 2);
+        out += "\t\t<dict>\n";
+        text("deviceID", entry.deviceID);
+        data("login", entry.login);
+        text("loginName", entry.loginName);
+        data("password", entry.password);
+        text("passwordName", entry.passwordName);
+        text("thumbnailPath", entry.thumbnailPath);
+        data("title", entry.title);
+        data("url", entry.url);
+        out += "\t\t</dict>\n";
+    }
+    out += "\t</dict>\n";
+    return out;
+}
+
+// The file: {"keys": key file, "items": records} as an XML property list. The
+// document of the keys alone is written first; "items" sorts before "keys",
+// so the records go in right after the root dictionary opens.
+platform::Bytes dataFileBytes(platform::Value::Dictionary keys, const std::vector<ExtensionItems::Entry>& entries) {
+    platform::Value::Dictionary root;
+    root.emplace(ExtensionSharedGroupManager::kKeysEntry, platform::Value(std::move(keys)));
+    platform::Bytes bytes =
+        platform::PropertyList::write(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
+    static constexpr std::string_view kRootOpen = "<dict>\n";
+    const std::string_view document(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t at = document.find(kRootOpen) + kRootOpen.size();
+    std::string items = itemsEntryText(entries);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
+    std::fill(items.begin(), items.end(), '\0');
+    return bytes;
+}
+
 }  // namespace
 
 platform::Singleton<ExtensionSharedGroupManager>& ExtensionSharedGroupManager::slot() {
@@ -93,21 +148,18 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         return true;
     }
     // The logins qualify by the same key file the extension gets.
-    platform::Value items = ExtensionItems::getExtensionAllItemsDictionary(*keys);
-    const platform::Value::Dictionary* logins = items.dictionary();
-    std::size_t count = logins ? logins->size() : 0;
-    DDLogInfo("Items sent to the extension count: {}", count);
-    if (count == 0) {
+    std::vector<ExtensionItems::Entry> entries = ExtensionItems::extensionEntries(*keys);
+    DDLogInfo("Items sent to the extension count: {}", entries.size());
+    if (entries.empty()) {
         // Nothing the extension could offer: no file at all.
         if (!platform::NSFileManager::fileExistsAtPath(path)) return true;
         return platform::NSFileManager::removeItemAtPath(path, error);
     }
-    platform::Value::Dictionary root;
-    root.emplace(kKeysEntry, platform::Value(std::move(*keys)));
-    root.emplace(kItemsEntry, std::move(items));
-    platform::Bytes bytes = platform::PropertyList::write(platform::Value(std::move(root)),
-                                                          platform::PropertyList::Format::XML);
-    return platform::NSFileManager::writeAtomically(path, bytes, platform::NSFileManager::Protection::Complete, error);
+    platform::Bytes bytes = dataFileBytes(std::move(*keys), entries);
+    const bool written =
+        platform::NSFileManager::writeAtomically(path, bytes, platform::NSFileManager::Protection::Complete, error);
+    std::fill(bytes.begin(), bytes.end(), 0);
+    return written;
 }
 
 bool ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(

@@ -7,6 +7,9 @@
 
 #include "crypto/KeyFile.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "items/ExtensionItems.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "shell/ExtensionSharedFileRefresher.h"
 #include "shell/ExtensionSharedFileStamp.h"
@@ -112,6 +115,50 @@ TEST_F(ExtensionSharedGroupManagerTest, TheRightPasscodeOpensEveryKeyOfTheExport
     EXPECT_TRUE(shared->dataKeyForDevice(CryptoHelper::getDeviceID()));
     ASSERT_TRUE(shared->allItems());
     EXPECT_EQ(shared->allItems()->dictionary()->size(), 2u);
+}
+
+// The file holds exactly the bytes the property-list library gives for the
+// dictionary of the key file and the records, whatever the vault holds (each
+// row adds its logins to those of the rows before).
+TEST_F(ExtensionSharedGroupManagerTest, TheFileIsTheLibrarysDocumentOfKeysAndRecords) {
+    struct Login {
+        std::string title;
+        std::string user;
+        std::string password;
+        std::string url;
+    };
+    const std::vector<std::vector<Login>> vaults = {
+        {{"Mail", "alice", "", ""}},
+        {{"Bank & <Co>", "bob", "s3cret&<>", "https://bank.example.org/?a=1&b=2"}, {"No user", "", "pw", ""}},
+        {{"", "carol", "", "https://x.example"},
+         {std::string(90, 'T'), std::string(200, 'u'), std::string(57, 'p'), "u"},
+         {"Mail", "alice", "same", "same"}},
+    };
+    for (size_t v = 0; v < vaults.size(); ++v) {
+        SCOPED_TRACE(v);
+        for (const Login& entry : vaults[v]) {
+            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(categoryIC(kCategoryID),
+                                                                                            templateIC());
+            ASSERT_TRUE(item);
+            ASSERT_TRUE(item->setTitle(entry.title));
+            if (!entry.user.empty()) item->setValueForFieldName(entry.user, "Username");
+            if (!entry.password.empty()) item->setValueForFieldName(entry.password, "Password");
+            if (!entry.url.empty()) item->setValueForFieldName(entry.url, "Url");
+            ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+        }
+        platform::Error error;
+        ASSERT_TRUE(ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension(&error))
+            << error.localizedDescription();
+        auto keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
+        ASSERT_TRUE(keys);
+        platform::Value::Dictionary root;
+        root.emplace("items", ExtensionItems::getExtensionAllItemsDictionary(*keys));
+        root.emplace("keys", platform::Value(*keys));
+        const auto expected =
+            platform::PropertyList::writeWithLibrary(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
+        EXPECT_EQ(platform::NSFileManager::contentsAtPath(ExtensionSharedGroupManager::dataURLInSharedContext()),
+                  expected);
+    }
 }
 
 TEST_F(ExtensionSharedGroupManagerTest, WrongPasscodesAndHollowFilesAnswerNoAndKeepNothing) {

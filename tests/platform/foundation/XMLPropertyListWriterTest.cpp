@@ -167,4 +167,33 @@ TEST(XMLPropertyListWriter, RandomTreesGiveTheLibrarysBytes) {
     }
 }
 
+// A key and its value written one element at a time are the lines the whole
+// document has for them, at every depth (data lines narrow with the depth).
+TEST(XMLPropertyListWriter, ElementsWrittenAloneAreTheLinesOfTheDocument) {
+    const std::vector<std::string> keys = {"plain", "a<&>b", std::string("k\0ey", 4)};
+    const std::vector<std::string> texts = {"", "x < y && z > 1", std::string("cut\0here", 8)};
+    const std::vector<size_t> lengths = {0, 1, 38, 39, 57, 300};
+    for (int depth = 1; depth <= 10; ++depth) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << " case " << k);
+            const auto document = [&](const Value& value) {
+                const Bytes bytes = PropertyList::writeWithLibrary(
+                    nestedIn(Value(Value::Dictionary{{keys[k], value}}), depth - 1), PropertyList::Format::XML);
+                return std::string(bytes.begin(), bytes.end());
+            };
+            std::string text;
+            platform::XMLPropertyListWriter::appendKey(text, keys[k], static_cast<size_t>(depth));
+            platform::XMLPropertyListWriter::appendString(text, texts[k], static_cast<size_t>(depth));
+            EXPECT_NE(document(Value(texts[k])).find(text), std::string::npos) << text;
+            for (size_t length : lengths) {
+                const Bytes bytes = bytesOfLength(length);
+                std::string data;
+                platform::XMLPropertyListWriter::appendKey(data, keys[k], static_cast<size_t>(depth));
+                platform::XMLPropertyListWriter::appendData(data, bytes, static_cast<size_t>(depth));
+                EXPECT_NE(document(Value(bytes)).find(data), std::string::npos) << data;
+            }
+        }
+    }
+}
+
 }  // namespace
