@@ -93,6 +93,42 @@ TEST_F(HTAutocompleteManagerTest, CachesLastUntilResetWhichWipes) {
     EXPECT_EQ(manager->loginForPrefixIgnoreCase("al", true), "alice");
 }
 
+TEST_F(HTAutocompleteManagerTest, OneReadAnswersBothQueriesUntilReset) {
+    // Whichever query comes first reads the vault for both; an item changed
+    // afterwards is seen by neither until the editor's reset.
+    struct Case {
+        const char* name;
+        bool mostUsedFirst;
+    };
+    for (const auto& c : {Case{"most used first", true}, Case{"prefix first", false}}) {
+        SCOPED_TRACE(c.name);
+        manager->reset();
+        const std::string added = c.mostUsedFirst ? "bobbie" : "bobbette";
+        auto matches = [&] { return texts(manager->loginForPrefixIgnoreCaseWithLoginsCount("bobb", true, 9)); };
+        std::vector<std::string> mostUsed;
+        std::vector<std::string> matched;
+        if (c.mostUsedFirst)
+            mostUsed = manager->getMostUsedLogins(9);
+        else
+            matched = matches();
+        for (int i = 0; i < 3; ++i) login(local(), kCategoryID, added);
+        if (c.mostUsedFirst)
+            matched = matches();
+        else
+            mostUsed = manager->getMostUsedLogins(9);
+        EXPECT_EQ(std::count(mostUsed.begin(), mostUsed.end(), added), 0);
+        EXPECT_EQ(std::count(matched.begin(), matched.end(), added), 0);
+        EXPECT_EQ(manager->getMostUsedLogins(9), mostUsed);
+        EXPECT_EQ(matches(), matched);
+        EXPECT_EQ(manager->allLoginValues().count(added), 0u);
+    }
+    manager->reset();
+    EXPECT_EQ(manager->getMostUsedLogins(2), (std::vector<std::string>{"bobbette", "bobbie"}));
+    EXPECT_EQ(texts(manager->loginForPrefixIgnoreCaseWithLoginsCount("bobb", true, 3)),
+              (std::vector<std::string>{"bobby", "bobbie", "bobbette"}));
+    EXPECT_EQ(manager->completionForPrefixIgnoreCase("bobbe", true), "tte");
+}
+
 TEST_F(HTAutocompleteManagerTest, ValuesWithoutTheirDeviceKeyAreLeftOut) {
     // An item sealed for a device whose key is not loaded.
     auto item = addItem(*local(), "FOREIGN", kCategoryID);

@@ -145,13 +145,28 @@ HTAutocompleteManager::Buffers HTAutocompleteManager::getLogins() const {
     return all;
 }
 
-const std::map<std::string, int64_t>& HTAutocompleteManager::allLoginValues() {
-    platform::assertMainQueue();
-    if (allLogins_) return *allLogins_;
+void HTAutocompleteManager::collect() {
+    if (logins_ && allLogins_) return;
+    // Both caches come from one read of every store's login rows, each value
+    // decrypted once: the editor asks for the most used logins when it opens
+    // and for the prefix matches as the login is typed, and neither reads the
+    // vault again until reset.
+    reset();
+    Buffers distinctLogins;
+    DistinctBuffers distinct(distinctLogins);
     std::map<std::string, int64_t> counts;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
-        forEachLoginValue(*store, [&counts](const platform::Bytes& value) { ++counts[platform::toString(value)]; });
+        forEachLoginValue(*store, [&](const platform::Bytes& value) {
+            distinct.add(value);
+            ++counts[platform::toString(value)];
+        });
+    logins_ = std::move(distinctLogins);
     allLogins_ = std::move(counts);
+}
+
+const std::map<std::string, int64_t>& HTAutocompleteManager::allLoginValues() {
+    platform::assertMainQueue();
+    collect();
     return *allLogins_;
 }
 
@@ -185,7 +200,7 @@ std::vector<std::string> HTAutocompleteManager::getMostUsedLogins(size_t n) {
 }
 
 const HTAutocompleteManager::Buffers& HTAutocompleteManager::logins() {
-    if (!logins_) logins_ = getLogins();
+    collect();
     return *logins_;
 }
 

@@ -57,6 +57,8 @@ public:
 
 private:
     const Buffers& logins();
+    // Fills both caches, when absent, from one pass over the stores.
+    void collect();
     std::optional<std::string> chooseLogin(const std::string& prefix);
     // Calls `visit` with each decryptable, non-empty login value of the store
     // (a temporary buffer, wiped after the call).

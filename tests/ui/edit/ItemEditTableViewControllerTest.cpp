@@ -352,6 +352,30 @@ TEST_F(ItemEditControllerTest, EditingFromTheDetailSavesOrCancels) {
     EXPECT_EQ(item->getValueForFieldName("Password"), "changed");
 }
 
+// The logins are read once while the editor is open; closing it forgets them,
+// so the next editor sees the logins saved in between.
+TEST_F(ItemEditControllerTest, ClosingTheEditorForgetsTheLogins) {
+    auto item = savedWebLogin("john", "a", "https://a.example");
+    savedWebLogin("john", "b", "https://b.example");
+    openEditing(item);
+    ASSERT_TRUE(editor);
+    clearField("Username");
+    EXPECT_EQ(fieldCell("Username")->proposalTitles().front(), "john");
+    for (const char* site : {"https://c.example", "https://d.example", "https://e.example"})
+        savedWebLogin("zoe", "c", site);
+    runCommand("type z", 0);
+    EXPECT_EQ(fieldCell("Username")->proposalTitles(), (std::vector<std::string>{""}));  // read when it opened
+    runCommand("tap Cancel", 1);
+    EXPECT_NE(navigation->topViewController(), editor);
+
+    editor = ItemEditTableViewController::openEditorForItem(item, categoryIC(), navigation->topViewController());
+    settle(1);
+    clearField("Username");
+    EXPECT_EQ(fieldCell("Username")->proposalTitles().front(), "zoe");
+    runCommand("type z", 0);
+    EXPECT_EQ(fieldCell("Username")->proposalTitles(), (std::vector<std::string>{"zoe"}));
+}
+
 // Without the item's data key Done says why and the editor stays open.
 TEST_F(ItemEditControllerTest, DoneWithoutTheDataKeyKeepsTheEditorOpen) {
     auto item = savedWebLogin("ann", "old", "https://shop.example");
