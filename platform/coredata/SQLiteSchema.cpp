@@ -152,6 +152,7 @@ SQLiteSchema::EntityLayout SQLiteSchema::layout(const NSEntityDescription& entit
     l.insertSQL = "INSERT INTO " + l.table + " (" + names + ") VALUES (" + marks + ")";
     if (!columns.empty()) l.updateSQL = "UPDATE " + l.table + " SET " + sets + " WHERE Z_PK = ?";
     l.deleteSQL = "DELETE FROM " + l.table + " WHERE Z_PK = ?";
+    l.columns = columns;
     l.selectByKeySQL = "SELECT " + l.selectColumns + " FROM " + l.table + " t0 WHERE t0.Z_PK = ?";
     l.links.resize(entity.relationships().size());
     for (const auto& r : entity.relationships()) {

@@ -23,6 +23,8 @@ public:
         std::string table;          // quoted table name
         std::string selectColumns;  // "t0.Z_PK, t0."A", ..., t0."REL"": the row's columns
         std::vector<size_t> toOne;  // relationship indices of the foreign-key columns, in order
+        // The quoted columns after Z_PK: the attributes, then the foreign keys.
+        std::vector<std::string> columns;
         std::string insertSQL, updateSQL, deleteSQL, selectByKeySQL;
         // Per relationship index: the link-table SQL (empty when not linked).
         struct Link {

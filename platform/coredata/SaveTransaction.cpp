@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/coredata/ChangedColumnStatements.h"
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/ManagedObjectAccess.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -46,6 +50,46 @@ int bindRow(sqlite3_stmt* st, int first, NSManagedObject& o, const SQLiteSchema:
         int rc = key ? sqlite3_bind_int64(st, index, key) : sqlite3_bind_null(st, index);
         if (rc != SQLITE_OK) return rc;
         ++index;
+    }
+    return SQLITE_OK;
+}
+
+// Which of the row's columns (attributes, then foreign keys) differ from the
+// saved state; every one when the object keeps no saved values to compare.
+std::vector<bool> changedColumns(NSManagedObject& o, const SQLiteSchema::EntityLayout& layout) {
+    const auto& values = ManagedObjectAccess::values(o);
+    const auto slots = ManagedObjectAccess::slots(o);
+    const auto& snapshot = ManagedObjectAccess::snapshot(o);
+    std::vector<bool> changed(values.size() + layout.toOne.size(), true);
+    if (!snapshot || ManagedObjectAccess::isCompact(o) || snapshot->values.size() != values.size() ||
+        snapshot->toOne.size() != slots.size())
+        return changed;
+    for (size_t i = 0; i < values.size(); ++i) changed[i] = !(values[i] == snapshot->values[i]);
+    for (size_t k = 0; k < layout.toOne.size(); ++k) {
+        const size_t r = layout.toOne[k];
+        changed[values.size() + k] = slots[r].toOne != snapshot->toOne[r];
+    }
+    return changed;
+}
+
+// Binds the changed columns from parameter 1 on; `next` is left at the
+// parameter after them (the row's key).
+int bindChanged(sqlite3_stmt* st, NSManagedObject& o, const SQLiteSchema::EntityLayout& layout,
+                const std::vector<bool>& changed, int& next) {
+    next = 1;
+    const auto& values = ManagedObjectAccess::values(o);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!changed[i]) continue;
+        int rc = SQLiteValue::bind(st, next++, values[i]);
+        if (rc != SQLITE_OK) return rc;
+    }
+    const auto slots = ManagedObjectAccess::slots(o);
+    for (size_t k = 0; k < layout.toOne.size(); ++k) {
+        if (!changed[values.size() + k]) continue;
+        int64_t key = slots[layout.toOne[k]].toOne;
+        int rc = key ? sqlite3_bind_int64(st, next, key) : sqlite3_bind_null(st, next);
+        if (rc != SQLITE_OK) return rc;
+        ++next;
     }
     return SQLITE_OK;
 }
@@ -122,13 +166,17 @@ bool SaveTransaction::write(SQLiteStore& store, Error* error) {
             }
         }
         if (records.updatedCount && !layout.updateSQL.empty()) {
-            auto st = c.statement(layout.updateSQL, error);
-            if (!st) return false;
-            const int keyIndex = static_cast<int>(entity.attributes().size() + layout.toOne.size() + 1);
+            // One statement per set of changed columns, made once for the save.
+            ChangedColumnStatements statements(c, layout);
             for (const auto& o : records.updated) {
                 if (ManagedObjectAccess::state(*o) != State::Updated) continue;
+                const std::vector<bool> changed = changedColumns(*o, layout);
+                if (std::find(changed.begin(), changed.end(), true) == changed.end()) continue;
+                auto st = statements.forColumns(changed, error);
+                if (!st) return false;
                 SQLiteStatement::Use use(st, false);
-                if (!bound(bindRow(use.get(), 1, *o, layout), what) ||
+                int keyIndex = 0;
+                if (!bound(bindChanged(use.get(), *o, layout, changed, keyIndex), what) ||
                     !bound(sqlite3_bind_int64(use.get(), keyIndex, ManagedObjectAccess::key(*o)), what) ||
                     !step(use.get(), what))
                     return false;

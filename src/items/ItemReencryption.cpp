@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -13,10 +12,10 @@
 #include "crypto/CryptoHelper.h"
 #include "crypto/ValueResealer.h"
 #include "items/ItemInterationController.h"
+#include "items/SliceResealing.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
-#include "platform/dispatch/ProcessorCount.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
@@ -69,49 +68,7 @@ struct ItemWork {
     std::vector<platform::AtomicWriteBatch::Replaced> replaced;
 };
 
-// One sealed value of a row, read on the main thread, re-sealed by a worker.
-struct SealedValue {
-    std::shared_ptr<NSManagedObject> row;
-    const char* key;
-    Value stored;
-    platform::Bytes resealed;
-    ValueResealer::Outcome outcome = ValueResealer::Outcome::Failed;
-};
-
-// The sealed values of a slice of items (those of item i start at
-// `firstOfItem[i]`), re-sealed on a few threads, each with its own keys set
-// up once, while the main thread stages the slice before.
-class SliceResealing {
-public:
-    SliceResealing(std::vector<SealedValue> values, std::vector<std::size_t> firstOfItem,
-                   std::span<const uint8_t> oldKey, std::span<const uint8_t> newKey)
-        : values_(std::move(values)), firstOfItem_(std::move(firstOfItem)) {
-        const std::size_t threads =
-            std::min<std::size_t>(platform::processorsOfThisProcess(), values_.size() / kValuesPerThread + 1);
-        for (std::size_t t = 0; t < threads; ++t)
-            workers_.emplace_back([this, oldKey, newKey] {
-                ValueResealer resealer(oldKey, newKey);
-                for (std::size_t i = next_++; i < values_.size(); i = next_++) {
-                    const platform::Bytes* sealed = values_[i].stored.data();
-                    values_[i].outcome = resealer.reseal(*sealed, values_[i].resealed);
-                }
-            });
-    }
-    // Waits for the workers; the values of item `index` of the slice.
-    std::span<SealedValue> item(std::size_t index) {
-        workers_.clear();  // joined here
-        const std::size_t end = index + 1 < firstOfItem_.size() ? firstOfItem_[index + 1] : values_.size();
-        return std::span<SealedValue>(values_).subspan(firstOfItem_[index], end - firstOfItem_[index]);
-    }
-
-private:
-    // Fewer values than that are not worth a thread more.
-    static constexpr std::size_t kValuesPerThread = 64;
-    std::vector<SealedValue> values_;
-    std::vector<std::size_t> firstOfItem_;
-    std::atomic<std::size_t> next_{0};
-    std::vector<std::jthread> workers_;
-};
+using SealedValue = SliceResealing::SealedValue;
 
 void revertValues(ItemWork& work) {
     for (auto it = work.changes.rbegin(); it != work.changes.rend(); ++it) it->twin->setValue(it->before, it->key);
