@@ -155,6 +155,14 @@ bool ContextFetcher::runRows(const NSEntityDescription& entity, const std::strin
     return true;
 }
 
+bool ContextFetcher::visitStoredRows(const NSEntityDescription& entity, const std::string& columns,
+                                    const std::function<void(sqlite3_stmt*)>& onRow, Error* error) {
+    if (!store_) return true;
+    auto query = FetchSQLBuilder::build(entity, columns, nullptr, {}, FetchSQLBuilder::Mode::UnsortedObjects, 0, error);
+    if (!query) return false;
+    return runRows(entity, query->sql, query->parameters, onRow, error);
+}
+
 bool ContextFetcher::runObjects(const NSEntityDescription& entity, const std::string& sql,
                                 const std::vector<Value>& params, std::vector<std::shared_ptr<NSManagedObject>>& out,
                                 Error* error) {

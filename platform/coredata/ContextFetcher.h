@@ -57,6 +57,12 @@ public:
                               const std::vector<int64_t>& keys, const NSAttributeDescription* attribute,
                               const std::vector<Value>& values, const std::string& columns,
                               const std::function<void(int64_t, sqlite3_stmt*)>& onRow);
+    // Every stored row of `entity` in storage order, without making objects:
+    // `onRow` gets the statement on each row, whose first columns are
+    // `columns` (an SQL list of t0's columns). Unsaved changes are not
+    // looked at. False and an error when the query failed.
+    bool visitStoredRows(const NSEntityDescription& entity, const std::string& columns,
+                         const std::function<void(sqlite3_stmt*)>& onRow, Error* error);
     // Fills the faults of `batch` still registered in the context (one query
     // per 512 keys); a batch is filled once. Rows gone from the store leave
     // their faults unfilled (logged).

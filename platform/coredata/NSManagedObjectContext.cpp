@@ -14,6 +14,7 @@
 #include "platform/coredata/SaveTransaction.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/log/DDLog.h"
 
 namespace platform {
 
@@ -793,6 +794,29 @@ std::vector<bool> NSManagedObjectContext::visitStoredMembersMatching(
         for (size_t place : group.owners.allPlaces()) visited[place] = true;
     }
     return visited;
+}
+
+bool NSManagedObjectContext::visitStoredRows(const std::string& entityName, const std::vector<std::string>& columns,
+                                             const StoredRowVisitor& visit) {
+    assertOwnQueue(type_);
+    if (records_.empty() || !coordinator_ || !coordinator_->store()) return false;
+    const NSEntityDescription* entity = coordinator_->managedObjectModel()->entityNamed(entityName);
+    if (!entity) return false;
+    const auto& changes = records_[entity->index()];
+    if (changes.insertedCount + changes.updatedCount + changes.deletedCount > 0) return false;
+    // Only the model's attribute names reach the SQL.
+    std::string selected;
+    for (const auto& column : columns) {
+        const auto* a = entity->attributeNamed(column);
+        if (!a) return false;
+        selected += (selected.empty() ? "t0." : ", t0.") + SQLiteSchema::quote(a->name());
+    }
+    if (selected.empty()) return false;
+    Error error;
+    const bool read = ContextFetcher(*this).visitStoredRows(
+        *entity, selected, [&](sqlite3_stmt* st) { visit(StoredRow(st)); }, &error);
+    if (!read) DDLogError("Could not read the stored rows of {}: {}", entityName, error.localizedDescription());
+    return read;
 }
 
 bool NSManagedObjectContext::prefetchMembers(const std::vector<std::shared_ptr<NSManagedObject>>& objects,

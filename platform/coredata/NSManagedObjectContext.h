@@ -107,6 +107,17 @@ public:
                                                  const std::vector<std::string>& columns,
                                                  const StoredMemberVisitor& visit);
 
+    // Every object of the entity `entityName` read straight from the store
+    // without making objects, for an entity without unsaved changes in this
+    // context: `visit` gets each row's `columns` (attribute names of the
+    // entity, in that order), in storage order. False, visiting nothing,
+    // when the entity has unsaved changes, a name is unknown or there is no
+    // store: the caller fetches the objects instead. False too when the query
+    // fails (logged); rows visited before it stay visited.
+    using StoredRowVisitor = std::function<void(const StoredRow& row)>;
+    bool visitStoredRows(const std::string& entityName, const std::vector<std::string>& columns,
+                         const StoredRowVisitor& visit);
+
     // Reads the members of the to-many relationship `name` of every given
     // object at once (a few queries whatever their number) and keeps them with
     // it, so that touching the relationship later reads nothing: the same

@@ -10,6 +10,7 @@
 #include "items/ItemICFactory.h"
 #include "items/ItemInterationController.h"
 #include "items/templates/PreviewFactory.h"
+#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -86,6 +87,25 @@ void step(std::shared_ptr<Run> run) {
         0.0);
 }
 
+// Whether a stored item row whose key is available lacks its card, read
+// from the rows alone; true too when the rows cannot be read that way
+// (unsaved item changes, a failed query), so that the items are looked at.
+bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths) {
+    const auto context = store.moc();
+    if (!context) return true;
+    auto keys = DataKeyFactory::sharedInstance();
+    bool missing = false;
+    const bool read = context->visitStoredRows(
+        ITEM::kEntityName, {"ITEM_ID", "CAT_NAME", "ENCRYPT_DEVICE"}, [&](const platform::StoredRow& row) {
+            if (missing || row.isNull(0) || row.isNull(1)) return;
+            if (!row.isNull(2) && !keys->hasDataKeyForDevice(std::string(row.text(2)))) return;
+            auto card = paths.URLForItem(std::string(row.text(0)), std::string(row.text(1)),
+                                         FileTypeThumbnailCardSpringBoard);
+            if (card && !platform::NSFileManager::fileExistsAtPath(*card)) missing = true;
+        });
+    return !read || missing;
+}
+
 }  // namespace
 
 std::string ThumbnailCardManager::cacheKeyForContext(const ContextObject& store) {
@@ -154,6 +174,9 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
     for (const auto& store : stores) {
         if (!store || isConfigurationStore(*store)) continue;
         StoreItemPaths paths(*store);
+        // The rows are looked at first without making the items: usually
+        // every card is there and no item is needed at all.
+        if (!anyCardMissingInStoredRows(*store, paths)) continue;
         for (const auto& item : itemsForContexts({store})) {
             // Read from the row: the item's card where its controller would put it.
             const auto device = item->ENCRYPT_DEVICE();

@@ -96,6 +96,64 @@ TEST_F(ThumbnailCardManagerTest, ItemsWhoseKeyIsMissingOrWhoseCardIsThereAreNotC
         EXPECT_NE(std::find(work.items.begin(), work.items.end(), notes[i]->item()), work.items.end()) << i;
 }
 
+// The items counted as missing their card, whether the rows are read
+// straight from the store (nothing unsaved) or through the items (unsaved
+// changes): the same answer either way.
+TEST_F(ThumbnailCardManagerTest, MissingCardsAreCountedTheSameWithOrWithoutUnsavedChanges) {
+    auto putCard = [](const std::shared_ptr<ItemInterationController>& note) {
+        auto card = note->urlForFileType(FileTypeThumbnailCardSpringBoard);
+        ASSERT_TRUE(card);
+        std::filesystem::create_directories(card->parent_path());
+        std::ofstream(*card) << "card";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<size_t> missing;  // indexes into `notes`
+    };
+    const std::vector<Case> cases = {
+        {"every card in place", [&] { for (const auto& note : notes) putCard(note); }, {}},
+        {"one card gone among saved items",
+         [&] { for (size_t i : {0, 1, 3}) putCard(notes[i]); },
+         {2}},
+        {"cards in place, a card gone for an unsaved change",
+         [&] {
+             for (size_t i : {0, 1, 2}) putCard(notes[i]);
+             ASSERT_TRUE(notes[3]->setTitle("Changed, not saved"));
+         },
+         {3}},
+        {"a card gone for an item deleted but not saved",
+         [&] {
+             for (size_t i : {0, 1, 2}) putCard(notes[i]);
+             local()->moc()->deleteObject(notes[3]->item());
+         },
+         {}},
+        {"every card gone, an unsaved change elsewhere",
+         [&] { ASSERT_TRUE(notes[0]->setTitle("Changed, not saved")); },
+         {0, 1, 2, 3}},
+        // Last: the change is saved.
+        {"the only card gone is of a device without its key",
+         [&] {
+             for (size_t i : {1, 2, 3}) putCard(notes[i]);
+             notes[0]->item()->setENCRYPT_DEVICE(std::string("OTHER-DEVICE"));
+             save(*local());
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        local()->moc()->rollback();
+        for (const auto& note : notes) {
+            if (auto card = note->urlForFileType(FileTypeThumbnailCardSpringBoard)) std::filesystem::remove(*card);
+        }
+        c.arrange();
+        auto work = ThumbnailCardManager::itemMissingThumbnails();
+        ASSERT_EQ(work.items.size(), c.missing.size());
+        for (size_t i : c.missing)
+            EXPECT_NE(std::find(work.items.begin(), work.items.end(), notes[i]->item()), work.items.end()) << i;
+    }
+}
+
 TEST_F(ThumbnailCardManagerTest, NothingToDrawCompletesAtOnceWithoutProgress) {
     for (const auto& note : notes) local()->moc()->deleteObject(note->item());
     save(*local());
