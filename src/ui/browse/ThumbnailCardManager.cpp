@@ -87,21 +87,28 @@ void step(std::shared_ptr<Run> run) {
         0.0);
 }
 
-// Whether a stored item row whose key is available lacks its card, read
-// from the rows alone; true too when the rows cannot be read that way
-// (unsaved item changes, a failed query), so that the items are looked at.
-bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths) {
+// Whether an item whose key is available lacks its card, from the item's
+// identifier, category and encrypting device (where its controller would
+// put the card).
+bool cardMissing(StoreItemPaths& paths, const DataKeyFactory& keys, const std::string& id, const std::string& category,
+                 const std::optional<std::string>& device) {
+    if (device && !keys.hasDataKeyForDevice(*device)) return false;
+    auto card = paths.URLForItem(id, category, FileTypeThumbnailCardSpringBoard);
+    return card && !platform::NSFileManager::fileExistsAtPath(*card);
+}
+
+// Whether a stored item row lacks its card, read from the rows alone; true
+// too when the rows cannot be read that way (unsaved item changes, a failed
+// query), so that the items are looked at.
+bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths, const DataKeyFactory& keys) {
     const auto context = store.moc();
     if (!context) return true;
-    auto keys = DataKeyFactory::sharedInstance();
     bool missing = false;
     const bool read = context->visitStoredRows(
         ITEM::kEntityName, {"ITEM_ID", "CAT_NAME", "ENCRYPT_DEVICE"}, [&](const platform::StoredRow& row) {
             if (missing || row.isNull(0) || row.isNull(1)) return;
-            if (!row.isNull(2) && !keys->hasDataKeyForDevice(std::string(row.text(2)))) return;
-            auto card = paths.URLForItem(std::string(row.text(0)), std::string(row.text(1)),
-                                         FileTypeThumbnailCardSpringBoard);
-            if (card && !platform::NSFileManager::fileExistsAtPath(*card)) missing = true;
+            const auto device = row.isNull(2) ? std::nullopt : std::optional<std::string>(row.text(2));
+            missing = cardMissing(paths, keys, std::string(row.text(0)), std::string(row.text(1)), device);
         });
     return !read || missing;
 }
@@ -176,16 +183,12 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
         StoreItemPaths paths(*store);
         // The rows are looked at first without making the items: usually
         // every card is there and no item is needed at all.
-        if (!anyCardMissingInStoredRows(*store, paths)) continue;
+        if (!anyCardMissingInStoredRows(*store, paths, *keys)) continue;
         for (const auto& item : itemsForContexts({store})) {
-            // Read from the row: the item's card where its controller would put it.
-            const auto device = item->ENCRYPT_DEVICE();
-            if (device && !keys->hasDataKeyForDevice(*device)) continue;
             const auto id = item->ITEM_ID();
             const auto category = item->CAT_NAME();
-            if (!id || !category) continue;
-            auto card = paths.URLForItem(*id, *category, FileTypeThumbnailCardSpringBoard);
-            if (card && !platform::NSFileManager::fileExistsAtPath(*card)) missing.push_back(item);
+            if (id && category && cardMissing(paths, *keys, *id, *category, item->ENCRYPT_DEVICE()))
+                missing.push_back(item);
         }
     }
     return missing;
