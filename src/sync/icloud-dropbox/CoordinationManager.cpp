@@ -5,6 +5,7 @@
 #include "platform/dropbox/DropboxAccount.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/net/Reachability.h"
 #include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/DbxDirectoryPathListener.h"
@@ -36,6 +37,7 @@ std::shared_ptr<CoordinationManager> CoordinationManager::sharedInstance(const s
     auto hub = std::make_shared<CoordinationManager>(store, fileSystem, DbxPathService::sharedInstance());
     hub->addRemoteconsumer(std::make_shared<RemoteCoordinationConsumer>(hub));
     hub->addLocalconsumer(std::make_shared<DbxLocalCoordinationConsumer>(hub));
+    hub->followNetwork();
     hubs()[store->name()] = hub;
     return hub;
 }
@@ -55,6 +57,7 @@ void CoordinationManager::logOut(const std::shared_ptr<ContextObject>& store) {
         hub->localSystemConsumers_.clear();
         hub->remoteSystemConsumers_.clear();
     }
+    hub->stopFollowingNetwork();
     hub->pathService_->removeAllObserver(hub->fileSystem_.get());
     hub->pathService_->removeAllStatus();
     hub->syncedPaths_.save();
@@ -66,6 +69,44 @@ CoordinationManager::CoordinationManager(const std::shared_ptr<ContextObject>& s
     : context_(store), fileSystem_(std::move(fileSystem)), pathService_(std::move(pathService)),
       queue_(platform::DispatchQueue::serial("dropbox." + store->name())),
       syncedPaths_(store->contextInfoDirectoryPath() / DbxSyncedPaths::kFileName) {}
+
+CoordinationManager::~CoordinationManager() { stopFollowingNetwork(); }
+
+void CoordinationManager::followNetwork() {
+    // A monitor of the hub's own, so that no other user of the network's
+    // notifications can stop this one's.
+    auto network = platform::Reachability::reachabilityWithHostName({});
+    std::weak_ptr<CoordinationManager> weak = weak_from_this();
+    auto observer = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        platform::kNetworkReachabilityChangedNotification, network.get(),
+        [weak, monitor = std::weak_ptr<platform::Reachability>(network)](const platform::NSNotification&) {
+            auto network = monitor.lock();
+            auto hub = weak.lock();
+            if (!hub || !network || network->currentReachabilityStatus() == platform::NetworkStatus::NotReachable)
+                return;
+            hub->queue()->async([weak] {
+                if (auto hub = weak.lock()) {
+                    hub->retryFailedUploads();
+                    hub->syncedPaths().save();
+                }
+            });
+        });
+    network->startNotifier();
+    std::lock_guard lock(mutex_);
+    network_ = std::move(network);
+    networkObserver_ = std::move(observer);
+}
+
+void CoordinationManager::stopFollowingNetwork() {
+    std::shared_ptr<platform::Reachability> network;
+    std::shared_ptr<platform::NotificationObserver> observer;
+    {
+        std::lock_guard lock(mutex_);
+        network = std::move(network_);
+        observer = std::move(networkObserver_);
+    }
+    if (network) network->stopNotifier();
+}
 
 void CoordinationManager::notifySystem(int system, int event, const std::shared_ptr<VqFileInfo>& info) {
     if (!info) return;

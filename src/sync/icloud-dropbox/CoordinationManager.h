@@ -16,6 +16,8 @@
 
 namespace platform {
 class DropboxFileSystem;
+class NotificationObserver;
+class Reachability;
 }
 
 namespace kestrin {
@@ -28,8 +30,11 @@ class DbxPathService;
 // changes into the store. One serial queue per store carries every event,
 // transfer and listener callback, so that no change overtakes an earlier
 // one. The hub also keeps the store's paths known to have been synchronised
-// and the uploads that failed, to be tried again. The hubs are kept in one
-// locked table under the store's name.
+// and the uploads that failed, to be tried again: at the next change or
+// full synchronisation, and as soon as the device reaches the network again
+// (the client's watcher brings in meanwhile what changed in the app folder
+// while the device was offline). The hubs are kept in one locked table under
+// the store's name.
 class CoordinationManager : public std::enable_shared_from_this<CoordinationManager> {
 public:
     // The store's hub: made (with one remote and one local consumer) while a
@@ -42,6 +47,9 @@ public:
     CoordinationManager(const std::shared_ptr<ContextObject>& store,
                         std::shared_ptr<platform::DropboxFileSystem> fileSystem,
                         std::shared_ptr<DbxPathService> pathService);
+    ~CoordinationManager();
+    CoordinationManager(const CoordinationManager&) = delete;
+    CoordinationManager& operator=(const CoordinationManager&) = delete;
 
     // Runs every consumer of the system in order, on the calling thread;
     // nothing without file information.
@@ -73,12 +81,17 @@ public:
     std::set<std::string> failedUploads() const;
     // Sends each failed upload again (on the calling thread, the hub's queue).
     void retryFailedUploads();
+    // From now until logOut, each time the device reaches the network again
+    // the failed uploads are sent again on the hub's queue.
+    void followNetwork();
     // A file of the store took a version from Dropbox: the store reloads what
     // it belongs to, on the main queue, and "REFRESH_DB" is posted unless a
     // full synchronisation is under way (it posts once at its end).
     void storeChangedAt(const std::filesystem::path& url);
 
 private:
+    void stopFollowingNetwork();
+
     std::weak_ptr<ContextObject> context_;
     std::shared_ptr<platform::DropboxFileSystem> fileSystem_;
     std::shared_ptr<DbxPathService> pathService_;
@@ -88,6 +101,8 @@ private:
     std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_;
     std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_;
     std::set<std::string> failedUploads_;
+    std::shared_ptr<platform::Reachability> network_;
+    std::shared_ptr<platform::NotificationObserver> networkObserver_;
     std::atomic<bool> batching_{false};
 };
 

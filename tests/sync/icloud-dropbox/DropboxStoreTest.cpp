@@ -1,5 +1,6 @@
 // A Dropbox store of this device against the real service in the test's
 // cloud folder; a second client of the same account stands for another device.
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/sync/icloud-dropbox/DropboxTestAccount.h"
 #include "tests/support/TestDevice.h"
 
@@ -64,6 +66,7 @@ protected:
     void TearDown() override {
         if (store_) CoordinationManager::logOut(store_);
         if (other_) other_->stop();
+        peer_.reset();
         platform::DropboxFileSystem::setSharedFileSystem(nullptr);
         platform::DropboxAccountManager::setSharedManager(nullptr);
         platform::DropboxAccountManager::setAuthorizationPresenter(nullptr);
@@ -104,6 +107,46 @@ protected:
         return file ? file->writeContentsOfFile(local) : std::nullopt;
     }
 
+    // Another device of the account in a process of its own, on its own
+    // network: it writes while this device is offline.
+    PeerProcess& peer() {
+        if (!peer_) {
+            peer_ = std::make_unique<PeerProcess>(
+                KESTRIN_DROPBOX_PEER, std::vector<std::string>{(root() / "device-b").string(),
+                                                               platform::DeviceFolder::cloud().string(),
+                                                               DropboxLinkingUtil::appKey(), kUser});
+            EXPECT_TRUE(peer_->waitForLine("ready"));
+        }
+        return *peer_;
+    }
+
+    // The revision the peer's write made, or none when it failed.
+    std::optional<int64_t> peerWrites(const std::string& path, const std::string& text) {
+        peer().send("write " + path + " " + text);
+        const auto answer = peer().waitForLine("written " + path + " ");
+        if (!answer) return std::nullopt;
+        return std::stoll(answer->substr(answer->rfind(' ') + 1));
+    }
+
+    // Writes the file of the store and mirrors it.
+    void editHere(const fs::path& file, const std::string& text) {
+        writeText(file, text);
+        store_->sendSyncModificationAtURL(file);
+    }
+
+    // The contents of the conflicted copies that the app folder keeps beside `file`.
+    std::vector<std::string> conflictedCopiesOf(const std::string& file) {
+        std::vector<std::string> copies;
+        const auto folder = file.substr(0, file.rfind('/'));
+        const auto listed = other().listFolder(dbx(folder));
+        if (!listed) return {"<not listed>"};
+        for (const auto& entry : *listed)
+            if (entry.path.stringValue().find("conflicted copy") != std::string::npos)
+                copies.push_back(otherReads(entry.path.stringValue()));
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+
     std::string otherReads(const std::string& path) {
         auto file = other().openFile(dbx(path));
         const auto out = root() / ("read-" + std::to_string(++files_));
@@ -125,6 +168,7 @@ protected:
     std::shared_ptr<DropboxContextKind> kind_;
     std::shared_ptr<DropBoxContextObject> store_;
     std::shared_ptr<platform::DropboxFileSystem> other_;
+    std::unique_ptr<PeerProcess> peer_;
     platform::DropboxAccountManager::Authorize authorize_;
     int screensShown_ = 0;
     int files_ = 0;
@@ -268,35 +312,130 @@ TEST_F(DropboxStoreTest, AnEditMadeOfflineMeetsTheOtherDevicesEditAsAConflictedC
     ASSERT_TRUE(fullSync());
     const std::string remote = "/RootUserDocument/c_AB/i_CD/item-info.plist";
     const auto file = local("RootUserDocument/c_AB/i_CD/item-info.plist");
-    writeText(file, "first");
-    store_->sendSyncModificationAtURL(file);
+    editHere(file, "first");
     ASSERT_TRUE(settleUntil([&] { return otherReads(remote) == "first"; }));
     auto hub = CoordinationManager::sharedInstance(store_);
     ASSERT_TRUE(settleUntil([&] { return hub->syncedPaths().revision(remote).has_value(); }));
+    ASSERT_TRUE(peer().isRunning());
 
-    // Offline here: the edit waits on the list of failed uploads.
+    // Offline here: the edit waits on the list of failed uploads, and the
+    // other device, still online, edits the same file.
     platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
-    writeText(file, "edited here");
-    store_->sendSyncModificationAtURL(file);
+    editHere(file, "edited here");
     ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().count(file.string()) == 1; }));
+    ASSERT_TRUE(peerWrites(remote, "edited there"));
+    EXPECT_EQ(contentOf(file), "edited here");
 
-    // Back online, the other device's edit arrives first.
+    // Back online, the other device's edit, first in the app folder, is the file's version.
     platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
-    ASSERT_TRUE(otherWrites(remote, "edited there"));
-    ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().empty() && contentOf(file) == "edited there"; }));
+    ASSERT_TRUE(settleUntil([&] {
+        return hub->failedUploads().empty() && contentOf(file) == "edited there" &&
+               conflictedCopiesOf(remote) == std::vector<std::string>{"edited here"};
+    }));
     EXPECT_EQ(otherReads(remote), "edited there");
-    std::vector<std::string> copies;
-    const auto listed = other().listFolder(dbx("/RootUserDocument/c_AB/i_CD"));
-    ASSERT_TRUE(listed);
-    for (const auto& entry : *listed)
-        if (entry.path.stringValue().find("conflicted copy") != std::string::npos)
-            copies.push_back(otherReads(entry.path.stringValue()));
-    EXPECT_EQ(copies, std::vector<std::string>{"edited here"});
     // Both sides are in step again: a later edit here is the file's next version.
-    writeText(file, "later");
-    store_->sendSyncModificationAtURL(file);
+    editHere(file, "later");
     EXPECT_TRUE(settleUntil([&] { return otherReads(remote) == "later"; }));
+    EXPECT_EQ(conflictedCopiesOf(remote), std::vector<std::string>{"edited here"});
 }
+
+// When the other device writes an item, relative to this device's time
+// offline, and what this device edits meanwhile.
+enum class OtherWrites { BeforeOffline, WhileOffline, AfterOnlineAgain };
+enum class EditHere { Nothing, SameItem, AnotherItem, NewItem };
+
+struct OfflineOrder {
+    const char* name;
+    OtherWrites otherWrites;
+    EditHere editHere;
+    // What both devices hold at the end: the other device's item, this
+    // device's other item (when edited), and the conflicted copies of the first.
+    const char* item;
+    const char* otherItem;
+    std::vector<std::string> conflictedCopies;
+};
+
+void PrintTo(const OfflineOrder& order, std::ostream* out) { *out << order.name; }
+
+class DropboxOfflineOrderTest : public DropboxStoreTest, public ::testing::WithParamInterface<OfflineOrder> {};
+
+// Whatever the order, every change made elsewhere while this device was
+// offline arrives once it is back, every edit made here while offline goes
+// up, and where both devices edited one item the edit that reached the app
+// folder first is the version and the other one a conflicted copy.
+TEST_P(DropboxOfflineOrderTest, BothDevicesEndWithTheVersionsKept) {
+    const auto& order = GetParam();
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    auto hub = CoordinationManager::sharedInstance(store_);
+    const std::string item = "/RootUserDocument/c_AB/i_CD/item-info.plist";
+    const std::string otherItem = order.editHere == EditHere::NewItem ? "/RootUserDocument/c_AB/i_GH/item-info.plist"
+                                                                      : "/RootUserDocument/c_AB/i_EF/item-info.plist";
+    const auto itemFile = local(item.substr(1));
+    const auto otherItemFile = local(otherItem.substr(1));
+    auto inStep = [&](const std::string& remote, const fs::path& file, const std::string& text) {
+        return otherReads(remote) == text && contentOf(file) == text && hub->syncedPaths().revision(remote);
+    };
+    editHere(itemFile, "first");
+    ASSERT_TRUE(settleUntil([&] { return inStep(item, itemFile, "first"); }));
+    if (order.editHere == EditHere::AnotherItem) {
+        editHere(otherItemFile, "first");
+        ASSERT_TRUE(settleUntil([&] { return inStep(otherItem, otherItemFile, "first"); }));
+    }
+    ASSERT_TRUE(peer().isRunning());
+
+    if (order.otherWrites == OtherWrites::BeforeOffline) {
+        const auto revision = peerWrites(item, "edited there");
+        ASSERT_TRUE(revision);
+        ASSERT_TRUE(settleUntil([&] {
+            return contentOf(itemFile) == "edited there" && hub->syncedPaths().revision(item) == revision;
+        }));
+    }
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    if (order.otherWrites == OtherWrites::WhileOffline) {
+        ASSERT_TRUE(peerWrites(item, "edited there"));
+    }
+    const auto edited = order.editHere == EditHere::SameItem ? itemFile : otherItemFile;
+    if (order.editHere != EditHere::Nothing) {
+        editHere(edited, "edited here");
+        ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().count(edited.string()) == 1; }));
+    }
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    if (order.otherWrites == OtherWrites::AfterOnlineAgain) {
+        // This device's edit goes up on its own once the network is back.
+        const auto& remote = order.editHere == EditHere::SameItem ? item : otherItem;
+        ASSERT_TRUE(settleUntil([&] { return hub->failedUploads().empty() && otherReads(remote) == "edited here"; }));
+        ASSERT_TRUE(peerWrites(item, "edited there"));
+    }
+
+    EXPECT_TRUE(settleUntil([&] {
+        return hub->failedUploads().empty() && inStep(item, itemFile, order.item) &&
+               (!*order.otherItem || inStep(otherItem, otherItemFile, order.otherItem)) &&
+               conflictedCopiesOf(item) == order.conflictedCopies;
+    })) << "item here: " << contentOf(itemFile) << ", there: " << otherReads(item)
+        << "; other item here: " << contentOf(otherItemFile) << ", there: " << otherReads(otherItem)
+        << "; failed uploads: " << hub->failedUploads().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DropboxOfflineOrderTest,
+    ::testing::Values(
+        // This device had the other's edit before going offline: its own edit comes after it.
+        OfflineOrder{"BeforeSameItem", OtherWrites::BeforeOffline, EditHere::SameItem, "edited here", "", {}},
+        OfflineOrder{"BeforeAnotherItem", OtherWrites::BeforeOffline, EditHere::AnotherItem, "edited there",
+                     "edited here", {}},
+        OfflineOrder{"WhileNothingHere", OtherWrites::WhileOffline, EditHere::Nothing, "edited there", "", {}},
+        OfflineOrder{"WhileSameItem", OtherWrites::WhileOffline, EditHere::SameItem, "edited there", "",
+                     {"edited here"}},
+        OfflineOrder{"WhileAnotherItem", OtherWrites::WhileOffline, EditHere::AnotherItem, "edited there",
+                     "edited here", {}},
+        OfflineOrder{"WhileNewItem", OtherWrites::WhileOffline, EditHere::NewItem, "edited there", "edited here",
+                     {}},
+        // This device's edit reached the app folder first: the other's later edit follows it.
+        OfflineOrder{"AfterSameItem", OtherWrites::AfterOnlineAgain, EditHere::SameItem, "edited there", "", {}},
+        OfflineOrder{"AfterAnotherItem", OtherWrites::AfterOnlineAgain, EditHere::AnotherItem, "edited there",
+                     "edited here", {}}),
+    [](const ::testing::TestParamInfo<OfflineOrder>& info) { return std::string(info.param.name); });
 
 TEST_F(DropboxStoreTest, ARebuildRemovesTheLinkedStoresDataAndOpensItAgain) {
     using Reopened = std::optional<std::shared_ptr<ContextObject>>;
