@@ -26,6 +26,10 @@ void DbxFilePathListener::processOnPathChange(const platform::DropboxPath& path)
     if (entry) {
         if (local && VqFileInfo::sameTime(entry->modifiedTime, local->lastModified()) && entry->size == local->size())
             return;
+        // The app folder still holds the version this device was last in
+        // step with: the local file changed since, and its own upload follows
+        // on this queue; bringing that version down would write over the edit.
+        if (local && hub->syncedPaths().revision(path.stringValue()) == entry->revision) return;
         if (path.name().find("conflicted copy") != std::string::npos) {
             DDLogWarn("A conflicted copy {} is left alone", path.stringValue());
             return;

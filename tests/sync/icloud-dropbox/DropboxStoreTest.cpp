@@ -2,6 +2,7 @@
 // cloud folder; a second client of the same account stands for another device.
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/net/Reachability.h"
 #include "store/ContextObjectFactory.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
+#include "sync/icloud-dropbox/DbxPathListener.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
 #include "sync/icloud-dropbox/DropBoxContextObject.h"
 #include "sync/icloud-dropbox/DropboxContextKind.h"
@@ -301,6 +303,32 @@ TEST_F(DropboxStoreTest, LocalWritesAreMirroredAndRemoteEditsComeBack) {
     store_->sendSyncDeleteAtURL(local("RootUserDocument/c_AB/i_CD/file"));
     EXPECT_TRUE(settleUntil([&] { return !other().fileInfoForPath(dbx("/RootUserDocument/c_AB/i_CD/file")); }));
     platform::NSNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// A notice of the app folder's change comes late, after an edit made here
+// on top of that very version and before the edit is sent: the edit is not
+// written over, and it goes up.
+TEST_F(DropboxStoreTest, AnEditNotYetSentIsNotWrittenOverByALateNoticeOfTheVersionItCameFrom) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    const std::string remote = "/RootUserDocument/c_AB/i_CD/item-info.plist";
+    const auto file = local("RootUserDocument/c_AB/i_CD/item-info.plist");
+    editHere(file, "first");
+    auto hub = CoordinationManager::sharedInstance(store_);
+    ASSERT_TRUE(settleUntil([&] { return otherReads(remote) == "first" && hub->syncedPaths().revision(remote); }));
+    auto listener = hub->pathService()->getObserverForPath(remote);
+    ASSERT_TRUE(listener);
+
+    // The store's queue is held while the late notice and then the edit's
+    // upload line up on it, in that order.
+    std::promise<void> gate;
+    hub->queue()->async([held = gate.get_future().share()] { held.wait(); });
+    listener->onPathChangedWithDropboxFileSystem(dbx(remote));
+    editHere(file, "edited here");
+    gate.set_value();
+
+    EXPECT_TRUE(settleUntil([&] { return otherReads(remote) == "edited here"; })) << otherReads(remote);
+    EXPECT_EQ(contentOf(file), "edited here");
 }
 
 // One item edited on both devices while this one is offline: the other
