@@ -84,6 +84,10 @@ void CoordinationManager::followNetwork() {
             auto hub = weak.lock();
             if (!hub || !network || network->currentReachabilityStatus() == platform::NetworkStatus::NotReachable)
                 return;
+            // On the main queue, where full synchronisations start; it sends
+            // the failed uploads first.
+            auto store = hub->context();
+            if (hub->owesFullSync() && store) return store->startFullSynchronizationWithHandler(nullptr, nullptr);
             hub->queue()->async([weak] {
                 if (auto hub = weak.lock()) {
                     hub->retryFailedUploads();

@@ -33,7 +33,8 @@ class DbxPathService;
 // and the uploads that failed, to be tried again: at the next change or
 // full synchronisation, and as soon as the device reaches the network again
 // (the client's watcher brings in meanwhile what changed in the app folder
-// while the device was offline). The hubs are kept in one locked table under
+// while the device was offline). A full synchronisation that could not list
+// a folder runs again then too. The hubs are kept in one locked table under
 // the store's name.
 class CoordinationManager : public std::enable_shared_from_this<CoordinationManager> {
 public:
@@ -82,8 +83,13 @@ public:
     // Sends each failed upload again (on the calling thread, the hub's queue).
     void retryFailedUploads();
     // From now until logOut, each time the device reaches the network again
-    // the failed uploads are sent again on the hub's queue.
+    // the store's owed full synchronisation runs, or else the failed uploads
+    // are sent again on the hub's queue.
     void followNetwork();
+    // Whether a folder of the app folder could not be listed by the last full
+    // synchronisation, whose work is then owed.
+    bool owesFullSync() const { return owesFullSync_; }
+    void setOwesFullSync(bool owes) { owesFullSync_ = owes; }
     // A file of the store took a version from Dropbox: the store reloads what
     // it belongs to, on the main queue, and "REFRESH_DB" is posted unless a
     // full synchronisation is under way (it posts once at its end).
@@ -104,6 +110,7 @@ private:
     std::shared_ptr<platform::Reachability> network_;
     std::shared_ptr<platform::NotificationObserver> networkObserver_;
     std::atomic<bool> batching_{false};
+    std::atomic<bool> owesFullSync_{false};
 };
 
 }  // namespace kestrin

@@ -73,6 +73,7 @@ void DbxFileManager::notify(int system, int event, const std::shared_ptr<VqFileI
 }
 
 void DbxFileManager::forceSync(const platform::DropboxPath& path, bool keepAll) {
+    hub_->setOwesFullSync(false);
     initFirstTime();
     hub_->retryFailedUploads();
     reconcileDropboxPath(path, true, keepAll, true);
@@ -105,7 +106,9 @@ void DbxFileManager::reconcileDropboxPath(const platform::DropboxPath& path, boo
     platform::Error error;
     auto entries = fileSystem_->listFolder(path, &error);
     if (!entries) {
-        // Not listed: nothing of this folder is decided, nothing deleted.
+        // Not listed: nothing of this folder is decided, nothing deleted;
+        // the full synchronisation runs again once the network is back.
+        hub_->setOwesFullSync(true);
         DDLogError("Error while getting list of file in {} : {}", path.stringValue(), error.localizedDescription());
         return;
     }
@@ -170,6 +173,7 @@ void DbxFileManager::processNewDirectory(const platform::DropboxPath& path) {
     platform::Error error;
     auto entries = fileSystem_->listFolder(path, &error);
     if (!entries) {
+        hub_->setOwesFullSync(true);
         DDLogError("Error while getting list of file in {} : {}", path.stringValue(), error.localizedDescription());
         return;
     }

@@ -367,6 +367,28 @@ TEST_F(DropboxStoreTest, AnEditMadeOfflineMeetsTheOtherDevicesEditAsAConflictedC
     EXPECT_EQ(conflictedCopiesOf(remote), std::vector<std::string>{"edited here"});
 }
 
+// The full synchronisation of a launch ran while the device was offline:
+// once the network is back it runs again, and what the other device wrote
+// before arrives (no path was followed yet to bring it otherwise).
+TEST_F(DropboxStoreTest, AFullSynchronisationMadeOfflineRunsAgainOnceTheNetworkIsBack) {
+    // Written before this device's client started following the app folder.
+    const std::string remote = "/RootUserDocument/c_AB/i_CD/item-info.plist";
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(peerWrites(remote, "written there"));
+    store_ = connectLinkedDropboxStore(*kind_, root() / "store");
+    ASSERT_TRUE(store_);
+    const auto file = local("RootUserDocument/c_AB/i_CD/item-info.plist");
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    ASSERT_TRUE(fullSync());
+    EXPECT_FALSE(fs::exists(file));
+
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    EXPECT_TRUE(settleUntil([&] { return contentOf(file) == "written there"; }));
+    // Followed from now on: a later edit there arrives too.
+    ASSERT_TRUE(peerWrites(remote, "edited there"));
+    EXPECT_TRUE(settleUntil([&] { return contentOf(file) == "edited there"; }));
+}
+
 // When the other device writes an item, relative to this device's time
 // offline, and what this device edits meanwhile.
 enum class OtherWrites { BeforeOffline, WhileOffline, AfterOnlineAgain };
