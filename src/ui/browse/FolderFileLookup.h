@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace kestrin {
+
+// Whether files exist, for many files under the same few folders: each
+// folder is opened once and the files are looked up from it, so the path
+// down to the folder is walked once instead of once per file. Answers as
+// NSFileManager::fileExistsAtPath does (links followed). For one pass during
+// which the folders are not moved. Not copyable; closes its folders.
+class FolderFileLookup {
+public:
+    FolderFileLookup() = default;
+    ~FolderFileLookup();
+    FolderFileLookup(const FolderFileLookup&) = delete;
+    FolderFileLookup& operator=(const FolderFileLookup&) = delete;
+
+    // Whether `file` exists, looked up from the folder `levels` above it
+    // (1: its own folder).
+    bool fileExists(const std::filesystem::path& file, int levels = 1);
+
+private:
+    // Folder -> its open descriptor, or -1 when it could not be opened.
+    std::map<std::string, int> folders_;
+};
+
+}  // namespace kestrin
