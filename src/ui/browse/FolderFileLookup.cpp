@@ -15,17 +15,22 @@ FolderFileLookup::~FolderFileLookup() {
 }
 
 bool FolderFileLookup::fileExists(const std::filesystem::path& file, int levels) {
-    std::filesystem::path folder = file;
-    for (int level = 0; level < levels && folder.has_relative_path(); ++level) folder = folder.parent_path();
-    const std::filesystem::path relative = file.lexically_relative(folder);
-    if (folder.empty() || relative.empty() || *relative.begin() == "..")
-        return platform::NSFileManager::fileExistsAtPath(file);
-    auto [slot, added] = folders_.try_emplace(folder.string(), -1);
+    // The folder and the rest of the path, cut at a separator of the text.
+    const std::string& text = file.native();
+    size_t cut = text.size();
+    for (int level = 0; level < levels; ++level) {
+        const size_t slash = cut > 0 ? text.rfind('/', cut - 1) : std::string::npos;
+        if (slash == std::string::npos) break;
+        cut = slash;
+    }
+    if (cut == text.size() || cut + 1 >= text.size()) return platform::NSFileManager::fileExistsAtPath(file);
+    const std::string folder = cut == 0 ? std::string("/") : text.substr(0, cut);
+    auto [slot, added] = folders_.try_emplace(folder, -1);
     if (added) slot->second = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that cannot be opened is asked about the whole path.
     if (slot->second < 0) return platform::NSFileManager::fileExistsAtPath(file);
     struct stat status;
-    return ::fstatat(slot->second, relative.c_str(), &status, 0) == 0;
+    return ::fstatat(slot->second, text.c_str() + cut + 1, &status, 0) == 0;
 }
 
 }  // namespace kestrin
