@@ -8,10 +8,13 @@
 
 namespace kestrin {
 
-FolderFileLookup::~FolderFileLookup() {
+FolderFileLookup::~FolderFileLookup() { closeFolders(); }
+
+void FolderFileLookup::closeFolders() {
     for (const auto& [folder, descriptor] : folders_) {
         if (descriptor >= 0) ::close(descriptor);
     }
+    folders_.clear();
 }
 
 bool FolderFileLookup::fileExists(const std::filesystem::path& file, int levels) {
@@ -25,6 +28,8 @@ bool FolderFileLookup::fileExists(const std::filesystem::path& file, int levels)
     }
     if (cut == text.size() || cut + 1 >= text.size()) return platform::NSFileManager::fileExistsAtPath(file);
     const std::string folder = cut == 0 ? std::string("/") : text.substr(0, cut);
+    // Few folders are held open at once: past the bound, those held are closed.
+    if (folders_.size() >= kMostFoldersOpen && !folders_.contains(folder)) closeFolders();
     auto [slot, added] = folders_.try_emplace(folder, -1);
     if (added) slot->second = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that cannot be opened is asked about the whole path.

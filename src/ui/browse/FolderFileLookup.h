@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,7 +23,12 @@ public:
     // (1: its own folder).
     bool fileExists(const std::filesystem::path& file, int levels = 1);
 
+    // The most folders held open at once.
+    static constexpr size_t kMostFoldersOpen = 64;
+
 private:
+    void closeFolders();
+
     // Folder -> its open descriptor, or -1 when it could not be opened.
     std::map<std::string, int> folders_;
 };

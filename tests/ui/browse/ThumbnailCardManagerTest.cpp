@@ -277,5 +277,22 @@ TEST_F(FolderFileLookupTest, AnswersAsTheWholePathDoes) {
     EXPECT_TRUE(lookup.fileExists(category / "i_1" / "other", 2));
 }
 
+// Past the bound of folders held open, the answers stay right.
+TEST_F(FolderFileLookupTest, ManyFoldersAnswerRightPastTheBound) {
+    namespace fs = std::filesystem;
+    const size_t folders = FolderFileLookup::kMostFoldersOpen * 2 + 1;
+    for (size_t i = 0; i < folders; i += 2) {
+        fs::create_directories(root() / ("c_" + std::to_string(i)) / "i_1");
+        std::ofstream(root() / ("c_" + std::to_string(i)) / "i_1" / "card") << "x";
+    }
+    FolderFileLookup lookup;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < folders; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lookup.fileExists(root() / ("c_" + std::to_string(i)) / "i_1" / "card", 2), i % 2 == 0);
+        }
+    }
+}
+
 
 }  // namespace kestrin::test
