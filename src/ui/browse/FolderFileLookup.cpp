@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+
 #include "platform/foundation/NSFileManager.h"
 
 namespace kestrin {
@@ -27,11 +30,14 @@ bool FolderFileLookup::fileExists(const std::filesystem::path& file, int levels)
         cut = slash;
     }
     if (cut == text.size() || cut + 1 >= text.size()) return platform::NSFileManager::fileExistsAtPath(file);
-    const std::string folder = cut == 0 ? std::string("/") : text.substr(0, cut);
-    // Few folders are held open at once: past the bound, those held are closed.
-    if (folders_.size() >= kMostFoldersOpen && !folders_.contains(folder)) closeFolders();
-    auto [slot, added] = folders_.try_emplace(folder, -1);
-    if (added) slot->second = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string_view folder = cut == 0 ? std::string_view("/") : std::string_view(text).substr(0, cut);
+    auto slot = folders_.find(folder);
+    if (slot == folders_.end()) {
+        // Few folders are held open at once: past the bound, those held are closed.
+        if (folders_.size() >= kMostFoldersOpen) closeFolders();
+        const std::string name(folder);
+        slot = folders_.emplace(name, ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).first;
+    }
     // A folder that cannot be opened is asked about the whole path.
     if (slot->second < 0) return platform::NSFileManager::fileExistsAtPath(file);
     struct stat status;

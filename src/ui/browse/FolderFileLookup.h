@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -30,7 +31,7 @@ private:
     void closeFolders();
 
     // Folder -> its open descriptor, or -1 when it could not be opened.
-    std::map<std::string, int> folders_;
+    std::map<std::string, int, std::less<>> folders_;
 };
 
 }  // namespace kestrin
