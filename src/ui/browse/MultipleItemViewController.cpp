@@ -24,6 +24,7 @@
 #include "settings/UIFont+kestrin.h"
 #include "store/ContextManagement.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
+#include "ui/browse/CategoryItemChange.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/StoryboardNames.h"
 
@@ -271,6 +272,24 @@ void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
     dataModel_->setAssociatedCatIc(catIc_);
 }
 
+void MultipleItemViewController::refreshDataAfterChangeOfItem(const std::string& itemID) {
+    // The category is loaded by the whole refresh on first use and after a
+    // switch of vault; the search view holds no fetched items of its own.
+    const bool fake = ContextManagement::sharedInstance()->fakeSafeState();
+    const bool mustLoad = !catIc_ || (!catIc_->isSmartView() && lastFakeState_ != fake);
+    std::optional<ItemICList> changed;
+    if (!mustLoad && catIc_->smartViewType() != kSmartViewSearch)
+        changed = CategoryItemChange::apply(*catIc_, fullResult_, itemID);
+    if (!changed) {
+        refreshData();
+        return;
+    }
+    fullResult_ = std::move(*changed);
+    doubleProtectedManager_->refreshData();
+    refreshModelUsingCacheData(true);
+    if (catIc_ && catIc_->catID()) refreshUI();
+}
+
 void MultipleItemViewController::refreshUI() {
     if (!isViewLoaded()) return;
     refreshBackground();
@@ -388,8 +407,12 @@ void MultipleItemViewController::registerNotifications() {
         const bool shown = me.catIc_ && (me.catIc_->isSmartView() ||
                                          (catCount == 1 && (*cats)[0].string() && me.catIc_->catID() == *(*cats)[0].string()));
         if (!shown || (me.currentSearch_ && !me.currentSearch_->empty())) return;
-        me.refreshData();
-        if (itemCount == 1 && (*items)[0].string()) me.scrollToItemIDAnimated(*(*items)[0].string(), false);
+        if (itemCount == 1 && (*items)[0].string()) {
+            me.refreshDataAfterChangeOfItem(*(*items)[0].string());
+            me.scrollToItemIDAnimated(*(*items)[0].string(), false);
+        } else {
+            me.refreshData();
+        }
     });
     observe("changeOnCategory", [](auto& me, auto&) { me.refreshData(); });
     observe(kRootControllerRefreshData, [](auto& me, auto&) { me.refreshData(); });

@@ -122,6 +122,10 @@ public:
     void setFullResult(ItemICList items) { fullResult_ = std::move(items); }
     void refreshData();
     void refreshModelUsingCacheData(bool useCache);
+    // refreshData after a change of the one item `itemID`: the same model,
+    // with the item applied to the items fetched before instead of fetching
+    // them all again (the whole refresh where that cannot be done).
+    void refreshDataAfterChangeOfItem(const std::string& itemID);
     virtual void refreshUI();
 
     // ---- Search ----

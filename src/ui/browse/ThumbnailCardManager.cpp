@@ -13,7 +13,6 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIApplication.h"
 #include "store/AuthenticationManagement.h"
@@ -23,6 +22,7 @@
 #include "store/StoreItemPaths.h"
 #include "store/ITEM.h"
 #include "store/ZMFileType.h"
+#include "ui/browse/FolderFileLookup.h"
 
 namespace kestrin {
 
@@ -89,18 +89,19 @@ void step(std::shared_ptr<Run> run) {
 
 // Whether an item whose key is available lacks its card, from the item's
 // identifier, category and encrypting device (where its controller would
-// put the card).
-bool cardMissing(StoreItemPaths& paths, const DataKeyFactory& keys, const std::string& id, const std::string& category,
-                 const std::optional<std::string>& device) {
+// put the card: in the item's folder, in its category's folder).
+bool cardMissing(StoreItemPaths& paths, FolderFileLookup& files, const DataKeyFactory& keys, const std::string& id,
+                 const std::string& category, const std::optional<std::string>& device) {
     if (device && !keys.hasDataKeyForDevice(*device)) return false;
     auto card = paths.URLForItem(id, category, FileTypeThumbnailCardSpringBoard);
-    return card && !platform::NSFileManager::fileExistsAtPath(*card);
+    return card && !files.fileExists(*card, 2);
 }
 
 // Whether a stored item row lacks its card, read from the rows alone; true
 // too when the rows cannot be read that way (unsaved item changes, a failed
 // query), so that the items are looked at.
-bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths, const DataKeyFactory& keys) {
+bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths, FolderFileLookup& files,
+                                const DataKeyFactory& keys) {
     const auto context = store.moc();
     if (!context) return true;
     bool missing = false;
@@ -108,7 +109,7 @@ bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& path
         ITEM::kEntityName, {"ITEM_ID", "CAT_NAME", "ENCRYPT_DEVICE"}, [&](const platform::StoredRow& row) {
             if (missing || row.isNull(0) || row.isNull(1)) return;
             const auto device = row.isNull(2) ? std::nullopt : std::optional<std::string>(row.text(2));
-            missing = cardMissing(paths, keys, std::string(row.text(0)), std::string(row.text(1)), device);
+            missing = cardMissing(paths, files, keys, std::string(row.text(0)), std::string(row.text(1)), device);
         });
     return !read || missing;
 }
@@ -181,13 +182,14 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
     for (const auto& store : stores) {
         if (!store || isConfigurationStore(*store)) continue;
         StoreItemPaths paths(*store);
+        FolderFileLookup files;
         // The rows are looked at first without making the items: usually
         // every card is there and no item is needed at all.
-        if (!anyCardMissingInStoredRows(*store, paths, *keys)) continue;
+        if (!anyCardMissingInStoredRows(*store, paths, files, *keys)) continue;
         for (const auto& item : itemsForContexts({store})) {
             const auto id = item->ITEM_ID();
             const auto category = item->CAT_NAME();
-            if (id && category && cardMissing(paths, *keys, *id, *category, item->ENCRYPT_DEVICE()))
+            if (id && category && cardMissing(paths, files, *keys, *id, *category, item->ENCRYPT_DEVICE()))
                 missing.push_back(item);
         }
     }

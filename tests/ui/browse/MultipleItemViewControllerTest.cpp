@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "items/CategoryInteractionController.h"
 #include "items/CurrentCategoryManager.h"
 #include "items/SearchManager.h"
@@ -13,6 +17,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "store/AuthenticationManagement.h"
+#include "store/ITEM.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
@@ -211,6 +216,127 @@ TEST_F(MultipleItemViewControllerTest, TheDisplayPopoverHangsFromItsButtonAtTheP
         screenshot(c.mode->isList() ? "display-popover-list" : "display-popover-cards");
         popover->dismissViewControllerAnimated(false);
         settle(1);
+    }
+}
+
+constexpr const char* kOtherCategoryID = "CAT-2";
+
+// A screen of items changed one item at a time: after each "changeOnItem",
+// what the screen holds is what a whole refresh of it gives.
+class MultipleItemViewControllerChangeTest : public MultipleItemViewControllerTest {
+protected:
+    void SetUp() override {
+        MultipleItemViewControllerTest::SetUp();
+        addCategory(*local(), kOtherCategoryID, 2.0);
+        save(*local());
+    }
+
+    // What a screen shows: the fetched items in order, then each section's
+    // name and items.
+    struct Shown {
+        std::vector<std::string> fetched;
+        std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+        bool operator==(const Shown&) const = default;
+    };
+    static Shown shown(const MultipleItemViewController& container) {
+        Shown result;
+        const auto& fetched = container.fullResult();
+        for (size_t place = 0; place < fetched.size(); ++place)
+            result.fetched.push_back(fetched.item(place)->ITEM_ID().value_or("?"));
+        if (!container.dataModel()) return result;
+        for (const auto& section : container.dataModel()->sectionList()) {
+            std::vector<std::string> ids;
+            for (const auto& item : section->itemICs()) ids.push_back(item->itemID().value_or("?"));
+            result.sections.emplace_back(section->sectionName(), std::move(ids));
+        }
+        return result;
+    }
+    // Commits the item quietly; answers its identifier, taken before (a
+    // deleted item has none after).
+    static std::string committed(const std::shared_ptr<ItemInterationController>& item) {
+        const auto id = item->itemID().value_or("");
+        EXPECT_TRUE(item->commitChangesWithChangeNotification(false));
+        return id;
+    }
+};
+
+TEST_F(MultipleItemViewControllerChangeTest, AfterOneItemChangedTheScreenShowsWhatAWholeRefreshShows) {
+    using Items = std::vector<std::shared_ptr<ItemInterationController>>;
+    enum class Kind { Add, Title, Favourite, NotFavourite, Move, Delete };
+    struct Change {
+        const char* what;
+        Kind kind;
+        size_t item;  // the place in the logins of the item changed (not for Add)
+        const char* title = "";
+    };
+    const Change changes[] = {
+        {"added", Kind::Add, 0, "Delta bank"},
+        {"title edited to sort last", Kind::Title, 0, "Zeta bank"},
+        {"title edited to sort first", Kind::Title, 2, "1 Aardvark"},
+        {"favourited", Kind::Favourite, 1},
+        {"favourited second", Kind::Favourite, 3},
+        {"no longer a favourite", Kind::NotFavourite, 1},
+        {"moved to another category", Kind::Move, 4},
+        {"deleted", Kind::Delete, 3},
+    };
+    // Makes the change; answers the changed item's identifier.
+    auto apply = [](const Change& change, Items& logins) -> std::string {
+        if (change.kind == Kind::Add) return logins.emplace_back(addLogin({change.title}))->itemID().value_or("");
+        const auto& item = logins[change.item];
+        switch (change.kind) {
+            case Kind::Title: EXPECT_TRUE(item->setTitle(std::string(change.title))); break;
+            case Kind::Favourite: EXPECT_TRUE(item->setFavorite(true)); break;
+            case Kind::NotFavourite: EXPECT_TRUE(item->setFavorite(false)); break;
+            case Kind::Move: item->setCategoryID(std::string(kOtherCategoryID)); break;
+            case Kind::Delete: EXPECT_TRUE(item->deleteItem()); break;
+            case Kind::Add: break;
+        }
+        return committed(item);
+    };
+    struct View {
+        const char* name;
+        DisplayModeFactory::Mode mode;
+        int smartViewType;
+    };
+    const View views[] = {
+        {"category, by title in sections", DisplayModeFactory::alphabeticalList(true), 0},
+        {"category, in the user's order", DisplayModeFactory::userOrderList(true), 0},
+        {"category, cards by date", DisplayModeFactory::historicalList(false), 0},
+        {"all items", DisplayModeFactory::alphabeticalList(true), CategoryInteractionController::kAllCards},
+        {"favourites", DisplayModeFactory::alphabeticalList(true), MultipleItemViewController::kSmartViewFavorites},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        DisplayModeFactory::setCurrentDisplayMode(*view.mode);
+        Items logins = addLogins({{"Alpha bank"}, {"Beta mail"}, {"Gamma shop"}, {"Epsilon forum"}, {"Kappa news"}});
+        auto container = view.smartViewType
+                             ? showContainer(CategoryInteractionController::CategoryInteractionControllerSmartView(
+                                                 view.smartViewType),
+                                             view.smartViewType)
+                             : showContainer(categoryIC());
+        container->refreshData();
+        settle();
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.what);
+            const auto before = container->fullResult();
+            const std::string id = apply(change, logins);
+            ASSERT_FALSE(id.empty());
+            postChangeOnItem(kCategoryID, id);
+            settle();
+            const Shown changed = shown(*container);
+            // The items that did not change keep the controllers fetched before.
+            const auto& after = container->fullResult();
+            bool kept = false;
+            for (size_t place = 0; place < after.size() && !kept; ++place) {
+                for (size_t old = 0; old < before.size(); ++old) {
+                    if (before.item(old) == after.item(place) && after.item(place)->ITEM_ID() != id)
+                        kept = kept || before.madeAt(old) == after.madeAt(place);
+                }
+            }
+            EXPECT_TRUE(kept || after.size() <= 1);
+            container->refreshData();
+            EXPECT_EQ(changed, shown(*container));
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include "store/ZMFileType.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/TestDevice.h"
+#include "ui/browse/FolderFileLookup.h"
 #include "ui/browse/ThumbnailCardManager.h"
 #include "ui/browse/ThumbnailRegenerationHUD.h"
 
@@ -233,5 +235,64 @@ TEST_F(ThumbnailCardManagerTest, TheUnlockHUDCountsUpAndLeavesWhenDone) {
     EXPECT_FALSE(regeneration.isGeneratingThumbnail());
     EXPECT_EQ(hud->superview(), nullptr) << "the HUD leaves the view";
 }
+
+using FolderFileLookupTest = TestDevice;
+
+// Files under a folder looked up from it answer as a look-up of the whole
+// path does: present files, missing files and folders, links followed.
+TEST_F(FolderFileLookupTest, AnswersAsTheWholePathDoes) {
+    namespace fs = std::filesystem;
+    const fs::path category = root() / "c_A";
+    fs::create_directories(category / "i_1");
+    fs::create_directories(category / "i_2");
+    std::ofstream(category / "i_1" / "card") << "x";
+    fs::create_symlink(category / "i_1" / "card", category / "i_2" / "card");
+    fs::create_symlink(category / "i_1" / "gone", category / "i_2" / "dangling");
+    struct Case {
+        fs::path file;
+        int levels;
+        bool exists;
+    };
+    const Case cases[] = {
+        {category / "i_1" / "card", 2, true},
+        {category / "i_1" / "card", 1, true},
+        {category / "i_1" / "other", 2, false},
+        {category / "i_3" / "card", 2, false},
+        {root() / "c_B" / "i_1" / "card", 2, false},
+        {category / "i_2" / "card", 2, true},
+        {category / "i_2" / "dangling", 2, false},
+        {category / "i_1", 1, true},
+        {fs::path("/"), 2, true},
+    };
+    FolderFileLookup lookup;
+    // Twice: the second pass answers from the folders opened by the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file.string() + " pass " + std::to_string(pass));
+            EXPECT_EQ(lookup.fileExists(c.file, c.levels), c.exists);
+        }
+    }
+    // A file that appears after its folder was opened is seen.
+    std::ofstream(category / "i_1" / "other") << "y";
+    EXPECT_TRUE(lookup.fileExists(category / "i_1" / "other", 2));
+}
+
+// Past the bound of folders held open, the answers stay right.
+TEST_F(FolderFileLookupTest, ManyFoldersAnswerRightPastTheBound) {
+    namespace fs = std::filesystem;
+    const size_t folders = FolderFileLookup::kMostFoldersOpen * 2 + 1;
+    for (size_t i = 0; i < folders; i += 2) {
+        fs::create_directories(root() / ("c_" + std::to_string(i)) / "i_1");
+        std::ofstream(root() / ("c_" + std::to_string(i)) / "i_1" / "card") << "x";
+    }
+    FolderFileLookup lookup;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < folders; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lookup.fileExists(root() / ("c_" + std::to_string(i)) / "i_1" / "card", 2), i % 2 == 0);
+        }
+    }
+}
+
 
 }  // namespace kestrin::test
