@@ -12,6 +12,7 @@
 #include "platform/uikit/UIDocumentInteractionControllerDelegate.h"
 #include "platform/uikit/MFMailComposeViewControllerDelegate.h"
 #include "platform/uikit/UIGestureRecognizerDelegate.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewDataSource.h"
 #include "platform/uikit/UITableViewDelegate.h"
 #include "platform/uikit/UIViewController.h"
