@@ -1,5 +1,7 @@
 #include "items/SealedValueCounting.h"
 
+#include <system_error>
+
 #include "crypto/DataKeyFactory.h"
 #include "crypto/ShortValueBatch.h"
 #include "items/PlainWordCounts.h"
@@ -49,11 +51,15 @@ void SealedValueCounting::submit() {
     wait();
     Pass& full = passes_[filling_];
     filling_ ^= 1;
-    if (!threaded_) {
-        count(full);
-        return;
+    if (threaded_) {
+        try {
+            worker_ = std::thread([this, &full] { count(full); });
+            return;
+        } catch (const std::system_error&) {
+            threaded_ = false;  // no thread to be had: the passes are counted here
+        }
     }
-    worker_ = std::thread([this, &full] { count(full); });
+    count(full);
 }
 
 void SealedValueCounting::count(Pass& pass) {
