@@ -15,7 +15,9 @@
 // on the door, the list of all items shown, a term typed in the search field
 // and the found items shown) beside a C program that derives the passcode
 // key, opens and sorts every title of an SQLite store of as many items and
-// keeps those holding the term (floor_list_search.c). KESTRIN_BENCH_APP in the environment names another
+// keeps those holding the term (floor_list_search.c), and beside its full
+// floor, which also searches every title and field value again as each
+// character of the term is typed, as the list does. KESTRIN_BENCH_APP in the environment names another
 // build of the app to measure instead (a copy of an earlier build, to compare).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -347,11 +349,14 @@ void BM_OpenListSearch(benchmark::State& state) {
         state.SkipWithError("the vault or the floor's store could not be made");
         return;
     }
-    measureBesideFloor(
+    // The full floor also makes the searches the list makes as the term is
+    // typed, each opening every title and field value.
+    measureBesideTwoFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.listSearchScript()}, vault.environment()); },
-        [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, floor->root.string(), kListSearchTerm}, {}); });
+        [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, floor->root.string(), kListSearchTerm}, {}); },
+        [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, floor->root.string(), kListSearchTerm, "fields"}, {}); });
 }
-// Arguments: the alternated pairs, the web logins in the vault.
+// Arguments: the alternated rounds, the web logins in the vault.
 BENCHMARK(BM_OpenListSearch)
     ->Args({7, kVaultItems})
     ->Args({7, 10 * kVaultItems})

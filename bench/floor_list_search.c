@@ -6,8 +6,12 @@
  * front), sorts the titles case-folded, opens the values the first screen of
  * rows shows (user name and web address), then keeps the titles holding the
  * search term, case-folded, and opens the values of the first screen of those.
+ * With "fields", the full floor of the search the stored format asks for: the
+ * list searches again as each character of the term is typed, and each of
+ * those searches opens every item's title and every field value, folds them
+ * and counts the typed text in them (nothing is kept between searches).
  *
- *   floor_list_search FOLDER TERM    the measured run on FOLDER/floor.sqlite
+ *   floor_list_search FOLDER TERM [fields]    the measured run on FOLDER/floor.sqlite
  */
 #include <ctype.h>
 #include <openssl/crypto.h>
@@ -23,6 +27,8 @@ struct Row {
     sqlite3_int64 id;
     char* title;
     char* folded;
+    unsigned char sealed[kMaxSealed];
+    int sealedLength;
 };
 
 static int fail(const char* what) {
@@ -30,21 +36,28 @@ static int fail(const char* what) {
     return 1;
 }
 
-/* Opens `sealed` (IV, then the cipher text) into a new string; NULL on failure. */
-static char* openSealed(EVP_CIPHER_CTX* ctx, const unsigned char* key, const unsigned char* sealed, int length) {
+/* Opens `sealed` (IV, then the cipher text) into a new string with the key
+ * `prepared` holds; NULL on failure. */
+static char* openPrepared(EVP_CIPHER_CTX* prepared, const unsigned char* sealed, int length) {
     int n = 0;
     int tail = 0;
     if (length < 32 || length > kMaxSealed) return NULL;
     char* text = malloc((size_t)length);
     if (!text) return NULL;
-    if (EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), NULL, key, sealed) != 1 ||
-        EVP_DecryptUpdate(ctx, (unsigned char*)text, &n, sealed + 16, length - 16) != 1 ||
-        EVP_DecryptFinal_ex(ctx, (unsigned char*)text + n, &tail) != 1) {
+    if (EVP_DecryptInit_ex(prepared, NULL, NULL, NULL, sealed) != 1 ||
+        EVP_DecryptUpdate(prepared, (unsigned char*)text, &n, sealed + 16, length - 16) != 1 ||
+        EVP_DecryptFinal_ex(prepared, (unsigned char*)text + n, &tail) != 1) {
         free(text);
         return NULL;
     }
     text[n + tail] = '\0';
     return text;
+}
+
+/* The same with `key`, prepared for this value alone. */
+static char* openSealed(EVP_CIPHER_CTX* ctx, const unsigned char* key, const unsigned char* sealed, int length) {
+    if (EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), NULL, key, NULL) != 1) return NULL;
+    return openPrepared(ctx, sealed, length);
 }
 
 static char* folded(const char* text) {
@@ -58,6 +71,48 @@ static int byFoldedTitle(const void* a, const void* b) {
     const struct Row* y = b;
     const int r = strcmp(x->folded, y->folded);
     return r ? r : strcmp(x->title, y->title);
+}
+
+/* Non-overlapping occurrences of `term` in `text`. */
+static long occurrences(const char* text, const char* term) {
+    long count = 0;
+    const size_t length = strlen(term);
+    for (const char* at = strstr(text, term); length && at; at = strstr(at + length, term)) ++count;
+    return count;
+}
+
+/* One search as the list makes it for `term`: every title and every field
+ * value opened, folded and counted, the items holding the term kept.
+ * `counts` has room for the rows' ids (1 to `maxId`). Answers the items
+ * found, or -1 on failure. */
+static long searchEverything(sqlite3_stmt* scan, EVP_CIPHER_CTX* prepared, const struct Row* rows, long count,
+                             const char* term, long* counts, sqlite3_int64 maxId) {
+    memset(counts, 0, (size_t)(maxId + 1) * sizeof *counts);
+    for (long i = 0; i < count; ++i) {
+        char* title = openPrepared(prepared, rows[i].sealed, rows[i].sealedLength);
+        if (!title) return -1;
+        char* text = folded(title);
+        if (text) counts[rows[i].id] += occurrences(text, term);
+        OPENSSL_cleanse(title, strlen(title));
+        free(title);
+        if (!text) return -1;
+        free(text);
+    }
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+        const sqlite3_int64 item = sqlite3_column_int64(scan, 0);
+        char* value = openPrepared(prepared, sqlite3_column_blob(scan, 1), sqlite3_column_bytes(scan, 1));
+        if (!value) return -1;
+        char* text = folded(value);
+        if (text && item >= 0 && item <= maxId) counts[item] += occurrences(text, term);
+        OPENSSL_cleanse(value, strlen(value));
+        free(value);
+        if (!text) return -1;
+        free(text);
+    }
+    if (sqlite3_reset(scan) != SQLITE_OK) return -1;
+    long found = 0;
+    for (long i = 0; i < count; ++i) found += counts[rows[i].id] > 0;
+    return found;
 }
 
 /* Opens the values a list row shows for the first screen of `rows`. */
@@ -77,7 +132,7 @@ static int showScreen(sqlite3_stmt* values, EVP_CIPHER_CTX* ctx, const unsigned 
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fputs("Usage: floor_list_search FOLDER TERM\n", stderr);
+        fputs("Usage: floor_list_search FOLDER TERM [fields]\n", stderr);
         return 2;
     }
     char path[4096];
@@ -107,6 +162,9 @@ int main(int argc, char** argv) {
         }
         struct Row* row = &rows[count];
         row->id = sqlite3_column_int64(items, 0);
+        row->sealedLength = sqlite3_column_bytes(items, 1);
+        if (row->sealedLength > kMaxSealed) row->sealedLength = 0;
+        if (row->sealedLength) memcpy(row->sealed, sqlite3_column_blob(items, 1), (size_t)row->sealedLength);
         row->title = openSealed(ctx, key, sqlite3_column_blob(items, 1), sqlite3_column_bytes(items, 1));
         row->folded = row->title ? folded(row->title) : NULL;
         ok = row->folded != NULL;
@@ -124,6 +182,26 @@ int main(int argc, char** argv) {
         if (strstr(rows[i].folded, term)) shown[matches++] = &rows[i];
     ok = ok && term && showScreen(values, ctx, key, shown, matches);
     printf("%ld items, %ld found\n", count, matches);
+    if (ok && argc > 3 && strcmp(argv[3], "fields") == 0) {
+        sqlite3_stmt* scan = NULL;
+        sqlite3_int64 maxId = 0;
+        for (long i = 0; i < count; ++i)
+            if (rows[i].id > maxId) maxId = rows[i].id;
+        long* counts = malloc((size_t)(maxId + 1) * sizeof *counts);
+        /* The key schedule is made once for every value. */
+        ok = counts && EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), NULL, key, NULL) == 1 &&
+             sqlite3_prepare_v2(db, "SELECT item, value FROM field_value ORDER BY id", -1, &scan, NULL) == SQLITE_OK;
+        /* The search as each character is typed. */
+        for (size_t typed = 1; ok && typed <= strlen(term); ++typed) {
+            char prefix[256];
+            snprintf(prefix, sizeof prefix, "%.*s", (int)typed, term);
+            const long found = searchEverything(scan, ctx, rows, count, prefix, counts, maxId);
+            ok = found >= 0;
+            if (ok) printf("\"%s\": %ld found\n", prefix, found);
+        }
+        sqlite3_finalize(scan);
+        free(counts);
+    }
     for (long i = 0; i < count; ++i) {
         OPENSSL_cleanse(rows[i].title, strlen(rows[i].title));
         free(rows[i].title);

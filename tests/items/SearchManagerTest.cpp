@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <set>
 
 #include "items/ItemBatchCommit.h"
 #include "store/EncFileManagement.h"
@@ -58,6 +60,25 @@ protected:
             });
         EXPECT_TRUE(called) << text.value_or("(none)");
         return ranked;
+    }
+
+    // A new web login of the local category, not saved yet.
+    std::shared_ptr<ItemInterationController> newWebLogin() {
+        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+            categoryIC(kCategoryID, local()), templateIC(kWebLoginTemplate));
+        EXPECT_TRUE(itemIC);
+        return itemIC;
+    }
+
+    // The ranked result of a search of `list`, each item as `describe` names it.
+    std::vector<std::string> rankedBy(const std::string& text, const ItemICs& list,
+                                      const std::function<std::string(ItemInterationController&)>& describe) {
+        std::vector<std::string> found;
+        SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
+            text, list, this, [&](std::optional<ItemICs> result) {
+                for (const auto& itemIC : result.value_or(ItemICs())) found.push_back(describe(*itemIC));
+            });
+        return found;
     }
 
     ItemICs items;
@@ -215,8 +236,7 @@ TEST_F(SearchManagerTest, ManyItemsReadTogetherAnswerAsEachItemReadingItsOwn) {
     std::vector<std::shared_ptr<ItemInterationController>> made;
     for (int i = 0; i < kCount; ++i) {
         const std::string n = std::to_string(i);
-        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
-            categoryIC(kCategoryID, local()), templateIC(kWebLoginTemplate));
+        auto itemIC = newWebLogin();
         ASSERT_TRUE(itemIC);
         ASSERT_TRUE(itemIC->setTitle(i % 7 == 0 ? "Café Élan " + n : "Account " + n));
         itemIC->setValueForFieldName("user" + n + "@example.org", "Username");
@@ -269,8 +289,7 @@ TEST_F(SearchManagerTest, ManyItemsReadTogetherAnswerAsEachItemReadingItsOwn) {
 TEST_F(SearchManagerTest, ItemsReadFromTheirRecordsFollowEditsMadeAfterAnEarlierSearch) {
     std::vector<std::shared_ptr<ItemInterationController>> made;
     for (int i = 0; i < 4; ++i) {
-        auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
-            categoryIC(kCategoryID, local()), templateIC(kWebLoginTemplate));
+        auto itemIC = newWebLogin();
         ASSERT_TRUE(itemIC);
         ASSERT_TRUE(itemIC->setTitle("Quorvane " + std::to_string(i)));
         itemIC->setValueForFieldName("zentrile note", "addNote");
@@ -280,11 +299,7 @@ TEST_F(SearchManagerTest, ItemsReadFromTheirRecordsFollowEditsMadeAfterAnEarlier
     made.clear();
 
     auto titlesOf = [&](const std::string& text, const ItemICs& list) {
-        std::vector<std::string> titles;
-        SearchManager::sharedInstance()->newSearchWithTermInFullresultFromIdRefreshUI(
-            text, list, this, [&](std::optional<ItemICs> result) {
-                for (const auto& itemIC : result.value_or(ItemICs())) titles.push_back(itemIC->title().value_or(""));
-            });
+        auto titles = rankedBy(text, list, [](ItemInterationController& itemIC) { return itemIC.title().value_or(""); });
         std::sort(titles.begin(), titles.end());
         return titles;
     };
@@ -313,6 +328,70 @@ TEST_F(SearchManagerTest, ItemsReadFromTheirRecordsFollowEditsMadeAfterAnEarlier
     // A fresh list, without controllers, reads the same records.
     EXPECT_EQ(titlesOf("plenthar zentrile", view(CIC::kAllCards)->itemICInCategory()),
               (std::vector<std::string>{"Plenthar 0", "Plenthar 2", "Quorvane 1", "Quorvane 3"}));
+}
+
+// Enough stored web logins that their sealed texts take several deciphering
+// passes, searched from their records: the ranked lists are exact, and the
+// same as when every item reads its own loaded fields.
+TEST_F(SearchManagerTest, StoredItemsGiveExactRankedListsOverSeveralPasses) {
+    constexpr int kCount = 900;  // 5 sealed texts each
+    std::map<std::string, std::string> labels;  // item identifier -> label
+    std::vector<std::shared_ptr<ItemInterationController>> made;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string n = std::to_string(i);
+        auto itemIC = newWebLogin();
+        ASSERT_TRUE(itemIC);
+        ASSERT_TRUE(itemIC->setTitle(i == 10 ? "Café Crème" : "Account " + n));
+        itemIC->setValueForFieldName(i == 899 ? "ZEPHYR@example.org" : "user" + n + "@example.org", "Username");
+        // The password is not shown in the list, and is searched all the same.
+        itemIC->setValueForFieldName(i == 500 ? "Zephyr-zephyr" : "pw-" + n, "Password");
+        itemIC->setValueForFieldName("https://site" + n + ".example.org", "Url");
+        itemIC->setValueForFieldName(i == 10 ? "crème BRÛLÉE creme" : "note", "addNote");
+        labels[*itemIC->itemID()] = "L" + n;
+        made.push_back(itemIC);
+    }
+    ASSERT_TRUE(ItemBatchCommit::commitItemsPerStore(made, false));
+    made.clear();
+
+    auto labelsOf = [&](const std::string& text, const ItemICs& list) {
+        return rankedBy(text, list, [&](ItemInterationController& itemIC) {
+            const auto known = labels.find(itemIC.itemID().value_or(""));
+            return known == labels.end() ? std::string("?") : known->second;
+        });
+    };
+    const auto fresh = view(CIC::kAllCards)->itemICInCategory();
+    // Items of equal rank keep the order of the list: the labels of `wanted`, in list order.
+    auto inListOrder = [&](const std::set<std::string>& wanted) {
+        std::vector<std::string> ordered;
+        for (size_t place = 0; place < fresh.size(); ++place) {
+            const auto known = labels.find(fresh.item(place)->ITEM_ID().value_or(""));
+            if (known != labels.end() && wanted.count(known->second)) ordered.push_back(known->second);
+        }
+        return ordered;
+    };
+    using Labels = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        Labels ranked;
+    };
+    const std::vector<Case> cases = {
+        {"zephyr", {"L500", "L899"}},              // twice in a password, then once in a user name
+        {"ZePhYr", {"L500", "L899"}},              // case ignored
+        {"creme", {"L10"}},                        // title and note, accents ignored: 3
+        {"CRÈME brulee", {"L10"}},                 // two words hit one item
+        {"zephyr creme", {"L10", "L500", "L899"}},  // one word each: 3, 2, then 1 occurrence
+        {"brûlée zephyr crème", {"L10", "L500", "L899"}},  // two words hit L10
+        {"zephyr zephyr", {"L500", "L899"}},       // a word given twice counts once
+        {"pw-77", inListOrder({"L77", "L770", "L771", "L772", "L773", "L774", "L775", "L776", "L777", "L778",
+                               "L779"})},          // equal hits in list order
+        {"site899.example", {"L899"}},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(labelsOf(c.text, fresh), c.ranked) << c.text;
+
+    auto withFields = view(CIC::kAllCards)->itemICInCategory();
+    for (const auto& itemIC : withFields) itemIC->FieldInteractionControllers();
+    for (const auto& c : cases) EXPECT_EQ(labelsOf(c.text, withFields), c.ranked) << c.text;
 }
 
 }  // namespace
