@@ -10,13 +10,13 @@
 #include "platform/foundation/UnicodeText.h"
 #include "crypto/DataKeyFactory.h"
 #include "crypto/SecureBytes.h"
+#include "crypto/ShortValueBatch.h"
 #include "items/CategoryInteractionController.h"
 #include "items/FieldInteractionController.h"
 #include "items/ItemICList.h"
 #include "items/ItemInterationController.h"
 #include "items/PlainWordCounts.h"
 #include "items/PlainWordMatch.h"
-#include "items/SealedValueCounting.h"
 #include "items/SearchQuery.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -127,39 +127,66 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         return entry->second;
     };
 
-    // Values sealed with a device key are deciphered per device, pass by
-    // pass, each pass counted while the next is read (SealedValueCounting).
-    // Values kept in the clear are taken at once.
-    SealedValueCounting sealedValues(counts);
+    // Values sealed with a device key are deciphered per device, a pass of
+    // each device's prepared cipher over every kPassValues values read: the
+    // sealed copies and clear bytes of one pass stay small and are reused by
+    // the next, whatever the number of items. Values kept in the clear are
+    // taken at once.
+    constexpr size_t kPassValues = 4096;
+    struct Pending {
+        size_t place;
+        size_t times;
+        ShortValueBatch* batch;
+        size_t index;
+    };
+    std::map<std::string, ShortValueBatch, std::less<>> batches;
+    std::vector<Pending> pending;
+    pending.reserve(kPassValues);
+    auto decipherPending = [&] {
+        for (auto& [device, batch] : batches)
+            if (batch.count()) batch.decrypt();
+        for (const Pending& value : pending) {
+            const auto text = value.batch->clearValue(value.index);
+            if (text && DataKeyFactory::isDataConsistent(
+                            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
+                counts.addText(value.place, *text, value.times);
+        }
+        pending.clear();
+        for (auto& [device, batch] : batches) batch.clear();
+    };
     auto* files = EncFileManagement::sharedInstance().get();
     std::string clear;  // values kept in the clear pass through here; wiped at the end
-    auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, std::optional<size_t> device) {
+    auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, ShortValueBatch* batch) {
         if (sealed.empty()) return;
-        if (device) {
-            sealedValues.add(place, times, sealed, *device);
+        if (batch) {
+            pending.push_back({place, times, batch, batch->add(sealed)});
+            if (pending.size() >= kPassValues) decipherPending();
         } else if (files->decryptBytesWithDeviceRef(sealed, nullptr, clear)) {
-            sealedValues.addClear(place, clear, times);
+            counts.addText(place, clear, times);
         }
     };
-    auto deviceOf = [&](std::optional<std::string_view> device) -> std::optional<size_t> {
-        if (!device) return std::nullopt;
-        return sealedValues.device(*device);
+    auto batchFor = [&](std::optional<std::string_view> device) -> ShortValueBatch* {
+        if (!device) return nullptr;
+        auto known = batches.find(*device);
+        if (known == batches.end())
+            known = batches.try_emplace(std::string(*device), std::string(*device)).first;
+        return &known->second;
     };
 
     // Per context, the items read here: their places in `items`, records
-    // (which the sealed values point into), field names in use and ciphers.
+    // (which the sealed values point into), field names in use and cipher batches.
     // What an item needs to read its field rows, its field names in use and
-    // its device's cipher, is the same for every item of a template and device:
+    // its cipher batch, is the same for every item of a template and device:
     // each pair is kept once and items hold its index.
     struct Shape {
         const std::vector<NameUse>* uses;
-        std::optional<size_t> device;
+        ShortValueBatch* batch;
     };
     std::vector<Shape> shapes;
-    auto shapeOf = [&](const std::vector<NameUse>* uses, std::optional<size_t> device) {
+    auto shapeOf = [&](const std::vector<NameUse>* uses, ShortValueBatch* batch) {
         auto found = std::find_if(shapes.begin(), shapes.end(),
-                                  [&](const Shape& known) { return known.uses == uses && known.device == device; });
-        if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{uses, device});
+                                  [&](const Shape& known) { return known.uses == uses && known.batch == batch; });
+        if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{uses, batch});
         return static_cast<uint32_t>(found - shapes.begin());
     };
     struct Group {
@@ -258,7 +285,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         const auto device = item->ENCRYPT_DEVICEInPlace();
         group->second.places.push_back(static_cast<uint32_t>(place));
         group->second.records.push_back(item);
-        group->second.shapeOf.push_back(shapeOf(&usesFor(defaultItem), deviceOf(device)));
+        group->second.shapeOf.push_back(shapeOf(&usesFor(defaultItem), batchFor(device)));
         // The title as title() gives it, its sealed name deciphered with the
         // field values. Counts do not depend on the order of the texts; an
         // item whose fields cannot be read here is not marked read, and
@@ -267,15 +294,15 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             // A stored item's title, as titleSource() answers for it: empty
             // while its device's key is not loaded.
             if (!device || hasKey(*device))
-                if (const auto sealed = item->ENC_ITEM_NAMEInPlace()) take(place, 1, *sealed, deviceOf(device));
+                if (const auto sealed = item->ENC_ITEM_NAMEInPlace()) take(place, 1, *sealed, batchFor(device));
             continue;
         }
         const auto title = itemIC->titleSource();
         if (const auto* text = std::get_if<std::optional<std::string>>(&title)) {
-            if (*text) sealedValues.addClear(place, **text);
+            if (*text) counts.addText(place, **text);
         } else if (const auto& sealed = std::get<ItemInterationController::SealedTitle>(title); sealed.sealed) {
             take(place, 1, *sealed.sealed,
-                 deviceOf(sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt));
+                 batchFor(sealed.device ? std::optional<std::string_view>(*sealed.device) : std::nullopt));
         }
     }
 
@@ -310,12 +337,12 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
                     auto done = seen[seenFrom[i] + static_cast<size_t>(use - itemUses.begin())];
                     if (done || !use->times) return;
                     done = true;  // later rows of the name are shown by no field
-                    take(group.places[i], use->times, row.bytes(1), shape.device);
+                    take(group.places[i], use->times, row.bytes(1), shape.batch);
                 });
         for (size_t i = 0; i < count; ++i)
             if (read[i]) counts.markRead(group.places[i]);  // else changes pending: the item counts its own texts
     }
-    sealedValues.finish();
+    decipherPending();
     secureZero(clear.data(), clear.size());
     return counts;
 }
