@@ -19,6 +19,7 @@
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/ParallelSync.h"
 #include "platform/log/DDLog.h"
 #include "store/BatchFileWriter.h"
 #include "store/ContextObject.h"
@@ -156,6 +157,9 @@ private:
         platform::AtomicWriteBatch::KeptPrevious kept;
         {
             platform::AtomicWriteBatch files;
+            // The main thread's staging is the longer part: the information
+            // files are synced as the workers finish them.
+            files.syncWhileOpen(platform::ParallelSync::kSyncThreads);
             files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
                                           platform::Error* error) {
                 const auto& folder = staged[group].coordinated;
