@@ -12,7 +12,6 @@
 #include "items/ItemSetAsideChanges.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
-#include "platform/dispatch/ProcessorCount.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -30,10 +29,6 @@ namespace kestrin {
 namespace {
 
 using ItemIC = std::shared_ptr<ItemInterationController>;
-
-// Threads per CPU syncing the new files while the items are prepared: each
-// sync mostly waits on the disk.
-constexpr std::size_t kSyncsPerCPU = 4;
 
 // Read before the records are saved (a deleted one answers nothing after).
 struct Identity {
@@ -233,9 +228,6 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     std::unique_ptr<ItemSetAsideChanges> asideMeanwhile;
     {
         platform::AtomicWriteBatch files;
-        // The files are synced as the workers finish them, while this thread
-        // prepares the next items; the commit syncs what is left.
-        files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
         {
             BatchFileWriter writer(files);
             for (const auto& item : chunk) {
