@@ -6,6 +6,10 @@
 // synced from a few threads, renamed over their targets, then every folder
 // synced once), with plain system calls and nothing else. It is the floor of
 // the kernel's work that any durable rewrite of those files pays.
+// replaceAllKeepingPrevious adds what a rewrite that can be taken back pays
+// besides: each file's previous content kept under a second name (a hard
+// link) until the rename is committed elsewhere, then that name removed from
+// a few threads.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +40,7 @@ public:
             if (made) std::filesystem::create_directory(folder);
             targets_.push_back(folder / "item-info.plist");
             temporaries_.push_back(folder / "item-info.plist.tmp");
+            previous_.push_back(folder / "item-info.plist.previous");
             folders_.push_back(folder);
             if (made) writeFile(targets_.back());
         }
@@ -56,6 +61,24 @@ public:
         for (std::size_t i = 0; i < targets_.size(); ++i)
             if (::rename(temporaries_[i].c_str(), targets_[i].c_str()) != 0) return false;
         return forEach(folders_, threads);
+    }
+
+    // One round of replacing every file while keeping its previous content:
+    // as replaceAll, each target linked to a second name just before its
+    // rename, and once every folder is synced, those names removed by
+    // `dropThreads` threads; false when a call failed.
+    bool replaceAllKeepingPrevious(std::size_t threads, std::size_t dropThreads) {
+        for (const auto& temporary : temporaries_)
+            if (!writeFile(temporary)) return false;
+        if (!forEach(temporaries_, threads)) return false;
+        for (std::size_t i = 0; i < targets_.size(); ++i)
+            if (::link(targets_[i].c_str(), previous_[i].c_str()) != 0 ||
+                ::rename(temporaries_[i].c_str(), targets_[i].c_str()) != 0)
+                return false;
+        if (!forEach(folders_, threads)) return false;
+        return forEach(previous_, dropThreads, [](const std::filesystem::path& path) {
+            return ::unlink(path.c_str()) == 0;
+        });
     }
 
     // One round of making every folder and its file, as new items are
@@ -87,11 +110,16 @@ private:
     }
 
     static bool forEach(const std::vector<std::filesystem::path>& paths, std::size_t threads) {
+        return forEach(paths, threads, syncPath);
+    }
+
+    template <typename Call>
+    static bool forEach(const std::vector<std::filesystem::path>& paths, std::size_t threads, const Call& call) {
         std::atomic<std::size_t> next{0};
         std::atomic<bool> ok{true};
         auto work = [&] {
             for (std::size_t i = next++; i < paths.size(); i = next++)
-                if (!syncPath(paths[i])) ok = false;
+                if (!call(paths[i])) ok = false;
         };
         {
             std::vector<std::jthread> helpers;
@@ -105,6 +133,7 @@ private:
     std::string content_;
     std::vector<std::filesystem::path> targets_;
     std::vector<std::filesystem::path> temporaries_;
+    std::vector<std::filesystem::path> previous_;
     std::vector<std::filesystem::path> folders_;
 };
 

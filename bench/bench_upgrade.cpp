@@ -22,6 +22,7 @@
 #include "bench/BenchRowUpdateFloor.h"
 #include "bench/BenchFloors.h"
 #include "bench/BenchSealedValues.h"
+#include "bench/BenchStoredRowUpdateFloor.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemBatchCommit.h"
@@ -80,6 +81,8 @@ UpgradeDevice& device() {
 constexpr const char* kCipherFloor = "cipher";
 constexpr const char* kFileFloor = "files";
 constexpr const char* kDatabaseFloor = "database";
+constexpr const char* kKeptFileFloor = "files_kept";
+constexpr const char* kStoredDatabaseFloor = "database_stored";
 
 // The floor: every sealed value of the same items, opened with the old form
 // and sealed with the new one.
@@ -111,6 +114,15 @@ void BM_ItemEncryptionUpgradeFloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemEncryptionUpgradeFloorFileWork)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The file floor with what taking the run back requires: each file's previous
+// content kept under a second name (a hard link) while the new one is put in
+// place, and that name removed once every folder is synced.
+void BM_ItemEncryptionUpgradeFloorFileWorkKeepingPrevious(benchmark::State& state) {
+    auto& vault = device();
+    bench::measureInformationFilesFloor(state, vault.root, vault.items, kKeptFileFloor, true);
+}
+BENCHMARK(BM_ItemEncryptionUpgradeFloorFileWorkKeepingPrevious)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The third floor: the database's work alone. As many rows as the items have
 // sealed values, of the same sizes, each given a new value of the same size in
 // one transaction of a bare sqlite3 file.
@@ -119,6 +131,16 @@ void BM_ItemEncryptionUpgradeFloorDatabase(benchmark::State& state) {
     bench::measureRowUpdateFloor(state, vault.root, bench::sealedValues(vault.items), kDatabaseFloor);
 }
 BENCHMARK(BM_ItemEncryptionUpgradeFloorDatabase)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The database floor in the store's own format: a copy of the store's file,
+// each sealed column of the same rows given a new value of the same size in
+// one bare sqlite3 transaction.
+void BM_ItemEncryptionUpgradeFloorStoredRows(benchmark::State& state) {
+    auto& vault = device();
+    bench::measureStoredRowUpdateFloor(state, vault.local->dataBasePath(), vault.root,
+                                       bench::storedSealedRows(vault.items), kStoredDatabaseFloor);
+}
+BENCHMARK(BM_ItemEncryptionUpgradeFloorStoredRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ItemEncryptionUpgrade(benchmark::State& state) {
     auto& vault = device();
@@ -140,12 +162,16 @@ void BM_ItemEncryptionUpgrade(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(vault.items.size());
     // The measure as a multiple of the file and database floors added up
     // (their medians in this run): the cipher runs under their waits. The
-    // cipher and file floors added up are given too.
+    // cipher and file floors added up are given too, and "x_full_floors": the
+    // time over the database floor in the store's own format and the file
+    // floor that keeps the previous contents (the work the crash guarantee
+    // requires).
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         const double median = times[times.size() / 2];
         state.counters["x_floors"] = bench::BenchFloors::multipleOf(median, {kFileFloor, kDatabaseFloor});
         state.counters["x_cipher_files"] = bench::BenchFloors::multipleOf(median, {kCipherFloor, kFileFloor});
+        state.counters["x_full_floors"] = bench::BenchFloors::multipleOf(median, {kKeptFileFloor, kStoredDatabaseFloor});
     }
 }
 BENCHMARK(BM_ItemEncryptionUpgrade)->Unit(benchmark::kMillisecond)->Iterations(1);

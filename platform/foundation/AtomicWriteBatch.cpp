@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/BackgroundFileSync.h"
 #include "platform/foundation/FaultHookRename.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/ParallelSync.h"
@@ -75,6 +76,7 @@ AtomicWriteBatch::AtomicWriteBatch() : previous_(currentBatch) { currentBatch = 
 
 AtomicWriteBatch::~AtomicWriteBatch() {
     close();
+    if (earlySync_) earlySync_->finish();
     removeTemporaries(entries_);
 }
 
@@ -101,6 +103,12 @@ void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target, 
         currentParticipant && &currentParticipant->batch_ == this ? currentParticipant : nullptr;
     std::lock_guard lock(mutex_);
     entries_.push_back({temporary, target, participant ? participant->group_ : group_, durable, writeBackStarted});
+    if (earlySync_ && !durable && writeBackStarted) earlySync_->add(temporary);
+}
+
+void AtomicWriteBatch::syncWhileOpen(std::size_t threads) {
+    std::lock_guard lock(mutex_);
+    if (!earlySync_ && threads > 0) earlySync_ = std::make_unique<BackgroundFileSync>(threads);
 }
 
 AtomicWriteBatch::Participant::Participant(AtomicWriteBatch& batch, std::size_t group)
@@ -160,6 +168,12 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
                          [](const Entry& a, const Entry& b) { return a.group < b.group; });
         for (const auto& folder : foldersToSync_) folders.insert(folder.native());
         foldersToSync_.clear();
+    }
+    // The items the helpers already synced need only their renames.
+    if (earlySync_) {
+        const auto synced = earlySync_->finish();
+        for (auto& entry : entries)
+            if (synced.count(entry.temporary.native())) entry.durable = true;
     }
     if (entries.empty()) {
         (void)ParallelSync::syncFolders(std::vector<fs::path>(folders.begin(), folders.end()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/foundation/Error.h"
 
 namespace platform {
+
+class BackgroundFileSync;
 
 // Makes many atomic writes durable together. While a batch is open on a
 // thread, every NSFileManager::writeAtomically made on that thread only
@@ -110,6 +113,12 @@ public:
     // the owner's later writes are no longer recorded in it.
     void close();
 
+    // From now on, each temporary item deferred with its write-back started
+    // is synced right away by `threads` helpers while the batch goes on
+    // producing the others; commit waits for those under way and syncs only
+    // what they did not.
+    void syncWhileOpen(std::size_t threads);
+
     // A folder whose entries commit syncs with the others even when nothing
     // is renamed into it (the parent of a folder made for the batch's files).
     void syncFolderAtCommit(const std::filesystem::path& folder) {
@@ -137,6 +146,7 @@ private:
     // own threads.
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::unique_ptr<BackgroundFileSync> earlySync_;
     std::set<std::filesystem::path> foldersToSync_;
     std::size_t group_ = 0;
     GroupScope scope_;

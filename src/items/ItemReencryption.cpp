@@ -16,6 +16,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/dispatch/ProcessorCount.h"
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
@@ -46,6 +47,9 @@ constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JA
 // Threads per CPU dropping the previous files: each unlink mostly waits on
 // the file system, so a few per CPU keep the disk busy.
 constexpr std::size_t kDropsPerCPU = 4;
+// Threads per CPU syncing the new files while the items are staged: each
+// sync mostly waits on the disk too.
+constexpr std::size_t kSyncsPerCPU = 4;
 
 // One attribute re-sealed on a row of the private context, with the value it
 // held before.
@@ -156,6 +160,9 @@ private:
         platform::AtomicWriteBatch::KeptPrevious kept;
         {
             platform::AtomicWriteBatch files;
+            // The main thread's staging is the longer part: the information
+            // files are synced as the workers finish them.
+            files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
             files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
                                           platform::Error* error) {
                 const auto& folder = staged[group].coordinated;

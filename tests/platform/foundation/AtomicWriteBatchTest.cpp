@@ -256,4 +256,29 @@ TEST_F(AtomicWriteBatchTest, ManyFilesAreSyncedTogetherAndAllArrive) {
                   toBytes(std::to_string(i)));
 }
 
+TEST_F(AtomicWriteBatchTest, ItemsSyncedWhileOpenArriveAsOthersAndNothingIsLeftBehind) {
+    writeOld({"g0-0", "g1-0"});
+    {
+        // Dropped while its helpers may still be syncing.
+        AtomicWriteBatch batch;
+        batch.syncWhileOpen(4);
+        writeGroups(batch);
+    }
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("old"));
+    EXPECT_FALSE(fs::exists(root() / "g2-1"));
+    EXPECT_TRUE(leftovers(root()).empty());
+
+    AtomicWriteBatch batch;
+    batch.syncWhileOpen(4);
+    writeGroups(batch);
+    batch.abandonGroup(1);
+    std::map<std::size_t, platform::Error> failed;
+    ASSERT_TRUE(batch.commit(failed));
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g1-0"), toBytes("old")) << "an abandoned group is not renamed";
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g0-0"), toBytes("new g0-0"));
+    EXPECT_EQ(NSFileManager::contentsAtPath(root() / "g2-1"), toBytes("new g2-1"));
+    EXPECT_TRUE(leftovers(root()).empty());
+}
+
 }  // namespace
