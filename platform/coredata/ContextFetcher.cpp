@@ -108,6 +108,9 @@ void ContextFetcher::fillFaults(const NSEntityDescription& entity, FaultBatch& b
     const auto& layout = store_->layout(entity.index());
     const auto& registry = context_.records_[entity.index()].registry;
     SQLiteConnection& c = store_->connection();
+    // Faults of a large fetch are filled batch after batch, each row read
+    // once: their pages are not kept mapped.
+    const SQLiteConnection::ReadWithoutMap once(c);
     // Groups of keys inside SQLite's parameter limit; a group's slots are a
     // power of two, the last key repeated, so a few cached statements serve
     // every batch.
