@@ -3,11 +3,15 @@
 // back when the read ends, and a statement still holding mapped pages keeps it.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/coredata/SQLiteConnection.h"
+#include "platform/coredata/SQLiteStore.h"
+#include "platform/coredata/StoredRow.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
 
 namespace kestrin::test {
@@ -90,6 +94,63 @@ TEST_F(ReadWithoutMapTest, AStatementHoldingMappedPagesKeepsTheMapAndReadsOn) {
     const SQLiteConnection::ReadWithoutMap read(*connection_);
     EXPECT_EQ(connection_->readMapBytes(), 0);
     EXPECT_EQ(scanSum(db), expectedSum());
+}
+
+// The store's reads that pass over many rows once: each answers its rows
+// whole, and the connection has its map again afterwards.
+TEST_F(ReadWithoutMapTest, StoreReadsOverManyRowsAnswerWholeAndGiveTheMapBack) {
+    // More authors than a visit of members reads by looking each one up.
+    constexpr int kAuthors = 1100;
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        for (int a = 0; a < kAuthors; ++a) {
+            auto author = s.context->insertNewObjectForEntityForName("Author");
+            ASSERT_TRUE(author->setValue("A" + std::to_string(a), "name"));
+            auto book = s.context->insertNewObjectForEntityForName("Book");
+            ASSERT_TRUE(book->setValue("B" + std::to_string(a), "title"));
+            ASSERT_TRUE(book->setObjectForRelationship(author, "author"));
+        }
+        ASSERT_TRUE(s.context->save());
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    SQLiteConnection& connection = s.coordinator->store()->connection();
+    auto authors = [&](bool faults) {
+        platform::NSFetchRequest request("Author");
+        request.setReturnsObjectsAsFaults(faults);
+        request.setSortDescriptors({platform::NSSortDescriptor("name", true)});
+        auto found = s.context->executeFetchRequest(request, nullptr);
+        return found ? *found : std::vector<std::shared_ptr<platform::NSManagedObject>>{};
+    };
+    auto allNamed = [&](const std::vector<std::shared_ptr<platform::NSManagedObject>>& objects) {
+        std::vector<std::string> got = names(objects, "name");
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> want;
+        for (int a = 0; a < kAuthors; ++a) want.push_back("A" + std::to_string(a));
+        std::sort(want.begin(), want.end());
+        return got == want;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> read;  // whether the rows came whole
+    };
+    const std::vector<Case> cases = {
+        {"objects in storage order", [&] { return allNamed(authors(false)); }},
+        {"faults filled", [&] { return allNamed(authors(true)); }},
+        {"members visited",
+         [&] {
+             size_t visited = 0;
+             const auto read = s.context->visitStoredMembersMatching(
+                 authors(false), "books", "title", {platform::Value("B7"), platform::Value("B1099")}, {"title"},
+                 [&](size_t, const platform::StoredRow& row) {
+                     visited += row.text(0) == "B7" || row.text(0) == "B1099";
+                 });
+             return visited == 2 && std::count(read.begin(), read.end(), true) == kAuthors;
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.read()) << c.name;
+        EXPECT_EQ(connection.readMapBytes(), SQLiteConnection::kReadMapBytes) << c.name;
+    }
 }
 
 }  // namespace
