@@ -176,12 +176,14 @@ size_t search(const std::string& text, const SearchManager::ItemICs& items) {
 
 // The resident file-backed pages of the process (its program and the files
 // it maps), in KiB; 0 where the kernel does not tell it.
-long fileResidentKiB() {
+// A line of the process's status in KiB (RssFile:, RssAnon: ...); 0 where the kernel does not tell it.
+long residentKiB(const std::string& key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("RssFile:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return 0;
 }
+long fileResidentKiB() { return residentKiB("RssFile:"); }
 
 void BM_OpenAndSearch(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
@@ -192,6 +194,12 @@ void BM_OpenAndSearch(benchmark::State& state) {
     const long before = bench::peakResidentSinceResetKiB();
     const long mappedBefore = fileResidentKiB();
     long mapped = 0;
+    // Where the first iteration's peak is reached: after the open (the list
+    // of all items made) or in the searches.
+    long openedPeak = -1, searchedPeak = -1;
+    // The first iteration's mapped file pages and heap once the list was made.
+    const long anonymousBefore = residentKiB("RssAnon:");
+    long openedMapped = 0, openedAnonymous = 0;
     for (auto _ : state) {
         // Open as after a launch: the stores, the key file and the key derivation.
         ContextManagement::resetSharedInstance();
@@ -201,7 +209,13 @@ void BM_OpenAndSearch(benchmark::State& state) {
         auto all = CategoryInteractionController::CategoryInteractionControllerSmartView(
                        CategoryInteractionController::kAllCards)
                        ->itemICInCategory();
+        if (openedPeak < 0) {
+            openedPeak = bench::peakResidentSinceResetKiB();
+            openedMapped = fileResidentKiB() - mappedBefore;
+            openedAnonymous = residentKiB("RssAnon:") - anonymousBefore;
+        }
         plain = search("example", all);
+        if (searchedPeak < 0) searchedPeak = bench::peakResidentSinceResetKiB();
         kind = search("kind:pdf", all);
         // The store's file pages read through its memory map count in the
         // resident memory until the store closes (the next open).
@@ -216,6 +230,11 @@ void BM_OpenAndSearch(benchmark::State& state) {
     state.counters["loop_peak_RSS_MiB"] = static_cast<double>(bench::peakResidentSinceResetKiB()) / 1024.0;
     state.counters["loop_peak_growth_MiB"] =
         static_cast<double>(bench::peakResidentSinceResetKiB() - before) / 1024.0;
+    // The first iteration's peak growth once the list was made, and once the plain word was searched.
+    state.counters["first_open_peak_growth_MiB"] = static_cast<double>(openedPeak - before) / 1024.0;
+    state.counters["first_search_peak_growth_MiB"] = static_cast<double>(searchedPeak - before) / 1024.0;
+    state.counters["first_open_mapped_file_MiB"] = static_cast<double>(openedMapped) / 1024.0;
+    state.counters["first_open_anonymous_MiB"] = static_cast<double>(openedAnonymous) / 1024.0;
     // Of which, at most: pages of the store's file, mapped (clean, shared with the page cache).
     state.counters["loop_mapped_file_MiB"] = static_cast<double>(mapped) / 1024.0;
 }

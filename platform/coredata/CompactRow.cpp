@@ -64,7 +64,7 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                             const std::shared_ptr<SharedTexts>& shared) {
     CompactRow row;
     const size_t n = attributes.size();
-    if (n == 0) return row;
+    if (n == 0 || n > UINT16_MAX) return row;
     // Each column is converted once, before the buffer is sized (the pointers
     // SQLite answers stay valid until the next conversion of the same column).
     // Null-ness is taken before any conversion: a column's type is undefined
@@ -103,7 +103,7 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                 if (index) {
                     c.kind = static_cast<uint8_t>(Kind::SharedText);
                     c.integer = *index;
-                    c.length = sizeof(uint32_t);
+                    c.length = packedWidth(c.integer);
                     sharing = true;
                     break;
                 }
@@ -129,16 +129,18 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
         data += c.length;
         ++present;
     }
-    // Ends take two bytes each while the whole row fits below 64 KiB, four
-    // above; SQLite's own limit on a value is 1 GB.
+    // Ends take one byte each while the whole row fits in 255 bytes, two
+    // below 64 KiB, four above; SQLite's own limit on a value is 1 GB.
     const size_t bitmap = (n + 7) / 8;
-    const bool wide = bitmap + present * 3 + data > UINT16_MAX;
-    const size_t head = bitmap + present * (1 + (wide ? 4 : 2));
+    const uint8_t endBytes = bitmap + present * 2 + data <= UINT8_MAX    ? 1
+                             : bitmap + present * 3 + data <= UINT16_MAX ? 2
+                                                                          : 4;
+    const size_t head = bitmap + present * (1 + size_t{endBytes});
     if (head + data > std::numeric_limits<uint32_t>::max()) return row;
     row.buffer_ = std::make_unique_for_overwrite<uint8_t[]>(head + data);
-    row.count_ = static_cast<uint32_t>(n);
-    row.present_ = static_cast<uint32_t>(present);
-    row.wide_ = wide;
+    row.count_ = static_cast<uint16_t>(n);
+    row.present_ = static_cast<uint16_t>(present);
+    row.endBytes_ = endBytes;
     if (sharing) row.shared_ = shared;
     uint8_t* buffer = row.buffer_.get();
     std::memset(buffer, 0, bitmap);
@@ -170,13 +172,9 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                 break;
         }
         offset += c.length;
-        if (wide) {
-            const auto end = static_cast<uint32_t>(offset);
-            std::memcpy(ends + slot * 4, &end, 4);
-        } else {
-            const auto end = static_cast<uint16_t>(offset);
-            std::memcpy(ends + slot * 2, &end, 2);
-        }
+        // Little-endian, as the reader puts it back together.
+        for (size_t b = 0; b < endBytes; ++b)
+            ends[slot * endBytes + b] = static_cast<uint8_t>(static_cast<uint64_t>(offset) >> (8 * b));
         ++slot;
     }
     return row;
@@ -196,15 +194,15 @@ size_t CompactRow::slot(size_t index) const {
 }
 
 size_t CompactRow::end(size_t slot) const {
-    const uint8_t* ends = buffer_.get() + bitmapBytes() + present_;
-    if (wide_) {
-        uint32_t e;
-        std::memcpy(&e, ends + slot * 4, 4);
-        return e;
+    const uint8_t* at = buffer_.get() + bitmapBytes() + present_ + slot * endBytes_;
+    switch (endBytes_) {
+        case 1:
+            return at[0];
+        case 2:
+            return size_t{at[0]} | size_t{at[1]} << 8;
+        default:
+            return size_t{at[0]} | size_t{at[1]} << 8 | size_t{at[2]} << 16 | size_t{at[3]} << 24;
     }
-    uint16_t e;
-    std::memcpy(&e, ends + slot * 2, 2);
-    return e;
 }
 
 int64_t CompactRow::packedInteger(size_t slot) const {

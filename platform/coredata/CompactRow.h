@@ -17,11 +17,12 @@ namespace platform {
 
 // The attribute values of one stored row in one buffer: a bit per attribute
 // telling whether it holds a value, then for the cells that do a kind byte,
-// then where each value ends, then the values themselves, packed: an integer
+// then where each value ends (in one, two or four bytes each, the fewest
+// that hold the row's length), then the values themselves, packed: an integer
 // in the fewest bytes that hold it, a real in eight (or, when it is a whole
 // number, as that integer), texts and bytes as they are. A null cell takes
 // its bit only. Rows read together may keep a text that repeats among them
-// once, in their SharedTexts, and hold its index; a text that repeats an
+// once, in their SharedTexts, and hold its index (packed as an integer); a text that repeats an
 // earlier cell of its own row holds that cell's index. Each column is read as its
 // attribute's kind when the row is taken, so value() answers what
 // SQLiteValue::read answered for the same column. An empty row (default)
@@ -70,15 +71,16 @@ private:
     // Where the value of the cell at `slot` starts and ends in the buffer.
     size_t end(size_t slot) const;
     size_t start(size_t slot) const { return slot == 0 ? dataStart() : end(slot - 1); }
-    size_t dataStart() const { return bitmapBytes() + present_ * (1 + (wide_ ? 4 : 2)); }
+    size_t dataStart() const { return bitmapBytes() + present_ * (1 + size_t{endBytes_}); }
     // The packed integer of the cell at `slot`, sign-extended.
     int64_t packedInteger(size_t slot) const;
 
     std::unique_ptr<uint8_t[]> buffer_;
     std::shared_ptr<const SharedTexts> shared_;  // only when a cell holds a shared text
-    uint32_t count_ = 0;
-    uint32_t present_ = 0;  // cells that hold a value
-    bool wide_ = false;     // value ends in four bytes instead of two
+    // SQLite's columns per table (at most 32,767) fit in 16 bits.
+    uint16_t count_ = 0;
+    uint16_t present_ = 0;  // cells that hold a value
+    uint8_t endBytes_ = 2;  // bytes per value end: 1, 2 or 4
 };
 
 }  // namespace platform

@@ -108,6 +108,9 @@ void ContextFetcher::fillFaults(const NSEntityDescription& entity, FaultBatch& b
     const auto& layout = store_->layout(entity.index());
     const auto& registry = context_.records_[entity.index()].registry;
     SQLiteConnection& c = store_->connection();
+    // Faults of a large fetch are filled batch after batch, each row read
+    // once: their pages are not kept mapped.
+    const SQLiteConnection::ReadWithoutMap once(c);
     // Groups of keys inside SQLite's parameter limit; a group's slots are a
     // power of two, the last key repeated, so a few cached statements serve
     // every batch.
@@ -299,6 +302,9 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     if (!query) return std::nullopt;
 
     std::vector<std::shared_ptr<NSManagedObject>> rows;
+    // A pass in storage order reads each page once: its pages are not kept mapped.
+    std::optional<SQLiteConnection::ReadWithoutMap> once;
+    if (store_ && sortHere) once.emplace(store_->connection());
     if (store_ && !(faults ? runFaults(*entity, query->sql, query->parameters, request.fetchBatchSize(), rows, error)
                            : runObjects(*entity, query->sql, query->parameters, rows, error)))
         return std::nullopt;
@@ -495,10 +501,13 @@ bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, con
 
     // Many owners: one pass over the table in storage order reads far faster
     // than looking each owner up through the index.
+    // The pass reads each page once: its pages are not kept mapped.
     constexpr size_t kScanFrom = 1024;
-    if (keys.size() >= kScanFrom)
+    if (keys.size() >= kScanFrom) {
+        const SQLiteConnection::ReadWithoutMap once(c);
         return run(head + column + " IS NOT NULL" + filter + " ORDER BY t0.Z_PK",
                    [&](sqlite3_stmt* st) { return bindValues(st, 1); });
+    }
     // Few owners: groups of keys, inside SQLite's parameter limit. A group's
     // slots are a power of two, the last key repeated to fill them, so a few
     // cached statements serve every list. Rows come owner by owner, each

@@ -27,7 +27,7 @@ public:
     // fault becomes an object of general values first.
     static std::vector<Value>& values(NSManagedObject& o) {
         o.expand();
-        return o.values_;
+        return o.values();
     }
     // An attribute read in place (a fault is filled first).
     static const Value& value(const NSManagedObject& o, size_t index) {
@@ -39,8 +39,8 @@ public:
         return index < o.entity_->attributes().size() ? o.readValue(index) : Value();
     }
     // Whether the object answers its attributes from its stored row.
-    static bool isCompact(const NSManagedObject& o) { return o.storage_ != Storage::Values; }
-    static bool isFault(const NSManagedObject& o) { return o.storage_ == Storage::Fault; }
+    static bool isCompact(const NSManagedObject& o) { return o.storage() != Storage::Values; }
+    static bool isFault(const NSManagedObject& o) { return o.storage() == Storage::Fault; }
     // The relationship slots, one per relationship (made now for a stored
     // object that had none).
     static std::span<Slot> slots(NSManagedObject& o) {
@@ -66,11 +66,8 @@ public:
     // Gives a fault or a new stored object its row: the attribute values and
     // the to-one keys (relationship index, key).
     static void setRow(NSManagedObject& o, CompactRow row, const std::vector<size_t>& toOne, const int64_t* keys) {
-        o.row_ = std::move(row);
+        o.storage_ = std::move(row);
         o.held_.clear();
-        o.values_.clear();
-        o.faultBatch_.reset();
-        o.storage_ = Storage::Compact;
         // A stored object gets its slots with its first to-one key.
         for (size_t j = 0; j < toOne.size(); ++j) {
             if (keys[j]) o.makeSlots();
@@ -79,11 +76,8 @@ public:
     }
     // Makes a stored object a fault of `batch`.
     static void setFault(NSManagedObject& o, std::shared_ptr<FaultBatch> batch) {
-        o.values_.clear();
-        o.row_ = CompactRow();
+        o.storage_ = std::move(batch);
         o.held_.clear();
-        o.faultBatch_ = std::move(batch);
-        o.storage_ = Storage::Fault;
     }
     static std::unique_ptr<Snapshot>& snapshot(NSManagedObject& o) { return o.snapshot_; }
 
@@ -99,7 +93,7 @@ public:
         o.context_ = std::move(context);
         o.pk_ = key;
         o.state_ = state;
-        if (state != State::Clean) o.values_.resize(o.entity_->attributes().size());
+        if (state != State::Clean) o.storage_.emplace<std::vector<Value>>(o.entity_->attributes().size());
         // A stored object makes its slots when it first needs them.
         if (state != State::Clean) o.makeSlots();
     }

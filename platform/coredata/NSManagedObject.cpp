@@ -35,43 +35,44 @@ bool NSManagedObject::hasManagedObjectContext() const {
 }
 
 void NSManagedObject::fill() const {
-    if (storage_ != Storage::Fault) return;
+    if (storage() != Storage::Fault) return;
     // Filling changes how the values are held, not what they are: an object
     // is never made const, so the cast is sound.
     auto& self = const_cast<NSManagedObject&>(*this);
-    auto batch = self.faultBatch_;
+    auto batch = std::get<std::shared_ptr<FaultBatch>>(storage_);
     if (auto context = context_.lock(); context && batch) ContextFetcher(*context).fillFaults(*entity_, *batch);
-    if (storage_ != Storage::Fault) return;
+    if (storage() != Storage::Fault) return;
     DDLogError("The stored row of {} {} is gone; it reads without values", entity_->name(), pk_);
-    self.faultBatch_.reset();
-    self.values_.resize(entity_->attributes().size());
-    self.storage_ = Storage::Values;
+    self.storage_.emplace<std::vector<Value>>(entity_->attributes().size());
 }
 
 void NSManagedObject::expand() {
     fill();
-    if (storage_ != Storage::Compact) return;
+    if (storage() != Storage::Compact) return;
     const auto& attributes = entity_->attributes();
-    values_.resize(attributes.size());
-    for (size_t i = 0; i < attributes.size(); ++i) values_[i] = row_.value(i, attributes[i].attributeType());
-    row_ = CompactRow();
+    std::vector<Value> values(attributes.size());
+    for (size_t i = 0; i < attributes.size(); ++i) values[i] = row().value(i, attributes[i].attributeType());
+    storage_ = std::move(values);
     held_.clear();
-    storage_ = Storage::Values;
 }
 
 Value NSManagedObject::readValue(size_t index) const {
     fill();
-    if (storage_ == Storage::Compact) return row_.value(index, entity_->attributes()[index].attributeType());
-    return index < values_.size() ? values_[index] : Value();
+    if (storage() == Storage::Compact) return row().value(index, entity_->attributes()[index].attributeType());
+    const auto& values = std::get<std::vector<Value>>(storage_);
+    return index < values.size() ? values[index] : Value();
 }
 
 const Value& NSManagedObject::heldValue(size_t index) const {
     static const Value none;
     fill();
-    if (storage_ != Storage::Compact) return index < values_.size() ? values_[index] : none;
+    if (storage() != Storage::Compact) {
+        const auto& values = std::get<std::vector<Value>>(storage_);
+        return index < values.size() ? values[index] : none;
+    }
     for (const auto& [place, value] : held_)
         if (place == index) return value;
-    held_.emplace_front(index, row_.value(index, entity_->attributes()[index].attributeType()));
+    held_.emplace_front(index, row().value(index, entity_->attributes()[index].attributeType()));
     return held_.front().second;
 }
 
@@ -95,10 +96,10 @@ bool NSManagedObject::setValue(Value&& value, std::string_view key) {
     // Highest values the context keeps follow the writes that can move them.
     auto& watches = context->highestValues_;
     if (!watches.follows(entity_->index(), *index)) {
-        values_[*index] = std::move(converted);
+        values()[*index] = std::move(converted);
     } else {
         const auto before = watches.beforeWrite(*this, *index);
-        values_[*index] = std::move(converted);
+        values()[*index] = std::move(converted);
         watches.afterWrite(*this, before);
     }
     context->noteValue(*this, *index);
@@ -157,12 +158,12 @@ std::optional<std::string_view> NSManagedObject::stringInPlace(const char* key) 
     auto index = entity_->attributeIndex(key);
     if (!index) return std::nullopt;
     fill();
-    if (storage_ == Storage::Compact) {
-        if (entity_->attributes()[*index].attributeType() != NSAttributeType::String || row_.isNull(*index))
+    if (storage() == Storage::Compact) {
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::String || row().isNull(*index))
             return std::nullopt;
-        return row_.text(*index);
+        return row().text(*index);
     }
-    if (const auto* s = values_[*index].string()) return std::string_view(*s);
+    if (const auto* s = std::get<std::vector<Value>>(storage_)[*index].string()) return std::string_view(*s);
     return std::nullopt;
 }
 
@@ -170,12 +171,12 @@ std::optional<std::span<const uint8_t>> NSManagedObject::dataInPlace(const char*
     auto index = entity_->attributeIndex(key);
     if (!index) return std::nullopt;
     fill();
-    if (storage_ == Storage::Compact) {
-        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row_.isNull(*index))
+    if (storage() == Storage::Compact) {
+        if (entity_->attributes()[*index].attributeType() != NSAttributeType::Binary || row().isNull(*index))
             return std::nullopt;
-        return row_.bytes(*index);
+        return row().bytes(*index);
     }
-    if (const auto* d = values_[*index].data()) return std::span<const uint8_t>(*d);
+    if (const auto* d = std::get<std::vector<Value>>(storage_)[*index].data()) return std::span<const uint8_t>(*d);
     return std::nullopt;
 }
 

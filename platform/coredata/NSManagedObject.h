@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/coredata/CompactRow.h"
@@ -52,7 +54,7 @@ public:
     bool isDeleted() const { return state_ == State::Deleted; }
     bool hasChanges() const { return isInserted() || isUpdated() || isDeleted(); }
     // Whether the object holds only its key so far (it fills on first access).
-    bool isFault() const { return storage_ == Storage::Fault; }
+    bool isFault() const { return storage() == Storage::Fault; }
 
     // The value of an attribute; null when it has none or the entity has no
     // attribute of that name.
@@ -158,15 +160,22 @@ private:
     // makes the value once and keeps it in held_.
     const Value& heldValue(size_t index) const;
 
+    Storage storage() const { return static_cast<Storage>(storage_.index()); }
+    // The attribute values while storage() is Values (empty otherwise).
+    std::vector<Value>& values() { return std::get<std::vector<Value>>(storage_); }
+    const CompactRow& row() const { return std::get<CompactRow>(storage_); }
+
     std::shared_ptr<const NSEntityDescription> entity_;
     std::weak_ptr<NSManagedObjectContext> context_;
     int64_t pk_ = 0;
     State state_ = State::Detached;
-    Storage storage_ = Storage::Values;
-    std::vector<Value> values_;  // one per attribute while storage_ is Values
-    CompactRow row_;             // while storage_ is Compact
-    mutable std::forward_list<std::pair<size_t, Value>> held_;
-    std::shared_ptr<FaultBatch> faultBatch_;  // while storage_ is Fault
+    // The values, the stored row or the fault's batch, whichever the object
+    // holds now: in the order of Storage, one at a time.
+    std::variant<std::vector<Value>, CompactRow, std::shared_ptr<FaultBatch>> storage_;
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(Storage::Compact), decltype(storage_)>, CompactRow>);
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(Storage::Fault), decltype(storage_)>,
+                                 std::shared_ptr<FaultBatch>>);
+    mutable std::forward_list<std::pair<size_t, Value>> held_;  // while the row is held
     // One per relationship; a stored object read from its row has none
     // until a to-one key or a set needs one (most read objects never do).
     // Their count is the entity's: an array, where a vector would keep it twice.

@@ -33,8 +33,7 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::
     SQLiteFunctions::registerAll(db);
     std::unique_ptr<SQLiteConnection> connection(new SQLiteConnection(db, readOnly));
     connection->setPageCacheKiB(kReadCacheKiB);
-    const std::string map = "PRAGMA mmap_size = " + std::to_string(kReadMapBytes);
-    sqlite3_exec(db, map.c_str(), nullptr, nullptr, nullptr);
+    connection->setReadMapBytes(kReadMapBytes);
     return connection;
 }
 
@@ -82,6 +81,31 @@ void SQLiteConnection::setPageCacheKiB(int kibibytes) {
     // A negative size counts KiB; the number is ours, never outside input.
     const std::string sql = "PRAGMA cache_size = -" + std::to_string(kibibytes);
     sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+void SQLiteConnection::setReadMapBytes(long long bytes) {
+    // The pager's limit and the file's map follow the pragma together; SQLite
+    // lets go of a map only while no statement holds one of its pages.
+    // Prepared once per size: a large read lets go of the map and takes it back.
+    if (auto st = statement("PRAGMA mmap_size = " + std::to_string(bytes), nullptr)) {
+        SQLiteStatement::Use use(st);
+        while (sqlite3_step(use.get()) == SQLITE_ROW) {
+        }
+    }
+}
+
+long long SQLiteConnection::readMapBytes() const {
+    sqlite3_int64 bytes = -1;  // negative: asks without changing it
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_MMAP_SIZE, &bytes) != SQLITE_OK) return 0;
+    return bytes;
+}
+
+SQLiteConnection::ReadWithoutMap::ReadWithoutMap(SQLiteConnection& connection) : connection_(connection) {
+    if (connection_.readsWithoutMap_++ == 0) connection_.setReadMapBytes(0);
+}
+
+SQLiteConnection::ReadWithoutMap::~ReadWithoutMap() {
+    if (--connection_.readsWithoutMap_ == 0) connection_.setReadMapBytes(kReadMapBytes);
 }
 
 Error SQLiteConnection::lastError(long code, const std::string& context) const {

@@ -54,13 +54,37 @@ public:
     // go through the file, journal and syncs as before.
     static constexpr long long kReadMapBytes = 256LL * 1024 * 1024;
 
+    // Takes the file's pages out of the process while a read that passes
+    // over much of the file once (a whole table in storage order) runs: the
+    // map is let go (its pages leave the process's resident memory; the
+    // system keeps them in its file cache) and the read goes through the
+    // bounded page cache; the map comes back afterwards, made again as later
+    // reads touch it. While a statement of the connection still holds mapped
+    // pages, SQLite keeps the map as it is: nothing changes then. Nested
+    // ones leave the map to the outermost.
+    class ReadWithoutMap {
+    public:
+        explicit ReadWithoutMap(SQLiteConnection& connection);
+        ~ReadWithoutMap();
+        ReadWithoutMap(const ReadWithoutMap&) = delete;
+        ReadWithoutMap& operator=(const ReadWithoutMap&) = delete;
+
+    private:
+        SQLiteConnection& connection_;
+    };
+    // The size the file is mapped up to now, in bytes (0: read without a map).
+    long long readMapBytes() const;
+
 private:
     SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}
+    // Maps the file up to `bytes` (0: no map), as SQLite allows it now.
+    void setReadMapBytes(long long bytes);
 
     static constexpr size_t kMaxCachedStatements = 256;
 
     sqlite3* db_;
     bool readOnly_;
+    int readsWithoutMap_ = 0;
     std::unordered_map<std::string, std::shared_ptr<SQLiteStatement>> cache_;
 };
 

@@ -163,6 +163,52 @@ TEST_F(CompactRowTest, RowsReadTogetherAnswerTheirOwnValues) {
     }
 }
 
+// Where each value ends is kept in one, two or four bytes, the fewest that
+// hold the row's length: rows on both sides of each step answer every cell.
+TEST_F(CompactRowTest, RowsAroundEachEndWidthAnswerEveryCell) {
+    const auto attributes =
+        attributesOf({NSAttributeType::String, NSAttributeType::Integer64, NSAttributeType::Binary});
+    std::vector<int> lengths = {0, 1};
+    for (int n = 240; n <= 260; ++n) lengths.push_back(n);
+    for (int n = 65520; n <= 65540; ++n) lengths.push_back(n);
+    for (int length : lengths) {
+        const std::string text = length ? "printf('%." + std::to_string(length) + "c', 't')" : "''";
+        const Statement statement = rowOf("SELECT " + text + ", -5, x'0a0b'");
+        ASSERT_TRUE(statement) << length;
+        const CompactRow row = CompactRow::read(statement.get(), 0, attributes);
+        ASSERT_EQ(row.size(), 3u);
+        EXPECT_EQ(row.text(0), std::string(static_cast<size_t>(length), 't')) << length;
+        EXPECT_EQ(row.integer(1), -5) << length;
+        EXPECT_EQ(std::vector<uint8_t>(row.bytes(2).begin(), row.bytes(2).end()), (std::vector<uint8_t>{10, 11}))
+            << length;
+    }
+}
+
+// A shared text's index is packed like an integer: rows holding indices
+// past one byte and past two answer their own texts.
+TEST_F(CompactRowTest, SharedTextsPastEachIndexWidthReadBack) {
+    // Each text in three rows running: the column stays followed, and the
+    // collection grows past 32,767 texts.
+    constexpr int kRows = 3 * 33000;
+    const auto attributes = attributesOf({NSAttributeType::String, NSAttributeType::Integer64});
+    auto shared = std::make_shared<platform::SharedTexts>();
+    std::vector<CompactRow> rows;
+    rows.reserve(kRows);
+    Statement statement = rowOf("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+                                std::to_string(kRows) + ") SELECT 'text-' || (i / 3), i FROM n");
+    ASSERT_TRUE(statement);
+    sqlite3_stmt* raw = statement.get();
+    int rc = SQLITE_ROW;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) rows.push_back(CompactRow::read(raw, 0, attributes, shared));
+    ASSERT_EQ(rc, SQLITE_DONE);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kRows));
+    EXPECT_GT(shared->size(), 32768u);
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_EQ(rows[static_cast<size_t>(i)].text(0), "text-" + std::to_string(i / 3)) << i;
+        ASSERT_EQ(rows[static_cast<size_t>(i)].integer(1), i);
+    }
+}
+
 TEST_F(CompactRowTest, AnEmptyRowHoldsNothing) {
     const CompactRow row;
     EXPECT_TRUE(row.empty());
