@@ -189,19 +189,23 @@ struct World {
 void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
     auto& world = World::shared();
     const fs::path tree = world.agentA->containerURL() / "RootUserDocument";
-    const fs::path copied = world.folder.root / "copied";
-    const fs::path downloaded = world.folder.root / "downloaded";
-    const fs::path database = world.folder.root / "floor.sqlite";
     const auto copy = [&state](const fs::path& from, const fs::path& to, const char* floor) {
         const std::string command = "cp -a '" + from.string() + "' '" + to.string() + "'";
         const auto start = Clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp -a failed");
         BenchFloors::record(floor, BenchFloors::since(start));
     };
+    // Every round writes new folders and nothing is removed until the bench's
+    // folder goes at exit: the file system makes the file creations that
+    // follow a large removal pay for it (it passes over the inodes freed
+    // moments before), a cost of the bench's cleaning, not of the floor or
+    // of the measures that come next.
+    int round = 0;
     for (auto _ : state) {
-        fs::remove_all(copied);
-        fs::remove_all(downloaded);
-        fs::remove(database);
+        const std::string suffix = "-" + std::to_string(++round);
+        const fs::path copied = world.folder.root / ("copied" + suffix);
+        const fs::path downloaded = world.folder.root / ("downloaded" + suffix);
+        const fs::path database = world.folder.root / ("floor" + suffix + ".sqlite");
         copy(tree, downloaded, kDownloadFloor);
         copy(downloaded, copied, kCopyFloor);
 
@@ -256,9 +260,6 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
         BenchFloors::record(kRowsFloor, BenchFloors::since(start));
         if (!ok) state.SkipWithError("the rows could not be inserted");
     }
-    fs::remove_all(copied);
-    fs::remove_all(downloaded);
-    fs::remove(database);
     state.counters["items"] = kItems;
     state.counters["field_rows_per_item"] = static_cast<double>(world.fieldRows);
     state.counters["cp_ms"] = BenchFloors::median(kCopyFloor) * 1000;

@@ -1,7 +1,6 @@
 #include "platform/ubiquity/NSMetadataQuery.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -71,6 +70,9 @@ Value pathsOf(const std::vector<std::shared_ptr<const NSMetadataItem>>& items) {
     for (const auto& item : items) paths.emplace_back(item->path());
     return Value(std::move(paths));
 }
+
+// The key the results are ordered by.
+const std::string& pathOf(const NSMetadataItem& item) { return item.attributes().url.native(); }
 
 bool inDocuments(const std::string& path) {
     const size_t length = std::char_traits<char>::length(kDocumentsFolder);
@@ -205,17 +207,20 @@ void NSMetadataQuery::deliver(Items items, bool first) {
         changeWaiting_ = true;
         return;
     } else {
-        std::map<std::string, const NSMetadataItem*> before;
-        for (const auto& item : results_) before.emplace(item->path(), item.get());
+        // Both lists are in path order: one merge.
         Items added, changed, removed;
-        for (const auto& item : items) {
-            const auto found = before.find(item->path());
-            if (found == before.end()) added.push_back(item);
-            else if (!found->second->sameAttributesAs(*item)) changed.push_back(item);
-            if (found != before.end()) before.erase(found);
+        auto b = results_.begin();
+        auto n = items.begin();
+        while (b != results_.end() || n != items.end()) {
+            if (n == items.end() || (b != results_.end() && pathOf(**b) < pathOf(**n))) {
+                removed.push_back(*b++);
+            } else if (b == results_.end() || pathOf(**n) < pathOf(**b)) {
+                added.push_back(*n++);
+            } else {
+                if (!(*b)->sameAttributesAs(**n)) changed.push_back(*n);
+                ++b, ++n;
+            }
         }
-        for (const auto& item : results_)
-            if (before.count(item->path())) removed.push_back(item);
         results_ = std::move(items);
         if (!added.empty() || !changed.empty() || !removed.empty()) {
             added_ = std::move(added);

@@ -369,8 +369,17 @@ private:
             agent_.unpublished_ = true;
         }
         agent_.publish();
-        for (size_t i = 0; i < wanted.size(); ++i)
+        for (size_t i = 0; i < wanted.size(); ++i) {
             downloadOne(wanted[i].first, wanted[i].second, before[i] ? &*before[i] : nullptr);
+            {
+                std::lock_guard lock(agent_.mutex_);
+                agent_.downloading_.erase(wanted[i].first.path);
+                agent_.unpublished_ = true;
+            }
+            // A long batch is shown as it goes: the files already here can
+            // be used while the rest still comes.
+            if ((i + 1) % std::max<size_t>(agent_.configuration_.downloadsPerPublish, 1) == 0) agent_.publish();
+        }
         {
             std::lock_guard lock(agent_.mutex_);
             for (const auto& [entry, url] : wanted) agent_.downloading_.erase(entry.path);

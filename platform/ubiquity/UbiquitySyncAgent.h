@@ -46,6 +46,9 @@ public:
         std::function<bool()> networkAvailable;
         // How often the service is asked for other devices' changes.
         double pollSeconds = 0.2;
+        // In a long batch of downloads, what the agent knows is published
+        // again after every this many files (at least 1).
+        size_t downloadsPerPublish = 1024;
     };
 
     // What the device knows of one file that the service holds or that waits

@@ -15,6 +15,7 @@
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/icloud-dropbox/ContainerFileCopy.h"
+#include "sync/icloud-dropbox/ContainerResultIndex.h"
 #include "sync/icloud-dropbox/ContainerRelativePath.h"
 #include "sync/icloud-dropbox/ICloudContainerRepair.h"
 #include "sync/icloud-dropbox/NSMetadataItem+iCloud.h"
@@ -115,7 +116,7 @@ void ICloudSyncEngine::failStart(StartFailure failure) {
     endStart(false);
 }
 
-void ICloudSyncEngine::advanceStart(const std::vector<iCloudMetadataItem>& results,
+void ICloudSyncEngine::advanceStart(const std::function<bool()>& forgetArrived,
                                     const std::vector<iCloudMetadataItem>& sorted) {
     if (!starting_) return;
     bool arrived = true;
@@ -123,7 +124,7 @@ void ICloudSyncEngine::advanceStart(const std::vector<iCloudMetadataItem>& resul
         firstPassDone_ = true;
         pendingDownloads_ = PendingDownloads(sorted);
     } else {
-        arrived = pendingDownloads_.update(results);
+        arrived = forgetArrived();
     }
     if (pendingDownloads_.empty()) return endStartAfterStoreWork();
     if (services_.networkAvailable && !services_.networkAvailable()) {
@@ -193,9 +194,14 @@ void ICloudSyncEngine::queryDidNotify(bool gathering) {
     // The results stay fixed while the pass runs; what changes meanwhile
     // comes with the next update.
     query_->disableUpdates();
-    const auto results = query_->results();
     const auto removed = gathering ? std::vector<iCloudMetadataItem>{} : query_->updateRemovedItems();
-    processQuery(results, removed);
+    // An update is taken from what it changed when the query says so: the
+    // engine keeps what it needs of the complete results between passes.
+    auto changed = gathering ? std::nullopt : query_->updateChangedItems();
+    if (changed)
+        processChanges(*changed, removed, [this] { return query_ ? query_->results() : std::vector<iCloudMetadataItem>{}; });
+    else
+        processQuery(query_->results(), removed);
     if (query_) query_->enableUpdates();
 }
 
@@ -258,35 +264,79 @@ void ICloudSyncEngine::metadataItemHasBeenSynced(const iCloudMetadataItem& item)
 
 void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& results,
                                     const std::vector<iCloudMetadataItem>& removed) {
+    index_.reset(results);
+    unapplied_.clear();
+    std::vector<const iCloudMetadataItem*> candidates;
+    candidates.reserve(results.size());
+    for (const auto& item : results) candidates.push_back(&item);
+    const auto sorted = applyCandidates(candidates, false, removed, [&results] { return results; });
+    advanceStart([this, &results] { return pendingDownloads_.update(results); }, sorted);
+    keepUnapplied(candidates);
+    saveStatusIfNeeded();
+}
+
+void ICloudSyncEngine::processChanges(const std::vector<iCloudMetadataItem>& changed,
+                                      const std::vector<iCloudMetadataItem>& removed,
+                                      const std::function<std::vector<iCloudMetadataItem>()>& results) {
+    for (const auto& item : removed) {
+        index_.remove(item);
+        unapplied_.erase(iCloudMetadata::itemUniqueID(item));
+    }
+    for (const auto& item : changed) {
+        index_.add(item);
+        unapplied_.insert_or_assign(iCloudMetadata::itemUniqueID(item), item);
+    }
+    // The files left unapplied by the earlier passes, with what changed: a
+    // result outside them was applied (or recorded as an echo) in its
+    // present version, and the change test would pass it over.
+    std::vector<const iCloudMetadataItem*> candidates;
+    candidates.reserve(unapplied_.size());
+    for (const auto& entry : unapplied_) candidates.push_back(&entry.second);
+    const auto sorted = applyCandidates(candidates, true, removed, results);
+    advanceStart([this, &changed, &removed] { return pendingDownloads_.update(changed, removed); }, sorted);
+    keepUnapplied(candidates);
+    saveStatusIfNeeded();
+}
+
+std::vector<iCloudMetadataItem> ICloudSyncEngine::applyCandidates(
+    const std::vector<const iCloudMetadataItem*>& candidates, bool bySlot,
+    const std::vector<iCloudMetadataItem>& removed, const std::function<std::vector<iCloudMetadataItem>()>& results) {
     lastSyncDate_ = platform::Date::now();
     std::map<std::string, iCloudMetadataItem> keys;
     FileGroups categories;
     FileGroups items;
     // The files the handlers look at.
     std::vector<iCloudMetadataItem> sorted;
-    for (const auto& item : results) {
-        const fs::path& url = iCloudMetadata::fileURL(item);
+    for (const iCloudMetadataItem* candidate : candidates) {
+        const auto& item = *candidate;
         if (iCloudMetadata::comesFromOldiCloudContainer(item)) continue;
         const auto waiting = syncWaintingItem_.find(iCloudMetadata::itemUniqueID(item));
         if (waiting != syncWaintingItem_.end() && metadatItemHasChangedSinceLastUpdade(item)) {
             metadataItemHasBeenSynced(item);
             syncWaintingItem_.erase(waiting);
         }
-        if (iCloudPaths::fileType(url) != FileTypeItemUnknown) {
-            if (auto itemID = iCloudPaths::itemIDForURL(url)) {
-                items[*itemID][url.filename().string()] = item;
+        auto slot = ContainerResultIndex::slotOf(item);
+        if (!slot) continue;
+        // A later result of the same slot replaces an earlier one.
+        if (bySlot && !index_.standsForItsSlot(iCloudMetadata::itemUniqueID(item), *slot)) continue;
+        switch (slot->kind) {
+            case ContainerResultIndex::Kind::Item:
+                items[slot->id][slot->name] = item;
                 sorted.push_back(item);
-            }
-        } else if (auto category = iCloudPaths::categoryIDAndFile(url)) {
-            categories[category->first][category->second] = item;
-            sorted.push_back(item);
-        } else if (auto deviceID = iCloudPaths::contextKeyID(url)) {
-            keys[*deviceID] = item;
-            if (services_.deviceID.empty() || *deviceID != services_.deviceID) sorted.push_back(item);
+                break;
+            case ContainerResultIndex::Kind::Category:
+                categories[slot->id][slot->name] = item;
+                sorted.push_back(item);
+                break;
+            case ContainerResultIndex::Kind::Key:
+                keys[slot->id] = item;
+                if (services_.deviceID.empty() || slot->id != services_.deviceID) sorted.push_back(item);
+                break;
         }
     }
-    console("Sync : Categories " + std::to_string(categories.size()) +
-            " - Items count: " + std::to_string(items.size()));
+    // The counts are those of the complete results.
+    console("Sync : Categories " + std::to_string(bySlot ? index_.categoryCount() : categories.size()) +
+            " - Items count: " + std::to_string(bySlot ? index_.itemCount() : items.size()));
     {
         // The store saves once for the files of the pass, before the start
         // can complete.
@@ -294,13 +344,23 @@ void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& resul
         processKeysUpdates(keys);
         processCategoriesUpdates(categories);
         processItemUpdates(items);
-        if (!removed.empty()) processDeletions(removed, results);
+        if (!removed.empty()) processDeletions(removed, results());
     }
-    advanceStart(results, sorted);
-    if (syncStatusNeedToBeSaved_) {
-        if (auto context = store()) ICloudSyncStatusFile(context->syncStatusPath()).save(syncStatus_);
-        syncStatusNeedToBeSaved_ = false;
-    }
+    return sorted;
+}
+
+void ICloudSyncEngine::keepUnapplied(const std::vector<const iCloudMetadataItem*>& candidates) {
+    std::map<std::string, iCloudMetadataItem> left;
+    for (const iCloudMetadataItem* item : candidates)
+        if (!iCloudMetadata::comesFromOldiCloudContainer(*item) && metadatItemHasChangedSinceLastUpdade(*item))
+            left.insert_or_assign(iCloudMetadata::itemUniqueID(*item), *item);
+    unapplied_ = std::move(left);
+}
+
+void ICloudSyncEngine::saveStatusIfNeeded() {
+    if (!syncStatusNeedToBeSaved_) return;
+    if (auto context = store()) ICloudSyncStatusFile(context->syncStatusPath()).save(syncStatus_);
+    syncStatusNeedToBeSaved_ = false;
 }
 
 std::optional<fs::path> ICloudSyncEngine::syncFileIfNecessary(const iCloudMetadataItem& item) {

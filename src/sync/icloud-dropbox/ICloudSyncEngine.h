@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Date.h"
 #include "sync/icloud-dropbox/ConflictsFolder.h"
+#include "sync/icloud-dropbox/ContainerResultIndex.h"
 #include "sync/icloud-dropbox/ICloudSyncStatusFile.h"
 #include "sync/icloud-dropbox/MetadataItemSync.h"
 #include "sync/icloud-dropbox/PendingDownloads.h"
@@ -124,8 +125,14 @@ public:
     bool metadatItemHasChangedSinceLastUpdade(const iCloudMetadataItem& item) const;
     void metadataItemHasBeenSynced(const iCloudMetadataItem& item);
 
-    // One pass over the query's results; `removed` only for an update.
+    // One pass over the query's complete results; `removed` only for an update.
     void processQuery(const std::vector<iCloudMetadataItem>& results, const std::vector<iCloudMetadataItem>& removed);
+    // One pass over an update from what it reports: the results it added or
+    // changed and those it removed, with the results earlier passes left
+    // unapplied; the same files reach the handlers as in a pass over the
+    // complete results, which `results` gives when folders left.
+    void processChanges(const std::vector<iCloudMetadataItem>& changed, const std::vector<iCloudMetadataItem>& removed,
+                        const std::function<std::vector<iCloudMetadataItem>()>& results);
     void processKeysUpdates(const std::map<std::string, iCloudMetadataItem>& keys);
     void processCategoriesUpdates(const FileGroups& categories);
     void processItemUpdates(const FileGroups& items);
@@ -161,8 +168,20 @@ private:
     void endStart(bool result);
     void failStart(StartFailure failure);
     // After each pass of a start: ends it once nothing it waits for is
-    // missing, keeps waiting otherwise. `sorted` holds the files the pass handled.
-    void advanceStart(const std::vector<iCloudMetadataItem>& results, const std::vector<iCloudMetadataItem>& sorted);
+    // missing, keeps waiting otherwise. `sorted` holds the files the first
+    // pass handled; `forgetArrived` drops from the wait what later passes
+    // saw local or gone, and says whether anything was.
+    void advanceStart(const std::function<bool()>& forgetArrived, const std::vector<iCloudMetadataItem>& sorted);
+    // Sorts the candidates into key records, categories and items (by their
+    // slot in the whole results when `bySlot`, else a later candidate
+    // replaces an earlier one), hands them to the handlers, and then the
+    // removed files; the files sorted.
+    std::vector<iCloudMetadataItem> applyCandidates(const std::vector<const iCloudMetadataItem*>& candidates,
+                                                    bool bySlot, const std::vector<iCloudMetadataItem>& removed,
+                                                    const std::function<std::vector<iCloudMetadataItem>()>& results);
+    // Remembers the candidates that the change test still reports changed.
+    void keepUnapplied(const std::vector<const iCloudMetadataItem*>& candidates);
+    void saveStatusIfNeeded();
     // Ends the start with YES once the store's queued database work has run.
     void endStartAfterStoreWork();
     void armDownloadWait();
@@ -175,6 +194,10 @@ private:
     Services services_;
     MetadataItemSync itemSync_;
     std::unique_ptr<iCloudMetadataQuery> query_;
+    // The query's whole results as the passes need them, and those of its
+    // results (by path) that the last pass left unapplied.
+    ContainerResultIndex index_;
+    std::map<std::string, iCloudMetadataItem> unapplied_;
     bool gathered_ = false;
     CompletionBlock syncCompletion_;
     ProgressBlock syncProgressBlock_;

@@ -20,6 +20,15 @@ bool PendingDownloads::update(const std::vector<iCloudMetadataItem>& results) {
     return changed;
 }
 
+bool PendingDownloads::update(const std::vector<iCloudMetadataItem>& changed,
+                              const std::vector<iCloudMetadataItem>& removed) {
+    const size_t before = paths_.size();
+    for (const auto& item : changed)
+        if (isLocal(item)) paths_.erase(iCloudMetadata::itemUniqueID(item));
+    for (const auto& item : removed) paths_.erase(iCloudMetadata::itemUniqueID(item));
+    return paths_.size() != before;
+}
+
 bool PendingDownloads::isLocal(const iCloudMetadataItem& item) {
     const auto& status = item.downloadingStatus;
     return status != iCloudMetadataItem::kDownloadingStatusNotDownloaded &&

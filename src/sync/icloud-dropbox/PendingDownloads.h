@@ -21,6 +21,9 @@ public:
     // Forgets the files that `results` (a pass's complete results) reports
     // local or no longer holds; whether any was forgotten.
     bool update(const std::vector<iCloudMetadataItem>& results);
+    // The same from what an update reports instead of the complete results:
+    // the files it added or changed, and those that left the container.
+    bool update(const std::vector<iCloudMetadataItem>& changed, const std::vector<iCloudMetadataItem>& removed);
     bool empty() const { return paths_.empty(); }
     size_t size() const { return paths_.size(); }
 

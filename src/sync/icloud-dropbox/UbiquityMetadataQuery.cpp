@@ -1,5 +1,7 @@
 #include "sync/icloud-dropbox/UbiquityMetadataQuery.h"
 
+#include <algorithm>
+
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -97,6 +99,22 @@ std::vector<iCloudMetadataItem> UbiquityMetadataQuery::updateRemovedItems() cons
     for (const auto& result : query_->updateRemovedItems())
         if (result) items.push_back(itemFromMetadataItem(*result));
     return items;
+}
+
+std::optional<std::vector<iCloudMetadataItem>> UbiquityMetadataQuery::updateChangedItems() const {
+    if (!query_) return std::nullopt;
+    const auto& added = query_->updateAddedItems();
+    const auto& changed = query_->updateChangedItems();
+    std::vector<std::pair<std::string, const platform::NSMetadataItem*>> items;
+    items.reserve(added.size() + changed.size());
+    for (const auto* list : {&added, &changed})
+        for (const auto& result : *list)
+            if (result) items.emplace_back(result->path(), result.get());
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<iCloudMetadataItem> converted;
+    converted.reserve(items.size());
+    for (const auto& entry : items) converted.push_back(itemFromMetadataItem(*entry.second));
+    return converted;
 }
 
 iCloudMetadataItem UbiquityMetadataQuery::itemFromMetadataItem(const platform::NSMetadataItem& item) {

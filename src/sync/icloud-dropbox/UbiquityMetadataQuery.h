@@ -35,6 +35,8 @@ public:
     void enableUpdates() override;
     std::vector<iCloudMetadataItem> results() const override;
     std::vector<iCloudMetadataItem> updateRemovedItems() const override;
+    // The added and the changed files of the update, in path order.
+    std::optional<std::vector<iCloudMetadataItem>> updateChangedItems() const override;
 
     // The attributes of one platform result as the synchronisation reads them.
     static iCloudMetadataItem itemFromMetadataItem(const platform::NSMetadataItem& item);

@@ -34,6 +34,8 @@ struct iCloudMetadataItem {
     // Progress of a running transfer, 0 to 100.
     std::optional<double> percentDownloaded;
     std::optional<double> percentUploaded;
+
+    bool operator==(const iCloudMetadataItem&) const = default;
 };
 
 }  // namespace kestrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // The files that left the results in the update being delivered (empty
     // outside one, and for the gathering).
     virtual std::vector<iCloudMetadataItem> updateRemovedItems() const { return {}; }
+    // The files that joined the results or changed any attribute in the
+    // update being delivered, in the query's order; nothing when the query
+    // cannot say (its reader then takes the complete results).
+    virtual std::optional<std::vector<iCloudMetadataItem>> updateChangedItems() const { return std::nullopt; }
 };
 
 }  // namespace kestrin

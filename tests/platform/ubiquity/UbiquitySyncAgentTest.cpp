@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/foundation/NSFileManager.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/ubiquity/UbiquityServiceStore.h"
@@ -94,6 +97,44 @@ TEST_F(UbiquitySyncAgentTest, AFileNotUploadedYetIsNeverEvicted) {
     EXPECT_FALSE(agent->evictUbiquitousItemAtURL(file, &error));
     EXPECT_EQ(error.code, platform::UbiquityErrorNotFound);
     EXPECT_TRUE(fs::exists(file));
+}
+
+// A long batch of downloads is published as it goes: the files already here
+// show as current while the rest of the batch is still downloading.
+TEST_F(UbiquitySyncAgentTest, ALongBatchOfDownloadsIsPublishedAsItGoes) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back("Documents/file" + std::to_string(i));
+        putOnService(paths.back(), "text " + std::to_string(i));
+    }
+    configuration.downloadsPerPublish = 2;
+    agent = platform::UbiquitySyncAgent::start(configuration);
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(settleUntil([&] { return std::all_of(paths.begin(), paths.end(), [&](const auto& p) { return knows(p); }); }));
+    std::atomic<bool> seenPartway = false;
+    const auto observation = agent->observeChanges([&] {
+        const auto known = agent->knownFiles();
+        if (!known) return;
+        bool here = false, coming = false;
+        for (const auto& path : paths) {
+            const auto& file = known->at(path);
+            here = here || (file.entry.localVersion == file.entry.version && !file.isDownloading);
+            coming = coming || file.isDownloading;
+        }
+        if (here && coming) seenPartway = true;
+    });
+
+    // Asked while offline, the downloads wait; they come in one batch once online.
+    network->store(false);
+    for (const auto& path : paths) ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(configuration.localFolder / path));
+    const auto passes = agent->completedPasses();
+    ASSERT_TRUE(settleUntil([&] { return agent->completedPasses() >= passes + 2; }));
+    network->store(true);
+    agent->setNeedsSync();
+    ASSERT_TRUE(settleUntil([&] {
+        return std::all_of(paths.begin(), paths.end(), [&](const auto& p) { return fs::exists(configuration.localFolder / p); });
+    }));
+    EXPECT_TRUE(seenPartway);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,6 +56,12 @@ public:
         std::vector<iCloudMetadataItem> results;
         // The files that left the results in the update being delivered.
         std::vector<iCloudMetadataItem> removed;
+        // Whether an update says what it changed: the results that are not
+        // in `before` as they are now (the results of the notification
+        // before it, which the test keeps); then an update whose removed
+        // files the test does not name removes those that left the results.
+        bool reportsChanges = true;
+        std::vector<iCloudMetadataItem> before;
         std::function<void()> gathered;
         std::function<void()> updated;
     };
@@ -78,7 +85,23 @@ public:
         if (!state_.updatesEnabled) ++state_.updatesDisabledDuringPass;
         return state_.results;
     }
-    std::vector<iCloudMetadataItem> updateRemovedItems() const override { return state_.removed; }
+    std::vector<iCloudMetadataItem> updateRemovedItems() const override {
+        if (!state_.reportsChanges || !state_.removed.empty()) return state_.removed;
+        std::vector<iCloudMetadataItem> removed;
+        for (const auto& item : state_.before)
+            if (std::none_of(state_.results.begin(), state_.results.end(),
+                             [&item](const auto& result) { return result.path == item.path; }))
+                removed.push_back(item);
+        return removed;
+    }
+    std::optional<std::vector<iCloudMetadataItem>> updateChangedItems() const override {
+        if (!state_.reportsChanges) return std::nullopt;
+        std::vector<iCloudMetadataItem> changed;
+        for (const auto& item : state_.results)
+            if (std::find(state_.before.begin(), state_.before.end(), item) == state_.before.end())
+                changed.push_back(item);
+        return changed;
+    }
 
 private:
     State& state_;

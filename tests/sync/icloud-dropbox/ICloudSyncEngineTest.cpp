@@ -2,6 +2,7 @@
 // (the query is a fake, the files and the store are real).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -40,10 +41,13 @@ std::string itemDir(const std::string& id = kItem, const std::string& cat = kCat
     return catDir(cat) + "/i_" + id;
 }
 
-class ICloudSyncEngineTest : public StoreRegistryTest {
+// Run with a query that says what each update changed (the engine works
+// from the changes) and with one that cannot (it walks the whole results).
+class ICloudSyncEngineTest : public StoreRegistryTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         StoreRegistryTest::SetUp();
+        query.reportsChanges = GetParam();
         container = root() / "container";
         platform::NSFileManager::createDirectoryAtPath(container);
         store = openStore("iCloudAB12");
@@ -129,6 +133,7 @@ protected:
         query.results = std::move(results);
         ASSERT_TRUE(query.gathered);
         query.gathered();
+        query.before = query.results;
         drainMainQueue();
     }
     void update(std::vector<iCloudMetadataItem> results, std::vector<iCloudMetadataItem> removed = {}) {
@@ -136,6 +141,7 @@ protected:
         query.removed = std::move(removed);
         ASSERT_TRUE(query.updated);
         query.updated();
+        query.before = query.results;
         query.removed.clear();
         drainMainQueue();
     }
@@ -157,7 +163,7 @@ protected:
     std::vector<std::string> notes;
 };
 
-TEST_F(ICloudSyncEngineTest, TheFirstPassAppliesTheContainerAndAReportAgainAppliesNothing) {
+TEST_P(ICloudSyncEngineTest, TheFirstPassAppliesTheContainerAndAReportAgainAppliesNothing) {
     start();
     ASSERT_TRUE(engine->hasQuery());
     EXPECT_EQ(query.pattern, "*");
@@ -189,7 +195,7 @@ TEST_F(ICloudSyncEngineTest, TheFirstPassAppliesTheContainerAndAReportAgainAppli
     EXPECT_EQ(completions.size(), 1u);
 }
 
-TEST_F(ICloudSyncEngineTest, TheSavedStatusSurvivesANewEngineAndOnlyChangedFilesAreApplied) {
+TEST_P(ICloudSyncEngineTest, TheSavedStatusSurvivesANewEngineAndOnlyChangedFilesAreApplied) {
     start();
     gather(containerOfA());
     engine->stopSync();
@@ -211,7 +217,7 @@ TEST_F(ICloudSyncEngineTest, TheSavedStatusSurvivesANewEngineAndOnlyChangedFiles
     EXPECT_EQ(notes, std::vector<std::string>{"changeOnCategory"});
 }
 
-TEST_F(ICloudSyncEngineTest, AnEditWithinOneSecondIsAppliedAndTheSavedWholeSecondsAreNotReappliedAfterARelaunch) {
+TEST_P(ICloudSyncEngineTest, AnEditWithinOneSecondIsAppliedAndTheSavedWholeSecondsAreNotReappliedAfterARelaunch) {
     const std::string info = catDir() + "/category-info.plist";
     auto first = putPlist(info, categoryForm());
     const double second = first.contentChangeDate->timeIntervalSince1970();
@@ -238,7 +244,7 @@ TEST_F(ICloudSyncEngineTest, AnEditWithinOneSecondIsAppliedAndTheSavedWholeSecon
     EXPECT_TRUE(notes.empty());
 }
 
-TEST_F(ICloudSyncEngineTest, AnItemWhoseIconArrivesLaterIsCreatedThen) {
+TEST_P(ICloudSyncEngineTest, AnItemWhoseIconArrivesLaterIsCreatedThen) {
     start();
     auto results = containerOfA();
     results[3] = putPlist(itemDir() + "/item-info.plist", itemForm(true));
@@ -257,7 +263,7 @@ TEST_F(ICloudSyncEngineTest, AnItemWhoseIconArrivesLaterIsCreatedThen) {
 // The first start waits for the files its gathering found not downloaded:
 // it ends when each was seen current or left the container, after the
 // store's database holds what they brought; later passes call nothing.
-TEST_F(ICloudSyncEngineTest, TheFirstStartEndsOnceTheFilesItFoundAreDownloadedAndApplied) {
+TEST_P(ICloudSyncEngineTest, TheFirstStartEndsOnceTheFilesItFoundAreDownloadedAndApplied) {
     size_t categoriesAtEnd = 0, itemsAtEnd = 0;
     engine->startSync([this](double value) { progress.push_back(value); },
                       [&](bool ok) {
@@ -294,7 +300,63 @@ TEST_F(ICloudSyncEngineTest, TheFirstStartEndsOnceTheFilesItFoundAreDownloadedAn
     EXPECT_EQ(completions.size(), 1u);
 }
 
-TEST_F(ICloudSyncEngineTest, TheAppsOwnWritesAreNotAppliedBack) {
+// A file a pass could not apply is looked at again in every later pass,
+// whatever the update reports; an applied file is not, until it changes.
+TEST_P(ICloudSyncEngineTest, FilesLeftUnappliedAreRetriedInEveryPass) {
+    start();
+    auto results = containerOfA();
+    const auto icon = reported(itemDir() + "/icon", platform::Date::now(),
+                               iCloudMetadataItem::kDownloadingStatusNotDownloaded);
+    results.push_back(icon);
+    gather(results);
+    ASSERT_EQ(versions->downloads.size(), 1u);
+
+    // An update about another file asks again for the icon and copies nothing else.
+    notes.clear();
+    console.clear();
+    results[2] = put(catDir() + "/categoryIcon", "a new icon", 10);
+    update(results);
+    EXPECT_EQ(versions->downloads, std::vector<fs::path>(2, container / itemDir() / "icon"));
+    EXPECT_EQ(notes, std::vector<std::string>{"changeOnCategory"});
+    EXPECT_EQ(console.front(), "Sync : Categories 1 - Items count: 1");
+
+    results.back() = put(itemDir() + "/icon", "the icon", 5);
+    update(results);
+    EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(itemDir() + "/icon")), platform::toBytes("the icon"));
+    update(results);
+    EXPECT_EQ(versions->downloads.size(), 2u);
+}
+
+// Two results in the same place (one item's folder in two categories): the
+// later one in path order is the one applied, also when only the other changes.
+TEST_P(ICloudSyncEngineTest, OfTwoResultsInOnePlaceTheLaterOneIsApplied) {
+    const std::string otherCat = "CA7E6021-0000-4000-8000-000000000002";
+    auto form = itemForm();
+    const auto first = putPlist(itemDir() + "/item-info.plist", form);
+    form.set("ORDER", Value(42.0));
+    const auto second = putPlist(itemDir(kItem, otherCat) + "/item-info.plist", form);
+    std::vector<iCloudMetadataItem> results = {putPlist(catDir() + "/category-info.plist", categoryForm()),
+                                               putPlist(catDir(otherCat) + "/category-info.plist",
+                                                        categoryForm(otherCat)),
+                                               first, second};
+    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    start();
+    gather(results);
+    ASSERT_EQ(items(), 1u);
+    const auto order = [&] { return ContextManagement::sharedInstance()->itemInContextWithItemID(*store, kItem)->ORDER(); };
+    EXPECT_EQ(order(), 42.0);
+
+    notes.clear();
+    console.clear();
+    for (auto& result : results)
+        if (result.path == first.path) result = putPlist(itemDir() + "/item-info.plist", itemForm(), 5);
+    update(results);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(order(), 42.0);
+    EXPECT_EQ(console.front(), "Sync : Categories 2 - Items count: 1");
+}
+
+TEST_P(ICloudSyncEngineTest, TheAppsOwnWritesAreNotAppliedBack) {
     start();
     gather(containerOfA());
     notes.clear();
@@ -325,7 +387,7 @@ TEST_F(ICloudSyncEngineTest, TheAppsOwnWritesAreNotAppliedBack) {
     EXPECT_TRUE(engine->syncWaintingItem().empty());
 }
 
-TEST_F(ICloudSyncEngineTest, FoldersThatLeftTheContainerLeaveTheStore) {
+TEST_P(ICloudSyncEngineTest, FoldersThatLeftTheContainerLeaveTheStore) {
     const std::string oldContainer = OldUbiquityContainerMarker::marker();
     struct Case {
         const char* name;
@@ -357,7 +419,7 @@ TEST_F(ICloudSyncEngineTest, FoldersThatLeftTheContainerLeaveTheStore) {
     EXPECT_FALSE(fs::exists(local(catDir())));
 }
 
-TEST_F(ICloudSyncEngineTest, ThisDevicesOwnKeyRecordIsNeverTakenFromTheContainer) {
+TEST_P(ICloudSyncEngineTest, ThisDevicesOwnKeyRecordIsNeverTakenFromTheContainer) {
     const std::string ours = "contextKeys/" + std::string(kDeviceB) + ".plist";
     fs::create_directories(local("contextKeys"));
     ASSERT_TRUE(platform::NSFileManager::writeAtomically(local(ours), platform::toBytes("our record")));
@@ -366,7 +428,7 @@ TEST_F(ICloudSyncEngineTest, ThisDevicesOwnKeyRecordIsNeverTakenFromTheContainer
     EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(ours)), platform::toBytes("our record"));
 }
 
-TEST_F(ICloudSyncEngineTest, EveryStartEndsEvenWithoutAContainer) {
+TEST_P(ICloudSyncEngineTest, EveryStartEndsEvenWithoutAContainer) {
     engine = makeEngine(false);
     start();
     EXPECT_FALSE(engine->hasQuery());
@@ -390,7 +452,7 @@ TEST_F(ICloudSyncEngineTest, EveryStartEndsEvenWithoutAContainer) {
     EXPECT_FALSE(waiting->isTimerRunning());
 }
 
-TEST_F(ICloudSyncEngineTest, TheMergeCopiesOnlyLocalFilesNewerThanTheContainers) {
+TEST_P(ICloudSyncEngineTest, TheMergeCopiesOnlyLocalFilesNewerThanTheContainers) {
     const std::string older = catDir() + "/category-info.plist";
     const std::string newer = itemDir() + "/item-info.plist";
     const std::string missing = itemDir() + "/file";
@@ -413,7 +475,7 @@ TEST_F(ICloudSyncEngineTest, TheMergeCopiesOnlyLocalFilesNewerThanTheContainers)
     EXPECT_TRUE(engine->syncWaintingItem().empty());
 }
 
-TEST_F(ICloudSyncEngineTest, TheRepairDecidesFromTheContainersMetadata) {
+TEST_P(ICloudSyncEngineTest, TheRepairDecidesFromTheContainersMetadata) {
     const std::string recovered = catDir("2") + "/category-info.plist";
     // Category 1 has its dictionary; category 2 only a valid item (its
     // dictionary not downloaded yet); category 3 only an item folder without
@@ -454,7 +516,7 @@ TEST_F(ICloudSyncEngineTest, TheRepairDecidesFromTheContainersMetadata) {
     EXPECT_FALSE(fs::exists(container / catDir("5")));
 }
 
-TEST_F(ICloudSyncEngineTest, ADamagedStatusFileIsKeptAsideAndTheStatusStartsEmpty) {
+TEST_P(ICloudSyncEngineTest, ADamagedStatusFileIsKeptAsideAndTheStatusStartsEmpty) {
     fs::create_directories(store->syncStatusPath().parent_path());
     ASSERT_TRUE(platform::NSFileManager::writeAtomically(store->syncStatusPath(), platform::toBytes("<plist><dict>")));
     // Entries that are not dates are passed over.
@@ -465,6 +527,10 @@ TEST_F(ICloudSyncEngineTest, ADamagedStatusFileIsKeptAsideAndTheStatusStartsEmpt
     gather(containerOfA());
     EXPECT_EQ(ICloudSyncStatusFile(store->syncStatusPath()).load().size(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Queries, ICloudSyncEngineTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "UpdatesSayWhatChanged" : "WholeResults");
+});
 
 }  // namespace
 }  // namespace kestrin::test::icloud_engine
