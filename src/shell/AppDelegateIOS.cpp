@@ -7,6 +7,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/cloudkit/CKPushReceiver.h"
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
@@ -83,7 +84,8 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     window_ = std::make_shared<mainWindow>();
     window_->setAppDelegate(shared_from_this());
     preloadKeyboard();
-    startUp->downloadRemoteMessages();
+    // The maker's messages are fetched once the first screen is up (see
+    // applicationDidBecomeActive): a start that ends at once loads no network.
     initNotifications();
     // Lost user defaults never send an installed vault to the first launch:
     // decided before the door is made.
@@ -197,6 +199,19 @@ void AppDelegateIOS::applicationDidBecomeActive(platform::UIApplication&) {
     hideLaunchScreen();
     h2g2();
     timers_->setBackgrounded(false);
+    downloadRemoteMessagesOnceShown();
+}
+
+void AppDelegateIOS::downloadRemoteMessagesOnceShown() {
+    // The first activation puts the first screen up; the request leaves on the
+    // main queue's next turn, after the screen is drawn and after whatever the
+    // launch queued (a process that quits right after its launch never sends
+    // it, nor loads the network library). The start-up never waits for it.
+    if (remoteMessagesAsked_) return;
+    remoteMessagesAsked_ = true;
+    platform::MainRunLoop::enqueue([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->services_.startUp->downloadRemoteMessages();
+    });
 }
 
 void AppDelegateIOS::applicationWillTerminate(platform::UIApplication&) {

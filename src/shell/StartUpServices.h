@@ -11,7 +11,8 @@ public:
     virtual ~StartUpServices() = default;
 
     virtual void initDefaultImageSearchEngine() = 0;
-    // Fetches the maker's messages in the background.
+    // Fetches the maker's messages in the background; called once the first
+    // screen is up rather than in order with the others.
     virtual void downloadRemoteMessages() = 0;
     virtual void setAppearanceDefaults() = 0;
     // Whether the caches of an older version still sit outside the shared

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIDevice.h"
 #include "store/AuthenticationManagement.h"
@@ -29,11 +30,45 @@ TEST_F(DoorAppTest, TheStartUpCallsItsServicesInOrder) {
     hooks.isActivityTrackerRegistered = [] { return true; };
     hooks.startBluetoothCentral = record("bluetooth");
     launch();
-    EXPECT_EQ(calls, (std::vector<std::string>{"imageSearch", "dropbox", "activityStatus", "remoteMessages",
-                                               "appearance", "needMove", "moveCache", "locale", "pasteboard",
-                                               "locale", "bluetooth"}));
+    // The maker's messages are asked for last, once the first screen is up.
+    EXPECT_EQ(calls, (std::vector<std::string>{"imageSearch", "dropbox", "activityStatus", "appearance", "needMove",
+                                               "moveCache", "locale", "pasteboard", "locale", "bluetooth",
+                                               "remoteMessages"}));
     EXPECT_TRUE(platform::UIApplication::sharedApplication()->isRegisteredForRemoteNotifications());
     EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarStyle(), platform::UIStatusBarStyle::LightContent);
+}
+
+TEST_F(DoorAppTest, TheRemoteMessagesAreAskedForOnceTheFirstScreenIsUpAndOnlyOnce) {
+    int asked = 0;
+    services->slots.downloadRemoteMessages = [&asked] { ++asked; };
+    // A process that ends right after its launch queues its end during the
+    // launch, as the app does when it runs without a terminal.
+    bool ended = false;
+    auto quit = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        platform::UIApplicationDidFinishLaunchingNotification, nullptr, [&ended](const platform::NSNotification&) {
+            platform::MainRunLoop::enqueue([&ended] {
+                ended = true;
+                platform::MainRunLoop::stop();
+            });
+        });
+    auto application = std::make_shared<UIApplicationKestrin>();
+    platform::UIApplication::setSharedApplication(application);
+    app = std::make_shared<AppDelegateIOS>(services->dependencies());
+    application->setDelegate(app);
+    ASSERT_TRUE(application->launchWithOptions());
+    door = std::dynamic_pointer_cast<DoorViewController>(app->mainViewController());
+    ASSERT_TRUE(door);
+    EXPECT_EQ(asked, 0) << "the launch itself sends nothing";
+    platform::MainRunLoop::run();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(asked, 0) << "a process ending after its launch never asks";
+    // A process that stays asks on the main queue's next turn, once.
+    settle();
+    EXPECT_EQ(asked, 1);
+    run("background");
+    run("foreground");
+    unlock();
+    EXPECT_EQ(asked, 1) << "later activations do not ask again at start-up";
 }
 
 TEST_F(DoorAppTest, LeavingHandsTheItemsToTheExtensionAfterTheLockRulesAndTerminatingStopsTheRadioFirst) {
