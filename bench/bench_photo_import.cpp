@@ -10,15 +10,25 @@
 // on: the import's row also shows `workers`, the codec floor of its own photos
 // measured in the same iteration (`codec_floor_ms`, one photo after the
 // other) and its time over that floor divided by the workers
-// (`x_floor_per_worker`). Counters: peak_rss_MiB, the resident peak of the
+// (`x_floor_per_worker`); beside it the durable writes its items require,
+// measured bare in the same iteration on the files the import added
+// (`durable_floor_ms`, see durableWritesFloorMs), and its time over the
+// codec floor divided by the workers plus those writes (`x_full_floor`).
+// Counters: peak_rss_MiB, the resident peak of the
 // run (the photo rows at 50 and 200 photos show that it follows the pool, not
 // the number of photos); MiB_per_s.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
+#include <set>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,6 +115,93 @@ bool codecFloor(const std::vector<fs::path>& files, const fs::path& destination,
     return ok;
 }
 
+// The regular files under `root` and their sizes.
+std::map<fs::path, std::uintmax_t> filesUnder(const fs::path& root) {
+    std::map<fs::path, std::uintmax_t> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files[fs::relative(it->path(), root)] = it->file_size(ec);
+    return files;
+}
+
+// The durable writes the stored format requires for the files an import
+// added (their paths and sizes, relative to the store's folder) and for one
+// record per new item folder, measured bare: the same folders made, each
+// file written under a temporary name beside its place, every file synced
+// (from as many threads as the store's batch uses), renamed into place, every
+// new folder and its parent synced, and the records inserted in one
+// transaction of a bare database in the store's journal mode. The bytes are
+// ready before the clock starts: the cipher is in the codec floor. Wall
+// milliseconds; negative when a call failed.
+double durableWritesFloorMs(const fs::path& work, const std::map<fs::path, std::uintmax_t>& added,
+                            std::size_t records, std::uintmax_t recordBytes) {
+    fs::create_directories(work);
+    std::vector<fs::path> targets;
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& [path, size] : added) {
+        targets.push_back(work / path);
+        sizes.push_back(size);
+    }
+    std::uintmax_t largest = recordBytes;
+    for (auto size : sizes) largest = std::max(largest, size);
+    const std::vector<char> content(largest, 'p');
+    const auto database = work / "records-floor.sqlite";
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA journal_mode=DELETE; CREATE TABLE item(id INTEGER PRIMARY KEY, body BLOB);",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    const auto begin = std::chrono::steady_clock::now();
+    std::set<fs::path> folders;
+    for (std::size_t i = 0; ok && i < targets.size(); ++i) {
+        for (auto folder = targets[i].parent_path(); folder != work && !fs::exists(folder); folder = folder.parent_path())
+            folders.insert(folder);
+        std::error_code ec;
+        fs::create_directories(targets[i].parent_path(), ec);
+        const auto temporary = targets[i].string() + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ok = fd >= 0 && ::write(fd, content.data(), sizes[i]) == ssize_t(sizes[i]);
+        if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    }
+    // Every path given synced from the batch's threads.
+    auto syncAll = [](const std::vector<std::string>& paths) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> good{true};
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t t = 0; t < 16; ++t)
+                threads.emplace_back([&] {
+                    for (std::size_t i = next++; i < paths.size(); i = next++) {
+                        const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+                        if (fd < 0 || ::fsync(fd) != 0) good = false;
+                        if (fd >= 0) ::close(fd);
+                    }
+                });
+        }
+        return good.load();
+    };
+    std::vector<std::string> temporaries;
+    for (const auto& target : targets) temporaries.push_back(target.string() + ".tmp");
+    ok = ok && syncAll(temporaries);
+    for (std::size_t i = 0; ok && i < targets.size(); ++i) ok = ::rename(temporaries[i].c_str(), targets[i].c_str()) == 0;
+    std::set<fs::path> synced;
+    for (const auto& target : targets) synced.insert(target.parent_path());
+    for (const auto& folder : folders) synced.insert(folder.parent_path());
+    ok = ok && syncAll(std::vector<std::string>(synced.begin(), synced.end()));
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO item(body) VALUES(?)", -1, &insert, nullptr) == SQLITE_OK &&
+         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; ok && i < records; ++i) {
+        sqlite3_bind_blob(insert, 1, content.data(), int(recordBytes), SQLITE_STATIC);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return ok ? ms : -1;
+}
+
 void report(benchmark::State& state, std::uintmax_t bytes, long peakKiB) {
     state.counters["peak_rss_MiB"] = double(peakKiB) / 1024.0;
     state.counters["MiB_per_s"] =
@@ -116,7 +213,7 @@ void BM_PhotoLibraryImport(benchmark::State& state) {
     const bool video = state.range(0) == 1;
     std::uintmax_t bytes = 0;
     long peak = 0;
-    double importMs = 0, floorMs = 0;
+    double importMs = 0, floorMs = 0, durableMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -131,6 +228,8 @@ void BM_PhotoLibraryImport(benchmark::State& state) {
             window->makeKeyAndVisible();
             auto category = device.categories().front();
             bool done = false;
+            const auto store = device.root / "device";
+            const auto before = filesUnder(store);
             bench::resetPeakResident();
             const auto begin = std::chrono::steady_clock::now();
             state.ResumeTiming();
@@ -155,6 +254,26 @@ void BM_PhotoLibraryImport(benchmark::State& state) {
                     state.SkipWithError("a photo did not go through the floor");
                 floorMs +=
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorBegin).count();
+                // What the import added to the store: its new files, and one
+                // record per photo of the size the databases grew by per photo.
+                std::map<fs::path, std::uintmax_t> added;
+                std::uintmax_t databaseGrowth = 0;
+                for (const auto& [path, size] : filesUnder(store)) {
+                    if (path.string().rfind("encoded", 0) == 0) continue;
+                    if (path.extension() == ".sqlite") {
+                        const auto was = before.find(path);
+                        const auto old = was == before.end() ? 0 : was->second;
+                        databaseGrowth += size > old ? size - old : 0;
+                    } else if (!before.count(path) && path.string().find(".sqlite-") == std::string::npos) {
+                        added[path] = size;
+                    }
+                }
+                const auto photos = std::size_t(state.range(2));
+                const double ms = durableWritesFloorMs(device.root / "durable-floor", added, photos,
+                                                       std::max<std::uintmax_t>(databaseGrowth / photos, 64));
+                if (ms < 0) state.SkipWithError("the durable floor failed");
+                durableMs += ms;
+                state.counters["files_per_photo"] = double(added.size()) / double(state.range(2));
             }
         }
         state.ResumeTiming();
@@ -165,6 +284,13 @@ void BM_PhotoLibraryImport(benchmark::State& state) {
         state.counters["workers"] = workers;
         state.counters["codec_floor_ms"] = floorMs / double(state.iterations());
         state.counters["x_floor_per_worker"] = floorMs > 0 ? importMs / (floorMs / workers) : 0;
+        // The floor the stored format requires: the codec work on the
+        // workers, then the durable writes of the items it yields (a sum: the
+        // two share the disk and the CPUs).
+        const double durable = durableMs / double(state.iterations());
+        state.counters["durable_floor_ms"] = durable;
+        const double fullFloor = floorMs / double(state.iterations()) / workers + durable;
+        state.counters["x_full_floor"] = fullFloor > 0 ? importMs / double(state.iterations()) / fullFloor : 0;
     }
 }
 

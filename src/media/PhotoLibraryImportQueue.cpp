@@ -57,10 +57,10 @@ PhotoLibraryImportQueue::PhotoLibraryImportQueue(Assets assets, std::shared_ptr<
       imageManager_(std::move(imageManager)),
       maxPixels_(maxPixels),
       workers_(std::max<std::size_t>(1, workers)),
-      pool_(std::make_unique<platform::ThreadPool>(platform::DispatchPriority::Default, workers_)) {}
+      pool_(std::make_shared<platform::ThreadPool>(platform::DispatchPriority::Default, workers_)) {}
 
 // The pool lets the photos being prepared end and drops the others.
-PhotoLibraryImportQueue::~PhotoLibraryImportQueue() = default;
+PhotoLibraryImportQueue::~PhotoLibraryImportQueue() { *stopped_ = true; }
 
 PhotoLibraryImportQueue::Entry PhotoLibraryImportQueue::preparedPhoto(const platform::Bytes& data,
                                                                       const std::string& name,
@@ -102,6 +102,7 @@ std::vector<PhotoLibraryImportQueue::Entry> PhotoLibraryImportQueue::takeReadyBe
 void PhotoLibraryImportQueue::cancel() {
     platform::assertMainQueue();
     cancelled_ = true;
+    *stopped_ = true;
     ready_ = nullptr;
     for (const auto& slot : slots_)
         if (slot.request) imageManager_->cancelImageRequest(*slot.request);
@@ -129,27 +130,43 @@ void PhotoLibraryImportQueue::start(std::size_t index) {
 
 void PhotoLibraryImportQueue::requestPhoto(std::size_t index, const std::shared_ptr<platform::PHAsset>& asset) {
     std::weak_ptr<PhotoLibraryImportQueue> weak = shared_from_this();
-    const std::string fallbackName = asset->file().filename().string();
-    slots_.back().request = imageManager_->requestImageDataForAsset(
-        asset, libraryRequestOptions(),
-        [weak, index, fallbackName](std::optional<platform::Bytes> data, const platform::Value& info) {
-            auto me = weak.lock();
-            auto* slot = me ? me->slotAt(index) : nullptr;
-            if (!slot) return;
-            slot->request.reset();
-            const auto url = info[platform::PHImageFileURLKey].stringOr();
-            if (!data || url.empty()) return me->settle(index, failedEntry(fallbackName));
-            // The bytes move to a worker; its answer comes back on the main queue.
-            auto bytes = std::make_shared<platform::Bytes>(std::move(*data));
-            const std::string name = fs::path(url).filename().string();
-            const auto maxPixels = me->maxPixels_;
-            me->pool_->submit(platform::BackgroundWork::track(kPoolLabel, [weak, index, bytes, name, maxPixels] {
+    const std::string name = asset->file().filename().string();
+    // The library's bytes are gathered on its reader thread and handed
+    // straight to a worker: no turn of the main queue stands between the
+    // request and the photo's preparation, so the workers keep busy while
+    // the main thread commits. At most the library's bound for one picture.
+    auto bytes = std::make_shared<platform::Bytes>();
+    std::weak_ptr<platform::ThreadPool> pool = pool_;
+    auto stopped = stopped_;
+    const auto maxPixels = maxPixels_;
+    slots_.back().request = imageManager_->requestDataForAsset(
+        asset,
+        [bytes](const uint8_t* chunk, std::size_t size) {
+            if (bytes->size() + size > platform::PHImageManager::kMaxImageBytes) return false;
+            bytes->insert(bytes->end(), chunk, chunk + size);
+            return true;
+        },
+        [weak, index, name, bytes, pool, stopped, maxPixels](bool complete, const platform::Value&) {
+            // A stopped queue takes no answer: its work is not started.
+            if (*stopped) return;
+            auto answer = [weak, index](std::shared_ptr<Entry> entry) {
+                platform::DispatchQueue::main()->async([weak, index, entry] {
+                    auto me = weak.lock();
+                    auto* slot = me ? me->slotAt(index) : nullptr;
+                    if (!slot) return;
+                    slot->request.reset();
+                    me->settle(index, std::move(*entry));
+                });
+            };
+            if (!complete) return answer(std::make_shared<Entry>(failedEntry(name)));
+            auto workers = pool.lock();
+            if (!workers) return;
+            workers->submit(platform::BackgroundWork::track(kPoolLabel, [bytes, name, maxPixels, stopped, answer] {
+                if (*stopped) return;
                 auto entry = std::make_shared<Entry>(preparedPhoto(*bytes, name, maxPixels));
                 bytes->clear();
                 bytes->shrink_to_fit();
-                platform::DispatchQueue::main()->async([weak, index, entry] {
-                    if (auto me = weak.lock()) me->settle(index, std::move(*entry));
-                });
+                answer(entry);
             }));
         });
 }

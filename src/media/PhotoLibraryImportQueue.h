@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -25,7 +26,10 @@ namespace kestrin {
 // ready on a pool of workers: decoded within a pixel bound, upright, fitted
 // to the store's document size and encoded as the store writes them (PNG for
 // a "png"/"PNG" name, JPEG otherwise), so that their commits on the main
-// thread find the work done. At most four assets per worker are under way or
+// thread find the work done. A photo's bytes go from the library's reader
+// thread straight to a worker, so that the workers keep busy while the main
+// thread commits; only the prepared photo comes back on the main queue. At
+// most four assets per worker are under way or
 // waiting to be handed out, so that the workers stay busy through a commit of
 // the photos ready together: memory follows the pool, not the number of
 // photos. Main thread only; the pool's answers come back on the main queue.
@@ -103,7 +107,10 @@ private:
     std::shared_ptr<platform::PHImageManager> imageManager_;
     std::size_t maxPixels_;
     std::size_t workers_;
-    std::unique_ptr<platform::ThreadPool> pool_;
+    // Shared with the library's reader threads, which hand it the photos' bytes.
+    std::shared_ptr<platform::ThreadPool> pool_;
+    // Set by cancel() and at the end: read by the library's and the pool's threads.
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     // The slots of the assets from handedOut_ to started_, in order.
     std::deque<Slot> slots_;
     std::size_t handedOut_ = 0;

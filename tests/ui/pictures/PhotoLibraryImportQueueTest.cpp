@@ -2,7 +2,9 @@
 // order given whatever order the workers finish in, a photo that fails in the
 // middle is reported alone, Cancel in the middle stops the import with only
 // whole items kept, and the photos under way never exceed the pool's window.
+#include <chrono>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "media/PhotoLibraryImportQueue.h"
+#include "platform/dispatch/BackgroundWork.h"
+#include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/Settling.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/PHAsset.h"
@@ -61,6 +65,18 @@ protected:
             return queue->finished() && !waiting;
         });
         return out;
+    }
+
+    // A queue of two workers over `count` small photos IMG_0000.JPG... in the library.
+    static std::shared_ptr<PhotoLibraryImportQueue> smallPhotosOnTwoWorkers(int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+            putLibraryFile(name, twoColourJPEG(40, 30), 100 - i);
+        }
+        return PhotoLibraryImportQueue::make(platform::PHAsset::fetchAssets(),
+                                             platform::PHImageManager::defaultManager(),
+                                             ImportMediaManager::kMaxPixels, 2);
     }
 
     // The file names of the category's items.
@@ -146,17 +162,36 @@ TEST_F(PhotoLibraryImportQueueTest, ThePhotosUnderWayFollowThePoolNotTheNumberOf
     for (int count : {3, 12, 30}) {
         SCOPED_TRACE(count);
         std::filesystem::remove_all(platform::PhotoLibrary::folder());
-        for (int i = 0; i < count; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
-            putLibraryFile(name, twoColourJPEG(40, 30), 100 - i);
-        }
-        auto queue = PhotoLibraryImportQueue::make(platform::PHAsset::fetchAssets(),
-                                                   platform::PHImageManager::defaultManager(),
-                                                   ImportMediaManager::kMaxPixels, 2);
+        auto queue = smallPhotosOnTwoWorkers(count);
         EXPECT_EQ(drain(queue).size(), std::size_t(count));
         EXPECT_EQ(queue->peakUnderWay(), std::min<std::size_t>(count, queue->window()));
     }
+}
+
+// The library's bytes reach the workers without a turn of the main queue:
+// while the main thread is busy (a commit), the photos of the window are
+// prepared all the same, and one pass over what the main queue holds makes
+// them all ready.
+TEST_F(PhotoLibraryImportQueueTest, ThePhotosOfTheWindowArePreparedWhileTheMainThreadIsBusy) {
+    auto queue = smallPhotosOnTwoWorkers(12);
+    std::vector<std::string> out;
+    queue->next([&](PhotoLibraryImportQueue::Entry entry) { out.push_back(entry.name); });
+    // The main thread stays away until the library and the workers are done.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (platform::BackgroundWork::busyCount() != 0 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    ASSERT_EQ(platform::BackgroundWork::busyCount(), 0) << platform::BackgroundWork::describeBusy();
+    bool marker = false;
+    platform::MainRunLoop::enqueue([&] { marker = true; });
+    ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return marker; }, kPumpTimeoutSeconds));
+    for (auto& entry : queue->takeReadyBeforeVideo(queue->window())) out.push_back(entry.name);
+    ASSERT_EQ(out.size(), queue->window());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu.JPG", i);
+        EXPECT_EQ(out[i], name) << "in the order given";
+    }
+    queue->cancel();
 }
 
 TEST_F(PhotoLibraryImportQueueTest, APhotoFailingInTheMiddleIsReportedAloneAndMakesNoItem) {
