@@ -70,7 +70,10 @@ CoordinationManager::CoordinationManager(const std::shared_ptr<ContextObject>& s
       queue_(platform::DispatchQueue::serial("dropbox." + store->name())),
       syncedPaths_(store->contextInfoDirectoryPath() / DbxSyncedPaths::kFileName) {}
 
-CoordinationManager::~CoordinationManager() { stopFollowingNetwork(); }
+// The monitor and the observation end with the hub: a monitor that goes
+// away leaves no trace among the started ones, and the hub may be destroyed
+// at exit, after the list of started monitors.
+CoordinationManager::~CoordinationManager() = default;
 
 void CoordinationManager::followNetwork() {
     // A monitor of the hub's own, so that no other user of the network's

@@ -18,7 +18,8 @@ using platform::Bytes;
 using platform::Date;
 using platform::Value;
 
-// Counts the statements a connection starts while it lives.
+// Counts the statements a connection starts while it lives, leaving out the
+// settings of the connection (a large read changes its file map around it).
 class StatementCounter {
 public:
     explicit StatementCounter(sqlite3* db) : db_(db) {
@@ -28,7 +29,8 @@ public:
     int count() const { return count_; }
 
 private:
-    static int onStatement(unsigned, void* self, void*, void*) {
+    static int onStatement(unsigned, void* self, void*, void* text) {
+        if (std::string_view(static_cast<const char*>(text)).starts_with("PRAGMA")) return 0;
         ++static_cast<StatementCounter*>(self)->count_;
         return 0;
     }
