@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/foundation/CoordinationLockFile.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 
@@ -42,9 +43,10 @@ uint64_t lockOffset(const struct stat& folder, const std::string& name) {
 
 // Holds a lock on one byte of the device's coordination lock file for its
 // lifetime: shared for reading, exclusive for writing. The lock belongs to
-// this open of the file (an open file description lock), so it excludes
-// other threads of this process as well as other processes; one lock file
-// serves every item, so coordinating an item creates no file.
+// the open of the file lent to this holder alone (an open file description
+// lock), so it excludes other threads of this process as well as other
+// processes; one lock file serves every item, so coordinating an item
+// creates no file.
 class AdvisoryLock {
 public:
     AdvisoryLock(const std::filesystem::path& item, bool exclusive) {
@@ -61,32 +63,14 @@ public:
                 return;
             }
         }
-        const auto lockFile = DeviceFolder::library() / ".coordination.lock";
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0 && errno == ENOENT) {
-            NSFileManager::createDirectoryAtPath(lockFile.parent_path());
-            fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        }
-        if (fd_ < 0) {
-            errno_ = errno;
-            return;
-        }
-        struct flock range {};
-        range.l_type = exclusive ? F_WRLCK : F_RDLCK;
-        range.l_whence = SEEK_SET;
-        range.l_start = static_cast<off_t>(lockOffset(folderStatus, item.filename().string()));
-        range.l_len = 1;
-        while (::fcntl(fd_, F_OFD_SETLKW, &range) != 0) {
-            if (errno == EINTR) continue;
-            errno_ = errno;
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
+        lockFile_ = DeviceFolder::library() / ".coordination.lock";
+        byte_ = static_cast<off_t>(lockOffset(folderStatus, item.filename().string()));
+        fd_ = CoordinationLockFile::shared().lock(lockFile_, byte_, exclusive);
+        if (fd_ < 0) errno_ = errno;
     }
-    // Closing the file releases the lock.
+    // The byte is released and the descriptor kept for the next access.
     ~AdvisoryLock() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) CoordinationLockFile::shared().unlock(fd_, lockFile_, byte_);
     }
     AdvisoryLock(const AdvisoryLock&) = delete;
     AdvisoryLock& operator=(const AdvisoryLock&) = delete;
@@ -95,6 +79,8 @@ public:
     int errorCode() const { return errno_; }
 
 private:
+    std::filesystem::path lockFile_;
+    off_t byte_ = 0;
     int fd_ = -1;
     int errno_ = 0;
 };

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "tests/support/TestDevice.h"
 
@@ -188,6 +190,41 @@ TEST_F(NSFileCoordinatorTest, CoordinationMakesNoFileBesideTheItem) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"item-info.plist"});
+}
+
+// The lock file's descriptors are kept open between accesses: a lock file
+// removed or replaced meanwhile is opened afresh, so that a writer here still
+// keeps out another process, which opens the file found at the path.
+TEST_F(NSFileCoordinatorTest, ALockFileRemovedOrReplacedStillExcludesAnotherProcess) {
+    const auto lockFile = platform::DeviceFolder::library() / ".coordination.lock";
+    const auto item = root() / "vault" / "item-info.plist";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"removed", [&] { std::filesystem::remove(lockFile); }},
+        {"replaced",
+         [&] {
+             const auto other = lockFile.parent_path() / "other.lock";
+             ASSERT_TRUE(platform::NSFileManager::writeAtomically(other, platform::toBytes("")));
+             std::filesystem::rename(other, lockFile);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE("lock file " + name);
+        // A few descriptors are opened and kept by accesses on several threads.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back(
+                [&] { ASSERT_TRUE(NSFileCoordinator::coordinateWritingItemAtURL(item, [](const auto&) {})); });
+        for (auto& t : threads) t.join();
+        change();
+        ChildAccess child(item, true);
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(NSFileCoordinator::coordinateWritingItemAtURL(item, [&](const std::filesystem::path&) {
+            child.ask();
+            ASSERT_EQ(child.next(std::chrono::seconds(10)), 't');
+            EXPECT_EQ(child.next(std::chrono::milliseconds(300)), 0);
+        }));
+        EXPECT_EQ(child.next(std::chrono::seconds(10)), 'e');
+    }
 }
 
 }  // namespace
