@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string_view>
 
 #include "crypto/DataKeyFactory.h"
@@ -14,7 +15,8 @@
 #include "store/FIELD_VALUE.h"
 #include "store/FolderCheckScope.h"
 #include "store/ITEM.h"
-#include "store/StoreItemPaths.h"
+#include "store/EncFileManagement.h"
+#include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 
 namespace kestrin {
@@ -90,8 +92,40 @@ std::vector<WebValues> webValuesOf(platform::NSManagedObjectContext& moc,
     return values;
 }
 
+// The paths of the records' thumbnails in one store, as text: what
+// URLForItem answers, each category's folder worked out once and the item's
+// part appended to its text (no path object per item).
+class ThumbnailPaths {
+public:
+    explicit ThumbnailPaths(const ContextObject& store) : store_(store) {}
+
+    std::optional<std::string> of(const std::string& itemID, const std::string& categoryID, int type) {
+        const auto name = ZMFileTypes::fileName(type);
+        if (!name) return std::nullopt;
+        const bool cache = EncFileManagement::documentTypeIsCache(type);
+        auto [slot, added] = folders_.try_emplace({categoryID, cache});
+        if (added)
+            if (auto folder = file_structure::URLForCategoryDir(categoryID, store_, cache)) slot->second = folder->string();
+        if (!slot->second) return std::nullopt;
+        std::string path = *slot->second;
+        path.reserve(path.size() + itemID.size() + name->size() + 8);
+        // A separator goes between parts unless the folder already ends with one.
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += file_structure::kItemPrefix;
+        path += EncFileManagement::safePathComponent(itemID);
+        path += '/';
+        path += *name;
+        return path;
+    }
+
+private:
+    const ContextObject& store_;
+    // (category, cache tree) -> the category's folder, or none.
+    std::map<std::pair<std::string, bool>, std::optional<std::string>> folders_;
+};
+
 ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, const ITEM& item, WebValues&& fields,
-                              StoreItemPaths& paths) {
+                              ThumbnailPaths& paths) {
     ExtensionItems::Entry entry;
     entry.itemID = std::move(itemID);
     entry.title = item.ENC_ITEM_NAME();
@@ -104,8 +138,7 @@ ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, const IT
     // The item's icon when it has one of its own, else its list card.
     const int type = item.HAS_CUSTOM_BACKGROUND().value_or(false) ? FileTypeItemIconCache : FileTypeThumbnailCardListMode;
     const auto category = item.CAT_NAME();
-    if (category)
-        if (auto thumbnail = paths.URLForItem(entry.itemID, *category, type)) entry.thumbnailPath = thumbnail->string();
+    if (category) entry.thumbnailPath = paths.of(entry.itemID, *category, type);
     return entry;
 }
 
@@ -159,7 +192,7 @@ std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platfo
         // The three fields of every login in a few reads, rather than each
         // item's whole field list one item at a time.
         std::vector<WebValues> fields = webValuesOf(*moc, objects);
-        StoreItemPaths paths(*store);
+        ThumbnailPaths paths(*store);
         for (size_t i = 0; i < logins.size(); ++i) {
             const auto& login = fields[i].values[kLogin];
             if (!fields[i].found[kLogin] || !login || login->empty()) continue;
