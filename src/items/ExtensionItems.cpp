@@ -193,6 +193,7 @@ std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platfo
         // item's whole field list one item at a time.
         std::vector<WebValues> fields = webValuesOf(*moc, objects);
         ThumbnailPaths paths(*store);
+        entries.reserve(entries.size() + logins.size());
         for (size_t i = 0; i < logins.size(); ++i) {
             const auto& login = fields[i].values[kLogin];
             if (!fields[i].found[kLogin] || !login || login->empty()) continue;
