@@ -1,10 +1,10 @@
 #include "platform/foundation/XMLPropertyListWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/foundation/ByteCodec.h"
 
 namespace platform {
 
@@ -20,6 +20,29 @@ constexpr std::string_view kFooter = "</plist>\n";
 // narrows its lines by eight characters per tab from 76.
 constexpr size_t kMaxDataIndent = 8;
 constexpr size_t kDataLineWidth = 76;
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Base64 of bytes into `to` (room for the whole encoding); answers its length.
+size_t encodeLine(std::span<const uint8_t> bytes, char* to) {
+    char* at = to;
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        *at++ = kBase64Alphabet[(n >> 18) & 63];
+        *at++ = kBase64Alphabet[(n >> 12) & 63];
+        *at++ = kBase64Alphabet[(n >> 6) & 63];
+        *at++ = kBase64Alphabet[n & 63];
+    }
+    if (const size_t rest = bytes.size() - i; rest > 0) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (rest == 2 ? uint32_t{bytes[i + 1]} << 8 : 0);
+        *at++ = kBase64Alphabet[(n >> 18) & 63];
+        *at++ = kBase64Alphabet[(n >> 12) & 63];
+        *at++ = rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
+        *at++ = '=';
+    }
+    return static_cast<size_t>(at - to);
+}
 
 class Writer {
 public:
@@ -74,12 +97,18 @@ public:
         indent(depth);
         out_ += "<data>\n";
         const size_t bodyIndent = std::min(depth, kMaxDataIndent);
+        // Every width is a multiple of four: a line holds whole groups of
+        // three bytes, so each line is encoded on its own, straight into place.
         const size_t width = kDataLineWidth - 8 * bodyIndent;
-        const std::string encoded = ByteCodec::base64Encode(bytes);
-        for (size_t at = 0; at < encoded.size(); at += width) {
-            indent(bodyIndent);
-            out_.append(encoded, at, width);
-            out_ += '\n';
+        const size_t perLine = width / 4 * 3;
+        const size_t lines = (bytes.size() + perLine - 1) / perLine;
+        size_t at = out_.size();
+        out_.resize(at + (bytes.size() + 2) / 3 * 4 + lines * (bodyIndent + 1));
+        for (size_t from = 0; from < bytes.size(); from += perLine) {
+            std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(at), bodyIndent, '\t');
+            at += bodyIndent;
+            at += encodeLine(bytes.subspan(from, std::min(perLine, bytes.size() - from)), out_.data() + at);
+            out_[at++] = '\n';
         }
         indent(depth);
         out_ += "</data>\n";

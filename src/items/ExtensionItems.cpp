@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string_view>
 
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFile.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/StoredRow.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/FIELD_VALUE.h"
 #include "store/FolderCheckScope.h"
 #include "store/ITEM.h"
-#include "store/StoreItemPaths.h"
+#include "store/EncFileManagement.h"
+#include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 
 namespace kestrin {
@@ -21,44 +25,120 @@ namespace {
 
 // The values a web-login record carries, by field name; the first field of a
 // name in the item's order is the one read, as reading them one by one does.
-struct WebFields {
-    std::shared_ptr<FIELD_VALUE> url;
-    std::shared_ptr<FIELD_VALUE> login;
-    std::shared_ptr<FIELD_VALUE> password;
+const std::array<std::string, 3> kWebFieldNames = {"Url", "Username", "Password"};
+enum WebField : size_t { kUrl, kLogin, kPassword };
+
+struct WebValues {
+    std::array<bool, 3> found{};
+    std::array<std::optional<platform::Bytes>, 3> values;
+    std::optional<std::string> loginName;
+    std::optional<std::string> passwordName;
 };
 
-const std::array<std::string, 3> kWebFieldNames = {"Url", "Username", "Password"};
-
-WebFields webFieldsOf(const std::vector<std::shared_ptr<platform::NSManagedObject>>& members) {
-    WebFields fields;
-    for (const auto& member : members) {
-        auto value = std::dynamic_pointer_cast<FIELD_VALUE>(member);
-        if (!value) continue;
-        const auto name = value->FIELD_NAME();
-        std::shared_ptr<FIELD_VALUE>* slot = nullptr;
-        if (name == kWebFieldNames[0]) slot = &fields.url;
-        if (name == kWebFieldNames[1]) slot = &fields.login;
-        if (name == kWebFieldNames[2]) slot = &fields.password;
-        if (slot && !*slot) *slot = std::move(value);
-    }
-    return fields;
+// The slot of a field name among the web fields; nullopt for another name.
+std::optional<size_t> webFieldOf(std::string_view name) {
+    for (size_t field = 0; field < kWebFieldNames.size(); ++field)
+        if (name == kWebFieldNames[field]) return field;
+    return std::nullopt;
 }
 
-ExtensionItems::Entry entryOf(std::string itemID, const ITEM& item, const WebFields& fields, StoreItemPaths& paths) {
+// The columns read of a web field's stored row, in this order.
+const std::vector<std::string> kWebFieldColumns = {"FIELD_NAME", "ENC_STRING_CONTENT", "form_field_name"};
+
+void takeStoredField(WebValues& values, const platform::StoredRow& row) {
+    const auto field = webFieldOf(row.text(0));
+    if (!field || values.found[*field]) return;
+    values.found[*field] = true;
+    if (!row.isNull(1)) {
+        const auto bytes = row.bytes(1);
+        values.values[*field].emplace(bytes.begin(), bytes.end());
+    }
+    if (*field == kUrl || row.isNull(2)) return;
+    (*field == kLogin ? values.loginName : values.passwordName).emplace(row.text(2));
+}
+
+void takeField(WebValues& values, const std::shared_ptr<platform::NSManagedObject>& member) {
+    auto value = std::dynamic_pointer_cast<FIELD_VALUE>(member);
+    if (!value) return;
+    const auto name = value->FIELD_NAMEInPlace();
+    const auto field = name ? webFieldOf(*name) : std::nullopt;
+    if (!field || values.found[*field]) return;
+    values.found[*field] = true;
+    values.values[*field] = value->ENC_STRING_CONTENT();
+    if (*field == kLogin) values.loginName = value->form_field_name();
+    if (*field == kPassword) values.passwordName = value->form_field_name();
+}
+
+// The web fields of every login: straight from the store's rows where the
+// store alone holds them, through the objects for the others (changes pending).
+std::vector<WebValues> webValuesOf(platform::NSManagedObjectContext& moc,
+                                   const std::vector<std::shared_ptr<platform::NSManagedObject>>& objects) {
+    std::vector<WebValues> values(objects.size());
+    const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
+    const std::vector<bool> read = moc.visitStoredMembersMatching(
+        objects, "FIELD_VALUES", "FIELD_NAME", names, kWebFieldColumns,
+        [&values](size_t place, const platform::StoredRow& row) { takeStoredField(values[place], row); });
+    std::vector<std::shared_ptr<platform::NSManagedObject>> others;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (read[i]) continue;
+        others.push_back(objects[i]);
+        places.push_back(i);
+    }
+    if (others.empty()) return values;
+    const auto members = moc.membersMatching(others, "FIELD_VALUES", "FIELD_NAME", names);
+    for (size_t i = 0; i < others.size(); ++i)
+        for (const auto& member : members[i]) takeField(values[places[i]], member);
+    return values;
+}
+
+// The paths of the records' thumbnails in one store, as text: what
+// URLForItem answers, each category's folder worked out once and the item's
+// part appended to its text (no path object per item).
+class ThumbnailPaths {
+public:
+    explicit ThumbnailPaths(const ContextObject& store) : store_(store) {}
+
+    std::optional<std::string> of(const std::string& itemID, const std::string& categoryID, int type) {
+        const auto name = ZMFileTypes::fileName(type);
+        if (!name) return std::nullopt;
+        const bool cache = EncFileManagement::documentTypeIsCache(type);
+        auto [slot, added] = folders_.try_emplace({categoryID, cache});
+        if (added)
+            if (auto folder = file_structure::URLForCategoryDir(categoryID, store_, cache)) slot->second = folder->string();
+        if (!slot->second) return std::nullopt;
+        std::string path = *slot->second;
+        path.reserve(path.size() + itemID.size() + name->size() + 8);
+        // A separator goes between parts unless the folder already ends with one.
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += file_structure::kItemPrefix;
+        path += EncFileManagement::safePathComponent(itemID);
+        path += '/';
+        path += *name;
+        return path;
+    }
+
+private:
+    const ContextObject& store_;
+    // (category, cache tree) -> the category's folder, or none.
+    std::map<std::pair<std::string, bool>, std::optional<std::string>> folders_;
+};
+
+ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, const ITEM& item, WebValues&& fields,
+                              ThumbnailPaths& paths) {
     ExtensionItems::Entry entry;
     entry.itemID = std::move(itemID);
     entry.title = item.ENC_ITEM_NAME();
-    entry.deviceID = item.ENCRYPT_DEVICE();
-    if (fields.url) entry.url = fields.url->ENC_STRING_CONTENT();
-    if (fields.login) entry.login = fields.login->ENC_STRING_CONTENT();
-    if (fields.password) entry.password = fields.password->ENC_STRING_CONTENT();
-    if (fields.login) entry.loginName = fields.login->form_field_name();
-    if (fields.password) entry.passwordName = fields.password->form_field_name();
+    entry.deviceID = std::move(deviceID);
+    entry.url = std::move(fields.values[kUrl]);
+    entry.login = std::move(fields.values[kLogin]);
+    entry.password = std::move(fields.values[kPassword]);
+    entry.loginName = std::move(fields.loginName);
+    entry.passwordName = std::move(fields.passwordName);
     // The item's icon when it has one of its own, else its list card.
     const int type = item.HAS_CUSTOM_BACKGROUND().value_or(false) ? FileTypeItemIconCache : FileTypeThumbnailCardListMode;
     const auto category = item.CAT_NAME();
-    if (category)
-        if (auto thumbnail = paths.URLForItem(entry.itemID, *category, type)) entry.thumbnailPath = thumbnail->string();
+    if (category) entry.thumbnailPath = paths.of(entry.itemID, *category, type);
     return entry;
 }
 
@@ -93,31 +173,31 @@ std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platfo
     std::vector<Entry> entries;
     // The store roots are looked at once for the whole list, not per item.
     FolderCheckScope folderChecks;
-    const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
         auto moc = store ? store->moc() : nullptr;
         if (!moc) continue;
         std::vector<std::shared_ptr<ITEM>> logins;
         std::vector<std::string> ids;
+        std::vector<std::string> devices;
         std::vector<std::shared_ptr<platform::NSManagedObject>> objects;
         for (auto& item : ContextManagement::sharedInstance()->webItemsInContext(*store)) {
             auto id = item->ITEM_ID();
-            const auto device = item->ENCRYPT_DEVICE();
+            auto device = item->ENCRYPT_DEVICE();
             if (!id || !device || !keyFile.count(*device)) continue;
             objects.push_back(item);
             ids.push_back(std::move(*id));
+            devices.push_back(std::move(*device));
             logins.push_back(std::move(item));
         }
         // The three fields of every login in a few reads, rather than each
         // item's whole field list one item at a time.
-        const auto members = moc->membersMatching(objects, "FIELD_VALUES", "FIELD_NAME", names);
-        StoreItemPaths paths(*store);
+        std::vector<WebValues> fields = webValuesOf(*moc, objects);
+        ThumbnailPaths paths(*store);
+        entries.reserve(entries.size() + logins.size());
         for (size_t i = 0; i < logins.size(); ++i) {
-            const WebFields fields = webFieldsOf(members[i]);
-            if (!fields.login) continue;
-            const auto login = fields.login->ENC_STRING_CONTENTInPlace();
-            if (!login || login->empty()) continue;
-            entries.push_back(entryOf(std::move(ids[i]), *logins[i], fields, paths));
+            const auto& login = fields[i].values[kLogin];
+            if (!fields[i].found[kLogin] || !login || login->empty()) continue;
+            entries.push_back(entryOf(std::move(ids[i]), std::move(devices[i]), *logins[i], std::move(fields[i]), paths));
         }
     }
     // Ordered by identifier; of the entries of one identifier the last one

@@ -56,14 +56,10 @@ std::optional<platform::Value> itemsOf(const platform::Value::Dictionary& root) 
     return found->second;
 }
 
-// The "items" entry of the file, written straight from the records at the
-// depth the root dictionary puts it, keys in the order a dictionary keeps.
-std::string itemsEntryText(const std::vector<ExtensionItems::Entry>& entries) {
+// One record of "items" at the depth the root dictionary puts it, keys in the
+// order a dictionary keeps.
+void appendRecord(std::string& out, const ExtensionItems::Entry& entry) {
     using Writer = platform::XMLPropertyListWriter;
-    std::string out;
-    out.reserve(entries.size() * 1024);
-    Writer::appendKey(out, ExtensionSharedGroupManager::kItemsEntry, 1);
-    out += "\t<dict>\n";
     const auto data = [&out](const char* key, const std::optional<platform::Bytes>& value) {
         if (!value) return;
         Writer::appendKey(out, key, 3);
@@ -74,37 +70,63 @@ std::string itemsEntryText(const std::vector<ExtensionItems::Entry>& entries) {
         Writer::appendKey(out, key, 3);
         Writer::appendString(out, *value, 3);
     };
-    for (const ExtensionItems::Entry& entry : entries) {
-        Writer::appendKey(out, entry.itemID, 2);
-        out += "\t\t<dict>\n";
-        text("deviceID", entry.deviceID);
-        data("login", entry.login);
-        text("loginName", entry.loginName);
-        data("password", entry.password);
-        text("passwordName", entry.passwordName);
-        text("thumbnailPath", entry.thumbnailPath);
-        data("title", entry.title);
-        data("url", entry.url);
-        out += "\t\t</dict>\n";
-    }
-    out += "\t</dict>\n";
-    return out;
+    Writer::appendKey(out, entry.itemID, 2);
+    out += "\t\t<dict>\n";
+    text("deviceID", entry.deviceID);
+    data("login", entry.login);
+    text("loginName", entry.loginName);
+    data("password", entry.password);
+    text("passwordName", entry.passwordName);
+    text("thumbnailPath", entry.thumbnailPath);
+    data("title", entry.title);
+    data("url", entry.url);
+    out += "\t\t</dict>\n";
 }
+
+// More than the text of a record takes: its values grow by a third in Base64,
+// their line breaks and the markup around them stay under a fixed allowance.
+size_t recordRoom(const ExtensionItems::Entry& entry) {
+    size_t room = 1024 + 2 * (entry.itemID.size() + entry.deviceID.value_or("").size() +
+                              entry.loginName.value_or("").size() + entry.passwordName.value_or("").size() +
+                              entry.thumbnailPath.value_or("").size());
+    for (const auto* value : {&entry.title, &entry.url, &entry.login, &entry.password})
+        if (*value) room += (*value)->size() * 2;
+    return room;
+}
+
+void appendText(platform::Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
 
 // The file: {"keys": key file, "items": records} as an XML property list. The
 // document of the keys alone is written first; "items" sorts before "keys",
-// so the records go in right after the root dictionary opens.
+// so the records go in right after the root dictionary opens. The whole file
+// is put together in one buffer sized for it; each record is written into a
+// small text kept for the pass and copied over.
 platform::Bytes dataFileBytes(platform::Value::Dictionary keys, const std::vector<ExtensionItems::Entry>& entries) {
     platform::Value::Dictionary root;
     root.emplace(ExtensionSharedGroupManager::kKeysEntry, platform::Value(std::move(keys)));
-    platform::Bytes bytes =
+    platform::Bytes keysDocument =
         platform::PropertyList::write(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
     static constexpr std::string_view kRootOpen = "<dict>\n";
-    const std::string_view document(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view document(reinterpret_cast<const char*>(keysDocument.data()), keysDocument.size());
     const size_t at = document.find(kRootOpen) + kRootOpen.size();
-    std::string items = itemsEntryText(entries);
-    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
-    std::fill(items.begin(), items.end(), '\0');
+    size_t room = keysDocument.size() + 64;
+    for (const ExtensionItems::Entry& entry : entries) room += recordRoom(entry);
+    platform::Bytes bytes;
+    bytes.reserve(room);
+    appendText(bytes, document.substr(0, at));
+    std::string record;
+    platform::XMLPropertyListWriter::appendKey(record, ExtensionSharedGroupManager::kItemsEntry, 1);
+    record += "\t<dict>\n";
+    appendText(bytes, record);
+    for (const ExtensionItems::Entry& entry : entries) {
+        record.clear();
+        appendRecord(record, entry);
+        appendText(bytes, record);
+    }
+    appendText(bytes, "\t</dict>\n");
+    appendText(bytes, document.substr(at));
+    record.assign(record.capacity(), '\0');  // every record it held, wiped
+    std::fill(keysDocument.begin(), keysDocument.end(), 0);
     return bytes;
 }
 

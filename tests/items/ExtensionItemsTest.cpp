@@ -97,6 +97,70 @@ TEST_F(ExtensionItemsTest, RecordsAreWhatEachItemsControllerDescribes) {
               std::filesystem::path(*items[2]->urlForFileType(FileTypeItemIconCache)).filename());
 }
 
+TEST_F(ExtensionItemsTest, StoredRowsAndPendingChangesGiveTheRecordsTheControllersDescribe) {
+    const auto addRow = [this](const std::shared_ptr<ITEM>& item, const std::string& name,
+                               std::optional<platform::Bytes> value) {
+        auto row = std::dynamic_pointer_cast<FIELD_VALUE>(
+            local()->moc()->insertNewObjectForEntityForName(FIELD_VALUE::kEntityName));
+        row->setFIELD_NAME(name);
+        row->setENC_STRING_CONTENT(value);
+        row->setITEM(item);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ItemInterationController&)> shape;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"a second user name row: the first one counts",
+         [&](ItemInterationController& item) { addRow(item.item(), "Username", platform::toBytes("second-value")); },
+         true},
+        {"form field names on the user name and password",
+         [](ItemInterationController& item) {
+             valueRow(*item.item(), "Username")->setform_field_name(std::string("email"));
+             valueRow(*item.item(), "Password")->setform_field_name(std::string(""));
+         },
+         true},
+        {"an address row holding an empty value",
+         [&](ItemInterationController& item) { addRow(item.item(), "Url", platform::Bytes{}); }, true},
+        {"an address row holding no value",
+         [&](ItemInterationController& item) { addRow(item.item(), "Url", std::nullopt); }, true},
+        {"a user name row emptied",
+         [](ItemInterationController& item) { valueRow(*item.item(), "Username")->setENC_STRING_CONTENT(platform::Bytes{}); },
+         false},
+        {"a user name row holding no value",
+         [](ItemInterationController& item) { valueRow(*item.item(), "Username")->setENC_STRING_CONTENT(std::nullopt); },
+         false},
+    };
+    std::vector<std::shared_ptr<ItemInterationController>> items;
+    for (const auto& c : cases) {
+        items.push_back(login(c.name, std::string("alice")));
+        c.shape(*items.back());
+    }
+    save(*local());
+    // Their field lists let go, as after a restart: the rows are read from the store.
+    std::vector<std::shared_ptr<platform::NSManagedObject>> records;
+    for (const auto& item : items) records.push_back(item->item());
+    local()->moc()->refreshObjects(records, false);
+    // Read once from the stored rows, once with a change of a field pending
+    // (which the rows do not hold yet): the same records either way.
+    const auto stored = ExtensionItems::getExtensionAllItemsDictionary();
+    addRow(login("Unrelated", std::string("dave"))->item(), "Notes", platform::toBytes("pending"));
+    ASSERT_TRUE(local()->moc()->hasChanges());
+    const auto pending = ExtensionItems::getExtensionAllItemsDictionary();
+    ASSERT_TRUE(stored.dictionary());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string id = *items[i]->itemID();
+        ASSERT_EQ(stored.contains(id), cases[i].listed);
+        ASSERT_EQ(pending.contains(id), cases[i].listed);
+        if (!cases[i].listed) continue;
+        auto controller = ItemICFactory::ItemInterationControllerWithItem(items[i]->item());
+        EXPECT_EQ(stored[id], controller->shortWebDictionaryExtensionRepresentation());
+        EXPECT_EQ(pending[id], stored[id]);
+    }
+}
+
 TEST_F(ExtensionItemsTest, DevicesMissingFromTheMainKeyFileAreLeftOut) {
     login("Mail", std::string("alice"));
     std::filesystem::remove(DataKeyFactory::mainKeyFilePath());
