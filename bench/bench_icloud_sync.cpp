@@ -13,10 +13,17 @@
 // database of the store's format (rollback journal, synchronous FULL) in one
 // transaction; and the full floor, which adds what B must also do: the
 // download of every file into B's container, a second `cp -a` of the tree.
+// The store floor is the work B's store requires and nothing more: the
+// download (`cp -a`), the copies into the store written as the store writes
+// its files (each under a temporary name, synced, renamed in, its folder
+// synced; a pass at a time, as the agent shows its downloads), and the rows
+// inserted with SQLite in one transaction per pass. Each floor round writes
+// into new folders (nothing is deleted before the measure).
 //
 // Printed beside the measure: the floor's median ("floor_ms") and the
 // measure as a multiple of it ("x_floor"), the full floor ("full_floor_ms")
-// and the measure as a multiple of it ("x_full_floor").
+// and the measure as a multiple of it ("x_full_floor"), the store floor
+// ("store_floor_ms") and the measure as a multiple of it ("x_store_floor").
 //
 // Then, with the 10,000 on B: A edits one item's "item-info.plist"; once B's
 // agent knows the new version (outside the timing), B's engine is timed
@@ -41,6 +48,7 @@
 
 #include "bench/BenchDeviceFolder.h"
 #include "bench/BenchFloors.h"
+#include "bench/BenchStoreCopyFloor.h"
 #include "bench/BenchUbiquityAgents.h"
 #include "bench/BenchVaultDevice.h"
 #include "platform/dispatch/MainRunLoop.h"
@@ -66,6 +74,11 @@ constexpr int kCategories = 20;
 constexpr const char* kCopyFloor = "cp -a";
 constexpr const char* kDownloadFloor = "cp -a into B's container";
 constexpr const char* kRowsFloor = "sqlite rows";
+constexpr const char* kStoreCopyFloor = "copies into B's store";
+constexpr const char* kPassRowsFloor = "sqlite rows per pass";
+// B's agent shows its downloads this many at a time: each is a pass of the
+// engine, which copies and saves what it holds.
+const size_t kFilesPerPass = platform::UbiquitySyncAgent::Configuration{}.downloadsPerPublish;
 constexpr const char* kWalkFloor = "stat walk of B's container";
 constexpr const char* kDeviceB = "B0B0B0B0-0000-4000-8000-00000000000B";
 
@@ -186,6 +199,64 @@ struct World {
     }
 };
 
+// The rows of the 20 categories and the 10,000 items (an item row with the
+// scalar values of its information file, a row per field value) inserted
+// with SQLite alone into a new database of the store's format (rollback
+// journal, synchronous FULL): the categories and the first items in one
+// transaction, `itemsPerTransaction` items in each; false when a call failed.
+bool insertRows(const fs::path& database, int itemsPerTransaction, size_t fieldRows) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(database.c_str(), &db) == SQLITE_OK;
+    ok = ok && sqlite3_exec(db,
+                            "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                            "CREATE TABLE category(id TEXT PRIMARY KEY, name TEXT, ord REAL);"
+                            "CREATE TABLE item(id TEXT PRIMARY KEY, category TEXT, template TEXT, type TEXT,"
+                            " name BLOB, device TEXT, background TEXT, icon TEXT, status INTEGER, ord REAL,"
+                            " all_ord REAL, fav_ord REAL, created REAL, modified REAL);"
+                            "CREATE TABLE field(item TEXT, position INTEGER, content BLOB);",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* category = nullptr;
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* field = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO category VALUES(?, 'Category', ?)", -1, &category, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO item VALUES(?, ?, 'T', 'WebLogin', ?, 'D', 'B', 'I', 1, ?, ?, ?, 0, 0)",
+                                  -1, &item, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO field VALUES(?, ?, ?)", -1, &field, nullptr) == SQLITE_OK;
+    const std::string name(16, 'n');
+    const std::string content(48, 'c');
+    ok = ok && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int c = 0; ok && c < kCategories; ++c) {
+        const std::string id = categoryID(c);
+        sqlite3_bind_text(category, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(category, 2, c);
+        ok = sqlite3_step(category) == SQLITE_DONE && sqlite3_reset(category) == SQLITE_OK;
+    }
+    for (int i = 0; ok && i < kItems; ++i) {
+        if (i % itemsPerTransaction == 0)
+            ok = (i == 0 || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) &&
+                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const std::string id = itemID(i);
+        const std::string cat = categoryID(i % kCategories);
+        sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(item, 2, cat.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(item, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        for (int column = 4; column <= 6; ++column) sqlite3_bind_double(item, column, i);
+        ok = sqlite3_step(item) == SQLITE_DONE && sqlite3_reset(item) == SQLITE_OK;
+        for (size_t f = 0; ok && f < fieldRows; ++f) {
+            sqlite3_bind_text(field, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(field, 2, static_cast<int>(f));
+            sqlite3_bind_blob(field, 3, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
+            ok = sqlite3_step(field) == SQLITE_DONE && sqlite3_reset(field) == SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(category);
+    sqlite3_finalize(item);
+    sqlite3_finalize(field);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
     auto& world = World::shared();
     const fs::path tree = world.agentA->containerURL() / "RootUserDocument";
@@ -201,6 +272,7 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
     // moments before), a cost of the bench's cleaning, not of the floor or
     // of the measures that come next.
     int round = 0;
+    const bench::BenchStoreCopyFloor storeCopy(tree);
     for (auto _ : state) {
         const std::string suffix = "-" + std::to_string(++round);
         const fs::path copied = world.folder.root / ("copied" + suffix);
@@ -210,54 +282,22 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
         copy(downloaded, copied, kCopyFloor);
 
         auto start = Clock::now();
-
-        sqlite3* db = nullptr;
-        bool ok = sqlite3_open(database.c_str(), &db) == SQLITE_OK;
-        ok = ok && sqlite3_exec(db,
-                                "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                                "CREATE TABLE category(id TEXT PRIMARY KEY, name TEXT, ord REAL);"
-                                "CREATE TABLE item(id TEXT PRIMARY KEY, category TEXT, template TEXT, type TEXT,"
-                                " name BLOB, device TEXT, background TEXT, icon TEXT, status INTEGER, ord REAL,"
-                                " all_ord REAL, fav_ord REAL, created REAL, modified REAL);"
-                                "CREATE TABLE field(item TEXT, position INTEGER, content BLOB);"
-                                "BEGIN",
-                                nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_stmt* category = nullptr;
-        sqlite3_stmt* item = nullptr;
-        sqlite3_stmt* field = nullptr;
-        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO category VALUES(?, 'Category', ?)", -1, &category, nullptr) == SQLITE_OK;
-        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO item VALUES(?, ?, 'T', 'WebLogin', ?, 'D', 'B', 'I', 1, ?, ?, ?, 0, 0)",
-                                      -1, &item, nullptr) == SQLITE_OK;
-        ok = ok && sqlite3_prepare_v2(db, "INSERT INTO field VALUES(?, ?, ?)", -1, &field, nullptr) == SQLITE_OK;
-        const std::string name(16, 'n');
-        const std::string content(48, 'c');
-        for (int c = 0; ok && c < kCategories; ++c) {
-            const std::string id = categoryID(c);
-            sqlite3_bind_text(category, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(category, 2, c);
-            ok = sqlite3_step(category) == SQLITE_DONE && sqlite3_reset(category) == SQLITE_OK;
-        }
-        for (int i = 0; ok && i < kItems; ++i) {
-            const std::string id = itemID(i);
-            const std::string cat = categoryID(i % kCategories);
-            sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(item, 2, cat.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(item, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            for (int column = 4; column <= 6; ++column) sqlite3_bind_double(item, column, i);
-            ok = sqlite3_step(item) == SQLITE_DONE && sqlite3_reset(item) == SQLITE_OK;
-            for (size_t f = 0; ok && f < world.fieldRows; ++f) {
-                sqlite3_bind_text(field, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(field, 2, static_cast<int>(f));
-                sqlite3_bind_blob(field, 3, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
-                ok = sqlite3_step(field) == SQLITE_DONE && sqlite3_reset(field) == SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(category);
-        sqlite3_finalize(item);
-        sqlite3_finalize(field);
-        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
+        bool ok = insertRows(database, kItems, world.fieldRows);
         BenchFloors::record(kRowsFloor, BenchFloors::since(start));
+        if (!ok) state.SkipWithError("the rows could not be inserted");
+
+        // What B's store itself requires, beside this round's download: the
+        // copies into the store written as the store writes its files, and
+        // the rows saved in one transaction per pass.
+        start = Clock::now();
+        if (!storeCopy.copyInto(world.folder.root / ("store" + suffix), kFilesPerPass,
+                                bench::BenchStoreCopyFloor::kSyncThreads))
+            state.SkipWithError("the store's copies could not be made");
+        BenchFloors::record(kStoreCopyFloor, BenchFloors::since(start));
+        start = Clock::now();
+        ok = insertRows(world.folder.root / ("store" + suffix + ".sqlite"), static_cast<int>(kFilesPerPass),
+                        world.fieldRows);
+        BenchFloors::record(kPassRowsFloor, BenchFloors::since(start));
         if (!ok) state.SkipWithError("the rows could not be inserted");
     }
     state.counters["items"] = kItems;
@@ -265,6 +305,8 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
     state.counters["cp_ms"] = BenchFloors::median(kCopyFloor) * 1000;
     state.counters["download_cp_ms"] = BenchFloors::median(kDownloadFloor) * 1000;
     state.counters["rows_ms"] = BenchFloors::median(kRowsFloor) * 1000;
+    state.counters["store_copy_ms"] = BenchFloors::median(kStoreCopyFloor) * 1000;
+    state.counters["pass_rows_ms"] = BenchFloors::median(kPassRowsFloor) * 1000;
 }
 BENCHMARK(BM_ICloudSync_CopyAndRowsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -290,6 +332,11 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
         (BenchFloors::median(kDownloadFloor) + BenchFloors::median(kCopyFloor) + BenchFloors::median(kRowsFloor)) *
         1000;
     state.counters["x_full_floor"] = BenchFloors::multipleOf(seconds, {kDownloadFloor, kCopyFloor, kRowsFloor});
+    state.counters["store_floor_ms"] = (BenchFloors::median(kDownloadFloor) + BenchFloors::median(kStoreCopyFloor) +
+                                        BenchFloors::median(kPassRowsFloor)) *
+                                       1000;
+    state.counters["x_store_floor"] =
+        BenchFloors::multipleOf(seconds, {kDownloadFloor, kStoreCopyFloor, kPassRowsFloor});
 }
 // One round: B's store is empty only once.
 BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -345,6 +345,7 @@ std::vector<iCloudMetadataItem> ICloudSyncEngine::applyCandidates(
         processCategoriesUpdates(categories);
         processItemUpdates(items);
         if (!removed.empty()) processDeletions(removed, results());
+        finishPassCopies();
     }
     return sorted;
 }
@@ -357,6 +358,16 @@ void ICloudSyncEngine::keepUnapplied(const std::vector<const iCloudMetadataItem*
     unapplied_ = std::move(left);
 }
 
+void ICloudSyncEngine::finishPassCopies() {
+    const bool durable = passCopies_.finish();
+    if (!durable)
+        for (const auto& path : passCopied_) {
+            syncStatus_.erase(path);
+            savedEntries_.erase(path);
+        }
+    passCopied_.clear();
+}
+
 void ICloudSyncEngine::saveStatusIfNeeded() {
     if (!syncStatusNeedToBeSaved_) return;
     if (auto context = store()) ICloudSyncStatusFile(context->syncStatusPath()).save(syncStatus_);
@@ -367,9 +378,10 @@ std::optional<fs::path> ICloudSyncEngine::syncFileIfNecessary(const iCloudMetada
     if (!metadatItemHasChangedSinceLastUpdade(item)) return std::nullopt;
     auto context = store();
     if (!context) return std::nullopt;
-    auto local = itemSync_.syncFile(item, context->directoryPath());
+    auto local = itemSync_.syncFile(item, context->directoryPath(), passCopies_);
     if (!local) return std::nullopt;
     metadataItemHasBeenSynced(item);
+    passCopied_.push_back(iCloudMetadata::itemUniqueID(item));
     return local;
 }
 

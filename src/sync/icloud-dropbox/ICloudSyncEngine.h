@@ -16,6 +16,7 @@
 #include "sync/icloud-dropbox/ICloudSyncStatusFile.h"
 #include "sync/icloud-dropbox/MetadataItemSync.h"
 #include "sync/icloud-dropbox/PendingDownloads.h"
+#include "sync/icloud-dropbox/StoreCopyPass.h"
 #include "sync/icloud-dropbox/iCloudFileVersions.h"
 #include "sync/icloud-dropbox/iCloudMetadataItem.h"
 #include "sync/icloud-dropbox/iCloudMetadataQuery.h"
@@ -182,6 +183,9 @@ private:
     // Remembers the candidates that the change test still reports changed.
     void keepUnapplied(const std::vector<const iCloudMetadataItem*>& candidates);
     void saveStatusIfNeeded();
+    // Makes the pass's copies durable; when they cannot be, the files they
+    // came from count as not copied, so that a later pass copies them again.
+    void finishPassCopies();
     // Ends the start with YES once the store's queued database work has run.
     void endStartAfterStoreWork();
     void armDownloadWait();
@@ -193,6 +197,11 @@ private:
     std::weak_ptr<ContextObject> associatedContext_;
     Services services_;
     MetadataItemSync itemSync_;
+    // The copies into the store of the pass under way, and the files they
+    // were taken from (by path): made durable together before the status
+    // file or the store's rows can record them.
+    StoreCopyPass passCopies_;
+    std::vector<std::string> passCopied_;
     std::unique_ptr<iCloudMetadataQuery> query_;
     // The query's whole results as the passes need them, and those of its
     // results (by path) that the last pass left unapplied.

@@ -68,8 +68,8 @@ void MetadataItemSync::solveConflictIfNecessary(const iCloudMetadataItem& item) 
     versions_.removeOtherVersionsOfItemAtURL(item.url);
 }
 
-std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& item,
-                                                   const fs::path& storeDirectory) const {
+std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& item, const fs::path& storeDirectory,
+                                                   StoreCopyPass& pass) const {
     solveConflictIfNecessary(item);
     const auto local = iCloudPaths::urlIntoContext(item.url, storeDirectory);
     if (!local) {
@@ -83,7 +83,7 @@ std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& ite
     if (document && fs::exists(fs::symlink_status(*local, error)) && !ContainerFileCopy::isNewer(item.url, *local) &&
         !namesAnotherDocument(item.url, *local))
         return std::nullopt;
-    if (!ContainerFileCopy::copyReplacing(item.url, *local)) return std::nullopt;
+    if (!pass.copy(item.url, *local)) return std::nullopt;
     return local;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "sync/icloud-dropbox/ConflictsFolder.h"
+#include "sync/icloud-dropbox/StoreCopyPass.h"
 #include "sync/icloud-dropbox/iCloudFileVersions.h"
 #include "sync/icloud-dropbox/iCloudMetadataItem.h"
 
@@ -33,9 +34,11 @@ public:
     // is not downloaded yet, or the store's copy stays. A store's "file" or
     // "file2" is replaced only when the container's copy is newer, or the
     // container's "item-info.plist" names another device or file name than
-    // the store's; every other file is replaced.
+    // the store's; every other file is replaced. The copy is one of `pass`:
+    // durable once the pass is finished.
     std::optional<std::filesystem::path> syncFile(const iCloudMetadataItem& item,
-                                                  const std::filesystem::path& storeDirectory) const;
+                                                  const std::filesystem::path& storeDirectory,
+                                                  StoreCopyPass& pass) const;
 
 private:
     iCloudFileVersions& versions_;

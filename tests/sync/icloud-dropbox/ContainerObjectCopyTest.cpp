@@ -79,14 +79,16 @@ protected:
     // B takes in every container file of the item, as its engine does.
     Paths syncItemInto(const fs::path& storeDirectory) {
         MetadataItemSync sync(versions, ConflictsFolder(root() / "Conflicts"));
+        StoreCopyPass pass;
         Paths copied;
         for (const auto& entry : fs::directory_iterator(remoteItem)) {
             iCloudMetadataItem item;
             item.url = entry.path();
             item.path = entry.path().string();
             item.downloadingStatus = iCloudMetadataItem::kDownloadingStatusCurrent;
-            if (auto local = sync.syncFile(item, storeDirectory)) copied.push_back(local->filename());
+            if (auto local = sync.syncFile(item, storeDirectory, pass)) copied.push_back(local->filename());
         }
+        EXPECT_TRUE(pass.finish());
         std::sort(copied.begin(), copied.end());
         return copied;
     }

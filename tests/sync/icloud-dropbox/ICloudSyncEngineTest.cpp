@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/ParallelSync.h"
 #include "platform/foundation/PropertyList.h"
 #include "store/CATEGORY+File_Representation.h"
 #include "store/ContextObject+FileChanges.h"
@@ -193,6 +195,31 @@ TEST_P(ICloudSyncEngineTest, TheFirstPassAppliesTheContainerAndAReportAgainAppli
     EXPECT_FALSE(fs::exists(store->syncStatusPath()));
     EXPECT_EQ(progress.size(), 1u);
     EXPECT_EQ(completions.size(), 1u);
+}
+
+TEST_P(ICloudSyncEngineTest, CopiesThatCannotBeMadeDurableAreNotRecordedAndAreCopiedAgain) {
+    // The store's category folder cannot be synced during the first pass.
+    const fs::path category = local(catDir());
+    struct HookReset {
+        ~HookReset() { platform::ParallelSync::setFolderSyncHook(nullptr); }
+    } reset;
+    platform::ParallelSync::setFolderSyncHook(
+        [category](const fs::path& folder) { return folder == category ? EIO : 0; });
+    start();
+    gather(containerOfA());
+    // The files are in place and applied, but nothing records them.
+    EXPECT_EQ(items(), 1u);
+    EXPECT_TRUE(fs::exists(local(catDir() + "/categoryIcon")));
+    EXPECT_TRUE(engine->syncStatus().empty());
+    EXPECT_TRUE(ICloudSyncStatusFile(store->syncStatusPath()).load().empty());
+
+    // Once the folder can be synced, the next pass copies them again.
+    platform::ParallelSync::setFolderSyncHook(nullptr);
+    update(query.results);
+    const auto saved = ICloudSyncStatusFile(store->syncStatusPath()).load();
+    EXPECT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved, engine->syncStatus());
+    EXPECT_EQ(items(), 1u);
 }
 
 TEST_P(ICloudSyncEngineTest, TheSavedStatusSurvivesANewEngineAndOnlyChangedFilesAreApplied) {

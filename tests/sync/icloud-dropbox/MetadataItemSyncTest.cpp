@@ -73,6 +73,7 @@ protected:
     fs::path store;
     fs::path conflicts;
     FakeFileVersions versions;
+    StoreCopyPass pass;
     std::unique_ptr<MetadataItemSync> sync;
 };
 
@@ -109,7 +110,7 @@ TEST_F(MetadataItemSyncTest, AContainerFileReplacesTheStoresCopyOnlyWhenItIsTheN
         }
         write(remote, "container copy", c.containerAge);
         if (c.storeAge >= 0) write(local, "store copy", c.storeAge);
-        const auto result = sync->syncFile(item(std::string(kItemFolder) + "/" + c.name), store);
+        const auto result = sync->syncFile(item(std::string(kItemFolder) + "/" + c.name), store, pass);
         EXPECT_EQ(result.has_value(), c.replaced);
         EXPECT_EQ(read(local), c.replaced ? "container copy" : "store copy");
         if (c.replaced) {
@@ -127,7 +128,7 @@ TEST_F(MetadataItemSyncTest, AFileNotYetLocalIsAskedForAndNotCopied) {
         Item remote = item(std::string(kItemFolder) + "/item-info.plist");
         remote.downloadingStatus = status;
         write(remote.url, "container copy");
-        EXPECT_FALSE(sync->syncFile(remote, store));
+        EXPECT_FALSE(sync->syncFile(remote, store, pass));
         EXPECT_FALSE(sync->fileExistAndIsDownloaded(remote));
         // Asked again on each call.
         EXPECT_EQ(versions.downloads, (std::vector<fs::path>{remote.url, remote.url}));
@@ -149,13 +150,13 @@ TEST_F(MetadataItemSyncTest, HostileContainerPathsAndLinksCopyNothing) {
     for (const char* path : hostile) {
         SCOPED_TRACE(path);
         Item remote = item(path);
-        EXPECT_FALSE(sync->syncFile(remote, store));
+        EXPECT_FALSE(sync->syncFile(remote, store, pass));
     }
     // A container document that is a link to another file.
     const fs::path link = container / kItemFolder / "file";
     fs::create_directories(link.parent_path());
     fs::create_symlink(outside, link);
-    EXPECT_FALSE(sync->syncFile(item(std::string(kItemFolder) + "/file"), store));
+    EXPECT_FALSE(sync->syncFile(item(std::string(kItemFolder) + "/file"), store, pass));
     EXPECT_FALSE(fs::exists(store / kItemFolder / "file"));
 }
 
