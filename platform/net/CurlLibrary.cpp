@@ -1,6 +1,6 @@
 #include "platform/net/CurlLibrary.h"
 
-#include "platform/net/DynamicLibrary.h"
+#include "platform/foundation/DynamicLibrary.h"
 
 namespace platform {
 
@@ -9,11 +9,6 @@ namespace {
 // The library's major interface version; the headers the app is built with
 // describe this one.
 constexpr const char* kSoname = "libcurl.so.4";
-
-struct Loaded {
-    std::optional<CurlLibrary> library;
-    std::string reason;
-};
 
 }  // namespace
 
@@ -52,16 +47,7 @@ std::optional<CurlLibrary> CurlLibrary::load(const std::string& soname, std::str
 }
 
 const CurlLibrary* CurlLibrary::shared(std::string* reason) {
-    static const Loaded loaded = [] {
-        Loaded result;
-        result.library = load(kSoname, &result.reason);
-        return result;
-    }();
-    if (!loaded.library) {
-        if (reason) *reason = loaded.reason;
-        return nullptr;
-    }
-    return &*loaded.library;
+    return sharedDynamicLibrary<CurlLibrary>(kSoname, reason);
 }
 
 std::string CurlLibrary::unavailableMessage(const std::string& reason) {

@@ -1,6 +1,6 @@
 #include "platform/net/MicroHTTPDLibrary.h"
 
-#include "platform/net/DynamicLibrary.h"
+#include "platform/foundation/DynamicLibrary.h"
 
 namespace platform {
 
@@ -9,11 +9,6 @@ namespace {
 // The library's major interface version; the headers the app is built with
 // describe this one.
 constexpr const char* kServerSoname = "libmicrohttpd.so.12";
-
-struct LoadedServerLibrary {
-    std::optional<MicroHTTPDLibrary> library;
-    std::string reason;
-};
 
 }  // namespace
 
@@ -42,16 +37,7 @@ std::optional<MicroHTTPDLibrary> MicroHTTPDLibrary::load(const std::string& sona
 }
 
 const MicroHTTPDLibrary* MicroHTTPDLibrary::shared(std::string* reason) {
-    static const LoadedServerLibrary loaded = [] {
-        LoadedServerLibrary result;
-        result.library = load(kServerSoname, &result.reason);
-        return result;
-    }();
-    if (!loaded.library) {
-        if (reason) *reason = loaded.reason;
-        return nullptr;
-    }
-    return &*loaded.library;
+    return sharedDynamicLibrary<MicroHTTPDLibrary>(kServerSoname, reason);
 }
 
 std::string MicroHTTPDLibrary::unavailableMessage(const std::string& reason) {

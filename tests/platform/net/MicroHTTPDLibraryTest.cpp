@@ -8,18 +8,20 @@ namespace {
 
 using platform::MicroHTTPDLibrary;
 
-TEST(MicroHTTPDLibraryTest, AMissingLibraryIsReportedWithItsName) {
-    std::string reason;
-    EXPECT_FALSE(MicroHTTPDLibrary::load("libkestrin-no-such-server.so.12", &reason));
-    EXPECT_NE(reason.find("libkestrin-no-such-server.so.12"), std::string::npos) << reason;
-    EXPECT_NE(MicroHTTPDLibrary::unavailableMessage(reason).find(reason), std::string::npos);
-}
-
-TEST(MicroHTTPDLibraryTest, ALibraryWithoutTheServerFunctionsIsReportedWithTheMissingOne) {
+TEST(MicroHTTPDLibraryTest, AMissingLibraryOrFunctionIsReportedByName) {
+    struct Case {
+        const char* soname;
+        const char* reported;
+    };
     // The C library loads, but holds none of the server's functions.
-    std::string reason;
-    EXPECT_FALSE(MicroHTTPDLibrary::load("libc.so.6", &reason));
-    EXPECT_NE(reason.find("MHD_add_response_header not found in libc.so.6"), std::string::npos) << reason;
+    for (const Case& c : {Case{"libkestrin-no-such-server.so.12", "libkestrin-no-such-server.so.12"},
+                          Case{"libc.so.6", "MHD_add_response_header not found in libc.so.6"}}) {
+        SCOPED_TRACE(c.soname);
+        std::string reason;
+        EXPECT_FALSE(MicroHTTPDLibrary::load(c.soname, &reason));
+        EXPECT_NE(reason.find(c.reported), std::string::npos) << reason;
+        EXPECT_NE(MicroHTTPDLibrary::unavailableMessage(reason).find(reason), std::string::npos);
+    }
 }
 
 TEST(MicroHTTPDLibraryTest, TheSharedLibraryMakesAResponse) {

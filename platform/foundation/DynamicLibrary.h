@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -25,6 +27,24 @@ void resolveDynamicFunction(void* handle, const char* name, Function& out, std::
     if (!reason.empty()) return;
     out = reinterpret_cast<Function>(::dlsym(handle, name));
     if (!out) reason = std::string(name) + " not found";
+}
+
+// The library of a `Library` kind (its static load(soname, reason) resolving
+// its functions), loaded once for the process on the first call; nullptr,
+// with the loader's words in `reason`, when it is missing (every later call
+// answers the same).
+template <typename Library>
+const Library* sharedDynamicLibrary(const char* soname, std::string* reason) {
+    static const auto loaded = [soname] {
+        std::pair<std::optional<Library>, std::string> result;
+        result.first = Library::load(soname, &result.second);
+        return result;
+    }();
+    if (!loaded.first) {
+        if (reason) *reason = loaded.second;
+        return nullptr;
+    }
+    return &*loaded.first;
 }
 
 }  // namespace platform
