@@ -1,7 +1,9 @@
 // Whole processes, each beside its floor in the same run. `kestrin` started
 // without a terminal, opening nothing (it launches, shows the door and
 // ends), on a device whose first installation is done, with an empty vault
-// and with 10,000 web logins, beside a C program that only starts and ends;
+// and with 10,000 web logins, beside a C program that only starts and ends
+// and a C program that only loads and calls into the libraries such a start
+// calls into (floor_start_libraries.c, "libraries_floor_ms");
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
@@ -115,42 +117,12 @@ double median(std::vector<double> values) {
 // A run of a program or of its floor: its seconds, negative when it failed.
 using Run = std::function<double()>;
 
-// One warm-up of each, then `pairs` alternated pairs; prints the medians and
-// their ratio.
-void measureBesideFloor(benchmark::State& state, const Run& program, const Run& floor) {
-    const int pairs = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        if (program() < 0 || floor() < 0) {
-            state.SkipWithError("the warm-up run failed");
-            return;
-        }
-        std::vector<double> programTimes;
-        std::vector<double> floorTimes;
-        for (int pair = 0; pair < pairs; ++pair) {
-            const bool programFirst = pair % 2 == 0;
-            const double first = programFirst ? program() : floor();
-            const double second = programFirst ? floor() : program();
-            if (first < 0 || second < 0) {
-                state.SkipWithError("a run failed");
-                return;
-            }
-            programTimes.push_back(programFirst ? first : second);
-            floorTimes.push_back(programFirst ? second : first);
-        }
-        const double programMedian = median(programTimes);
-        const double floorMedian = median(floorTimes);
-        state.SetIterationTime(programMedian);
-        state.counters["ms"] = programMedian * 1e3;
-        state.counters["floor_ms"] = floorMedian * 1e3;
-        state.counters["x_floor"] = programMedian / floorMedian;
-        state.counters["pairs"] = pairs;
-    }
-}
-
-// As measureBesideFloor, with a second, fuller floor beside the first: one
+// A program beside two floors, the second fuller than the first: one
 // warm-up of each, then `rounds` rounds of the three, which goes first
-// turning every round; prints the medians and both ratios.
-void measureBesideTwoFloors(benchmark::State& state, const Run& program, const Run& floor, const Run& fullFloor) {
+// turning every round; prints the medians and both ratios, the second floor's
+// counters named after `fullName` ("<fullName>_floor_ms", "x_<fullName>_floor").
+void measureBesideTwoFloors(benchmark::State& state, const Run& program, const Run& floor, const Run& fullFloor,
+                            const std::string& fullName = "full") {
     const int rounds = static_cast<int>(state.range(0));
     const Run* runs[] = {&program, &floor, &fullFloor};
     for (auto _ : state) {
@@ -177,8 +149,8 @@ void measureBesideTwoFloors(benchmark::State& state, const Run& program, const R
         state.counters["ms"] = programMedian * 1e3;
         state.counters["floor_ms"] = floorMedian * 1e3;
         state.counters["x_floor"] = programMedian / floorMedian;
-        state.counters["full_floor_ms"] = fullFloorMedian * 1e3;
-        state.counters["x_full_floor"] = programMedian / fullFloorMedian;
+        state.counters[fullName + "_floor_ms"] = fullFloorMedian * 1e3;
+        state.counters["x_" + fullName + "_floor"] = programMedian / fullFloorMedian;
         state.counters["pairs"] = rounds;
     }
 }
@@ -300,9 +272,11 @@ void BM_StartOpeningNothing(benchmark::State& state) {
         state.SkipWithError("the vault could not be made");
         return;
     }
-    measureBesideFloor(
+    // The second floor loads and calls into the libraries such a start uses.
+    measureBesideTwoFloors(
         state, [&] { return runProcess({appProgram()}, vault.environment()); },
-        [] { return runProcess({KESTRIN_FLOOR_START}, {}); });
+        [] { return runProcess({KESTRIN_FLOOR_START}, {}); },
+        [] { return runProcess({KESTRIN_FLOOR_START_LIBRARIES}, {}); }, "libraries");
 }
 // Arguments: the alternated pairs, the web logins in the vault.
 BENCHMARK(BM_StartOpeningNothing)

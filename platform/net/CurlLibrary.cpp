@@ -1,6 +1,6 @@
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/foundation/DynamicLibrary.h"
 
 namespace platform {
 
@@ -10,48 +10,32 @@ namespace {
 // describe this one.
 constexpr const char* kSoname = "libcurl.so.4";
 
-struct Loaded {
-    std::optional<CurlLibrary> library;
-    std::string reason;
-};
-
-template <typename Function>
-void resolve(void* handle, const char* name, Function& out, std::string& reason) {
-    if (!reason.empty()) return;
-    out = reinterpret_cast<Function>(::dlsym(handle, name));
-    if (!out) reason = std::string(name) + " not found";
-}
-
 }  // namespace
 
 std::optional<CurlLibrary> CurlLibrary::load(const std::string& soname, std::string* reasonOut) {
     std::string reason;
     // The library stays loaded for the life of the process: its handle is not closed.
-    void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = ::dlerror();
-        if (reasonOut) *reasonOut = text ? text : soname + " not found";
-        return std::nullopt;
-    }
+    void* handle = openDynamicLibrary(soname, reasonOut);
+    if (!handle) return std::nullopt;
     CurlLibrary c;
-    resolve(handle, "curl_easy_cleanup", c.curl_easy_cleanup, reason);
-    resolve(handle, "curl_easy_getinfo", c.curl_easy_getinfo, reason);
-    resolve(handle, "curl_easy_init", c.curl_easy_init, reason);
-    resolve(handle, "curl_easy_perform", c.curl_easy_perform, reason);
-    resolve(handle, "curl_easy_setopt", c.curl_easy_setopt, reason);
-    resolve(handle, "curl_easy_strerror", c.curl_easy_strerror, reason);
-    resolve(handle, "curl_free", c.curl_free, reason);
-    resolve(handle, "curl_getdate", c.curl_getdate, reason);
-    resolve(handle, "curl_global_init", c.curl_global_init, reason);
-    resolve(handle, "curl_share_cleanup", c.curl_share_cleanup, reason);
-    resolve(handle, "curl_share_init", c.curl_share_init, reason);
-    resolve(handle, "curl_share_setopt", c.curl_share_setopt, reason);
-    resolve(handle, "curl_slist_append", c.curl_slist_append, reason);
-    resolve(handle, "curl_slist_free_all", c.curl_slist_free_all, reason);
-    resolve(handle, "curl_url", c.curl_url, reason);
-    resolve(handle, "curl_url_cleanup", c.curl_url_cleanup, reason);
-    resolve(handle, "curl_url_get", c.curl_url_get, reason);
-    resolve(handle, "curl_url_set", c.curl_url_set, reason);
+    resolveDynamicFunction(handle, "curl_easy_cleanup", c.curl_easy_cleanup, reason);
+    resolveDynamicFunction(handle, "curl_easy_getinfo", c.curl_easy_getinfo, reason);
+    resolveDynamicFunction(handle, "curl_easy_init", c.curl_easy_init, reason);
+    resolveDynamicFunction(handle, "curl_easy_perform", c.curl_easy_perform, reason);
+    resolveDynamicFunction(handle, "curl_easy_setopt", c.curl_easy_setopt, reason);
+    resolveDynamicFunction(handle, "curl_easy_strerror", c.curl_easy_strerror, reason);
+    resolveDynamicFunction(handle, "curl_free", c.curl_free, reason);
+    resolveDynamicFunction(handle, "curl_getdate", c.curl_getdate, reason);
+    resolveDynamicFunction(handle, "curl_global_init", c.curl_global_init, reason);
+    resolveDynamicFunction(handle, "curl_share_cleanup", c.curl_share_cleanup, reason);
+    resolveDynamicFunction(handle, "curl_share_init", c.curl_share_init, reason);
+    resolveDynamicFunction(handle, "curl_share_setopt", c.curl_share_setopt, reason);
+    resolveDynamicFunction(handle, "curl_slist_append", c.curl_slist_append, reason);
+    resolveDynamicFunction(handle, "curl_slist_free_all", c.curl_slist_free_all, reason);
+    resolveDynamicFunction(handle, "curl_url", c.curl_url, reason);
+    resolveDynamicFunction(handle, "curl_url_cleanup", c.curl_url_cleanup, reason);
+    resolveDynamicFunction(handle, "curl_url_get", c.curl_url_get, reason);
+    resolveDynamicFunction(handle, "curl_url_set", c.curl_url_set, reason);
     // Once, before any transfer and on the loading thread alone: the global
     // set-up is not safe beside other threads using the library.
     if (reason.empty() && c.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) reason = "the network library did not start";
@@ -63,16 +47,7 @@ std::optional<CurlLibrary> CurlLibrary::load(const std::string& soname, std::str
 }
 
 const CurlLibrary* CurlLibrary::shared(std::string* reason) {
-    static const Loaded loaded = [] {
-        Loaded result;
-        result.library = load(kSoname, &result.reason);
-        return result;
-    }();
-    if (!loaded.library) {
-        if (reason) *reason = loaded.reason;
-        return nullptr;
-    }
-    return &*loaded.library;
+    return sharedDynamicLibrary<CurlLibrary>(kSoname, reason);
 }
 
 std::string CurlLibrary::unavailableMessage(const std::string& reason) {

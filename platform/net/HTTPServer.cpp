@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/net/HTTPServerConnection.h"
+#include "platform/net/MicroHTTPDLibrary.h"
 #include "platform/net/SlowConnectionPolicy.h"
 
 namespace platform {
@@ -26,11 +27,12 @@ namespace {
 constexpr const char* kDomain = "HTTPServer";
 
 struct DaemonStop {
-    void operator()(MHD_Daemon* daemon) const { MHD_stop_daemon(daemon); }
+    const MicroHTTPDLibrary* library = nullptr;
+    void operator()(MHD_Daemon* daemon) const { library->MHD_stop_daemon(daemon); }
 };
 
-HTTPServerConnection* connectionOf(MHD_Connection* connection) {
-    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+HTTPServerConnection* connectionOf(const MicroHTTPDLibrary& library, MHD_Connection* connection) {
+    const auto* info = library.MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info ? static_cast<HTTPServerConnection*>(info->socket_context) : nullptr;
 }
 
@@ -50,6 +52,8 @@ constexpr std::chrono::seconds kSlowCheckPeriod{1};
 struct HTTPServer::Impl {
     Factory factory;
     Options options;
+    // The server library, loaded by the first start.
+    const MicroHTTPDLibrary* library = nullptr;
     std::unique_ptr<MHD_Daemon, DaemonStop> daemon;
     std::uint16_t boundPort = 0;
     std::mutex mutex;
@@ -79,29 +83,31 @@ struct HTTPServer::Impl {
     static void log(void* cls, const char* format, va_list arguments);
 };
 
-MHD_Result HTTPServer::Impl::access(void*, MHD_Connection* connection, const char*, const char* method,
+MHD_Result HTTPServer::Impl::access(void* cls, MHD_Connection* connection, const char*, const char* method,
                                     const char* version, const char* data, std::size_t* size, void** requestMark) {
-    auto* served = connectionOf(connection);
+    auto* served = connectionOf(*static_cast<Impl*>(cls)->library, connection);
     if (!served) return MHD_NO;
     return served->handle(connection, method, version, data, size, requestMark) ? MHD_YES : MHD_NO;
 }
 
-void* HTTPServer::Impl::requestTarget(void*, const char* uri, MHD_Connection* connection) {
-    if (auto* served = connectionOf(connection)) served->setTarget(uri);
+void* HTTPServer::Impl::requestTarget(void* cls, const char* uri, MHD_Connection* connection) {
+    if (auto* served = connectionOf(*static_cast<Impl*>(cls)->library, connection)) served->setTarget(uri);
     return nullptr;
 }
 
-void HTTPServer::Impl::requestCompleted(void*, MHD_Connection* connection, void**, MHD_RequestTerminationCode code) {
-    if (auto* served = connectionOf(connection)) served->requestEnded(code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
+void HTTPServer::Impl::requestCompleted(void* cls, MHD_Connection* connection, void**,
+                                        MHD_RequestTerminationCode code) {
+    if (auto* served = connectionOf(*static_cast<Impl*>(cls)->library, connection)) served->requestEnded(code == MHD_REQUEST_TERMINATED_COMPLETED_OK);
 }
 
 void HTTPServer::Impl::connectionNotice(void* cls, MHD_Connection* connection, void** socketContext,
                                         MHD_ConnectionNotificationCode code) {
     auto* impl = static_cast<Impl*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        auto served = std::make_unique<HTTPServerConnection>(impl->factory ? impl->factory() : nullptr, impl->options);
+        auto served = std::make_unique<HTTPServerConnection>(impl->factory ? impl->factory() : nullptr, impl->options,
+                                                             *impl->library);
         if (impl->watchesSlowConnections()) {
-            const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            const auto* info = impl->library->MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             if (info) served->watchSocket(info->connect_fd, impl->requestOrders);
         }
         *socketContext = served.get();
@@ -192,6 +198,10 @@ std::uint16_t HTTPServer::port() const { return impl_->boundPort; }
 
 bool HTTPServer::start(Error* error) {
     if (isRunning()) return true;
+    std::string reason;
+    const MicroHTTPDLibrary* library = MicroHTTPDLibrary::shared(&reason);
+    if (!library) return fail(error, Error::withDescription(kDomain, 3, MicroHTTPDLibrary::unavailableMessage(reason)));
+    impl_->library = library;
     const Options& options = impl_->options;
     sockaddr_storage storage{};
     unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG;
@@ -213,7 +223,7 @@ bool HTTPServer::start(Error* error) {
         impl->lastMessage.clear();
     }
     errno = 0;
-    MHD_Daemon* daemon = MHD_start_daemon(
+    MHD_Daemon* daemon = library->MHD_start_daemon(
         flags, options.port, nullptr, nullptr, &Impl::access, impl, MHD_OPTION_SOCK_ADDR,
         reinterpret_cast<const sockaddr*>(&storage), MHD_OPTION_CONNECTION_LIMIT, bounded(options.maxConnections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, bounded(options.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
@@ -236,8 +246,8 @@ bool HTTPServer::start(Error* error) {
         }
         return fail(error, Error::withDescription(kDomain, 2, "listen " + where + ": " + why));
     }
-    impl->daemon.reset(daemon);
-    const auto* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    impl->daemon = std::unique_ptr<MHD_Daemon, DaemonStop>(daemon, DaemonStop{library});
+    const auto* info = library->MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     impl->boundPort = info ? info->port : options.port;
     impl->startSlowCheck();
     return true;

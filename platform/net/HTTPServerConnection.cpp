@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "platform/net/HTTPRequestTarget.h"
+#include "platform/net/MicroHTTPDLibrary.h"
 #include "platform/net/SocketReceivedBytes.h"
 
 namespace platform {
@@ -15,7 +16,8 @@ namespace platform {
 namespace {
 
 struct ResponseRelease {
-    void operator()(MHD_Response* response) const { MHD_destroy_response(response); }
+    const MicroHTTPDLibrary* library = nullptr;
+    void operator()(MHD_Response* response) const { library->MHD_destroy_response(response); }
 };
 using ResponseHandle = std::unique_ptr<MHD_Response, ResponseRelease>;
 
@@ -26,24 +28,24 @@ MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
 
 // The library's response for ours: the bytes copied, or the file's
 // descriptor handed over (the library closes it).
-ResponseHandle makeResponse(HTTPResponse& response) {
-    ResponseHandle made;
+ResponseHandle makeResponse(const MicroHTTPDLibrary& library, HTTPResponse& response) {
+    ResponseHandle made(nullptr, ResponseRelease{&library});
     if (response.isFile()) {
         const auto length = response.contentLength();
         const int fd = response.releaseFileDescriptor();
-        made.reset(MHD_create_response_from_fd64(length, fd));
+        made.reset(library.MHD_create_response_from_fd64(length, fd));
         if (!made) ::close(fd);
     } else {
         const std::string& body = response.body();
-        made.reset(MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY));
+        made.reset(library.MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY));
     }
     if (!made) return made;
     // A length set by the site (same value, its own spelling) replaces the library's.
     if (response.hasHeader("Content-Length")) {
-        MHD_set_response_options(made.get(), MHD_RF_INSANITY_HEADER_CONTENT_LENGTH, MHD_RO_END);
+        library.MHD_set_response_options(made.get(), MHD_RF_INSANITY_HEADER_CONTENT_LENGTH, MHD_RO_END);
     }
     for (const auto& [name, value] : response.headers()) {
-        if (MHD_add_response_header(made.get(), name.c_str(), value.c_str()) != MHD_YES) return {};
+        if (library.MHD_add_response_header(made.get(), name.c_str(), value.c_str()) != MHD_YES) return {};
     }
     return made;
 }
@@ -51,8 +53,8 @@ ResponseHandle makeResponse(HTTPResponse& response) {
 }  // namespace
 
 HTTPServerConnection::HTTPServerConnection(std::unique_ptr<HTTPConnectionHandler> handler,
-                                           const HTTPServer::Options& options)
-    : handler_(std::move(handler)), options_(options) {}
+                                           const HTTPServer::Options& options, const MicroHTTPDLibrary& library)
+    : handler_(std::move(handler)), options_(options), library_(library) {}
 
 HTTPServerConnection::~HTTPServerConnection() {
     // The socket may be closed already: nothing more is watched.
@@ -86,7 +88,7 @@ bool HTTPServerConnection::begin(MHD_Connection* connection, const char* method,
     head_.method = method ? method : "";
     head_.target = target_;
     head_.versionMinor = version && std::string_view(version) == MHD_HTTP_VERSION_1_0 ? 0 : 1;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &head_);
+    library_.MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &head_);
     if (target_.size() > options_.maxTargetLength) return refuse(connection, 414);
     const auto path = HTTPRequestTarget::decodedPath(target_);
     if (!path) return refuse(connection, 400);
@@ -136,8 +138,8 @@ bool HTTPServerConnection::answer(MHD_Connection* connection, HTTPResponse respo
     // The request is in; sending the answer is not the peer's request.
     answering_ = true;
     if (close) response.addHeader("Connection", "close");
-    const auto made = makeResponse(response);
-    return made && MHD_queue_response(connection, static_cast<unsigned>(response.status()), made.get()) == MHD_YES;
+    const auto made = makeResponse(library_, response);
+    return made && library_.MHD_queue_response(connection, static_cast<unsigned>(response.status()), made.get()) == MHD_YES;
 }
 
 void HTTPServerConnection::requestEnded(bool completed) {

@@ -14,13 +14,16 @@ struct MHD_Connection;
 
 namespace platform {
 
+struct MicroHTTPDLibrary;
+
 // One accepted connection of the embedded HTTP server: owns the site's
 // handler and turns the library's calls for each request into the handler's
 // hooks, within the server's bounds. Called on the connection's own thread,
 // one request after the other.
 class HTTPServerConnection {
 public:
-    HTTPServerConnection(std::unique_ptr<HTTPConnectionHandler> handler, const HTTPServer::Options& options);
+    HTTPServerConnection(std::unique_ptr<HTTPConnectionHandler> handler, const HTTPServer::Options& options,
+                         const MicroHTTPDLibrary& library);
     ~HTTPServerConnection();
     HTTPServerConnection(const HTTPServerConnection&) = delete;
     HTTPServerConnection& operator=(const HTTPServerConnection&) = delete;
@@ -60,6 +63,7 @@ private:
 
     std::unique_ptr<HTTPConnectionHandler> handler_;
     HTTPServer::Options options_;
+    const MicroHTTPDLibrary& library_;
     std::string target_;
     HTTPRequestHead head_;
     bool bodyOpen_ = false;

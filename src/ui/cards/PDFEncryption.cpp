@@ -1,18 +1,14 @@
 #include "ui/cards/PDFEncryption.h"
 
 #include <fcntl.h>
-// The library's smart pointers are plain std::shared_ptr here.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
-#include <system_error>
+#include <string>
 
 #include "platform/log/DDLog.h"
 #include "ui/cards/PDFStreamingEncryptor.h"
+#include "ui/cards/PDFWriterLibrary.h"
 
 namespace kestrin {
 
@@ -20,23 +16,47 @@ namespace {
 
 constexpr const char* kEncryptionErrorDomain = "PDFEncryption";
 
-// The whole-document path, for layouts the streaming copy does not take.
-bool encryptWithLibrary(const std::filesystem::path& input, const std::filesystem::path& temporary, FILE* file,
-                        const std::string& userPassword, const std::string& ownerPassword) {
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(input.c_str());
-        QPDFWriter writer(pdf);
-        writer.setOutputFile(temporary.c_str(), file, false);
-        writer.setR6EncryptionParameters(userPassword.c_str(), ownerPassword.c_str(), true, true, true, true, true,
-                                         true, qpdf_r3p_full, true);
-        writer.write();
-        return true;
-    } catch (const std::exception&) {
-        // The library's message may quote the document; the user is told plainly.
+// One document of the PDF library, cleaned up on every path.
+class PDFWriterDocument {
+public:
+    explicit PDFWriterDocument(const PDFWriterLibrary& library) : library_(library), data_(library.qpdf_init()) {
+        // Its errors are read from the results, never printed.
+        if (data_) library_.qpdf_silence_errors(data_);
+    }
+    ~PDFWriterDocument() {
+        if (data_) library_.qpdf_cleanup(&data_);
+    }
+    PDFWriterDocument(const PDFWriterDocument&) = delete;
+    PDFWriterDocument& operator=(const PDFWriterDocument&) = delete;
+    qpdf_data get() const { return data_; }
+
+private:
+    const PDFWriterLibrary& library_;
+    qpdf_data data_;
+};
+
+// The whole-document path, for layouts the streaming copy does not take. The
+// library writes into the open owner-only file through its descriptor, so the
+// file it writes is the one created here, whatever its name comes to mean.
+bool encryptWithLibrary(const std::filesystem::path& input, FILE* file, const std::string& userPassword,
+                        const std::string& ownerPassword) {
+    std::string reason;
+    const PDFWriterLibrary* library = PDFWriterLibrary::shared(&reason);
+    if (!library) {
+        DDLogError("the PDF library could not be loaded: {}", reason);
         return false;
     }
+    PDFWriterDocument pdf(*library);
+    if (!pdf.get()) return false;
+    library->qpdf_set_suppress_warnings(pdf.get(), QPDF_TRUE);
+    // Errors only: the library's message may quote the document; the user is told plainly.
+    if (library->qpdf_read(pdf.get(), input.c_str(), nullptr) & QPDF_ERRORS) return false;
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(::fileno(file));
+    if (library->qpdf_init_write(pdf.get(), descriptor.c_str()) & QPDF_ERRORS) return false;
+    library->qpdf_set_r6_encryption_parameters2(pdf.get(), userPassword.c_str(), ownerPassword.c_str(), QPDF_TRUE,
+                                                QPDF_TRUE, QPDF_TRUE, QPDF_TRUE, QPDF_TRUE, QPDF_TRUE, qpdf_r3p_full,
+                                                QPDF_TRUE);
+    return !(library->qpdf_write(pdf.get()) & QPDF_ERRORS);
 }
 
 }  // namespace
@@ -71,7 +91,7 @@ bool PDFEncryption::encryptFile(const std::filesystem::path& input, const std::f
             DDLogInfo("PDF encryption through the whole document: {}", reason);
             written = std::fflush(file) == 0 && ::ftruncate(::fileno(file), 0) == 0 &&
                       std::fseek(file, 0, SEEK_SET) == 0 &&
-                      encryptWithLibrary(input, temporary, file, userPassword, ownerPassword);
+                      encryptWithLibrary(input, file, userPassword, ownerPassword);
             break;
     }
     const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
