@@ -183,3 +183,22 @@ function(kestrin_bench)
     add_dependencies(${K_NAME} kestrin_seed_database)
   endif()
 endfunction()
+
+# kestrin_loaded_library(<target> <macro> <pkg-prefix> <name>): a library the
+# target loads on first use rather than links. Its run-time name (the soname
+# of the installed lib<name>.so, e.g. "libname.so.5") is read here and handed
+# to the sources as the text macro <macro>, so that the program loads the
+# version the headers it was built with belong to.
+function(kestrin_loaded_library target macro prefix name)
+  find_library(KESTRIN_${macro}_FILE NAMES ${name} HINTS ${${prefix}_LIBRARY_DIRS} NO_CACHE)
+  if(NOT KESTRIN_${macro}_FILE)
+    message(FATAL_ERROR "lib${name} is not installed: run scripts/setup")
+  endif()
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${KESTRIN_${macro}_FILE}
+                  OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed ERROR_QUIET)
+  string(REGEX MATCH "SONAME +([^\n ]+)" found "${dynamic}")
+  if(failed OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "The run-time name of ${KESTRIN_${macro}_FILE} could not be read")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${macro}="${CMAKE_MATCH_1}")
+endfunction()

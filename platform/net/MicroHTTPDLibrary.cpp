@@ -6,9 +6,9 @@ namespace platform {
 
 namespace {
 
-// The library's major interface version; the headers the app is built with
-// describe this one.
-constexpr const char* kServerSoname = "libmicrohttpd.so.12";
+// The library's major interface version, read from the installed library
+// at configuration: the headers the app is built with describe this one.
+constexpr const char* kServerSoname = KESTRIN_MICROHTTPD_SONAME;
 
 }  // namespace
 

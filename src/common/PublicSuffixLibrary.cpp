@@ -4,9 +4,9 @@
 
 namespace {
 
-// The library's interface version; the headers the app is built with
-// describe this one.
-constexpr const char* kPublicSuffixSoname = "libpsl.so.5";
+// The library's interface version, read from the installed library at
+// configuration: the headers the app is built with describe this one.
+constexpr const char* kPublicSuffixSoname = KESTRIN_PSL_SONAME;
 
 }  // namespace
 

@@ -6,9 +6,9 @@ namespace kestrin {
 
 namespace {
 
-// The library's interface version; the headers the app is built with
-// describe this one.
-constexpr const char* kPDFWriterSoname = "libqpdf.so.29";
+// The library's interface version, read from the installed library at
+// configuration: the headers the app is built with describe this one.
+constexpr const char* kPDFWriterSoname = KESTRIN_QPDF_SONAME;
 
 }  // namespace
 
