@@ -494,9 +494,12 @@ bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, con
     };
 
     // Many owners: one pass over the table in storage order reads far faster
-    // than looking each owner up through the index.
+    // than looking each owner up through the index, unless they are few
+    // among the rows their keys span (a search's remaining matches): then
+    // the pass would mostly read rows of other owners.
     constexpr size_t kScanFrom = 1024;
-    if (keys.size() >= kScanFrom)
+    constexpr uint64_t kSparseSpan = 8;  // keys spanning more than this many times their number
+    if (keys.size() >= kScanFrom && range / kSparseSpan <= keys.size())
         return run(head + column + " IS NOT NULL" + filter + " ORDER BY t0.Z_PK",
                    [&](sqlite3_stmt* st) { return bindValues(st, 1); });
     // Few owners: groups of keys, inside SQLite's parameter limit. A group's
