@@ -500,10 +500,13 @@ bool ContextFetcher::visitReferencingMany(const NSEntityDescription& entity, con
     };
 
     // Many owners: one pass over the table in storage order reads far faster
-    // than looking each owner up through the index.
-    // The pass reads each page once: its pages are not kept mapped.
+    // than looking each owner up through the index, unless they are few
+    // among the rows their keys span (a search's remaining matches): then
+    // the pass would mostly read rows of other owners. The pass reads each
+    // page once: its pages are not kept mapped.
     constexpr size_t kScanFrom = 1024;
-    if (keys.size() >= kScanFrom) {
+    constexpr uint64_t kSparseSpan = 8;  // keys spanning more than this many times their number
+    if (keys.size() >= kScanFrom && range / kSparseSpan <= keys.size()) {
         const SQLiteConnection::ReadWithoutMap once(c);
         return run(head + column + " IS NOT NULL" + filter + " ORDER BY t0.Z_PK",
                    [&](sqlite3_stmt* st) { return bindValues(st, 1); });

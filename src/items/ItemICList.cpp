@@ -46,4 +46,13 @@ std::vector<ItemICList::Controller> ItemICList::controllers() const {
     return out;
 }
 
+bool ItemICList::hasIdentity(const Identity& identity) const {
+    // Owners, not addresses, are compared: a name held weakly keeps its owner's
+    // place taken, so a later list never answers to it.
+    auto sameOwner = [](const std::weak_ptr<const void>& named, const auto& held) {
+        return !named.owner_before(held) && !held.owner_before(named);
+    };
+    return sameOwner(identity.shared, shared_) && sameOwner(identity.places, places_);
+}
+
 }  // namespace kestrin

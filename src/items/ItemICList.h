@@ -47,6 +47,16 @@ public:
     ItemICList pick(const std::vector<uint32_t>& places) const;
     // Every controller, made now, in order.
     std::vector<Controller> controllers() const;
+
+    // Names a list's entries without holding them: the list and its copies
+    // answer to it, no other list does (not even one made later in the same
+    // memory), and the entries it names never change.
+    struct Identity {
+        std::weak_ptr<const void> shared;
+        std::weak_ptr<const void> places;
+    };
+    Identity identity() const { return {shared_, places_}; }
+    bool hasIdentity(const Identity& identity) const;
     operator std::vector<Controller>() const { return controllers(); }  // NOLINT: for callers of vectors
 
     // Walks the controllers, making each when it is reached.

@@ -524,7 +524,9 @@ public:
     // list whose controller is not made yet are read through a controller
     // made for the moment and dropped, so the list makes none. Changes
     // nothing stored; results are the same.
-    static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query);
+    // With `only`, the places it leaves false are not read.
+    static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query,
+                                                  const std::vector<bool>* only = nullptr);
 
     // ---- Fields ----
     // The template's fields in their ORDER; built once, until reloadFieldInteractionControllersNextTime.

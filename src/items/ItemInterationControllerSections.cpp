@@ -404,8 +404,9 @@ std::map<std::string, int64_t> ItemInterationController::fullTextSearchWithStrin
     return searchReader().fullTextSearchWithString(query, plainCounts);
 }
 
-PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query) {
-    return ItemSearchReader::plainWordCountsOfItems(items, query);
+PlainWordCounts ItemInterationController::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query,
+                                                                 const std::vector<bool>* only) {
+    return ItemSearchReader::plainWordCountsOfItems(items, query, only);
 }
 
 }  // namespace kestrin

@@ -87,7 +87,8 @@ std::map<std::string, int64_t> ItemSearchReader::fullTextSearchWithString(
     return hits;
 }
 
-PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query) {
+PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query,
+                                                         const std::vector<bool>* only) {
     platform::assertMainQueue();
     PlainWordCounts counts(query, items.size());
     if (!query.hasPlainTerm()) return counts;  // filters read no field
@@ -232,6 +233,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
     };
 
     for (size_t place = 0; place < items.size(); ++place) {
+        if (only && (place >= only->size() || !(*only)[place])) continue;
         // An item without a controller holds no changes: it is read from its
         // record when its store and template are known, and otherwise through
         // a controller made for it alone and dropped after it (the first item

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "items/PlainWordCounts.h"
 
@@ -33,7 +34,9 @@ public:
                                                             std::optional<std::span<const int64_t>> plainCounts);
     // Before one search over many items: their plain-word counts, read in a
     // few queries (see ItemInterationController::plainWordCountsOfItems).
-    static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query);
+    // With `only`, the places it leaves false are neither read nor marked read.
+    static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query,
+                                                  const std::vector<bool>* only = nullptr);
 
 private:
     ItemInterationController& owner_;

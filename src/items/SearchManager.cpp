@@ -66,7 +66,11 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     // once, which spares a few queries per item; the matching itself is
     // unchanged.
     const SearchQuery query(searchTerm);
-    const PlainWordCounts counts = ItemInterationController::plainWordCountsOfItems(items, query);
+    // Items the last search did not match cannot match an extension of its
+    // text while nothing changed: they are not read.
+    const SearchNarrowing::Start start = narrowing_.begin(items, query);
+    const std::vector<bool>* candidates = start.candidates ? &*start.candidates : nullptr;
+    const PlainWordCounts counts = ItemInterationController::plainWordCountsOfItems(items, query, candidates);
     // Hits keep their place in the searched list; an item whose controller
     // is not made is matched through one made for it alone and dropped.
     // A hit is its counts and place only: the ranked list is picked from the
@@ -83,6 +87,7 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     std::map<std::string, int64_t> words;
     for (size_t place = 0; place < items.size(); ++place) {
         if (!isCurrent(caller, uuid)) return;  // replaced: the newer search reports
+        if (candidates && !(*candidates)[place]) continue;
         words.clear();
         if (plainOnly && counts.isRead(place)) {
             PlainWordMatch::addPlainHits(query, counts.countsAt(place), words);
@@ -114,6 +119,7 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     places.reserve(hits.size());
     for (const auto& hit : hits) places.push_back(hit.place);
     hits.clear();
+    narrowing_.end(items, query, start, places);
     ItemICs results = items.pick(places);
     endSearch(caller, uuid);
     refreshUI(std::move(results));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "items/ItemICList.h"
+#include "items/SearchNarrowing.h"
 
 namespace kestrin {
 
@@ -21,7 +22,9 @@ namespace kestrin {
 // one stop without reporting. The search runs on the calling thread. Lists
 // are searched without making their items' controllers, and the ranked
 // list shares the searched list's records and controllers. After a search of
-// a large list, the memory the search freed goes back to the system.
+// a large list, the memory the search freed goes back to the system. A search
+// whose text extends the last one's, over the same unchanged items, reads
+// only the last one's matches (SearchNarrowing): the results are the same.
 class SearchManager {
 public:
     using ItemICs = ItemICList;
@@ -57,6 +60,9 @@ private:
     mutable std::mutex mutex_;
     // Keyed by the caller's full address, so two callers can never share an entry.
     std::map<CallerKey, Entry> searchTermEndResultAssociatedWithMaster_;
+    // The last search's matches, for a next search that extends its text.
+    // Main thread, like the searches.
+    SearchNarrowing narrowing_;
 };
 
 }  // namespace kestrin

@@ -3,6 +3,9 @@
 #include <set>
 
 #include "items/ItemBatchCommit.h"
+#include "items/SearchNarrowing.h"
+#include "items/SearchQuery.h"
+#include "crypto/DataKeyFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -392,6 +395,221 @@ TEST_F(SearchManagerTest, StoredItemsGiveExactRankedListsOverSeveralPasses) {
     auto withFields = view(CIC::kAllCards)->itemICInCategory();
     for (const auto& itemIC : withFields) itemIC->FieldInteractionControllers();
     for (const auto& c : cases) EXPECT_EQ(labelsOf(c.text, withFields), c.ranked) << c.text;
+}
+
+
+// Stored web logins for the typed searches: "Account <n>", user "user<n>@example.org",
+// password "pw-<n>", a note; items 7 and 42 hold "4242" in their note, item 12 "crème brûlée".
+class TypedSearchTest : public SearchManagerTest {
+protected:
+    void SetUp() override {
+        SearchManagerTest::SetUp();
+        std::vector<std::shared_ptr<ItemInterationController>> made;
+        for (int i = 0; i < 60; ++i) {
+            const std::string n = std::to_string(i);
+            auto itemIC = newWebLogin();
+            ASSERT_TRUE(itemIC);
+            ASSERT_TRUE(itemIC->setTitle(i == 12 ? "Crème Brûlée" : "Account " + n));
+            itemIC->setValueForFieldName("user" + n + "@example.org", "Username");
+            itemIC->setValueForFieldName("pw-" + n, "Password");
+            itemIC->setValueForFieldName(i == 7 || i == 42 ? "code 4242 and 4242" : "note", "addNote");
+            labels[*itemIC->itemID()] = "W" + n;
+            made.push_back(itemIC);
+        }
+        ASSERT_TRUE(ItemBatchCommit::commitItemsPerStore(made, false));
+    }
+
+    using Labels = std::vector<std::string>;
+    Labels labelsFrom(const std::optional<ItemICs>& result) {
+        Labels found;
+        for (const auto& itemIC : result.value_or(ItemICs())) {
+            const auto known = labels.find(itemIC->itemID().value_or(""));
+            found.push_back(known == labels.end() ? "?" : known->second);
+        }
+        return found;
+    }
+    // The ranked labels from `manager` (the shared one by default).
+    Labels typed(const std::string& text, const ItemICs& list, SearchManager* manager = nullptr) {
+        Labels found;
+        (manager ? *manager : *SearchManager::sharedInstance())
+            .newSearchWithTermInFullresultFromIdRefreshUI(text, list, this, [&](std::optional<ItemICs> result) {
+                found = labelsFrom(result);
+            });
+        return found;
+    }
+    // What a search that remembers no earlier search answers.
+    Labels fresh(const std::string& text, const ItemICs& list) {
+        SearchManager alone;
+        return typed(text, list, &alone);
+    }
+    // The label's item in `list`, its controller made.
+    std::shared_ptr<ItemInterationController> labelled(const std::string& label, const ItemICs& list) {
+        for (size_t place = 0; place < list.size(); ++place) {
+            const auto known = labels.find(list.item(place)->ITEM_ID().value_or(""));
+            if (known != labels.end() && known->second == label) return list[place];
+        }
+        return nullptr;
+    }
+
+    std::map<std::string, std::string> labels;  // item identifier -> label
+};
+
+// Each character typed starts a search of the longer text: every step gives
+// what a search of that text alone gives, ranks and ties included.
+TEST_F(TypedSearchTest, TypedTermsRankAsSearchesOfTheWholeText) {
+    struct Case {
+        std::vector<std::string> steps;
+        Labels last;  // the ranked result of the last step
+    };
+    const std::vector<Case> cases = {
+        {{"4", "42", "424", "4242"}, {"W7", "W42"}},              // two occurrences each, list order
+        {{"w", "wo", "4242"}, {"W7", "W42"}},                    // a word that holds no earlier one
+        {{"4242", "424", "42", "4"}, {}},                        // erasing: each a new search
+        {{"cr", "cre", "crè", "crème", "crème b", "crème brûlée"}, {"W12"}},  // accents as folded
+        {{"pw-1", "pw-1 4242", "pw-15 4242"}, {"W7", "W42", "W15"}},  // a word added, then one made longer
+        {{"4242", "4242 kind:zip", "kind:zip 4242"}, {"W7", "W42"}},    // a filter word reads everything again
+        {{"user5", "user5@", "user5@example"}, {"W5"}},
+    };
+    const auto list = view(CIC::kAllCards)->itemICInCategory();
+    for (const auto& c : cases) {
+        SearchManager::resetSharedInstance();
+        Labels got;
+        for (const auto& step : c.steps) {
+            got = typed(step, list);
+            EXPECT_EQ(got, fresh(step, list)) << step;
+        }
+        if (c.last.empty()) {
+            EXPECT_EQ(got, fresh(c.steps.back(), list));
+        } else {
+            EXPECT_EQ(got, c.last) << c.steps.back();
+        }
+    }
+}
+
+// Whatever happens between two characters typed shows in the next result: a
+// save, an unsaved edit, a deletion, a lock and an unlock, another list.
+TEST_F(TypedSearchTest, ChangesBetweenKeystrokesShowInTheNextResult) {
+    auto list = view(CIC::kAllCards)->itemICInCategory();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Labels last;  // the result of "4242" after the change
+    };
+    const std::vector<Case> cases = {
+        {"a saved edit",
+         [&] {
+             auto itemIC = labelled("W3", list);
+             ASSERT_TRUE(itemIC);
+             EXPECT_TRUE(itemIC->setValueForFieldName(std::string("user3-4242@example.org"), "Username"));
+             EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+         },
+         {"W7", "W42", "W3"}},
+        {"an unsaved edit",
+         [&] {
+             auto itemIC = labelled("W5", list);
+             ASSERT_TRUE(itemIC);
+             EXPECT_TRUE(itemIC->setTitle("4242 4242 4242"));
+         },
+         {"W5", "W7", "W42", "W3"}},
+        {"a deletion",
+         [&] {
+             auto itemIC = labelled("W7", list);
+             ASSERT_TRUE(itemIC);
+             EXPECT_TRUE(itemIC->deleteItem());
+             EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+         },
+         {"W5", "W42", "W3"}},
+        {"a lock", [&] { DataKeyFactory::sharedInstance()->removeDataKeyFromMemory(); }, {}},
+        {"an unlock", [&] { unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}}); }, {"W5", "W42", "W3"}},
+        {"another list, with an item added",
+         [&] {
+             auto itemIC = newWebLogin();
+             ASSERT_TRUE(itemIC);
+             EXPECT_TRUE(itemIC->setTitle("Added 4242"));
+             labels[*itemIC->itemID()] = "W60";
+             EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+             list = view(CIC::kAllCards)->itemICInCategory();
+         },
+         {"W5", "W42", "W3", "W60"}},
+    };
+    for (const auto& c : cases) {
+        SearchManager::resetSharedInstance();
+        typed("42", list);
+        typed("424", list);
+        c.change();
+        const Labels got = typed("4242", list);
+        EXPECT_EQ(got, fresh("4242", list)) << c.what;
+        Labels sorted = got, wanted = c.last;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(sorted, wanted) << c.what;
+    }
+}
+
+// The next search reads only the last one's matches when its text extends the
+// last text over the same list and nothing it reads changed in between.
+TEST_F(TypedSearchTest, OnlyAnExtendedTextOverUnchangedItemsIsNarrowed) {
+    struct Words {
+        const char* earlier;
+        const char* later;
+        bool narrows;
+    };
+    const std::vector<Words> words = {
+        {"4", "42", true},
+        {"42", "4", false},
+        {"ab cd", "xcdx", true},       // one earlier word is enough
+        {"ab", "ab cd", false},        // a new word holds none
+        {"ab", "ab kind:pdf", false},  // a filter word matches items of its own
+        {"kind:pdf", "pdfs", false},   // only plain words narrow
+        {"CRÈME", "cremes", true},     // folded as the search folds
+        {"kind:", "kind:x", false},    // a bare prefix is a plain word, its extension a filter
+        {"kind:", "kind:", true},
+    };
+    for (const auto& w : words)
+        EXPECT_EQ(SearchNarrowing::narrows(SearchQuery(w.earlier), SearchQuery(w.later)), w.narrows)
+            << w.earlier << " -> " << w.later;
+
+    const auto list = view(CIC::kAllCards)->itemICInCategory();
+    struct Between {
+        const char* what;
+        std::function<void()> change;
+        bool narrowed;
+    };
+    const std::vector<Between> between = {
+        {"nothing", [] {}, true},
+        {"a save of another store", [&] {
+             auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
+                 categoryIC("D-A", dropbox), templateIC(kEmailTemplate));
+             ASSERT_TRUE(itemIC);
+             EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+         }, false},
+        {"a change not saved", [&] { EXPECT_TRUE(labelled("W1", list)->setTitle("Changed")); }, false},
+        {"a change taken back before the search",  // the same state as before: still narrowed
+         [&] {
+             EXPECT_TRUE(labelled("W1", list)->setTitle("Changed"));
+             local()->moc()->rollback();
+         },
+         true},
+        {"new keys", [&] { unlockWithKeys({{CryptoHelper::getDeviceID(), kThisDeviceKey}}); }, false},
+    };
+    for (const auto& b : between) {
+        SearchNarrowing narrowing;
+        const SearchQuery earlier("42"), later("4242");
+        const auto first = narrowing.begin(list, earlier);
+        EXPECT_FALSE(first.candidates) << b.what;
+        narrowing.end(list, earlier, first, {2, 0});
+        b.change();
+        const auto next = narrowing.begin(list, later);
+        ASSERT_EQ(next.candidates.has_value(), b.narrowed) << b.what;
+        if (next.candidates) {
+            std::vector<bool> wanted(list.size(), false);
+            wanted[0] = wanted[2] = true;
+            EXPECT_EQ(*next.candidates, wanted);
+        }
+        // A list made afresh, even of the same items, is another list.
+        EXPECT_FALSE(narrowing.begin(view(CIC::kAllCards)->itemICInCategory(), later).candidates) << b.what;
+        local()->moc()->rollback();
+    }
 }
 
 }  // namespace
