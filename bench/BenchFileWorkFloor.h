@@ -102,6 +102,8 @@ private:
         return ::close(fd) == 0 && written;
     }
 
+public:
+    // Syncs each path, from `threads` threads; NO when any fails.
     static bool syncPath(const std::filesystem::path& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
@@ -128,6 +130,8 @@ private:
         }
         return ok;
     }
+
+private:
 
     std::filesystem::path root_;
     std::string content_;

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFileWorkFloor.h"
+
 namespace kestrin::bench {
 
 class BenchStoreCopyFloor {
@@ -59,10 +61,10 @@ public:
                 folders.insert(target.parent_path());
                 if (!writeCopy(from_ / files_[i], temporaries.back())) return false;
             }
-            if (!forEach(temporaries, threads)) return false;
+            if (!BenchFileWorkFloor::forEach(temporaries, threads)) return false;
             for (std::size_t i = 0; i < targets.size(); ++i)
                 if (::rename(temporaries[i].c_str(), targets[i].c_str()) != 0) return false;
-            if (!forEach({folders.begin(), folders.end()}, threads)) return false;
+            if (!BenchFileWorkFloor::forEach({folders.begin(), folders.end()}, threads)) return false;
         }
         return true;
     }
@@ -108,28 +110,6 @@ private:
         }
         ::close(in);
         return ::close(out) == 0 && ok;
-    }
-
-    static bool syncPath(const std::filesystem::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool synced = ::fsync(fd) == 0;
-        return ::close(fd) == 0 && synced;
-    }
-
-    static bool forEach(const std::vector<std::filesystem::path>& paths, std::size_t threads) {
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> ok{true};
-        auto work = [&] {
-            for (std::size_t i = next++; i < paths.size(); i = next++)
-                if (!syncPath(paths[i])) ok = false;
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-            work();
-        }
-        return ok;
     }
 
     std::filesystem::path from_;
