@@ -17,13 +17,17 @@
 // download (`cp -a`), the copies into the store written as the store writes
 // its files (each under a temporary name, synced, renamed in, its folder
 // synced; a pass at a time, as the agent shows its downloads), and the rows
-// inserted with SQLite in one transaction per pass. Each floor round writes
-// into new folders (nothing is deleted before the measure).
+// inserted with SQLite in one transaction per pass. The durable store floor
+// makes the download durable as well, as B's agent must before its journal
+// records it: the download written as the store writes its files (the same
+// copy into another new folder). Each floor round writes into new folders
+// (nothing is deleted before the measure).
 //
 // Printed beside the measure: the floor's median ("floor_ms") and the
 // measure as a multiple of it ("x_floor"), the full floor ("full_floor_ms")
 // and the measure as a multiple of it ("x_full_floor"), the store floor
-// ("store_floor_ms") and the measure as a multiple of it ("x_store_floor").
+// ("store_floor_ms") and the measure as a multiple of it ("x_store_floor"),
+// the durable store floor ("durable_store_floor_ms", "x_durable_store_floor").
 //
 // Then, with the 10,000 on B: A edits one item's "item-info.plist"; once B's
 // agent knows the new version (outside the timing), B's engine is timed
@@ -76,6 +80,7 @@ constexpr const char* kDownloadFloor = "cp -a into B's container";
 constexpr const char* kRowsFloor = "sqlite rows";
 constexpr const char* kStoreCopyFloor = "copies into B's store";
 constexpr const char* kPassRowsFloor = "sqlite rows per pass";
+constexpr const char* kDurableDownloadFloor = "durable download into B's container";
 // B's agent shows its downloads this many at a time: each is a pass of the
 // engine, which copies and saves what it holds.
 const size_t kFilesPerPass = platform::UbiquitySyncAgent::Configuration{}.downloadsPerPublish;
@@ -299,6 +304,14 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
                         world.fieldRows);
         BenchFloors::record(kPassRowsFloor, BenchFloors::since(start));
         if (!ok) state.SkipWithError("the rows could not be inserted");
+
+        // The download made durable, a pass at a time, as B's agent must
+        // before it records the files.
+        start = Clock::now();
+        if (!storeCopy.copyInto(world.folder.root / ("durable-download" + suffix), kFilesPerPass,
+                                bench::BenchStoreCopyFloor::kSyncThreads))
+            state.SkipWithError("the durable download could not be made");
+        BenchFloors::record(kDurableDownloadFloor, BenchFloors::since(start));
     }
     state.counters["items"] = kItems;
     state.counters["field_rows_per_item"] = static_cast<double>(world.fieldRows);
@@ -307,6 +320,7 @@ void BM_ICloudSync_CopyAndRowsFloor(benchmark::State& state) {
     state.counters["rows_ms"] = BenchFloors::median(kRowsFloor) * 1000;
     state.counters["store_copy_ms"] = BenchFloors::median(kStoreCopyFloor) * 1000;
     state.counters["pass_rows_ms"] = BenchFloors::median(kPassRowsFloor) * 1000;
+    state.counters["durable_download_ms"] = BenchFloors::median(kDurableDownloadFloor) * 1000;
 }
 BENCHMARK(BM_ICloudSync_CopyAndRowsFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -337,6 +351,12 @@ void BM_ICloudSync_TenThousandItemsIntoAnEmptyStore(benchmark::State& state) {
                                        1000;
     state.counters["x_store_floor"] =
         BenchFloors::multipleOf(seconds, {kDownloadFloor, kStoreCopyFloor, kPassRowsFloor});
+    state.counters["durable_store_floor_ms"] = (BenchFloors::median(kDurableDownloadFloor) +
+                                                BenchFloors::median(kStoreCopyFloor) +
+                                                BenchFloors::median(kPassRowsFloor)) *
+                                               1000;
+    state.counters["x_durable_store_floor"] =
+        BenchFloors::multipleOf(seconds, {kDurableDownloadFloor, kStoreCopyFloor, kPassRowsFloor});
 }
 // One round: B's store is empty only once.
 BENCHMARK(BM_ICloudSync_TenThousandItemsIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

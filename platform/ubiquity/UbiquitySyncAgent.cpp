@@ -1,7 +1,9 @@
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSFileVersion.h"
+#include "platform/foundation/ParallelSync.h"
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/ubiquity/UbiquityLocalScan.h"
@@ -73,6 +76,27 @@ bool keepConflictVersion(const fs::path& url, const fs::path& contents, const Ub
     std::error_code ignored;
     fs::remove(NSFileVersion::versionsFolderOfItemAtURL(url) / (std::to_string(number) + ".device"), ignored);
     return false;
+}
+
+// Makes `folder` and the folders missing above it (owner-only) without
+// syncing anything: each folder made and the folder holding it are added to
+// `unsynced`, for the caller to sync once with many others. 0 or an errno.
+int makeFolderUnsynced(const fs::path& folder, std::set<fs::path>& unsynced) {
+    std::vector<fs::path> missing;
+    fs::path at = folder;
+    struct stat info {};
+    while (::stat(at.c_str(), &info) != 0) {
+        if (errno != ENOENT || at == at.parent_path() || at.parent_path().empty()) return errno ? errno : ENOENT;
+        missing.push_back(at);
+        at = at.parent_path();
+    }
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        if (::mkdir(made->c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        unsynced.insert(*made);
+        unsynced.insert(made->parent_path());
+    }
+    return 0;
 }
 
 Error refused(long code, const std::string& text) { return Error::withDescription(kUbiquityErrorDomain, code, text); }
@@ -369,60 +393,115 @@ private:
             agent_.unpublished_ = true;
         }
         agent_.publish();
-        for (size_t i = 0; i < wanted.size(); ++i) {
-            downloadOne(wanted[i].first, wanted[i].second, before[i] ? &*before[i] : nullptr);
+        // A long batch is shown as it goes: the files already here can be
+        // used while the rest still comes.
+        const size_t chunk = std::max<size_t>(agent_.configuration_.downloadsPerPublish, 1);
+        for (size_t first = 0; first < wanted.size(); first += chunk) {
+            const size_t end = std::min(first + chunk, wanted.size());
+            std::vector<Download> downloads;
+            for (size_t i = first; i < end; ++i)
+                downloads.push_back({&wanted[i].first, &wanted[i].second, before[i] ? &*before[i] : nullptr, {}, {}});
+            downloadChunk(downloads);
             {
                 std::lock_guard lock(agent_.mutex_);
-                agent_.downloading_.erase(wanted[i].first.path);
+                for (size_t i = first; i < end; ++i) agent_.downloading_.erase(wanted[i].first.path);
                 agent_.unpublished_ = true;
             }
-            // A long batch is shown as it goes: the files already here can
-            // be used while the rest still comes.
-            if ((i + 1) % std::max<size_t>(agent_.configuration_.downloadsPerPublish, 1) == 0) agent_.publish();
-        }
-        {
-            std::lock_guard lock(agent_.mutex_);
-            for (const auto& [entry, url] : wanted) agent_.downloading_.erase(entry.path);
-            agent_.unpublished_ = true;
+            if (end < wanted.size()) agent_.publish();
         }
     }
 
-    void downloadOne(const Entry& entry, const fs::path& url, const LocalFile* before) {
-        Error error;
-        if (!NSFileManager::createDirectoryAtPath(url.parent_path(), &error)) {
-            DDLogError("A cloud document's folder could not be made: {}", error.localizedDescription());
+    // One file of a chunk of downloads.
+    struct Download {
+        const Entry* entry;
+        const fs::path* url;
+        const LocalFile* before;  // the local file when the download was decided, if any
+        fs::path temporary;       // the checked-out copy, empty when the checkout failed
+        std::optional<LocalFile> placed;
+    };
+
+    // Downloads a chunk of files: every file is checked out under a
+    // temporary name beside its place, the copies are made durable together,
+    // each is renamed into place under a coordinated write (unless the local
+    // file changed meanwhile: an edit made here is never overwritten), the
+    // folders that received them (and each new folder's parent) are made
+    // durable once, then one journal change records the files placed. The
+    // journal never records a copy that a loss of power could take back: a
+    // recorded copy found missing would be taken for a removal made here.
+    // A file whose checkout or rename fails is not recorded; the others are.
+    void downloadChunk(std::vector<Download>& downloads) {
+        std::set<fs::path> folders;
+        std::vector<fs::path> temporaries;
+        for (auto& download : downloads) {
+            const fs::path& url = *download.url;
+            if (const int code = makeFolderUnsynced(url.parent_path(), folders)) {
+                DDLogError("A cloud document's folder could not be made: {}",
+                           NSFileManager::posixError(code, url.parent_path()).localizedDescription());
+                continue;
+            }
+            const fs::path temporary =
+                url.parent_path() / ("." + url.filename().string() + ".download-" + std::to_string(::getpid()));
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            Error error;
+            if (!service().contents().checkOut(download.entry->hash, download.entry->size, temporary, &error)) {
+                DDLogError("A cloud document could not be downloaded: {}", error.localizedDescription());
+                continue;
+            }
+            download.temporary = temporary;
+            temporaries.push_back(temporary);
+        }
+        fs::path failedAt;
+        if (const int code = ParallelSync::syncFiles(temporaries, &failedAt)) {
+            DDLogError("Downloaded cloud documents could not be made durable: {}",
+                       NSFileManager::posixError(code, failedAt).localizedDescription());
+            for (const auto& temporary : temporaries) {
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
+            }
             return;
         }
-        const fs::path temporary =
-            url.parent_path() / ("." + url.filename().string() + ".download-" + std::to_string(::getpid()));
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        if (!service().contents().checkOut(entry.hash, entry.size, temporary, &error)) {
-            DDLogError("A cloud document could not be downloaded: {}", error.localizedDescription());
+        for (auto& download : downloads)
+            if (!download.temporary.empty() && place(download)) folders.insert(download.url->parent_path());
+        if (const int code = ParallelSync::syncFolders({folders.begin(), folders.end()}, &failedAt)) {
+            // Not recorded: a later scan finds the copies, and adopts each
+            // whose content is the service's.
+            DDLogError("Downloaded cloud documents could not be made durable: {}",
+                       NSFileManager::posixError(code, failedAt).localizedDescription());
             return;
         }
+        UbiquityLocalJournal::Change change;
+        for (const auto& download : downloads) {
+            if (!download.placed) continue;
+            Entry updated = *download.entry;
+            updated.localVersion = updated.version;
+            recordLocalCopy(updated, *download.placed);
+            change.puts.push_back(std::move(updated));
+        }
+        commit(change);
+    }
+
+    // Renames a checked-out copy into place under a coordinated write when
+    // the local file is still as it was when the download was decided; the
+    // copy is removed otherwise.
+    static bool place(Download& download) {
+        const LocalFile* before = download.before;
         bool placed = false;
-        NSFileCoordinator::coordinateWritingItemAtURL(url, [&](const fs::path& at) {
+        NSFileCoordinator::coordinateWritingItemAtURL(*download.url, [&](const fs::path& at) {
             LocalFile now;
             const bool hasNow = UbiquityLocalScan::stat(at, now);
             if (hasNow != (before != nullptr)) return;
             if (hasNow && !now.sameAs(before->modifiedNs, before->size, before->inode)) return;
-            // A plain rename: the copy appears whole or not at all. No flush
-            // is needed, the service keeps the content and a copy lost with
-            // the machine's power is fetched again.
-            placed = ::rename(temporary.c_str(), at.c_str()) == 0;
+            placed = ::rename(download.temporary.c_str(), at.c_str()) == 0;
         });
         LocalFile placedFile;
-        if (!placed || !UbiquityLocalScan::stat(url, placedFile)) {
-            fs::remove(temporary, ignored);
-            return;
+        if (!placed || !UbiquityLocalScan::stat(*download.url, placedFile)) {
+            std::error_code ignored;
+            fs::remove(download.temporary, ignored);
+            return false;
         }
-        UbiquityLocalJournal::Change change;
-        Entry updated = entry;
-        updated.localVersion = entry.version;
-        recordLocalCopy(updated, placedFile);
-        change.puts.push_back(updated);
-        commit(change);
+        download.placed = placedFile;
+        return true;
     }
 
     void evict(const std::set<std::string>& paths) {

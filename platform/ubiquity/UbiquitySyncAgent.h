@@ -46,8 +46,9 @@ public:
         std::function<bool()> networkAvailable;
         // How often the service is asked for other devices' changes.
         double pollSeconds = 0.2;
-        // In a long batch of downloads, what the agent knows is published
-        // again after every this many files (at least 1).
+        // A batch of downloads goes this many files at a time (at least 1):
+        // each chunk is made durable and recorded in the journal together,
+        // and what the agent knows is published again after it.
         size_t downloadsPerPublish = 1024;
     };
 

@@ -1,11 +1,17 @@
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/ParallelSync.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/ubiquity/UbiquityServiceStore.h"
 #include "tests/platform/ubiquity/UbiquityTestLayout.h"
@@ -38,6 +44,23 @@ protected:
         const fs::path file = root() / "upload";
         ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, platform::Bytes(text.begin(), text.end())));
         ASSERT_TRUE(service->upload({path, 0, 1, "other"}, file));
+    }
+    // The files that the device's journal, read from its file, records as
+    // downloaded in their latest version.
+    std::set<std::string> recordedDownloads() const {
+        std::set<std::string> paths;
+        sqlite3* db = nullptr;
+        const auto file = configuration.stateFolder / "journal.sqlite";
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT path FROM entries WHERE version > 0 AND local_version = version", -1,
+                                   &statement, nullptr) == SQLITE_OK)
+                while (sqlite3_step(statement) == SQLITE_ROW)
+                    paths.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return paths;
     }
     bool knows(const std::string& path) const {
         const auto known = agent->knownFiles();
@@ -135,6 +158,97 @@ TEST_F(UbiquitySyncAgentTest, ALongBatchOfDownloadsIsPublishedAsItGoes) {
         return std::all_of(paths.begin(), paths.end(), [&](const auto& p) { return fs::exists(configuration.localFolder / p); });
     }));
     EXPECT_TRUE(seenPartway);
+}
+
+// What one folder sync saw: the folder, and which of the downloads (by
+// relative path) had their file there, their folder made, and their record
+// in the journal.
+struct FolderSync {
+    fs::path folder;
+    std::set<std::string> filesThere, foldersThere, recorded;
+};
+
+// The journal records a download only once its file is in place and durable
+// in its folder, and its folder (new here) durable in the folder holding it:
+// a recorded copy that a loss of power took back would be taken for a
+// removal made on this device.
+TEST_F(UbiquitySyncAgentTest, ADownloadIsRecordedOnlyAfterItsFolderAndTheFolderHoldingItWereSynced) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back("Documents/folder" + std::to_string(i) + "/file");
+        putOnService(paths.back(), "text " + std::to_string(i));
+    }
+    configuration.downloadsPerPublish = 2;
+    agent = platform::UbiquitySyncAgent::start(configuration);
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(settleUntil([&] { return std::all_of(paths.begin(), paths.end(), [&](const auto& p) { return knows(p); }); }));
+
+    std::mutex mutex;
+    std::vector<FolderSync> seen;
+    platform::ParallelSync::setFolderSyncHook([&](const fs::path& folder) {
+        FolderSync sync{folder, {}, {}, recordedDownloads()};
+        for (const auto& path : paths) {
+            const fs::path file = configuration.localFolder / path;
+            if (fs::exists(file)) sync.filesThere.insert(path);
+            if (fs::exists(file.parent_path())) sync.foldersThere.insert(path);
+        }
+        std::lock_guard lock(mutex);
+        seen.push_back(std::move(sync));
+        return 0;
+    });
+    for (const auto& path : paths) ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(configuration.localFolder / path));
+    const bool settled = settleUntil([&] { return recordedDownloads().size() == paths.size(); });
+    platform::ParallelSync::setFolderSyncHook(nullptr);
+    ASSERT_TRUE(settled);
+
+    std::lock_guard lock(mutex);
+    for (const auto& path : paths) {
+        const fs::path folder = (configuration.localFolder / path).parent_path();
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const FolderSync& sync) {
+            return sync.folder == folder && sync.filesThere.count(path) && !sync.recorded.count(path);
+        })) << path << ": the file's folder";
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const FolderSync& sync) {
+            return sync.folder == folder.parent_path() && sync.foldersThere.count(path) && !sync.recorded.count(path);
+        })) << path << ": the folder holding its new folder";
+    }
+}
+
+// A download that fails in a chunk leaves nothing of it (no record, no
+// temporary copy); the others of the chunk are recorded.
+TEST_F(UbiquitySyncAgentTest, AFailedDownloadInAChunkIsNotRecordedAndTheOthersAre) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& local, const fs::path& content)> fault;
+    };
+    const std::vector<Case> cases = {
+        {"its content is gone from the service", [](const fs::path&, const fs::path& content) { fs::remove(content); }},
+        {"a folder stands where it goes", [](const fs::path& local, const fs::path&) { fs::create_directories(local); }},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        std::vector<std::string> paths;
+        for (int i = 0; i < 3; ++i) {
+            paths.push_back("Documents/case" + std::to_string(c) + "/file" + std::to_string(i));
+            putOnService(paths.back(), "case " + std::to_string(c) + " text " + std::to_string(i));
+        }
+        if (!agent) agent = platform::UbiquitySyncAgent::start(configuration);
+        ASSERT_TRUE(agent);
+        ASSERT_TRUE(settleUntil([&] { return std::all_of(paths.begin(), paths.end(), [&](const auto& p) { return knows(p); }); }));
+        const auto failing = agent->knownFiles()->at(paths[1]).entry;
+        auto service = platform::UbiquityServiceStore::open(configuration.serviceFolder);
+        ASSERT_TRUE(service);
+        cases[c].fault(configuration.localFolder / paths[1], service->contents().pathOf(failing.hash));
+
+        for (const auto& path : paths) ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(configuration.localFolder / path));
+        ASSERT_TRUE(settleUntil([&] {
+            const auto recorded = recordedDownloads();
+            return recorded.count(paths[0]) && recorded.count(paths[2]);
+        }));
+        EXPECT_EQ(recordedDownloads().count(paths[1]), 0u);
+        EXPECT_FALSE(fs::is_regular_file(configuration.localFolder / paths[1]));
+        for (const auto& entry : fs::directory_iterator((configuration.localFolder / paths[1]).parent_path()))
+            EXPECT_EQ(entry.path().filename().string().find(".download-"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace
