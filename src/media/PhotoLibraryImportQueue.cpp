@@ -88,6 +88,7 @@ void PhotoLibraryImportQueue::next(Ready ready) {
 
 std::vector<PhotoLibraryImportQueue::Entry> PhotoLibraryImportQueue::takeReadyBeforeVideo(std::size_t most) {
     platform::assertMainQueue();
+    absorbFinished();
     std::vector<Entry> taken;
     while (!cancelled_ && taken.size() < most && !slots_.empty() && slots_.front().entry &&
            slots_.front().entry->kind != Entry::Kind::Video) {
@@ -104,6 +105,10 @@ void PhotoLibraryImportQueue::cancel() {
     cancelled_ = true;
     *stopped_ = true;
     ready_ = nullptr;
+    {
+        std::lock_guard lock(finished_->mutex);
+        finished_->entries.clear();
+    }
     for (const auto& slot : slots_)
         if (slot.request) imageManager_->cancelImageRequest(*slot.request);
     slots_.clear();
@@ -112,6 +117,19 @@ void PhotoLibraryImportQueue::cancel() {
 void PhotoLibraryImportQueue::fill() {
     while (!cancelled_ && started_ < assets_.size() && slots_.size() < window()) start(started_++);
     peakUnderWay_ = std::max(peakUnderWay_, slots_.size());
+}
+
+void PhotoLibraryImportQueue::absorbFinished() {
+    std::map<std::size_t, Entry> finished;
+    {
+        std::lock_guard lock(finished_->mutex);
+        finished.swap(finished_->entries);
+    }
+    for (auto& [index, entry] : finished)
+        if (auto* slot = slotAt(index)) {
+            slot->request.reset();
+            slot->entry = std::move(entry);
+        }
 }
 
 PhotoLibraryImportQueue::Slot* PhotoLibraryImportQueue::slotAt(std::size_t index) {
@@ -138,6 +156,7 @@ void PhotoLibraryImportQueue::requestPhoto(std::size_t index, const std::shared_
     auto bytes = std::make_shared<platform::Bytes>();
     std::weak_ptr<platform::ThreadPool> pool = pool_;
     auto stopped = stopped_;
+    auto finished = finished_;
     const auto maxPixels = maxPixels_;
     slots_.back().request = imageManager_->requestDataForAsset(
         asset,
@@ -146,16 +165,22 @@ void PhotoLibraryImportQueue::requestPhoto(std::size_t index, const std::shared_
             bytes->insert(bytes->end(), chunk, chunk + size);
             return true;
         },
-        [weak, index, name, bytes, pool, stopped, maxPixels](bool complete, const platform::Value&) {
+        [weak, index, name, bytes, pool, stopped, finished, maxPixels](bool complete, const platform::Value&) {
             // A stopped queue takes no answer: its work is not started.
             if (*stopped) return;
-            auto answer = [weak, index](std::shared_ptr<Entry> entry) {
-                platform::DispatchQueue::main()->async([weak, index, entry] {
+            // The photo waits among the finished ones (where a commit under
+            // way may take it) and the main queue is told.
+            auto answer = [weak, index, stopped, finished](std::shared_ptr<Entry> entry) {
+                {
+                    std::lock_guard lock(finished->mutex);
+                    if (*stopped) return;
+                    finished->entries.insert_or_assign(index, std::move(*entry));
+                }
+                platform::DispatchQueue::main()->async([weak] {
                     auto me = weak.lock();
-                    auto* slot = me ? me->slotAt(index) : nullptr;
-                    if (!slot) return;
-                    slot->request.reset();
-                    me->settle(index, std::move(*entry));
+                    if (!me || me->cancelled_) return;
+                    me->absorbFinished();
+                    me->handOut();
                 });
             };
             if (!complete) return answer(std::make_shared<Entry>(failedEntry(name)));

@@ -5,7 +5,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@ namespace kestrin {
 // a "png"/"PNG" name, JPEG otherwise), so that their commits on the main
 // thread find the work done. A photo's bytes go from the library's reader
 // thread straight to a worker, so that the workers keep busy while the main
-// thread commits; only the prepared photo comes back on the main queue. At
+// thread commits; the prepared photo waits among the finished ones, where
+// the main thread takes it on its next turn of the main queue, or at once
+// when a commit under way asks for the photos ready (takeReadyBeforeVideo). At
 // most four assets per worker are under way or
 // waiting to be handed out, so that the workers stay busy through a commit of
 // the photos ready together: memory follows the pool, not the number of
@@ -67,7 +71,8 @@ public:
     // cancel() or once every asset was handed out.
     void next(Ready ready);
     // The entries ready at the head, in order, up to `most`, stopping at the
-    // first not ready yet and before a video; at once, on the calling turn.
+    // first not ready yet and before a video; at once, on the calling turn
+    // (the photos the workers finished are ready, told to the main queue or not).
     std::vector<Entry> takeReadyBeforeVideo(std::size_t most);
     // Stops: the library's requests are cancelled, the work under way is
     // dropped when it ends and no answer comes any more.
@@ -95,7 +100,17 @@ private:
         std::optional<platform::PHImageRequestID> request;
     };
 
+    // The photos the workers finished, by index, until the main thread
+    // takes them: a commit under way on the main thread can take the photos
+    // finished meanwhile, before their answers reach the main queue.
+    struct Finished {
+        std::mutex mutex;
+        std::map<std::size_t, Entry> entries;
+    };
+
     void fill();
+    // The finished photos moved into their slots.
+    void absorbFinished();
     void start(std::size_t index);
     void requestPhoto(std::size_t index, const std::shared_ptr<platform::PHAsset>& asset);
     void requestVideo(std::size_t index, const std::shared_ptr<platform::PHAsset>& asset);
@@ -111,6 +126,7 @@ private:
     std::shared_ptr<platform::ThreadPool> pool_;
     // Set by cancel() and at the end: read by the library's and the pool's threads.
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Finished> finished_ = std::make_shared<Finished>();
     // The slots of the assets from handedOut_ to started_, in order.
     std::deque<Slot> slots_;
     std::size_t handedOut_ = 0;

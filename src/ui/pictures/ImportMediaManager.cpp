@@ -171,10 +171,14 @@ void ImportMediaManager::walk() {
         // keeps few), then up to as many as are done, at most the queue's
         // window, so that the syncs of a commit serve many photos.
         std::vector<PhotoLibraryImportQueue::Entry> entries{std::move(entry)};
-        const auto most = std::min(me->queue_->window(), std::max(me->queue_->workers(), me->done_));
-        for (auto& ready : me->queue_->takeReadyBeforeVideo(most)) entries.push_back(std::move(ready));
+        for (auto& ready : me->queue_->takeReadyBeforeVideo(me->photosPerCommit())) entries.push_back(std::move(ready));
         me->importPhotos(std::move(entries));
     });
+}
+
+std::size_t ImportMediaManager::photosPerCommit() const {
+    if (!queue_) return 1;
+    return std::min(queue_->window(), std::max(queue_->workers(), done_));
 }
 
 void ImportMediaManager::assetDone() {
@@ -198,26 +202,51 @@ void ImportMediaManager::failed(const std::string& name) {
 
 void ImportMediaManager::importPhotos(std::vector<PhotoLibraryImportQueue::Entry> entries) {
     using Kind = PhotoLibraryImportQueue::Entry::Kind;
-    // Each photo's item, made in order (none for an asset that is no photo or
-    // whose item could not be made), then committed together.
+    // Each photo's item is made in order as the commit draws it (none for an
+    // asset that is no photo or whose item could not be made). The photos
+    // handed out together are the commit's first chunk, saved together;
+    // while that chunk's files are synced, the next chunk is made of the
+    // photos the workers finished meanwhile, and so on while photos are
+    // ready, up to as many assets in all as one commit takes.
+    const std::size_t chunk = entries.size();
+    const std::size_t most = std::max(chunk, photosPerCommit());
     std::vector<std::shared_ptr<ItemInterationController>> items(entries.size());
-    std::vector<std::shared_ptr<ItemInterationController>> made;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].kind != Kind::Photo) continue;
-        auto item = ItemInterationController::createNewItemInterationControllerGenericIntoCatIC(catIC_);
-        if (item && item->setImageNamedForFileTypeDocSecondImage(entries[i].name, entries[i].image, nullptr) &&
-            item->setTitle(std::string())) {
-            items[i] = item;
-            made.push_back(item);
+    // The generic picture template is looked up once for the photos made together.
+    std::shared_ptr<ItemInterationController> pictureTemplate;
+    std::size_t next = 0;
+    auto source = [&]() -> std::shared_ptr<ItemInterationController> {
+        while (true) {
+            if (next == entries.size()) {
+                if (entries.size() >= most || !queue_ || stopImporting_) return nullptr;
+                auto ready = queue_->takeReadyBeforeVideo(1);
+                if (ready.empty()) return nullptr;
+                entries.push_back(std::move(ready.front()));
+                items.emplace_back();
+            }
+            const auto at = next++;
+            auto& entry = entries[at];
+            if (entry.kind != Kind::Photo) continue;
+            if (!pictureTemplate)
+                if (auto generic = ItemInterationController::getSpecificItemGenericPicture())
+                    pictureTemplate = ItemInterationController::initWithItem(generic);
+            auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(catIC_, pictureTemplate);
+            if (item && item->setImageNamedForFileTypeDocSecondImage(entry.name, entry.image, nullptr) &&
+                item->setTitle(std::string()))
+                items[at] = item;
+            entry.image.reset();
+            if (items[at]) return items[at];
         }
-        entries[i].image.reset();
-    }
-    ItemBatchCommit::Result result;
-    if (!made.empty()) ItemBatchCommit::commitItems(made, true, &result);
+    };
     std::set<const ItemInterationController*> committed;
-    for (const auto& item : result.committed) committed.insert(item.get());
-    if (made.size() > result.committed.size())
-        DDLogError("{} items of the photo library import could not be saved", made.size() - result.committed.size());
+    std::size_t notSaved = 0;
+    ItemBatchCommit::commitItemsFrom(
+        source, true,
+        [&committed, &notSaved](const ItemBatchCommit::Result& part) {
+            for (const auto& item : part.committed) committed.insert(item.get());
+            notSaved += part.failed.size();
+        },
+        nullptr, chunk);
+    if (notSaved > 0) DDLogError("{} items of the photo library import could not be saved", notSaved);
     // Each asset ends on its own turn of the main queue, in order, so that
     // the screen shows each count.
     finishAssets(std::move(entries), std::move(items), std::move(committed), 0);

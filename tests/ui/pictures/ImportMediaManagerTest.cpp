@@ -2,8 +2,10 @@
 // the "All" view's category choice, denied access and failures reported, and
 // a video streamed into the store.
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "ui/pictures/ImportMediaManager.h"
 #include "ui/pictures/UIAlertController+MessageLabel.h"
 #include "platform/dispatch/Settling.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/PHAsset.h"
 #include "platform/media/PHPhotoLibrary.h"
@@ -260,6 +263,57 @@ TEST_F(ImportMediaManagerTest, EachImportedItemOpensToTheBytesOfItsAsset) {
             report->actionTapped(report->actions().front());
             EXPECT_TRUE(settleUntil([&] { return completed; }));
         }
+    }
+}
+
+// The photos ready together are committed in chunks while the workers go on:
+// a photo whose document cannot be placed fails alone, the photos before and
+// after it are items, and nothing of it is in the store.
+TEST_F(ImportMediaManagerTest, APhotoThatCannotBeStoredFailsAloneAmongThoseCommittedWithIt) {
+    const std::size_t many = 2 * PhotoLibraryImportQueue::workersForThisProcess() + 3;
+    struct Case {
+        const char* what;
+        std::size_t failing;  // the photo whose document's rename fails
+    };
+    const Case cases[] = {{"the first photo", 0}, {"a photo in the middle", many / 2}, {"the last photo", many - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(platform::PhotoLibrary::folder());
+        const std::string prefix = "F" + std::to_string(c.failing) + "_";
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < many; ++i) {
+            names.push_back(prefix + std::to_string(100 + i) + ".JPG");
+            putLibraryFile(names.back(), twoColourJPEG(40 + int(i % 4) * 8, 30), int(many - i) + 10);
+        }
+        // The documents are placed in the photos' order.
+        std::size_t documents = 0;
+        platform::NSFileManager::setFaultBeforeRename([&documents, &c](const std::filesystem::path& target) {
+            if (target.filename() != "file") return 0;
+            return documents++ == c.failing ? EIO : 0;
+        });
+        bool completed = false;
+        runImport(categoryIC(), &completed);
+        platform::NSFileManager::setFaultBeforeRename(nullptr);
+
+        EXPECT_EQ(ImportMediaManager::sharedInstance()->failedNames(), std::vector<std::string>{names[c.failing]});
+        std::set<std::string> stored;
+        for (const auto& item : categoryIC()->itemInCategory()) {
+            auto ic = ItemInterationController::ItemInterationControllerWithItem(item);
+            if (ic && ic->fileName() && ic->fileName()->starts_with(prefix)) {
+                stored.insert(*ic->fileName());
+                const auto url = ic->urlForFileType(FileTypeFileDocument);
+                EXPECT_TRUE(url && file_structure::unecryptedDataWithDeviceID(*url, ic->deviceID())) << *ic->fileName();
+            }
+        }
+        std::set<std::string> expected(names.begin(), names.end());
+        expected.erase(names[c.failing]);
+        EXPECT_EQ(stored, expected) << "the others committed, nothing of the failed photo";
+        auto report = importReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->message(), std::to_string(many - 1) + " of " + std::to_string(many) +
+                                         " items were imported. Not imported: " + names[c.failing]);
+        report->actionTapped(report->actions().front());
+        EXPECT_TRUE(settleUntil([&] { return completed; }));
     }
 }
 

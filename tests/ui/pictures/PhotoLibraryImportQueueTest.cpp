@@ -194,6 +194,26 @@ TEST_F(PhotoLibraryImportQueueTest, ThePhotosOfTheWindowArePreparedWhileTheMainT
     queue->cancel();
 }
 
+// A commit under way takes the photos the workers finished during it: they
+// are ready to take without a turn of the main queue, in the order given.
+TEST_F(PhotoLibraryImportQueueTest, ThePhotosFinishedDuringACommitAreTakenWithoutATurnOfTheMainQueue) {
+    auto queue = smallPhotosOnTwoWorkers(12);
+    EXPECT_TRUE(queue->takeReadyBeforeVideo(0).empty()) << "starts the window";
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (platform::BackgroundWork::busyCount() != 0 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    ASSERT_EQ(platform::BackgroundWork::busyCount(), 0) << platform::BackgroundWork::describeBusy();
+    std::vector<std::string> out;
+    for (auto& entry : queue->takeReadyBeforeVideo(queue->window())) out.push_back(entry.name);
+    ASSERT_EQ(out.size(), queue->window());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04zu.JPG", i);
+        EXPECT_EQ(out[i], name) << "in the order given";
+    }
+    queue->cancel();
+}
+
 TEST_F(PhotoLibraryImportQueueTest, APhotoFailingInTheMiddleIsReportedAloneAndMakesNoItem) {
     putLibraryFile("IMG_0001.JPG", twoColourJPEG(80, 60), 40);
     putLibraryFile("IMG_0002.JPG", twoColourJPEG(80, 60), 30);
