@@ -192,7 +192,12 @@ void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& ke
         // item's whole field list one item at a time.
         std::vector<WebValues> fields = webValuesOf(*moc, objects);
         ThumbnailPaths paths(*store);
-        for (size_t i = 0; i < logins.size(); ++i) {
+        // A store's records go by identifier: a writer that keeps them in
+        // that order has them in order already.
+        std::vector<size_t> byID(logins.size());
+        for (size_t i = 0; i < byID.size(); ++i) byID[i] = i;
+        std::stable_sort(byID.begin(), byID.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
+        for (size_t i : byID) {
             const auto& login = fields[i].values[kLogin];
             if (!fields[i].found[kLogin] || !login || login->empty()) continue;
             visit(entryOf(std::move(ids[i]), std::move(devices[i]), *logins[i], std::move(fields[i]), paths));

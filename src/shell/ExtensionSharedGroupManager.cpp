@@ -13,9 +13,9 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singleton.h"
-#include "platform/foundation/XMLPropertyListWriter.h"
 #include "platform/log/DDLog.h"
 #include "shell/ExtensionSharedFileStamp.h"
+#include "shell/ExtensionSharedFileText.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "shell/ShellSingletons.h"
 #include "store/EncFileManagement.h"
@@ -54,147 +54,6 @@ std::optional<platform::Value> itemsOf(const platform::Value::Dictionary& root) 
     auto found = root.find(ExtensionSharedGroupManager::kItemsEntry);
     if (found == root.end() || !found->second.dictionary()) return std::nullopt;
     return found->second;
-}
-
-// One record of "items" at the depth the root dictionary puts it, keys in the
-// order a dictionary keeps.
-void appendRecord(std::string& out, const ExtensionItems::Entry& entry) {
-    using Writer = platform::XMLPropertyListWriter;
-    const auto data = [&out](const char* key, const std::optional<platform::Bytes>& value) {
-        if (!value) return;
-        Writer::appendKey(out, key, 3);
-        Writer::appendData(out, *value, 3);
-    };
-    const auto text = [&out](const char* key, const std::optional<std::string>& value) {
-        if (!value) return;
-        Writer::appendKey(out, key, 3);
-        Writer::appendString(out, *value, 3);
-    };
-    Writer::appendKey(out, entry.itemID, 2);
-    out += "\t\t<dict>\n";
-    text("deviceID", entry.deviceID);
-    data("login", entry.login);
-    text("loginName", entry.loginName);
-    data("password", entry.password);
-    text("passwordName", entry.passwordName);
-    text("thumbnailPath", entry.thumbnailPath);
-    data("title", entry.title);
-    data("url", entry.url);
-    out += "\t\t</dict>\n";
-}
-
-// More than the text of a record and its identifier take: a text grows at
-// most five times when escaped, a value by a third in Base64; line breaks and
-// the markup around them stay under a fixed allowance.
-size_t recordRoom(const ExtensionItems::Entry& entry) {
-    size_t room = 1024 + 6 * entry.itemID.size() +
-                  5 * (entry.deviceID.value_or("").size() + entry.loginName.value_or("").size() +
-                       entry.passwordName.value_or("").size() + entry.thumbnailPath.value_or("").size());
-    for (const auto* value : {&entry.title, &entry.url, &entry.login, &entry.password})
-        if (*value) room += (*value)->size() * 2;
-    return room;
-}
-
-void appendText(platform::Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
-
-// The records of "items" as they are gathered, each written once into one
-// text (no record kept as an object), then put in the order the dictionary
-// keeps: by item identifier, the last record gathered of an identifier kept
-// (a later store's item replaces an earlier one's, as setting it would).
-class GatheredRecords {
-public:
-    // `expected`: about the size of the records' text (the last file's size).
-    explicit GatheredRecords(size_t expected) { text_.reserve(std::max<size_t>(1u << 20, expected + expected / 8)); }
-    GatheredRecords(const GatheredRecords&) = delete;
-    GatheredRecords& operator=(const GatheredRecords&) = delete;
-    // The text held the sealed values: wiped before it is let go.
-    ~GatheredRecords() { std::fill(text_.begin(), text_.end(), '\0'); }
-
-    void add(const ExtensionItems::Entry& entry) {
-        makeRoom(recordRoom(entry));
-        Placed placed;
-        placed.id = text_.size();
-        text_ += entry.itemID;
-        placed.record = text_.size();
-        appendRecord(text_, entry);
-        placed.end = text_.size();
-        placed.idSize = entry.itemID.size();
-        placed_.push_back(placed);
-    }
-
-    // Orders the records and drops the replaced ones; answers how many are left.
-    size_t order() {
-        std::stable_sort(placed_.begin(), placed_.end(),
-                         [this](const Placed& a, const Placed& b) { return idOf(a) < idOf(b); });
-        std::vector<Placed> kept;
-        kept.reserve(placed_.size());
-        for (const Placed& placed : placed_) {
-            if (!kept.empty() && idOf(kept.back()) == idOf(placed))
-                kept.back() = placed;
-            else
-                kept.push_back(placed);
-        }
-        placed_ = std::move(kept);
-        textSize_ = 0;
-        for (const Placed& placed : placed_) textSize_ += placed.end - placed.record;
-        return placed_.size();
-    }
-
-    // The bytes of the ordered records (after order).
-    size_t textSize() const { return textSize_; }
-    void appendTo(platform::Bytes& bytes) const {
-        for (const Placed& placed : placed_)
-            appendText(bytes, std::string_view(text_).substr(placed.record, placed.end - placed.record));
-    }
-
-private:
-    struct Placed {
-        size_t id = 0;
-        size_t idSize = 0;
-        size_t record = 0;
-        size_t end = 0;
-    };
-    // Grows the text by hand so that no copy of the records is let go unwiped.
-    void makeRoom(size_t more) {
-        if (text_.capacity() - text_.size() >= more) return;
-        std::string grown;
-        grown.reserve(std::max(2 * text_.capacity(), text_.size() + more));
-        grown = text_;
-        std::fill(text_.begin(), text_.end(), '\0');
-        text_.swap(grown);
-    }
-    std::string_view idOf(const Placed& placed) const { return std::string_view(text_).substr(placed.id, placed.idSize); }
-
-    std::string text_;
-    std::vector<Placed> placed_;
-    size_t textSize_ = 0;
-};
-
-// The file: {"keys": key file, "items": records} as an XML property list. The
-// document of the keys alone is written first; "items" sorts before "keys",
-// so the records go in right after the root dictionary opens. The whole file
-// is put together in one buffer of its exact size.
-platform::Bytes dataFileBytes(platform::Value::Dictionary keys, const GatheredRecords& records) {
-    platform::Value::Dictionary root;
-    root.emplace(ExtensionSharedGroupManager::kKeysEntry, platform::Value(std::move(keys)));
-    platform::Bytes keysDocument =
-        platform::PropertyList::write(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
-    static constexpr std::string_view kRootOpen = "<dict>\n";
-    static constexpr std::string_view kItemsClose = "\t</dict>\n";
-    const std::string_view document(reinterpret_cast<const char*>(keysDocument.data()), keysDocument.size());
-    const size_t at = document.find(kRootOpen) + kRootOpen.size();
-    std::string itemsOpen;
-    platform::XMLPropertyListWriter::appendKey(itemsOpen, ExtensionSharedGroupManager::kItemsEntry, 1);
-    itemsOpen += "\t<dict>\n";
-    platform::Bytes bytes;
-    bytes.reserve(document.size() + itemsOpen.size() + records.textSize() + kItemsClose.size());
-    appendText(bytes, document.substr(0, at));
-    appendText(bytes, itemsOpen);
-    records.appendTo(bytes);
-    appendText(bytes, kItemsClose);
-    appendText(bytes, document.substr(at));
-    std::fill(keysDocument.begin(), keysDocument.end(), 0);
-    return bytes;
 }
 
 }  // namespace
@@ -237,24 +96,23 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         return true;
     }
     // The logins qualify by the same key file the extension gets; each
-    // record is written as it is read.
-    // Sized after the file written last time, which the new one is close to.
+    // record is written into the file's text as it is read. The text is sized
+    // after the file written last time, which the new one is close to.
     std::error_code noFile;
     const std::uintmax_t last = std::filesystem::file_size(path, noFile);
-    GatheredRecords records(noFile ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(last, kMaximumDataFileSize)));
-    ExtensionItems::forEachExtensionEntry(*keys, [&records](ExtensionItems::Entry&& entry) { records.add(entry); });
-    const size_t count = records.order();
+    ExtensionSharedFileText text(*keys,
+                        noFile ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(last, kMaximumDataFileSize)));
+    ExtensionItems::forEachExtensionEntry(*keys, [&text](ExtensionItems::Entry&& entry) { text.add(entry); });
+    const size_t count = text.count();
     DDLogInfo("Items sent to the extension count: {}", count);
     if (count == 0) {
         // Nothing the extension could offer: no file at all.
         if (!platform::NSFileManager::fileExistsAtPath(path)) return true;
         return platform::NSFileManager::removeItemAtPath(path, error);
     }
-    platform::Bytes bytes = dataFileBytes(std::move(*keys), records);
-    const bool written =
-        platform::NSFileManager::writeAtomically(path, bytes, platform::NSFileManager::Protection::Complete, error);
-    std::fill(bytes.begin(), bytes.end(), 0);
-    return written;
+    // The text is wiped when it goes.
+    return platform::NSFileManager::writeAtomically(path, text.finish(), platform::NSFileManager::Protection::Complete,
+                                                    error);
 }
 
 bool ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(
