@@ -168,9 +168,8 @@ platform::Value ExtensionItems::getExtensionAllItemsDictionary(const platform::V
     return items;
 }
 
-std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platform::Value::Dictionary& keyFile) {
+void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& keyFile, const EntryVisitor& visit) {
     platform::assertMainQueue();
-    std::vector<Entry> entries;
     // The store roots are looked at once for the whole list, not per item.
     FolderCheckScope folderChecks;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
@@ -193,13 +192,22 @@ std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platfo
         // item's whole field list one item at a time.
         std::vector<WebValues> fields = webValuesOf(*moc, objects);
         ThumbnailPaths paths(*store);
-        entries.reserve(entries.size() + logins.size());
-        for (size_t i = 0; i < logins.size(); ++i) {
+        // A store's records go by identifier: a writer that keeps them in
+        // that order has them in order already.
+        std::vector<size_t> byID(logins.size());
+        for (size_t i = 0; i < byID.size(); ++i) byID[i] = i;
+        std::stable_sort(byID.begin(), byID.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
+        for (size_t i : byID) {
             const auto& login = fields[i].values[kLogin];
             if (!fields[i].found[kLogin] || !login || login->empty()) continue;
-            entries.push_back(entryOf(std::move(ids[i]), std::move(devices[i]), *logins[i], std::move(fields[i]), paths));
+            visit(entryOf(std::move(ids[i]), std::move(devices[i]), *logins[i], std::move(fields[i]), paths));
         }
     }
+}
+
+std::vector<ExtensionItems::Entry> ExtensionItems::extensionEntries(const platform::Value::Dictionary& keyFile) {
+    std::vector<Entry> entries;
+    forEachExtensionEntry(keyFile, [&entries](Entry&& entry) { entries.push_back(std::move(entry)); });
     // Ordered by identifier; of the entries of one identifier the last one
     // gathered is kept, as setting it in a dictionary would.
     // The records are large: their order is sorted, not the records.

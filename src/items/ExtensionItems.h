@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ public:
     // identifier (a later store's item replaces an earlier one's), for a
     // writer that needs no dictionary of them.
     static std::vector<Entry> extensionEntries(const platform::Value::Dictionary& keyFile);
+    // The same records handed to `visit` one at a time as they are gathered:
+    // store by store, each store's by identifier; an identifier met in two
+    // stores comes twice, the later store's record last. For a writer that
+    // puts each record in place at once rather than keeping them all.
+    using EntryVisitor = std::function<void(Entry&& entry)>;
+    static void forEachExtensionEntry(const platform::Value::Dictionary& keyFile, const EntryVisitor& visit);
     // An entry's record as the dictionary holds it.
     static platform::Value recordOf(const Entry& entry);
 };

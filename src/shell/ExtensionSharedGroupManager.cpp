@@ -13,9 +13,9 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singleton.h"
-#include "platform/foundation/XMLPropertyListWriter.h"
 #include "platform/log/DDLog.h"
 #include "shell/ExtensionSharedFileStamp.h"
+#include "shell/ExtensionSharedFileText.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "shell/ShellSingletons.h"
 #include "store/EncFileManagement.h"
@@ -54,80 +54,6 @@ std::optional<platform::Value> itemsOf(const platform::Value::Dictionary& root) 
     auto found = root.find(ExtensionSharedGroupManager::kItemsEntry);
     if (found == root.end() || !found->second.dictionary()) return std::nullopt;
     return found->second;
-}
-
-// One record of "items" at the depth the root dictionary puts it, keys in the
-// order a dictionary keeps.
-void appendRecord(std::string& out, const ExtensionItems::Entry& entry) {
-    using Writer = platform::XMLPropertyListWriter;
-    const auto data = [&out](const char* key, const std::optional<platform::Bytes>& value) {
-        if (!value) return;
-        Writer::appendKey(out, key, 3);
-        Writer::appendData(out, *value, 3);
-    };
-    const auto text = [&out](const char* key, const std::optional<std::string>& value) {
-        if (!value) return;
-        Writer::appendKey(out, key, 3);
-        Writer::appendString(out, *value, 3);
-    };
-    Writer::appendKey(out, entry.itemID, 2);
-    out += "\t\t<dict>\n";
-    text("deviceID", entry.deviceID);
-    data("login", entry.login);
-    text("loginName", entry.loginName);
-    data("password", entry.password);
-    text("passwordName", entry.passwordName);
-    text("thumbnailPath", entry.thumbnailPath);
-    data("title", entry.title);
-    data("url", entry.url);
-    out += "\t\t</dict>\n";
-}
-
-// More than the text of a record takes: its values grow by a third in Base64,
-// their line breaks and the markup around them stay under a fixed allowance.
-size_t recordRoom(const ExtensionItems::Entry& entry) {
-    size_t room = 1024 + 2 * (entry.itemID.size() + entry.deviceID.value_or("").size() +
-                              entry.loginName.value_or("").size() + entry.passwordName.value_or("").size() +
-                              entry.thumbnailPath.value_or("").size());
-    for (const auto* value : {&entry.title, &entry.url, &entry.login, &entry.password})
-        if (*value) room += (*value)->size() * 2;
-    return room;
-}
-
-void appendText(platform::Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
-
-// The file: {"keys": key file, "items": records} as an XML property list. The
-// document of the keys alone is written first; "items" sorts before "keys",
-// so the records go in right after the root dictionary opens. The whole file
-// is put together in one buffer sized for it; each record is written into a
-// small text kept for the pass and copied over.
-platform::Bytes dataFileBytes(platform::Value::Dictionary keys, const std::vector<ExtensionItems::Entry>& entries) {
-    platform::Value::Dictionary root;
-    root.emplace(ExtensionSharedGroupManager::kKeysEntry, platform::Value(std::move(keys)));
-    platform::Bytes keysDocument =
-        platform::PropertyList::write(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
-    static constexpr std::string_view kRootOpen = "<dict>\n";
-    const std::string_view document(reinterpret_cast<const char*>(keysDocument.data()), keysDocument.size());
-    const size_t at = document.find(kRootOpen) + kRootOpen.size();
-    size_t room = keysDocument.size() + 64;
-    for (const ExtensionItems::Entry& entry : entries) room += recordRoom(entry);
-    platform::Bytes bytes;
-    bytes.reserve(room);
-    appendText(bytes, document.substr(0, at));
-    std::string record;
-    platform::XMLPropertyListWriter::appendKey(record, ExtensionSharedGroupManager::kItemsEntry, 1);
-    record += "\t<dict>\n";
-    appendText(bytes, record);
-    for (const ExtensionItems::Entry& entry : entries) {
-        record.clear();
-        appendRecord(record, entry);
-        appendText(bytes, record);
-    }
-    appendText(bytes, "\t</dict>\n");
-    appendText(bytes, document.substr(at));
-    record.assign(record.capacity(), '\0');  // every record it held, wiped
-    std::fill(keysDocument.begin(), keysDocument.end(), 0);
-    return bytes;
 }
 
 }  // namespace
@@ -169,19 +95,24 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         DDLogError("The key file could not be read: the extension's shared file is left as it was");
         return true;
     }
-    // The logins qualify by the same key file the extension gets.
-    std::vector<ExtensionItems::Entry> entries = ExtensionItems::extensionEntries(*keys);
-    DDLogInfo("Items sent to the extension count: {}", entries.size());
-    if (entries.empty()) {
+    // The logins qualify by the same key file the extension gets; each
+    // record is written into the file's text as it is read. The text is sized
+    // after the file written last time, which the new one is close to.
+    std::error_code noFile;
+    const std::uintmax_t last = std::filesystem::file_size(path, noFile);
+    ExtensionSharedFileText text(*keys,
+                        noFile ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(last, kMaximumDataFileSize)));
+    ExtensionItems::forEachExtensionEntry(*keys, [&text](ExtensionItems::Entry&& entry) { text.add(entry); });
+    const size_t count = text.count();
+    DDLogInfo("Items sent to the extension count: {}", count);
+    if (count == 0) {
         // Nothing the extension could offer: no file at all.
         if (!platform::NSFileManager::fileExistsAtPath(path)) return true;
         return platform::NSFileManager::removeItemAtPath(path, error);
     }
-    platform::Bytes bytes = dataFileBytes(std::move(*keys), entries);
-    const bool written =
-        platform::NSFileManager::writeAtomically(path, bytes, platform::NSFileManager::Protection::Complete, error);
-    std::fill(bytes.begin(), bytes.end(), 0);
-    return written;
+    // The text is wiped when it goes.
+    return platform::NSFileManager::writeAtomically(path, text.finish(), platform::NSFileManager::Protection::Complete,
+                                                    error);
 }
 
 bool ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(

@@ -119,7 +119,7 @@ TEST_F(ExtensionSharedGroupManagerTest, TheRightPasscodeOpensEveryKeyOfTheExport
 
 // The file holds exactly the bytes the property-list library gives for the
 // dictionary of the key file and the records, whatever the vault holds (each
-// row adds its logins to those of the rows before).
+// row adds its logins to those of the rows before), small or large.
 TEST_F(ExtensionSharedGroupManagerTest, TheFileIsTheLibrarysDocumentOfKeysAndRecords) {
     struct Login {
         std::string title;
@@ -133,6 +133,11 @@ TEST_F(ExtensionSharedGroupManagerTest, TheFileIsTheLibrarysDocumentOfKeysAndRec
         {{"", "carol", "", "https://x.example"},
          {std::string(90, 'T'), std::string(200, 'u'), std::string(57, 'p'), "u"},
          {"Mail", "alice", "same", "same"}},
+        // Records past the room the writer starts with, then a file written
+        // after a large one.
+        {{"Huge", "dave", "", std::string(600 * 1024, 'w')},
+         {"Huger", "erin", std::string(300 * 1024, 'p'), std::string(700 * 1024, 'v')}},
+        {{"After", "frank", "", ""}},
     };
     for (size_t v = 0; v < vaults.size(); ++v) {
         SCOPED_TRACE(v);

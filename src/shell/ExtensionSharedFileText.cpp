@@ -1,0 +1,128 @@
+#include "shell/ExtensionSharedFileText.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/XMLPropertyListWriter.h"
+#include "shell/ExtensionSharedGroupManager.h"
+
+namespace kestrin {
+
+namespace {
+
+// One record of "items" at the depth the root dictionary puts it, keys in the
+// order a dictionary keeps.
+void appendRecord(std::string& out, const ExtensionItems::Entry& entry) {
+    using Writer = platform::XMLPropertyListWriter;
+    const auto data = [&out](const char* key, const std::optional<platform::Bytes>& value) {
+        if (!value) return;
+        Writer::appendKey(out, key, 3);
+        Writer::appendData(out, *value, 3);
+    };
+    const auto text = [&out](const char* key, const std::optional<std::string>& value) {
+        if (!value) return;
+        Writer::appendKey(out, key, 3);
+        Writer::appendString(out, *value, 3);
+    };
+    Writer::appendKey(out, entry.itemID, 2);
+    out += "\t\t<dict>\n";
+    text("deviceID", entry.deviceID);
+    data("login", entry.login);
+    text("loginName", entry.loginName);
+    data("password", entry.password);
+    text("passwordName", entry.passwordName);
+    text("thumbnailPath", entry.thumbnailPath);
+    data("title", entry.title);
+    data("url", entry.url);
+    out += "\t\t</dict>\n";
+}
+
+void appendText(platform::Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+std::string_view textOf(const platform::Bytes& bytes, size_t from, size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, size);
+}
+
+}  // namespace
+
+ExtensionSharedFileText::ExtensionSharedFileText(const platform::Value::Dictionary& keys, size_t expected) {
+    platform::Value::Dictionary root;
+    root.emplace(ExtensionSharedGroupManager::kKeysEntry, platform::Value(keys));
+    keysDocument_ = platform::PropertyList::write(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
+    static constexpr std::string_view kRootOpen = "<dict>\n";
+    const std::string_view document = textOf(keysDocument_, 0, keysDocument_.size());
+    tail_ = document.find(kRootOpen) + kRootOpen.size();
+    bytes_.reserve(std::max<size_t>(1u << 20, expected + expected / 8 + keysDocument_.size()));
+    appendText(bytes_, document.substr(0, tail_));
+    platform::XMLPropertyListWriter::appendKey(record_, ExtensionSharedGroupManager::kItemsEntry, 1);
+    record_ += "\t<dict>\n";
+    appendText(bytes_, record_);
+    recordsStart_ = bytes_.size();
+}
+
+ExtensionSharedFileText::~ExtensionSharedFileText() {
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    std::fill(keysDocument_.begin(), keysDocument_.end(), 0);
+    record_.assign(record_.capacity(), '\0');
+}
+
+void ExtensionSharedFileText::add(const ExtensionItems::Entry& entry) {
+    record_.clear();
+    appendRecord(record_, entry);
+    makeRoom(record_.size());
+    Placed placed{entry.itemID, bytes_.size(), record_.size()};
+    appendText(bytes_, record_);
+    inOrder_ = inOrder_ && (placed_.empty() || placed_.back().id < placed.id);
+    placed_.push_back(std::move(placed));
+}
+
+size_t ExtensionSharedFileText::count() {
+    if (!inOrder_) order();
+    return placed_.size();
+}
+
+const platform::Bytes& ExtensionSharedFileText::finish() {
+    static constexpr std::string_view kItemsClose = "\t</dict>\n";
+    const std::string_view rest = textOf(keysDocument_, tail_, keysDocument_.size() - tail_);
+    makeRoom(kItemsClose.size() + rest.size());
+    appendText(bytes_, kItemsClose);
+    appendText(bytes_, rest);
+    return bytes_;
+}
+
+void ExtensionSharedFileText::order() {
+    std::stable_sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) { return a.id < b.id; });
+    std::vector<Placed> kept;
+    kept.reserve(placed_.size());
+    for (Placed& placed : placed_) {
+        if (!kept.empty() && kept.back().id == placed.id)
+            kept.back() = std::move(placed);
+        else
+            kept.push_back(std::move(placed));
+    }
+    platform::Bytes ordered;
+    ordered.reserve(bytes_.capacity());
+    ordered.insert(ordered.end(), bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(recordsStart_));
+    for (Placed& placed : kept) {
+        const size_t from = ordered.size();
+        appendText(ordered, textOf(bytes_, placed.from, placed.size));
+        placed.from = from;
+    }
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    bytes_.swap(ordered);
+    placed_ = std::move(kept);
+    inOrder_ = true;
+}
+
+// Grows the text by hand so that no copy of the records is let go unwiped.
+void ExtensionSharedFileText::makeRoom(size_t more) {
+    if (bytes_.capacity() - bytes_.size() >= more) return;
+    platform::Bytes grown;
+    grown.reserve(std::max(2 * bytes_.capacity(), bytes_.size() + more));
+    grown.insert(grown.end(), bytes_.begin(), bytes_.end());
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    bytes_.swap(grown);
+}
+
+}  // namespace kestrin
