@@ -202,3 +202,20 @@ function(kestrin_loaded_library target macro prefix name)
   endif()
   target_compile_definitions(${target} PRIVATE ${macro}="${CMAKE_MATCH_1}")
 endfunction()
+
+# kestrin_compact_relocations(<target>): outside the Debug build, the
+# program's relocations of its own addresses (tens of thousands: every
+# pointer in its tables of functions and strings) are written packed, a few
+# kilobytes instead of most of a megabyte for the loader to read at every
+# start. The GNU linker writes them with the marker the C library needs to
+# accept them (lld 14 cannot); a linker that does not know the option ignores
+# it, and a C library without that marker makes the linker leave them as they are.
+function(kestrin_compact_relocations target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR KESTRIN_SANITIZE OR KESTRIN_FUZZ)
+    return()
+  endif()
+  check_linker_flag(CXX "-fuse-ld=bfd;LINKER:-z,pack-relative-relocs" KESTRIN_HAS_PACKED_RELOCATIONS)
+  if(KESTRIN_HAS_PACKED_RELOCATIONS)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+  endif()
+endfunction()

@@ -21,6 +21,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunRecord.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/log/DDLog.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -161,6 +162,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // The first screens measure their text as they are made: the font
+    // configuration is read meanwhile, on a thread of its own, while the run
+    // is recorded and the stores open.
+    platform::TextLayout::startLoadingFonts();
     // This run is recorded before the app writes anything: a start after a
     // run that did not end cleanly looks for what it left behind.
     const auto run = std::make_shared<platform::RunRecord>(platform::DeviceFolder::library() / platform::RunRecord::kFolderName,

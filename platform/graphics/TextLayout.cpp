@@ -277,6 +277,8 @@ void TextLayout::addFirstGlyphOutlineToPath(CGContext& context, const std::strin
     g_object_unref(layout);
 }
 
+void TextLayout::startLoadingFonts() { threadContext(); }
+
 TextLayout::FontMetrics TextLayout::metricsOf(const UIFont& font) {
     using Key = std::tuple<std::string, double, bool>;
     thread_local std::map<Key, FontMetrics> cache;

@@ -65,6 +65,12 @@ public:
     // The metrics of a font, as one line of it lays out.
     static FontMetrics metricsOf(const UIFont& font);
 
+    // Makes this thread's text context now: the font configuration is then
+    // read on a thread of its own while the caller goes on, and the first
+    // text this thread measures waits only for what is still left of it.
+    // Text measures the same with or without it.
+    static void startLoadingFonts();
+
 private:
     double shownHeight() const;
 

@@ -1,0 +1,55 @@
+#include "platform/graphics/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/UIFont.h"
+
+namespace platform {
+namespace {
+
+struct Measured {
+    CGSize size;
+    TextLayout::FontMetrics metrics;
+};
+
+// Measures `text` on a thread of its own (each thread has its own text
+// context), after starting to load the fonts there when `startEarly`.
+Measured measureOnNewThread(const std::string& text, const UIFont& font, bool startEarly) {
+    Measured measured;
+    std::thread([&] {
+        if (startEarly) TextLayout::startLoadingFonts();
+        TextLayout::Options options;
+        options.font = font;
+        measured.size = TextLayout(NSAttributedString(text), options).size();
+        measured.metrics = TextLayout::metricsOf(font);
+    }).join();
+    return measured;
+}
+
+TEST(TextLayoutTest, TextMeasuresTheSameWhetherTheFontsWereLoadedEarlyOrOnFirstUse) {
+    const struct {
+        std::string text;
+        UIFont font;
+    } cases[] = {
+        {"Done", UIFont::systemFontOfSize(17)},
+        {"All Items", UIFont::boldSystemFontOfSize(17)},
+        {"caf\xC3\xA9 \xE2\x82\xAC", UIFont::systemFontOfSize(13)},
+    };
+    for (const auto& c : cases) {
+        const Measured onFirstUse = measureOnNewThread(c.text, c.font, false);
+        const Measured early = measureOnNewThread(c.text, c.font, true);
+        EXPECT_GT(onFirstUse.size.width, 0) << c.text;
+        EXPECT_EQ(early.size.width, onFirstUse.size.width) << c.text;
+        EXPECT_EQ(early.size.height, onFirstUse.size.height) << c.text;
+        EXPECT_EQ(early.metrics.lineHeight, onFirstUse.metrics.lineHeight) << c.text;
+        EXPECT_EQ(early.metrics.ascender, onFirstUse.metrics.ascender) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace platform
