@@ -141,9 +141,18 @@ std::optional<fs::path> URLForItem(const std::string& itemID, const std::string&
 }
 
 std::optional<fs::path> URLForItemInCategoryDir(const fs::path& categoryDir, const std::string& itemID, int type) {
+    auto name = itemDocumentNameInCategoryDir(itemID, type);
+    if (!name) return std::nullopt;
+    return categoryDir / *name;
+}
+
+std::optional<std::string> itemDocumentNameInCategoryDir(const std::string& itemID, int type) {
     auto name = ZMFileTypes::fileName(type);
     if (!name) return std::nullopt;
-    return categoryDir / (kItemPrefix + EncFileManagement::safePathComponent(itemID)) / std::string(*name);
+    std::string path = kItemPrefix + EncFileManagement::safePathComponent(itemID);
+    path += '/';
+    path += *name;
+    return path;
 }
 
 std::optional<fs::path> pathForItem(const std::string& itemID, const std::string& categoryID, int type,

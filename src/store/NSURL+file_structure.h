@@ -72,6 +72,9 @@ std::optional<std::filesystem::path> pathForItem(const std::string& itemID, cons
 // in the cache tree for a cache type).
 std::optional<std::filesystem::path> URLForItemInCategoryDir(const std::filesystem::path& categoryDir,
                                                              const std::string& itemID, int type);
+// The path of that document relative to its category folder ("i_<item>/<file>");
+// empty for a type that names no file.
+std::optional<std::string> itemDocumentNameInCategoryDir(const std::string& itemID, int type);
 
 // ---- Other locations ----
 std::optional<std::filesystem::path> URLForRootCacheDirectory();

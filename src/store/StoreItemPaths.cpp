@@ -8,12 +8,18 @@ namespace kestrin {
 
 std::optional<std::filesystem::path> StoreItemPaths::URLForItem(const std::string& itemID,
                                                                 const std::string& categoryID, int type) {
-    if (!ZMFileTypes::fileName(type)) return std::nullopt;
+    const auto& folder = categoryFolder(categoryID, type);
+    if (!folder) return std::nullopt;
+    return file_structure::URLForItemInCategoryDir(*folder, itemID, type);
+}
+
+const std::optional<std::filesystem::path>& StoreItemPaths::categoryFolder(const std::string& categoryID, int type) {
+    static const std::optional<std::filesystem::path> none;
+    if (!ZMFileTypes::fileName(type)) return none;
     const bool cache = EncFileManagement::documentTypeIsCache(type);
     auto [slot, added] = categories_.try_emplace({categoryID, cache});
     if (added) slot->second = file_structure::URLForCategoryDir(categoryID, store_, cache);
-    if (!slot->second) return std::nullopt;
-    return file_structure::URLForItemInCategoryDir(*slot->second, itemID, type);
+    return slot->second;
 }
 
 }  // namespace kestrin

@@ -19,6 +19,10 @@ public:
 
     std::optional<std::filesystem::path> URLForItem(const std::string& itemID, const std::string& categoryID,
                                                     int type);
+    // The category's folder that holds its items' documents of `type` (in
+    // the cache tree for a cache type); none when the store has no such tree
+    // or the type names no file.
+    const std::optional<std::filesystem::path>& categoryFolder(const std::string& categoryID, int type);
 
 private:
     const ContextObject& store_;

@@ -21,7 +21,9 @@
 #include "store/FolderCheckScope.h"
 #include "store/StoreItemPaths.h"
 #include "store/ITEM.h"
+#include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
+#include "ui/browse/FolderFileBatch.h"
 #include "ui/browse/FolderFileLookup.h"
 
 namespace kestrin {
@@ -99,19 +101,31 @@ bool cardMissing(StoreItemPaths& paths, FolderFileLookup& files, const DataKeyFa
 
 // Whether a stored item row lacks its card, read from the rows alone; true
 // too when the rows cannot be read that way (unsaved item changes, a failed
-// query), so that the items are looked at.
-bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths, FolderFileLookup& files,
-                                const DataKeyFactory& keys) {
+// query), so that the items are looked at. The cards are looked up together,
+// on a few threads, once every row has been read.
+bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& paths, const DataKeyFactory& keys) {
     const auto context = store.moc();
     if (!context) return true;
-    bool missing = false;
+    FolderFileBatch cards;
+    // The rows of a category mostly come one after another: its folder is
+    // worked out again only when the category changes.
+    std::optional<std::string> lastCategory;
+    std::optional<std::size_t> lastFolder;
     const bool read = context->visitStoredRows(
         ITEM::kEntityName, {"ITEM_ID", "CAT_NAME", "ENCRYPT_DEVICE"}, [&](const platform::StoredRow& row) {
-            if (missing || row.isNull(0) || row.isNull(1)) return;
-            const auto device = row.isNull(2) ? std::nullopt : std::optional<std::string>(row.text(2));
-            missing = cardMissing(paths, files, keys, std::string(row.text(0)), std::string(row.text(1)), device);
+            if (row.isNull(0) || row.isNull(1)) return;
+            if (!row.isNull(2) && !keys.hasDataKeyForDevice(std::string(row.text(2)))) return;
+            if (!lastCategory || *lastCategory != row.text(1)) {
+                lastCategory = std::string(row.text(1));
+                const auto& folder = paths.categoryFolder(*lastCategory, FileTypeThumbnailCardSpringBoard);
+                lastFolder = folder ? std::optional<std::size_t>(cards.folder(*folder)) : std::nullopt;
+            }
+            if (!lastFolder) return;
+            auto name =
+                file_structure::itemDocumentNameInCategoryDir(std::string(row.text(0)), FileTypeThumbnailCardSpringBoard);
+            if (name) cards.add(*lastFolder, std::move(*name));
         });
-    return !read || missing;
+    return !read || cards.anyMissing();
 }
 
 }  // namespace
@@ -182,10 +196,10 @@ ThumbnailCardManager::Items ThumbnailCardManager::itemsWithNoThumbailForContexts
     for (const auto& store : stores) {
         if (!store || isConfigurationStore(*store)) continue;
         StoreItemPaths paths(*store);
-        FolderFileLookup files;
         // The rows are looked at first without making the items: usually
         // every card is there and no item is needed at all.
-        if (!anyCardMissingInStoredRows(*store, paths, files, *keys)) continue;
+        if (!anyCardMissingInStoredRows(*store, paths, *keys)) continue;
+        FolderFileLookup files;
         for (const auto& item : itemsForContexts({store})) {
             const auto id = item->ITEM_ID();
             const auto category = item->CAT_NAME();

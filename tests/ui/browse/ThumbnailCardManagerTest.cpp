@@ -12,6 +12,7 @@
 #include "tests/items/ItemsFixture.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
+#include "ui/browse/FolderFileBatch.h"
 #include "ui/browse/FolderFileLookup.h"
 #include "ui/browse/ThumbnailCardManager.h"
 #include "ui/browse/ThumbnailRegenerationHUD.h"
@@ -149,6 +150,56 @@ TEST_F(ThumbnailCardManagerTest, MissingCardsAreCountedTheSameWithOrWithoutUnsav
             if (auto card = note->urlForFileType(FileTypeThumbnailCardSpringBoard)) std::filesystem::remove(*card);
         }
         c.arrange();
+        auto work = ThumbnailCardManager::itemMissingThumbnails();
+        ASSERT_EQ(work.items.size(), c.missing.size());
+        for (size_t i : c.missing)
+            EXPECT_NE(std::find(work.items.begin(), work.items.end(), notes[i]->item()), work.items.end()) << i;
+    }
+}
+
+// Cards looked at in two categories' folders: missing cards are found in
+// each, and an empty card file counts as there.
+TEST_F(ThumbnailCardManagerTest, MissingCardsAreFoundInEachCategoryFolder) {
+    auto second = CategoryInteractionController::CatICNewinMoc(local()->moc(), 2.0);
+    ASSERT_TRUE(second);
+    second->setName("Second");
+    ASSERT_TRUE(second->commitChangesWithChangeNotification(false));
+    for (int i = 0; i < 2; ++i) {
+        auto item = ItemInterationController::createNewItemInterationControllerIntoCatIC(second,
+                                                                                       templateIC(kNoteTemplate));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->setTitle("Second note " + std::to_string(i)));
+        ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+        notes.push_back(item);
+    }
+    ASSERT_EQ(notes.size(), 6u);  // 0-3 in the first category, 4-5 in the second
+    enum class Card { Missing, Empty, Present };
+    struct Case {
+        const char* name;
+        std::vector<Card> cards;  // per note
+        std::vector<size_t> missing;
+    };
+    using C = Card;
+    const std::vector<Case> cases = {
+        {"all present", {C::Present, C::Present, C::Present, C::Present, C::Present, C::Present}, {}},
+        {"empty cards count as there", {C::Empty, C::Present, C::Empty, C::Present, C::Empty, C::Empty}, {}},
+        {"one missing in the second folder", {C::Present, C::Present, C::Present, C::Present, C::Present, C::Missing},
+         {5}},
+        {"one missing in each folder", {C::Missing, C::Empty, C::Present, C::Present, C::Missing, C::Present}, {0, 4}},
+        {"all missing", {C::Missing, C::Missing, C::Missing, C::Missing, C::Missing, C::Missing},
+         {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < notes.size(); ++i) {
+            auto card = notes[i]->urlForFileType(FileTypeThumbnailCardSpringBoard);
+            ASSERT_TRUE(card);
+            std::filesystem::remove(*card);
+            if (c.cards[i] == C::Missing) continue;
+            std::filesystem::create_directories(card->parent_path());
+            std::ofstream out(*card);
+            if (c.cards[i] == C::Present) out << "card";
+        }
         auto work = ThumbnailCardManager::itemMissingThumbnails();
         ASSERT_EQ(work.items.size(), c.missing.size());
         for (size_t i : c.missing)
@@ -294,5 +345,74 @@ TEST_F(FolderFileLookupTest, ManyFoldersAnswerRightPastTheBound) {
     }
 }
 
+
+using FolderFileBatchTest = TestDevice;
+
+// A batch misses a file exactly when a look-up of the whole path does not
+// find it: present and empty files, links, missing files and folders, in
+// several folders, past the bound of open folders and over several threads.
+TEST_F(FolderFileBatchTest, AnswersAsTheWholePathDoes) {
+    namespace fs = std::filesystem;
+    const fs::path a = root() / "c_A";
+    const fs::path b = root() / "c_B";
+    fs::create_directories(a / "i_1");
+    fs::create_directories(a / "i_2");
+    fs::create_directories(b / "i_1");
+    std::ofstream(a / "i_1" / "card") << "x";
+    std::ofstream(b / "i_1" / "card");  // empty
+    fs::create_symlink(a / "i_1" / "card", a / "i_2" / "card");
+    fs::create_symlink(a / "i_1" / "gone", a / "i_2" / "dangling");
+    using Files = std::vector<std::pair<fs::path, std::string>>;
+    // Many files present in many folders, over the open bound and the share of one thread.
+    Files many;
+    const size_t folders = FolderFileBatch::kMostFoldersOpen + 3;
+    const size_t perFolder = 3 * FolderFileBatch::kFilesPerThread / folders + 1;
+    for (size_t f = 0; f < folders; ++f) {
+        const fs::path folder = root() / ("c_" + std::to_string(f));
+        for (size_t i = 0; i < perFolder; ++i) {
+            fs::create_directories(folder / ("i_" + std::to_string(i)));
+            std::ofstream(folder / ("i_" + std::to_string(i)) / "card");
+            many.emplace_back(folder, "i_" + std::to_string(i) + "/card");
+        }
+    }
+    auto withOne = [&](Files files, size_t at, std::pair<fs::path, std::string> file) {
+        files.insert(files.begin() + static_cast<std::ptrdiff_t>(std::min(at, files.size())), std::move(file));
+        return files;
+    };
+    const fs::path lastFolder = root() / ("c_" + std::to_string(folders - 1));
+    struct Case {
+        const char* name;
+        Files files;
+        bool missing;
+    };
+    const std::vector<Case> cases = {
+        {"nothing asked", {}, false},
+        {"a present file", {{a, "i_1/card"}}, false},
+        {"an empty file", {{b, "i_1/card"}}, false},
+        {"a link to a present file", {{a, "i_2/card"}}, false},
+        {"present in several folders", {{a, "i_1/card"}, {b, "i_1/card"}, {a, "i_2/card"}}, false},
+        {"a missing file among present ones", {{a, "i_1/card"}, {b, "i_1/other"}, {a, "i_2/card"}}, true},
+        {"a missing item folder", {{a, "i_3/card"}}, true},
+        {"a missing category folder", {{root() / "c_none", "i_1/card"}}, true},
+        {"a dangling link", {{a, "i_2/dangling"}}, true},
+        {"many present", many, false},
+        {"many, the first missing", withOne(many, 0, {a, "i_9/card"}), true},
+        {"many, the last missing", withOne(many, many.size(), {a, "i_9/card"}), true},
+        {"many, one missing past the open bound", withOne(many, many.size() / 2, {lastFolder, "i_0/gone"}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderFileBatch batch;
+        bool wholePathMissing = false;
+        for (const auto& [folder, name] : c.files) {
+            batch.add(batch.folder(folder), name);
+            wholePathMissing = wholePathMissing || !fs::exists(folder / name);
+        }
+        EXPECT_EQ(batch.size(), c.files.size());
+        EXPECT_EQ(wholePathMissing, c.missing);
+        EXPECT_EQ(batch.anyMissing(), c.missing);
+        EXPECT_EQ(batch.anyMissing(), c.missing) << "asked again";
+    }
+}
 
 }  // namespace kestrin::test

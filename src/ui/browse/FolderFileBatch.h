@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrin {
+
+// Whether any of many files, each named under one of a few folders, is
+// missing. Each folder is opened once and its files are looked up from it;
+// the look-ups are shared among a few threads (no more than the processors
+// this process may run on, fewer for few files), all of which have ended
+// when the answer is given. Answers as NSFileManager::fileExistsAtPath does
+// (links followed). For one pass during which the folders are not moved.
+class FolderFileBatch {
+public:
+    // The index of `folder` among the folders of the batch, added when new.
+    std::size_t folder(const std::filesystem::path& folder);
+    // Adds `name`, a path relative to the folder of index `folder`.
+    void add(std::size_t folder, std::string name);
+    std::size_t size() const { return files_.size(); }
+
+    // Whether a file of the batch does not exist; an empty batch misses nothing.
+    bool anyMissing() const;
+
+    // The files one thread looks up at least before another is started.
+    static constexpr std::size_t kFilesPerThread = 1024;
+    // The most folders held open at once; the files of further folders are
+    // looked up by their whole path.
+    static constexpr std::size_t kMostFoldersOpen = 64;
+
+private:
+    std::vector<std::filesystem::path> folders_;
+    std::map<std::string, std::size_t, std::less<>> folderIndexes_;
+    // (folder index, name under it).
+    std::vector<std::pair<std::size_t, std::string>> files_;
+};
+
+}  // namespace kestrin
