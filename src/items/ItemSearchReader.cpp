@@ -17,6 +17,7 @@
 #include "items/ItemInterationController.h"
 #include "items/PlainWordCounts.h"
 #include "items/PlainWordMatch.h"
+#include "items/SealedSearchTexts.h"
 #include "items/SearchQuery.h"
 #include "items/TextFormat.h"
 #include "platform/coredata/NSManagedObjectContext.h"
@@ -88,7 +89,8 @@ std::map<std::string, int64_t> ItemSearchReader::fullTextSearchWithString(
 }
 
 PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query,
-                                                         const std::vector<bool>* only) {
+                                                         const std::vector<bool>* only,
+                                                         const SealedSearchTexts* known, SealedSearchTexts* kept) {
     platform::assertMainQueue();
     PlainWordCounts counts(query, items.size());
     if (!query.hasPlainTerm()) return counts;  // filters read no field
@@ -134,12 +136,20 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
     // the next, whatever the number of items. Values kept in the clear are
     // taken at once.
     constexpr size_t kPassValues = 4096;
+    // Items read wholly from their records, whose texts that hold a plain
+    // word are kept sealed in `kept` for a search that extends this one.
+    std::vector<bool> fromRecord(kept ? items.size() : 0, false);
+    auto keeps = [&](size_t place) { return kept && place < fromRecord.size() && fromRecord[place]; };
     struct Pending {
         size_t place;
         size_t times;
         ShortValueBatch* batch;
         size_t index;
+        std::optional<std::string_view> device;
+        size_t stagedFrom;  // its sealed copy in `staged`, when kept
+        size_t stagedLength;
     };
+    std::vector<uint8_t> staged;
     std::map<std::string, ShortValueBatch, std::less<>> batches;
     std::vector<Pending> pending;
     pending.reserve(kPassValues);
@@ -148,30 +158,41 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
             if (batch.count()) batch.decrypt();
         for (const Pending& value : pending) {
             const auto text = value.batch->clearValue(value.index);
-            if (text && DataKeyFactory::isDataConsistent(
-                            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
-                counts.addText(value.place, *text, value.times);
+            if (text &&
+                DataKeyFactory::isDataConsistent(
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text->data()), text->size())) &&
+                counts.addText(value.place, *text, value.times) && keeps(value.place))
+                kept->addText(value.place,
+                              std::span<const uint8_t>(staged.data() + value.stagedFrom, value.stagedLength),
+                              value.times, value.device);
         }
         pending.clear();
+        staged.clear();
         for (auto& [device, batch] : batches) batch.clear();
     };
     auto* files = EncFileManagement::sharedInstance().get();
     std::string clear;  // values kept in the clear pass through here; wiped at the end
-    auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, ShortValueBatch* batch) {
+    // The batch of a device's values, and the device's name as the batch's
+    // key holds it (it lives as long as the batches).
+    using BatchOf = std::pair<ShortValueBatch*, std::optional<std::string_view>>;
+    auto batchFor = [&](std::optional<std::string_view> device) -> BatchOf {
+        if (!device) return {nullptr, std::nullopt};
+        auto found = batches.find(*device);
+        if (found == batches.end())
+            found = batches.try_emplace(std::string(*device), std::string(*device)).first;
+        return {&found->second, std::string_view(found->first)};
+    };
+    auto take = [&](size_t place, size_t times, std::span<const uint8_t> sealed, const BatchOf& batchOf) {
         if (sealed.empty()) return;
+        const auto& [batch, name] = batchOf;
         if (batch) {
-            pending.push_back({place, times, batch, batch->add(sealed)});
+            const size_t from = staged.size();
+            if (keeps(place)) staged.insert(staged.end(), sealed.begin(), sealed.end());
+            pending.push_back({place, times, batch, batch->add(sealed), name, from, staged.size() - from});
             if (pending.size() >= kPassValues) decipherPending();
         } else if (files->decryptBytesWithDeviceRef(sealed, nullptr, clear)) {
-            counts.addText(place, clear, times);
+            if (counts.addText(place, clear, times) && keeps(place)) kept->addText(place, sealed, times, std::nullopt);
         }
-    };
-    auto batchFor = [&](std::optional<std::string_view> device) -> ShortValueBatch* {
-        if (!device) return nullptr;
-        auto known = batches.find(*device);
-        if (known == batches.end())
-            known = batches.try_emplace(std::string(*device), std::string(*device)).first;
-        return &known->second;
     };
 
     // Per context, the items read here: their places in `items`, records
@@ -181,12 +202,13 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
     // each pair is kept once and items hold its index.
     struct Shape {
         const std::vector<NameUse>* uses;
-        ShortValueBatch* batch;
+        BatchOf batch;
     };
     std::vector<Shape> shapes;
-    auto shapeOf = [&](const std::vector<NameUse>* uses, ShortValueBatch* batch) {
-        auto found = std::find_if(shapes.begin(), shapes.end(),
-                                  [&](const Shape& known) { return known.uses == uses && known.batch == batch; });
+    auto shapeOf = [&](const std::vector<NameUse>* uses, const BatchOf& batch) {
+        auto found = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& known) {
+            return known.uses == uses && known.batch.first == batch.first;
+        });
         if (found == shapes.end()) found = shapes.insert(shapes.end(), Shape{uses, batch});
         return static_cast<uint32_t>(found - shapes.begin());
     };
@@ -234,6 +256,16 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
 
     for (size_t place = 0; place < items.size(); ++place) {
         if (only && (place >= only->size() || !(*only)[place])) continue;
+        // An item read wholly from its record by the search this one extends:
+        // its texts that held the earlier words are all that can hold these.
+        if (known && known->has(place) && !items.isMade(place)) {
+            if (kept) fromRecord[place] = true;
+            known->forEachText(place, [&](const SealedSearchTexts::Text& text) {
+                take(place, text.times, text.sealed, batchFor(text.device));
+            });
+            counts.markRead(place);
+            continue;
+        }
         // An item without a controller holds no changes: it is read from its
         // record when its store and template are known, and otherwise through
         // a controller made for it alone and dropped after it (the first item
@@ -293,6 +325,7 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
         // item whose fields cannot be read here is not marked read, and
         // counts its own texts.
         if (!itemIC) {
+            if (kept) fromRecord[place] = true;
             // A stored item's title, as titleSource() answers for it: empty
             // while its device's key is not loaded.
             if (!device || hasKey(*device))
@@ -346,6 +379,11 @@ PlainWordCounts ItemSearchReader::plainWordCountsOfItems(const ItemICList& items
     }
     decipherPending();
     secureZero(clear.data(), clear.size());
+    if (kept) {
+        for (size_t place = 0; place < fromRecord.size(); ++place)
+            if (fromRecord[place] && counts.isRead(place)) kept->addItem(place);
+        kept->seal();
+    }
     return counts;
 }
 

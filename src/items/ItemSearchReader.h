@@ -13,6 +13,7 @@ namespace kestrin {
 
 class ItemICList;
 class ItemInterationController;
+class SealedSearchTexts;
 class SearchQuery;
 
 // Matches the terms of a search text against one item, and counts the plain
@@ -35,8 +36,14 @@ public:
     // Before one search over many items: their plain-word counts, read in a
     // few queries (see ItemInterationController::plainWordCountsOfItems).
     // With `only`, the places it leaves false are neither read nor marked read.
+    // With `known`, the items it holds are read from its sealed texts instead
+    // of their records (a search extending the one that kept them); with
+    // `kept`, the texts of items read wholly from their records that hold a
+    // plain word are kept there, sealed.
     static PlainWordCounts plainWordCountsOfItems(const ItemICList& items, const SearchQuery& query,
-                                                  const std::vector<bool>* only = nullptr);
+                                                  const std::vector<bool>* only = nullptr,
+                                                  const SealedSearchTexts* known = nullptr,
+                                                  SealedSearchTexts* kept = nullptr);
 
 private:
     ItemInterationController& owner_;

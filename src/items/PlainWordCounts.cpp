@@ -18,8 +18,8 @@ void PlainWordCounts::markRead(size_t place) {
     if (place < read_.size()) read_[place] = true;
 }
 
-void PlainWordCounts::addText(size_t place, std::string_view clear, size_t times) {
-    if (place >= read_.size() || clear.empty() || times == 0 || words_.empty()) return;
+bool PlainWordCounts::addText(size_t place, std::string_view clear, size_t times) {
+    if (place >= read_.size() || clear.empty() || times == 0 || words_.empty()) return false;
     folding_.clear();
     // Folding never makes a text more than three times longer (no character
     // folds to more than three times its bytes): with that room the folded
@@ -28,9 +28,14 @@ void PlainWordCounts::addText(size_t place, std::string_view clear, size_t times
     const size_t length = platform::TextFolding::appendFolded(clear, platform::TextFolding::kSearch, folding_);
     const std::string_view folded(folding_.data(), length);
     int64_t* counts = counts_.data() + place * words_.size();
-    for (size_t word = 0; word < words_.size(); ++word)
-        counts[word] += static_cast<int64_t>(PlainWordMatch::occurrences(folded, words_[word]) * times);
+    bool held = false;
+    for (size_t word = 0; word < words_.size(); ++word) {
+        const size_t found = PlainWordMatch::occurrences(folded, words_[word]);
+        held = held || found > 0;
+        counts[word] += static_cast<int64_t>(found * times);
+    }
     secureZero(folding_.data(), folding_.size());
+    return held;
 }
 
 std::span<const int64_t> PlainWordCounts::countsAt(size_t place) const {

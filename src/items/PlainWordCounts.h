@@ -31,8 +31,8 @@ public:
     void markRead(size_t place);
     // Folds `clear` as the search folds texts and counts the plain words in
     // it, `times` times (a value shown by that many fields). Places out of
-    // range are ignored.
-    void addText(size_t place, std::string_view clear, size_t times = 1);
+    // range are ignored. Answers whether the text held a plain word.
+    bool addText(size_t place, std::string_view clear, size_t times = 1);
 
     bool isRead(size_t place) const { return place < read_.size() && read_[place]; }
     // The item's occurrences of each plain word of the query, in the order of

@@ -9,6 +9,7 @@
 #include "crypto/CryptoHelper.h"
 #include "items/ItemInterationController.h"
 #include "items/PlainWordCounts.h"
+#include "items/ItemSearchReader.h"
 #include "items/PlainWordMatch.h"
 #include "items/SearchItem.h"
 #include "items/SearchQuery.h"
@@ -70,7 +71,10 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     // text while nothing changed: they are not read.
     const SearchNarrowing::Start start = narrowing_.begin(items, query);
     const std::vector<bool>* candidates = start.candidates ? &*start.candidates : nullptr;
-    const PlainWordCounts counts = ItemInterationController::plainWordCountsOfItems(items, query, candidates);
+    // The texts that hold its words are kept sealed for the next search, when it can narrow.
+    SealedSearchTexts texts;
+    const PlainWordCounts counts = ItemSearchReader::plainWordCountsOfItems(
+        items, query, candidates, start.texts.get(), start.sources ? &texts : nullptr);
     // Hits keep their place in the searched list; an item whose controller
     // is not made is matched through one made for it alone and dropped.
     // A hit is its counts and place only: the ranked list is picked from the
@@ -119,7 +123,7 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
     places.reserve(hits.size());
     for (const auto& hit : hits) places.push_back(hit.place);
     hits.clear();
-    narrowing_.end(items, query, start, places);
+    narrowing_.end(items, query, start, places, std::move(texts));
     ItemICs results = items.pick(places);
     endSearch(caller, uuid);
     refreshUI(std::move(results));

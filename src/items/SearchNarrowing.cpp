@@ -85,18 +85,20 @@ SearchNarrowing::Start SearchNarrowing::begin(const ItemICList& items, const Sea
     if (plainWordsOf(query).empty()) return start;  // narrows nothing, now or next
     start.sources = sourcesOf(items);
     if (last_ && start.sources && last_->sources == *start.sources && items.hasIdentity(last_->list) &&
-        items.size() == last_->size && narrows(last_->words, query))
+        items.size() == last_->size && narrows(last_->words, query)) {
         start.candidates = last_->matched;
+        start.texts = last_->texts;
+    }
     return start;
 }
 
 void SearchNarrowing::end(const ItemICList& items, const SearchQuery& query, const Start& start,
-                          const std::vector<uint32_t>& places) {
+                          const std::vector<uint32_t>& places, SealedSearchTexts texts) {
     platform::assertMainQueue();
     last_.reset();
     if (!start.sources) return;
     Last last{items.identity(), items.size(), plainWordsOf(query), std::vector<bool>(items.size(), false),
-              *start.sources};
+              *start.sources, std::make_shared<const SealedSearchTexts>(std::move(texts))};
     for (uint32_t place : places)
         if (place < last.matched.size()) last.matched[place] = true;
     last_ = std::move(last);

@@ -7,6 +7,7 @@
 
 #include "crypto/DataKeyFactory.h"
 #include "items/ItemICList.h"
+#include "items/SealedSearchTexts.h"
 #include "platform/coredata/HighestValueWatches.h"
 
 namespace platform {
@@ -25,8 +26,11 @@ class SearchQuery;
 // its items (and the configuration store, whose templates name the fields)
 // without unsaved changes and with no write since, started as before, and
 // the same unlocked keys. Anything else makes the next search read every
-// item. Holds no record, controller or key: only the places of the matches
-// and what it compares. Main thread, like the search.
+// item. Holds no record, controller, key or clear text: only the places of
+// the matches, what it compares, and the sealed texts of the matches that
+// held the words (SealedSearchTexts): a text that held none of the earlier
+// words holds none of the later ones, so the next search deciphers those
+// alone instead of reading the store again. Main thread, like the search.
 class SearchNarrowing {
 public:
     // What the search reads, as it stood when a search began.
@@ -47,6 +51,8 @@ public:
     struct Start {
         // Whether the item at each place can match; none: every item can.
         std::optional<std::vector<bool>> candidates;
+        // With candidates: the sealed texts the last search kept of them.
+        std::shared_ptr<const SealedSearchTexts> texts;
         // What the search reads now; none when it cannot be told (a store
         // with unsaved changes or without a stamp): nothing is remembered.
         std::optional<Sources> sources;
@@ -54,9 +60,10 @@ public:
 
     // Before a search of `items` for `query`.
     Start begin(const ItemICList& items, const SearchQuery& query) const;
-    // After that search ended with its matches at `places` (any order).
+    // After that search ended with its matches at `places` (any order),
+    // having kept `texts` of the items it read.
     void end(const ItemICList& items, const SearchQuery& query, const Start& start,
-             const std::vector<uint32_t>& places);
+             const std::vector<uint32_t>& places, SealedSearchTexts texts);
 
     // Whether every word of `later` is a plain word holding a plain word of
     // `earlier` (as folded for the search): then an item `later` hits was hit
@@ -74,6 +81,7 @@ private:
         std::vector<std::string> words;  // the folded plain words, none empty
         std::vector<bool> matched;
         Sources sources;
+        std::shared_ptr<const SealedSearchTexts> texts;
     };
     std::optional<Last> last_;
 };

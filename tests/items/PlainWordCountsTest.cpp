@@ -22,13 +22,16 @@ TEST(PlainWordCounts, CountsEachItemsPlainWordsWhateverTheOrderOfArrival) {
     PlainWordCounts counts(SearchQuery("elan kind:pdf zurich ELAN a"), 4);
     counts.markRead(0);
     counts.markRead(2);
-    // Rows come in storage order, the items' texts interleaved.
-    counts.addText(2, "Zürich");
-    counts.addText(0, "Élan");
-    counts.addText(2, "");  // matches nothing
-    counts.addText(0, "ÉLAN vital, élan", 2);
-    counts.addText(2, std::string(5000, 'A'));
-    counts.addText(9, "out of range");
+    // Rows come in storage order, the items' texts interleaved; each answers
+    // whether it held a plain word.
+    EXPECT_TRUE(counts.addText(2, "Zürich"));
+    EXPECT_TRUE(counts.addText(0, "Élan"));
+    EXPECT_FALSE(counts.addText(2, ""));  // matches nothing
+    EXPECT_TRUE(counts.addText(0, "ÉLAN vital, élan", 2));
+    EXPECT_TRUE(counts.addText(2, std::string(5000, 'A')));
+    EXPECT_FALSE(counts.addText(9, "out of range"));
+    EXPECT_FALSE(counts.addText(3, "pdf only"));  // a filter word is not counted
+    EXPECT_FALSE(counts.addText(3, "elan", 0));   // shown by no field
 
     EXPECT_TRUE(counts.isRead(0));
     EXPECT_FALSE(counts.isRead(1));

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "items/ItemBatchCommit.h"
+#include "items/ItemSearchReader.h"
+#include "items/SealedSearchTexts.h"
 #include "items/SearchNarrowing.h"
 #include "items/SearchQuery.h"
 #include "crypto/DataKeyFactory.h"
@@ -496,6 +498,13 @@ TEST_F(TypedSearchTest, ChangesBetweenKeystrokesShowInTheNextResult) {
         Labels last;  // the result of "4242" after the change
     };
     const std::vector<Case> cases = {
+        {"a controller made and its fields loaded, nothing changed",
+         [&] {
+             auto itemIC = labelled("W42", list);
+             ASSERT_TRUE(itemIC);
+             EXPECT_FALSE(itemIC->FieldInteractionControllers().empty());
+         },
+         {"W7", "W42"}},
         {"a saved edit",
          [&] {
              auto itemIC = labelled("W3", list);
@@ -544,6 +553,72 @@ TEST_F(TypedSearchTest, ChangesBetweenKeystrokesShowInTheNextResult) {
         std::sort(wanted.begin(), wanted.end());
         EXPECT_EQ(sorted, wanted) << c.what;
     }
+}
+
+// A search keeps, sealed, the texts of the items it read from their records
+// that held its words; a search extending it deciphers those alone for the
+// items it is given them for, and counts exactly as reading the store.
+TEST_F(TypedSearchTest, AnExtendingSearchCountsTheKeptTextsOfTheLastMatches) {
+    const auto list = view(CIC::kAllCards)->itemICInCategory();
+    auto placeOf = [&](const std::string& label) {
+        for (size_t place = 0; place < list.size(); ++place)
+            if (labels[list.item(place)->ITEM_ID().value_or("")] == label) return place;
+        return list.size();
+    };
+    const size_t w7 = placeOf("W7"), w42 = placeOf("W42"), w4 = placeOf("W4");
+    ASSERT_LT(std::max({w7, w42, w4}), list.size());
+    auto textsAt = [](const SealedSearchTexts& texts, size_t place) {
+        size_t count = 0;
+        texts.forEachText(place, [&](const SealedSearchTexts::Text& text) {
+            EXPECT_FALSE(text.sealed.empty());
+            ++count;
+        });
+        return count;
+    };
+
+    // "42": W42 holds it in its title, user name, password and note; W7 in its note.
+    SealedSearchTexts kept;
+    const auto first = ItemSearchReader::plainWordCountsOfItems(list, SearchQuery("42"), nullptr, nullptr, &kept);
+    EXPECT_TRUE(first.isRead(w42));
+    // The first item of each template is read through a controller made for
+    // it: it is not kept, and is read again from the store.
+    size_t keptItems = 0;
+    for (size_t place = 0; place < list.size(); ++place) {
+        keptItems += kept.has(place);
+        const size_t wanted = place == w42 ? 4 : place == w7 ? 1 : 0;
+        if (kept.has(place)) {
+            EXPECT_EQ(textsAt(kept, place), wanted) << place;
+        }
+    }
+    EXPECT_TRUE(kept.has(w42) && kept.has(w4));
+    EXPECT_GE(keptItems + 8, list.size());
+
+    // "4242" over every place: the kept ones count from their kept texts, as the store would give.
+    const std::vector<bool> all(list.size(), true);
+    SealedSearchTexts next;
+    const auto narrowed =
+        ItemSearchReader::plainWordCountsOfItems(list, SearchQuery("4242"), &all, &kept, &next);
+    const auto read = ItemSearchReader::plainWordCountsOfItems(list, SearchQuery("4242"));
+    for (size_t place = 0; place < list.size(); ++place) {
+        EXPECT_EQ(narrowed.isRead(place), read.isRead(place)) << place;  // the others count their own
+        EXPECT_EQ(std::vector<int64_t>(narrowed.countsAt(place).begin(), narrowed.countsAt(place).end()),
+                  std::vector<int64_t>(read.countsAt(place).begin(), read.countsAt(place).end()))
+            << place;
+    }
+    EXPECT_EQ(narrowed.countsAt(w7)[0], 2);
+    EXPECT_EQ(narrowed.countsAt(w42)[0], 2);
+    EXPECT_TRUE(next.has(w42));
+    EXPECT_EQ(textsAt(next, w42), 1);  // only the note holds "4242"
+
+    // The kept texts are what is read: an item kept without texts counts
+    // nothing from the store ("4" is in its title, user name and password).
+    SealedSearchTexts none;
+    none.addItem(w4);
+    none.seal();
+    const auto fromKept = ItemSearchReader::plainWordCountsOfItems(list, SearchQuery("4"), &all, &none, nullptr);
+    EXPECT_TRUE(fromKept.isRead(w4));
+    EXPECT_EQ(fromKept.countsAt(w4)[0], 0);
+    EXPECT_GT(ItemSearchReader::plainWordCountsOfItems(list, SearchQuery("4")).countsAt(w4)[0], 0);
 }
 
 // The next search reads only the last one's matches when its text extends the
@@ -597,7 +672,7 @@ TEST_F(TypedSearchTest, OnlyAnExtendedTextOverUnchangedItemsIsNarrowed) {
         const SearchQuery earlier("42"), later("4242");
         const auto first = narrowing.begin(list, earlier);
         EXPECT_FALSE(first.candidates) << b.what;
-        narrowing.end(list, earlier, first, {2, 0});
+        narrowing.end(list, earlier, first, {2, 0}, SealedSearchTexts());
         b.change();
         const auto next = narrowing.begin(list, later);
         ASSERT_EQ(next.candidates.has_value(), b.narrowed) << b.what;

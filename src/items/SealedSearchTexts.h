@@ -1,0 +1,70 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+// The sealed texts (titles and field values, as stored) a search read for
+// the items of a list, by the items' places, with how many times each is
+// counted and the device whose key opens it: only the texts that held a
+// plain word of that search, and only for items read wholly from their
+// records. A search whose text extends that one's, over the same unchanged
+// items, deciphers these again instead of reading every value from the
+// store: a text that held none of the earlier words holds none of the
+// later ones. Keeps sealed bytes only, never a clear text. Main thread,
+// like the search.
+class SealedSearchTexts {
+public:
+    struct Text {
+        std::span<const uint8_t> sealed;
+        size_t times = 1;
+        std::optional<std::string_view> device;  // none: opened without a device key
+    };
+
+    // The item at `place` was read wholly from its record: it answers to
+    // has(), even with no text kept.
+    void addItem(size_t place);
+    // A text of the item at `place` that held a plain word (copied). Past
+    // 4 GiB of sealed bytes nothing is kept: every item is read from the store.
+    void addText(size_t place, std::span<const uint8_t> sealed, size_t times, std::optional<std::string_view> device);
+    // After the last addition: the texts are grouped by place.
+    void seal();
+
+    bool has(size_t place) const;
+    // Calls `visit` with each text kept for `place`, in the order they came;
+    // the text is valid while this object lives unchanged.
+    template <typename Visit>
+    void forEachText(size_t place, Visit&& visit) const {
+        if (!has(place)) return;
+        const Entry key{static_cast<uint32_t>(place), 0, 0, 0, 0};
+        const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), key);
+        for (auto entry = first; entry != last; ++entry) visit(textOf(*entry));
+    }
+
+private:
+    static constexpr uint32_t kNoDevice = UINT32_MAX;
+    struct Entry {
+        uint32_t place;
+        uint32_t offset;
+        uint32_t length;
+        uint32_t times;
+        uint32_t device;
+        bool operator<(const Entry& other) const { return place < other.place; }
+    };
+    Text textOf(const Entry& entry) const;
+
+    std::vector<uint8_t> bytes_;
+    std::vector<Entry> entries_;
+    std::vector<std::string> devices_;
+    std::vector<bool> items_;
+    bool full_ = false;  // a text could not be kept: no item answers to has()
+};
+
+}  // namespace kestrin
