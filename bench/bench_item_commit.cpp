@@ -272,31 +272,48 @@ void BM_FloorFileWork(benchmark::State& state) {
 BENCHMARK(BM_FloorFileWork)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The second argument is the number of items per chunk (the batch's own by
-// default). The items are made by the batch as it draws them, so that its
-// time and memory count them.
+// default). With the third at 0, the items are made by the batch as it draws
+// them (commitItemsFrom), so that its time and memory count them; at 1, they
+// are made before the measure, as the floors' inputs are, and committed as a
+// list (commitItems): the measure is the commit alone, and its memory counts
+// the commit above the items made.
 void BM_WebLoginsBatchCommit(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto chunk = static_cast<std::size_t>(state.range(1));
+    const bool madeBefore = state.range(2) != 0;
     double seconds = 0.0;
     long batchPeakKiB = 0;
     size_t committed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto device = webLoginDevice("batch");
-        auto source = device->webLoginSource(count, 0);
-        // The process's base: the vault open, no item made yet.
+        std::vector<std::shared_ptr<ItemInterationController>> made;
+        ItemBatchCommit::ItemSource source;
+        if (madeBefore)
+            made = device->makeWebLogins(count, 0);
+        else
+            source = device->webLoginSource(count, 0);
+        // The process's base: the vault open, no item made yet (or every
+        // item made, when they are made before the measure).
         const bool peakReset = bench::resetPeakResident();
         const long baseKiB = peakReset ? bench::currentResidentKiB() : peakResidentKiB();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         committed = 0;
         auto outcome = [&committed](const ItemBatchCommit::Result& part) { committed += part.committed.size(); };
-        if (!ItemBatchCommit::commitItemsFrom(source, true, outcome, nullptr, chunk))
+        if (madeBefore) {
+            ItemBatchCommit::Result result;
+            const bool ok = ItemBatchCommit::commitItems(made, true, &result, nullptr, chunk);
+            outcome(result);
+            if (!ok) state.SkipWithError("batch commit failed");
+        } else if (!ItemBatchCommit::commitItemsFrom(source, true, outcome, nullptr, chunk)) {
             state.SkipWithError("batch commit failed");
+        }
         seconds = secondsSince(start);
         batchPeakKiB = bench::peakResidentSinceResetKiB() - baseKiB;
         state.PauseTiming();
         source = nullptr;  // its template and categories go before their store
+        made.clear();
         device.reset();
         state.ResumeTiming();
     }
@@ -307,14 +324,16 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     const double floors = floorSecondsPerItem + fileFloorSecondsPerItem;
     if (floorSecondsPerItem > 0 && fileFloorSecondsPerItem > 0) state.counters["x_floors"] = seconds / count / floors;
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
-    // The whole batch, making the items included, above the open vault.
+    // The whole batch above the open vault (making the items included when
+    // the batch makes them).
     state.counters["batch_peak_above_open_vault_MiB"] = static_cast<double>(batchPeakKiB) / 1024.0;
 }
 BENCHMARK(BM_WebLoginsBatchCommit)
-    ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk)})
-    ->Args({10000, 250})
-    ->Args({10000, 2500})
-    ->Args({10000, 10000})
+    ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk), 0})
+    ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk), 1})
+    ->Args({10000, 250, 0})
+    ->Args({10000, 2500, 0})
+    ->Args({10000, 10000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -105,12 +105,34 @@ bool ItemBatchCommit::commitItems(const std::vector<ItemIC>& given, bool notify,
     }
     std::set<std::string> refreshedDevices;
     Announcement announcement;
-    for (std::size_t first = 0; first < items.size(); first += chunkSize) {
-        if (first > 0)
-            if (auto& aside = laterChunks[first / chunkSize - 1]) aside->restore();
+    auto chunkAt = [&items, chunkSize](std::size_t first) {
         const auto last = items.begin() + static_cast<long>(std::min(items.size(), first + chunkSize));
-        commitChunk(std::vector<ItemIC>(items.begin() + static_cast<long>(first), last), store, refreshedDevices,
-                    out, announcement);
+        return std::vector<ItemIC>(items.begin() + static_cast<long>(first), last);
+    };
+    // The chunk staged while the one before it was committed, if any.
+    std::unique_ptr<StagedChunk> staged;
+    for (std::size_t first = 0; first < items.size(); first += chunkSize) {
+        if (!staged) {
+            if (first > 0)
+                if (auto& aside = laterChunks[first / chunkSize - 1]) aside->restore();
+            staged = stageChunk(chunkAt(first), store, refreshedDevices);
+        }
+        // The next chunk takes its first steps and has its files written
+        // while this one's are synced (into a batch of its own, renamed at
+        // its own commit); its changes are kept out of this chunk's transaction.
+        std::unique_ptr<StagedChunk> nextStaged;
+        WhileFilesSync stageNext;
+        if (const std::size_t next = first + chunkSize; next < items.size())
+            stageNext = [&, next] {
+                auto& aside = laterChunks[next / chunkSize - 1];
+                if (aside) aside->restore();
+                aside.reset();
+                auto nextItems = chunkAt(next);
+                nextStaged = stageChunk(nextItems, store, refreshedDevices);
+                return setAsideRecords(nextItems, nullptr);
+            };
+        commitStaged(*staged, store, out, announcement, stageNext);
+        staged = std::move(nextStaged);
     }
     // The first item whose files could not be written is shown.
     auto filesFailed = std::find_if(out.failed.begin(), out.failed.end(), [](const Failure& failure) {
@@ -144,27 +166,54 @@ bool ItemBatchCommit::commitItemsFrom(const ItemSource& source, bool notify, con
     Announcement announcement;
     std::optional<platform::Error> filesFailed;
     bool all = true;
-    for (auto window = drawWindow(); !window.empty();) {
-        Result chunk;
-        const bool mixed = std::any_of(window.begin(), window.end(), [&store](const ItemIC& item) {
+    // True when a window holds an item of another store than the batch's.
+    auto mixesStores = [&store](const std::vector<ItemIC>& window) {
+        return std::any_of(window.begin(), window.end(), [&store](const ItemIC& item) {
             auto itemStore = storeOf(item);
             if (itemStore && store && itemStore != store) return true;
             if (itemStore) store = std::move(itemStore);
             return false;
         });
-        if (mixed) {
-            const auto cause = ItemErrors::batchMixesStores();
-            for (const auto& item : window) failItem(item, cause, chunk);
-            if (outcome) outcome(chunk);
-            return platform::fail(error, cause);
+    };
+    // The window staged while the chunk before it was committed, if any.
+    std::unique_ptr<StagedChunk> staged;
+    for (auto window = drawWindow(); !window.empty();) {
+        Result chunk;
+        if (!staged) {
+            if (mixesStores(window)) {
+                const auto cause = ItemErrors::batchMixesStores();
+                for (const auto& item : window) failItem(item, cause, chunk);
+                if (outcome) outcome(chunk);
+                return platform::fail(error, cause);
+            }
+            staged = stageChunk(window, store, refreshedDevices);
         }
         std::vector<ItemIC> next;
+        std::unique_ptr<StagedChunk> nextStaged;
         bool drawn = false;
-        commitChunk(window, store, refreshedDevices, chunk, announcement, [&] {
+        commitStaged(*staged, store, chunk, announcement, [&] {
             drawn = true;
             next = drawWindow();
+            // The next window takes its first steps and has its files
+            // written meanwhile (into a batch of its own, renamed at its
+            // own commit), unless it mixes stores or holds an item of this
+            // chunk (which is not saved yet): those wait for their turn.
+            const std::set<const ItemInterationController*> inChunk = [&window] {
+                std::set<const ItemInterationController*> items;
+                for (const auto& item : window) items.insert(item.get());
+                return items;
+            }();
+            const bool sharesItems = std::any_of(next.begin(), next.end(), [&inChunk](const ItemIC& item) {
+                return inChunk.count(item.get()) > 0;
+            });
+            const auto batchStore = store;
+            if (!next.empty() && !sharesItems && !mixesStores(next))
+                nextStaged = stageChunk(next, store, refreshedDevices);
+            else
+                store = batchStore;
             return setAsideRecords(next, store);
         });
+        staged = std::move(nextStaged);
         window.clear();
         // Each committed controller announces its properties once its chunk is saved.
         if (notify && AuthenticationManagement::isAuthenticated())
@@ -210,16 +259,58 @@ void ItemBatchCommit::failItem(const ItemIC& item, const platform::Error& cause,
     out.failed.push_back({item, item->itemID().value_or(""), cause});
 }
 
-void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::shared_ptr<ContextObject>& store,
-                                  std::set<std::string>& refreshedDevices, Result& out,
-                                  Announcement& announcement, const WhileFilesSync& whileFilesSync) {
+struct ItemBatchCommit::StagedChunk {
+    std::vector<ItemIC> prepared;
+    std::vector<ItemIC> unchanged;
+    std::vector<std::shared_ptr<ItemCommit::DiskSnapshot>> snapshots;
+    std::map<std::size_t, platform::Error> failedFiles;
+    // Closed once staged: no later write of this thread is recorded in it.
+    std::unique_ptr<platform::AtomicWriteBatch> files;
+};
+
+std::unique_ptr<ItemBatchCommit::StagedChunk> ItemBatchCommit::stageChunk(
+    const std::vector<ItemIC>& chunk, const std::shared_ptr<ContextObject>& store,
+    std::set<std::string>& refreshedDevices) {
     // Each item takes its first steps, as in its own commit, on the main
     // thread; its documents are then written into temporary files by the
     // workers while the next items take theirs. The files become durable in
     // one pass and reach their names together at the chunk's commit.
-    std::vector<ItemIC> prepared;
-    std::vector<std::shared_ptr<ItemCommit::DiskSnapshot>> snapshots;
-    std::map<std::size_t, platform::Error> failedFiles;
+    auto staged = std::make_unique<StagedChunk>();
+    staged->files = std::make_unique<platform::AtomicWriteBatch>();
+    {
+        BatchFileWriter writer(*staged->files);
+        for (const auto& item : chunk) {
+            if (!item->firstMainThreadCommitOperation()) {
+                staged->unchanged.push_back(item);
+                continue;
+            }
+            // The key record of a device is refreshed once for the whole batch.
+            if (auto device = item->deviceID(); device && refreshedDevices.insert(*device).second)
+                Keys::updateDataKeyForDeviceID(store, *device);
+            const std::size_t group = staged->prepared.size();
+            staged->prepared.push_back(item);
+            staged->snapshots.push_back(item->itemCommit().takeDiskSnapshot(false));
+            // A deleted item's files go only once the deletion of its record
+            // is saved (at its commit): a transaction that fails leaves the item whole.
+            if (item->mustBeDeleted()) continue;
+            // The snapshot outlives the writer: the main thread lets it go.
+            auto* snapshot = staged->snapshots.back().get();
+            writer.submit(group, [snapshot](platform::Error* cause) {
+                return ItemCommit::runDiskSnapshot(*snapshot, cause);
+            });
+        }
+        staged->failedFiles = writer.finish();
+    }
+    staged->files->close();
+    return staged;
+}
+
+void ItemBatchCommit::commitStaged(StagedChunk& staged, const std::shared_ptr<ContextObject>& store, Result& out,
+                                   Announcement& announcement, const WhileFilesSync& whileFilesSync) {
+    out.unchanged.insert(out.unchanged.end(), staged.unchanged.begin(), staged.unchanged.end());
+    const auto& prepared = staged.prepared;
+    const auto& snapshots = staged.snapshots;
+    auto& failedFiles = staged.failedFiles;
     // The contents the renames replaced wait beside their files until the
     // records are saved: a transaction that fails puts them back, so that no
     // item is left with new files and an old record.
@@ -227,42 +318,17 @@ void ItemBatchCommit::commitChunk(const std::vector<ItemIC>& chunk, const std::s
     // What the caller's work set aside while the files were synced.
     std::unique_ptr<ItemSetAsideChanges> asideMeanwhile;
     {
-        platform::AtomicWriteBatch files;
-        {
-            BatchFileWriter writer(files);
-            for (const auto& item : chunk) {
-                if (!item->firstMainThreadCommitOperation()) {
-                    out.unchanged.push_back(item);
-                    continue;
-                }
-                // The key record of a device is refreshed once for the whole batch.
-                if (auto device = item->deviceID(); device && refreshedDevices.insert(*device).second)
-                    Keys::updateDataKeyForDeviceID(store, *device);
-                const std::size_t group = prepared.size();
-                prepared.push_back(item);
-                snapshots.push_back(item->itemCommit().takeDiskSnapshot(false));
-                // A deleted item's files go only once the deletion of its record
-                // is saved (below): a transaction that fails leaves the item whole.
-                if (item->mustBeDeleted()) continue;
-                // The snapshot outlives the writer: the main thread lets it go.
-                auto* snapshot = snapshots.back().get();
-                writer.submit(group, [snapshot](platform::Error* cause) {
-                    return ItemCommit::runDiskSnapshot(*snapshot, cause);
-                });
-            }
-            failedFiles = writer.finish();
-        }
+        auto files = std::move(staged.files);
         if (prepared.empty()) return;
         platform::Error cause;
         bool synced = false;
         if (whileFilesSync) {
             // The files' one sync pass waits on the disk: this thread does
             // the caller's work meanwhile, its own writes outside the batch.
-            files.close();
-            std::jthread syncer([&] { synced = files.commit(failedFiles, &cause, &replaced); });
+            std::jthread syncer([&] { synced = files->commit(failedFiles, &cause, &replaced); });
             asideMeanwhile = whileFilesSync();
         } else {
-            synced = files.commit(failedFiles, &cause, &replaced);
+            synced = files->commit(failedFiles, &cause, &replaced);
         }
         if (!synced) DDLogError("batch commit: files not synced: {}", cause.localizedDescription());
     }

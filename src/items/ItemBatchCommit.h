@@ -77,8 +77,9 @@ public:
     // Commits the items `source` makes, as commitItems does, holding only a
     // window of them: a chunk's items are drawn from the source, committed,
     // told to `outcome` and let go before the next chunk's are kept (the next
-    // window is made while the chunk's files are synced, its changes kept
-    // out of the chunk's transaction). Each chunk is all or nothing as in
+    // window is made, its items' first steps taken and its files written
+    // while the chunk's files are synced, its changes kept out of the
+    // chunk's transaction). Each chunk is all or nothing as in
     // commitItems; a failure in chunk k leaves the chunks before it saved
     // and the later ones committed as usual. A window holding an item of
     // another store than the first one's is refused: its items fail
@@ -97,16 +98,24 @@ public:
 private:
     // What the announcement of a batch lists, gathered chunk by chunk.
     struct Announcement;
-    // Commits one chunk: its committed, failed and unchanged items are added
-    // to `out`; the devices whose key records were refreshed are kept in
-    // `refreshedDevices` for the next chunks.
+    // A chunk whose items took their first steps and whose files are written
+    // into an open batch of atomic writes, neither synced nor renamed yet.
+    struct StagedChunk;
+    // Stages one chunk: each item takes its first steps on this thread while
+    // the workers write its files; the devices whose key records were
+    // refreshed are kept in `refreshedDevices` for the next chunks.
+    static std::unique_ptr<StagedChunk> stageChunk(const std::vector<std::shared_ptr<ItemInterationController>>& chunk,
+                                                   const std::shared_ptr<ContextObject>& store,
+                                                   std::set<std::string>& refreshedDevices);
+    // Commits a staged chunk: its files made durable and put in place, then
+    // its records saved in one transaction; its committed, failed and
+    // unchanged items are added to `out`.
     // `whileFilesSync`, when given, runs on this thread while the chunk's
-    // files are made durable (when the chunk has any); the changes it sets
-    // aside are put back once the chunk's records are saved.
+    // files are made durable; the changes it sets aside are put back once the
+    // chunk's records are saved.
     using WhileFilesSync = std::function<std::unique_ptr<ItemSetAsideChanges>()>;
-    static void commitChunk(const std::vector<std::shared_ptr<ItemInterationController>>& chunk,
-                            const std::shared_ptr<ContextObject>& store, std::set<std::string>& refreshedDevices,
-                            Result& out, Announcement& announcement, const WhileFilesSync& whileFilesSync = {});
+    static void commitStaged(StagedChunk& staged, const std::shared_ptr<ContextObject>& store, Result& out,
+                             Announcement& announcement, const WhileFilesSync& whileFilesSync = {});
     // As a failed single commit leaves an item: its changes set aside.
     static void failItem(const std::shared_ptr<ItemInterationController>& item, const platform::Error& cause,
                          Result& out);

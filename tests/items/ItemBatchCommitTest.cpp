@@ -117,6 +117,22 @@ protected:
                   *stored->ENC_ITEM_NAME());
     }
 
+    // Each item of the batch with its record and its form both old (or
+    // absent for a new item) when it failed, or both new; nothing left
+    // beside them.
+    void expectWholeOldOrNew(MixedBatch& mixed, const std::vector<ItemBatchCommit::Failure>& failed) {
+        std::set<std::string> failedIDs;
+        for (const auto& failure : failed) failedIDs.insert(failure.itemID);
+        for (const auto& item : mixed.items) {
+            SCOPED_TRACE(*item->itemID());
+            if (failedIDs.count(*item->itemID()))
+                expectOld(item, mixed);
+            else
+                expectNew(item, mixed);
+        }
+        expectNoLeftovers(mixed.items[0]);
+    }
+
     // No temporary or kept-aside file is left beside the category's items.
     void expectNoLeftovers(const ItemIC& item) {
         for (const auto& file : fs::recursive_directory_iterator(infoFile(item).parent_path().parent_path()))
@@ -247,11 +263,7 @@ TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNe
     EXPECT_FALSE(result.committed.empty());
     ASSERT_FALSE(result.failed.empty());
     EXPECT_EQ(result.committed.size() + result.failed.size(), batch.size());
-    std::set<std::string> failedIDs;
-    for (const auto& failure : result.failed) {
-        failedIDs.insert(failure.itemID);
-        EXPECT_EQ(failure.error.code, ItemErrors::kBatchFilesNotWritten);
-    }
+    for (const auto& failure : result.failed) EXPECT_EQ(failure.error.code, ItemErrors::kBatchFilesNotWritten);
     // The announcement names the committed items only.
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(listed(changes[0], "itemList").size(), result.committed.size());
@@ -262,14 +274,7 @@ TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNe
 
     // Each item with its record and its form both old (or absent for a new
     // item), or both new.
-    for (const auto& item : batch) {
-        SCOPED_TRACE(*item->itemID());
-        if (failedIDs.count(*item->itemID()))
-            expectOld(item, mixed);
-        else
-            expectNew(item, mixed);
-    }
-    expectNoLeftovers(batch[0]);
+    expectWholeOldOrNew(mixed, result.failed);
 
     // Once the disk works, the failed items' next batch stores them whole.
     std::vector<ItemIC> retry;
@@ -284,6 +289,32 @@ TEST_F(ItemBatchCommitTest, ABatchStoppedBetweenFilesLeavesEveryItemWholeOldOrNe
         EXPECT_TRUE(title.rfind("New ", 0) == 0 || title.rfind("Added ", 0) == 0) << title;
     }
     EXPECT_FALSE(local()->moc()->hasChanges());
+}
+
+// In chunks, each chunk is staged (its files written) while the one before
+// it is synced: a disk that stops in the middle still leaves each item
+// whole, old or new, and nothing of a staged chunk behind.
+TEST_F(ItemBatchCommitTest, ABatchOfChunksStoppedBetweenFilesLeavesEveryItemWholeOldOrNew) {
+    auto mixed = mixedBatch();
+    const auto& batch = mixed.items;
+    // Two items per chunk: the stop falls in the second chunk, the third staged meanwhile.
+    int renames = 0;
+    platform::NSFileManager::setFaultBeforeRename([&renames](const fs::path&) { return ++renames >= 4 ? EIO : 0; });
+    ItemBatchCommit::Result result;
+    EXPECT_FALSE(ItemBatchCommit::commitItems(batch, false, &result, nullptr, 2));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    EXPECT_EQ(result.committed.size(), 3u) << "the items renamed before the stop";
+    ASSERT_EQ(result.failed.size(), 3u);
+    for (const auto& failure : result.failed) EXPECT_EQ(failure.error.code, ItemErrors::kBatchFilesNotWritten);
+    expectWholeOldOrNew(mixed, result.failed);
+    EXPECT_FALSE(local()->moc()->hasChanges());
+
+    // Once the disk works, the failed items' next batch stores them whole.
+    std::vector<ItemIC> retry;
+    for (const auto& failure : result.failed) retry.push_back(failure.item);
+    ASSERT_TRUE(ItemBatchCommit::commitItems(retry, false, &result, nullptr, 2));
+    EXPECT_EQ(result.committed.size(), retry.size());
+    for (const auto& item : batch) expectNew(item, mixed);
 }
 
 TEST_F(ItemBatchCommitTest, ATransactionRefusedHalfWayPutsEveryFileBackAndLeavesNothingToSave) {
