@@ -14,7 +14,6 @@
 #include "platform/foundation/ParallelSync.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
-#include "sync/icloud-dropbox/ContainerFileCopy.h"
 
 namespace kestrin {
 
