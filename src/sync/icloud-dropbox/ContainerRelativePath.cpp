@@ -1,8 +1,9 @@
 #include "sync/icloud-dropbox/ContainerRelativePath.h"
 
-#include <system_error>
+#include <sys/stat.h>
 
 #include "store/EncFileManagement.h"
+#include "sync/icloud-dropbox/KnownRealFolders.h"
 
 namespace kestrin {
 
@@ -56,20 +57,21 @@ bool ContainerRelativePath::isTreePath(const std::vector<std::string>& component
     return true;
 }
 
-std::optional<fs::path> ContainerRelativePath::joinUnder(const fs::path& root,
-                                                         const std::vector<std::string>& components) {
+std::optional<fs::path> ContainerRelativePath::joinUnder(const fs::path& root, const std::vector<std::string>& components,
+                                                         KnownRealFolders* known) {
     if (root.empty() || !isTreePath(components)) return std::nullopt;
     fs::path result = root;
     for (const auto& name : components) {
         result /= name;
-        std::error_code error;
-        const auto status = fs::symlink_status(result, error);
+        if (known && known->contains(result)) continue;
+        struct stat status {};
+        if (::lstat(result.c_str(), &status) != 0) continue;
         // A link anywhere below the root could lead out of it.
-        if (!error && fs::is_symlink(status)) return std::nullopt;
+        if (S_ISLNK(status.st_mode)) return std::nullopt;
+        if (known && S_ISDIR(status.st_mode)) known->insert(result);
     }
-    // Safe names cannot climb, so this only guards the rule itself.
-    const auto relative = result.lexically_normal().lexically_relative(root.lexically_normal());
-    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    // Safe names cannot climb (isTreePath refused "." and ".." and every
+    // separator), so the result lies under the root by its components.
     return result;
 }
 

@@ -8,6 +8,8 @@
 
 namespace kestrin {
 
+class KnownRealFolders;
+
 // A path of the store's tree given relative to a root (the store's folder or
 // the cloud container), checked before it is joined onto that root: every
 // component is a plain name, every identifier taken from a name ("c_" and
@@ -40,9 +42,12 @@ public:
     static bool isTreePath(const std::vector<std::string>& components);
     // The root joined with the components; nothing when the components are
     // no tree path, or an existing part of the result below the root is a
-    // symbolic link (or the result would leave the root).
+    // symbolic link (or the result would leave the root). With `known`, a
+    // part below the root found there is not looked at again, and each part
+    // found to be a real folder is added to it.
     static std::optional<std::filesystem::path> joinUnder(const std::filesystem::path& root,
-                                                          const std::vector<std::string>& components);
+                                                          const std::vector<std::string>& components,
+                                                          KnownRealFolders* known = nullptr);
 
     // The identifier that a folder name carries after its prefix ("c_",
     // "i_"); nothing for a name without the prefix, a name no longer than the

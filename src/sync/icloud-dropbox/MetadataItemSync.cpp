@@ -71,7 +71,7 @@ void MetadataItemSync::solveConflictIfNecessary(const iCloudMetadataItem& item) 
 std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& item, const fs::path& storeDirectory,
                                                    StoreCopyPass& pass) const {
     solveConflictIfNecessary(item);
-    const auto local = iCloudPaths::urlIntoContext(item.url, storeDirectory);
+    const auto local = iCloudPaths::urlIntoContext(item.url, storeDirectory, &pass.knownFolders());
     if (!local) {
         DDLogWarn("No place in the store for the container file {}", item.url.string());
         return std::nullopt;

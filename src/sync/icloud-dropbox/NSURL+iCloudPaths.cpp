@@ -32,12 +32,12 @@ std::optional<fs::path> urlIntoIcloud(const fs::path& url, const std::optional<f
     return Path::joinUnder(*containerRoot, *components);
 }
 
-std::optional<fs::path> urlIntoContext(const fs::path& url, const fs::path& storeDirectory) {
+std::optional<fs::path> urlIntoContext(const fs::path& url, const fs::path& storeDirectory, KnownRealFolders* known) {
     if (url.empty() || storeDirectory.empty()) return std::nullopt;
     auto components = relativePart(url, {Path::kRootUserDocument, Path::kiCloudKeys, Path::kContextKeys});
     if (!components) return std::nullopt;
     renameKeyFolder(*components, Path::kiCloudKeys, Path::kContextKeys);
-    return Path::joinUnder(storeDirectory, *components);
+    return Path::joinUnder(storeDirectory, *components, known);
 }
 
 std::optional<std::pair<std::string, std::string>> categoryIDAndFile(const fs::path& url) {

@@ -7,6 +7,10 @@
 
 #include "store/ZMFileType.h"
 
+namespace kestrin {
+class KnownRealFolders;
+}
+
 // How a store's file tree maps onto the cloud container and back, and how a
 // container path is classified. The container holds one store's tree with no
 // store name in its paths: the same relative path on both sides, except that
@@ -23,9 +27,11 @@ std::optional<std::filesystem::path> urlIntoIcloud(const std::filesystem::path& 
                                                    const std::optional<std::filesystem::path>& containerRoot);
 // The store counterpart of a container file: the path from its
 // "RootUserDocument" (else "iCloudKeys", else "contextKeys") component on,
-// with "iCloudKeys" read as "contextKeys", under the store's folder.
+// with "iCloudKeys" read as "contextKeys", under the store's folder. The
+// folders in `known` (a pass's) are not checked for links again.
 std::optional<std::filesystem::path> urlIntoContext(const std::filesystem::path& url,
-                                                    const std::filesystem::path& storeDirectory);
+                                                    const std::filesystem::path& storeDirectory,
+                                                    KnownRealFolders* known = nullptr);
 
 // (category identifier, file name) for "c_<id>/category-info.plist" and
 // "c_<id>/categoryIcon"; nothing for any other file, or a parent folder that

@@ -14,7 +14,6 @@
 #include "platform/foundation/ParallelSync.h"
 #include "platform/log/DDLog.h"
 #include "store/ErrorManagement.h"
-#include "sync/icloud-dropbox/ContainerFileCopy.h"
 
 namespace kestrin {
 
@@ -64,25 +63,38 @@ int copyContent(int in, int out) {
 }  // namespace
 
 bool StoreCopyPass::copy(const fs::path& source, const fs::path& destination) {
-    if (!ContainerFileCopy::isRegularFile(source)) return false;
-    bool done = false;
+    Placed placed = Placed::Failed;
     platform::Error error;
     // The folders are made here, before the coordination would make them
     // one sync at a time.
-    const bool ran = makeFolders(destination.parent_path(), &error) && coordinateCopy(source, destination, [&] { done = place(source, destination, &error); }, &error);
-    if (ran && done) return true;
+    const bool ran = makeFolders(destination.parent_path(), &error) &&
+                     coordinateCopy(source, destination, [&] { placed = place(source, destination, &error); }, &error);
+    if (ran && placed == Placed::Done) return true;
+    if (ran && placed == Placed::NotRegular) return false;
     ErrorManagement::displayCriticalError(error, "coordonateCopyFileToURL");
     return false;
 }
 
-bool StoreCopyPass::place(const fs::path& source, const fs::path& destination, platform::Error* error) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0) return platform::fail(error, NSFileManager::posixError(errno, source));
+StoreCopyPass::Placed StoreCopyPass::place(const fs::path& source, const fs::path& destination,
+                                           platform::Error* error) {
+    // A link is refused by the open, anything but a regular file by what the
+    // open reached (without waiting on a pipe's writer).
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO) return Placed::NotRegular;
+        platform::fail(error, NSFileManager::posixError(errno, source));
+        return Placed::Failed;
+    }
+    struct stat read {};
+    if (::fstat(in, &read) != 0 || !S_ISREG(read.st_mode)) {
+        ::close(in);
+        return Placed::NotRegular;
+    }
     fs::path temporary;
     const int out = NSFileManager::createTemporaryFileFor(destination, temporary, error);
     if (out < 0) {
         ::close(in);
-        return false;
+        return Placed::Failed;
     }
     int code = copyContent(in, out);
     struct stat written {};
@@ -97,14 +109,16 @@ bool StoreCopyPass::place(const fs::path& source, const fs::path& destination, p
         // A fault injected at the rename stands for a crash: the temporary
         // file stays as one would leave it.
         if (!injected) ::unlink(temporary.c_str());
-        return code ? platform::fail(error, NSFileManager::posixError(code, destination)) : false;
+        if (code) platform::fail(error, NSFileManager::posixError(code, destination));
+        return Placed::Failed;
     }
     files_.push_back(destination);
     folders_.insert(destination.parent_path());
-    return true;
+    return Placed::Done;
 }
 
 bool StoreCopyPass::makeFolders(const fs::path& folder, platform::Error* error) {
+    if (known_.contains(folder)) return true;
     struct stat present {};
     if (::stat(folder.c_str(), &present) == 0) {
         if (S_ISDIR(present.st_mode)) return true;
@@ -113,8 +127,11 @@ bool StoreCopyPass::makeFolders(const fs::path& folder, platform::Error* error) 
     if (errno != ENOENT || folder.parent_path() == folder || folder.parent_path().empty())
         return platform::fail(error, NSFileManager::posixError(errno, folder));
     if (!makeFolders(folder.parent_path(), error)) return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return platform::fail(error, NSFileManager::posixError(errno, folder));
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        if (errno != EEXIST) return platform::fail(error, NSFileManager::posixError(errno, folder));
+    } else {
+        known_.insert(folder);
+    }
     // The new folder lasts once its parent's entries are durable.
     folders_.insert(folder.parent_path());
     return true;
@@ -125,6 +142,7 @@ bool StoreCopyPass::finish() {
     const std::vector<fs::path> folders(folders_.begin(), folders_.end());
     files_.clear();
     folders_.clear();
+    known_.clear();
     fs::path failedAt;
     int code = platform::ParallelSync::syncFiles(files, &failedAt);
     if (!code) code = platform::ParallelSync::syncFolders(folders, &failedAt);

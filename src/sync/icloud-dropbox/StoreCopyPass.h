@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "sync/icloud-dropbox/KnownRealFolders.h"
 
 namespace kestrin {
 
@@ -26,21 +27,28 @@ public:
     StoreCopyPass& operator=(const StoreCopyPass&) = delete;
 
     // Copies `source` onto `destination`, replacing it; NO when the source is
-    // no regular file (a link is refused) or the copy failed (reported with
-    // "coordonateCopyFileToURL"), and then the destination is untouched.
+    // missing or no regular file (a link is refused), or the copy failed
+    // (reported with "coordonateCopyFileToURL"), and then the destination is
+    // untouched. The destination's folders are made first.
     bool copy(const std::filesystem::path& source, const std::filesystem::path& destination);
     // Syncs the copies made since the last finish() and their folders; NO
     // when a sync failed (reported). The pass is empty again either way.
     bool finish();
     // Whether copies wait for finish().
     bool empty() const { return files_.empty() && folders_.empty(); }
+    // The store's folders known, during this pass, to be real folders: the
+    // ones the pass made, and those its paths were checked through. Forgotten
+    // by finish().
+    KnownRealFolders& knownFolders() { return known_; }
 
 private:
-    bool place(const std::filesystem::path& source, const std::filesystem::path& destination, platform::Error* error);
+    enum class Placed { Done, NotRegular, Failed };
+    Placed place(const std::filesystem::path& source, const std::filesystem::path& destination, platform::Error* error);
     bool makeFolders(const std::filesystem::path& folder, platform::Error* error);
 
     std::vector<std::filesystem::path> files_;
     std::set<std::filesystem::path> folders_;
+    KnownRealFolders known_;
 };
 
 }  // namespace kestrin

@@ -1,5 +1,8 @@
 #include "sync/icloud-dropbox/UbiquityFileVersions.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -30,6 +33,11 @@ UbiquityFileVersions::UbiquityFileVersions(std::shared_ptr<platform::UbiquitySyn
 
 std::optional<std::vector<iCloudFileVersions::ConflictVersion>>
 UbiquityFileVersions::unresolvedConflictVersionsOfItemAtURL(const fs::path& url) {
+    // Most files have no versions at all: nothing to resolve, nothing to
+    // remove, told by one look at where they would be kept.
+    struct stat folder {};
+    if (::lstat(platform::NSFileVersion::versionsFolderOfItemAtURL(url).c_str(), &folder) != 0 && errno == ENOENT)
+        return std::nullopt;
     std::vector<ConflictVersion> versions;
     for (const auto& version : platform::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url))
         versions.push_back({version.URL(), dateOfVersionFile(version.URL()),

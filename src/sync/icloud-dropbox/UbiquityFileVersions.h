@@ -23,6 +23,7 @@ public:
     // Downloads go to `agent`; without one they are refused.
     explicit UbiquityFileVersions(std::shared_ptr<platform::UbiquitySyncAgent> agent);
 
+    // Nothing when the file has no versions kept at all (so none to remove).
     std::optional<std::vector<ConflictVersion>> unresolvedConflictVersionsOfItemAtURL(
         const std::filesystem::path& url) override;
     // NO when the version is not among the file's unresolved ones.

@@ -27,7 +27,7 @@ public:
     virtual ~iCloudFileVersions() = default;
 
     // The unresolved conflict versions of the file; nothing when the
-    // platform gives no list.
+    // platform gives no list, or the file has no other version to remove.
     virtual std::optional<std::vector<ConflictVersion>> unresolvedConflictVersionsOfItemAtURL(
         const std::filesystem::path& url) = 0;
     // Marks the version resolved; NO when it could not be.

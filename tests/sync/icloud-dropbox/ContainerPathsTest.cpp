@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "sync/icloud-dropbox/ContainerRelativePath.h"
+#include "sync/icloud-dropbox/KnownRealFolders.h"
 #include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
 #include "sync/icloud-dropbox/OldUbiquityContainerMarker.h"
 #include "tests/support/TestDevice.h"
@@ -98,6 +101,67 @@ TEST_F(ContainerLinksTest, ALinkBelowTheRootIsRefused) {
     fs::create_directories(store / "RootUserDocument" / "c_B1");
     EXPECT_EQ(iCloudPaths::urlIntoContext(kContainer / "RootUserDocument/c_B1/category-info.plist", store),
               store / "RootUserDocument/c_B1/category-info.plist");
+}
+
+TEST_F(ContainerLinksTest, ALinkAtAnyDepthIsRefusedWithOrWithoutThePassFolders) {
+    const fs::path outside = root() / "outside";
+    fs::create_directories(outside / "i_B2");
+    struct Case {
+        const char* name;
+        std::vector<std::string> components;
+        // The part (relative to the store) made a link to `outside`; none when empty.
+        std::string link;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"no link", {"RootUserDocument", "c_A1", "i_B2", "file"}, "", true},
+        {"the top folder", {"RootUserDocument", "c_A1", "i_B2", "file"}, "RootUserDocument", false},
+        {"the category", {"RootUserDocument", "c_A1", "i_B2", "file"}, "RootUserDocument/c_A1", false},
+        {"the item", {"RootUserDocument", "c_A1", "i_B2", "file"}, "RootUserDocument/c_A1/i_B2", false},
+        {"the document", {"RootUserDocument", "c_A1", "i_B2", "file"}, "RootUserDocument/c_A1/i_B2/file", false},
+        {"a key record", {"contextKeys", "DEV.plist"}, "contextKeys/DEV.plist", false},
+        {"a climbing part", {"RootUserDocument", "..", "i_B2", "file"}, "", false},
+        {"a current folder part", {"RootUserDocument", ".", "i_B2", "file"}, "", false},
+        {"a climbing identifier", {"RootUserDocument", "c_..", "i_B2", "file"}, "", false},
+        {"an absolute part", {"RootUserDocument", "/etc", "i_B2", "file"}, "", false},
+        {"a separator in a part", {"RootUserDocument", "c_A1/../..", "i_B2", "file"}, "", false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const bool withPassFolders : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withPassFolders ? " (pass folders)" : ""));
+            const fs::path store = root() / ("store" + std::to_string(++round));
+            fs::create_directories(store / "RootUserDocument" / "c_A1" / "i_B2");
+            fs::create_directories(store / "contextKeys");
+            if (!c.link.empty()) {
+                fs::remove_all(store / c.link);
+                fs::create_directory_symlink(outside, store / c.link);
+            }
+            KnownRealFolders known;
+            const auto joined = ContainerRelativePath::joinUnder(store, c.components, withPassFolders ? &known : nullptr);
+            if (!c.joined) {
+                EXPECT_EQ(joined, std::nullopt);
+                // A link is never taken for a real folder.
+                if (!c.link.empty()) {
+                    EXPECT_FALSE(known.contains(store / c.link));
+                }
+                continue;
+            }
+            fs::path expected = store;
+            for (const auto& name : c.components) expected /= name;
+            EXPECT_EQ(joined, expected);
+            if (!withPassFolders) continue;
+            // The real folders are remembered; a second join of the pass
+            // looks at the document only, and still refuses a link there.
+            EXPECT_TRUE(known.contains(store / "RootUserDocument" / "c_A1" / "i_B2"));
+            EXPECT_FALSE(known.contains(expected));
+            fs::create_symlink(outside, expected);
+            EXPECT_EQ(ContainerRelativePath::joinUnder(store, c.components, &known), std::nullopt);
+        }
+    }
+    // Outside the tree's shapes nothing is joined, links or not.
+    EXPECT_EQ(ContainerRelativePath::joinUnder(root(), {}), std::nullopt);
+    EXPECT_EQ(ContainerRelativePath::joinUnder(fs::path(), {"RootUserDocument"}), std::nullopt);
 }
 
 TEST(ContainerPathsTest, NamesAreClassifiedAndShortOrHostileParentsIgnored) {

@@ -115,6 +115,7 @@ TEST_F(StoreCopyPassTest, ARefusedCopyLeavesTheStoreFileAsItWas) {
     const auto regular = write(container / "c_A" / "i_1" / "item-info.plist", "new content");
     fs::create_directories(container / "c_A" / "i_2" / "item-info.plist");
     fs::create_symlink(regular, container / "c_A" / "i_3.plist");
+    ASSERT_EQ(::mkfifo((container / "c_A" / "pipe").c_str(), 0600), 0);
     struct Case {
         const char* name;
         fs::path source;
@@ -124,6 +125,8 @@ TEST_F(StoreCopyPassTest, ARefusedCopyLeavesTheStoreFileAsItWas) {
         {"missing source", container / "c_A" / "i_9" / "item-info.plist", false},
         {"a folder", container / "c_A" / "i_2" / "item-info.plist", false},
         {"a link", container / "c_A" / "i_3.plist", false},
+        // Refused without waiting on a writer.
+        {"a pipe", container / "c_A" / "pipe", false},
         {"the rename fails", regular, true},
     };
     for (const auto& c : cases) {

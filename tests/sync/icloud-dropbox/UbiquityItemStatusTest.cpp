@@ -181,6 +181,16 @@ TEST_F(UbiquityFileVersionsTest, AVersionIsNamedAfterItsDeviceOrAsAnotherDevice)
     // The names go with the versions.
     ASSERT_TRUE(versions.removeOtherVersionsOfItemAtURL(file));
     EXPECT_FALSE(fs::exists(platform::NSFileVersion::versionsFolderOfItemAtURL(file)));
+    // A file with no versions kept has none to list or remove.
+    EXPECT_FALSE(versions.unresolvedConflictVersionsOfItemAtURL(file).has_value());
+    // One whose versions were all resolved still lists (none) and is cleaned.
+    ASSERT_TRUE(platform::NSFileVersion::addConflictVersionOfItemAtURLFromFile(file, copy, 4));
+    const auto last = versions.unresolvedConflictVersionsOfItemAtURL(file);
+    ASSERT_TRUE(last && last->size() == 1u);
+    ASSERT_TRUE(versions.markResolved(file, last->front()));
+    const auto none = versions.unresolvedConflictVersionsOfItemAtURL(file);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
 }
 
 }  // namespace
