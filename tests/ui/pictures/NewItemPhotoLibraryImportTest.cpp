@@ -114,8 +114,11 @@ TEST_F(NewItemPhotoLibraryImportTest, TwoPickedPhotosAreImportedWhileTheAlertCou
     ASSERT_TRUE(picker) << "the picker comes in a bar of its own";
     runCommand("tap 1", 0);
     runCommand("tap 2", 0);
+    // The picker and the alert move on the clock: the import starts only once
+    // the alert is up, however fast the workers are, and every count is seen.
+    runCommand("animations clock", 0);
     runCommand("tap Done", 0);
-    ASSERT_TRUE(alert()) << "the progress alert";
+    ASSERT_TRUE(settleUntil([&] { return alert() != nullptr; }, kPumpTimeoutSeconds, 0.02)) << "the progress alert";
     EXPECT_NE(windowText().find("importing (0/2)"), std::string::npos);
     const auto messages = messagesUntilTheMenuCloses();
     EXPECT_EQ(messages, (std::vector<std::string>{"importing (0/2)", "importing (1/2)", "importing (2/2)"}))
