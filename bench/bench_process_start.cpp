@@ -3,7 +3,10 @@
 // ends), on a device whose first installation is done, with an empty vault
 // and with 10,000 web logins, beside a C program that only starts and ends
 // and a C program that only loads and calls into the libraries such a start
-// calls into (floor_start_libraries.c, "libraries_floor_ms");
+// calls into (floor_start_libraries.c, "libraries_floor_ms"), and a C program
+// that also does the work such a start must do: records its run durably, reads
+// the settings, opens the stores and lays out the door's texts
+// (floor_start_door.c, "door_floor_ms");
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
@@ -117,23 +120,32 @@ double median(std::vector<double> values) {
 // A run of a program or of its floor: its seconds, negative when it failed.
 using Run = std::function<double()>;
 
-// A program beside two floors, the second fuller than the first: one
-// warm-up of each, then `rounds` rounds of the three, which goes first
-// turning every round; prints the medians and both ratios, the second floor's
-// counters named after `fullName` ("<fullName>_floor_ms", "x_<fullName>_floor").
-void measureBesideTwoFloors(benchmark::State& state, const Run& program, const Run& floor, const Run& fullFloor,
-                            const std::string& fullName = "full") {
+// A floor run beside a program, and the name of its counters: "floor_ms" and
+// "x_floor" for the first floor, "<name>_floor_ms" and "x_<name>_floor" for
+// the fuller ones.
+struct Floor {
+    std::string name;
+    Run run;
+};
+
+// A program beside its floors, each fuller than the one before: one warm-up
+// of each, then `rounds` rounds of them all, which goes first turning every
+// round; prints the medians and the program's ratio to each floor.
+void measureBesideFloors(benchmark::State& state, const Run& program, const std::vector<Floor>& floors) {
     const int rounds = static_cast<int>(state.range(0));
-    const Run* runs[] = {&program, &floor, &fullFloor};
+    std::vector<const Run*> runs{&program};
+    for (const auto& floor : floors) runs.push_back(&floor.run);
     for (auto _ : state) {
-        if (program() < 0 || floor() < 0 || fullFloor() < 0) {
-            state.SkipWithError("the warm-up run failed");
-            return;
+        for (const Run* run : runs) {
+            if ((*run)() < 0) {
+                state.SkipWithError("the warm-up run failed");
+                return;
+            }
         }
-        std::vector<double> times[3];
+        std::vector<std::vector<double>> times(runs.size());
         for (int round = 0; round < rounds; ++round) {
-            for (int k = 0; k < 3; ++k) {
-                const int which = (round + k) % 3;
+            for (size_t k = 0; k < runs.size(); ++k) {
+                const size_t which = (static_cast<size_t>(round) + k) % runs.size();
                 const double seconds = (*runs[which])();
                 if (seconds < 0) {
                     state.SkipWithError("a run failed");
@@ -143,16 +155,23 @@ void measureBesideTwoFloors(benchmark::State& state, const Run& program, const R
             }
         }
         const double programMedian = median(times[0]);
-        const double floorMedian = median(times[1]);
-        const double fullFloorMedian = median(times[2]);
         state.SetIterationTime(programMedian);
         state.counters["ms"] = programMedian * 1e3;
-        state.counters["floor_ms"] = floorMedian * 1e3;
-        state.counters["x_floor"] = programMedian / floorMedian;
-        state.counters[fullName + "_floor_ms"] = fullFloorMedian * 1e3;
-        state.counters["x_" + fullName + "_floor"] = programMedian / fullFloorMedian;
+        for (size_t f = 0; f < floors.size(); ++f) {
+            const double floorMedian = median(times[f + 1]);
+            const std::string prefix = floors[f].name.empty() ? "" : floors[f].name + "_";
+            state.counters[prefix + "floor_ms"] = floorMedian * 1e3;
+            state.counters["x_" + prefix + "floor"] = programMedian / floorMedian;
+        }
         state.counters["pairs"] = rounds;
     }
+}
+
+// A program beside two floors, the second fuller than the first, its
+// counters named after `fullName` ("<fullName>_floor_ms", "x_<fullName>_floor").
+void measureBesideTwoFloors(benchmark::State& state, const Run& program, const Run& floor, const Run& fullFloor,
+                            const std::string& fullName = "full") {
+    measureBesideFloors(state, program, {{"", floor}, {fullName, fullFloor}});
 }
 
 // A device whose first installation is finished, the main passcode the PIN
@@ -272,11 +291,15 @@ void BM_StartOpeningNothing(benchmark::State& state) {
         state.SkipWithError("the vault could not be made");
         return;
     }
-    // The second floor loads and calls into the libraries such a start uses.
-    measureBesideTwoFloors(
-        state, [&] { return runProcess({appProgram()}, vault.environment()); },
-        [] { return runProcess({KESTRIN_FLOOR_START}, {}); },
-        [] { return runProcess({KESTRIN_FLOOR_START_LIBRARIES}, {}); }, "libraries");
+    // The second floor loads and calls into the libraries such a start uses;
+    // the third also does the work such a start must do on the same device
+    // (floor_start_door.c): its run recorded durably, the settings read, the
+    // stores opened, the door's texts laid out.
+    const std::string device = (vault.root / "device").string();
+    measureBesideFloors(state, [&] { return runProcess({appProgram()}, vault.environment()); },
+                        {{"", [] { return runProcess({KESTRIN_FLOOR_START}, {}); }},
+                         {"libraries", [] { return runProcess({KESTRIN_FLOOR_START_LIBRARIES}, {}); }},
+                         {"door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device}, {}); }}});
 }
 // Arguments: the alternated pairs, the web logins in the vault.
 BENCHMARK(BM_StartOpeningNothing)
