@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <mutex>
 #include <string_view>
-#include <unordered_set>
+#include <tuple>
+#include <utility>
+#include <unordered_map>
 
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
@@ -41,23 +43,25 @@ std::string_view viewOf(const platform::Bytes& value) {
 }
 
 // Appends the buffers to `kept` that it does not hold yet, in their order; a
-// set of the kept ones answers "already there" without comparing against
-// every kept login. The views point into the kept buffers, whose bytes stay
-// in place when the list grows.
+// map of the kept ones answers "already there" (and where) without comparing
+// against every kept login. The views point into the kept buffers, whose
+// bytes stay in place when the list grows.
 class DistinctBuffers {
 public:
     explicit DistinctBuffers(HTAutocompleteManager::Buffers& kept) : kept_(kept) {
-        for (const auto& value : kept_) seen_.insert(viewOf(value));
+        for (size_t place = 0; place < kept_.size(); ++place) seen_.emplace(viewOf(kept_[place]), place);
     }
-    void add(const platform::Bytes& value) {
-        if (seen_.count(viewOf(value))) return;
+    // The place of the value in `kept`, added at the end when it was not there.
+    size_t add(const platform::Bytes& value) {
+        if (auto found = seen_.find(viewOf(value)); found != seen_.end()) return found->second;
         kept_.push_back(value);
-        seen_.insert(viewOf(kept_.back()));
+        seen_.emplace(viewOf(kept_.back()), kept_.size() - 1);
+        return kept_.size() - 1;
     }
 
 private:
     HTAutocompleteManager::Buffers& kept_;
-    std::unordered_set<std::string_view> seen_;
+    std::unordered_map<std::string_view, size_t> seen_;
 };
 }  // namespace
 
@@ -152,14 +156,24 @@ void HTAutocompleteManager::collect() {
     // and for the prefix matches as the login is typed, and neither reads the
     // vault again until reset.
     reset();
+    // Each value is counted at its place among the distinct logins: the
+    // count map is made once from them, not looked up and a text made per value.
     Buffers distinctLogins;
     DistinctBuffers distinct(distinctLogins);
-    std::map<std::string, int64_t> counts;
+    std::vector<int64_t> uses;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext())
         forEachLoginValue(*store, [&](const platform::Bytes& value) {
-            distinct.add(value);
-            ++counts[platform::toString(value)];
+            const size_t place = distinct.add(value);
+            if (place == uses.size()) uses.push_back(0);
+            ++uses[place];
         });
+    // Each key is made in its node: no temporary copy of a login is left unwiped.
+    std::map<std::string, int64_t> counts;
+    for (size_t place = 0; place < distinctLogins.size(); ++place) {
+        const std::string_view login = viewOf(distinctLogins[place]);
+        counts.emplace(std::piecewise_construct, std::forward_as_tuple(login.data(), login.size()),
+                       std::forward_as_tuple(uses[place]));
+    }
     logins_ = std::move(distinctLogins);
     allLogins_ = std::move(counts);
 }
