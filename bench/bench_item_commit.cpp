@@ -10,8 +10,12 @@
 // information file, which no database floor pays: a second floor does that
 // file work bare (as many files of the same size written, synced in one
 // pass, renamed, their folders synced), and the batch prints its multiple of
-// the two floors together ("x_floors"). Each multiple is taken against the
-// median of the floor's repetitions so far in the same run.
+// the two floors together ("x_floors"). The first floor writes bare tables
+// without the store's indexes: a third floor writes the rows the batch's
+// saves write into a store file of the app's own schema, in the batch's
+// transactions ("stored_database_ms"), and the batch prints its multiple of
+// it and the file floor together ("x_full_floors"). Each multiple is taken
+// against the median of the floor's repetitions so far in the same run.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -29,6 +33,8 @@
 
 #include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchStoreChanges.h"
+#include "bench/BenchStoredInsertFloor.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
@@ -121,6 +127,7 @@ BENCHMARK(BM_ImportAndCommitSmallItems)->Arg(1000)->Unit(benchmark::kMillisecond
 
 double floorSecondsPerItem = 0.0;
 double fileFloorSecondsPerItem = 0.0;
+double storedFloorSecondsPerItem = 0.0;
 
 // The median of a floor's repetitions so far, per item.
 double medianPerItem(std::vector<double>& runs, double seconds, int items) {
@@ -271,6 +278,64 @@ void BM_FloorFileWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorFileWork)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The third floor: the database's work of the batch in the store's own
+// format. Before the clock, the web logins are committed by the batch into a
+// store of their own, and the rows each chunk's save wrote there are read
+// back; the floor then writes those rows (the same keys, columns and sizes,
+// each sealed value sealed again) with bare sqlite3 into a copy of the store
+// file as it was before that batch (the app's schema and indexes, none of
+// the items), one transaction per chunk, as the batch saves them.
+void BM_FloorStoredDatabase(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto chunk = static_cast<std::size_t>(state.range(1));
+    bench::StoredInsertFloor floor;
+    std::size_t transactions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<bench::BenchDeviceFolder>("commit-stored-floor-");
+        const auto copy = folder->root / "stored-floor.sqlite";
+        std::unique_ptr<bench::BenchStoreChanges> changes;
+        {
+            auto device = webLoginDevice("stored-floor-source");
+            std::error_code ec;
+            if (!fs::copy_file(device->local->dataBasePath(), copy, ec) || ec) {
+                state.SkipWithError("the store file could not be copied");
+                break;
+            }
+            changes = std::make_unique<bench::BenchStoreChanges>(device->local->dataBasePath());
+            bool read = true;
+            auto source = device->webLoginSource(count, 0);
+            const bool committed = ItemBatchCommit::commitItemsFrom(
+                source, false, [&](const ItemBatchCommit::Result&) { read = changes->take() && read; }, nullptr,
+                chunk);
+            source = nullptr;
+            if (!committed || !read || !changes->take()) {
+                state.SkipWithError("the batch's rows could not be read");
+                break;
+            }
+        }
+        transactions = changes->transactions().size();
+        state.ResumeTiming();
+        floor = bench::measureStoredInsertFloor(copy, *changes);
+        state.PauseTiming();
+        if (!floor.ok) state.SkipWithError("a write of the floor failed");
+        changes.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    if (!floor.ok) return;
+    static std::vector<double> runs;
+    storedFloorSecondsPerItem = medianPerItem(runs, floor.seconds, count);
+    state.counters["s_per_10k_items"] = floor.seconds / count * 10000.0;
+    state.counters["transactions"] = static_cast<double>(transactions);
+    state.counters["rows"] = static_cast<double>(floor.rows);
+    state.counters["sealed_values"] = static_cast<double>(floor.sealedValues);
+}
+BENCHMARK(BM_FloorStoredDatabase)
+    ->Args({10000, static_cast<int64_t>(ItemBatchCommit::kItemsPerChunk)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // The second argument is the number of items per chunk (the batch's own by
 // default). With the third at 0, the items are made by the batch as it draws
 // them (commitItemsFrom), so that its time and memory count them; at 1, they
@@ -323,6 +388,13 @@ void BM_WebLoginsBatchCommit(benchmark::State& state) {
     // Against both floors: the rows and values, and the information files.
     const double floors = floorSecondsPerItem + fileFloorSecondsPerItem;
     if (floorSecondsPerItem > 0 && fileFloorSecondsPerItem > 0) state.counters["x_floors"] = seconds / count / floors;
+    // Against the stored-format database floor and the file floor.
+    if (storedFloorSecondsPerItem > 0) {
+        state.counters["stored_database_ms"] = storedFloorSecondsPerItem * count * 1000.0;
+        if (fileFloorSecondsPerItem > 0)
+            state.counters["x_full_floors"] =
+                seconds / count / (storedFloorSecondsPerItem + fileFloorSecondsPerItem);
+    }
     state.counters["peak_RSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
     // The whole batch above the open vault (making the items included when
     // the batch makes them).

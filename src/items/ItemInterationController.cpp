@@ -309,12 +309,23 @@ std::shared_ptr<ITEM> ItemInterationController::DefaultConfigItem() {
         return name ? platform::Value(*name) : platform::Value();
     };
     auto type = item_->TYPE_REL();
+    const DefaultItemMemo::Names names{item_->CONFIG_TYPENAME(), type ? type->NAME() : std::nullopt};
+    // Items made in a row ask for the same default item: the last answer
+    // holds while the store is unchanged and its context has nothing unsaved.
+    auto moc = config->moc();
+    const auto stamp = moc && !moc->hasChanges() ? moc->storeStamp() : std::nullopt;
+    if (auto known = config->defaultItemMemo().find(names, stamp); known && known->managedObjectContext() == moc) {
+        defaultConfigItem_ = std::move(known);
+        return defaultConfigItem_;
+    }
     auto predicate = platform::NSPredicate::predicateWithFormat(
         "IS_DEFAULT='Y' and (TYPE_REL.NAME == %@ or TYPE_REL.NAME == %@)",
-        {nameOrNil(item_->CONFIG_TYPENAME()), nameOrNil(type ? type->NAME() : std::nullopt)});
+        {nameOrNil(names.first), nameOrNil(names.second)});
     auto found = ContextManagement::sharedInstance()->itemInContext(*config, predicate,
                                                                     std::vector<platform::NSSortDescriptor>{});
-    if (found && found->size() == 1) defaultConfigItem_ = found->front();
+    if (!found) return defaultConfigItem_;
+    if (found->size() == 1) defaultConfigItem_ = found->front();
+    config->defaultItemMemo().remember(names, defaultConfigItem_, stamp);
     return defaultConfigItem_;
 }
 

@@ -223,6 +223,11 @@ ContextKeyRecordMemo& ContextObject::keyRecordMemo() {
     return keyRecordMemo_;
 }
 
+DefaultItemMemo& ContextObject::defaultItemMemo() {
+    platform::assertMainQueue();
+    return defaultItemMemo_;
+}
+
 bool ContextObject::isContextSaltPersisted() const {
     platform::assertMainQueue();
     const platform::Value stored =

@@ -15,6 +15,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "store/ContextKeyRecordMemo.h"
+#include "store/DefaultItemMemo.h"
 
 namespace platform {
 class NSManagedObject;
@@ -194,6 +195,8 @@ public:
     bool isContextSaltPersisted() const;
     // The last write of a device's key record into this store (see ContextKeyRecordMemo).
     ContextKeyRecordMemo& keyRecordMemo();
+    // The default items last looked up in this store by type (see DefaultItemMemo).
+    DefaultItemMemo& defaultItemMemo();
     void removeContextSaltFromUserDefaults() const;
     // The store master key; empty while locked.
     const SecureBytes& masterKey() const { return masterKey_; }
@@ -360,6 +363,7 @@ private:
     std::optional<platform::Bytes> salt_;
     SecureBytes masterKey_;
     ContextKeyRecordMemo keyRecordMemo_;
+    DefaultItemMemo defaultItemMemo_;
 };
 
 }  // namespace kestrin
