@@ -8,6 +8,10 @@
 // UPDATE per row, on its primary key), all in one transaction. The new values are ready
 // before the clock starts. Each iteration's wall time is recorded under
 // `floorName` for the measures that follow.
+// With `readFirst`, each iteration first reads what a run must read before it
+// can seal anything anew: one pass over each of those tables, every row's
+// key and sealed columns (and, for the item rows, the device whose key sealed
+// them), outside the write transaction as a run reads before it writes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -37,6 +41,7 @@ namespace kestrin::bench {
 struct StoredSealedRow {
     std::string table;
     std::string columns;  // quoted, joined by commas
+    std::string read;     // the quoted columns a run reads from the table, joined by commas
     int64_t key = 0;
     std::vector<platform::Bytes> sealed;
 };
@@ -48,8 +53,16 @@ inline std::vector<StoredSealedRow> storedSealedRows(
     static constexpr std::array<const char*, 3> kItemKeys = {"ENC_ITEM_NAME", "encIconURL", "ENC_FILE_NAME"};
     static constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"};
     std::vector<StoredSealedRow> out;
-    auto read = [&out](platform::NSManagedObject& row, const std::array<const char*, 3>& keys) {
-        StoredSealedRow stored{platform::SQLiteSchema::tableName(row.entity()), {}, row.objectID().primaryKey, {}};
+    // The item rows are grouped by the device whose key sealed them.
+    auto columnsRead = [](const std::array<const char*, 3>& keys, bool itemRow) {
+        std::string columns = "Z_PK";
+        if (itemRow) columns += ", " + platform::SQLiteSchema::quote("ENCRYPT_DEVICE");
+        for (const char* key : keys) columns += ", " + platform::SQLiteSchema::quote(key);
+        return columns;
+    };
+    auto read = [&out, &columnsRead](platform::NSManagedObject& row, const std::array<const char*, 3>& keys) {
+        StoredSealedRow stored{platform::SQLiteSchema::tableName(row.entity()), {},
+                               columnsRead(keys, &keys == &kItemKeys), row.objectID().primaryKey, {}};
         for (const char* key : keys) {
             const platform::Value value = row.valueForKey(key);
             const platform::Bytes* sealed = value.data();
@@ -70,7 +83,8 @@ inline std::vector<StoredSealedRow> storedSealedRows(
 
 inline void measureStoredRowUpdateFloor(benchmark::State& state, const std::filesystem::path& storeFile,
                                         const std::filesystem::path& folder,
-                                        const std::vector<StoredSealedRow>& rows, const std::string& floorName) {
+                                        const std::vector<StoredSealedRow>& rows, const std::string& floorName,
+                                        bool readFirst = false) {
     const auto path = folder / "stored-row-update-floor.sqlite";
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -97,6 +111,15 @@ inline void measureStoredRowUpdateFloor(benchmark::State& state, const std::file
         }
         rowStatements.push_back(statement);
     }
+    // One scan per table, prepared before the clock starts too.
+    std::map<std::string, sqlite3_stmt*> scans;
+    if (readFirst)
+        for (const auto& row : rows) {
+            auto& scan = scans[row.table];
+            if (scan) continue;
+            const std::string sql = "SELECT " + row.read + " FROM " + row.table;
+            prepared = sqlite3_prepare_v2(db, sql.c_str(), -1, &scan, nullptr) == SQLITE_OK && prepared;
+        }
     // The new values: the same sizes, other bytes; the next round writes the stored ones back.
     std::vector<std::vector<platform::Bytes>> stored, fresh;
     for (const auto& row : rows) {
@@ -107,7 +130,20 @@ inline void measureStoredRowUpdateFloor(benchmark::State& state, const std::file
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        bool ok = prepared && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool ok = prepared;
+        for (auto& [table, scan] : scans) {
+            // Each column's bytes are reached, as the cipher would take them.
+            int step = SQLITE_ROW;
+            while (ok && (step = sqlite3_step(scan)) == SQLITE_ROW)
+                for (int column = 0; column < sqlite3_column_count(scan); ++column) {
+                    const void* bytes = sqlite3_column_blob(scan, column);
+                    benchmark::DoNotOptimize(bytes);
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(scan, column));
+                }
+            ok = ok && step == SQLITE_DONE;
+            sqlite3_reset(scan);
+        }
+        ok = ok && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (std::size_t i = 0; ok && i < rows.size(); ++i) {
             sqlite3_stmt* update = rowStatements[i];
             int index = 1;
@@ -123,6 +159,7 @@ inline void measureStoredRowUpdateFloor(benchmark::State& state, const std::file
         fresh.swap(stored);
     }
     for (auto& [name, statement] : statements) sqlite3_finalize(statement);
+    for (auto& [table, scan] : scans) sqlite3_finalize(scan);
     sqlite3_close(db);
     std::filesystem::remove(path, ec);
     state.counters["rows"] = static_cast<double>(rows.size());

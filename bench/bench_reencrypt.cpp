@@ -67,6 +67,8 @@ constexpr const char* kFileFloor = "files";
 constexpr const char* kDatabaseFloor = "database";
 constexpr const char* kKeptFileFloor = "files_kept";
 constexpr const char* kStoredDatabaseFloor = "database_stored";
+constexpr const char* kReadDatabaseFloor = "database_read";
+constexpr const char* kReadStoredDatabaseFloor = "database_stored_read";
 
 // The floor: every sealed value of the same items, opened and sealed again.
 void BM_ReencryptFloorBareCipher(benchmark::State& state) {
@@ -130,6 +132,23 @@ void BM_ReencryptFloorStoredRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ReencryptFloorStoredRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The two database floors with what a run must read before it seals anything
+// anew: the old values themselves (one pass over their rows, and for the item
+// rows the device whose key sealed them, which picks the key that opens them).
+// Nothing else holds them: the cipher can only open what was read.
+void BM_ReencryptFloorDatabaseReading(benchmark::State& state) {
+    auto& vault = device();
+    bench::measureRowUpdateFloor(state, vault.root, bench::sealedValues(vault.items), kReadDatabaseFloor, true);
+}
+BENCHMARK(BM_ReencryptFloorDatabaseReading)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReencryptFloorStoredRowsReading(benchmark::State& state) {
+    auto& vault = device();
+    bench::measureStoredRowUpdateFloor(state, vault.local->dataBasePath(), vault.root,
+                                       bench::storedSealedRows(vault.items), kReadStoredDatabaseFloor, true);
+}
+BENCHMARK(BM_ReencryptFloorStoredRowsReading)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_ReencryptItems(benchmark::State& state) {
     auto& vault = device();
     bool forward = true;
@@ -152,13 +171,17 @@ void BM_ReencryptItems(benchmark::State& state) {
     // cipher and file floors added up are given too, and "x_full_floors": the
     // time over the database floor in the store's own format and the file
     // floor that keeps the previous contents (the work the crash guarantee
-    // requires).
+    // requires). "x_read_floors" and "x_full_read_floors" are the same with
+    // the database floors that also read the old values.
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         const double median = times[times.size() / 2];
         state.counters["x_floors"] = bench::BenchFloors::multipleOf(median, {kFileFloor, kDatabaseFloor});
         state.counters["x_cipher_files"] = bench::BenchFloors::multipleOf(median, {kCipherFloor, kFileFloor});
         state.counters["x_full_floors"] = bench::BenchFloors::multipleOf(median, {kKeptFileFloor, kStoredDatabaseFloor});
+        state.counters["x_read_floors"] = bench::BenchFloors::multipleOf(median, {kFileFloor, kReadDatabaseFloor});
+        state.counters["x_full_read_floors"] =
+            bench::BenchFloors::multipleOf(median, {kKeptFileFloor, kReadStoredDatabaseFloor});
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * moved));
 }

@@ -25,6 +25,7 @@
 #include "store/ContextObject.h"
 #include "store/FIELD_VALUE.h"
 #include "store/FileReencryption.h"
+#include "store/FolderCheckScope.h"
 #include "store/ITEM+File_Representation.h"
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
@@ -70,6 +71,9 @@ struct ItemWork {
     // Those put in place by the run's batch, their previous content kept
     // beside them until the rows are stored.
     std::vector<platform::AtomicWriteBatch::Replaced> replaced;
+    // The item's cache folder, when it has one: sealed with the old key, it
+    // goes once the rows are stored.
+    std::optional<fs::path> cache;
 };
 
 using SealedValue = SliceResealing::SealedValue;
@@ -177,6 +181,10 @@ private:
                 // The values are re-sealed here while the workers write the
                 // files of the items before; the commit syncs them all in one pass.
                 BatchFileWriter writer(files);
+                // The store's root folders are checked once for the whole
+                // staging, not at every path built for an item: nothing
+                // removes a folder until the files are committed.
+                FolderCheckScope folderChecks;
                 // The items with stored rows, in slices: the values of the
                 // next slice are re-sealed on a few threads while this one
                 // takes its new values and hands its files to the writer.
@@ -196,7 +204,7 @@ private:
                     next = resealSlice(stored, start + kSlice, kSlice);
                     for (std::size_t i = start; i < std::min(stored.size(), start + kSlice); ++i) {
                         const auto& [item, twin] = stored[i];
-                        ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}};
+                        ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}, {}};
                         if (!takeResealed(work, current->item(i - start))) {
                             ++outcome_.untouched;
                             continue;
@@ -251,8 +259,10 @@ private:
                     if (auto held = shared_->objectRegisteredForID(change.twin->objectID()))
                         refreshed.push_back(std::move(held));
         shared_->refreshObjects(refreshed, true);
-        // The item's caches were sealed with the old key.
-        for (auto& work : ready) work.item->removeCacheFile();
+        // The item's caches were sealed with the old key. Where they are was
+        // read while the files were being written: nothing of the run makes one.
+        for (auto& work : ready)
+            if (work.cache) file_structure::removeFile(*work.cache);
         dropping.join();
         for (auto& work : ready) finish(work);
     }
@@ -324,6 +334,10 @@ private:
             form = std::make_shared<const Value>(File_Representation::toDictionary(twin));
             work.targets.push_back(*info);
         }
+        // The main thread waits on the writers here: the cache folder is
+        // looked for now rather than once the rows are stored.
+        if (auto cache = item.urlForItemCacheDir(); cache && file_information::fileExist(*cache))
+            work.cache = std::move(*cache);
         if (!work.targets.empty() && item.needCoordination())
             work.coordinated = info ? std::optional<fs::path>(info->parent_path()) : item.urlForItemDir();
         return [documents = std::move(documents), info, form, oldKey = oldKey_, newKey = newKey_](

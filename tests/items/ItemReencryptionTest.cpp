@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "crypto/NSMutableData+Crypto.h"
@@ -154,6 +155,19 @@ protected:
     // Runs a statement on the store file through a connection of its own.
     static void sql(const std::string& statement) { runSQL(local()->dataBasePath(), statement); }
 
+    // Moves the vault from the old key to the new one while the swap of its
+    // `failingSwap`th document fails, as a full disk would.
+    ItemReencryption::Outcome reencryptFailingDocumentSwap(const std::vector<Sample>& vault, int failingSwap) {
+        int documentSwaps = 0;
+        platform::NSFileManager::setFaultBeforeRename([&](const fs::path& target) {
+            return target.filename() == "file" && ++documentSwaps == failingSwap ? ENOSPC : 0;
+        });
+        useKey(oldKey);
+        auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+        platform::NSFileManager::setFaultBeforeRename(nullptr);
+        return outcome;
+    }
+
     // No new content waiting and no previous content kept anywhere in the
     // store's folder: a run leaves only the files in place.
     static bool noTemporaryFiles() {
@@ -180,14 +194,7 @@ TEST_F(ItemReencryptionTest, AVaultMovesToTheNewKeyWhole) {
 
 TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetryFinishes) {
     const auto vault = makeVault(40, 2);
-    // The swap of the tenth document fails, as a full disk would.
-    int documentSwaps = 0;
-    platform::NSFileManager::setFaultBeforeRename([&](const fs::path& target) {
-        return target.filename() == "file" && ++documentSwaps == 10 ? ENOSPC : 0;
-    });
-    useKey(oldKey);
-    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
-    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    const auto outcome = reencryptFailingDocumentSwap(vault, 10);
 
     ASSERT_EQ(outcome.failed.size(), 1u);
     EXPECT_EQ(outcome.error.code, ENOSPC);
@@ -206,6 +213,24 @@ TEST_F(ItemReencryptionTest, AFailureHalfWayLeavesThatItemUnderTheOldKeyAndARetr
     EXPECT_EQ(retry.reencrypted, 1u);
     EXPECT_EQ(retry.untouched, vault.size() - 1);
     expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
+}
+
+TEST_F(ItemReencryptionTest, TheCachesOfTheMovedItemsGoAndThoseOfAFailedItemStay) {
+    const auto vault = makeVault(8, 2);
+    std::vector<fs::path> caches;
+    for (const auto& sample : vault) {
+        auto cache = sample.ic->urlForItemCacheDir();
+        ASSERT_TRUE(cache);
+        fs::create_directories(*cache);
+        std::ofstream(*cache / "thumbnail") << "sealed with the old key";
+        caches.push_back(*cache);
+    }
+    // The item whose document swap fails keeps everything.
+    const auto outcome = reencryptFailingDocumentSwap(vault, 2);
+
+    ASSERT_EQ(outcome.failed.size(), 1u);
+    for (size_t i = 0; i < vault.size(); ++i)
+        EXPECT_EQ(fs::exists(caches[i]), vault[i].id == outcome.failed.front()) << vault[i].id;
 }
 
 TEST_F(ItemReencryptionTest, AnInjectedFailureAtAnyStepLeavesEveryItemReadableWithTheOldKey) {
