@@ -49,7 +49,11 @@ std::size_t FolderFileBatch::folder(const std::filesystem::path& folder) {
     return slot->second;
 }
 
-void FolderFileBatch::add(std::size_t folder, std::string name) { files_.emplace_back(folder, std::move(name)); }
+void FolderFileBatch::add(std::size_t folder, std::string_view name) {
+    files_.push_back({folder, names_.size()});
+    names_.append(name);
+    names_.push_back('\0');
+}
 
 bool FolderFileBatch::anyMissing() const {
     if (files_.empty()) return false;
@@ -58,12 +62,13 @@ bool FolderFileBatch::anyMissing() const {
     // Looks up the files [first, last), until one is found missing anywhere.
     auto lookUp = [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last && !missing.load(std::memory_order_relaxed); ++i) {
-            const auto& [folder, name] = files_[i];
+            const auto [folder, at] = files_[i];
+            const char* name = names_.c_str() + at;
             const int descriptor = open[folder];
             struct stat status;
             // A folder that is not open is asked about the whole path.
             const bool exists = descriptor >= 0
-                                    ? ::fstatat(descriptor, name.c_str(), &status, 0) == 0
+                                    ? ::fstatat(descriptor, name, &status, 0) == 0
                                     : platform::NSFileManager::fileExistsAtPath(folders_[folder] / name);
             if (!exists) missing.store(true, std::memory_order_relaxed);
         }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -19,8 +19,8 @@ class FolderFileBatch {
 public:
     // The index of `folder` among the folders of the batch, added when new.
     std::size_t folder(const std::filesystem::path& folder);
-    // Adds `name`, a path relative to the folder of index `folder`.
-    void add(std::size_t folder, std::string name);
+    // Adds `name`, a path relative to the folder of index `folder` (no NUL in it).
+    void add(std::size_t folder, std::string_view name);
     std::size_t size() const { return files_.size(); }
 
     // Whether a file of the batch does not exist; an empty batch misses nothing.
@@ -35,8 +35,15 @@ public:
 private:
     std::vector<std::filesystem::path> folders_;
     std::map<std::string, std::size_t, std::less<>> folderIndexes_;
-    // (folder index, name under it).
-    std::vector<std::pair<std::size_t, std::string>> files_;
+    // A file: its folder's index and where its name starts in names_.
+    struct File {
+        std::size_t folder;
+        std::size_t name;
+    };
+    // The names one after another, each ended by a NUL: one buffer for the
+    // many files of a pass rather than a string each.
+    std::string names_;
+    std::vector<File> files_;
 };
 
 }  // namespace kestrin
