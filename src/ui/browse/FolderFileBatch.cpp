@@ -50,9 +50,17 @@ std::size_t FolderFileBatch::folder(const std::filesystem::path& folder) {
 }
 
 void FolderFileBatch::add(std::size_t folder, std::string_view name) {
-    files_.push_back({folder, names_.size()});
-    names_.append(name);
-    names_.push_back('\0');
+    const std::size_t needed = name.size() + 1;
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < needed) {
+        const std::size_t size = std::max(kBlockBytes, needed);
+        blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+    }
+    Block& block = blocks_.back();
+    char* at = block.bytes.get() + block.used;
+    std::copy(name.begin(), name.end(), at);
+    at[name.size()] = '\0';
+    block.used += needed;
+    files_.push_back({folder, at});
 }
 
 bool FolderFileBatch::anyMissing() const {
@@ -62,8 +70,7 @@ bool FolderFileBatch::anyMissing() const {
     // Looks up the files [first, last), until one is found missing anywhere.
     auto lookUp = [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last && !missing.load(std::memory_order_relaxed); ++i) {
-            const auto [folder, at] = files_[i];
-            const char* name = names_.c_str() + at;
+            const auto [folder, name] = files_[i];
             const int descriptor = open[folder];
             struct stat status;
             // A folder that is not open is asked about the whole path.

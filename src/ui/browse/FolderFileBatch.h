@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +36,21 @@ public:
 private:
     std::vector<std::filesystem::path> folders_;
     std::map<std::string, std::size_t, std::less<>> folderIndexes_;
-    // A file: its folder's index and where its name starts in names_.
+    // A file: its folder's index and its name, held in a block.
     struct File {
         std::size_t folder;
-        std::size_t name;
+        const char* name;
     };
-    // The names one after another, each ended by a NUL: one buffer for the
-    // many files of a pass rather than a string each.
-    std::string names_;
+    // The names one after another, each ended by a NUL, in blocks of a fixed
+    // size that are never moved or grown: a few allocations for the many
+    // files of a pass, none copied again.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    std::vector<Block> blocks_;
     std::vector<File> files_;
 };
 
