@@ -352,17 +352,27 @@ bool EncFileManagement::isSafePathComponent(const std::string& name) {
 
 std::string EncFileManagement::safePathComponent(const std::string& name) {
     std::string out;
-    out.reserve(name.size());
+    appendSafePathComponent(out, name);
+    return out;
+}
+
+void EncFileManagement::appendSafePathComponent(std::string& out, std::string_view name) {
+    const std::size_t start = out.size();
+    out.reserve(start + name.size());
     for (char c : name) out.push_back(c == '/' || c == '\0' ? '_' : c);
-    if (out.empty() || out == "." || out == "..") return "_";
+    const std::string_view added = std::string_view(out).substr(start);
+    if (added.empty() || added == "." || added == "..") {
+        out.resize(start);
+        out.push_back('_');
+        return;
+    }
     constexpr std::size_t kMaxComponent = 255;
-    if (out.size() > kMaxComponent) {
+    if (added.size() > kMaxComponent) {
         std::size_t cut = kMaxComponent;
         // Back up to the start of a UTF-8 character so that no character is split.
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
+        while (cut > 0 && (static_cast<unsigned char>(added[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(start + cut);
     }
-    return out;
 }
 
 std::string EncFileManagement::availableNameWithText(const std::string& text, int index) {

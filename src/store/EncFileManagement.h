@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
@@ -172,6 +173,8 @@ public:
     // "." and ".." become "_", an empty name becomes "_", and the result is cut
     // to at most 255 bytes on a character boundary.
     static std::string safePathComponent(const std::string& name);
+    // The same name appended to `out` (what was there before is kept).
+    static void appendSafePathComponent(std::string& out, std::string_view name);
     // Whether a name read from stored data names a file of its folder as it
     // stands: safePathComponent leaves it unchanged, and it holds no "\\" and
     // no "..".

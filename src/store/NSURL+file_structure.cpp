@@ -147,12 +147,19 @@ std::optional<fs::path> URLForItemInCategoryDir(const fs::path& categoryDir, con
 }
 
 std::optional<std::string> itemDocumentNameInCategoryDir(const std::string& itemID, int type) {
-    auto name = ZMFileTypes::fileName(type);
-    if (!name) return std::nullopt;
-    std::string path = kItemPrefix + EncFileManagement::safePathComponent(itemID);
-    path += '/';
-    path += *name;
+    std::string path;
+    if (!appendItemDocumentNameInCategoryDir(path, itemID, type)) return std::nullopt;
     return path;
+}
+
+bool appendItemDocumentNameInCategoryDir(std::string& out, std::string_view itemID, int type) {
+    auto name = ZMFileTypes::fileName(type);
+    if (!name) return false;
+    out += kItemPrefix;
+    EncFileManagement::appendSafePathComponent(out, itemID);
+    out += '/';
+    out += *name;
+    return true;
 }
 
 std::optional<fs::path> pathForItem(const std::string& itemID, const std::string& categoryID, int type,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
@@ -75,6 +76,8 @@ std::optional<std::filesystem::path> URLForItemInCategoryDir(const std::filesyst
 // The path of that document relative to its category folder ("i_<item>/<file>");
 // empty for a type that names no file.
 std::optional<std::string> itemDocumentNameInCategoryDir(const std::string& itemID, int type);
+// The same path appended to `out`; NO, `out` unchanged, for a type that names no file.
+bool appendItemDocumentNameInCategoryDir(std::string& out, std::string_view itemID, int type);
 
 // ---- Other locations ----
 std::optional<std::filesystem::path> URLForRootCacheDirectory();

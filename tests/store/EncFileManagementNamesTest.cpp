@@ -52,7 +52,16 @@ TEST_F(EncFileManagementNamesTest, NamesFromItemDataBecomeOneSafePathComponent) 
         {std::string("nul\0byte", 8), "nul_byte"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(EncFileManagement::safePathComponent(in), out) << in;
+    // Appended after other text, the component is the same and the text before it stays.
+    auto appended = [](const std::string& name) {
+        std::string out = "i_";
+        EncFileManagement::appendSafePathComponent(out, name);
+        return out;
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(EncFileManagement::safePathComponent(in), out) << in;
+        EXPECT_EQ(appended(in), "i_" + out) << in;
+    }
 
     // Long names are cut at 255 bytes without splitting a character.
     std::string accents;
@@ -60,6 +69,7 @@ TEST_F(EncFileManagementNamesTest, NamesFromItemDataBecomeOneSafePathComponent) 
     const std::string cut = EncFileManagement::safePathComponent(accents);
     EXPECT_EQ(cut.size(), 254u);
     EXPECT_EQ(cut, accents.substr(0, 254));
+    EXPECT_EQ(appended(accents), "i_" + cut);
 }
 
 TEST_F(EncFileManagementNamesTest, AvailableNamesAreUniqueWithinTheProcess) {

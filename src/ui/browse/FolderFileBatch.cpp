@@ -49,7 +49,19 @@ std::size_t FolderFileBatch::folder(const std::filesystem::path& folder) {
     return slot->second;
 }
 
-void FolderFileBatch::add(std::size_t folder, std::string name) { files_.emplace_back(folder, std::move(name)); }
+void FolderFileBatch::add(std::size_t folder, std::string_view name) {
+    const std::size_t needed = name.size() + 1;
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < needed) {
+        const std::size_t size = std::max(kBlockBytes, needed);
+        blocks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+    }
+    Block& block = blocks_.back();
+    char* at = block.bytes.get() + block.used;
+    std::copy(name.begin(), name.end(), at);
+    at[name.size()] = '\0';
+    block.used += needed;
+    files_.push_back({folder, at});
+}
 
 bool FolderFileBatch::anyMissing() const {
     if (files_.empty()) return false;
@@ -58,12 +70,12 @@ bool FolderFileBatch::anyMissing() const {
     // Looks up the files [first, last), until one is found missing anywhere.
     auto lookUp = [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last && !missing.load(std::memory_order_relaxed); ++i) {
-            const auto& [folder, name] = files_[i];
+            const auto [folder, name] = files_[i];
             const int descriptor = open[folder];
             struct stat status;
             // A folder that is not open is asked about the whole path.
             const bool exists = descriptor >= 0
-                                    ? ::fstatat(descriptor, name.c_str(), &status, 0) == 0
+                                    ? ::fstatat(descriptor, name, &status, 0) == 0
                                     : platform::NSFileManager::fileExistsAtPath(folders_[folder] / name);
             if (!exists) missing.store(true, std::memory_order_relaxed);
         }

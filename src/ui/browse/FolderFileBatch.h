@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace kestrin {
@@ -19,8 +20,8 @@ class FolderFileBatch {
 public:
     // The index of `folder` among the folders of the batch, added when new.
     std::size_t folder(const std::filesystem::path& folder);
-    // Adds `name`, a path relative to the folder of index `folder`.
-    void add(std::size_t folder, std::string name);
+    // Adds `name`, a path relative to the folder of index `folder` (no NUL in it).
+    void add(std::size_t folder, std::string_view name);
     std::size_t size() const { return files_.size(); }
 
     // Whether a file of the batch does not exist; an empty batch misses nothing.
@@ -35,8 +36,22 @@ public:
 private:
     std::vector<std::filesystem::path> folders_;
     std::map<std::string, std::size_t, std::less<>> folderIndexes_;
-    // (folder index, name under it).
-    std::vector<std::pair<std::size_t, std::string>> files_;
+    // A file: its folder's index and its name, held in a block.
+    struct File {
+        std::size_t folder;
+        const char* name;
+    };
+    // The names one after another, each ended by a NUL, in blocks of a fixed
+    // size that are never moved or grown: a few allocations for the many
+    // files of a pass, none copied again.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    std::vector<Block> blocks_;
+    std::vector<File> files_;
 };
 
 }  // namespace kestrin

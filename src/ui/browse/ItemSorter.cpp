@@ -12,23 +12,33 @@ namespace kestrin {
 ItemSorter::ItemSorter(const std::vector<ItemIC>& items) {
     entries_.reserve(items.size());
     for (const auto& item : items) {
-        if (item) entries_.push_back(Entry{item, std::nullopt, std::nullopt, std::nullopt});
+        if (item) entries_.push_back(Entry{item, nullptr});
     }
+    order_.resize(entries_.size());
+    std::iota(order_.begin(), order_.end(), size_t{0});
+}
+
+ItemSorter::Texts& ItemSorter::textsOf(Entry& entry) {
+    if (!entry.texts) entry.texts = std::make_unique<Texts>();
+    return *entry.texts;
 }
 
 const std::string& ItemSorter::titleOf(Entry& entry) {
-    if (!entry.title) entry.title = entry.item->title().value_or("");
-    return *entry.title;
+    Texts& texts = textsOf(entry);
+    if (!texts.title) texts.title = entry.item->title().value_or("");
+    return *texts.title;
 }
 
 const std::string& ItemSorter::foldedTitleOf(Entry& entry) {
-    if (!entry.foldedTitle) entry.foldedTitle = platform::TextFolding::fold(titleOf(entry), platform::TextFolding::Case);
-    return *entry.foldedTitle;
+    Texts& texts = textsOf(entry);
+    if (!texts.foldedTitle) texts.foldedTitle = platform::TextFolding::fold(titleOf(entry), platform::TextFolding::Case);
+    return *texts.foldedTitle;
 }
 
 const std::string& ItemSorter::identifierOf(Entry& entry) {
-    if (!entry.identifier) entry.identifier = entry.item->itemID().value_or("");
-    return *entry.identifier;
+    Texts& texts = textsOf(entry);
+    if (!texts.identifier) texts.identifier = entry.item->itemID().value_or("");
+    return *texts.identifier;
 }
 
 int ItemSorter::compareTies(Entry& a, Entry& b) {
@@ -53,8 +63,8 @@ void ItemSorter::sortBy(const DisplayModeSort& sort) {
         }
         keys.push_back(std::move(value));
     }
-    std::vector<size_t> order(entries_.size());
-    std::iota(order.begin(), order.end(), 0);
+    // Sorted from the order held, as a sort of the entries themselves would be.
+    std::vector<size_t> order = order_;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (a == b) return false;
         const int r = ItemKeyValue::compare(keys[a], keys[b], false);
@@ -62,18 +72,15 @@ void ItemSorter::sortBy(const DisplayModeSort& sort) {
         // Ties read alphabetically whichever way the sort runs.
         return compareTies(entries_[a], entries_[b]) < 0;
     });
-    std::vector<Entry> sorted;
-    sorted.reserve(entries_.size());
-    for (size_t i : order) sorted.push_back(std::move(entries_[i]));
-    entries_ = std::move(sorted);
+    order_ = std::move(order);
 }
 
-const std::string& ItemSorter::titleAt(size_t index) { return titleOf(entries_[index]); }
+const std::string& ItemSorter::titleAt(size_t index) { return titleOf(entries_[order_[index]]); }
 
 std::vector<ItemSorter::ItemIC> ItemSorter::items() const {
     std::vector<ItemIC> out;
     out.reserve(entries_.size());
-    for (const auto& entry : entries_) out.push_back(entry.item);
+    for (size_t place : order_) out.push_back(entries_[place].item);
     return out;
 }
 

@@ -27,25 +27,33 @@ public:
 
     void sortBy(const DisplayModeSort& sort);
     size_t count() const { return entries_.size(); }
-    const ItemIC& itemAt(size_t index) const { return entries_[index].item; }
+    const ItemIC& itemAt(size_t index) const { return entries_[order_[index]].item; }
     // The title of the item now at `index` ("" for none), read once.
     const std::string& titleAt(size_t index);
     std::vector<ItemIC> items() const;
 
 private:
-    struct Entry {
-        ItemIC item;
+    // What is read of an item only when asked for: most sorts need no title.
+    struct Texts {
         std::optional<std::string> title;
         std::optional<std::string> foldedTitle;
         std::optional<std::string> identifier;
     };
+    struct Entry {
+        ItemIC item;
+        std::unique_ptr<Texts> texts;
+    };
+    static Texts& textsOf(Entry& entry);
     static const std::string& titleOf(Entry& entry);
     static const std::string& foldedTitleOf(Entry& entry);
     static const std::string& identifierOf(Entry& entry);
     // Orders two entries whose sort values are equal; -1, 0 or 1.
     static int compareTies(Entry& a, Entry& b);
 
+    // The entries stay where they were given; order_ holds their places in
+    // the sorted order.
     std::vector<Entry> entries_;
+    std::vector<size_t> order_;
 };
 
 }  // namespace kestrin

@@ -111,6 +111,8 @@ bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& path
     // worked out again only when the category changes.
     std::optional<std::string> lastCategory;
     std::optional<std::size_t> lastFolder;
+    // Each card's name is made in this one buffer, then copied into the batch.
+    std::string name;
     const bool read = context->visitStoredRows(
         ITEM::kEntityName, {"ITEM_ID", "CAT_NAME", "ENCRYPT_DEVICE"}, [&](const platform::StoredRow& row) {
             if (row.isNull(0) || row.isNull(1)) return;
@@ -121,9 +123,9 @@ bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& path
                 lastFolder = folder ? std::optional<std::size_t>(cards.folder(*folder)) : std::nullopt;
             }
             if (!lastFolder) return;
-            auto name =
-                file_structure::itemDocumentNameInCategoryDir(std::string(row.text(0)), FileTypeThumbnailCardSpringBoard);
-            if (name) cards.add(*lastFolder, std::move(*name));
+            name.clear();
+            if (file_structure::appendItemDocumentNameInCategoryDir(name, row.text(0), FileTypeThumbnailCardSpringBoard))
+                cards.add(*lastFolder, name);
         });
     return !read || cards.anyMissing();
 }
