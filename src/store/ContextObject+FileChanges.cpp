@@ -293,7 +293,7 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
         DDLogError("itemInfo is missing for item :{}", itemID);
         return;
     }
-    Value form = *read;
+    Value form = std::move(*read);
     const bool remote = store && store->shareAcrossMultipleDevice();
     if (form["HAS_CUSTOM_BACKGROUND"].boolOr(false)) {
         const fs::path icon = directory / kItemIconFileName;
@@ -313,7 +313,7 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
     }
     if (const auto* id = form["ITEM_ID"].string()) form.set("ITEM_ID", Value(upperIfUUID(*id)));
 
-    onContext(store, [store, form, itemID, categoryID, batch = ContextSaveBatch::openFor(*store)] {
+    onContext(store, [store, form = std::move(form), itemID, categoryID, batch = ContextSaveBatch::openFor(*store)] {
         if (!store->moc()) return;
         auto item = itemFromDBWithID(*store, itemID);
         if (item) {
