@@ -97,7 +97,7 @@ Value randomValue(std::mt19937_64& random, int depth) {
                     continue;
                 }
                 const uint64_t pick = random() % 5;
-                entries[pick == 0 ? "" : (pick == 1 ? "k&<>\"'" : "key") + std::to_string(random() % 40)] =
+                entries[pick == 0 ? "" : (pick == 1 ? "\t k&<>\"'\n" : "key") + std::to_string(random() % 40)] =
                     std::move(item);
             }
             return dictionary ? Value(std::move(entries)) : Value(std::move(items));
