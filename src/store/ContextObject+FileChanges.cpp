@@ -34,16 +34,13 @@ constexpr const char* kItemIconFileName = "icon";
 constexpr const char* kItemFileName = "file";
 constexpr const char* kItemFile2Name = "file2";
 
+// A folder's URL may end with a separator: its name is then the one before it.
 std::string lastComponent(const fs::path& url) {
-    fs::path clean = url;
-    if (!clean.has_filename()) clean = clean.parent_path();
-    return clean.filename().string();
+    return url.has_filename() ? url.filename().string() : url.parent_path().filename().string();
 }
 
 fs::path parentOf(const fs::path& url) {
-    fs::path clean = url;
-    if (!clean.has_filename()) clean = clean.parent_path();
-    return clean.parent_path();
+    return url.has_filename() ? url.parent_path() : url.parent_path().parent_path();
 }
 
 bool hasPrefixedName(const fs::path& url, const char* prefix) {
