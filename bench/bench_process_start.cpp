@@ -6,7 +6,9 @@
 // calls into (floor_start_libraries.c, "libraries_floor_ms"), and a C program
 // that also does the work such a start must do: records its run durably, reads
 // the settings, opens the stores and lays out the door's texts
-// (floor_start_door.c, "door_floor_ms");
+// (floor_start_door.c, "door_floor_ms"), and the same C program also starting
+// the log, reading the extension's shared settings and decoding the door's
+// blurred background (floor_start_door.c shown, "shown_door_floor_ms");
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
@@ -294,12 +296,15 @@ void BM_StartOpeningNothing(benchmark::State& state) {
     // The second floor loads and calls into the libraries such a start uses;
     // the third also does the work such a start must do on the same device
     // (floor_start_door.c): its run recorded durably, the settings read, the
-    // stores opened, the door's texts laid out.
+    // stores opened, the door's texts laid out; the fourth also starts the
+    // log, reads the extension's shared settings and decodes the door's
+    // blurred background, as the door shown requires.
     const std::string device = (vault.root / "device").string();
     measureBesideFloors(state, [&] { return runProcess({appProgram()}, vault.environment()); },
                         {{"", [] { return runProcess({KESTRIN_FLOOR_START}, {}); }},
                          {"libraries", [] { return runProcess({KESTRIN_FLOOR_START_LIBRARIES}, {}); }},
-                         {"door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device}, {}); }}});
+                         {"door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device}, {}); }},
+                         {"shown_door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {}); }}});
 }
 // Arguments: the alternated pairs, the web logins in the vault.
 BENCHMARK(BM_StartOpeningNothing)
