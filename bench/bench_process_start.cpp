@@ -55,6 +55,7 @@
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
 #include "store/ZMFileType.h"
@@ -138,9 +139,10 @@ void measureBesideFloors(benchmark::State& state, const Run& program, const std:
     std::vector<const Run*> runs{&program};
     for (const auto& floor : floors) runs.push_back(&floor.run);
     for (auto _ : state) {
-        for (const Run* run : runs) {
-            if ((*run)() < 0) {
-                state.SkipWithError("the warm-up run failed");
+        for (size_t k = 0; k < runs.size(); ++k) {
+            if ((*runs[k])() < 0) {
+                const std::string which = k == 0 ? "program" : "\"" + floors[k - 1].name + "\" floor";
+                state.SkipWithError(("the warm-up run of the " + which + " failed").c_str());
                 return;
             }
         }
@@ -224,6 +226,13 @@ public:
         return {"KESTRIN_HOME=" + (root / "device").string(), "KESTRIN_CLOUD=" + (root / "cloud").string()};
     }
     std::string script() const { return (root / "add-one-item.script").string(); }
+    // The door's blurred background as its disk cache keeps it (the default
+    // picture in the dark style).
+    fs::path doorBackground() const {
+        const std::string group = EncFileManagement::kAppGroupIdentifier;
+        return root / "device" / "AppGroup" / group / "Library" / "Caches" / "blurCacheMgr" /
+               "Tarsell_BKN_Landscape_ItemsBg.jpg-dark";
+    }
     std::string listSearchScript() const { return (root / "list-search.script").string(); }
 
     bool ready = false;
@@ -299,6 +308,16 @@ void BM_StartOpeningNothing(benchmark::State& state) {
     // stores opened, the door's texts laid out; the fourth also starts the
     // log, reads the extension's shared settings and decodes the door's
     // blurred background, as the door shown requires.
+    // An installation in use has shown its door before and keeps its blurred
+    // background: the first start blurs it and writes it on a background
+    // queue, which a start that ends at once may not finish.
+    for (int start = 0; start < 10 && !fs::exists(vault.doorBackground()); ++start) {
+        if (runProcess({appProgram()}, vault.environment()) < 0) break;
+    }
+    if (!fs::exists(vault.doorBackground())) {
+        state.SkipWithError("the door's background was not cached");
+        return;
+    }
     const std::string device = (vault.root / "device").string();
     measureBesideFloors(state, [&] { return runProcess({appProgram()}, vault.environment()); },
                         {{"", [] { return runProcess({KESTRIN_FLOOR_START}, {}); }},
