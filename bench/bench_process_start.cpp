@@ -7,8 +7,9 @@
 // that also does the work such a start must do: records its run durably, reads
 // the settings, opens the stores and lays out the door's texts
 // (floor_start_door.c, "door_floor_ms"), and the same C program also starting
-// the log, reading the extension's shared settings and decoding the door's
-// blurred background (floor_start_door.c shown, "shown_door_floor_ms");
+// the log, reading the extension's shared settings, decoding the door's
+// blurred background and laying out the bars of the interface behind the door
+// (floor_start_door.c shown, "shown_door_floor_ms");
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
@@ -306,8 +307,8 @@ void BM_StartOpeningNothing(benchmark::State& state) {
     // the third also does the work such a start must do on the same device
     // (floor_start_door.c): its run recorded durably, the settings read, the
     // stores opened, the door's texts laid out; the fourth also starts the
-    // log, reads the extension's shared settings and decodes the door's
-    // blurred background, as the door shown requires.
+    // log, reads the extension's shared settings, decodes the door's blurred
+    // background and lays out the bars of the interface behind the door.
     // An installation in use has shown its door before and keeps its blurred
     // background: the first start blurs it and writes it on a background
     // queue, which a start that ends at once may not finish.

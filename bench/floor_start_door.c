@@ -23,8 +23,10 @@
  *   - publishes to the extension's shared settings, which must be read to be
  *     set (their values are unchanged here: nothing is written);
  *   - reads and decodes the door's blurred background from its disk cache
- *     with the same JPEG decoder, into pixels of the same layout.
- * Nothing else: no keychain, no screens behind the door. */
+ *     with the same JPEG decoder, into pixels of the same layout;
+ *   - lays out the navigation bars of the interface built behind the door
+ *     (the selected tab's titles and buttons, in the same faces).
+ * Nothing else: no keychain, no other screen. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,6 +61,10 @@ static const char* const kStartLines[] = {
     "Localization loaded for: US", "Did become active.",
     "Registered for Push notifications with token: "
     "a5a2abb0b9868f949d9ae3e8f1fec7ccd5d2db2029363f040d0a1318616e777c"};
+/* The titles and buttons of the bars of the tab behind the door ("All
+ * items": the category list and the items of the current category). */
+static const char* const kBarTitles[] = {"Categories", "All items"};
+static const char* const kBarButtons[] = {"Edit", "+", "Select", "Display"};
 static const char* const kDoorTexts[] = {"Enter your passcode", "1", "2", "3", "4", "5", "6",
                                          "7", "8", "9", "0", "Kestrin"};
 
@@ -272,22 +278,36 @@ static int decodeBackground(const char* device) {
     return failed ? -1 : 0;
 }
 
-static int layOutDoor(PangoFontMap* fonts) {
+/* Lays out `count` texts in the font `description`; answers their total width
+ * in pixels. */
+static int layOutTexts(PangoFontMap* fonts, const char* description, const char* const* texts, size_t count) {
     PangoContext* context = pango_font_map_create_context(fonts);
     PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 17px");
+    PangoFontDescription* font = pango_font_description_from_string(description);
     pango_layout_set_font_description(layout, font);
     int width = 0;
-    for (size_t i = 0; i < sizeof kDoorTexts / sizeof kDoorTexts[0]; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         int textWidth = 0;
-        pango_layout_set_text(layout, kDoorTexts[i], -1);
+        pango_layout_set_text(layout, texts[i], -1);
         pango_layout_get_pixel_size(layout, &textWidth, NULL);
         width += textWidth;
     }
     pango_font_description_free(font);
     g_object_unref(layout);
     g_object_unref(context);
-    return width > 0 ? 0 : -1;
+    return width;
+}
+
+static int layOutDoor(PangoFontMap* fonts) {
+    return layOutTexts(fonts, "DejaVu Sans 17px", kDoorTexts, sizeof kDoorTexts / sizeof kDoorTexts[0]) > 0 ? 0 : -1;
+}
+
+/* The navigation bars of the tab shown behind the door: their titles in the
+ * bold face, their buttons in the regular one. */
+static int layOutBars(PangoFontMap* fonts) {
+    const int titles = layOutTexts(fonts, "DejaVu Sans Bold 17px", kBarTitles, sizeof kBarTitles / sizeof kBarTitles[0]);
+    const int buttons = layOutTexts(fonts, "DejaVu Sans 17px", kBarButtons, sizeof kBarButtons / sizeof kBarButtons[0]);
+    return titles > 0 && buttons > 0 ? 0 : -1;
 }
 
 int main(int argc, char** argv) {
@@ -313,7 +333,7 @@ int main(int argc, char** argv) {
     char own[4096];
     if (recordRun(runs, own, sizeof own) < 0 || readSettings(device) != 0 ||
         (shown && (startLog(device) != 0 || readSharedSettings(device) != 0 || decodeBackground(device) != 0)) ||
-        openStores(device) != 0 || layOutDoor(fonts) != 0)
+        openStores(device) != 0 || layOutDoor(fonts) != 0 || (shown && layOutBars(fonts) != 0))
         return 1;
     if (unlink(own) != 0 || syncFolder(runs) != 0) return 1;
     return sum == 0 ? 1 : 0;
