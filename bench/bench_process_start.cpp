@@ -142,7 +142,9 @@ void measureBesideFloors(benchmark::State& state, const Run& program, const std:
     for (auto _ : state) {
         for (size_t k = 0; k < runs.size(); ++k) {
             if ((*runs[k])() < 0) {
-                const std::string which = k == 0 ? "program" : "\"" + floors[k - 1].name + "\" floor";
+                const std::string which = k == 0                      ? "program"
+                                          : floors[k - 1].name.empty() ? "floor"
+                                                                       : "\"" + floors[k - 1].name + "\" floor";
                 state.SkipWithError(("the warm-up run of the " + which + " failed").c_str());
                 return;
             }
