@@ -144,6 +144,8 @@ TEST(XMLPropertyListReader, ReadsTheFormsOfItsOwnDocumentsToTheirValues) {
          Value(Value::Array{Value(Date::fromTimeIntervalSinceReferenceDate(0)),
                             Value(Date::fromTimeIntervalSinceReferenceDate(-366 * 86400 - 1)),
                             Value(Date::fromTimeIntervalSince1970(1709208000))})},
+        {"empty containers written with an end tag", "<array>\n\t<dict>\n\t</dict>\n\t<array>\n\t</array>\n</array>",
+         Value(Value::Array{Value(Value::Dictionary{}), Value(Value::Array{})})},
         {"empty containers, text and data",
          "<array>\n\t<dict/>\n\t<array/>\n\t<string></string>\n\t<data>\n\t</data>\n\t<true/>\n\t<false/>\n</array>",
          Value(Value::Array{Value(Value::Dictionary{}), Value(Value::Array{}), Value(""), Value(Bytes{}), Value(true),
