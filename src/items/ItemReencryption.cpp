@@ -167,6 +167,9 @@ private:
             // The main thread's staging is the longer part: the information
             // files are synced as the workers finish them.
             files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
+            // Each item's renames are its own (its folder, its coordination):
+            // the items are put in place from one thread per CPU.
+            files.renameOnThreads(platform::processorsOfThisProcess());
             files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
                                           platform::Error* error) {
                 const auto& folder = staged[group].coordinated;
