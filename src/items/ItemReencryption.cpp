@@ -46,8 +46,10 @@ using Outcome = ItemReencryption::Outcome;
 constexpr std::array<const char*, 3> kItemKeys = {"ENC_ITEM_NAME", "encIconURL", "ENC_FILE_NAME"};
 constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"};
 // Threads per CPU dropping the previous files: each unlink mostly waits on
-// the file system, so a few per CPU keep the disk busy.
-constexpr std::size_t kDropsPerCPU = 4;
+// the disk (freeing the file's blocks waits for the disk to let them go where
+// the file system discards at once), and the disk takes many such requests
+// together, so many per CPU keep it busy.
+constexpr std::size_t kDropsPerCPU = 16;
 // Threads per CPU syncing the new files while the items are staged: each
 // sync mostly waits on the disk too.
 constexpr std::size_t kSyncsPerCPU = 4;
