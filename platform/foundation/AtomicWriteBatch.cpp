@@ -191,8 +191,6 @@ void AtomicWriteBatch::placeGroup(const std::vector<Entry>& entries, GroupRun& r
         fs::path folder = entry.target.parent_path();
         run.folders.push_back(folder.parent_path().native());
         run.folders.push_back(folder.native());
-        if (std::find(run.syncedFolders.begin(), run.syncedFolders.end(), folder.native()) == run.syncedFolders.end())
-            run.syncedFolders.push_back(folder.native());
     };
     auto placeAll = [&] {
         for (std::size_t i = run.first; i < run.end; ++i) place(i);
@@ -207,13 +205,6 @@ void AtomicWriteBatch::placeGroup(const std::vector<Entry>& entries, GroupRun& r
         putBack(run.made);
         run.made.clear();
     }
-    // On several threads, the folders that received the group's renames (or
-    // their taking back) are synced by the thread that made them, while the
-    // other groups are placed; commit syncs only the others afterwards.
-    if (renameThreads_ > 1)
-        for (const auto& folder : run.syncedFolders) (void)ParallelSync::syncFolder(folder);
-    else
-        run.syncedFolders.clear();
 }
 
 bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error, KeptPrevious* kept) {
@@ -256,7 +247,7 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // of each other, so with renameThreads_ they run on several.
     std::vector<GroupRun> runs;
     for (std::size_t first = 0; first < entries.size();) {
-        GroupRun run{entries[first].group, first, first + 1, failed.count(entries[first].group) != 0, {}, {}, {}, {}};
+        GroupRun run{entries[first].group, first, first + 1, failed.count(entries[first].group) != 0, {}, {}, {}};
         while (run.end < entries.size() && entries[run.end].group == run.group) ++run.end;
         first = run.end;
         runs.push_back(std::move(run));
@@ -273,14 +264,11 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
         for (auto& run : runs) placeGroup(entries, run);
     }
     KeptPrevious renamed;
-    std::unordered_set<std::string> synced;
     for (auto& run : runs) {
         if (run.failure) failed.emplace(run.group, std::move(*run.failure));
         if (!run.made.empty()) renamed[run.group] = std::move(run.made);
         for (auto& folder : run.folders) folders.insert(std::move(folder));
-        for (auto& folder : run.syncedFolders) synced.insert(std::move(folder));
     }
-    for (const auto& folder : synced) folders.erase(folder);
     if (kept)
         *kept = std::move(renamed);
     else

@@ -123,9 +123,7 @@ public:
 
     // From now on, commit puts the groups in place from `threads` threads:
     // each group's renames still run in order on one thread (inside its
-    // scope), the groups being independent of each other, and the folders of
-    // a group's targets are synced by that thread as soon as its renames are
-    // made (each folder is still synced before commit returns). What commit
+    // scope), the groups being independent of each other. What commit
     // answers is the same as with one thread.
     void renameOnThreads(std::size_t threads) { renameThreads_ = threads; }
 
@@ -160,9 +158,6 @@ private:
         std::optional<Error> failure;
         std::vector<Replaced> made;
         std::vector<std::string> folders;
-        // The folders of its targets, synced once its renames are made when
-        // the groups are placed on several threads.
-        std::vector<std::string> syncedFolders;
     };
     void placeGroup(const std::vector<Entry>& entries, GroupRun& run) const;
     static bool syncTemporaryItems(const std::vector<Entry>& entries, Error* error);

@@ -170,10 +170,8 @@ private:
             // files are synced as the workers finish them.
             files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
             // Each item's renames are its own (its folder, its coordination):
-            // the items are put in place from several threads, each syncing
-            // the item's folder once its renames are made, which mostly waits
-            // on the disk as the syncs of the files do.
-            files.renameOnThreads(platform::processorsOfThisProcess() * kSyncsPerCPU);
+            // the items are put in place from one thread per CPU.
+            files.renameOnThreads(platform::processorsOfThisProcess());
             files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
                                           platform::Error* error) {
                 const auto& folder = staged[group].coordinated;

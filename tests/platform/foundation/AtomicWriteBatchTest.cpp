@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/ParallelSync.h"
 #include "tests/support/TestDevice.h"
 
 using platform::AtomicWriteBatch;
@@ -347,46 +346,5 @@ TEST_F(AtomicWriteBatchTest, GroupsPutInPlaceOnSeveralThreadsGiveWhatOneThreadGi
         EXPECT_EQ(several.failed, one.failed);
         EXPECT_EQ(several.kept, one.kept);
         EXPECT_EQ(several.contents, one.contents);
-    }
-}
-
-TEST_F(AtomicWriteBatchTest, EveryFolderThatReceivedARenameIsSyncedOnceWhateverTheThreads) {
-    // Each group writes into a folder of its own; group 2's second rename
-    // fails, so its first is taken back in its folder. The folders synced
-    // before commit returns are the same, each once, on one thread or several.
-    auto syncedFolders = [&](std::size_t threads) {
-        const fs::path base = root() / ("threads-" + std::to_string(threads));
-        for (std::size_t group = 0; group < 6; ++group)
-            EXPECT_TRUE(NSFileManager::createDirectoryAtPath(base / ("f" + std::to_string(group))));
-        std::map<std::string, int> synced;
-        platform::ParallelSync::setFolderSyncHook([&](const fs::path& folder) {
-            ++synced[fs::relative(folder, base).string()];
-            return 0;
-        });
-        NSFileManager::setFaultBeforeRename(
-            [](const fs::path& target) { return target.filename() == "b" && target.parent_path().filename() == "f2" ? EIO : 0; });
-        std::map<std::size_t, platform::Error> failed;
-        {
-            AtomicWriteBatch batch;
-            batch.renameOnThreads(threads);
-            for (std::size_t group = 0; group < 6; ++group) {
-                const fs::path folder = base / ("f" + std::to_string(group));
-                batch.setGroup(group);
-                for (const char* name : {"a", "b"}) EXPECT_TRUE(NSFileManager::writeAtomically(folder / name, toBytes(name)));
-            }
-            EXPECT_TRUE(batch.commit(failed));
-        }
-        platform::ParallelSync::setFolderSyncHook(nullptr);
-        NSFileManager::setFaultBeforeRename(nullptr);
-        EXPECT_EQ(failed.size(), 1u);
-        EXPECT_FALSE(fs::exists(base / "f2" / "a"));
-        EXPECT_TRUE(leftovers(base).empty());
-        return synced;
-    };
-    const auto one = syncedFolders(1);
-    EXPECT_EQ(one, (std::map<std::string, int>{{".", 1}, {"f0", 1}, {"f1", 1}, {"f2", 1}, {"f3", 1}, {"f4", 1}, {"f5", 1}}));
-    for (const std::size_t threads : {2u, 4u}) {
-        SCOPED_TRACE(threads);
-        EXPECT_EQ(syncedFolders(threads), one);
     }
 }
