@@ -26,8 +26,9 @@
 
 namespace kestrin::bench {
 
-// Threads per CPU removing the kept names: each unlink mostly waits on the disk.
-inline constexpr std::size_t kDropThreadsPerCPU = 4;
+// Threads per CPU removing the kept names, as many as the item code removes
+// them with: each unlink mostly waits on the disk.
+inline constexpr std::size_t kDropThreadsPerCPU = 16;
 
 inline void measureInformationFilesFloor(benchmark::State& state, const std::filesystem::path& root,
                                          const std::vector<std::shared_ptr<ItemInterationController>>& items,

@@ -6,7 +6,10 @@
 // calls into (floor_start_libraries.c, "libraries_floor_ms"), and a C program
 // that also does the work such a start must do: records its run durably, reads
 // the settings, opens the stores and lays out the door's texts
-// (floor_start_door.c, "door_floor_ms");
+// (floor_start_door.c, "door_floor_ms"), and the same C program also starting
+// the log, reading the extension's shared settings, decoding the door's
+// blurred background and laying out the bars of the interface behind the door
+// (floor_start_door.c shown, "shown_door_floor_ms");
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
@@ -53,6 +56,7 @@
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
+#include "store/EncFileManagement.h"
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
 #include "store/ZMFileType.h"
@@ -136,9 +140,12 @@ void measureBesideFloors(benchmark::State& state, const Run& program, const std:
     std::vector<const Run*> runs{&program};
     for (const auto& floor : floors) runs.push_back(&floor.run);
     for (auto _ : state) {
-        for (const Run* run : runs) {
-            if ((*run)() < 0) {
-                state.SkipWithError("the warm-up run failed");
+        for (size_t k = 0; k < runs.size(); ++k) {
+            if ((*runs[k])() < 0) {
+                const std::string which = k == 0                      ? "program"
+                                          : floors[k - 1].name.empty() ? "floor"
+                                                                       : "\"" + floors[k - 1].name + "\" floor";
+                state.SkipWithError(("the warm-up run of the " + which + " failed").c_str());
                 return;
             }
         }
@@ -222,6 +229,13 @@ public:
         return {"KESTRIN_HOME=" + (root / "device").string(), "KESTRIN_CLOUD=" + (root / "cloud").string()};
     }
     std::string script() const { return (root / "add-one-item.script").string(); }
+    // The door's blurred background as its disk cache keeps it (the default
+    // picture in the dark style).
+    fs::path doorBackground() const {
+        const std::string group = EncFileManagement::kAppGroupIdentifier;
+        return root / "device" / "AppGroup" / group / "Library" / "Caches" / "blurCacheMgr" /
+               "Tarsell_BKN_Landscape_ItemsBg.jpg-dark";
+    }
     std::string listSearchScript() const { return (root / "list-search.script").string(); }
 
     bool ready = false;
@@ -294,12 +308,25 @@ void BM_StartOpeningNothing(benchmark::State& state) {
     // The second floor loads and calls into the libraries such a start uses;
     // the third also does the work such a start must do on the same device
     // (floor_start_door.c): its run recorded durably, the settings read, the
-    // stores opened, the door's texts laid out.
+    // stores opened, the door's texts laid out; the fourth also starts the
+    // log, reads the extension's shared settings, decodes the door's blurred
+    // background and lays out the bars of the interface behind the door.
+    // An installation in use has shown its door before and keeps its blurred
+    // background: the first start blurs it and writes it on a background
+    // queue, which a start that ends at once may not finish.
+    for (int start = 0; start < 10 && !fs::exists(vault.doorBackground()); ++start) {
+        if (runProcess({appProgram()}, vault.environment()) < 0) break;
+    }
+    if (!fs::exists(vault.doorBackground())) {
+        state.SkipWithError("the door's background was not cached");
+        return;
+    }
     const std::string device = (vault.root / "device").string();
     measureBesideFloors(state, [&] { return runProcess({appProgram()}, vault.environment()); },
                         {{"", [] { return runProcess({KESTRIN_FLOOR_START}, {}); }},
                          {"libraries", [] { return runProcess({KESTRIN_FLOOR_START_LIBRARIES}, {}); }},
-                         {"door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device}, {}); }}});
+                         {"door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device}, {}); }},
+                         {"shown_door", [&] { return runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {}); }}});
 }
 // Arguments: the alternated pairs, the web logins in the vault.
 BENCHMARK(BM_StartOpeningNothing)

@@ -14,7 +14,19 @@
  *     reads the highest key of each table, as opening an existing store must;
  *   - it lays out the door's texts with the same font stack (Pango on Cairo,
  *     the font configuration read on Pango's own thread while the rest goes on).
- * Nothing else: no log, no keychain, no screens. */
+ * With "shown" after the folder, the fuller floor of such a start, which also
+ * does what showing the door and starting the app's log require:
+ *   - starts the file log as the app's log must start: the last launch's
+ *     file rolled aside (one older file kept), a new owner-only file, and the
+ *     lines a start writes there (the localisation loaded, the app active,
+ *     the push token), each stamped with the local time;
+ *   - publishes to the extension's shared settings, which must be read to be
+ *     set (their values are unchanged here: nothing is written);
+ *   - reads and decodes the door's blurred background from its disk cache
+ *     with the same JPEG decoder, into pixels of the same layout;
+ *   - lays out the navigation bars of the interface built behind the door
+ *     (the selected tab's titles and buttons, in the same faces).
+ * Nothing else: no keychain, no other screen. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +39,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -38,6 +51,20 @@ void _ZdlPv(void* pointer);
 int _ZN6spdlog9get_levelEv(void);
 
 static const char* const kVersion = "0.1.0";
+static const char* const kGroup = "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension";
+/* The door's background as its cache names it: the default picture (no
+ * category opened yet) in the dark style. */
+static const char* const kBackground = "Tarsell_BKN_Landscape_ItemsBg.jpg-dark";
+/* What the app's log receives during such a start (a push token of the
+ * same length as the device's). */
+static const char* const kStartLines[] = {
+    "Localization loaded for: US", "Did become active.",
+    "Registered for Push notifications with token: "
+    "a5a2abb0b9868f949d9ae3e8f1fec7ccd5d2db2029363f040d0a1318616e777c"};
+/* The titles and buttons of the bars of the tab behind the door ("All
+ * items": the category list and the items of the current category). */
+static const char* const kBarTitles[] = {"Categories", "All items"};
+static const char* const kBarButtons[] = {"Edit", "+", "Select", "Display"};
 static const char* const kDoorTexts[] = {"Enter your passcode", "1", "2", "3", "4", "5", "6",
                                          "7", "8", "9", "0", "Kestrin"};
 
@@ -156,44 +183,140 @@ static int openStores(const char* device) {
     return failed ? -1 : 0;
 }
 
+/* Reads and parses the property list at `path`; NULL when it cannot. */
+static plist_t readPlist(const char* path) {
+    size_t size = 0;
+    char* bytes = readFile(path, &size);
+    if (!bytes) return NULL;
+    plist_t list = NULL;
+    plist_from_memory(bytes, (uint32_t)size, &list);
+    free(bytes);
+    return list;
+}
+
 static int readSettings(const char* device) {
     char path[4096];
     snprintf(path, sizeof path, "%s/Library/Preferences/com.tarsell.kestrin.plist", device);
-    size_t size = 0;
-    char* bytes = readFile(path, &size);
-    if (!bytes) return -1;
-    plist_t settings = NULL;
-    plist_from_memory(bytes, (uint32_t)size, &settings);
-    free(bytes);
+    plist_t settings = readPlist(path);
     const int found = settings && plist_dict_get_item(settings, "isNotFirstLaunch") != NULL;
     plist_free(settings);
     return found ? 0 : -1;
 }
 
-static int layOutDoor(PangoFontMap* fonts) {
+/* Rolls the last launch's log aside and writes this start's lines into a
+ * new owner-only file, each as one write, as the log writes them. */
+static int startLog(const char* device) {
+    char logs[4096];
+    char current[4096];
+    char older[4096];
+    snprintf(logs, sizeof logs, "%s/Library/Caches/Logs", device);
+    if (snprintf(current, sizeof current, "%s/kestrin.log", logs) >= (int)sizeof current ||
+        snprintf(older, sizeof older, "%s/kestrin.1.log", logs) >= (int)sizeof older)
+        return -1;
+    mkdir(logs, 0700);
+    unlink(older);
+    rename(current, older);
+    const int fd = open(current, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    int failed = 0;
+    for (size_t i = 0; !failed && i < sizeof kStartLines / sizeof kStartLines[0]; ++i) {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        struct tm local;
+        localtime_r(&now.tv_sec, &local);
+        char stamp[64];
+        char line[512];
+        strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+        const int length =
+            snprintf(line, sizeof line, "%s:%03ld  %s\n", stamp, now.tv_nsec / 1000000L, kStartLines[i]);
+        failed = length <= 0 || length >= (int)sizeof line || write(fd, line, (size_t)length) != length;
+    }
+    close(fd);
+    return failed ? -1 : 0;
+}
+
+/* Reads and parses the extension's shared settings. */
+static int readSharedSettings(const char* device) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/AppGroup/%s/Library/Preferences/%s.plist", device, kGroup, kGroup);
+    plist_t settings = readPlist(path);
+    const int parsed = settings && plist_get_node_type(settings) == PLIST_DICT;
+    plist_free(settings);
+    return parsed ? 0 : -1;
+}
+
+/* Decodes the door's blurred background into 32-bit pixels (blue, green,
+ * red, alpha in memory, as the app's pictures hold them). */
+static int decodeBackground(const char* device) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/AppGroup/%s/Library/Caches/blurCacheMgr/%s", device, kGroup, kBackground);
+    size_t size = 0;
+    unsigned char* bytes = (unsigned char*)readFile(path, &size);
+    if (!bytes) return -1;
+    struct jpeg_decompress_struct info;
+    struct jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, (unsigned long)size);
+    int failed = jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK;
+    unsigned char* pixels = NULL;
+    if (!failed) {
+        info.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&info);
+        const size_t stride = (size_t)info.output_width * 4;
+        pixels = malloc(stride * info.output_height);
+        failed = pixels == NULL;
+        while (!failed && info.output_scanline < info.output_height) {
+            JSAMPROW row = pixels + stride * info.output_scanline;
+            failed = jpeg_read_scanlines(&info, &row, 1) != 1;
+        }
+        if (!failed) jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    free(pixels);
+    free(bytes);
+    return failed ? -1 : 0;
+}
+
+/* Lays out `count` texts in the font `description`; answers their total width
+ * in pixels. */
+static int layOutTexts(PangoFontMap* fonts, const char* description, const char* const* texts, size_t count) {
     PangoContext* context = pango_font_map_create_context(fonts);
     PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 17px");
+    PangoFontDescription* font = pango_font_description_from_string(description);
     pango_layout_set_font_description(layout, font);
     int width = 0;
-    for (size_t i = 0; i < sizeof kDoorTexts / sizeof kDoorTexts[0]; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         int textWidth = 0;
-        pango_layout_set_text(layout, kDoorTexts[i], -1);
+        pango_layout_set_text(layout, texts[i], -1);
         pango_layout_get_pixel_size(layout, &textWidth, NULL);
         width += textWidth;
     }
     pango_font_description_free(font);
     g_object_unref(layout);
     g_object_unref(context);
-    return width > 0 ? 0 : -1;
+    return width;
+}
+
+static int layOutDoor(PangoFontMap* fonts) {
+    return layOutTexts(fonts, "DejaVu Sans 17px", kDoorTexts, sizeof kDoorTexts / sizeof kDoorTexts[0]) > 0 ? 0 : -1;
+}
+
+/* The navigation bars of the tab shown behind the door: their titles in the
+ * bold face, their buttons in the regular one. */
+static int layOutBars(PangoFontMap* fonts) {
+    const int titles = layOutTexts(fonts, "DejaVu Sans Bold 17px", kBarTitles, sizeof kBarTitles / sizeof kBarTitles[0]);
+    const int buttons = layOutTexts(fonts, "DejaVu Sans 17px", kBarButtons, sizeof kBarButtons / sizeof kBarButtons[0]);
+    return titles > 0 && buttons > 0 ? 0 : -1;
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fputs("usage: floor_start_door DEVICE\n", stderr);
+    if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "shown") != 0)) {
+        fputs("usage: floor_start_door DEVICE [shown]\n", stderr);
         return 2;
     }
     const char* device = argv[1];
+    const int shown = argc == 3;
     /* The libraries the start calls into and that nothing below reaches. */
     volatile unsigned long sum = 0;
     void* block = _Znwm(16);
@@ -208,8 +331,9 @@ int main(int argc, char** argv) {
     char runs[4096];
     snprintf(runs, sizeof runs, "%s/Library/Runs", device);
     char own[4096];
-    if (recordRun(runs, own, sizeof own) < 0 || readSettings(device) != 0 || openStores(device) != 0 ||
-        layOutDoor(fonts) != 0)
+    if (recordRun(runs, own, sizeof own) < 0 || readSettings(device) != 0 ||
+        (shown && (startLog(device) != 0 || readSharedSettings(device) != 0 || decodeBackground(device) != 0)) ||
+        openStores(device) != 0 || layOutDoor(fonts) != 0 || (shown && layOutBars(fonts) != 0))
         return 1;
     if (unlink(own) != 0 || syncFolder(runs) != 0) return 1;
     return sum == 0 ? 1 : 0;

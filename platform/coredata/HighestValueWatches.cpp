@@ -52,6 +52,11 @@ bool nodeInputs(const NSEntityDescription& entity, const PredicateNode& node, st
 }  // namespace
 
 std::optional<HighestValueWatches::Stamp> HighestValueWatches::stampOf(SQLiteConnection& connection) {
+    // Another connection's commit moves the header's counter before it
+    // completes, so the header shows every commit the data version would;
+    // reading it costs no lock and no look for a journal.
+    if (const auto version = connection.headerVersion())
+        return Stamp{sqlite3_total_changes64(connection.handle()), *version, true};
     auto statement = connection.statement("PRAGMA data_version", nullptr);
     if (!statement) return std::nullopt;
     SQLiteStatement::Use use(statement);

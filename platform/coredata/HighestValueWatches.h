@@ -25,13 +25,19 @@ class SQLiteConnection;
 class HighestValueWatches {
 public:
     // What the store has been through: this connection's row changes and the
-    // version other connections' commits move.
+    // version other connections' commits move: the file header's change
+    // counter when it can be read without a transaction, or else the
+    // connection's data version (SQLite's own check, which takes a read
+    // lock). Stamps of the two kinds never compare equal.
     struct Stamp {
         int64_t changes = 0;
         int64_t dataVersion = 0;
+        bool fromHeader = false;
         bool operator==(const Stamp&) const = default;
     };
     // nullopt when the store cannot say (the answer is then never kept).
+    // Moves at least whenever the connection's data version or row changes
+    // move; asked once per item made, so the header is read where it can be.
     static std::optional<Stamp> stampOf(SQLiteConnection& connection);
 
     // Whether the predicate names only attributes of the entity (no

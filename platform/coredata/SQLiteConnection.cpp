@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/coredata/CoreDataErrors.h"
+#include "platform/coredata/SQLiteFileHeader.h"
 #include "platform/coredata/SQLiteFunctions.h"
 
 namespace platform {
@@ -106,6 +107,31 @@ SQLiteConnection::ReadWithoutMap::ReadWithoutMap(SQLiteConnection& connection) :
 
 SQLiteConnection::ReadWithoutMap::~ReadWithoutMap() {
     if (--connection_.readsWithoutMap_ == 0) connection_.setReadMapBytes(kReadMapBytes);
+}
+
+std::optional<int64_t> SQLiteConnection::headerVersion() const {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return std::nullopt;  // no file on disk
+    // A writer holds the reserved lock from its first change until its
+    // commit or rollback is over (for good in exclusive locking mode, whose
+    // later commits leave the counter alone): then SQLite is asked instead.
+    int reserved = 1;
+    if (file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK || reserved) return std::nullopt;
+    // Bytes 16-39 of the header. Its size is checked first: a file cut
+    // short under a mapping is not read through it.
+    constexpr int kFrom = 16;
+    unsigned char header[24];
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < kFrom + static_cast<int>(sizeof header) ||
+        file->pMethods->xRead(file, header, sizeof header, kFrom) != SQLITE_OK)
+        return std::nullopt;
+    // Format versions 1 (bytes 18-19): a rollback journal. With a
+    // write-ahead log (2) commits do not move the counter.
+    if (header[2] != 1 || header[3] != 1) return std::nullopt;
+    // The change counter (byte 24) and the size in pages (byte 28).
+    const uint64_t counter = sqliteHeaderNumber(header + 24 - kFrom, 4);
+    return static_cast<int64_t>(counter << 32 | sqliteHeaderNumber(header + 28 - kFrom, 4));
 }
 
 Error SQLiteConnection::lastError(long code, const std::string& context) const {

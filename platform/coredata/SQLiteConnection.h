@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -74,6 +76,15 @@ public:
     };
     // The size the file is mapped up to now, in bytes (0: read without a map).
     long long readMapBytes() const;
+
+    // The main file's change counter (high half) and size in pages (low half)
+    // as its header holds them now, read without a transaction. nullopt
+    // unless the file is a rollback-journal database of at least a header
+    // that no connection (this one included) holds a write lock on. Every
+    // commit to such a file rewrites its first page with the counter moved
+    // before it completes, so a value read here that is unchanged since an
+    // earlier one shows that no commit was completed in between.
+    std::optional<int64_t> headerVersion() const;
 
 private:
     SQLiteConnection(sqlite3* db, bool readOnly) : db_(db), readOnly_(readOnly) {}

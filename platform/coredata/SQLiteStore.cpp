@@ -9,6 +9,7 @@
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/coredata/SQLiteFileHeader.h"
 
 namespace platform {
 
@@ -44,12 +45,6 @@ Error damagedStoreError(const std::filesystem::path& path, const std::string& wh
     return Error(NSCocoaErrorDomain, NSFileReadCorruptFileError, std::move(info));
 }
 
-uint32_t bigEndian(const unsigned char* p, size_t n) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
 // Why an existing database file that SQLite opened is not whole: no schema at
 // all (an empty file), or fewer bytes than its header announces (a cut).
 std::optional<std::string> damageOfExistingFile(SQLiteConnection& c, const std::filesystem::path& path) {
@@ -63,12 +58,12 @@ std::optional<std::string> damageOfExistingFile(SQLiteConnection& c, const std::
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return ec.message();
-    uint64_t pageSize = bigEndian(header + 16, 2);
+    uint64_t pageSize = sqliteHeaderNumber(header + 16, 2);
     if (pageSize == 1) pageSize = 65536;
     // The page count of the header holds only while its change counter
     // matches the one it was written with (every writer since 2010).
-    const uint32_t pages = bigEndian(header + 28, 4);
-    if (pages && bigEndian(header + 24, 4) == bigEndian(header + 92, 4) && size < pageSize * pages)
+    const uint32_t pages = sqliteHeaderNumber(header + 28, 4);
+    if (pages && sqliteHeaderNumber(header + 24, 4) == sqliteHeaderNumber(header + 92, 4) && size < pageSize * pages)
         return "the file is shorter than its pages";
     return std::nullopt;
 }

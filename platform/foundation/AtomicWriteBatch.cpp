@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <unordered_set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/BackgroundFileSync.h"
@@ -153,6 +155,58 @@ bool AtomicWriteBatch::syncTemporaryItems(const std::vector<Entry>& entries, Err
     return true;
 }
 
+void AtomicWriteBatch::placeGroup(const std::vector<Entry>& entries, GroupRun& run) const {
+    auto removeTemporary = [&](std::size_t i) {
+        std::error_code ignored;
+        fs::remove(entries[i].temporary, ignored);
+    };
+    if (run.failedBefore) {
+        for (std::size_t i = run.first; i < run.end; ++i) removeTemporary(i);
+        return;
+    }
+    auto place = [&](std::size_t i) {
+        const Entry& entry = entries[i];
+        if (run.failure) {
+            removeTemporary(i);
+            return;
+        }
+        // No look before: the link itself tells whether there is a target.
+        // A target that cannot be kept (a folder, a link failure) is not
+        // replaced, so that taking the group back never loses it.
+        Replaced made{entry.target, {}};
+        Error renameError;
+        const int keepError = keepPrevious(entry.target, made.previous);
+        if (keepError != 0 ||
+            !detail::renameBehindFaultHook(entry.temporary, entry.target, &renameError, nullptr, false)) {
+            if (keepError != 0) renameError = NSFileManager::posixError(keepError, entry.target);
+            run.failure = std::move(renameError);
+            removeTemporary(i);
+            std::error_code ignored;
+            if (!made.previous.empty()) fs::remove(made.previous, ignored);
+            putBack(run.made);
+            run.made.clear();
+            return;
+        }
+        run.made.push_back(std::move(made));
+        fs::path folder = entry.target.parent_path();
+        run.folders.push_back(folder.parent_path().native());
+        run.folders.push_back(folder.native());
+    };
+    auto placeAll = [&] {
+        for (std::size_t i = run.first; i < run.end; ++i) place(i);
+    };
+    Error scopeError;
+    if (!scope_) {
+        placeAll();
+    } else if (!scope_(run.group, placeAll, &scopeError)) {
+        // The scope could not run the renames: none of them was made.
+        run.failure = std::move(scopeError);
+        for (std::size_t i = run.first; i < run.end; ++i) removeTemporary(i);
+        putBack(run.made);
+        run.made.clear();
+    }
+}
+
 bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error, KeptPrevious* kept) {
     close();
     std::vector<Entry> entries;
@@ -189,60 +243,31 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // The renames are the commit points; folders are synced once afterwards,
     // the folders that hold new item folders included. A group is all or
     // nothing: when one of its renames fails, the earlier ones are taken back.
-    KeptPrevious renamed;
-    auto place = [&](const Entry& entry) {
-        std::error_code ignored;
-        if (failed.count(entry.group)) {
-            fs::remove(entry.temporary, ignored);
-            return;
-        }
-        // No look before: the link itself tells whether there is a target.
-        // A target that cannot be kept (a folder, a link failure) is not
-        // replaced, so that taking the group back never loses it.
-        Replaced made{entry.target, {}};
-        Error renameError;
-        const int keepError = keepPrevious(entry.target, made.previous);
-        if (keepError != 0 ||
-            !detail::renameBehindFaultHook(entry.temporary, entry.target, &renameError, nullptr, false)) {
-            if (keepError != 0) renameError = NSFileManager::posixError(keepError, entry.target);
-            failed.emplace(entry.group, renameError);
-            fs::remove(entry.temporary, ignored);
-            if (!made.previous.empty()) fs::remove(made.previous, ignored);
-            auto group = renamed.find(entry.group);
-            if (group != renamed.end()) {
-                putBack(group->second);
-                renamed.erase(group);
-            }
-            return;
-        }
-        renamed[entry.group].push_back(std::move(made));
-        fs::path folder = entry.target.parent_path();
-        folders.insert(folder.parent_path().native());
-        folders.insert(folder.native());
-    };
+    // Each group's renames run in order on one thread; groups are independent
+    // of each other, so with renameThreads_ they run on several.
+    std::vector<GroupRun> runs;
     for (std::size_t first = 0; first < entries.size();) {
-        const std::size_t group = entries[first].group;
-        std::size_t end = first + 1;
-        while (end < entries.size() && entries[end].group == group) ++end;
-        auto placeRun = [&] {
-            for (std::size_t i = first; i < end; ++i) place(entries[i]);
+        GroupRun run{entries[first].group, first, first + 1, failed.count(entries[first].group) != 0, {}, {}, {}};
+        while (run.end < entries.size() && entries[run.end].group == run.group) ++run.end;
+        first = run.end;
+        runs.push_back(std::move(run));
+    }
+    if (renameThreads_ > 1 && runs.size() > 1) {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < runs.size(); i = next++) placeGroup(entries, runs[i]);
         };
-        Error scopeError;
-        if (!scope_ || failed.count(group)) {
-            placeRun();
-        } else if (!scope_(group, placeRun, &scopeError)) {
-            // The scope could not run the renames: none of them was made.
-            failed.emplace(group, scopeError);
-            for (std::size_t i = first; i < end; ++i) {
-                std::error_code ignored;
-                fs::remove(entries[i].temporary, ignored);
-            }
-            if (auto made = renamed.find(group); made != renamed.end()) {
-                putBack(made->second);
-                renamed.erase(made);
-            }
-        }
-        first = end;
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < std::min(renameThreads_, runs.size()); ++t) helpers.emplace_back(work);
+        work();
+    } else {
+        for (auto& run : runs) placeGroup(entries, run);
+    }
+    KeptPrevious renamed;
+    for (auto& run : runs) {
+        if (run.failure) failed.emplace(run.group, std::move(*run.failure));
+        if (!run.made.empty()) renamed[run.group] = std::move(run.made);
+        for (auto& folder : run.folders) folders.insert(std::move(folder));
     }
     if (kept)
         *kept = std::move(renamed);

@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -119,6 +121,12 @@ public:
     // what they did not.
     void syncWhileOpen(std::size_t threads);
 
+    // From now on, commit puts the groups in place from `threads` threads:
+    // each group's renames still run in order on one thread (inside its
+    // scope), the groups being independent of each other. What commit
+    // answers is the same as with one thread.
+    void renameOnThreads(std::size_t threads) { renameThreads_ = threads; }
+
     // A folder whose entries commit syncs with the others even when nothing
     // is renamed into it (the parent of a folder made for the batch's files).
     void syncFolderAtCommit(const std::filesystem::path& folder) {
@@ -139,6 +147,19 @@ private:
         bool durable;
         bool writeBackStarted;
     };
+    // The renames of one group in commit (entries [first, end)) and what
+    // they gave: the targets replaced, the failure that took them back, the
+    // folders that received a rename.
+    struct GroupRun {
+        std::size_t group;
+        std::size_t first;
+        std::size_t end;
+        bool failedBefore;
+        std::optional<Error> failure;
+        std::vector<Replaced> made;
+        std::vector<std::string> folders;
+    };
+    void placeGroup(const std::vector<Entry>& entries, GroupRun& run) const;
     static bool syncTemporaryItems(const std::vector<Entry>& entries, Error* error);
     void removeTemporaries(const std::vector<Entry>& entries) const;
 
@@ -149,6 +170,7 @@ private:
     std::unique_ptr<BackgroundFileSync> earlySync_;
     std::set<std::filesystem::path> foldersToSync_;
     std::size_t group_ = 0;
+    std::size_t renameThreads_ = 1;
     GroupScope scope_;
     AtomicWriteBatch* previous_ = nullptr;
     bool open_ = true;

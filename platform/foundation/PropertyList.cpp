@@ -11,6 +11,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyListScalarText.h"
 #include "platform/foundation/PropertyListTree.h"
+#include "platform/foundation/XMLPropertyListReader.h"
 #include "platform/foundation/XMLPropertyListWriter.h"
 
 namespace platform {
@@ -197,6 +198,14 @@ Error formatError(const std::string& why) { return PropertyListTree::formatError
 std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) { return read(bytes, ReadLimits{}, error); }
 
 std::optional<Value> PropertyList::read(const Bytes& bytes, const ReadLimits& limits, Error* error) {
+    // The documents the app writes are read without the library's tree; the
+    // reader leaves every other document, and every refusal, to the library.
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto value = XMLPropertyListReader::read(text, limits.maxDepth)) return value;
+    return readWithLibrary(bytes, limits, error);
+}
+
+std::optional<Value> PropertyList::readWithLibrary(const Bytes& bytes, const ReadLimits& limits, Error* error) {
     std::optional<PropertyListTree> tree = PropertyListTree::parse(bytes, error);
     if (!tree) return std::nullopt;
     const char* refused = nullptr;

@@ -30,6 +30,10 @@ public:
     // anything else. Never crashes on bad input.
     static std::optional<Value> read(const Bytes& bytes, Error* error = nullptr);
     static std::optional<Value> read(const Bytes& bytes, const ReadLimits& limits, Error* error = nullptr);
+    // The same through the library's own reader alone, the reference the
+    // reader of the app's own XML documents is checked against.
+    static std::optional<Value> readWithLibrary(const Bytes& bytes, const ReadLimits& limits,
+                                                Error* error = nullptr);
     static std::optional<Value> readFile(const std::filesystem::path& path, Error* error = nullptr);
     // Serialises a value; a null value inside a collection is skipped (property
     // lists have no null), a null root gives an empty dictionary.

@@ -10,12 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kHeader =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n";
-constexpr std::string_view kFooter = "</plist>\n";
-
 // The library indents a Base64 body by its depth, up to eight tabs, and
 // narrows its lines by eight characters per tab from 76.
 constexpr size_t kMaxDataIndent = 8;
@@ -194,13 +188,13 @@ Bytes XMLPropertyListWriter::write(const Value& value, const LeafWriter& leaf) {
     std::string out = std::move(buffer);
     out.clear();
     out.reserve(4096);
-    out += kHeader;
+    out += XMLPropertyListWriter::kHeader;
     Writer writer(out, leaf);
     if (value.isNull())
         writer.node(Value(Value::Dictionary{}), 0);
     else
         writer.node(value, 0);
-    out += kFooter;
+    out += XMLPropertyListWriter::kFooter;
     Bytes document(out.begin(), out.end());
     // What the document held is wiped before the buffer is kept or freed:
     // property lists may carry sealed values and names.

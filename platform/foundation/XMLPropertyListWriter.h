@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Value.h"
@@ -19,6 +20,13 @@ namespace platform {
 class XMLPropertyListWriter {
 public:
     using LeafWriter = std::function<std::string(const Value&)>;
+
+    // The text every document starts with, and the one it ends with.
+    static constexpr std::string_view kHeader =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    static constexpr std::string_view kFooter = "</plist>\n";
 
     static Bytes write(const Value& value, const LeafWriter& leaf);
 

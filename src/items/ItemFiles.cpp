@@ -179,8 +179,8 @@ void ItemFiles::clearPendingImport() {
 int64_t ItemFiles::fileSizeForFileType(int type) {
     platform::assertMainQueue();
     auto url = urlForFileType(type);
-    if (!url || !file_information::fileExist(*url)) return 0;
-    return file_information::sizeInBytes(*url);
+    // A missing file measures 0: its one lstat says so.
+    return url ? file_information::sizeInBytes(*url) : 0;
 }
 
 int64_t ItemFiles::fileSize() {

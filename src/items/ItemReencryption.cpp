@@ -46,8 +46,10 @@ using Outcome = ItemReencryption::Outcome;
 constexpr std::array<const char*, 3> kItemKeys = {"ENC_ITEM_NAME", "encIconURL", "ENC_FILE_NAME"};
 constexpr std::array<const char*, 3> kValueKeys = {"ENC_STRING_CONTENT", "ENC_JAVA_PATH", "ENC_URL"};
 // Threads per CPU dropping the previous files: each unlink mostly waits on
-// the file system, so a few per CPU keep the disk busy.
-constexpr std::size_t kDropsPerCPU = 4;
+// the disk (freeing the file's blocks waits for the disk to let them go where
+// the file system discards at once), and the disk takes many such requests
+// together, so many per CPU keep it busy.
+constexpr std::size_t kDropsPerCPU = 16;
 // Threads per CPU syncing the new files while the items are staged: each
 // sync mostly waits on the disk too.
 constexpr std::size_t kSyncsPerCPU = 4;
@@ -167,6 +169,9 @@ private:
             // The main thread's staging is the longer part: the information
             // files are synced as the workers finish them.
             files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
+            // Each item's renames are its own (its folder, its coordination):
+            // the items are put in place from one thread per CPU.
+            files.renameOnThreads(platform::processorsOfThisProcess());
             files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
                                           platform::Error* error) {
                 const auto& folder = staged[group].coordinated;

@@ -34,16 +34,13 @@ constexpr const char* kItemIconFileName = "icon";
 constexpr const char* kItemFileName = "file";
 constexpr const char* kItemFile2Name = "file2";
 
+// A folder's URL may end with a separator: its name is then the one before it.
 std::string lastComponent(const fs::path& url) {
-    fs::path clean = url;
-    if (!clean.has_filename()) clean = clean.parent_path();
-    return clean.filename().string();
+    return url.has_filename() ? url.filename().string() : url.parent_path().filename().string();
 }
 
 fs::path parentOf(const fs::path& url) {
-    fs::path clean = url;
-    if (!clean.has_filename()) clean = clean.parent_path();
-    return clean.parent_path();
+    return url.has_filename() ? url.parent_path() : url.parent_path().parent_path();
 }
 
 bool hasPrefixedName(const fs::path& url, const char* prefix) {
@@ -293,7 +290,7 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
         DDLogError("itemInfo is missing for item :{}", itemID);
         return;
     }
-    Value form = *read;
+    Value form = std::move(*read);
     const bool remote = store && store->shareAcrossMultipleDevice();
     if (form["HAS_CUSTOM_BACKGROUND"].boolOr(false)) {
         const fs::path icon = directory / kItemIconFileName;
@@ -313,7 +310,7 @@ void itemDidUpdateAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
     }
     if (const auto* id = form["ITEM_ID"].string()) form.set("ITEM_ID", Value(upperIfUUID(*id)));
 
-    onContext(store, [store, form, itemID, categoryID, batch = ContextSaveBatch::openFor(*store)] {
+    onContext(store, [store, form = std::move(form), itemID, categoryID, batch = ContextSaveBatch::openFor(*store)] {
         if (!store->moc()) return;
         auto item = itemFromDBWithID(*store, itemID);
         if (item) {

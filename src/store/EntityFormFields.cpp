@@ -50,7 +50,8 @@ const char* attributeKindName(platform::NSAttributeType type) {
 platform::Value writeAttributes(const platform::NSManagedObject& object, const std::vector<std::string>& excluded) {
     platform::Value form;
     form.set(kClassKey, platform::Value(object.entity().name()));
-    for (const auto& name : object.entity().attributeNames()) {
+    for (const auto& attribute : object.entity().attributes()) {
+        const std::string& name = attribute.name();
         if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
         platform::Value value = object.valueForKey(name);
         if (!value.isNull()) form.set(name, std::move(value));

@@ -16,6 +16,8 @@ namespace kestrin::File_Representation {
 
 namespace {
 
+constexpr const char* kItemIDKey = "ITEM_ID";
+
 // Applies the "FIELD_VALUES" array of a form; answers whether anything changed.
 bool applyFieldValues(ITEM& item, const platform::Value& array) {
     bool changed = false;
@@ -82,12 +84,14 @@ bool updateFromDictionary(ITEM& item, const platform::Value& form, const std::st
         item.setCAT_NAME(categoryID);
         changed = true;
     }
-    platform::Value effective = form;
-    if (itemID) effective.set("ITEM_ID", platform::Value(*itemID));
+    // The identifier taken from the item's folder stands in for the form's:
+    // only that entry differs, so the form itself is not copied.
+    platform::Value identifier;
+    if (itemID) identifier.set(kItemIDKey, platform::Value(*itemID));
     for (const auto& key :
          Utils::objectAttributesIgnoringAttributesList(item, kITEMAttributesToIgnore, kITEMRelationshipsToIgnore)) {
         if (key == kFieldValuesKey) {
-            const platform::Value& values = effective[key];
+            const platform::Value& values = form[key];
             if (values.array())
                 changed |= applyFieldValues(item, values);
             else if (values.isNull())
@@ -96,7 +100,7 @@ bool updateFromDictionary(ITEM& item, const platform::Value& form, const std::st
                 DDLogWarn("Type {} is not supported ({})", "non-array", "NSArray");
             continue;
         }
-        changed |= EntityFormFields::applyKey(item, effective, key);
+        changed |= EntityFormFields::applyKey(item, itemID && key == kItemIDKey ? identifier : form, key);
     }
     return changed;
 }

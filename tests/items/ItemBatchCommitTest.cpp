@@ -599,3 +599,56 @@ TEST_F(ItemBatchCommitTest, ItemsFromASourceAreCommittedWindowByWindowAndLetGo) 
 
 }  // namespace
 }  // namespace kestrin::test
+
+namespace kestrin::test {
+namespace {
+
+// Items made for a batch ask the store for the category's highest order; a
+// write that another connection makes between two of them is seen by the
+// next one, inside a window as between windows.
+TEST_F(ItemBatchCommitTest, AWriteOfAnotherConnectionBetweenTwoItemsIsSeenByTheNext) {
+    struct Case {
+        const char* what;
+        std::size_t itemsPerChunk;
+        int writtenAfter;  // the item after which the other connection writes
+    };
+    const Case cases[] = {
+        {"within a window", 4, 1},
+        {"between two windows", 2, 1},
+        {"after the first item of a later window", 2, 2},
+    };
+    constexpr int kItems = 4;
+    constexpr double kRaised = 500.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string stored;
+        {
+            auto item = newItem();
+            ASSERT_TRUE(item && item->commitChangesWithChangeNotification(false));
+            stored = *item->itemID();
+        }
+        std::vector<std::string> ids;
+        auto source = [&]() -> ItemIC {
+            if (static_cast<int>(ids.size()) == kItems) return nullptr;
+            auto item = newItems(1).front();
+            ids.push_back(*item->itemID());
+            if (static_cast<int>(ids.size()) - 1 == c.writtenAfter)
+                runSQL("UPDATE \"ITEM\" SET \"ORDER\" = " + std::to_string(kRaised) + " WHERE \"ITEM_ID\" = '" +
+                       stored + "'");
+            return item;
+        };
+        ASSERT_TRUE(ItemBatchCommit::commitItemsFrom(source, false, {}, nullptr, c.itemsPerChunk));
+        ASSERT_EQ(ids.size(), static_cast<std::size_t>(kItems));
+        for (int n = 0; n < kItems; ++n) {
+            SCOPED_TRACE(n);
+            const auto item = storedItem(ids[static_cast<size_t>(n)]);
+            ASSERT_TRUE(item && item->ORDER());
+            EXPECT_EQ(*item->ORDER() > kRaised, n > c.writtenAfter);
+        }
+        // The next case starts below the raised order again.
+        runSQL("UPDATE \"ITEM\" SET \"ORDER\" = 1");
+    }
+}
+
+}  // namespace
+}  // namespace kestrin::test

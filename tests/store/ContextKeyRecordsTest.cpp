@@ -155,7 +155,8 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) 
 }
 
 // Making many items in a row writes the same record each time while nobody
-// else holds it: the repeated writes read no table, only the store's stamp.
+// else holds it: the repeated writes read no table, only the store's stamp
+// (from the file's header, or a pragma while a write is under way).
 TEST_F(ContextKeyRecordsTest, ARepeatedWriteReadsNothingWhenNoOneElseHoldsTheRecord) {
     unlockWithKeys({{"DEV-A", kRecordKeyA}});
     auto store = openStore("Keys");
@@ -167,14 +168,12 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteReadsNothingWhenNoOneElseHoldsTheRec
     ASSERT_EQ(recordCount(*store), 1u);  // the fetched records are let go here
     sqlite3* db = store->moc()->persistentStoreCoordinator()->store()->connection().handle();
     struct Seen {
-        int statements = 0;
         std::vector<std::string> reads;
     } seen;
     sqlite3_trace_v2(
         db, SQLITE_TRACE_STMT,
         [](unsigned, void* context, void*, void* sql) {
             auto* into = static_cast<Seen*>(context);
-            ++into->statements;
             const std::string text = static_cast<const char*>(sql);
             if (text.rfind("PRAGMA", 0) != 0) into->reads.push_back(text);
             return 0;
@@ -182,7 +181,6 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteReadsNothingWhenNoOneElseHoldsTheRec
         &seen);
     for (int i = 0; i < 3; ++i) write();
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
-    EXPECT_GT(seen.statements, 0);  // the stamp is read each time
     EXPECT_TRUE(seen.reads.empty()) << seen.reads.front();
     EXPECT_EQ(recordCount(*store), 1u);
 }

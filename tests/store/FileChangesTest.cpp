@@ -271,6 +271,9 @@ TEST_F(FileChangesTest, ChangedURLsAreClassifiedByTheirPlaceInTheTree) {
         {root / "c_ABCD", true, false, false, false, false},
         {root / "c_X", false, false, false, false, false},
         {root / "c_ABCD" / "i_1234", false, true, true, false, false},
+        // Folder URLs may end with a separator.
+        {root / "c_ABCD" / "", true, false, false, false, false},
+        {root / "c_ABCD" / "i_1234" / "", false, true, true, false, false},
         {root / "c_ABCD" / "categoryIcon", false, false, true, false, false},
         {root / "c_ABCD" / "i_1234" / "file2", false, false, false, true, false},
         {root / "c_ABCD" / "i_1234" / "other", false, false, false, false, false},
@@ -286,6 +289,8 @@ TEST_F(FileChangesTest, ChangedURLsAreClassifiedByTheirPlaceInTheTree) {
     }
     EXPECT_EQ(categoryOrItemIDForUrl(root / "c_ABCD" / "i_1234"), "1234");
     EXPECT_EQ(categoryIDForItemUrl(root / "c_ABCD" / "i_1234"), "ABCD");
+    EXPECT_EQ(categoryOrItemIDForUrl(root / "c_ABCD" / "i_1234" / ""), "1234");
+    EXPECT_EQ(categoryIDForItemUrl(root / "c_ABCD" / "i_1234" / ""), "ABCD");
     EXPECT_TRUE(isCategoryIconFile(std::string("IMG_UUID/abc.png")));
     EXPECT_FALSE(isCategoryIconFile(std::string("IconCategory_Computer.png")));
     EXPECT_TRUE(inScopeURL(root / "c_ABCD"));

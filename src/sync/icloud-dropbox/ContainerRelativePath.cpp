@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "store/EncFileManagement.h"
 #include "sync/icloud-dropbox/KnownRealFolders.h"
 
@@ -10,6 +12,10 @@ namespace kestrin {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The depth of a category folder's entries (item folders, category files)
+// among the components: "RootUserDocument", "c_<id>", then the entry.
+constexpr size_t kCategoryEntryDepth = 2;
 
 bool isKeyFolder(const std::string& name) {
     return name == ContainerRelativePath::kContextKeys || name == ContainerRelativePath::kiCloudKeys;
@@ -61,11 +67,31 @@ std::optional<fs::path> ContainerRelativePath::joinUnder(const fs::path& root, c
                                                          KnownRealFolders* known) {
     if (root.empty() || !isTreePath(components)) return std::nullopt;
     fs::path result = root;
-    for (const auto& name : components) {
-        result /= name;
-        if (known && known->contains(result)) continue;
+    // Below a missing part nothing exists that could be a link.
+    bool missing = false;
+    for (size_t depth = 0; depth < components.size(); ++depth) {
+        const std::string& name = components[depth];
+        if (known && !missing && depth == kCategoryEntryDepth) {
+            // An item folder or category file is looked up in its category
+            // folder's listing once the pass has asked about enough of them.
+            const fs::path category = result;
+            result /= name;
+            if (!known->contains(result) && known->contains(category)) {
+                const auto entry = known->listedEntry(category, name);
+                if (entry == KnownRealFolders::Entry::Link) return std::nullopt;
+                if (entry == KnownRealFolders::Entry::Folder) known->insert(result);
+                if (entry == KnownRealFolders::Entry::Absent) missing = true;
+                if (entry != KnownRealFolders::Entry::Unknown) continue;
+            }
+        } else {
+            result /= name;
+        }
+        if (missing || (known && known->contains(result))) continue;
         struct stat status {};
-        if (::lstat(result.c_str(), &status) != 0) continue;
+        if (::lstat(result.c_str(), &status) != 0) {
+            if (errno == ENOENT) missing = true;
+            continue;
+        }
         // A link anywhere below the root could lead out of it.
         if (S_ISLNK(status.st_mode)) return std::nullopt;
         if (known && S_ISDIR(status.st_mode)) known->insert(result);

@@ -43,8 +43,10 @@ public:
     // The root joined with the components; nothing when the components are
     // no tree path, or an existing part of the result below the root is a
     // symbolic link (or the result would leave the root). With `known`, a
-    // part below the root found there is not looked at again, and each part
-    // found to be a real folder is added to it.
+    // part below the root found there is not looked at again, each part
+    // found to be a real folder is added to it, and the entries of a
+    // category folder the pass asks about often are taken from its listing
+    // (see KnownRealFolders). Nothing below a missing part is looked at.
     static std::optional<std::filesystem::path> joinUnder(const std::filesystem::path& root,
                                                           const std::vector<std::string>& components,
                                                           KnownRealFolders* known = nullptr);

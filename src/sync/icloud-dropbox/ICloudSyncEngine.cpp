@@ -117,7 +117,7 @@ void ICloudSyncEngine::failStart(StartFailure failure) {
 }
 
 void ICloudSyncEngine::advanceStart(const std::function<bool()>& forgetArrived,
-                                    const std::vector<iCloudMetadataItem>& sorted) {
+                                    const std::vector<const iCloudMetadataItem*>& sorted) {
     if (!starting_) return;
     bool arrived = true;
     if (!firstPassDone_) {
@@ -271,7 +271,7 @@ void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& resul
     for (const auto& item : results) candidates.push_back(&item);
     const auto sorted = applyCandidates(candidates, false, removed, [&results] { return results; });
     advanceStart([this, &results] { return pendingDownloads_.update(results); }, sorted);
-    keepUnapplied(candidates);
+    keepUnapplied(results);
     saveStatusIfNeeded();
 }
 
@@ -294,19 +294,19 @@ void ICloudSyncEngine::processChanges(const std::vector<iCloudMetadataItem>& cha
     for (const auto& entry : unapplied_) candidates.push_back(&entry.second);
     const auto sorted = applyCandidates(candidates, true, removed, results);
     advanceStart([this, &changed, &removed] { return pendingDownloads_.update(changed, removed); }, sorted);
-    keepUnapplied(candidates);
+    forgetApplied();
     saveStatusIfNeeded();
 }
 
-std::vector<iCloudMetadataItem> ICloudSyncEngine::applyCandidates(
+std::vector<const iCloudMetadataItem*> ICloudSyncEngine::applyCandidates(
     const std::vector<const iCloudMetadataItem*>& candidates, bool bySlot,
     const std::vector<iCloudMetadataItem>& removed, const std::function<std::vector<iCloudMetadataItem>()>& results) {
     lastSyncDate_ = platform::Date::now();
-    std::map<std::string, iCloudMetadataItem> keys;
+    std::map<std::string, const iCloudMetadataItem*> keys;
     FileGroups categories;
     FileGroups items;
     // The files the handlers look at.
-    std::vector<iCloudMetadataItem> sorted;
+    std::vector<const iCloudMetadataItem*> sorted;
     for (const iCloudMetadataItem* candidate : candidates) {
         const auto& item = *candidate;
         if (iCloudMetadata::comesFromOldiCloudContainer(item)) continue;
@@ -321,16 +321,16 @@ std::vector<iCloudMetadataItem> ICloudSyncEngine::applyCandidates(
         if (bySlot && !index_.standsForItsSlot(iCloudMetadata::itemUniqueID(item), *slot)) continue;
         switch (slot->kind) {
             case ContainerResultIndex::Kind::Item:
-                items[slot->id][slot->name] = item;
-                sorted.push_back(item);
+                items[slot->id][slot->name] = &item;
+                sorted.push_back(&item);
                 break;
             case ContainerResultIndex::Kind::Category:
-                categories[slot->id][slot->name] = item;
-                sorted.push_back(item);
+                categories[slot->id][slot->name] = &item;
+                sorted.push_back(&item);
                 break;
             case ContainerResultIndex::Kind::Key:
-                keys[slot->id] = item;
-                if (services_.deviceID.empty() || slot->id != services_.deviceID) sorted.push_back(item);
+                keys[slot->id] = &item;
+                if (services_.deviceID.empty() || slot->id != services_.deviceID) sorted.push_back(&item);
                 break;
         }
     }
@@ -350,12 +350,22 @@ std::vector<iCloudMetadataItem> ICloudSyncEngine::applyCandidates(
     return sorted;
 }
 
-void ICloudSyncEngine::keepUnapplied(const std::vector<const iCloudMetadataItem*>& candidates) {
+void ICloudSyncEngine::keepUnapplied(const std::vector<iCloudMetadataItem>& results) {
     std::map<std::string, iCloudMetadataItem> left;
-    for (const iCloudMetadataItem* item : candidates)
-        if (!iCloudMetadata::comesFromOldiCloudContainer(*item) && metadatItemHasChangedSinceLastUpdade(*item))
-            left.insert_or_assign(iCloudMetadata::itemUniqueID(*item), *item);
+    for (const auto& item : results)
+        if (!iCloudMetadata::comesFromOldiCloudContainer(item) && metadatItemHasChangedSinceLastUpdade(item))
+            left.insert_or_assign(iCloudMetadata::itemUniqueID(item), item);
     unapplied_ = std::move(left);
+}
+
+void ICloudSyncEngine::forgetApplied() {
+    for (auto entry = unapplied_.begin(); entry != unapplied_.end();) {
+        const auto& item = entry->second;
+        if (!iCloudMetadata::comesFromOldiCloudContainer(item) && metadatItemHasChangedSinceLastUpdade(item))
+            ++entry;
+        else
+            entry = unapplied_.erase(entry);
+    }
 }
 
 void ICloudSyncEngine::finishPassCopies() {
@@ -385,14 +395,14 @@ std::optional<fs::path> ICloudSyncEngine::syncFileIfNecessary(const iCloudMetada
     return local;
 }
 
-void ICloudSyncEngine::processKeysUpdates(const std::map<std::string, iCloudMetadataItem>& keys) {
+void ICloudSyncEngine::processKeysUpdates(const std::map<std::string, const iCloudMetadataItem*>& keys) {
     auto context = store();
     if (!context) return;
     for (const auto& [deviceID, item] : keys) {
         // This device's own record is written here only: a copy from the
         // container never replaces it.
         if (!services_.deviceID.empty() && deviceID == services_.deviceID) continue;
-        if (auto local = syncFileIfNecessary(item)) FileChanges::keyDidUpdateAtUrl(context, *local);
+        if (auto local = syncFileIfNecessary(*item)) FileChanges::keyDidUpdateAtUrl(context, *local);
     }
 }
 
@@ -401,7 +411,7 @@ std::optional<fs::path> ICloudSyncEngine::syncFilesInOrder(const Files& files, s
     for (const char* name : names) {
         const auto found = files.find(name);
         if (found == files.end()) continue;
-        if (auto local = syncFileIfNecessary(found->second)) last = local;
+        if (auto local = syncFileIfNecessary(*found->second)) last = local;
     }
     return last;
 }

@@ -50,8 +50,9 @@ public:
     using SyncStatus = ICloudSyncStatusFile::Status;
     using ProgressBlock = std::function<void(double)>;
     using CompletionBlock = std::function<void(bool)>;
-    // file name -> metadata item, per category or item identifier.
-    using Files = std::map<std::string, iCloudMetadataItem>;
+    // file name -> metadata item, per category or item identifier; the items
+    // are those of the pass's results, which outlive the handlers' calls.
+    using Files = std::map<std::string, const iCloudMetadataItem*>;
     using FileGroups = std::map<std::string, Files>;
 
     // One committed object of the store, as the push needs it.
@@ -134,7 +135,7 @@ public:
     // complete results, which `results` gives when folders left.
     void processChanges(const std::vector<iCloudMetadataItem>& changed, const std::vector<iCloudMetadataItem>& removed,
                         const std::function<std::vector<iCloudMetadataItem>()>& results);
-    void processKeysUpdates(const std::map<std::string, iCloudMetadataItem>& keys);
+    void processKeysUpdates(const std::map<std::string, const iCloudMetadataItem*>& keys);
     void processCategoriesUpdates(const FileGroups& categories);
     void processItemUpdates(const FileGroups& items);
     // Deletes from the store the category and item folders that the
@@ -172,16 +173,19 @@ private:
     // missing, keeps waiting otherwise. `sorted` holds the files the first
     // pass handled; `forgetArrived` drops from the wait what later passes
     // saw local or gone, and says whether anything was.
-    void advanceStart(const std::function<bool()>& forgetArrived, const std::vector<iCloudMetadataItem>& sorted);
+    void advanceStart(const std::function<bool()>& forgetArrived,
+                      const std::vector<const iCloudMetadataItem*>& sorted);
     // Sorts the candidates into key records, categories and items (by their
     // slot in the whole results when `bySlot`, else a later candidate
     // replaces an earlier one), hands them to the handlers, and then the
-    // removed files; the files sorted.
-    std::vector<iCloudMetadataItem> applyCandidates(const std::vector<const iCloudMetadataItem*>& candidates,
+    // removed files; the files sorted (among the candidates).
+    std::vector<const iCloudMetadataItem*> applyCandidates(const std::vector<const iCloudMetadataItem*>& candidates,
                                                     bool bySlot, const std::vector<iCloudMetadataItem>& removed,
                                                     const std::function<std::vector<iCloudMetadataItem>()>& results);
-    // Remembers the candidates that the change test still reports changed.
-    void keepUnapplied(const std::vector<const iCloudMetadataItem*>& candidates);
+    // Remembers the results that the change test still reports changed.
+    void keepUnapplied(const std::vector<iCloudMetadataItem>& results);
+    // Forgets the unapplied results that the change test no longer reports changed.
+    void forgetApplied();
     void saveStatusIfNeeded();
     // Makes the pass's copies durable; when they cannot be, the files they
     // came from count as not copied, so that a later pass copies them again.

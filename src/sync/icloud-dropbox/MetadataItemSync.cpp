@@ -18,8 +18,8 @@ namespace {
 
 // The synchronisation's diagnostic lines go to the console, not to the file
 // log. The console is standard error: standard output carries the terminal
-// front end's screens.
-void consoleLine(const std::string& line) { std::cerr << line << std::endl; }
+// front end's screens. Each line is flushed whole, in one write.
+void consoleLine(const std::string& line) { std::cerr << (line + '\n') << std::flush; }
 
 // The item's values that say which document its "file" and "file2" are: the
 // device whose key encrypts them and the document's file name.

@@ -15,8 +15,8 @@ std::string OldUbiquityContainerMarker::folderNameForIdentifier(std::string_view
 
 bool OldUbiquityContainerMarker::pathComesFromOldContainer(std::string_view path) {
     constexpr unsigned folds = platform::TextFolding::Case | platform::TextFolding::Diacritics;
-    const std::string folded = platform::TextFolding::fold(path, folds);
-    return folded.find(platform::TextFolding::fold(marker(), folds)) != std::string::npos;
+    static const std::string foldedMarker = platform::TextFolding::fold(marker(), folds);
+    return platform::TextFolding::fold(path, folds).find(foldedMarker) != std::string::npos;
 }
 
 }  // namespace kestrin

@@ -4,9 +4,9 @@
 
 namespace kestrin {
 
-PendingDownloads::PendingDownloads(const std::vector<iCloudMetadataItem>& files) {
-    for (const auto& item : files)
-        if (!isLocal(item)) paths_.insert(iCloudMetadata::itemUniqueID(item));
+PendingDownloads::PendingDownloads(const std::vector<const iCloudMetadataItem*>& files) {
+    for (const iCloudMetadataItem* item : files)
+        if (!isLocal(*item)) paths_.insert(iCloudMetadata::itemUniqueID(*item));
 }
 
 bool PendingDownloads::update(const std::vector<iCloudMetadataItem>& results) {

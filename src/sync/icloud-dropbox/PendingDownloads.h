@@ -16,7 +16,7 @@ class PendingDownloads {
 public:
     PendingDownloads() = default;
     // The files of `files` whose latest version is not local.
-    explicit PendingDownloads(const std::vector<iCloudMetadataItem>& files);
+    explicit PendingDownloads(const std::vector<const iCloudMetadataItem*>& files);
 
     // Forgets the files that `results` (a pass's complete results) reports
     // local or no longer holds; whether any was forgotten.

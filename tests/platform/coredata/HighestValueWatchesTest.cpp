@@ -1,7 +1,12 @@
 #include "platform/coredata/HighestValueWatches.h"
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <random>
 
+#include "platform/coredata/SQLiteConnection.h"
+#include "platform/coredata/SQLiteStore.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
 
 namespace kestrin::test {
@@ -136,6 +141,127 @@ TEST_F(HighestValueWatchesTest, PredicatesThroughRelationshipsAreReadEachTime) {
     author->setValue(std::string("Bea"), "name");
     ASSERT_TRUE(c.highestValue(request, "order", highest));
     EXPECT_EQ(highest, std::nullopt) << "a write to the related object changes the answer";
+}
+
+// A connection of its own to a store file, through the bare SQLite API.
+class BareConnection {
+public:
+    explicit BareConnection(const std::filesystem::path& path) { sqlite3_open(path.c_str(), &db_); }
+    ~BareConnection() { sqlite3_close(db_); }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+    void run(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// SQLite's own answer to what the store stamp stands for: the connection's
+// row changes and its data version, read in a transaction of its own.
+std::optional<std::pair<int64_t, int64_t>> dataVersionOf(platform::SQLiteConnection& connection) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle(), "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<std::pair<int64_t, int64_t>> version;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        version = std::pair{sqlite3_total_changes64(connection.handle()), sqlite3_column_int64(statement, 0)};
+    sqlite3_finalize(statement);
+    return version;
+}
+
+TEST_F(HighestValueWatchesTest, TheStampMovesWheneverTheDataVersionMoves) {
+    using Stamp = platform::HighestValueWatches::Stamp;
+    // What the second stamp is: the first one, a new one read from the file
+    // header or from SQLite's data version, or none.
+    enum class Second { Kept, FromHeader, FromDataVersion, None };
+    struct Case {
+        const char* name;
+        const char* journal;
+        // Done between the two stamps, with the store's context, a bare
+        // connection and the store file.
+        std::function<void(Stack&, BareConnection&, const std::filesystem::path&)> between;
+        Second second;
+    };
+    auto update = [](const char* sql) {
+        return [sql](Stack&, BareConnection& bare, const std::filesystem::path&) { bare.run(sql); };
+    };
+    const Case cases[] = {
+        {"nothing", "DELETE", [](Stack&, BareConnection&, const std::filesystem::path&) {}, Second::Kept},
+        {"this context saves a row", "DELETE",
+         [](Stack& s, BareConnection&, const std::filesystem::path&) {
+             s.context->insertNewObjectForEntityForName("Book")->setValue(5.0, "order");
+             ASSERT_TRUE(s.context->save());
+         },
+         Second::FromHeader},
+        {"another store on the file saves a change of the same size", "DELETE",
+         [](Stack&, BareConnection&, const std::filesystem::path& path) {
+             auto elsewhere = openStack(path, makeLibraryModel());
+             auto books = fetch(*elsewhere.context, "Book");
+             ASSERT_EQ(books.size(), 1u);
+             books.front()->setValue(2.0, "order");
+             ASSERT_TRUE(elsewhere.context->save());
+         },
+         Second::FromHeader},
+        {"a bare connection commits", "DELETE", update("UPDATE bare SET x = x + 1"), Second::FromHeader},
+        {"a bare connection's write is under way", "DELETE", update("BEGIN IMMEDIATE; UPDATE bare SET x = x + 1"),
+         Second::FromDataVersion},
+        {"a bare connection's write is rolled back", "DELETE",
+         update("BEGIN IMMEDIATE; UPDATE bare SET x = x + 1; ROLLBACK"), Second::Kept},
+        {"a bare connection keeps the file locked and writes twice", "DELETE",
+         update("PRAGMA locking_mode = EXCLUSIVE; UPDATE bare SET x = x + 1; UPDATE bare SET x = x + 1"),
+         Second::None},
+        {"a write-ahead-log store: a bare connection commits", "WAL", update("UPDATE bare SET x = x + 1"),
+         Second::FromDataVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = storePath(std::string("Stamp-") + c.journal + "-" + std::to_string(&c - cases) + ".sqlite");
+        auto options = storeOptions();
+        platform::Value pragmas;
+        pragmas.set("journal_mode", c.journal);
+        options.set(platform::NSSQLitePragmasOption, pragmas);
+        options.set(platform::NSPersistentStoreTimeoutOption, 0.0);  // a locked file answers at once
+        auto s = openStack(path, makeLibraryModel(), options);
+        s.context->insertNewObjectForEntityForName("Book")->setValue(1.0, "order");
+        ASSERT_TRUE(s.context->save());
+        auto& connection = s.coordinator->store()->connection();
+        std::optional<Stamp> first;
+        {
+            BareConnection bare(path);
+            bare.run("CREATE TABLE bare (x INTEGER); INSERT INTO bare VALUES (1)");
+            first = platform::HighestValueWatches::stampOf(connection);
+            const auto before = dataVersionOf(connection);
+            ASSERT_TRUE(first && before);
+            EXPECT_EQ(first->fromHeader, std::string(c.journal) == "DELETE");
+            c.between(s, bare, path);
+            const auto second = platform::HighestValueWatches::stampOf(connection);
+            const auto after = dataVersionOf(connection);
+            // Wherever SQLite sees a change (or cannot say), the stamp moves.
+            if (after != before) {
+                EXPECT_NE(second, first);
+            }
+            switch (c.second) {
+            case Second::Kept:
+                EXPECT_EQ(second, first);
+                break;
+            case Second::FromHeader:
+            case Second::FromDataVersion:
+                ASSERT_TRUE(second);
+                EXPECT_NE(*second, *first);
+                EXPECT_EQ(second->fromHeader, c.second == Second::FromHeader);
+                break;
+            case Second::None:
+                EXPECT_EQ(second, std::nullopt);
+                break;
+            }
+        }
+        // Once the bare connection is gone, its work is seen from the header.
+        if (c.second != Second::None) continue;
+        const auto settled = platform::HighestValueWatches::stampOf(connection);
+        ASSERT_TRUE(settled);
+        EXPECT_TRUE(settled->fromHeader);
+        EXPECT_NE(*settled, *first);
+    }
 }
 
 }  // namespace

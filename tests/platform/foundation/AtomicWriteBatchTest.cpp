@@ -282,3 +282,69 @@ TEST_F(AtomicWriteBatchTest, ItemsSyncedWhileOpenArriveAsOthersAndNothingIsLeftB
 }
 
 }  // namespace
+
+TEST_F(AtomicWriteBatchTest, GroupsPutInPlaceOnSeveralThreadsGiveWhatOneThreadGives) {
+    // Many groups of three files over old content: one group listed as
+    // failed before the commit, one whose second rename fails, one whose
+    // scope is refused. Whatever the number of threads, the same groups
+    // fail with the same errors, the same targets are kept for the way back
+    // and every file ends with the same content.
+    constexpr std::size_t kGroups = 40;
+    constexpr std::size_t kFailedBefore = 3, kFailingRename = 17, kRefusedScope = 29;
+    auto name = [](std::size_t group, int n) { return "g" + std::to_string(group) + "-" + std::to_string(n); };
+    struct Result {
+        std::map<std::size_t, int> failed;
+        std::map<std::size_t, std::vector<std::string>> kept;
+        std::map<std::string, Bytes> contents;
+    };
+    auto run = [&](std::size_t threads) {
+        Result result;
+        const fs::path folder = root() / ("threads-" + std::to_string(threads));
+        EXPECT_TRUE(NSFileManager::createDirectoryAtPath(folder));
+        for (std::size_t group = 0; group < kGroups; ++group)
+            for (int n = 0; n < 2; ++n) EXPECT_TRUE(NSFileManager::writeAtomically(folder / name(group, n), toBytes("old")));
+        NSFileManager::setFaultBeforeRename(
+            [&](const fs::path& target) { return target.filename() == name(kFailingRename, 1) ? EIO : 0; });
+        std::map<std::size_t, platform::Error> failed{{kFailedBefore, NSFileManager::posixError(ENOSPC, folder)}};
+        AtomicWriteBatch::KeptPrevious kept;
+        {
+            AtomicWriteBatch batch;
+            batch.renameOnThreads(threads);
+            batch.setGroupScope([&](std::size_t group, const std::function<void()>& renames, platform::Error* error) {
+                if (group == kRefusedScope) return platform::fail(error, NSFileManager::posixError(EACCES, folder));
+                renames();
+                return true;
+            });
+            for (std::size_t group = 0; group < kGroups; ++group) {
+                batch.setGroup(group);
+                for (int n = 0; n < 3; ++n)
+                    EXPECT_TRUE(NSFileManager::writeAtomically(folder / name(group, n), toBytes("new " + name(group, n))));
+            }
+            EXPECT_TRUE(batch.commit(failed, nullptr, &kept));
+        }
+        NSFileManager::setFaultBeforeRename(nullptr);
+        for (const auto& [group, error] : failed) result.failed[group] = error.code;
+        for (auto& [group, replaced] : kept) {
+            for (const auto& made : replaced) result.kept[group].push_back(made.target.filename().string());
+            AtomicWriteBatch::dropPrevious(replaced);
+        }
+        for (std::size_t group = 0; group < kGroups; ++group)
+            for (int n = 0; n < 3; ++n)
+                result.contents[name(group, n)] = NSFileManager::contentsAtPath(folder / name(group, n)).value_or(Bytes());
+        EXPECT_TRUE(leftovers(folder).empty());
+        return result;
+    };
+    const Result one = run(1);
+    EXPECT_EQ(one.failed, (std::map<std::size_t, int>{{kFailedBefore, ENOSPC}, {kFailingRename, EIO}, {kRefusedScope, EACCES}}));
+    EXPECT_EQ(one.kept.size(), kGroups - 3);
+    EXPECT_EQ(one.contents.at(name(kFailingRename, 0)), toBytes("old"));
+    EXPECT_EQ(one.contents.at(name(kFailingRename, 2)), Bytes()) << "a new file of a failed group goes";
+    EXPECT_EQ(one.contents.at(name(0, 2)), toBytes("new " + name(0, 2)));
+    for (const std::size_t threads : {2u, 4u, 8u}) {
+        SCOPED_TRACE(threads);
+        const Result several = run(threads);
+        EXPECT_EQ(several.failed, one.failed);
+        EXPECT_EQ(several.kept, one.kept);
+        EXPECT_EQ(several.contents, one.contents);
+    }
+}

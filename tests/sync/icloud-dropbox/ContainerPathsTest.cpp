@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,6 +163,77 @@ TEST_F(ContainerLinksTest, ALinkAtAnyDepthIsRefusedWithOrWithoutThePassFolders) 
     // Outside the tree's shapes nothing is joined, links or not.
     EXPECT_EQ(ContainerRelativePath::joinUnder(root(), {}), std::nullopt);
     EXPECT_EQ(ContainerRelativePath::joinUnder(fs::path(), {"RootUserDocument"}), std::nullopt);
+}
+
+TEST_F(ContainerLinksTest, ACategoryListedOnceAnswersAsLookingAtEachEntry) {
+    const fs::path outside = root() / "outside";
+    fs::create_directories(outside / "i_B2");
+    enum class Made { Nothing, Folder, FolderAndDocument, FolderLink, DocumentLink, File, FileLink };
+    struct Case {
+        const char* name;
+        std::vector<std::string> components;
+        // What stands at the entry of the category folder (and below it).
+        Made made;
+        bool joined;
+    };
+    const std::vector<std::string> document = {"RootUserDocument", "c_A1", "i_B2", "file"};
+    const std::vector<std::string> categoryFile = {"RootUserDocument", "c_A1", "category-info.plist"};
+    const Case cases[] = {
+        {"a missing item folder", document, Made::Nothing, true},
+        {"a real item folder", document, Made::Folder, true},
+        {"a real item folder and its document", document, Made::FolderAndDocument, true},
+        {"an item folder that is a link", document, Made::FolderLink, false},
+        {"a document that is a link", document, Made::DocumentLink, false},
+        {"a file where the item folder goes", document, Made::File, true},
+        {"a missing category file", categoryFile, Made::Nothing, true},
+        {"a category file", categoryFile, Made::File, true},
+        {"a category file that is a link", categoryFile, Made::FileLink, false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path store = root() / ("listed" + std::to_string(++round));
+        const fs::path category = store / "RootUserDocument" / "c_A1";
+        const fs::path entry = category / c.components[2];
+        fs::create_directories(category);
+        for (size_t i = 0; i < KnownRealFolders::kLookUpsBeforeListing; ++i)
+            fs::create_directory(category / ("i_X" + std::to_string(i)));
+        switch (c.made) {
+            case Made::Nothing: break;
+            case Made::Folder: fs::create_directory(entry); break;
+            case Made::FolderAndDocument:
+                fs::create_directory(entry);
+                std::ofstream(entry / "file") << "content";
+                break;
+            case Made::FolderLink: fs::create_directory_symlink(outside / "i_B2", entry); break;
+            case Made::DocumentLink:
+                fs::create_directory(entry);
+                fs::create_symlink(outside / "i_B2", entry / "file");
+                break;
+            case Made::File: std::ofstream(entry) << "content"; break;
+            case Made::FileLink: fs::create_symlink(outside / "i_B2", entry); break;
+        }
+        const auto looked = ContainerRelativePath::joinUnder(store, c.components);
+        // The pass asks about enough other items for the category to be listed.
+        KnownRealFolders known;
+        for (size_t i = 0; i < KnownRealFolders::kLookUpsBeforeListing; ++i)
+            EXPECT_TRUE(ContainerRelativePath::joinUnder(
+                store, {"RootUserDocument", "c_A1", "i_X" + std::to_string(i), "file"}, &known));
+        ASSERT_EQ(known.listedEntry(category, "i_X0"), KnownRealFolders::Entry::Folder);
+        const auto listed = ContainerRelativePath::joinUnder(store, c.components, &known);
+        EXPECT_EQ(listed, looked);
+        EXPECT_EQ(listed.has_value(), c.joined);
+        if (c.made == Made::FolderLink) {
+            EXPECT_FALSE(known.contains(entry));
+        }
+        // A folder the pass makes after the listing still has its document looked at.
+        const fs::path made = category / "i_C3";
+        fs::create_directory(made);
+        known.insert(made);
+        fs::create_symlink(outside / "i_B2", made / "file");
+        EXPECT_EQ(ContainerRelativePath::joinUnder(store, {"RootUserDocument", "c_A1", "i_C3", "file"}, &known),
+                  std::nullopt);
+    }
 }
 
 TEST(ContainerPathsTest, NamesAreClassifiedAndShortOrHostileParentsIgnored) {
