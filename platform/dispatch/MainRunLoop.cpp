@@ -153,10 +153,12 @@ bool runOneItem(LoopState& s) {
     return false;
 }
 
-// Runs everything that can run now: due timers and queued work.
-void drain(LoopState& s) {
-    while (runOneItem(s)) {
-    }
+// Runs everything that can run now: due timers and queued work, looking at
+// `done` (when given) after each item. Answers true, at once, when it holds.
+bool drainUntil(LoopState& s, const std::function<bool()>& done) {
+    while (runOneItem(s))
+        if (done && done()) return true;
+    return false;
 }
 
 // Sleeps until work arrives, a timer may be due, the clock moves, a stop is
@@ -251,13 +253,16 @@ bool MainRunLoop::runUntil(const std::function<bool()>& done, double timeoutSeco
     }
 }
 
-void MainRunLoop::advanceVirtualClock(double seconds) {
+void MainRunLoop::advanceVirtualClock(double seconds) { (void)advanceVirtualClockUntil(seconds, {}); }
+
+bool MainRunLoop::advanceVirtualClockUntil(double seconds, const std::function<bool()>& done) {
     auto& s = state();
     const bool isMain = claimMainThread(s);
     assert(isMain && "the virtual clock is advanced from the main thread");
-    if (!isMain) return;
-    drain(s);
-    if (!Clock::isVirtual()) return;
+    const auto holds = [&done] { return done && done(); };
+    if (!isMain) return holds();
+    if (drainUntil(s, done)) return true;
+    if (!Clock::isVirtual()) return holds();
     const double target = Clock::now() + std::max(0.0, seconds);
     for (;;) {
         std::optional<double> nextDue;
@@ -268,11 +273,11 @@ void MainRunLoop::advanceVirtualClock(double seconds) {
         if (!nextDue || *nextDue > target + kDueTolerance) break;
         const double now = Clock::now();
         if (*nextDue > now) Clock::advance(*nextDue - now);
-        drain(s);
+        if (drainUntil(s, done)) return true;
     }
     const double now = Clock::now();
     if (target > now) Clock::advance(target - now);
-    drain(s);
+    return drainUntil(s, done) || holds();
 }
 
 // Settling's look at the loop, defined here where the loop's state is.

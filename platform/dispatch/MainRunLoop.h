@@ -47,6 +47,11 @@ public:
     // interval), running the main queue at each step. On the real clock it
     // only runs what is due.
     static void advanceVirtualClock(double seconds);
+    // The same, looking at `done` after every item it runs, and once more at
+    // the end when it never held: stops at the first item after which `done`
+    // answers true (the clock stays where that item ran, the rest waits for
+    // later) and never calls it again. Answers `done`'s last answer.
+    static bool advanceVirtualClockUntil(double seconds, const std::function<bool()>& done);
 
     // For tests: drops the queued work, invalidates every timer and clears a
     // pending stop, so one test leaves nothing behind for the next.

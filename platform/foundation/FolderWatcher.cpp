@@ -51,8 +51,17 @@ struct FolderWatcher::Shared {
     std::atomic<bool> stopped{false};
     std::atomic<bool> deliveryQueued{false};
     std::thread reader;
+    int watch = -1;  // the folder's watch on `inotify`
 
     Shared(int inotifyFd, int wakeFd) : inotify(inotifyFd), wake(wakeFd) {}
+    // The watch goes before the descriptor: closing it with a watch still on
+    // waits for the kernel to release the watch (several milliseconds, which
+    // a process that ends right after pays in full).
+    ~Shared() {
+        if (watch >= 0) ::inotify_rm_watch(inotify.get(), watch);
+    }
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
 };
 
 FolderWatcher::FolderWatcher(std::filesystem::path path) : path_(std::move(path)) {}
@@ -76,7 +85,8 @@ std::shared_ptr<FolderWatcher> FolderWatcher::watchFolder(const std::filesystem:
         fail(error, posixError(errno, "Cannot watch folders"));
         return nullptr;
     }
-    if (::inotify_add_watch(inotifyFd, path.c_str(), kContentEvents) < 0) {
+    shared->watch = ::inotify_add_watch(inotifyFd, path.c_str(), kContentEvents);
+    if (shared->watch < 0) {
         fail(error, posixError(errno, "Cannot watch " + path.string()));
         return nullptr;
     }

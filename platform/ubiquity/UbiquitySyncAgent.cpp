@@ -634,28 +634,37 @@ void UbiquitySyncAgent::run() {
 }
 
 void UbiquitySyncAgent::publish() {
-    auto files = std::make_shared<KnownFiles>();
-    std::vector<std::shared_ptr<std::function<void()>>> observers;
     {
         std::lock_guard lock(mutex_);
         if (!unpublished_) return;
         unpublished_ = false;
-        for (const auto& [path, entry] : journal_->entries()) {
-            KnownFile& known = (*files)[path];
-            known.entry = entry;
-            const auto downloading = downloading_.find(path);
-            known.isDownloading = downloading != downloading_.end();
-            known.percentDownloaded = known.isDownloading ? downloading->second : 0;
-            known.isUploading = uploading_.count(path) > 0;
-        }
-        for (const auto& path : uploading_)
-            if (!files->count(path)) (*files)[path].isUploading = true, (*files)[path].entry.path = path;
-        if (known_ && *known_ == *files) return;
-        known_ = std::move(files);
+    }
+    // Made outside the lock, which the callers of knownFiles() and of the
+    // requests wait on: the journal, the downloads, the uploads and known_
+    // change on the agent's thread only, where this runs.
+    auto files = std::make_shared<KnownFiles>();
+    for (const auto& [path, entry] : journal_->entries()) {
+        KnownFile& known = files->emplace_hint(files->end(), path, KnownFile{})->second;
+        known.entry = entry;
+        const auto downloading = downloading_.find(path);
+        known.isDownloading = downloading != downloading_.end();
+        known.percentDownloaded = known.isDownloading ? downloading->second : 0;
+        known.isUploading = uploading_.count(path) > 0;
+    }
+    for (const auto& path : uploading_)
+        if (!files->count(path)) (*files)[path].isUploading = true, (*files)[path].entry.path = path;
+    if (known_ && *known_ == *files) return;
+    std::shared_ptr<const KnownFiles> replaced = std::move(files);
+    std::vector<std::shared_ptr<std::function<void()>>> observers;
+    {
+        std::lock_guard lock(mutex_);
+        known_.swap(replaced);
         std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
         for (const auto& weak : observers_)
             if (auto observer = weak.lock()) observers.push_back(std::move(observer));
     }
+    // The snapshot replaced goes once the lock is released.
+    replaced.reset();
     for (const auto& observer : observers) (*observer)();
 }
 
@@ -696,14 +705,18 @@ bool UbiquitySyncAgent::isUbiquitousItemAtURL(const fs::path& url) const {
 bool UbiquitySyncAgent::startDownloadingUbiquitousItemAtURL(const fs::path& url, Error* error) {
     const auto path = UbiquityRelativePath::relativeTo(configuration_.localFolder, url);
     if (!path) return fail(error, refused(UbiquityErrorRefusedPath, "The file is not in the cloud container"));
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         const auto found = known_ ? known_->find(*path) : KnownFiles::const_iterator{};
         if (!known_ || found == known_->end() || found->second.entry.version == 0)
             return fail(error, refused(UbiquityErrorNotFound, "The cloud holds no such file"));
+        // The thread was woken when the first waiting request came, and
+        // takes them all at once.
+        wake = downloadRequests_.empty();
         downloadRequests_.insert(*path);
     }
-    wake_.notify_all();
+    if (wake) wake_.notify_all();
     return true;
 }
 

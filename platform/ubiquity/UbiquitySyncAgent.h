@@ -106,6 +106,7 @@ private:
     void run();
     // Agent thread: opens the service when it is not open; NO when it cannot.
     bool openService();
+    // Agent thread (or before it starts): replaces known_ when it changed.
     void publish();
     void markUnpublished();
 
@@ -126,8 +127,10 @@ private:
     uint64_t passes_ = 0;
     std::set<std::string> downloadRequests_;
     std::set<std::string> evictionRequests_;
+    // Changed on the agent thread only (under the lock); read there by publish().
     std::set<std::string> uploading_;
     std::map<std::string, int> downloading_;  // relative path to percent
+    // Replaced on the agent thread only, under the lock.
     std::shared_ptr<const KnownFiles> known_;
     // Whether the journal, the uploads or the downloads changed since
     // known_ was made: a publish without a change has nothing to do.

@@ -102,6 +102,9 @@ void ItemPictures::setDocumentPreview(const ImagePtr& image) {
 
 void ItemPictures::generateDocumentPreviews() {
     platform::assertMainQueue();
+    // An item without a document has no preview to make (the renderer draws
+    // none for it): its folder is not looked at.
+    if (!owner_.hasFileDocument()) return;
     if (owner_.fileExistForType(FileTypePreviewFileDocument)) return;
     if (auto preview = generateDocumentPreview())
         saveImageOnDisk(preview, ItemInterationController::compressionForCache(), FileTypePreviewFileDocument);

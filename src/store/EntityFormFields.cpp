@@ -48,15 +48,17 @@ const char* attributeKindName(platform::NSAttributeType type) {
 }  // namespace
 
 platform::Value writeAttributes(const platform::NSManagedObject& object, const std::vector<std::string>& excluded) {
-    platform::Value form;
-    form.set(kClassKey, platform::Value(object.entity().name()));
+    // The entries go straight into the form's dictionary, each value read
+    // once and moved in.
+    platform::Value::Dictionary form;
+    form.emplace(kClassKey, platform::Value(object.entity().name()));
     for (const auto& attribute : object.entity().attributes()) {
         const std::string& name = attribute.name();
         if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
         platform::Value value = object.valueForKey(name);
-        if (!value.isNull()) form.set(name, std::move(value));
+        if (!value.isNull()) form.insert_or_assign(form.end(), name, std::move(value));
     }
-    return form;
+    return platform::Value(std::move(form));
 }
 
 bool hasClass(const platform::Value& form, const char* entityName) {

@@ -60,13 +60,15 @@ platform::Value toDictionary(const ITEM& item) {
     for (const auto& relationship : item.entity().relationships()) {
         if (!relationship.isToMany()) continue;
         platform::Value::Array forms;
-        for (const auto& related : item.objectsForRelationship(relationship.name())) {
-            if (auto fieldValue = std::dynamic_pointer_cast<FIELD_VALUE>(related))
+        const auto related = item.objectsForRelationship(relationship.name());
+        forms.reserve(related.size());
+        for (const auto& object : related) {
+            if (const auto* fieldValue = dynamic_cast<const FIELD_VALUE*>(object.get()))
                 forms.push_back(toDictionary(*fieldValue));
-            else if (auto itemField = std::dynamic_pointer_cast<ITEM_FIELD>(related))
+            else if (const auto* itemField = dynamic_cast<const ITEM_FIELD*>(object.get()))
                 forms.push_back(toDictionary(*itemField));
             else
-                DDLogWarn("Class not supported{}", related->entity().name());
+                DDLogWarn("Class not supported{}", object->entity().name());
         }
         if (!forms.empty()) form.set(relationship.name(), platform::Value(std::move(forms)));
     }

@@ -1,3 +1,6 @@
+#include <functional>
+
+#include "items/ItemBatchCommit.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
 #include "platform/dispatch/Settling.h"
@@ -288,6 +291,45 @@ TEST_F(ItemThumbnailsTest, DocumentPreviewsAreWrittenOnceAndTheBackSideReadsTheS
     // A standard card has no stored preview.
     auto card = committedItem();
     EXPECT_FALSE(card->loadDocumentPreview());
+}
+
+TEST_F(ItemThumbnailsTest, OnlyAnItemWithADocumentHasItsPreviewWrittenByEitherCommit) {
+    auto scan = [this] {
+        auto ic = FileItemIC::createNewFileItemICintoCatIC(categoryIC(), "scanDoubleFace.jpg",
+                                                           incomingFile("front.jpg", "x"));
+        if (ic && !ic->setImageNamedForFileTypeDocSecondImage("scanDoubleFace.jpg",
+                                                              SolidImageRenderer::solid(80, 50, 200, 0, 0),
+                                                              SolidImageRenderer::solid(80, 50, 0, 0, 200)))
+            return std::shared_ptr<ItemInterationController>();
+        return std::shared_ptr<ItemInterationController>(ic);
+    };
+    auto login = [] {
+        auto ic = newItem();
+        if (ic) ic->setTitle("Mail");
+        return ic;
+    };
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<ItemInterationController>()> make;
+        bool inBatch;
+        bool preview;
+    } cases[] = {
+        {"web login, own commit", login, false, false},
+        {"web login, batch", login, true, false},
+        {"two-sided scan, own commit", scan, false, true},
+        {"two-sided scan, batch", scan, true, true},
+    };
+    for (const auto& c : cases) {
+        auto ic = c.make();
+        ASSERT_TRUE(ic) << c.name;
+        if (c.inBatch)
+            ASSERT_TRUE(ItemBatchCommit::commitItems({ic}, false)) << c.name;
+        else
+            ASSERT_TRUE(ic->commitChangesWithChangeNotification(false)) << c.name;
+        EXPECT_EQ(exists(*ic, FileTypePreviewFileDocument), c.preview) << c.name;
+        EXPECT_EQ(exists(*ic, FileTypePreviewFileDocument2), c.preview) << c.name;
+        EXPECT_TRUE(exists(*ic, FileTypeItemInfo)) << c.name;
+    }
 }
 
 TEST_F(ItemThumbnailsTest, AnIconOfItsOwnReplacesTheBuiltInOneIsWrittenWithTheCommitAndCanBeRemoved) {

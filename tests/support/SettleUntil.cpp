@@ -10,10 +10,8 @@ bool settleUntil(const std::function<bool()>& done, double timeoutSeconds, doubl
     return platform::pumpMainQueueUntil(
         [&] {
             if (done()) return true;
-            if (clockStep > 0 && platform::Clock::isVirtual() && platform::Settling::isSettled()) {
-                platform::MainRunLoop::advanceVirtualClock(clockStep);
-                return done();
-            }
+            if (clockStep > 0 && platform::Clock::isVirtual() && platform::Settling::isSettled())
+                return platform::MainRunLoop::advanceVirtualClockUntil(clockStep, done);
             return false;
         },
         timeoutSeconds);

@@ -15,7 +15,9 @@ inline constexpr double kPumpTimeoutSeconds = 20.0;
 // awaited through what it changes, never by sleeping.
 // With a `clockStep`, on the virtual clock, each time nothing else is due
 // (see platform::Settling) the clock moves on by that many seconds, so that
-// delays of the app run out in order with the work they wait for.
+// delays of the app run out in order with the work they wait for; `done` is
+// still checked after every item the clock's move runs, and the move stops
+// there once it holds.
 bool settleUntil(const std::function<bool()>& done, double timeoutSeconds = kPumpTimeoutSeconds,
                  double clockStep = 0);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,13 @@ public:
 };
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+// The descriptors this process has open.
+std::set<std::string> openDescriptors() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) names.insert(entry.path().filename().string());
+    return names;
+}
 
 class FolderWatcherTest : public kestrin::test::TestDevice {
 protected:
@@ -185,6 +193,31 @@ TEST_F(FolderWatcherTest, NothingIsDeliveredAfterStopOrToAGoneDelegate) {
         other.runAll();  // no call, and no crash without a delegate
         if (dropWatcher) EXPECT_EQ(recorder->calls, 0);
         else EXPECT_TRUE(weak.expired());
+    }
+}
+
+TEST_F(FolderWatcherTest, AWatcherLetsGoOfItsDescriptorsHoweverItEnds) {
+    const std::vector<std::pair<const char*, std::function<void(std::shared_ptr<FolderWatcher>&)>>> endings = {
+        {"stopped, then dropped", [](auto& watcher) { watcher->stop(); }},
+        {"dropped while watching", [](auto&) {}},
+        {"its folder removed first", [&](auto&) { fs::remove_all(folder); }},
+    };
+    for (const auto& [what, end] : endings) {
+        SCOPED_TRACE(what);
+        fs::create_directories(folder);
+        const auto before = openDescriptors();
+        auto recorder = std::make_shared<Recorder>();
+        auto watcher = FolderWatcher::watchFolder(folder, recorder);
+        ASSERT_TRUE(watcher);
+        end(watcher);
+        watcher.reset();
+        EXPECT_EQ(openDescriptors(), before);
+        // The folder can be watched again, and its changes are seen.
+        fs::create_directories(folder);
+        auto again = FolderWatcher::watchFolder(folder, recorder);
+        ASSERT_TRUE(again);
+        writeFile(folder / "after.txt", what);
+        EXPECT_TRUE(loop.runUntil([&] { return recorder->calls > 0; }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -352,6 +353,54 @@ TEST_P(ICloudSyncEngineTest, FilesLeftUnappliedAreRetriedInEveryPass) {
     EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(itemDir() + "/icon")), platform::toBytes("the icon"));
     update(results);
     EXPECT_EQ(versions->downloads.size(), 2u);
+}
+
+// A pass with many items ends each of them as a pass with a few does, as its
+// files say (its information file, an icon that is local or not downloaded yet).
+TEST_P(ICloudSyncEngineTest, APassWithManyItemsAppliesEachItemAsAPassWithAFew) {
+    start();
+    auto results = std::vector<iCloudMetadataItem>{putPlist(catDir() + "/category-info.plist", categoryForm())};
+    gather(results);
+    enum class Icon { None, Local, NotDownloaded };
+    const Icon icons[] = {Icon::None, Icon::Local, Icon::NotDownloaded};
+    struct Case {
+        std::string id;
+        Icon icon;
+    };
+    for (const size_t count : {3u, 40u}) {
+        std::vector<Case> cases;
+        for (size_t i = 0; i < count; ++i) {
+            char id[40];
+            std::snprintf(id, sizeof id, "17E30000-0000-4000-8000-%012zu", count * 100 + i);
+            cases.push_back({id, icons[i % 3]});
+        }
+        for (const auto& c : cases) {
+            results.push_back(putPlist(itemDir(c.id) + "/item-info.plist", itemForm(false, c.id)));
+            if (c.icon == Icon::Local) results.push_back(put(itemDir(c.id) + "/icon", "icon of " + c.id));
+            if (c.icon == Icon::NotDownloaded)
+                results.push_back(reported(itemDir(c.id) + "/icon", platform::Date::now(),
+                                           iCloudMetadataItem::kDownloadingStatusNotDownloaded));
+        }
+        std::sort(results.begin(), results.end(),
+                  [](const auto& a, const auto& b) { return *a.path < *b.path; });
+        update(results);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            EXPECT_TRUE(ContextManagement::sharedInstance()->itemInContextWithItemID(*store, c.id));
+            EXPECT_EQ(platform::NSFileManager::contentsAtPath(local(itemDir(c.id) + "/item-info.plist")),
+                      platform::NSFileManager::contentsAtPath(container / itemDir(c.id) / "item-info.plist"));
+            const fs::path icon = container / itemDir(c.id) / "icon";
+            const bool asked = std::count(versions->downloads.begin(), versions->downloads.end(), icon) > 0;
+            EXPECT_EQ(asked, c.icon == Icon::NotDownloaded);
+            if (c.icon == Icon::Local)
+                EXPECT_EQ(*platform::NSFileManager::contentsAtPath(local(itemDir(c.id) + "/icon")),
+                          platform::toBytes("icon of " + c.id));
+            else
+                EXPECT_FALSE(fs::exists(local(itemDir(c.id) + "/icon")));
+        }
+    }
+    // Every file copied is in the saved status.
+    EXPECT_EQ(ICloudSyncStatusFile(store->syncStatusPath()).load(), engine->syncStatus());
 }
 
 // Two results in the same place (one item's folder in two categories): the

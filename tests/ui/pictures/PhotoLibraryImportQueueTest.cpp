@@ -184,7 +184,11 @@ TEST_F(PhotoLibraryImportQueueTest, ThePhotosOfTheWindowArePreparedWhileTheMainT
     bool marker = false;
     platform::MainRunLoop::enqueue([&] { marker = true; });
     ASSERT_TRUE(platform::MainRunLoop::runUntil([&] { return marker; }, kPumpTimeoutSeconds));
-    for (auto& entry : queue->takeReadyBeforeVideo(queue->window())) out.push_back(entry.name);
+    // Handing out the first photo let the next asset of the list into the
+    // window, and it may be ready by now: the rest of the first window is
+    // taken, all of it prepared while the main thread stayed away.
+    ASSERT_EQ(out.size(), 1U);
+    for (auto& entry : queue->takeReadyBeforeVideo(queue->window() - out.size())) out.push_back(entry.name);
     ASSERT_EQ(out.size(), queue->window());
     for (std::size_t i = 0; i < out.size(); ++i) {
         char name[32];
