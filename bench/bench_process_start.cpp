@@ -15,7 +15,9 @@
 // program that starts, derives the passcode key, seals the item and writes it
 // durably into an SQLite store of 10,000 items (floor_add_item.c), and the
 // same C program also rewriting the extension's shared file of every login
-// durably (the full floor: the app rewrites that file after a change). Each pair
+// durably (the full floor: the app rewrites that file after a change), and
+// the fullest floor ("shown"): the door shown as the door floor shows it, then
+// the list of the 10,000 items shown before the item is added. Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. And `kestrin --script` opening a vault of
@@ -345,10 +347,24 @@ void BM_AddOneItemToVault(benchmark::State& state) {
     }
     // The first floor adds the item; the full one also rewrites the
     // extension's shared file of every login, as the app must after a change.
-    measureBesideTwoFloors(
+    // The "shown" floor also does what a person sees before adding: a start
+    // that shows the door on the same device (floor_start_door.c "shown"),
+    // then, in a second process, the list the vault opens on (every title
+    // opened and sorted, the first screen's values opened) before the item
+    // is added and the shared file written. Its second process starts,
+    // derives the key and opens the store once more than the app does.
+    const std::string device = (vault.root / "device").string();
+    measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
-        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); },
-        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); });
+        {{"", [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); }},
+         {"full", [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); }},
+         {"shown",
+          [&] {
+              const double door = runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {});
+              const double added =
+                  door < 0 ? -1.0 : runProcess({KESTRIN_FLOOR_ADD_ITEM, "list-add-export", floor->root.string()}, {});
+              return added < 0 ? -1.0 : door + added;
+          }}});
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
