@@ -45,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchDeviceFolder.h"
@@ -55,6 +56,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/TimePickerModel.h"
+#include "shell/ExtensionSharedFileStamp.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -285,11 +287,19 @@ std::string appProgram() {
     return other && *other ? other : KESTRIN_PROGRAM;
 }
 
-// The vaults, each made once for the whole run when first asked for.
+// The vaults, each made once for the whole run when first asked for. An
+// installation in use was last written a while ago: a start trusts the file
+// times of stores written more than a moment ago to tell that the extension's
+// shared file is up to date, and rewrites that file otherwise. A vault just
+// made is left to age past that moment before it is measured, so that every
+// measured start finds it in the same state.
 const InstalledVault& vaultOf(int items) {
     static std::map<int, std::unique_ptr<InstalledVault>> vaults;
     auto& vault = vaults[items];
-    if (!vault) vault = std::make_unique<InstalledVault>(items);
+    if (!vault) {
+        vault = std::make_unique<InstalledVault>(items);
+        std::this_thread::sleep_for(std::chrono::seconds(ExtensionSharedFileStamp::kRecentSeconds + 1));
+    }
     return *vault;
 }
 
