@@ -96,8 +96,10 @@ bool readHighestKeys(SQLiteConnection& c, const NSManagedObjectModel& model, std
 
 }  // namespace
 
-std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path, const NSManagedObjectModel& model,
+std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path,
+                                               std::shared_ptr<const NSManagedObjectModel> modelPointer,
                                                const Value& options, Error* error) {
+    const NSManagedObjectModel& model = *modelPointer;
     const bool readOnly = options[NSReadOnlyPersistentStoreOption].boolOr(false);
     const double timeout = options[NSPersistentStoreTimeoutOption].realOr(5.0);
     const bool migrate = options[NSMigratePersistentStoresAutomaticallyOption].boolOr(false) &&
@@ -155,8 +157,15 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path
     if (!current && (!SQLiteSchema::apply(c, changes, migrate, error) ||
                      !readHighestKeys(c, model, store->maxKeys_, error)))
         return nullptr;
-    for (const auto& entity : model.entities()) store->layouts_.push_back(SQLiteSchema::layout(*entity));
+    store->layouts_ = std::make_unique<LazyLayout[]>(model.entities().size());
+    store->model_ = std::move(modelPointer);
     return store;
+}
+
+const SQLiteSchema::EntityLayout& SQLiteStore::layout(size_t entityIndex) const {
+    LazyLayout& slot = layouts_[entityIndex];
+    std::call_once(slot.made, [&] { slot.layout = SQLiteSchema::layout(*model_->entities().at(entityIndex)); });
+    return slot.layout;
 }
 
 }  // namespace platform
