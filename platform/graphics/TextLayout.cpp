@@ -55,7 +55,7 @@ public:
     FontPreparation& operator=(const FontPreparation&) = delete;
 
     void start(std::vector<UIFont> fonts) {
-        if (worker_.joinable() || context_) return;
+        if (taken_ || worker_.joinable() || context_) return;
         worker_ = std::thread([this, fonts = std::move(fonts)] {
             PangoFontMap* fontMap = pango_cairo_font_map_new();
             PangoContext* context = makeContext(fontMap);
@@ -75,12 +75,15 @@ public:
     }
 
     // The prepared context, once it is ready; null when none was started.
+    // Nothing is prepared after this.
     PangoContext* take() {
+        taken_ = true;
         if (worker_.joinable()) worker_.join();
         return std::exchange(context_, nullptr);
     }
 
 private:
+    bool taken_ = false;
     std::thread worker_;
     PangoContext* context_ = nullptr;  // written by the worker before it ends
 };

@@ -60,6 +60,12 @@ TEST(TextLayoutTest, TextMeasuresTheSameWhetherTheFontsWereLoadedEarlyOrOnFirstU
 
 TEST(TextLayoutTest, AThreadThatStartsLoadingFontsAndLaysOutNothingEndsCleanly) {
     std::thread([] { TextLayout::startLoadingFonts({UIFont::boldSystemFontOfSize(17)}); }).join();
+    // Nor one that starts it again once its text context is made.
+    std::thread([] {
+        TextLayout::startLoadingFonts();
+        EXPECT_GT(TextLayout::metricsOf(UIFont::systemFontOfSize(17)).lineHeight, 0);
+        TextLayout::startLoadingFonts({UIFont::boldSystemFontOfSize(17)});
+    }).join();
     // Text still measures on a later thread.
     EXPECT_GT(measureOnNewThread("Done", UIFont::systemFontOfSize(17), Start::OnFirstUse).size.width, 0);
 }
