@@ -297,6 +297,11 @@ bool NSManagedObjectContext::save(Error* error) {
     return SaveTransaction(*this).run(error);
 }
 
+bool NSManagedObjectContext::save(Error* error, const std::function<bool(Error*)>& beforeCommit) {
+    assertOwnQueue(type_);
+    return SaveTransaction(*this).run(error, beforeCommit);
+}
+
 void NSManagedObjectContext::didSave() {
     resetChangedMembers();
     for (auto& records : records_) {

@@ -144,6 +144,13 @@ public:
     // NSValidationRelationshipDeniedDeleteError; store: NSPersistentStoreSaveError
     // with the SQLite code). Without changes it does nothing and answers true.
     bool save(Error* error = nullptr);
+    // save, with `beforeCommit` called once every change is written into the
+    // open transaction and before it commits (other work can finish while
+    // the changes are written). When it answers false with an error, the
+    // transaction is rolled back: nothing of it is written and the context
+    // keeps its changes, as for any failed save. It is not called when
+    // there are no changes or when writing them fails first.
+    bool save(Error* error, const std::function<bool(Error*)>& beforeCommit);
     // Drops every unsaved change: inserted objects go away, changed and
     // deleted ones get their saved values (and their context) back.
     void rollback();
