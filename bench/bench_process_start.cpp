@@ -15,7 +15,9 @@
 // program that starts, derives the passcode key, seals the item and writes it
 // durably into an SQLite store of 10,000 items (floor_add_item.c), and the
 // same C program also rewriting the extension's shared file of every login
-// durably (the full floor: the app rewrites that file after a change). Each pair
+// durably (the full floor: the app rewrites that file after a change), and
+// the fullest floor ("shown"): the door shown as the door floor shows it, then
+// the list of the 10,000 items shown before the item is added. Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. And `kestrin --script` opening a vault of
@@ -43,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchDeviceFolder.h"
@@ -53,6 +56,7 @@
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "settings/TimePickerModel.h"
+#include "shell/ExtensionSharedFileStamp.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
@@ -283,11 +287,19 @@ std::string appProgram() {
     return other && *other ? other : KESTRIN_PROGRAM;
 }
 
-// The vaults, each made once for the whole run when first asked for.
+// The vaults, each made once for the whole run when first asked for. An
+// installation in use was last written a while ago: a start trusts the file
+// times of stores written more than a moment ago to tell that the extension's
+// shared file is up to date, and rewrites that file otherwise. A vault just
+// made is left to age past that moment before it is measured, so that every
+// measured start finds it in the same state.
 const InstalledVault& vaultOf(int items) {
     static std::map<int, std::unique_ptr<InstalledVault>> vaults;
     auto& vault = vaults[items];
-    if (!vault) vault = std::make_unique<InstalledVault>(items);
+    if (!vault) {
+        vault = std::make_unique<InstalledVault>(items);
+        std::this_thread::sleep_for(std::chrono::seconds(ExtensionSharedFileStamp::kRecentSeconds + 1));
+    }
     return *vault;
 }
 
@@ -345,10 +357,24 @@ void BM_AddOneItemToVault(benchmark::State& state) {
     }
     // The first floor adds the item; the full one also rewrites the
     // extension's shared file of every login, as the app must after a change.
-    measureBesideTwoFloors(
+    // The "shown" floor also does what a person sees before adding: a start
+    // that shows the door on the same device (floor_start_door.c "shown"),
+    // then, in a second process, the list the vault opens on (every title
+    // opened and sorted, the first screen's values opened) before the item
+    // is added and the shared file written. Its second process starts,
+    // derives the key and opens the store once more than the app does.
+    const std::string device = (vault.root / "device").string();
+    measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
-        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); },
-        [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); });
+        {{"", [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); }},
+         {"full", [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); }},
+         {"shown",
+          [&] {
+              const double door = runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {});
+              const double added =
+                  door < 0 ? -1.0 : runProcess({KESTRIN_FLOOR_ADD_ITEM, "list-add-export", floor->root.string()}, {});
+              return added < 0 ? -1.0 : door + added;
+          }}});
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

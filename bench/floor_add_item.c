@@ -10,10 +10,15 @@
  * file as the app must after a change: every login's sealed title and
  * values read from the store and written as one XML property list (the
  * values in base64, a card path per login), replaced atomically and durably.
+ * With "list-add-export", the run first shows the list the vault opens on,
+ * as a person adding an item sees it before adding (floor_list.h: every
+ * title opened and sorted, the first screen's values opened), then adds the
+ * item and writes the shared file.
  *
- *   floor_add_item prepare FOLDER COUNT   makes the store of COUNT items
- *   floor_add_item add FOLDER             adds one item (the measured run)
- *   floor_add_item add-export FOLDER      adds one item, then writes the shared file
+ *   floor_add_item prepare FOLDER COUNT       makes the store of COUNT items
+ *   floor_add_item add FOLDER                 adds one item (the measured run)
+ *   floor_add_item add-export FOLDER          adds one item, then writes the shared file
+ *   floor_add_item list-add-export FOLDER     shows the list, adds one item, writes the shared file
  */
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -24,6 +29,8 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "floor_list.h"
 
 enum { kKeyRounds = 10000, kMaxSealed = 256 };
 
@@ -211,12 +218,28 @@ static int writeSharedFile(sqlite3* db, const char* folder) {
     return ok && rename(temporary, target) == 0 && syncPath(folder);
 }
 
+/* The list the vault opens on, its first screen shown. */
+static int showList(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key) {
+    struct FloorList list = {NULL, 0};
+    int ok = floorListRead(db, ctx, key, &list);
+    struct Row** shown = ok ? floorListShown(&list) : NULL;
+    ok = ok && shown && floorListShowScreen(db, ctx, key, shown, list.count);
+    free(shown);
+    floorListFree(&list);
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3 || (strcmp(argv[1], "prepare") == 0 && argc < 4)) {
-        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER | add-export FOLDER\n", stderr);
+        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER | add-export FOLDER | list-add-export FOLDER\n", stderr);
         return 2;
     }
     const int preparing = strcmp(argv[1], "prepare") == 0;
+    if (!preparing && strcmp(argv[1], "add") != 0 && strcmp(argv[1], "add-export") != 0 &&
+        strcmp(argv[1], "list-add-export") != 0) {
+        fprintf(stderr, "floor_add_item: unknown mode %s\n", argv[1]);
+        return 2;
+    }
     const char* folder = argv[2];
     char path[4096];
     unsigned char key[32];
@@ -236,6 +259,7 @@ int main(int argc, char** argv) {
         for (long i = 0; ok && i < count; ++i) ok = insertItem(db, ctx, key, i);
         ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK;
     } else {
+        if (strcmp(argv[1], "list-add-export") == 0) ok = ok && showList(db, ctx, key);
         sqlite3_stmt* next = NULL;
         long number = 0;
         ok = ok && sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM item", -1, &next, NULL) == SQLITE_OK &&
@@ -244,7 +268,7 @@ int main(int argc, char** argv) {
         sqlite3_finalize(next);
         ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK && insertItem(db, ctx, key, number) &&
              sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && writeInformationFile(folder, number);
-        if (strcmp(argv[1], "add-export") == 0) ok = ok && writeSharedFile(db, folder);
+        if (strcmp(argv[1], "add") != 0) ok = ok && writeSharedFile(db, folder);
     }
     EVP_CIPHER_CTX_free(ctx);
     OPENSSL_cleanse(key, sizeof key);

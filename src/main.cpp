@@ -22,6 +22,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/RunRecord.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/log/DDLog.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -163,9 +164,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The first screens measure their text as they are made: the font
-    // configuration is read meanwhile, on a thread of its own, while the run
-    // is recorded and the stores open.
-    platform::TextLayout::startLoadingFonts();
+    // configuration is read and the faces of the bars' buttons and titles
+    // are opened meanwhile, on a thread of their own, while the run is
+    // recorded and the stores open.
+    platform::TextLayout::startLoadingFonts(
+        {platform::UIFont::systemFontOfSize(17), platform::UIFont::boldSystemFontOfSize(17)});
     // This run is recorded before the app writes anything: a start after a
     // run that did not end cleanly looks for what it left behind.
     const auto run = std::make_shared<platform::RunRecord>(platform::DeviceFolder::library() / platform::RunRecord::kFolderName,

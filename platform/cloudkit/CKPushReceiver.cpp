@@ -27,7 +27,6 @@ CKPushReceiver::~CKPushReceiver() { stop(); }
 
 void CKPushReceiver::stop() {
     if (watcher_) watcher_->stop();
-    watcher_.reset();
 }
 
 void CKPushReceiver::folderDidChange(FolderWatcher&) { drain(); }

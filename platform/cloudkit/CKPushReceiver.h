@@ -15,7 +15,9 @@ namespace platform {
 // came while it was not running, then each new one as its file appears
 // (a kernel watch of the device's inbox), in the order they were sent, on
 // the run loop of the thread that started it (the main thread). Damaged
-// payload files are moved aside and logged. Stops when destroyed.
+// payload files are moved aside and logged. Stops when told or destroyed;
+// a stopped receiver hands over nothing more and lets go of its kernel watch
+// at once, of the watch's descriptor when it goes.
 class CKPushReceiver : public FolderWatcherDelegate, public std::enable_shared_from_this<CKPushReceiver> {
 public:
     using Handler = std::function<void(const Value& payload)>;

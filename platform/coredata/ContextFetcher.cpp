@@ -56,6 +56,32 @@ std::optional<std::pair<size_t, std::string>> textEquality(const NSEntityDescrip
     return std::make_pair(*attribute, *constant.constant.string());
 }
 
+// Sorts objects whose one sort key is a real, `keys[i]` holding object i's:
+// as sortInMemory's comparison does (ValueComparison::sortOrder of two
+// reals, ties by primary key), on entries that hold what it compares.
+void sortByOneReal(std::vector<std::shared_ptr<NSManagedObject>>& objects, const std::vector<const Value*>& keys,
+                   bool ascending) {
+    struct Entry {
+        double key;
+        int64_t primaryKey;
+        uint32_t place;
+    };
+    std::vector<Entry> entries(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        entries[i] = {*keys[i]->real(), ManagedObjectAccess::key(*objects[i]), static_cast<uint32_t>(i)};
+    std::sort(entries.begin(), entries.end(), [ascending](const Entry& a, const Entry& b) {
+        // The difference, as ValueComparison::sortOrder takes it (a NaN ties).
+        const double difference = a.key - b.key;
+        const int c = difference < 0 ? -1 : difference > 0 ? 1 : 0;
+        if (c != 0) return ascending ? c < 0 : c > 0;
+        return a.primaryKey < b.primaryKey;
+    });
+    std::vector<std::shared_ptr<NSManagedObject>> sorted;
+    sorted.reserve(entries.size());
+    for (const Entry& entry : entries) sorted.push_back(std::move(objects[entry.place]));
+    objects = std::move(sorted);
+}
+
 }  // namespace
 
 ContextFetcher::ContextFetcher(NSManagedObjectContext& context)
@@ -236,6 +262,16 @@ void ContextFetcher::sortInMemory(std::vector<std::shared_ptr<NSManagedObject>>&
                 keys[i * width + j] = &held.back();
             }
         }
+    }
+    // One key of reals everywhere (an order attribute): the keys and the
+    // primary keys are copied beside each other and sorted together, by the
+    // same comparisons in the same order, so the outcome is the general one's.
+    const bool oneReal = width == 1 && limit == 0 && std::all_of(keys.begin(), keys.end(), [](const Value* key) {
+                             return key->type() == Value::Type::Real;
+                         });
+    if (oneReal) {
+        sortByOneReal(objects, keys, sorts.front().ascending());
+        return;
     }
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/coredata/FaultBatch.h"
@@ -37,6 +40,34 @@ public:
     // An attribute as a new value, without keeping one in the object.
     static Value valueCopy(const NSManagedObject& o, size_t index) {
         return index < o.entity_->attributes().size() ? o.readValue(index) : Value();
+    }
+    // Attribute `index` (< attribute count) as it is now, read in place
+    // without making a value (a fault is filled first): whether it is null;
+    // the text of a text attribute, the bytes of a data attribute, the
+    // integer of an integer or boolean attribute; empty or 0 for a null or a
+    // text or data attribute asked for the other. Texts and bytes are valid
+    // until the object changes.
+    static bool isNullInPlace(const NSManagedObject& o, size_t index) {
+        o.fill();
+        if (o.storage() == Storage::Compact) return o.row().isNull(index);
+        return std::get<std::vector<Value>>(o.storage_)[index].isNull();
+    }
+    static std::string_view textInPlace(const NSManagedObject& o, size_t index) {
+        o.fill();
+        if (o.storage() == Storage::Compact) return o.row().text(index);
+        const std::string* text = std::get<std::vector<Value>>(o.storage_)[index].string();
+        return text ? std::string_view(*text) : std::string_view();
+    }
+    static std::span<const uint8_t> bytesInPlace(const NSManagedObject& o, size_t index) {
+        o.fill();
+        if (o.storage() == Storage::Compact) return o.row().bytes(index);
+        const Bytes* bytes = std::get<std::vector<Value>>(o.storage_)[index].data();
+        return bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>();
+    }
+    static int64_t integerInPlace(const NSManagedObject& o, size_t index) {
+        o.fill();
+        if (o.storage() == Storage::Compact) return o.row().integer(index);
+        return std::get<std::vector<Value>>(o.storage_)[index].integer().value_or(0);
     }
     // Whether the object answers its attributes from its stored row.
     static bool isCompact(const NSManagedObject& o) { return o.storage() != Storage::Values; }

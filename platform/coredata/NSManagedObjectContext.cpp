@@ -297,6 +297,11 @@ bool NSManagedObjectContext::save(Error* error) {
     return SaveTransaction(*this).run(error);
 }
 
+bool NSManagedObjectContext::save(Error* error, const std::function<bool(Error*)>& beforeCommit) {
+    assertOwnQueue(type_);
+    return SaveTransaction(*this).run(error, beforeCommit);
+}
+
 void NSManagedObjectContext::didSave() {
     resetChangedMembers();
     for (auto& records : records_) {
@@ -816,6 +821,41 @@ bool NSManagedObjectContext::visitStoredRows(const std::string& entityName, cons
     const bool read = ContextFetcher(*this).visitStoredRows(
         *entity, selected, [&](sqlite3_stmt* st) { visit(StoredRow(st)); }, &error);
     if (!read) DDLogError("Could not read the stored rows of {}: {}", entityName, error.localizedDescription());
+    return read;
+}
+
+bool NSManagedObjectContext::visitRowsMatching(const std::string& entityName, const std::string& attribute,
+                                               const std::vector<Value>& values, const std::vector<std::string>& columns,
+                                               const std::string& relationship,
+                                               const std::vector<std::string>& relatedColumns,
+                                               const MatchingRowVisitor& visit) {
+    assertOwnQueue(type_);
+    if (records_.empty() || !coordinator_ || !coordinator_->store()) return false;
+    const NSEntityDescription* entity = coordinator_->managedObjectModel()->entityNamed(entityName);
+    const NSAttributeDescription* filter = entity ? entity->attributeNamed(attribute) : nullptr;
+    if (!filter) return false;
+    const NSRelationshipDescription* toOne = nullptr;
+    if (!relationship.empty()) {
+        toOne = entity->relationshipNamed(relationship);
+        if (!toOne || toOne->isToMany()) return false;
+    }
+    // Only the model's attribute names reach the SQL.
+    auto indexes = [](const NSEntityDescription& of, const std::vector<std::string>& names,
+                      std::vector<size_t>& out) {
+        for (const auto& name : names) {
+            const auto index = of.attributeIndex(name);
+            if (!index) return false;
+            out.push_back(*index);
+        }
+        return true;
+    };
+    std::vector<size_t> selected, related;
+    if (!indexes(*entity, columns, selected) ||
+        (toOne && !indexes(*toOne->destinationEntity(), relatedColumns, related)))
+        return false;
+    Error error;
+    const bool read = MatchingRows(*this).visit(*entity, *filter, values, selected, toOne, related, visit, &error);
+    if (!read) DDLogError("Could not read the rows of {}: {}", entityName, error.localizedDescription());
     return read;
 }
 

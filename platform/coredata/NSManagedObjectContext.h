@@ -10,6 +10,7 @@
 #include "platform/coredata/ChangedMemberIndex.h"
 #include "platform/coredata/ChangedValueIndex.h"
 #include "platform/coredata/HighestValueWatches.h"
+#include "platform/coredata/MatchingRows.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -118,6 +119,22 @@ public:
     bool visitStoredRows(const std::string& entityName, const std::vector<std::string>& columns,
                          const StoredRowVisitor& visit);
 
+    // The objects of `entityName` whose attribute `attribute` equals one of
+    // `values`, exactly as a fetch of "attribute IN values" finds them now
+    // (unsaved changes included) and in its order (primary keys ascending),
+    // without making objects for the stored rows this context does not hold.
+    // `visit` gets each one's key and `columns` (attribute names of the
+    // entity, in that order) as they are now; with a to-one `relationship`
+    // ("" for none), also what that relationship answers now: the
+    // destination's key and `relatedColumns` (attribute names of the
+    // destination), or key 0 and no row for none or a deleted one. False,
+    // visiting nothing, when a name is unknown or there is no store; false
+    // too when the query fails (logged): rows visited before it stay visited.
+    using MatchingRowVisitor = std::function<void(const MatchingRows::Match& match)>;
+    bool visitRowsMatching(const std::string& entityName, const std::string& attribute, const std::vector<Value>& values,
+                           const std::vector<std::string>& columns, const std::string& relationship,
+                           const std::vector<std::string>& relatedColumns, const MatchingRowVisitor& visit);
+
     // Reads the members of the to-many relationship `name` of every given
     // object at once (a few queries whatever their number) and keeps them with
     // it, so that touching the relationship later reads nothing: the same
@@ -144,6 +161,13 @@ public:
     // NSValidationRelationshipDeniedDeleteError; store: NSPersistentStoreSaveError
     // with the SQLite code). Without changes it does nothing and answers true.
     bool save(Error* error = nullptr);
+    // save, with `beforeCommit` called once every change is written into the
+    // open transaction and before it commits (other work can finish while
+    // the changes are written). When it answers false with an error, the
+    // transaction is rolled back: nothing of it is written and the context
+    // keeps its changes, as for any failed save. It is not called when
+    // there are no changes or when writing them fails first.
+    bool save(Error* error, const std::function<bool(Error*)>& beforeCommit);
     // Drops every unsaved change: inserted objects go away, changed and
     // deleted ones get their saved values (and their context) back.
     void rollback();
@@ -195,6 +219,7 @@ public:
 private:
     friend class NSManagedObject;
     friend class ContextFetcher;
+    friend class MatchingRows;
     friend class SaveTransaction;
 
     // Per entity: the registered objects by primary key and the changed ones.

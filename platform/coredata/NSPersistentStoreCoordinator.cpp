@@ -21,7 +21,7 @@ bool NSPersistentStoreCoordinator::addPersistentStoreWithType(const std::string&
     if (!model_) return fail(error, coreDataError(NSCoreDataError, "No model"));
     if (!model_->validate(error)) return false;
     if (store_) return fail(error, coreDataError(NSPersistentStoreOpenError, "A store is already added"));
-    auto store = SQLiteStore::open(url, *model_, options, error);
+    auto store = SQLiteStore::open(url, model_, options, error);
     if (!store) return false;
     {
         std::lock_guard lock(keysMutex_);

@@ -95,6 +95,15 @@ void SQLiteConnection::setReadMapBytes(long long bytes) {
     }
 }
 
+SQLiteConnection::ReadTransaction::ReadTransaction(SQLiteConnection& connection)
+    : connection_(connection), begun_(sqlite3_exec(connection.db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {}
+
+SQLiteConnection::ReadTransaction::~ReadTransaction() {
+    // Ending a transaction that only read lets go of the lock; it cannot fail
+    // while no statement of the connection writes.
+    if (begun_) sqlite3_exec(connection_.db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 long long SQLiteConnection::readMapBytes() const {
     sqlite3_int64 bytes = -1;  // negative: asks without changing it
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_MMAP_SIZE, &bytes) != SQLITE_OK) return 0;

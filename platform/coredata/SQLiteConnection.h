@@ -74,6 +74,23 @@ public:
     private:
         SQLiteConnection& connection_;
     };
+    // Several reads as one: from the first of them to the end of the scope
+    // the connection holds one shared lock on the file, so the file is locked
+    // and looked at for a journal left by a crash once rather than at each
+    // statement, and every read sees the same state of the file. Reads only:
+    // a write inside would be committed at the end of the scope. Not nested.
+    class ReadTransaction {
+    public:
+        explicit ReadTransaction(SQLiteConnection& connection);
+        ~ReadTransaction();
+        ReadTransaction(const ReadTransaction&) = delete;
+        ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    private:
+        SQLiteConnection& connection_;
+        bool begun_;
+    };
+
     // The size the file is mapped up to now, in bytes (0: read without a map).
     long long readMapBytes() const;
 

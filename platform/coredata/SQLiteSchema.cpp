@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "platform/coredata/CoreDataErrors.h"
@@ -168,48 +169,80 @@ SQLiteSchema::EntityLayout SQLiteSchema::layout(const NSEntityDescription& entit
     return l;
 }
 
-bool SQLiteSchema::prepare(SQLiteConnection& c, const NSManagedObjectModel& model, bool allowMigration, Error* error) {
-    std::set<std::string> tables, indexes;
-    if (!readNames(c, "SELECT name FROM sqlite_master WHERE type = 'table'", tables, error)) return false;
-    if (!readNames(c, "SELECT name FROM sqlite_master WHERE type = 'index'", indexes, error)) return false;
+bool SQLiteSchema::changesFor(SQLiteConnection& c, const NSManagedObjectModel& model, Changes& changes,
+                             Error* error) {
+    // Each table's name (in capitals) with the statement that made it, as
+    // SQLite keeps it (altered with the table), and each index's name.
+    std::map<std::string, std::string> tables;
+    std::set<std::string> indexes;
+    {
+        auto st = c.statement("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index')", error);
+        if (!st) return false;
+        SQLiteStatement::Use use(st);
+        int rc;
+        while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 0));
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 1));
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 2));
+            if (!type || !name) continue;
+            if (std::string_view(type) == "index")
+                indexes.insert(schemaUpper(name));
+            else
+                tables.emplace(schemaUpper(name), sql ? sql : "");
+        }
+        if (rc != SQLITE_DONE) return fail(error, c.lastError(NSPersistentStoreOpenError, "read schema"));
+    }
 
-    std::vector<std::string> structural;  // tables and columns to add
-    std::vector<std::string> newIndexes;
-    bool existingStore = false;
     for (const auto& entityPtr : model.entities()) {
         const NSEntityDescription& entity = *entityPtr;
-        if (!tables.count(schemaUpper(entity.name()))) {
-            structural.push_back(createTableSQL(entity));
+        const std::string create = createTableSQL(entity);
+        const auto table = tables.find(schemaUpper(entity.name()));
+        if (table == tables.end()) {
+            changes.structural.push_back(create);
         } else {
-            existingStore = true;
-            std::set<std::string> columns;
-            if (!readNames(c, "SELECT name FROM pragma_table_info(?)", columns, error, &entity.name())) return false;
-            for (const auto& a : entity.attributes())
-                if (!columns.count(schemaUpper(a.name())))
-                    structural.push_back("ALTER TABLE " + tableName(entity) + " ADD COLUMN " + columnDefinition(a));
-            for (const auto& r : entity.relationships())
-                if (!r.isToMany() && !columns.count(schemaUpper(r.name())))
-                    structural.push_back("ALTER TABLE " + tableName(entity) + " ADD COLUMN " + quote(r.name()) +
-                                         foreignKeyClause(r));
+            changes.existingStore = true;
+            // A table still as this model makes it has all its columns; any
+            // other is asked for its columns.
+            if (table->second != create) {
+                std::set<std::string> columns;
+                if (!readNames(c, "SELECT name FROM pragma_table_info(?)", columns, error, &entity.name()))
+                    return false;
+                for (const auto& a : entity.attributes())
+                    if (!columns.count(schemaUpper(a.name())))
+                        changes.structural.push_back("ALTER TABLE " + tableName(entity) + " ADD COLUMN " +
+                                                     columnDefinition(a));
+                for (const auto& r : entity.relationships())
+                    if (!r.isToMany() && !columns.count(schemaUpper(r.name())))
+                        changes.structural.push_back("ALTER TABLE " + tableName(entity) + " ADD COLUMN " +
+                                                     quote(r.name()) + foreignKeyClause(r));
+            }
         }
         for (const auto& r : entity.relationships())
             if (isLinked(r) && !tables.count(schemaUpper("Z_" + entity.name() + "_" + r.name())))
-                structural.push_back(createLinkSQL(entity, r));
+                changes.structural.push_back(createLinkSQL(entity, r));
         for (const auto& index : indexesOf(entity))
-            if (!indexes.count(schemaUpper(index.name))) newIndexes.push_back(index.sql);
+            if (!indexes.count(schemaUpper(index.name))) changes.indexes.push_back(index.sql);
     }
+    return true;
+}
 
-    if (!structural.empty() && existingStore && (!allowMigration || c.isReadOnly()))
+bool SQLiteSchema::isNothingToApply(const SQLiteConnection& c, const Changes& changes) {
+    return changes.structural.empty() && (changes.indexes.empty() || c.isReadOnly());
+}
+
+bool SQLiteSchema::apply(SQLiteConnection& c, const Changes& changes, bool allowMigration, Error* error) {
+    const auto& structural = changes.structural;
+    if (!structural.empty() && changes.existingStore && (!allowMigration || c.isReadOnly()))
         return fail(error, coreDataError(NSPersistentStoreIncompatibleVersionHashError,
                                          "The model used to open the store is incompatible with the one "
                                          "used to create the store"));
     if (!structural.empty() && c.isReadOnly())
         return fail(error, coreDataError(NSPersistentStoreOpenError, "A read-only store cannot be created"));
-    if (c.isReadOnly() || (structural.empty() && newIndexes.empty())) return true;
+    if (isNothingToApply(c, changes)) return true;
 
     // One transaction: a failed migration leaves the file as it was.
     if (!c.execute("BEGIN IMMEDIATE", NSMigrationError, "migrate", error)) return false;
-    for (const auto* list : {&structural, &newIndexes}) {
+    for (const auto* list : {&structural, &changes.indexes}) {
         for (const auto& sql : *list) {
             if (!c.execute(sql, NSMigrationError, "migrate", error)) {
                 c.execute("ROLLBACK", NSMigrationError, "migrate", nullptr);

@@ -39,13 +39,27 @@ public:
     // True when the relationship lives in a link table of its own.
     static bool isLinked(const NSRelationshipDescription& relationship);
 
-    // Brings the database to the model. A new database gets every table. An
-    // existing one that lacks tables or columns gets them, keeping its rows,
-    // when `allowMigration` is true; otherwise, or when the connection is
-    // read-only, that is an error (NSPersistentStoreIncompatibleVersionHashError).
-    // Missing indexes are added whenever the connection can write.
-    static bool prepare(SQLiteConnection& connection, const NSManagedObjectModel& model, bool allowMigration,
-                        Error* error);
+    // What a database lacks for a model: the tables and columns to add (SQL),
+    // and the indexes to add.
+    struct Changes {
+        std::vector<std::string> structural;
+        std::vector<std::string> indexes;
+        bool existingStore = false;  // some table of the model is there already
+    };
+
+    // Reads what the database lacks for the model. Reads only, so that the
+    // caller may hold them in one read transaction.
+    static bool changesFor(SQLiteConnection& connection, const NSManagedObjectModel& model, Changes& changes,
+                           Error* error);
+    // True when `apply` would neither write nor fail.
+    static bool isNothingToApply(const SQLiteConnection& connection, const Changes& changes);
+    // Brings the database to the model, outside any transaction. A new
+    // database gets every table. An existing one that lacks tables or columns
+    // gets them, keeping its rows, when `allowMigration` is true; otherwise,
+    // or when the connection is read-only, that is an error
+    // (NSPersistentStoreIncompatibleVersionHashError). Missing indexes are
+    // added whenever the connection can write.
+    static bool apply(SQLiteConnection& connection, const Changes& changes, bool allowMigration, Error* error);
 };
 
 }  // namespace platform

@@ -46,12 +46,10 @@ Error damagedStoreError(const std::filesystem::path& path, const std::string& wh
 }
 
 // Why an existing database file that SQLite opened is not whole: no schema at
-// all (an empty file), or fewer bytes than its header announces (a cut).
-std::optional<std::string> damageOfExistingFile(SQLiteConnection& c, const std::filesystem::path& path) {
-    auto st = c.statement("SELECT count(*) FROM sqlite_master", nullptr);
-    if (!st) return "the schema cannot be read";
-    SQLiteStatement::Use use(st);
-    if (sqlite3_step(use.get()) != SQLITE_ROW || sqlite3_column_int64(use.get(), 0) == 0) return "no tables";
+// all (an empty file: `schemaRows` 0), or fewer bytes than its header
+// announces (a cut).
+std::optional<std::string> damageOfExistingFile(int64_t schemaRows, const std::filesystem::path& path) {
+    if (schemaRows == 0) return "no tables";
     std::ifstream file(path, std::ios::binary);
     unsigned char header[100] = {};
     if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return "the header is cut";
@@ -68,10 +66,40 @@ std::optional<std::string> damageOfExistingFile(SQLiteConnection& c, const std::
     return std::nullopt;
 }
 
+// The number of rows of the schema table: the first read of the file.
+bool countSchemaRows(SQLiteConnection& c, const std::filesystem::path& path, int64_t& rows, Error* error) {
+    auto st = c.statement("SELECT count(*) FROM sqlite_master", nullptr);
+    if (!st) return fail(error, c.lastError(NSPersistentStoreOpenError, "open " + path.string()));
+    SQLiteStatement::Use use(st);
+    if (sqlite3_step(use.get()) != SQLITE_ROW)
+        return fail(error, c.lastError(NSPersistentStoreOpenError, "open " + path.string()));
+    rows = sqlite3_column_int64(use.get(), 0);
+    return true;
+}
+
+// The highest primary key of each entity's table, in the model's order, read
+// by one statement.
+bool readHighestKeys(SQLiteConnection& c, const NSManagedObjectModel& model, std::vector<int64_t>& keys,
+                     Error* error) {
+    if (model.entities().empty()) return true;
+    std::string sql;
+    for (const auto& entity : model.entities())
+        sql += (sql.empty() ? "SELECT " : ", ") + ("(SELECT max(Z_PK) FROM " + SQLiteSchema::tableName(*entity) + ")");
+    auto st = c.statement(sql, error);
+    if (!st) return false;
+    SQLiteStatement::Use use(st);
+    if (sqlite3_step(use.get()) != SQLITE_ROW) return fail(error, c.lastError(NSPersistentStoreOpenError, "read keys"));
+    for (int i = 0; i < static_cast<int>(model.entities().size()); ++i)
+        keys.push_back(sqlite3_column_int64(use.get(), i));
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path, const NSManagedObjectModel& model,
+std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path,
+                                               std::shared_ptr<const NSManagedObjectModel> modelPointer,
                                                const Value& options, Error* error) {
+    const NSManagedObjectModel& model = *modelPointer;
     const bool readOnly = options[NSReadOnlyPersistentStoreOption].boolOr(false);
     const double timeout = options[NSPersistentStoreTimeoutOption].realOr(5.0);
     const bool migrate = options[NSMigratePersistentStoresAutomaticallyOption].boolOr(false) &&
@@ -93,9 +121,9 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path
 
     // Reading the schema is the first access to the file: a file that is not
     // a database fails here (and a journal left by a crash is played back).
+    int64_t schemaRows = 0;
     Error readError;
-    if (!c.execute("SELECT count(*) FROM sqlite_master", NSPersistentStoreOpenError, "open " + path.string(),
-                   &readError)) {
+    if (!countSchemaRows(c, path, schemaRows, &readError)) {
         const long code = readError.userInfo[NSSQLiteErrorDomain].integerOr(0) & 0xff;
         const bool damaged = existingOnly && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT);
         fail(error, damaged ? damagedStoreError(path, readError.localizedDescription()) : readError);
@@ -104,7 +132,7 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path
     // Nothing below may write to an existing file that is not whole: an empty
     // file would silently become a new, empty store.
     if (existingOnly) {
-        if (auto damage = damageOfExistingFile(c, path)) {
+        if (auto damage = damageOfExistingFile(schemaRows, path)) {
             fail(error, damagedStoreError(path, *damage));
             return nullptr;
         }
@@ -116,21 +144,28 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::filesystem::path& path
         return nullptr;
     if (!c.execute("PRAGMA foreign_keys = ON", NSPersistentStoreOpenError, "foreign keys", error)) return nullptr;
 
-    if (!SQLiteSchema::prepare(c, model, migrate, error)) return nullptr;
-
-    for (const auto& entity : model.entities()) {
-        store->layouts_.push_back(SQLiteSchema::layout(*entity));
-        auto st = c.statement("SELECT max(Z_PK) FROM " + SQLiteSchema::tableName(*entity), error);
-        if (!st) return nullptr;
-        SQLiteStatement::Use use(st);
-        int rc = sqlite3_step(use.get());
-        if (rc != SQLITE_ROW) {
-            fail(error, c.lastError(NSPersistentStoreOpenError, "read keys"));
-            return nullptr;
-        }
-        store->maxKeys_.push_back(sqlite3_column_int64(use.get(), 0));
+    // A store already made for the model is read in one transaction: its
+    // schema, then its highest keys. Any other is brought to the model first.
+    SQLiteSchema::Changes changes;
+    bool current = false;
+    {
+        SQLiteConnection::ReadTransaction read(c);
+        if (!SQLiteSchema::changesFor(c, model, changes, error)) return nullptr;
+        current = SQLiteSchema::isNothingToApply(c, changes);
+        if (current && !readHighestKeys(c, model, store->maxKeys_, error)) return nullptr;
     }
+    if (!current && (!SQLiteSchema::apply(c, changes, migrate, error) ||
+                     !readHighestKeys(c, model, store->maxKeys_, error)))
+        return nullptr;
+    store->layouts_ = std::make_unique<LazyLayout[]>(model.entities().size());
+    store->model_ = std::move(modelPointer);
     return store;
+}
+
+const SQLiteSchema::EntityLayout& SQLiteStore::layout(size_t entityIndex) const {
+    LazyLayout& slot = layouts_[entityIndex];
+    std::call_once(slot.made, [&] { slot.layout = SQLiteSchema::layout(*model_->entities().at(entityIndex)); });
+    return slot.layout;
 }
 
 }  // namespace platform

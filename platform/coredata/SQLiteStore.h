@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/coredata/SQLiteConnection.h"
@@ -13,18 +14,20 @@ namespace platform {
 
 // One SQLite store file opened for a model: the connection set up (journal
 // mode, foreign keys, busy timeout), the schema brought to the model, the SQL
-// of each entity and the highest primary key found in each table.
+// of each entity (made when first asked for) and the highest primary key
+// found in each table.
 class SQLiteStore {
 public:
     // Options: see NSPersistentStoreCoordinator. nullptr and an error when the
     // file cannot be opened, is not a database, or needs a migration that the
     // options do not allow.
-    static std::unique_ptr<SQLiteStore> open(const std::filesystem::path& path, const NSManagedObjectModel& model,
-                                             const Value& options, Error* error);
+    static std::unique_ptr<SQLiteStore> open(const std::filesystem::path& path,
+                                             std::shared_ptr<const NSManagedObjectModel> model, const Value& options,
+                                             Error* error);
 
     SQLiteConnection& connection() { return *connection_; }
     const std::filesystem::path& path() const { return path_; }
-    const SQLiteSchema::EntityLayout& layout(size_t entityIndex) const { return layouts_[entityIndex]; }
+    const SQLiteSchema::EntityLayout& layout(size_t entityIndex) const;
     int64_t maxPrimaryKey(size_t entityIndex) const { return maxKeys_[entityIndex]; }
 
 private:
@@ -32,7 +35,13 @@ private:
 
     std::filesystem::path path_;
     std::unique_ptr<SQLiteConnection> connection_;
-    std::vector<SQLiteSchema::EntityLayout> layouts_;
+    std::shared_ptr<const NSManagedObjectModel> model_;
+    // Each entity's layout, made once by the first caller that needs it.
+    struct LazyLayout {
+        std::once_flag made;
+        SQLiteSchema::EntityLayout layout;
+    };
+    std::unique_ptr<LazyLayout[]> layouts_;
     std::vector<int64_t> maxKeys_;
 };
 

@@ -232,7 +232,7 @@ bool SaveTransaction::write(SQLiteStore& store, Error* error) {
     return true;
 }
 
-bool SaveTransaction::run(Error* error) {
+bool SaveTransaction::run(Error* error, const std::function<bool(Error*)>& beforeCommit) {
     if (!context_.hasChanges()) return true;
     SQLiteStore* store = context_.coordinator_ ? context_.coordinator_->store() : nullptr;
     if (!store)
@@ -241,7 +241,8 @@ bool SaveTransaction::run(Error* error) {
     SQLiteConnection& c = store->connection();
     const WriteCache cache(c);
     if (!c.execute("BEGIN IMMEDIATE", NSPersistentStoreSaveError, "save", error)) return false;
-    if (!write(*store, error) || !c.execute("COMMIT", NSPersistentStoreSaveError, "save", error)) {
+    if (!write(*store, error) || (beforeCommit && !beforeCommit(error)) ||
+        !c.execute("COMMIT", NSPersistentStoreSaveError, "save", error)) {
         // Nothing of this save stays: the store keeps what it had.
         c.execute("ROLLBACK", NSPersistentStoreSaveError, "save", nullptr);
         return false;

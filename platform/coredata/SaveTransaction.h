@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/foundation/Error.h"
 
 namespace platform {
@@ -17,7 +19,9 @@ public:
 
     // True when everything was written (the context then holds no changes).
     // On failure the store is as before and the context keeps its changes.
-    bool run(Error* error);
+    // `beforeCommit`, when given, is called between the writes and the
+    // commit; its false (with an error) rolls the transaction back.
+    bool run(Error* error, const std::function<bool(Error*)>& beforeCommit = nullptr);
 
 private:
     bool validate(Error* error);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,11 @@ private:
         uint32_t seen = 0;      // texts looked at
         uint32_t distinct = 0;  // of which new here
         bool followed = true;
+        // The text this column shared or added last (rows of one read mostly
+        // repeat their neighbour's), looked at before the index.
+        uint32_t last = kNone;
     };
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     // Owned one by one: the views in `index_` stay valid as the list grows.
     std::vector<std::unique_ptr<const std::string>> texts_;
     // Text -> (index, whether a row already holds it through the index).

@@ -35,22 +35,27 @@ std::string newState() {
 }  // namespace
 
 std::shared_ptr<DropboxAccountManager> DropboxAccountManager::make(std::string appKey, std::string appSecret) {
-    std::shared_ptr<DropboxAccountManager> manager(new DropboxAccountManager(std::move(appKey), std::move(appSecret)));
-    KeychainQuery query;
-    query.service = manager->keychainService();
-    KeychainItem item;
-    if (Keychain::SecItemCopyMatching(query, &item) == errSecSuccess) {
+    return std::shared_ptr<DropboxAccountManager>(new DropboxAccountManager(std::move(appKey), std::move(appSecret)));
+}
+
+void DropboxAccountManager::restoreLink() {
+    std::call_once(restored_, [this] {
+        KeychainQuery query;
+        query.service = keychainService();
+        KeychainItem item;
+        if (Keychain::SecItemCopyMatching(query, &item) != errSecSuccess) return;
         const std::string credential(item.data.begin(), item.data.end());
         std::fill(item.data.begin(), item.data.end(), 0);
         auto accounts = DropboxAccounts::open(DeviceFolder::cloud());
         if (accounts && accounts->accountForCredential(item.account, credential)) {
-            manager->linked_ = manager->makeAccount(item.account, credential);
+            auto account = makeAccount(item.account, credential);
+            std::lock_guard lock(mutex_);
+            linked_ = std::move(account);
         } else {
             // The service no longer knows the credential: the link is gone.
             Keychain::SecItemDelete(query);
         }
-    }
-    return manager;
+    });
 }
 
 DropboxAccountManager::DropboxAccountManager(std::string appKey, std::string appSecret)
@@ -68,7 +73,8 @@ void DropboxAccountManager::setSharedManager(std::shared_ptr<DropboxAccountManag
 
 std::string DropboxAccountManager::keychainService() const { return "dropbox." + appKey_; }
 
-std::shared_ptr<DropboxAccount> DropboxAccountManager::linkedAccount() const {
+std::shared_ptr<DropboxAccount> DropboxAccountManager::linkedAccount() {
+    restoreLink();
     std::lock_guard lock(mutex_);
     return linked_;
 }

@@ -28,8 +28,9 @@ public:
     using AuthorizationPresenter = std::function<void(Authorize)>;
     static void setAuthorizationPresenter(AuthorizationPresenter presenter);
 
-    // Restores the account linked earlier on this device, when the service
-    // still knows its credential.
+    // A manager that restores the account linked earlier on this device, when
+    // the service still knows its credential, the first time it is asked for
+    // its linked account (a start that never asks reads no keychain).
     static std::shared_ptr<DropboxAccountManager> make(std::string appKey, std::string appSecret);
     static std::shared_ptr<DropboxAccountManager> sharedManager();
     static void setSharedManager(std::shared_ptr<DropboxAccountManager> manager);
@@ -37,7 +38,7 @@ public:
     const std::string& appKey() const { return appKey_; }
     const std::string& appSecret() const { return appSecret_; }
     // The linked account, or null.
-    std::shared_ptr<DropboxAccount> linkedAccount() const;
+    std::shared_ptr<DropboxAccount> linkedAccount();
 
     // Starts a link request: a new state, and the authorisation screen (main queue).
     void linkFromController();
@@ -52,6 +53,8 @@ public:
 
 private:
     DropboxAccountManager(std::string appKey, std::string appSecret);
+    // Once: the account linked earlier, or the deletion of its stale credential.
+    void restoreLink();
     std::shared_ptr<DropboxAccount> makeAccount(const std::string& userID, const std::string& credential);
     void forget(DropboxAccount& account);
     void notify(std::shared_ptr<DropboxAccount> account);
@@ -59,6 +62,7 @@ private:
 
     std::string appKey_;
     std::string appSecret_;
+    std::once_flag restored_;
     mutable std::mutex mutex_;
     std::shared_ptr<DropboxAccount> linked_;
     std::string pendingState_;

@@ -56,9 +56,13 @@ struct FolderWatcher::Shared {
     Shared(int inotifyFd, int wakeFd) : inotify(inotifyFd), wake(wakeFd) {}
     // The watch goes before the descriptor: closing it with a watch still on
     // waits for the kernel to release the watch (several milliseconds, which
-    // a process that ends right after pays in full).
-    ~Shared() {
+    // a process that ends right after pays in full). Closing it waits for
+    // the release of a watch removed a moment before too, but not for one
+    // removed when the watcher was stopped some time earlier.
+    ~Shared() { removeWatch(); }
+    void removeWatch() {
         if (watch >= 0) ::inotify_rm_watch(inotify.get(), watch);
+        watch = -1;
     }
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
@@ -134,6 +138,7 @@ void FolderWatcher::stop() {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(shared_->wake.get(), &one, sizeof one);
     if (shared_->reader.joinable()) shared_->reader.join();
+    shared_->removeWatch();
 }
 
 bool FolderWatcher::isWatching() const { return shared_ && !shared_->stopped.load(); }

@@ -38,7 +38,9 @@ public:
 
     // The folder watched, as given.
     const std::filesystem::path& path() const { return path_; }
-    // Ends the watch; queued deliveries are dropped. Idempotent.
+    // Ends the watch (the kernel lets go of it in the background; the
+    // descriptor is closed when the watcher goes); queued deliveries are
+    // dropped. Idempotent.
     void stop();
     bool isWatching() const;
 

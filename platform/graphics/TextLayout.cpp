@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/FontCatalog.h"
@@ -20,22 +23,85 @@ namespace {
 // Threads whose text context is alive.
 std::atomic<int> liveContexts{0};
 
-// One Pango context per thread, set up so that glyph positions and line
-// heights are the font's own, unhinted and unrounded: a text measures the
-// same at every scale and on every machine with the same fonts.
+// A Pango context set up so that glyph positions and line heights are the
+// font's own, unhinted and unrounded: a text measures the same at every scale
+// and on every machine with the same fonts.
+PangoContext* makeContext(PangoFontMap* fontMap) {
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context, 72);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    return context;
+}
+
+PangoFontDescription* describe(const UIFont& font);
+
+// A font map and its context made on a thread of their own for the thread
+// that asked, which takes them when it first lays out text: the font
+// configuration is read and the faces of the fonts named are opened and
+// measured meanwhile. The asking thread waits only for what is left of that.
+class FontPreparation {
+public:
+    FontPreparation() = default;
+    ~FontPreparation() {
+        if (PangoContext* context = take()) g_object_unref(context);
+    }
+    FontPreparation(const FontPreparation&) = delete;
+    FontPreparation& operator=(const FontPreparation&) = delete;
+
+    void start(std::vector<UIFont> fonts) {
+        if (taken_ || worker_.joinable() || context_) return;
+        worker_ = std::thread([this, fonts = std::move(fonts)] {
+            PangoFontMap* fontMap = pango_cairo_font_map_new();
+            PangoContext* context = makeContext(fontMap);
+            g_object_unref(fontMap);  // the context holds it
+            for (const UIFont& font : fonts) {
+                PangoLayout* layout = pango_layout_new(context);
+                PangoFontDescription* desc = describe(font);
+                pango_layout_set_font_description(layout, desc);
+                pango_font_description_free(desc);
+                pango_layout_set_text(layout, "Ag", 2);
+                PangoRectangle logical;
+                pango_layout_get_extents(layout, nullptr, &logical);
+                g_object_unref(layout);
+            }
+            context_ = context;
+        });
+    }
+
+    // The prepared context, once it is ready; null when none was started.
+    // Nothing is prepared after this.
+    PangoContext* take() {
+        taken_ = true;
+        if (worker_.joinable()) worker_.join();
+        return std::exchange(context_, nullptr);
+    }
+
+private:
+    bool taken_ = false;
+    std::thread worker_;
+    PangoContext* context_ = nullptr;  // written by the worker before it ends
+};
+
+thread_local FontPreparation preparation;
+
+// One Pango context per thread, the one prepared for it when there is one,
+// its font map then the thread's default one.
 class ThreadContext {
 public:
     ThreadContext() {
         ++liveContexts;
-        context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(context_, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(context_, 72);
-        pango_context_set_round_glyph_positions(context_, FALSE);
+        context_ = preparation.take();
+        if (context_) {
+            pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(pango_context_get_font_map(context_)));
+        } else {
+            context_ = makeContext(pango_cairo_font_map_get_default());
+        }
     }
     ~ThreadContext() {
         g_object_unref(context_);
@@ -277,7 +343,11 @@ void TextLayout::addFirstGlyphOutlineToPath(CGContext& context, const std::strin
     g_object_unref(layout);
 }
 
-void TextLayout::startLoadingFonts() { threadContext(); }
+void TextLayout::startLoadingFonts(const std::vector<UIFont>& firstFonts) {
+    std::vector<UIFont> fonts{Options().font};
+    fonts.insert(fonts.end(), firstFonts.begin(), firstFonts.end());
+    preparation.start(std::move(fonts));
+}
 
 TextLayout::FontMetrics TextLayout::metricsOf(const UIFont& font) {
     using Key = std::tuple<std::string, double, bool>;

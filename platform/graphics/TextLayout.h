@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/NSAttributedString.h"
 #include "platform/graphics/NSTextAlignment.h"
@@ -65,11 +66,12 @@ public:
     // The metrics of a font, as one line of it lays out.
     static FontMetrics metricsOf(const UIFont& font);
 
-    // Makes this thread's text context now: the font configuration is then
-    // read on a thread of its own while the caller goes on, and the first
+    // Starts making this thread's text context on a thread of its own: the
+    // font configuration is read and the faces of `firstFonts` (and of the
+    // layouts' default font) are opened while the caller goes on; the first
     // text this thread measures waits only for what is still left of it.
     // Text measures the same with or without it.
-    static void startLoadingFonts();
+    static void startLoadingFonts(const std::vector<UIFont>& firstFonts = {});
 
 private:
     double shownHeight() const;

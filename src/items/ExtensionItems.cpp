@@ -124,11 +124,18 @@ private:
     std::map<std::pair<std::string, bool>, std::optional<std::string>> folders_;
 };
 
-ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, const ITEM& item, WebValues&& fields,
+// What a record takes from its item besides the identifier and device.
+struct ItemValues {
+    std::optional<platform::Bytes> title;
+    std::optional<std::string> category;
+    bool customBackground = false;
+};
+
+ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, ItemValues&& item, WebValues&& fields,
                               ThumbnailPaths& paths) {
     ExtensionItems::Entry entry;
     entry.itemID = std::move(itemID);
-    entry.title = item.ENC_ITEM_NAME();
+    entry.title = std::move(item.title);
     entry.deviceID = std::move(deviceID);
     entry.url = std::move(fields.values[kUrl]);
     entry.login = std::move(fields.values[kLogin]);
@@ -136,10 +143,69 @@ ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, const IT
     entry.loginName = std::move(fields.loginName);
     entry.passwordName = std::move(fields.passwordName);
     // The item's icon when it has one of its own, else its list card.
-    const int type = item.HAS_CUSTOM_BACKGROUND().value_or(false) ? FileTypeItemIconCache : FileTypeThumbnailCardListMode;
-    const auto category = item.CAT_NAME();
-    if (category) entry.thumbnailPath = paths.of(entry.itemID, *category, type);
+    const int type = item.customBackground ? FileTypeItemIconCache : FileTypeThumbnailCardListMode;
+    if (item.category) entry.thumbnailPath = paths.of(entry.itemID, *item.category, type);
     return entry;
+}
+
+// One stored login read from its row.
+struct StoredLogin {
+    int64_t key = 0;
+    std::string id, device;
+    ItemValues item;
+    WebValues fields;
+};
+
+// The columns read of a login item's row, in this order.
+const std::vector<std::string> kLoginItemColumns = {"ITEM_ID", "ENCRYPT_DEVICE", "CAT_NAME", "ENC_ITEM_NAME",
+                                                    "HAS_CUSTOM_BACKGROUND"};
+
+// The store's records in one pass over the login items' rows and one over
+// their web fields' rows, without an object per item or field: for a
+// context without unsaved changes, whose rows are what the objects would
+// say. False, visiting nothing, when the rows cannot be read.
+bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectContext& moc,
+                        const platform::Value::Dictionary& keyFile, const ExtensionItems::EntryVisitor& visit) {
+    if (moc.hasChanges()) return false;
+    const std::vector<std::string> categories = store.notProtectedCatIDs();
+    std::vector<StoredLogin> logins;  // by key, as the rows come
+    bool read = moc.visitRowsMatching(
+        ITEM::kEntityName, "XIB_NAME", {platform::Value("Login")}, kLoginItemColumns, "", {},
+        [&](const platform::MatchingRows::Match& match) {
+            const platform::StoredRow& row = match.row;
+            if (row.isNull(2) || std::find(categories.begin(), categories.end(), row.text(2)) == categories.end())
+                return;
+            if (row.isNull(0) || row.isNull(1) || !keyFile.count(std::string(row.text(1)))) return;
+            StoredLogin& login = logins.emplace_back();
+            login.key = match.key;
+            login.id = row.text(0);
+            login.device = row.text(1);
+            login.item.category.emplace(row.text(2));
+            if (!row.isNull(3)) login.item.title.emplace(row.bytes(3).begin(), row.bytes(3).end());
+            login.item.customBackground = row.integer(4) != 0;
+        });
+    if (!read) return false;
+    const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
+    read = moc.visitRowsMatching(
+        FIELD_VALUE::kEntityName, "FIELD_NAME", names, kWebFieldColumns, "ITEM", {},
+        [&](const platform::MatchingRows::Match& match) {
+            auto login = std::lower_bound(logins.begin(), logins.end(), match.relatedKey,
+                                          [](const StoredLogin& l, int64_t key) { return l.key < key; });
+            if (login != logins.end() && login->key == match.relatedKey) takeStoredField(login->fields, match.row);
+        });
+    if (!read) return false;
+    ThumbnailPaths paths(store);
+    std::vector<size_t> byID(logins.size());
+    for (size_t i = 0; i < byID.size(); ++i) byID[i] = i;
+    std::stable_sort(byID.begin(), byID.end(), [&logins](size_t a, size_t b) { return logins[a].id < logins[b].id; });
+    for (size_t i : byID) {
+        StoredLogin& login = logins[i];
+        const auto& value = login.fields.values[kLogin];
+        if (!login.fields.found[kLogin] || !value || value->empty()) continue;
+        visit(entryOf(std::move(login.id), std::move(login.device), std::move(login.item), std::move(login.fields),
+                      paths));
+    }
+    return true;
 }
 
 }  // namespace
@@ -174,7 +240,7 @@ void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& ke
     FolderCheckScope folderChecks;
     for (const auto& store : ContextManagement::sharedInstance()->userAvailableFileContext()) {
         auto moc = store ? store->moc() : nullptr;
-        if (!moc) continue;
+        if (!moc || forEachStoredEntry(*store, *moc, keyFile, visit)) continue;
         std::vector<std::shared_ptr<ITEM>> logins;
         std::vector<std::string> ids;
         std::vector<std::string> devices;
@@ -200,7 +266,10 @@ void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& ke
         for (size_t i : byID) {
             const auto& login = fields[i].values[kLogin];
             if (!fields[i].found[kLogin] || !login || login->empty()) continue;
-            visit(entryOf(std::move(ids[i]), std::move(devices[i]), *logins[i], std::move(fields[i]), paths));
+            const ITEM& item = *logins[i];
+            visit(entryOf(std::move(ids[i]), std::move(devices[i]),
+                          ItemValues{item.ENC_ITEM_NAME(), item.CAT_NAME(), item.HAS_CUSTOM_BACKGROUND().value_or(false)},
+                          std::move(fields[i]), paths));
         }
     }
 }

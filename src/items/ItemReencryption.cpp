@@ -105,10 +105,10 @@ public:
     // files, one sync of their folders and one store transaction, whatever
     // the number of items (each of those steps costs a wait on the disk).
     void run(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
-        auto context = std::make_shared<Context>(platform::NSManagedObjectContextConcurrencyType::Confinement);
-        context->setPersistentStoreCoordinator(shared_->persistentStoreCoordinator());
-        std::map<int64_t, std::shared_ptr<ITEM>> twins;
-        std::vector<std::shared_ptr<NSManagedObject>> rows;
+        context_ = std::make_shared<Context>(platform::NSManagedObjectContextConcurrencyType::Confinement);
+        context_->setPersistentStoreCoordinator(shared_->persistentStoreCoordinator());
+        auto& twins = twins_;
+        auto& rows = rows_;
         std::vector<std::string> ids;
         for (const auto& item : items)
             if (auto id = item->itemID()) ids.push_back(*id);
@@ -120,7 +120,7 @@ public:
             platform::NSFetchRequest request(ITEM::kEntityName);
             request.setPredicate(platform::NSPredicate::predicateWithFormat("ITEM_ID IN %@", {slice}));
             platform::Error fetchError;
-            auto found = context->executeFetchRequest(request, &fetchError);
+            auto found = context_->executeFetchRequest(request, &fetchError);
             if (!found) {
                 for (const auto& id : ids) fail(id, fetchError);
                 return;
@@ -138,14 +138,14 @@ public:
         if (!rows.empty())
             for (const auto& relationship : rows.front()->entity().relationships()) {
                 if (!relationship.isToMany()) continue;
-                if (!context->prefetchMembers(rows, relationship.name())) {
+                if (!context_->prefetchMembers(rows, relationship.name())) {
                     const auto error = platform::Error::withDescription(
                         platform::NSCocoaErrorDomain, 0, "the items' " + relationship.name() + " could not be read");
                     for (const auto& id : ids) fail(id, error);
                     return;
                 }
             }
-        runItems(items, *context, twins);
+        runItems(items);
     }
 
 private:
@@ -155,75 +155,99 @@ private:
         outcome_.failed.push_back(id);
     }
 
-    void runItems(const std::vector<std::shared_ptr<ItemInterationController>>& items, Context& context,
-                  const std::map<int64_t, std::shared_ptr<ITEM>>& twins) {
+    void runItems(const std::vector<std::shared_ptr<ItemInterationController>>& items) {
+        const auto& twins = twins_;
         // Every item's new files are written beside their targets, unsynced,
         // made durable together and put in place by one rename each (under
         // the item folder's coordination where the store asks for it), the
         // previous contents kept until the rows are stored.
         std::vector<ItemWork> staged;
         std::map<std::size_t, platform::Error> failedFiles;
-        platform::AtomicWriteBatch::KeptPrevious kept;
-        {
-            platform::AtomicWriteBatch files;
-            // The main thread's staging is the longer part: the information
-            // files are synced as the workers finish them.
-            files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
-            // Each item's renames are its own (its folder, its coordination):
-            // the items are put in place from one thread per CPU.
-            files.renameOnThreads(platform::processorsOfThisProcess());
-            files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
-                                          platform::Error* error) {
-                const auto& folder = staged[group].coordinated;
-                if (!folder) {
-                    renames();
-                    return true;
-                }
-                return platform::NSFileCoordinator::coordinateWritingItemAtURL(
-                    *folder, [&](const fs::path&) { renames(); }, error);
-            });
-            {
-                // The values are re-sealed here while the workers write the
-                // files of the items before; the commit syncs them all in one pass.
-                BatchFileWriter writer(files);
-                // The store's root folders are checked once for the whole
-                // staging, not at every path built for an item: nothing
-                // removes a folder until the files are committed.
-                FolderCheckScope folderChecks;
-                // The items with stored rows, in slices: the values of the
-                // next slice are re-sealed on a few threads while this one
-                // takes its new values and hands its files to the writer.
-                std::vector<std::pair<std::shared_ptr<ItemInterationController>, ITEM*>> stored;
-                for (const auto& item : items) {
-                    auto shared = item->dbItem();
-                    auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
-                    if (twin == twins.end())
-                        ++outcome_.untouched;  // never committed: nothing stored
-                    else
-                        stored.emplace_back(item, twin->second.get());
-                }
-                constexpr std::size_t kSlice = ItemReencryption::kItemsPerFetch;
-                std::unique_ptr<SliceResealing> next = resealSlice(stored, 0, kSlice);
-                for (std::size_t start = 0; start < stored.size(); start += kSlice) {
-                    std::unique_ptr<SliceResealing> current = std::move(next);
-                    next = resealSlice(stored, start + kSlice, kSlice);
-                    for (std::size_t i = start; i < std::min(stored.size(), start + kSlice); ++i) {
-                        const auto& [item, twin] = stored[i];
-                        ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}, {}};
-                        if (!takeResealed(work, current->item(i - start))) {
-                            ++outcome_.untouched;
-                            continue;
-                        }
-                        writer.submit(staged.size(), stageFiles(work, *twin));
-                        staged.push_back(std::move(work));
-                    }
-                }
-                failedFiles = writer.finish();
+        platform::AtomicWriteBatch files;
+        // The main thread's staging is the longer part: the information
+        // files are synced as the workers finish them.
+        files.syncWhileOpen(platform::processorsOfThisProcess() * kSyncsPerCPU);
+        // Each item's renames are its own (its folder, its coordination):
+        // the items are put in place from one thread per CPU.
+        files.renameOnThreads(platform::processorsOfThisProcess());
+        files.setGroupScope([&staged](std::size_t group, const std::function<void()>& renames,
+                                      platform::Error* error) {
+            const auto& folder = staged[group].coordinated;
+            if (!folder) {
+                renames();
+                return true;
             }
-            platform::Error syncError;
-            if (!files.commit(failedFiles, &syncError, &kept))
-                DDLogError("re-encryption: new files not synced: {}", syncError.localizedDescription());
+            return platform::NSFileCoordinator::coordinateWritingItemAtURL(
+                *folder, [&](const fs::path&) { renames(); }, error);
+        });
+        {
+            // The values are re-sealed here while the workers write the
+            // files of the items before; the commit syncs them all in one pass.
+            BatchFileWriter writer(files);
+            // The store's root folders are checked once for the whole
+            // staging, not at every path built for an item: nothing
+            // removes a folder until the files are committed.
+            FolderCheckScope folderChecks;
+            // The items with stored rows, in slices: the values of the
+            // next slice are re-sealed on a few threads while this one
+            // takes its new values and hands its files to the writer.
+            std::vector<std::pair<std::shared_ptr<ItemInterationController>, ITEM*>> stored;
+            for (const auto& item : items) {
+                auto shared = item->dbItem();
+                auto twin = shared ? twins.find(shared->objectID().primaryKey) : twins.end();
+                if (twin == twins.end())
+                    ++outcome_.untouched;  // never committed: nothing stored
+                else
+                    stored.emplace_back(item, twin->second.get());
+            }
+            constexpr std::size_t kSlice = ItemReencryption::kItemsPerFetch;
+            std::unique_ptr<SliceResealing> next = resealSlice(stored, 0, kSlice);
+            for (std::size_t start = 0; start < stored.size(); start += kSlice) {
+                std::unique_ptr<SliceResealing> current = std::move(next);
+                next = resealSlice(stored, start + kSlice, kSlice);
+                for (std::size_t i = start; i < std::min(stored.size(), start + kSlice); ++i) {
+                    const auto& [item, twin] = stored[i];
+                    ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}, {}};
+                    if (!takeResealed(work, current->item(i - start))) {
+                        ++outcome_.untouched;
+                        continue;
+                    }
+                    writer.submit(staged.size(), stageFiles(work, *twin));
+                    staged.push_back(std::move(work));
+                }
+            }
+            failedFiles = writer.finish();
         }
+        // Items whose files could not be written stay out of the transaction.
+        for (const auto& [group, error] : failedFiles) revertValues(staged[group]);
+
+        // The files are put in place on a thread of their own while the rows
+        // are written into the store's transaction, which commits only once
+        // every file is in place and its folder synced: the rows are never
+        // newer than the files. A crash before the commit leaves the rows
+        // under the old key, as a crash before the save did.
+        files.close();
+        std::map<std::size_t, platform::Error> failedAtCommit = failedFiles;
+        platform::AtomicWriteBatch::KeptPrevious kept;
+        platform::Error syncError;
+        bool synced = true;
+        std::jthread committing([&] { synced = files.commit(failedAtCommit, &syncError, &kept); });
+        bool filesRefused = false;
+        auto filesInPlace = [&](platform::Error* error) {
+            committing.join();
+            const auto refused = std::find_if(failedAtCommit.begin(), failedAtCommit.end(),
+                                              [&](const auto& entry) { return !failedFiles.count(entry.first); });
+            if (refused == failedAtCommit.end()) return true;
+            // Items whose files were not put in place: the rows are written
+            // again without them.
+            filesRefused = true;
+            return platform::fail(error, refused->second);
+        };
+        platform::Error saveError;
+        bool saved = context_->save(&saveError, filesInPlace);
+        if (committing.joinable()) committing.join();
+        if (!synced) DDLogError("re-encryption: new files not synced: {}", syncError.localizedDescription());
+        failedFiles = std::move(failedAtCommit);
         for (auto& [group, replaced] : kept) staged[group].replaced = std::move(replaced);
         std::vector<ItemWork> ready;
         for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -237,9 +261,8 @@ private:
             fail(staged[i].id, failure->second);
         }
         if (ready.empty()) return;
-
-        platform::Error saveError;
-        if (!context.save(&saveError)) {
+        if (filesRefused) saved = context_->save(&saveError);
+        if (!saved) {
             for (auto& work : ready) {
                 platform::AtomicWriteBatch::putBack(work.replaced);
                 fail(work.id, saveError);
@@ -268,8 +291,20 @@ private:
         // read while the files were being written: nothing of the run makes one.
         for (auto& work : ready)
             if (work.cache) file_structure::removeFile(*work.cache);
+        // The private rows go while the previous files are dropped.
+        for (auto& work : ready) work.changes.clear();
+        for (auto& work : staged) work.changes.clear();
+        letGoOfRows();
         dropping.join();
         for (auto& work : ready) finish(work);
+    }
+
+    // Lets go of the private context and its rows: the context first, so
+    // that no row has to leave its registry on the way out.
+    void letGoOfRows() {
+        context_.reset();
+        twins_.clear();
+        rows_.clear();
     }
 
     // Reads the sealed values of items [start, start + count) of `stored`
@@ -370,6 +405,10 @@ private:
 
     std::shared_ptr<ContextObject> store_;
     std::shared_ptr<Context> shared_;
+    // The run's rows, read in its private context (declared last: it goes first).
+    std::map<int64_t, std::shared_ptr<ITEM>> twins_;
+    std::vector<std::shared_ptr<NSManagedObject>> rows_;
+    std::shared_ptr<Context> context_;
     std::span<const uint8_t> oldKey_;
     std::span<const uint8_t> newKey_;
     Outcome& outcome_;

@@ -215,6 +215,10 @@ void AppDelegateIOS::downloadRemoteMessagesOnceShown() {
 }
 
 void AppDelegateIOS::applicationWillTerminate(platform::UIApplication&) {
+    // No push is handed over any more (one that comes now waits in the inbox
+    // for the next start); the kernel lets go of the inbox's watch while the
+    // app ends.
+    if (cloudPushes_) cloudPushes_->stop();
     services_.activityTracker->stopBluetoothScanning();
     services_.extension->exportAllItemsDictionaryForExtension();
 }

@@ -125,6 +125,12 @@ TEST_F(ExtensionItemsTest, StoredRowsAndPendingChangesGiveTheRecordsTheControlle
          [&](ItemInterationController& item) { addRow(item.item(), "Url", platform::Bytes{}); }, true},
         {"an address row holding no value",
          [&](ItemInterationController& item) { addRow(item.item(), "Url", std::nullopt); }, true},
+        {"its own icon and an address",
+         [](ItemInterationController& item) {
+             item.item()->setHAS_CUSTOM_BACKGROUND(true);
+             EXPECT_TRUE(item.setValueForFieldName("https://a.example", "Url"));
+         },
+         true},
         {"a user name row emptied",
          [](ItemInterationController& item) { valueRow(*item.item(), "Username")->setENC_STRING_CONTENT(platform::Bytes{}); },
          false},

@@ -1,3 +1,6 @@
+#include <functional>
+#include <map>
+
 #include "crypto/NSData+Encryption.h"
 #include "items/autocompletion/HTAutocompleteManager.h"
 #include "tests/items/CategoryViewsFixture.h"
@@ -14,19 +17,26 @@ protected:
         manager = std::make_shared<HTAutocompleteManager>();
         addCategory(*dropbox, "D-P", 3, true, true);  // double-protected
         save(*dropbox);
-        login(local(), kCategoryID, "bobcat");
-        login(dropbox, "D-A", "bobby");
+        bobcat = login(local(), kCategoryID, "bobcat");
+        bobby = login(dropbox, "D-A", "bobby");
         login(local(), "L-A", "bob");
         login(dropbox, "D-A", "bob");
-        login(dropbox, "D-P", "bobsecret");
+        bobsecret = login(dropbox, "D-P", "bobsecret");
     }
 
-    void login(const std::shared_ptr<ContextObject>& store, const std::string& categoryID, const std::string& value) {
+    // A new item holding the login, saved unless `save` is false.
+    std::shared_ptr<ItemInterationController> login(const std::shared_ptr<ContextObject>& store,
+                                                    const std::string& categoryID, const std::string& value,
+                                                    bool save = true) {
         auto itemIC = ItemInterationController::createNewItemInterationControllerIntoCatIC(
             categoryIC(categoryID, store), templateIC(kEmailTemplate));
-        ASSERT_TRUE(itemIC);
-        ASSERT_TRUE(itemIC->setValueForFieldName(value, "Username"));
-        ASSERT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+        EXPECT_TRUE(itemIC);
+        if (!itemIC) return nullptr;
+        EXPECT_TRUE(itemIC->setValueForFieldName(value, "Username"));
+        if (save) {
+            EXPECT_TRUE(itemIC->commitChangesWithChangeNotification(false));
+        }
+        return itemIC;
     }
 
     static std::vector<std::string> texts(const Buffers& buffers) {
@@ -36,6 +46,7 @@ protected:
     }
 
     std::shared_ptr<HTAutocompleteManager> manager;
+    std::shared_ptr<ItemInterationController> bobcat, bobby, bobsecret;
 };
 
 TEST_F(HTAutocompleteManagerTest, PrefixAnswersShortestFirst) {
@@ -138,6 +149,41 @@ TEST_F(HTAutocompleteManagerTest, ValuesWithoutTheirDeviceKeyAreLeftOut) {
     row->setENC_STRING_CONTENT(platform::toBytes("0123456789abcdef"));
     row->setITEM(item);
     save(*local());
+    EXPECT_EQ(texts(manager->getLogins()), (std::vector<std::string>{"bobcat", "bob", "bobby"}));
+}
+
+
+TEST_F(HTAutocompleteManagerTest, UnsavedChangesCountAsTheyStandNow) {
+    // The editor asks while items are being changed: what the stores would
+    // hold if saved now, in the same order as once saved.
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> logins;
+        std::map<std::string, int64_t> counts;
+    };
+    const Case cases[] = {
+        {"a new login", [&] { login(local(), kCategoryID, "carl", false); },
+         {"bobcat", "bob", "carl", "bobby"}, {{"bob", 2}, {"bobby", 1}, {"bobcat", 1}, {"carl", 1}}},
+        {"a login changed", [&] { ASSERT_TRUE(bobcat->setValueForFieldName("bobcats", "Username")); },
+         {"bobcats", "bob", "bobby"}, {{"bob", 2}, {"bobby", 1}, {"bobcats", 1}}},
+        {"an item deleted", [&] { dropbox->moc()->deleteObject(bobby->item()); },
+         {"bobcat", "bob"}, {{"bob", 2}, {"bobcat", 1}}},
+        {"an item moved into a protected category", [&] { bobby->item()->setCAT_NAME(std::string("D-P")); },
+         {"bobcat", "bob"}, {{"bob", 2}, {"bobcat", 1}}},
+        {"an item moved out of it", [&] { bobsecret->item()->setCAT_NAME(std::string("D-A")); },
+         {"bobcat", "bob", "bobby", "bobsecret"}, {{"bob", 2}, {"bobby", 1}, {"bobcat", 1}, {"bobsecret", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->reset();
+        c.change();
+        EXPECT_EQ(texts(manager->getLogins()), c.logins);
+        EXPECT_EQ(manager->allLoginValues(), c.counts);
+        local()->moc()->rollback();
+        dropbox->moc()->rollback();
+    }
+    manager->reset();
     EXPECT_EQ(texts(manager->getLogins()), (std::vector<std::string>{"bobcat", "bob", "bobby"}));
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/ItemEncryptionUpgrade.h"
@@ -154,6 +156,26 @@ protected:
 
     // Runs a statement on the store file through a connection of its own.
     static void sql(const std::string& statement) { runSQL(local()->dataBasePath(), statement); }
+
+    // Every item row's sealed name in the store file `database`, read
+    // through a connection of its own (from any thread), by primary key.
+    static std::map<int64_t, std::string> sealedNames(const fs::path& database) {
+        std::map<int64_t, std::string> names;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT Z_PK, \"ENC_ITEM_NAME\" FROM \"ITEM\"", -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, 1));
+                    names[sqlite3_column_int64(st, 0)] =
+                        std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+                }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return names;
+    }
 
     // Moves the vault from the old key to the new one while the swap of its
     // `failingSwap`th document fails, as a full disk would.
@@ -368,6 +390,35 @@ TEST_F(ItemReencryptionTest, TheWholeStoreMovesInOneTransaction) {
     EXPECT_EQ(retry.reencrypted, vault.size());
     expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
     EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(ItemReencryptionTest, NoRowIsStoredUnderTheNewKeyBeforeEveryFileIsInPlace) {
+    // Each time a file is put in place or a folder synced, the store file (as
+    // another connection reads it) still holds every item's row as it was:
+    // a crash there leaves the rows under the old key.
+    const auto vault = makeVault(12, 3);
+    const fs::path database = local()->dataBasePath();
+    const auto before = sealedNames(database);
+    std::mutex mutex;
+    bool looked = false, rowsAhead = false;
+    auto look = [&](const fs::path&) {
+        const bool same = sealedNames(database) == before;
+        std::lock_guard lock(mutex);
+        looked = true;
+        rowsAhead = rowsAhead || !same;
+        return 0;
+    };
+    platform::NSFileManager::setFaultBeforeRename(look);
+    platform::ParallelSync::setFolderSyncHook(look);
+    useKey(oldKey);
+    const auto outcome = ItemReencryption::reencryptItems(controllers(vault), keySpan(oldKey), keySpan(newKey));
+    platform::NSFileManager::setFaultBeforeRename(nullptr);
+    platform::ParallelSync::setFolderSyncHook(nullptr);
+    EXPECT_TRUE(outcome.succeeded()) << outcome.error.localizedDescription();
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(rowsAhead);
+    EXPECT_NE(sealedNames(database), before);
+    expectVaultReadsBackOnlyWith(vault, newKey, oldKey);
 }
 
 TEST_F(ItemReencryptionTest, FieldValuesThatCannotBeReadMoveNoItem) {

@@ -108,9 +108,53 @@ std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const 
     return excluded;
 }
 
+namespace {
+// A login's value decrypted in place; a value whose device key is missing
+// comes out empty and is left out of every list and count.
+bool openLogin(platform::Bytes& value, std::optional<std::string> device) {
+    if (device && device->empty()) device.reset();
+    return Crypto::decryptWithDeviceIDIfNecessary(value, device) && !value.empty();
+}
+}  // namespace
+
+template <typename Visit>
+bool HTAutocompleteManager::forEachStoredLoginValue(const ContextObject& store, const std::vector<std::string>& excluded,
+                                                    Visit&& visit) const {
+    auto moc = store.moc();
+    if (!moc) return false;
+    std::vector<platform::Value> names;
+    for (const auto& name : ItemInterationController::possibleFieldNameForLogin()) names.emplace_back(name);
+    // The values are handed on once the whole read has succeeded: a read
+    // that fails midway falls back to the objects with nothing counted twice.
+    Buffers opened;
+    const bool read = moc->visitRowsMatching(
+        FIELD_VALUE::kEntityName, "FIELD_NAME", names, {"ENC_STRING_CONTENT"}, "ITEM", {"CAT_NAME", "ENCRYPT_DEVICE"},
+        [&](const platform::MatchingRows::Match& match) {
+            if (!match.related) return;
+            const platform::StoredRow& item = *match.related;
+            if (!item.isNull(0) && std::find(excluded.begin(), excluded.end(), item.text(0)) != excluded.end()) return;
+            const auto sealed = match.row.bytes(0);
+            if (match.row.isNull(0) || sealed.empty()) return;
+            platform::Bytes value(sealed.begin(), sealed.end());
+            if (openLogin(value, item.isNull(1) ? std::nullopt : std::optional<std::string>(item.text(1))))
+                opened.push_back(std::move(value));
+            else
+                Encryption::wipeMemory(value);
+        });
+    for (auto& value : opened) {
+        if (read) visit(value);
+        Encryption::wipeMemory(value);
+    }
+    return read;
+}
+
 template <typename Visit>
 void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&& visit) const {
     const auto excluded = excludedCategiesInContext(store);
+    // The login rows with their items' category and device, unsaved changes
+    // included, without an object per field; the objects only when the
+    // rows cannot be read.
+    if (forEachStoredLoginValue(store, excluded, visit)) return;
     auto rows = loginFieldValuesInContext(store);
     if (!rows) return;
     for (const auto& row : *rows) {
@@ -121,10 +165,7 @@ void HTAutocompleteManager::forEachLoginValue(const ContextObject& store, Visit&
         auto sealed = row->ENC_STRING_CONTENT();
         if (!sealed || sealed->empty()) continue;
         platform::Bytes value = std::move(*sealed);
-        auto device = item->ENCRYPT_DEVICE();
-        if (device && device->empty()) device.reset();
-        // A value whose device key is missing is left out of every list and count.
-        if (Crypto::decryptWithDeviceIDIfNecessary(value, device) && !value.empty()) visit(value);
+        if (openLogin(value, item->ENCRYPT_DEVICE())) visit(value);
         Encryption::wipeMemory(value);
     }
 }

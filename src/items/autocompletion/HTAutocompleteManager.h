@@ -64,6 +64,12 @@ private:
     // (a temporary buffer, wiped after the call).
     template <typename Visit>
     void forEachLoginValue(const ContextObject& store, Visit&& visit) const;
+    // The same from the store's rows and the context's unsaved objects, as
+    // the fetch of the login rows sees them; false (nothing visited) when
+    // they cannot be read that way.
+    template <typename Visit>
+    bool forEachStoredLoginValue(const ContextObject& store, const std::vector<std::string>& excluded,
+                                 Visit&& visit) const;
 
     std::optional<Buffers> logins_;
     std::optional<std::map<std::string, int64_t>> allLogins_;

@@ -95,9 +95,10 @@ void ItemCollectionLayout::prepareLayout() {
         const long perRow = maxNbOfItemPerRow();
         const long sections = view->numberOfSections();
         for (long s = 0; s < sections; ++s) {
-            const auto header = basicHeaderLayoutAttributeForSection({s, 0}, y);
-            headers[{s, 0}] = header;
+            auto header = basicHeaderLayoutAttributeForSection({s, 0}, y);
             y += header.frame.size.height;
+            // Every key comes after those already stored: each goes in at the end.
+            headers.emplace_hint(headers.end(), NSIndexPath{s, 0}, std::move(header));
             const long count = view->numberOfItemsInSection(s);
             if (count == 0) continue;
             const double h = itemSizeForSection(s).height;
@@ -107,18 +108,21 @@ void ItemCollectionLayout::prepareLayout() {
             for (long i = 0; i < count; ++i) {
                 if (inRow == perRow) {
                     y += h;
-                    backgrounds[{s, row}] = basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}});
+                    backgrounds.emplace_hint(
+                        backgrounds.end(), NSIndexPath{s, row},
+                        basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
                     ++row;
                     inRow = 0;
                     x = 0;
                 }
-                const auto cell = basicCellLayoutAttributeForSection({s, i}, {x + gap, y});
-                cells[{s, i}] = cell;
+                auto cell = basicCellLayoutAttributeForSection({s, i}, {x + gap, y});
                 x += gap + cell.frame.size.width;
+                cells.emplace_hint(cells.end(), NSIndexPath{s, i}, std::move(cell));
                 ++inRow;
             }
             y += h;
-            backgrounds[{s, row}] = basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}});
+            backgrounds.emplace_hint(backgrounds.end(), NSIndexPath{s, row},
+                                     basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
         }
     }
     layoutInfo_.clear();

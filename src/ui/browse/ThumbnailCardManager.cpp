@@ -111,12 +111,21 @@ bool anyCardMissingInStoredRows(const ContextObject& store, StoreItemPaths& path
     // worked out again only when the category changes.
     std::optional<std::string> lastCategory;
     std::optional<std::size_t> lastFolder;
+    // Likewise the rows of a device: its key is looked up again only when the device changes.
+    std::optional<std::string> lastDevice;
+    bool lastDeviceHasKey = false;
     // Each card's name is made in this one buffer, then copied into the batch.
     std::string name;
     const bool read = context->visitStoredRows(
         ITEM::kEntityName, {"ITEM_ID", "CAT_NAME", "ENCRYPT_DEVICE"}, [&](const platform::StoredRow& row) {
             if (row.isNull(0) || row.isNull(1)) return;
-            if (!row.isNull(2) && !keys.hasDataKeyForDevice(std::string(row.text(2)))) return;
+            if (!row.isNull(2)) {
+                if (!lastDevice || *lastDevice != row.text(2)) {
+                    lastDevice = std::string(row.text(2));
+                    lastDeviceHasKey = keys.hasDataKeyForDevice(*lastDevice);
+                }
+                if (!lastDeviceHasKey) return;
+            }
             if (!lastCategory || *lastCategory != row.text(1)) {
                 lastCategory = std::string(row.text(1));
                 const auto& folder = paths.categoryFolder(*lastCategory, FileTypeThumbnailCardSpringBoard);

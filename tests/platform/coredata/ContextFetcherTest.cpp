@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "tests/platform/coredata/CoreDataTestSupport.h"
@@ -155,6 +157,52 @@ TEST_F(ContextFetcherTest, RandomChangesAnswerAsTheWholeSortedFetchCut) {
         expectFirstOfWhole(c, "title BEGINSWITH 'b'", {{"order", false}}, limit, where + " matching, descending");
         expectFirstOfWhole(c, "", {{"author.name", true}, {"order", true}}, limit, where + " by author");
         if (HasFailure()) break;
+    }
+}
+
+TEST_F(ContextFetcherTest, AStoredFetchSortedByOneNumberAnswersByValueThenByKey) {
+    // Books saved with these orders (nil where absent), read back by a fresh
+    // context and sorted by order both ways, with and without a predicate:
+    // the answer is the books by order (nil first), ties by primary key.
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* label;
+        std::vector<std::optional<double>> orders;
+    };
+    const std::vector<Case> cases = {
+        {"stored in order", {0, 1, 2, 3, 4, 5}},
+        {"stored in reverse", {5, 4, 3, 2, 1, 0}},
+        {"shuffled, negative and fractional", {2.5, -1, 7, 0.25, -3.75, 4}},
+        {"ties", {1, 0, 1, 0, 1, 2, 0}},
+        {"infinities", {1, infinity, -infinity, 0, infinity, -2}},
+        {"one without order", {3, 1, std::nullopt, 2}},
+        {"one book", {4}},
+    };
+    for (const auto& c : cases) {
+        const auto path = storePath(std::string(c.label) + ".sqlite");
+        {
+            auto s = openStack(path, makeLibraryModel());
+            for (size_t i = 0; i < c.orders.size(); ++i) {
+                auto made = s.context->insertNewObjectForEntityForName("Book");
+                made->setValue("b" + std::to_string(i), "title");
+                if (c.orders[i]) made->setValue(*c.orders[i], "order");
+            }
+            ASSERT_TRUE(s.context->save()) << c.label;
+        }
+        auto s = openStack(path, makeLibraryModel());
+        for (const bool ascending : {true, false}) {
+            for (const std::string format : {"", "title BEGINSWITH 'b'"}) {
+                auto expected = fetch(*s.context, "Book", format);
+                std::stable_sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) {
+                    const auto a = x->valueForKey("order").real(), b = y->valueForKey("order").real();
+                    if (a != b) return ascending ? a < b : b < a;
+                    return x->objectID().primaryKey < y->objectID().primaryKey;
+                });
+                const auto sorted = fetch(*s.context, "Book", format, {}, {{"order", ascending}});
+                EXPECT_EQ(names(sorted, "title"), names(expected, "title"))
+                    << c.label << (ascending ? ", ascending " : ", descending ") << format;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
@@ -124,6 +125,79 @@ TEST_F(NSPersistentStoreCoordinatorTest, OlderStoreOpensUnderTheNewerModelWithRo
     auto again = openStack(storePath(), makeLibraryModel());
     EXPECT_EQ(fetch(*again.context, "Book", "isbn == '123'").size(), 1u);
     EXPECT_EQ(fetch(*again.context, "Review").size(), 1u);
+}
+
+// A table is checked for the model's columns whatever statement made it: one
+// as the model makes it is left alone, one made otherwise keeps its statement
+// when it has every column and gets the missing ones when it may be migrated.
+TEST_F(NSPersistentStoreCoordinatorTest, ExistingTablesAreCheckedWhateverStatementMadeThem) {
+    const std::vector<std::string> allColumns{"Z_PK", "title", "order", "isbn", "author"};
+    struct Case {
+        const char* name;
+        const char* book;  // the statement that makes the Book table; none: the model's
+        bool migrate;
+        bool opens;
+        std::vector<std::string> columns;
+        bool statementKept;
+    };
+    const std::vector<Case> cases = {
+        {"the model's", nullptr, true, true, allColumns, true},
+        {"another with every column",
+         "create table book (z_pk integer primary key, TITLE text, \"order\" real, isbn text, author integer)", true,
+         true, {"z_pk", "TITLE", "order", "isbn", "author"}, true},
+        {"another without isbn", "CREATE TABLE Book (Z_PK INTEGER PRIMARY KEY, title TEXT, \"order\" REAL, author INTEGER)",
+         true, true, {"Z_PK", "title", "order", "author", "isbn"}, false},
+        {"another without isbn, not migrated",
+         "CREATE TABLE Book (Z_PK INTEGER PRIMARY KEY, title TEXT, \"order\" REAL, author INTEGER)", false, false,
+         {"Z_PK", "title", "order", "author"}, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(storePath());
+        saveAuthors({"Ada"});
+        std::string before;
+        {
+            RawDatabase raw(storePath());
+            if (c.book) {
+                ASSERT_TRUE(raw.exec("DROP TABLE Book") && raw.exec(c.book)) << c.name;
+            }
+            before = raw.column("SELECT sql FROM sqlite_master WHERE name = 'Book' COLLATE NOCASE").at(0);
+        }
+        Value options = storeOptions();
+        if (!c.migrate) options = Value();
+        platform::NSPersistentStoreCoordinator coordinator(makeLibraryModel());
+        platform::Error error;
+        EXPECT_EQ(coordinator.addPersistentStoreWithType(platform::NSSQLiteStoreType, "", storePath(), options, &error),
+                  c.opens)
+            << c.name << ": " << error.localizedDescription();
+        if (!c.opens) {
+            EXPECT_EQ(error.code, platform::NSPersistentStoreIncompatibleVersionHashError) << c.name;
+        }
+        RawDatabase raw(storePath());
+        EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('Book') ORDER BY cid"), c.columns) << c.name;
+        EXPECT_EQ(raw.column("SELECT sql FROM sqlite_master WHERE name = 'Book' COLLATE NOCASE").at(0) == before,
+                  c.statementKept)
+            << c.name;
+    }
+}
+
+// The highest key of each table is known when a store opens: the first new
+// object of each entity takes the key after it.
+TEST_F(NSPersistentStoreCoordinatorTest, NewObjectsTakeTheKeyAfterTheHighestOfTheirTable) {
+    saveAuthors({});
+    const std::vector<std::tuple<const char*, int64_t, int64_t>> cases = {
+        {"Author", 41, 42}, {"Publisher", 1000, 1001}, {"Review", 7, 8}, {"Book", 0, 1}, {"Child", 3, 4}};
+    {
+        RawDatabase raw(storePath());
+        for (const auto& [entity, highest, next] : cases) {
+            if (highest) {
+                ASSERT_TRUE(raw.exec("INSERT INTO " + std::string(entity) + " (Z_PK) VALUES (" +
+                                     std::to_string(highest) + ")"));
+            }
+        }
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    for (const auto& [entity, highest, next] : cases)
+        EXPECT_EQ(s.context->insertNewObjectForEntityForName(entity)->objectID().primaryKey, next) << entity;
 }
 
 TEST_F(NSPersistentStoreCoordinatorTest, FailedSaveOnAReadOnlyStoreLosesNothing) {

@@ -30,6 +30,13 @@ TEST(SharedTextsTest, SharesATextFromItsSecondOccurrence) {
         {2, longText, false},         // too long to share
         {2, longText, false},
         {0, "login", false},          // texts compare byte for byte
+        {3, "Wallet", false},         // texts alternating in a column
+        {3, "Notes", false},
+        {3, "Wallet", true},
+        {3, "Notes", true},
+        {3, "Wallet", true},
+        {3, "Wallets", false},        // a longer text after its prefix
+        {3, "Wallet", true},
     };
     SharedTexts texts;
     for (const auto& c : cases) {

@@ -123,6 +123,31 @@ TEST_F(DropboxClientTest, OnlyTheAnswerToThePendingRequestLinksAndTheLinkLastsIn
     manager->removeObserver(this);
 }
 
+TEST_F(DropboxClientTest, ANewLaunchChecksItsKeptLinkWhenFirstAskedForIt) {
+    // Whether the service forgets the credential between the launch and the
+    // first question: the link is restored, or its keychain item deleted.
+    for (const bool revokedMeanwhile : {false, true}) {
+        SCOPED_TRACE(revokedMeanwhile ? "revoked meanwhile" : "still known");
+        const auto linked = linkedManager()->linkedAccount();
+        ASSERT_TRUE(linked);
+        const std::string credential = linked->credential();
+        auto launched = DropboxAccountManager::make(kAppKey, "secret000000000");
+        if (revokedMeanwhile) platform::DropboxAccounts::open(platform::DeviceFolder::cloud())->revoke(credential);
+        const auto restored = launched->linkedAccount();
+        platform::KeychainItem item;
+        const auto kept = platform::Keychain::SecItemCopyMatching({std::string("dropbox.") + kAppKey, {}, {}}, &item);
+        if (revokedMeanwhile) {
+            EXPECT_FALSE(restored);
+            EXPECT_EQ(kept, platform::errSecItemNotFound);
+        } else {
+            ASSERT_TRUE(restored);
+            EXPECT_EQ(restored->userID(), linked->userID());
+            EXPECT_EQ(kept, platform::errSecSuccess);
+            EXPECT_EQ(launched->linkedAccount(), restored);
+        }
+    }
+}
+
 TEST_F(DropboxClientTest, ACancelledRequestLinksNothing) {
     auto manager = DropboxAccountManager::make(kAppKey, "secret000000000");
     manager->linkFromController();

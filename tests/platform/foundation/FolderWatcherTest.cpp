@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -219,6 +221,31 @@ TEST_F(FolderWatcherTest, AWatcherLetsGoOfItsDescriptorsHoweverItEnds) {
         writeFile(folder / "after.txt", what);
         EXPECT_TRUE(loop.runUntil([&] { return recorder->calls > 0; }));
     }
+}
+
+// The kernel watches this process holds (the "inotify wd:" lines of the
+// /proc entries of its inotify descriptors).
+int kernelWatches() {
+    int watches = 0;
+    for (const auto& fd : openDescriptors()) {
+        std::error_code error;
+        const auto target = fs::read_symlink(fs::path("/proc/self/fd") / fd, error);
+        if (error || target.string().find("inotify") == std::string::npos) continue;
+        std::ifstream info(fs::path("/proc/self/fdinfo") / fd);
+        for (std::string line; std::getline(info, line);) watches += line.rfind("inotify wd:", 0) == 0;
+    }
+    return watches;
+}
+
+TEST_F(FolderWatcherTest, AStoppedWatcherHoldsNoKernelWatchWhileItLingers) {
+    const int before = kernelWatches();
+    auto recorder = std::make_shared<Recorder>();
+    auto watcher = FolderWatcher::watchFolder(folder, recorder);
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(kernelWatches(), before + 1);
+    watcher->stop();
+    EXPECT_EQ(kernelWatches(), before);
+    EXPECT_FALSE(watcher->isWatching());
 }
 
 TEST_F(FolderWatcherTest, AFolderThatCannotBeWatchedIsAnError) {

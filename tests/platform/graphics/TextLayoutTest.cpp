@@ -17,12 +17,16 @@ struct Measured {
     TextLayout::FontMetrics metrics;
 };
 
+enum class Start { OnFirstUse, Early, EarlyWithTheFont };
+
 // Measures `text` on a thread of its own (each thread has its own text
-// context), after starting to load the fonts there when `startEarly`.
-Measured measureOnNewThread(const std::string& text, const UIFont& font, bool startEarly) {
+// context), after starting to load the fonts there (and the face of `font`
+// with them) as `start` says.
+Measured measureOnNewThread(const std::string& text, const UIFont& font, Start start) {
     Measured measured;
     std::thread([&] {
-        if (startEarly) TextLayout::startLoadingFonts();
+        if (start == Start::Early) TextLayout::startLoadingFonts();
+        if (start == Start::EarlyWithTheFont) TextLayout::startLoadingFonts({font});
         TextLayout::Options options;
         options.font = font;
         measured.size = TextLayout(NSAttributedString(text), options).size();
@@ -41,14 +45,29 @@ TEST(TextLayoutTest, TextMeasuresTheSameWhetherTheFontsWereLoadedEarlyOrOnFirstU
         {"caf\xC3\xA9 \xE2\x82\xAC", UIFont::systemFontOfSize(13)},
     };
     for (const auto& c : cases) {
-        const Measured onFirstUse = measureOnNewThread(c.text, c.font, false);
-        const Measured early = measureOnNewThread(c.text, c.font, true);
+        const Measured onFirstUse = measureOnNewThread(c.text, c.font, Start::OnFirstUse);
         EXPECT_GT(onFirstUse.size.width, 0) << c.text;
-        EXPECT_EQ(early.size.width, onFirstUse.size.width) << c.text;
-        EXPECT_EQ(early.size.height, onFirstUse.size.height) << c.text;
-        EXPECT_EQ(early.metrics.lineHeight, onFirstUse.metrics.lineHeight) << c.text;
-        EXPECT_EQ(early.metrics.ascender, onFirstUse.metrics.ascender) << c.text;
+        for (const Start start : {Start::Early, Start::EarlyWithTheFont}) {
+            const Measured early = measureOnNewThread(c.text, c.font, start);
+            EXPECT_EQ(early.size.width, onFirstUse.size.width) << c.text;
+            EXPECT_EQ(early.size.height, onFirstUse.size.height) << c.text;
+            EXPECT_EQ(early.metrics.lineHeight, onFirstUse.metrics.lineHeight) << c.text;
+            EXPECT_EQ(early.metrics.ascender, onFirstUse.metrics.ascender) << c.text;
+            EXPECT_EQ(early.metrics.averageCharWidth, onFirstUse.metrics.averageCharWidth) << c.text;
+        }
     }
+}
+
+TEST(TextLayoutTest, AThreadThatStartsLoadingFontsAndLaysOutNothingEndsCleanly) {
+    std::thread([] { TextLayout::startLoadingFonts({UIFont::boldSystemFontOfSize(17)}); }).join();
+    // Nor one that starts it again once its text context is made.
+    std::thread([] {
+        TextLayout::startLoadingFonts();
+        EXPECT_GT(TextLayout::metricsOf(UIFont::systemFontOfSize(17)).lineHeight, 0);
+        TextLayout::startLoadingFonts({UIFont::boldSystemFontOfSize(17)});
+    }).join();
+    // Text still measures on a later thread.
+    EXPECT_GT(measureOnNewThread("Done", UIFont::systemFontOfSize(17), Start::OnFirstUse).size.width, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ITEM.h"
+#include "store/ZMFileType.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
@@ -337,6 +339,72 @@ TEST_F(MultipleItemViewControllerChangeTest, AfterOneItemChangedTheScreenShowsWh
             container->refreshData();
             EXPECT_EQ(changed, shown(*container));
         }
+    }
+}
+
+// The screen after the door opens ("LockDoorWillOpen"): the category's items
+// fetched by their order, equal orders in the order they were stored, then
+// cut into title sections; for an empty category, items beside those of
+// another category, and items whose cards are gone.
+TEST_F(MultipleItemViewControllerChangeTest, TheDoorOpeningShowsTheItemsInTheirOrderAndSections) {
+    struct Login {
+        const char* title;
+        double order;
+        bool elsewhere = false;  // in another category
+        bool cardGone = false;
+    };
+    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    struct Case {
+        const char* name;
+        std::vector<Login> logins;
+        std::vector<std::string> fetched;
+        Sections sections;
+    };
+    const std::vector<Case> cases = {
+        {"an empty category", {}, {}, {}},
+        {"orders shuffled, some equal",
+         {{"Delta", 3}, {"alpha", 1}, {"Charlie", 2}, {"bravo", 1}, {"Echo", 2}},
+         {"alpha", "bravo", "Charlie", "Echo", "Delta"},
+         {{"A", {"alpha"}}, {"B", {"bravo"}}, {"C", {"Charlie"}}, {"D", {"Delta"}}, {"E", {"Echo"}}}},
+        {"beside another category",
+         {{"Kilo", 1, true}, {"Lima", 0.5}, {"Mike", -1}, {"Kilo two", 1, true}, {"lima bis", 0.5}},
+         {"Mike", "Lima", "lima bis"},
+         {{"L", {"Lima", "lima bis"}}, {"M", {"Mike"}}}},
+        {"cards gone",
+         {{"Papa", 2, false, true}, {"Oscar", 1}, {"Quebec", 2, false, true}},
+         {"Oscar", "Papa", "Quebec"},
+         {{"O", {"Oscar"}}, {"P", {"Papa"}}, {"Q", {"Quebec"}}}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const std::string shownID = "SHOWN-" + std::to_string(n);
+        addCategory(*local(), shownID, 10.0 + static_cast<double>(n));
+        save(*local());
+        for (const auto& login : c.logins) {
+            auto item = addLogin({login.title});
+            ASSERT_TRUE(item);
+            item->setCategoryID(login.elsewhere ? std::string(kOtherCategoryID) : shownID);
+            item->item()->setORDER(login.order);
+            committed(item);
+            if (login.cardGone) {
+                if (auto card = item->urlForFileType(FileTypeThumbnailCardSpringBoard)) std::filesystem::remove(*card);
+            }
+        }
+        auto container = showContainer(categoryIC(shownID));
+        platform::NSNotificationCenter::defaultCenter().postNotificationName("LockDoorWillOpen");
+        settle();
+        std::vector<std::string> fetched;
+        for (const auto& item : container->fullResult()) fetched.push_back(item->title().value_or("?"));
+        EXPECT_EQ(fetched, c.fetched);
+        Sections sections;
+        ASSERT_TRUE(container->dataModel());
+        for (const auto& section : container->dataModel()->sectionList()) {
+            std::vector<std::string> titles;
+            for (const auto& item : section->itemICs()) titles.push_back(item->title().value_or("?"));
+            sections.emplace_back(section->sectionName(), std::move(titles));
+        }
+        EXPECT_EQ(sections, c.sections);
     }
 }
 

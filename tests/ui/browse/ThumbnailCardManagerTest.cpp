@@ -142,6 +142,13 @@ TEST_F(ThumbnailCardManagerTest, MissingCardsAreCountedTheSameWithOrWithoutUnsav
              save(*local());
          },
          {}},
+        {"a card gone of a device with its key, stored after one without",
+         [&] {
+             for (size_t i : {2, 3}) putCard(notes[i]);
+             notes[0]->item()->setENCRYPT_DEVICE(std::string("OTHER-DEVICE"));
+             save(*local());
+         },
+         {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
