@@ -55,7 +55,7 @@ public:
     // Items per chunk: large enough that a chunk's one transaction and one
     // pass over its folders cost little per item, small enough to keep a
     // chunk's memory small.
-    static constexpr std::size_t kItemsPerChunk = 1000;
+    static constexpr std::size_t kItemsPerChunk = 500;
 
     // Commits the items (an item given twice counts once), `itemsPerChunk`
     // at a time (each chunk saved before the next is written). With `notify`, and
