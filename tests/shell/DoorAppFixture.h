@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/dispatch/BackgroundWork.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -42,6 +45,12 @@ protected:
         }
     }
     void TearDown() override {
+        // The app's work still running on its queues (the door's background
+        // written to its cache) ends on the device it was given, before the
+        // device and the core go.
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (platform::BackgroundWork::busyCount() != 0 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
         observers.clear();
         if (app && app->fileLogger()) platform::DDLog::removeLogger(app->fileLogger());
         door.reset();
