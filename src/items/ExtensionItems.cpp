@@ -148,6 +148,23 @@ ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, ItemValu
     return entry;
 }
 
+// The places 0..count-1 in the order of the identifiers `idOf` gives them,
+// equal ones kept in place: a store's records go by identifier (a writer that
+// keeps them in that order has them in order already).
+template <class IdOf>
+std::vector<size_t> orderByID(size_t count, IdOf idOf) {
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&idOf](size_t a, size_t b) { return idOf(a) < idOf(b); });
+    return order;
+}
+
+// Whether a login's fields hold a user name: only those make a record.
+bool hasLogin(const WebValues& fields) {
+    const auto& login = fields.values[kLogin];
+    return fields.found[kLogin] && login && !login->empty();
+}
+
 // One stored login read from its row.
 struct StoredLogin {
     int64_t key = 0;
@@ -195,13 +212,9 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
         });
     if (!read) return false;
     ThumbnailPaths paths(store);
-    std::vector<size_t> byID(logins.size());
-    for (size_t i = 0; i < byID.size(); ++i) byID[i] = i;
-    std::stable_sort(byID.begin(), byID.end(), [&logins](size_t a, size_t b) { return logins[a].id < logins[b].id; });
-    for (size_t i : byID) {
+    for (size_t i : orderByID(logins.size(), [&logins](size_t i) -> const std::string& { return logins[i].id; })) {
         StoredLogin& login = logins[i];
-        const auto& value = login.fields.values[kLogin];
-        if (!login.fields.found[kLogin] || !value || value->empty()) continue;
+        if (!hasLogin(login.fields)) continue;
         visit(entryOf(std::move(login.id), std::move(login.device), std::move(login.item), std::move(login.fields),
                       paths));
     }
@@ -258,14 +271,8 @@ void ExtensionItems::forEachExtensionEntry(const platform::Value::Dictionary& ke
         // item's whole field list one item at a time.
         std::vector<WebValues> fields = webValuesOf(*moc, objects);
         ThumbnailPaths paths(*store);
-        // A store's records go by identifier: a writer that keeps them in
-        // that order has them in order already.
-        std::vector<size_t> byID(logins.size());
-        for (size_t i = 0; i < byID.size(); ++i) byID[i] = i;
-        std::stable_sort(byID.begin(), byID.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
-        for (size_t i : byID) {
-            const auto& login = fields[i].values[kLogin];
-            if (!fields[i].found[kLogin] || !login || login->empty()) continue;
+        for (size_t i : orderByID(logins.size(), [&ids](size_t i) -> const std::string& { return ids[i]; })) {
+            if (!hasLogin(fields[i])) continue;
             const ITEM& item = *logins[i];
             visit(entryOf(std::move(ids[i]), std::move(devices[i]),
                           ItemValues{item.ENC_ITEM_NAME(), item.CAT_NAME(), item.HAS_CUSTOM_BACKGROUND().value_or(false)},
