@@ -53,6 +53,12 @@ ImagePtr writeImage(const ImagePtr& image, int compression,
     return written ? resized : nullptr;
 }
 
+// Whether the writers would store the picture as it is (the sizes of the
+// device still those it was made for).
+bool fitsItsType(const platform::UIImage& image, int type) {
+    return !EncFileManagement::needResizeForSize(image, EncFileManagement::expectedSizeForDocType(type));
+}
+
 }  // namespace
 
 // What the image writers of one commit need, copied on the main queue.
@@ -182,7 +188,9 @@ bool ItemPictures::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Err
         // Made ahead, the fitted card and the list's picture carry their
         // encodings: the same files, only encrypted and written here.
         const CardFileEncodings::Encoded* ahead = s.cardEncodings ? &s.cardEncodings->get() : nullptr;
-        if (ahead && !ahead->card) ahead = nullptr;
+        if (ahead && !(ahead->card && fitsItsType(*ahead->card, FileTypeThumbnailCardSpringBoard) &&
+                       fitsItsType(*ahead->list, FileTypeThumbnailCardListMode)))
+            ahead = nullptr;
         auto card = writeImage(ahead ? ahead->card : s.cardImage, ItemInterationController::compressionForCache(),
                                FileTypeThumbnailCardSpringBoard, s.cardURL, s.deviceID, s.store);
         // The list thumbnail is the card as written, made smaller, in PNG.
