@@ -72,16 +72,6 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImageBuffer& src, vImageBuffer& d
         }
     }
     const uint64_t area = uint64_t(kernelWidth) * kernelHeight;
-    // The rounded mean of a box, sum / area rounded half up and at most 255,
-    // by a multiplication: the estimate is exact or one short, when the
-    // quotient is whole.
-    const double inverseArea = 1.0 / double(area);
-    const auto mean = [area, inverseArea](uint64_t sum) {
-        const uint64_t n = sum + area / 2;
-        auto q = uint64_t(double(n) * inverseArea);
-        if ((q + 1) * area <= n) ++q;
-        return uint8_t(std::min<uint64_t>(255, q));
-    };
     std::vector<uint64_t> column(4);
     std::vector<uint32_t> out(size_t(w * h));
     for (long x = 0; x < w; ++x) {
@@ -93,7 +83,7 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImageBuffer& src, vImageBuffer& d
         for (long y = 0; y < h; ++y) {
             uint8_t* target = bytes(&out[size_t(y * w + x)]);
             for (int c = 0; c < 4; ++c) {
-                target[c] = mean(column[size_t(c)]);
+                target[c] = uint8_t(std::min<uint64_t>(255, (column[size_t(c)] + area / 2) / area));
                 column[size_t(c)] += at(y + ry + 1, c) - at(y - ry, c);
             }
         }
