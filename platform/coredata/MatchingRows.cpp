@@ -141,9 +141,9 @@ bool MatchingRows::visit(const NSEntityDescription& entity, const NSAttributeDes
                 visitor({key, row, 0, nullptr});
                 continue;
             }
-            if (context_.registered(*relationship->destinationEntity(), targetKey)) {
-                const auto target = destination(*relationship, targetKey);
-                if (!target) {
+            // A destination the context holds answers as it is now; a deleted one is none.
+            if (const auto target = context_.registered(*relationship->destinationEntity(), targetKey)) {
+                if (ManagedObjectAccess::state(*target) == State::Deleted) {
                     visitor({key, row, 0, nullptr});
                     continue;
                 }
