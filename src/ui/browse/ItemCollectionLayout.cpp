@@ -95,18 +95,21 @@ public:
 
     void add(const NSIndexPath& indexPath, UICollectionViewLayoutAttributes&& attributes) {
         if (spare_.empty()) {
-            into_.emplace_hint(into_.end(), indexPath, std::move(attributes));
+            added_.push_back(&into_.emplace_hint(into_.end(), indexPath, std::move(attributes))->second);
             return;
         }
         auto node = spare_.extract(spare_.begin());
         node.key() = indexPath;
         node.mapped() = std::move(attributes);
-        into_.insert(into_.end(), std::move(node));
+        added_.push_back(&into_.insert(into_.end(), std::move(node))->second);
     }
+    // The attributes stored, in the dictionary's order (that of their addition).
+    const std::vector<const UICollectionViewLayoutAttributes*>& added() const { return added_; }
 
 private:
     AttributesByIndexPath& into_;
     AttributesByIndexPath spare_;
+    std::vector<const UICollectionViewLayoutAttributes*> added_;
 };
 
 // The dictionary of `key` taken out of the last pass (empty when it had none).
@@ -167,22 +170,28 @@ void ItemCollectionLayout::prepareLayout() {
     layoutInfo_.emplace(kKeyRowBackground, std::move(backgrounds));
     layoutInfo_.emplace(kKeyHeader, std::move(headers));
     maxHeight_ = y;
-    indexFrames();
+    // The stored attributes dictionary by dictionary, in the order of their keys.
+    std::map<std::string, const std::vector<const UICollectionViewLayoutAttributes*>*> inKeyOrder = {
+        {kKeyCell, &cellStore.added()}, {kKeyRowBackground, &backgroundStore.added()}, {kKeyHeader, &headerStore.added()}};
+    std::vector<const std::vector<const UICollectionViewLayoutAttributes*>*> dictionaries;
+    for (const auto& [key, added] : inKeyOrder) dictionaries.push_back(added);
+    indexFrames(dictionaries);
 }
 
-void ItemCollectionLayout::indexFrames() {
+void ItemCollectionLayout::indexFrames(
+    const std::vector<const std::vector<const UICollectionViewLayoutAttributes*>*>& dictionaries) {
     byTop_.clear();
     size_t count = 0;
-    for (const auto& [key, attributes] : layoutInfo_) count += attributes.size();
+    for (const auto* attributes : dictionaries) count += attributes->size();
     byTop_.reserve(count);
     const auto byTopEdge = [](const IndexedFrame& a, const IndexedFrame& b) { return a.top < b.top; };
     // Each dictionary is most often in this order already: they are then
     // merged, which leaves frames of equal top edge in the order a stable
     // sort of them all would.
     bool eachInOrder = true;
-    for (const auto& [key, attributes] : layoutInfo_) {
+    for (const auto* attributes : dictionaries) {
         const size_t start = byTop_.size();
-        for (const auto& [indexPath, a] : attributes) byTop_.push_back({platform::CGRectGetMinY(a.frame), 0, &a});
+        for (const auto* a : *attributes) byTop_.push_back({platform::CGRectGetMinY(a->frame), 0, a});
         const auto first = byTop_.begin() + static_cast<std::ptrdiff_t>(start);
         eachInOrder = eachInOrder && std::is_sorted(first, byTop_.end(), byTopEdge);
         if (eachInOrder) std::inplace_merge(byTop_.begin(), first, byTop_.end(), byTopEdge);
