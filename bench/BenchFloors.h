@@ -22,11 +22,16 @@ public:
     // The median of the floor's recorded times; 0 when it has none.
     static double median(const std::string& floor) {
         auto found = times().find(floor);
-        if (found == times().end() || found->second.empty()) return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        return found == times().end() ? 0 : medianOf(found->second);
+    }
+    // The median of `seconds` (the mean of the middle two of an even count):
+    // the statistic the floors report, for a measure to report the same; 0
+    // when empty.
+    static double medianOf(std::vector<double> seconds) {
+        if (seconds.empty()) return 0;
+        std::sort(seconds.begin(), seconds.end());
+        const std::size_t n = seconds.size();
+        return n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
     }
     // `seconds` as a multiple of the floors' medians added up; 0 when one is missing.
     static double multipleOf(double seconds, const std::vector<std::string>& floors) {

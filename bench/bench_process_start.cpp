@@ -16,8 +16,10 @@
 // durably into an SQLite store of 10,000 items (floor_add_item.c), and the
 // same C program also rewriting the extension's shared file of every login
 // durably (the full floor: the app rewrites that file after a change), and
-// the fullest floor ("shown"): the door shown as the door floor shows it, then
-// the list of the 10,000 items shown before the item is added. Each pair
+// a fuller floor ("shown"): the door shown as the door floor shows it, then
+// the list of the 10,000 items shown before the item is added, and the
+// fullest ("edited"): also the login the editor prefills found among every
+// login and the new item's cards drawn and written. Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. And `kestrin --script` opening a vault of
@@ -362,7 +364,10 @@ void BM_AddOneItemToVault(benchmark::State& state) {
     // then, in a second process, the list the vault opens on (every title
     // opened and sorted, the first screen's values opened) before the item
     // is added and the shared file written. Its second process starts,
-    // derives the key and opens the store once more than the app does.
+    // derives the key and opens the store once more than the app does. The
+    // "edited" floor also does what the editor and the save show and keep:
+    // the login the new item is prefilled with (every login value opened and
+    // counted) and the item's cards drawn and written (floor_cards.h).
     const std::string device = (vault.root / "device").string();
     measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
@@ -373,6 +378,12 @@ void BM_AddOneItemToVault(benchmark::State& state) {
               const double door = runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {});
               const double added =
                   door < 0 ? -1.0 : runProcess({KESTRIN_FLOOR_ADD_ITEM, "list-add-export", floor->root.string()}, {});
+              return added < 0 ? -1.0 : door + added;
+          }},
+         {"edited", [&] {
+              const double door = runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {});
+              const double added =
+                  door < 0 ? -1.0 : runProcess({KESTRIN_FLOOR_EDIT_ITEM, "edit-add-export", floor->root.string()}, {});
               return added < 0 ? -1.0 : door + added;
           }}});
 }

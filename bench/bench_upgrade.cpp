@@ -179,16 +179,17 @@ void BM_ItemEncryptionUpgrade(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["items"] = static_cast<double>(vault.items.size());
-    // The measure as a multiple of the file and database floors added up
+    // The measure's median as a multiple of the file and database floors added up
     // (their medians in this run): the cipher runs under their waits. The
     // cipher and file floors added up are given too, and "x_full_floors": the
     // time over the database floor in the store's own format and the file
     // floor that keeps the previous contents (the work the crash guarantee
     // requires). "x_read_floors" and "x_full_read_floors" are the same with
     // the database floors that also read the old values.
-    std::sort(times.begin(), times.end());
+    // The measure's median is taken as the floors' are (the mean of the
+    // middle two of an even count), so that both sides report one statistic.
     if (!times.empty()) {
-        const double median = times[times.size() / 2];
+        const double median = bench::BenchFloors::medianOf(times);
         state.counters["x_floors"] = bench::BenchFloors::multipleOf(median, {kFileFloor, kDatabaseFloor});
         state.counters["x_cipher_files"] = bench::BenchFloors::multipleOf(median, {kCipherFloor, kFileFloor});
         state.counters["x_full_floors"] = bench::BenchFloors::multipleOf(median, {kKeptFileFloor, kStoredDatabaseFloor});

@@ -13,12 +13,18 @@
  * With "list-add-export", the run first shows the list the vault opens on,
  * as a person adding an item sees it before adding (floor_list.h: every
  * title opened and sorted, the first screen's values opened), then adds the
- * item and writes the shared file.
+ * item and writes the shared file. Built as floor_edit_item (with the drawing
+ * libraries, so that the other modes load no more than they need),
+ * "edit-add-export" also does what the editor and the save show and keep
+ * (floor_cards.h): after the list, the login the new item is prefilled with
+ * (every login value opened and counted), and after the item, its cards
+ * drawn and written.
  *
  *   floor_add_item prepare FOLDER COUNT       makes the store of COUNT items
  *   floor_add_item add FOLDER                 adds one item (the measured run)
  *   floor_add_item add-export FOLDER          adds one item, then writes the shared file
  *   floor_add_item list-add-export FOLDER     shows the list, adds one item, writes the shared file
+ *   floor_edit_item edit-add-export FOLDER    the same, the login prefilled and the item's cards written
  */
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -31,6 +37,9 @@
 #include <unistd.h>
 
 #include "floor_list.h"
+#ifdef KESTRIN_FLOOR_CARDS
+#include "floor_cards.h"
+#endif
 
 enum { kKeyRounds = 10000, kMaxSealed = 256 };
 
@@ -235,7 +244,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int preparing = strcmp(argv[1], "prepare") == 0;
-    if (!preparing && strcmp(argv[1], "add") != 0 && strcmp(argv[1], "add-export") != 0 &&
+    int editing = 0;
+#ifdef KESTRIN_FLOOR_CARDS
+    editing = strcmp(argv[1], "edit-add-export") == 0;
+#endif
+    if (!preparing && !editing && strcmp(argv[1], "add") != 0 && strcmp(argv[1], "add-export") != 0 &&
         strcmp(argv[1], "list-add-export") != 0) {
         fprintf(stderr, "floor_add_item: unknown mode %s\n", argv[1]);
         return 2;
@@ -259,7 +272,11 @@ int main(int argc, char** argv) {
         for (long i = 0; ok && i < count; ++i) ok = insertItem(db, ctx, key, i);
         ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK;
     } else {
-        if (strcmp(argv[1], "list-add-export") == 0) ok = ok && showList(db, ctx, key);
+        if (strcmp(argv[1], "list-add-export") == 0 || editing) ok = ok && showList(db, ctx, key);
+#ifdef KESTRIN_FLOOR_CARDS
+        long used = 0;
+        if (editing) ok = ok && floorMostUsedLogin(db, ctx, key, &used);
+#endif
         sqlite3_stmt* next = NULL;
         long number = 0;
         ok = ok && sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM item", -1, &next, NULL) == SQLITE_OK &&
@@ -268,6 +285,9 @@ int main(int argc, char** argv) {
         sqlite3_finalize(next);
         ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK && insertItem(db, ctx, key, number) &&
              sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && writeInformationFile(folder, number);
+#ifdef KESTRIN_FLOOR_CARDS
+        if (editing) ok = ok && floorWriteCards(ctx, key, folder, number);
+#endif
         if (strcmp(argv[1], "add") != 0) ok = ok && writeSharedFile(db, folder);
     }
     EVP_CIPHER_CTX_free(ctx);

@@ -77,15 +77,21 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
         const int column = first + static_cast<int>(i);
         Packed& c = cells[i];
         c.kind = static_cast<uint8_t>(Kind::Null);
-        if (sqlite3_column_type(st, column) == SQLITE_NULL) continue;
+        // The cell's value, read through its own accessors: the same
+        // conversions as the sqlite3_column_* calls, with one call into the
+        // statement per cell instead of two or three. A statement is read by
+        // one thread at a time (stores open their connections without
+        // SQLite's mutex), so the value needs no mutex of its own.
+        sqlite3_value* value = sqlite3_column_value(st, column);
+        if (sqlite3_value_type(value) == SQLITE_NULL) continue;
         switch (readOf(attributes[i].attributeType())) {
             case Read::Integer:
                 c.kind = static_cast<uint8_t>(Kind::Integer);
-                c.integer = sqlite3_column_int64(st, column);
+                c.integer = sqlite3_value_int64(value);
                 c.length = packedWidth(c.integer);
                 break;
             case Read::Real:
-                c.real = sqlite3_column_double(st, column);
+                c.real = sqlite3_value_double(value);
                 if (isWhole(c.real, c.integer)) {
                     c.kind = static_cast<uint8_t>(Kind::WholeReal);
                     c.length = packedWidth(c.integer);
@@ -96,8 +102,8 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
                 break;
             case Read::Text: {
                 c.kind = static_cast<uint8_t>(Kind::Text);
-                c.data = sqlite3_column_text(st, column);
-                c.length = static_cast<size_t>(sqlite3_column_bytes(st, column));
+                c.data = sqlite3_value_text(value);
+                c.length = static_cast<size_t>(sqlite3_value_bytes(value));
                 const auto index =
                     shared ? shared->share(i, {static_cast<const char*>(c.data), c.length}) : std::nullopt;
                 if (index) {
@@ -122,8 +128,8 @@ CompactRow CompactRow::read(sqlite3_stmt* st, int first, const std::vector<NSAtt
             }
             case Read::Bytes:
                 c.kind = static_cast<uint8_t>(Kind::Bytes);
-                c.data = sqlite3_column_blob(st, column);
-                c.length = static_cast<size_t>(sqlite3_column_bytes(st, column));
+                c.data = sqlite3_value_blob(value);
+                c.length = static_cast<size_t>(sqlite3_value_bytes(value));
                 break;
         }
         data += c.length;

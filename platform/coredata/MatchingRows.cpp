@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/coredata/ContextFetcher.h"
@@ -78,36 +79,48 @@ bool MatchingRows::visit(const NSEntityDescription& entity, const NSAttributeDes
     };
 
     if (store && !values.empty()) {
-        // The key, the foreign key, the columns, then the destination's key
-        // and columns: one pass in primary-key order, the destination joined.
+        // The key, the foreign key and the columns, in primary-key order.
+        // The destination's row is joined only once a row points at one the
+        // context does not hold (held ones answer from memory): from that
+        // row on, the rest are read again with it joined.
         const std::string& table = store->layout(entity.index()).table;
-        std::string sql = "SELECT t0.Z_PK";
+        std::string select = "SELECT t0.Z_PK";
         std::string from = " FROM " + table + " t0";
+        std::string joinedSelect;
+        std::string joinedFrom;
         if (relationship) {
             const std::string foreign = "t0." + SQLiteSchema::quote(relationship->name());
-            sql += ", " + foreign + columnList(entity, columns, "t0") + ", r0.Z_PK" +
-                   columnList(*relationship->destinationEntity(), relatedColumns, "r0");
-            from += " LEFT JOIN " + store->layout(relationship->destinationEntity()->index()).table +
-                    " r0 ON r0.Z_PK = " + foreign;
+            select += ", " + foreign + columnList(entity, columns, "t0");
+            joinedSelect = select + ", r0.Z_PK" + columnList(*relationship->destinationEntity(), relatedColumns, "r0");
+            joinedFrom = from + " LEFT JOIN " + store->layout(relationship->destinationEntity()->index()).table +
+                         " r0 ON r0.Z_PK = " + foreign;
         } else {
-            sql += columnList(entity, columns, "t0");
+            select += columnList(entity, columns, "t0");
         }
-        sql += from + " WHERE t0." + SQLiteSchema::quote(attribute.name()) + " IN (";
-        for (size_t i = 0; i < values.size(); ++i) sql += i ? ",?" : "?";
-        sql += ") ORDER BY t0.Z_PK";
+        std::string where = " WHERE t0." + SQLiteSchema::quote(attribute.name()) + " IN (";
+        for (size_t i = 0; i < values.size(); ++i) where += i ? ",?" : "?";
+        where += ")";
+        static constexpr const char* kOrder = " ORDER BY t0.Z_PK";
         const int first = relationship ? 2 : 1;
         const int relatedFirst = first + static_cast<int>(columns.size()) + 1;
 
         SQLiteConnection& c = store->connection();
         // A pass in storage order reads each page once: its pages are not kept mapped.
         const SQLiteConnection::ReadWithoutMap once(c);
-        auto statement = c.statement(sql, error);
+        auto queryError = [&] { return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name())); };
+        auto bindValues = [&](sqlite3_stmt* st) {
+            for (size_t i = 0; i < values.size(); ++i)
+                if (SQLiteValue::bind(st, static_cast<int>(i + 1), values[i]) != SQLITE_OK) return false;
+            return true;
+        };
+        auto statement = c.statement(select + from + where + kOrder, error);
         if (!statement) return false;
         SQLiteStatement::Use use(statement);
+        if (!bindValues(use.get())) return queryError();
+        // The first statement stays open while the joined one reads: both
+        // see the store as it was when the pass began.
+        std::optional<SQLiteStatement::Use> joinedUse;
         sqlite3_stmt* st = use.get();
-        for (size_t i = 0; i < values.size(); ++i)
-            if (SQLiteValue::bind(st, static_cast<int>(i + 1), values[i]) != SQLITE_OK)
-                return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()));
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int64_t key = sqlite3_column_int64(st, 0);
@@ -124,9 +137,13 @@ bool MatchingRows::visit(const NSEntityDescription& entity, const NSAttributeDes
                 continue;
             }
             const int64_t targetKey = sqlite3_column_int64(st, 1);
-            if (targetKey && context_.registered(*relationship->destinationEntity(), targetKey)) {
-                const auto target = destination(*relationship, targetKey);
-                if (!target) {
+            if (!targetKey) {
+                visitor({key, row, 0, nullptr});
+                continue;
+            }
+            // A destination the context holds answers as it is now; a deleted one is none.
+            if (const auto target = context_.registered(*relationship->destinationEntity(), targetKey)) {
+                if (ManagedObjectAccess::state(*target) == State::Deleted) {
                     visitor({key, row, 0, nullptr});
                     continue;
                 }
@@ -134,12 +151,22 @@ bool MatchingRows::visit(const NSEntityDescription& entity, const NSAttributeDes
                 visitor({key, row, targetKey, &related});
                 continue;
             }
+            if (!joinedUse) {
+                auto joined = c.statement(joinedSelect + joinedFrom + where + " AND t0.Z_PK >= ?" + kOrder, error);
+                if (!joined) return false;
+                joinedUse.emplace(joined);
+                if (!bindValues(joinedUse->get()) ||
+                    sqlite3_bind_int64(joinedUse->get(), static_cast<int>(values.size() + 1), key) != SQLITE_OK)
+                    return queryError();
+                st = joinedUse->get();
+                continue;  // this row again, joined
+            }
             // The destination's stored row, or none when it is gone.
             const StoredRow related(st, relatedFirst);
-            const bool found = targetKey && sqlite3_column_type(st, relatedFirst - 1) != SQLITE_NULL;
+            const bool found = sqlite3_column_type(st, relatedFirst - 1) != SQLITE_NULL;
             visitor({key, row, found ? targetKey : 0, found ? &related : nullptr});
         }
-        if (rc != SQLITE_DONE) return fail(error, c.lastError(NSPersistentStoreOperationError, "fetch " + entity.name()));
+        if (rc != SQLITE_DONE) return queryError();
     }
     for (; next < changed.size(); ++next) visitObject(*changed[next]);
     return true;

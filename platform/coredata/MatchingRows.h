@@ -21,8 +21,9 @@ class NSRelationshipDescription;
 // one of some values exactly as a fetch of "attribute IN values" finds them
 // now, without making objects for the stored rows the context does not
 // hold: one pass over the table in primary-key order, the context's changed
-// objects of the entity merged in by key. Backs
-// NSManagedObjectContext::visitRowsMatching.
+// objects of the entity merged in by key. A relationship's destination rows
+// are joined in only from the first row whose destination the context does
+// not hold. Backs NSManagedObjectContext::visitRowsMatching.
 class MatchingRows {
 public:
     // One object found: its key and asked columns, and with a relationship

@@ -152,6 +152,20 @@ std::shared_ptr<CGImage> CGContext::makeImage() const {
     return image;
 }
 
+std::shared_ptr<CGImage> CGContext::takeImage() {
+    if (space_ == CGColorSpaceModel::Gray) return makeImage();
+    cairo_surface_t* target = cairo_get_target(cr_);
+    cairo_surface_flush(target);
+    CGImage::Surface pixels(cairo_surface_reference(target));
+    // The image never changes: the context draws on into a pixel of its own.
+    cairo_surface_t* elsewhere = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* detached = cairo_create(elsewhere);
+    cairo_surface_destroy(elsewhere);
+    cairo_destroy(cr_);
+    cr_ = detached;
+    return CGImage::adopt(std::move(pixels));
+}
+
 void CGContext::saveGState() {
     cairo_save(cr_);
     states_.push_back(states_.back());

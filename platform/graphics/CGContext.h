@@ -57,6 +57,10 @@ public:
     // A copy of the pixels so far, as the context's kind of image (grey, no
     // alpha, or premultiplied alpha).
     std::shared_ptr<CGImage> makeImage() const;
+    // The same image without the copy, for a context whose drawing is done:
+    // its pixels become the image's, and what the context draws afterwards
+    // goes nowhere.
+    std::shared_ptr<CGImage> takeImage();
 
     // Graphics state.
     void saveGState();

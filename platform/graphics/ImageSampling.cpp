@@ -26,6 +26,7 @@ ImageSampling::ImageSampling(cairo_t* cr, const CGImage& image, CGInterpolationQ
         filter = reduced_ || (sx >= 0.75 && sy >= 0.75) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD;
     }
     cairo_pattern_set_filter(pattern_, filter);
+    goodFilter_ = filter == CAIRO_FILTER_GOOD;
     if (reduced_) {
         // The pattern's pixels stand for blocks of the original's.
         cairo_matrix_t scale;

@@ -24,10 +24,14 @@ public:
     ImageSampling& operator=(const ImageSampling&) = delete;
 
     cairo_pattern_t* pattern() const { return pattern_; }
+    // Whether the pattern is the image itself under the toolkit's good
+    // (box) filter, neither reduced first nor filtered otherwise.
+    bool boxFiltersSource() const { return !reduced_ && goodFilter_; }
 
 private:
     std::shared_ptr<CGImage> reduced_;
     cairo_pattern_t* pattern_ = nullptr;
+    bool goodFilter_ = false;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
+#include "platform/graphics/BoxFilterScaler.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -169,8 +170,11 @@ std::shared_ptr<cairo_surface_t> scaledArtwork(cairo_t* cr, const std::shared_pt
     cairo_set_matrix(draw, &m);
     {
         const ImageSampling sampling(draw, *bitmap, quality);
-        cairo_set_source(draw, sampling.pattern());
-        cairo_paint(draw);
+        // The box filter's draw is made directly when it can be made exactly.
+        if (!sampling.boxFiltersSource() || !BoxFilterScaler::paint(bitmap->surface(), m, clip, raw)) {
+            cairo_set_source(draw, sampling.pattern());
+            cairo_paint(draw);
+        }
     }
     const bool ok = cairo_status(draw) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(draw);

@@ -188,7 +188,7 @@ std::shared_ptr<UIImage> ViewRenderer::imageOfView(UIView& view, double scale, b
         context->fillRect({{0, 0}, bounds.size});
     }
     renderView(view, *context);
-    return UIImage::imageWithCGImage(context->makeImage(), scale);
+    return UIImage::imageWithCGImage(context->takeImage(), scale);
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <span>
 #include <string_view>
 
 #include "crypto/DataKeyFactory.h"
@@ -45,10 +47,18 @@ std::optional<size_t> webFieldOf(std::string_view name) {
 // The columns read of a web field's stored row, in this order.
 const std::vector<std::string> kWebFieldColumns = {"FIELD_NAME", "ENC_STRING_CONTENT", "form_field_name"};
 
-void takeStoredField(WebValues& values, const platform::StoredRow& row) {
+// The slot of a stored web field row that is the first of its name met for
+// its item (marked found now); nullopt for another name or a later one.
+std::optional<size_t> firstOfItsName(std::array<bool, 3>& found, const platform::StoredRow& row) {
     const auto field = webFieldOf(row.text(0));
-    if (!field || values.found[*field]) return;
-    values.found[*field] = true;
+    if (!field || found[*field]) return std::nullopt;
+    found[*field] = true;
+    return field;
+}
+
+void takeStoredField(WebValues& values, const platform::StoredRow& row) {
+    const auto field = firstOfItsName(values.found, row);
+    if (!field) return;
     if (!row.isNull(1)) {
         const auto bytes = row.bytes(1);
         values.values[*field].emplace(bytes.begin(), bytes.end());
@@ -99,29 +109,45 @@ class ThumbnailPaths {
 public:
     explicit ThumbnailPaths(const ContextObject& store) : store_(store) {}
 
-    std::optional<std::string> of(const std::string& itemID, const std::string& categoryID, int type) {
+    // Sets `path` to the path of the item's file of `type`, or to none;
+    // a path already held is written over in place.
+    void set(std::optional<std::string>& path, std::string_view itemID, std::string_view categoryID, int type) {
         const auto name = ZMFileTypes::fileName(type);
-        if (!name) return std::nullopt;
-        const bool cache = EncFileManagement::documentTypeIsCache(type);
-        auto [slot, added] = folders_.try_emplace({categoryID, cache});
-        if (added)
-            if (auto folder = file_structure::URLForCategoryDir(categoryID, store_, cache)) slot->second = folder->string();
-        if (!slot->second) return std::nullopt;
-        std::string path = *slot->second;
-        path.reserve(path.size() + itemID.size() + name->size() + 8);
+        const std::optional<std::string>* folder =
+            name ? &folderOf(categoryID, EncFileManagement::documentTypeIsCache(type)) : nullptr;
+        if (!folder || !*folder) {
+            path.reset();
+            return;
+        }
+        if (!path) path.emplace();
+        path->assign(**folder);
         // A separator goes between parts unless the folder already ends with one.
-        if (!path.empty() && path.back() != '/') path += '/';
-        path += file_structure::kItemPrefix;
-        path += EncFileManagement::safePathComponent(itemID);
-        path += '/';
-        path += *name;
-        return path;
+        if (!path->empty() && path->back() != '/') *path += '/';
+        *path += file_structure::kItemPrefix;
+        EncFileManagement::appendSafePathComponent(*path, itemID);
+        *path += '/';
+        *path += *name;
     }
 
 private:
+    // The category's folder in the cache tree or the documents tree, or none.
+    const std::optional<std::string>& folderOf(std::string_view categoryID, bool cache) {
+        // The logins of a store are mostly in a few categories: the last one
+        // asked for is looked at first.
+        if (last_ && last_->first.second == cache && last_->first.first == categoryID) return last_->second;
+        auto [slot, added] = folders_.try_emplace({std::string(categoryID), cache});
+        if (added)
+            if (auto folder = file_structure::URLForCategoryDir(slot->first.first, store_, cache))
+                slot->second = folder->string();
+        last_ = &*slot;
+        return slot->second;
+    }
+
     const ContextObject& store_;
     // (category, cache tree) -> the category's folder, or none.
-    std::map<std::pair<std::string, bool>, std::optional<std::string>> folders_;
+    using Folders = std::map<std::pair<std::string, bool>, std::optional<std::string>>;
+    Folders folders_;
+    const Folders::value_type* last_ = nullptr;
 };
 
 // What a record takes from its item besides the identifier and device.
@@ -144,18 +170,38 @@ ExtensionItems::Entry entryOf(std::string itemID, std::string deviceID, ItemValu
     entry.passwordName = std::move(fields.passwordName);
     // The item's icon when it has one of its own, else its list card.
     const int type = item.customBackground ? FileTypeItemIconCache : FileTypeThumbnailCardListMode;
-    if (item.category) entry.thumbnailPath = paths.of(entry.itemID, *item.category, type);
+    if (item.category) paths.set(entry.thumbnailPath, entry.itemID, *item.category, type);
     return entry;
+}
+
+// The first eight bytes of a text as one number, compared as the text's
+// bytes are (a shorter text padded with zeros).
+uint64_t headOf(std::string_view text) {
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i)
+        head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return head;
 }
 
 // The places 0..count-1 in the order of the identifiers `idOf` gives them,
 // equal ones kept in place: a store's records go by identifier (a writer that
-// keeps them in that order has them in order already).
+// keeps them in that order has them in order already). Identifiers are
+// compared by their first bytes as one number, whole only where those agree.
 template <class IdOf>
 std::vector<size_t> orderByID(size_t count, IdOf idOf) {
+    struct Place {
+        uint64_t head;
+        size_t place;
+    };
+    std::vector<Place> places(count);
+    for (size_t i = 0; i < count; ++i) places[i] = {headOf(idOf(i)), i};
+    std::sort(places.begin(), places.end(), [&idOf](const Place& a, const Place& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int order = std::string_view(idOf(a.place)).compare(idOf(b.place));
+        return order != 0 ? order < 0 : a.place < b.place;
+    });
     std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&idOf](size_t a, size_t b) { return idOf(a) < idOf(b); });
+    for (size_t i = 0; i < count; ++i) order[i] = places[i].place;
     return order;
 }
 
@@ -165,17 +211,79 @@ bool hasLogin(const WebValues& fields) {
     return fields.found[kLogin] && login && !login->empty();
 }
 
-// One stored login read from its row.
+// Where a stored login's text or bytes are in its store's value buffer, or none.
+struct Piece {
+    static constexpr size_t kNone = SIZE_MAX;
+    size_t from = 0;
+    size_t size = kNone;
+    bool present() const { return size != kNone; }
+};
+
+// The texts and bytes of one store's logins one after another in one buffer,
+// rather than a string or a byte list of their own each.
+class StoredValues {
+public:
+    Piece add(std::string_view text) {
+        const Piece piece{buffer_.size(), text.size()};
+        buffer_.append(text);
+        return piece;
+    }
+    Piece add(std::span<const uint8_t> bytes) {
+        return add(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    std::string_view text(const Piece& piece) const { return std::string_view(buffer_).substr(piece.from, piece.size); }
+
+    // Sets `to` to the piece, or to none; what it holds already is written over in place.
+    void set(std::optional<std::string>& to, const Piece& piece) const {
+        if (!piece.present()) return to.reset();
+        if (!to) to.emplace();
+        to->assign(text(piece));
+    }
+    void set(std::optional<platform::Bytes>& to, const Piece& piece) const {
+        if (!piece.present()) return to.reset();
+        if (!to) to.emplace();
+        const std::string_view bytes = text(piece);
+        to->assign(bytes.begin(), bytes.end());
+    }
+
+private:
+    std::string buffer_;
+};
+
+// One stored login read from its rows, its values in the store's buffer.
 struct StoredLogin {
     int64_t key = 0;
-    std::string id, device;
-    ItemValues item;
-    WebValues fields;
+    Piece id, device, category, title;
+    bool customBackground = false;
+    std::array<bool, 3> found{};
+    std::array<Piece, 3> values;
+    Piece loginName, passwordName;
 };
 
 // The columns read of a login item's row, in this order.
 const std::vector<std::string> kLoginItemColumns = {"ITEM_ID", "ENCRYPT_DEVICE", "CAT_NAME", "ENC_ITEM_NAME",
                                                     "HAS_CUSTOM_BACKGROUND"};
+
+// Whether a device has a key in the key file; the last device asked about
+// is answered again without a look-up (a store's items mostly share one).
+class KnownDevices {
+public:
+    explicit KnownDevices(const platform::Value::Dictionary& keyFile) : keyFile_(keyFile) {}
+    bool contains(std::string_view device) {
+        if (!asked_ || device != last_) {
+            last_.assign(device);
+            known_ = keyFile_.count(last_) > 0;
+            asked_ = true;
+        }
+        return known_;
+    }
+
+private:
+    const platform::Value::Dictionary& keyFile_;
+    std::string last_;
+    bool asked_ = false;
+    bool known_ = false;
+};
 
 // The store's records in one pass over the login items' rows and one over
 // their web fields' rows, without an object per item or field: for a
@@ -185,6 +293,8 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
                         const platform::Value::Dictionary& keyFile, const ExtensionItems::EntryVisitor& visit) {
     if (moc.hasChanges()) return false;
     const std::vector<std::string> categories = store.notProtectedCatIDs();
+    KnownDevices devices(keyFile);
+    StoredValues values;
     std::vector<StoredLogin> logins;  // by key, as the rows come
     bool read = moc.visitRowsMatching(
         ITEM::kEntityName, "XIB_NAME", {platform::Value("Login")}, kLoginItemColumns, "", {},
@@ -192,14 +302,14 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
             const platform::StoredRow& row = match.row;
             if (row.isNull(2) || std::find(categories.begin(), categories.end(), row.text(2)) == categories.end())
                 return;
-            if (row.isNull(0) || row.isNull(1) || !keyFile.count(std::string(row.text(1)))) return;
+            if (row.isNull(0) || row.isNull(1) || !devices.contains(row.text(1))) return;
             StoredLogin& login = logins.emplace_back();
             login.key = match.key;
-            login.id = row.text(0);
-            login.device = row.text(1);
-            login.item.category.emplace(row.text(2));
-            if (!row.isNull(3)) login.item.title.emplace(row.bytes(3).begin(), row.bytes(3).end());
-            login.item.customBackground = row.integer(4) != 0;
+            login.id = values.add(row.text(0));
+            login.device = values.add(row.text(1));
+            login.category = values.add(row.text(2));
+            if (!row.isNull(3)) login.title = values.add(row.bytes(3));
+            login.customBackground = row.integer(4) != 0;
         });
     if (!read) return false;
     const std::vector<platform::Value> names(kWebFieldNames.begin(), kWebFieldNames.end());
@@ -208,15 +318,35 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
         [&](const platform::MatchingRows::Match& match) {
             auto login = std::lower_bound(logins.begin(), logins.end(), match.relatedKey,
                                           [](const StoredLogin& l, int64_t key) { return l.key < key; });
-            if (login != logins.end() && login->key == match.relatedKey) takeStoredField(login->fields, match.row);
+            if (login == logins.end() || login->key != match.relatedKey) return;
+            const platform::StoredRow& row = match.row;
+            const auto field = firstOfItsName(login->found, row);
+            if (!field) return;
+            if (!row.isNull(1)) login->values[*field] = values.add(row.bytes(1));
+            if (*field == kUrl || row.isNull(2)) return;
+            (*field == kLogin ? login->loginName : login->passwordName) = values.add(row.text(2));
         });
     if (!read) return false;
     ThumbnailPaths paths(store);
-    for (size_t i : orderByID(logins.size(), [&logins](size_t i) -> const std::string& { return logins[i].id; })) {
-        StoredLogin& login = logins[i];
-        if (!hasLogin(login.fields)) continue;
-        visit(entryOf(std::move(login.id), std::move(login.device), std::move(login.item), std::move(login.fields),
-                      paths));
+    // One record is filled in place for each login in turn: its strings keep
+    // their room from one login to the next.
+    ExtensionItems::Entry entry;
+    for (size_t i : orderByID(logins.size(), [&](size_t i) { return values.text(logins[i].id); })) {
+        const StoredLogin& login = logins[i];
+        const Piece& user = login.values[kLogin];
+        if (!login.found[kLogin] || !user.present() || user.size == 0) continue;
+        entry.itemID.assign(values.text(login.id));
+        values.set(entry.title, login.title);
+        values.set(entry.deviceID, login.device);
+        values.set(entry.url, login.values[kUrl]);
+        values.set(entry.login, user);
+        values.set(entry.password, login.values[kPassword]);
+        values.set(entry.loginName, login.loginName);
+        values.set(entry.passwordName, login.passwordName);
+        // The item's icon when it has one of its own, else its list card.
+        paths.set(entry.thumbnailPath, entry.itemID, values.text(login.category),
+                  login.customBackground ? FileTypeItemIconCache : FileTypeThumbnailCardListMode);
+        visit(std::move(entry));
     }
     return true;
 }

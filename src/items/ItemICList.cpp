@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/ItemInterationController.h"
+#include "store/ContextManagement.h"
 #include "store/ITEM.h"
 
 namespace kestrin {
@@ -42,7 +43,25 @@ ItemICList ItemICList::pick(const std::vector<uint32_t>& places) const {
 std::vector<ItemICList::Controller> ItemICList::controllers() const {
     std::vector<Controller> out;
     out.reserve(size());
-    for (size_t place = 0; place < size(); ++place) out.push_back((*this)[place]);
+    if (shared_ && shared_->made.empty()) shared_->made.resize(shared_->items.size());
+    // The records of one fetch mostly share their store: it is looked up
+    // once for each run of records of the same context, as
+    // ItemInterationControllerWithItem looks it up for one.
+    std::shared_ptr<platform::NSManagedObjectContext> lastContext;
+    std::shared_ptr<ContextObject> lastStore;
+    for (size_t place = 0; place < size(); ++place) {
+        Controller& controller = shared_->made[at(place)];
+        const auto& item = shared_->items[at(place)];
+        if (!controller && item) {
+            auto context = item->managedObjectContext();
+            if (context != lastContext) {
+                lastStore = context ? ContextManagement::sharedInstance()->contextForManagedObjectContext(context) : nullptr;
+                lastContext = std::move(context);
+            }
+            controller = ItemInterationController::initWithItemInContext(item, lastStore);
+        }
+        out.push_back(controller);
+    }
     return out;
 }
 

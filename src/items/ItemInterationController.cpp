@@ -127,6 +127,14 @@ std::optional<std::string> ItemInterationController::itemID() {
     return itemID_;
 }
 
+bool ItemInterationController::hasItemID(std::string_view id) {
+    platform::assertMainQueue();
+    if (itemID_) return *itemID_ == id;
+    if (informationIsNotAvailable()) return false;
+    const auto stored = item_->ITEM_IDInPlace();
+    return stored && *stored == id;
+}
+
 std::optional<std::string> ItemInterationController::deviceID() {
     platform::assertMainQueue();
     // The first read keeps a copy, so that the controller has it even after

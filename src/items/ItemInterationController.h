@@ -149,6 +149,8 @@ public:
     bool isEqual(const ItemInterationController& other) const;
     // ITEM_ID / ENCRYPT_DEVICE, copied on first use and kept.
     std::optional<std::string> itemID();
+    // Whether itemID() would answer `id`, without copying the identifier.
+    bool hasItemID(std::string_view id);
     std::optional<std::string> deviceID();
     // Stores the device in the controller and the record; marks a change.
     void setDeviceID(const std::optional<std::string>& deviceID);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/SystemVersionManager.h"
+#include "items/CardFileEncodings.h"
 #include "items/AppImageResources.h"
 #include "items/ItemErrors.h"
 #include "items/ItemFiles.h"
@@ -52,6 +53,12 @@ ImagePtr writeImage(const ImagePtr& image, int compression,
     return written ? resized : nullptr;
 }
 
+// Whether the writers would store the picture as it is (the sizes of the
+// device still those it was made for).
+bool fitsItsType(const platform::UIImage& image, int type) {
+    return !EncFileManagement::needResizeForSize(image, EncFileManagement::expectedSizeForDocType(type));
+}
+
 }  // namespace
 
 // What the image writers of one commit need, copied on the main queue.
@@ -77,6 +84,8 @@ struct ItemPictures::ImageDiskSnapshot {
 
     bool cards = false, withTitle = false;
     ImagePtr cardImage, titleImage;
+    // The card's files made ahead, when they were started for cardImage.
+    std::shared_ptr<CardFileEncodings> cardEncodings;
     std::optional<fs::path> cardURL, listURL, titleURL;
 
     // Results, read back on the main queue.
@@ -132,6 +141,7 @@ std::shared_ptr<ItemPictures::ImageDiskSnapshot> ItemPictures::takeImageDiskSnap
         images->withTitle = SystemVersionManager::isIphone();
         images->cardImage = cacheFullSizeCard_;
         images->titleImage = cacheFullSizeCardTitle_;
+        if (cardEncodings_ && cardEncodings_->card() == cacheFullSizeCard_) images->cardEncodings = cardEncodings_;
         images->cardURL = owner_.urlForFileType(FileTypeThumbnailCardSpringBoard);
         images->listURL = owner_.urlForFileType(FileTypeThumbnailCardListMode);
         images->titleURL = owner_.urlForFileType(FileTypeThumbnailCardTitleSpringBoard);
@@ -175,10 +185,18 @@ bool ItemPictures::runImageWritesAfterImport(ImageDiskSnapshot& s, platform::Err
         s.previewDone = true;
     }
     if (s.cards) {
-        auto card = writeImage(s.cardImage, ItemInterationController::compressionForCache(), FileTypeThumbnailCardSpringBoard, s.cardURL,
-                               s.deviceID, s.store);
+        // Made ahead, the fitted card and the list's picture carry their
+        // encodings: the same files, only encrypted and written here.
+        const CardFileEncodings::Encoded* ahead = s.cardEncodings ? &s.cardEncodings->get() : nullptr;
+        if (ahead && !(ahead->card && fitsItsType(*ahead->card, FileTypeThumbnailCardSpringBoard) &&
+                       fitsItsType(*ahead->list, FileTypeThumbnailCardListMode)))
+            ahead = nullptr;
+        auto card = writeImage(ahead ? ahead->card : s.cardImage, ItemInterationController::compressionForCache(),
+                               FileTypeThumbnailCardSpringBoard, s.cardURL, s.deviceID, s.store);
         // The list thumbnail is the card as written, made smaller, in PNG.
-        auto list = card ? writeImage(card, 0, FileTypeThumbnailCardListMode, s.listURL, s.deviceID, s.store) : nullptr;
+        auto list = card ? writeImage(ahead ? ahead->list : card, 0, FileTypeThumbnailCardListMode, s.listURL,
+                                      s.deviceID, s.store)
+                         : nullptr;
         bool title = true;
         if (list && s.withTitle)
             title = writeImage(s.titleImage, ItemInterationController::compressionForCache(), FileTypeThumbnailCardTitleSpringBoard, s.titleURL,
@@ -226,6 +244,8 @@ void ItemPictures::setCacheFullSizeCard(const ImagePtr& image) {
     platform::assertMainQueue();
     cacheFullSizeCard_ = image;
     cacheFulSizeCardToBeSaved_ = true;
+    // Its files are made meanwhile: the commit that writes them follows.
+    cardEncodings_ = image ? CardFileEncodings::start(image) : nullptr;
 }
 
 void ItemPictures::setCacheFullSizeCardTitle(const ImagePtr& image) {
@@ -238,6 +258,7 @@ void ItemPictures::resetCacheFullSizeCard() {
     platform::assertMainQueue();
     if (cacheFulSizeCardToBeSaved_) return;
     cacheFullSizeCard_.reset();
+    cardEncodings_.reset();
     cacheFullSizeCardTitle_.reset();
 }
 

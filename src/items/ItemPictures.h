@@ -16,6 +16,7 @@ class UIImage;
 
 namespace kestrin {
 
+class CardFileEncodings;
 class ITEM;
 class ItemInterationController;
 
@@ -132,6 +133,8 @@ private:
     ImagePtr cachePreviewDoc_;
     bool cachePreviewDocToBeSaved_ = false;
     ImagePtr cacheFullSizeCard_;
+    // The card's files, made ahead from cacheFullSizeCard_ (when pending).
+    std::shared_ptr<CardFileEncodings> cardEncodings_;
     ImagePtr cacheFullSizeCardTitle_;
     bool cacheFulSizeCardToBeSaved_ = false;
     bool prepareThumbnailAndMiniatureWithoutSavingInDB_ = false;

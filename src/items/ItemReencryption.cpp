@@ -205,6 +205,9 @@ private:
             for (std::size_t start = 0; start < stored.size(); start += kSlice) {
                 std::unique_ptr<SliceResealing> current = std::move(next);
                 next = resealSlice(stored, start + kSlice, kSlice);
+                // The slice's files go to the writers together: one wake-up
+                // of the writers for the whole slice.
+                std::vector<std::pair<std::size_t, BatchFileWriter::Write>> writes;
                 for (std::size_t i = start; i < std::min(stored.size(), start + kSlice); ++i) {
                     const auto& [item, twin] = stored[i];
                     ItemWork work{item, item->itemID().value_or(""), {}, {}, {}, {}, {}};
@@ -212,9 +215,10 @@ private:
                         ++outcome_.untouched;
                         continue;
                     }
-                    writer.submit(staged.size(), stageFiles(work, *twin));
+                    writes.emplace_back(staged.size(), stageFiles(work, *twin));
                     staged.push_back(std::move(work));
                 }
+                writer.submit(std::move(writes));
             }
             failedFiles = writer.finish();
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/foundation/ByteCapacity.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/XMLPropertyListWriter.h"
 #include "shell/ExtensionSharedGroupManager.h"
@@ -53,7 +54,8 @@ ExtensionSharedFileText::ExtensionSharedFileText(const platform::Value::Dictiona
     static constexpr std::string_view kRootOpen = "<dict>\n";
     const std::string_view document = textOf(keysDocument_, 0, keysDocument_.size());
     tail_ = document.find(kRootOpen) + kRootOpen.size();
-    bytes_.reserve(std::max<size_t>(1u << 20, expected + expected / 8 + keysDocument_.size()));
+    platform::ByteCapacity::reserveExactly(bytes_,
+                                           std::max<size_t>(1u << 20, expected + expected / 8 + keysDocument_.size()));
     appendText(bytes_, document.substr(0, tail_));
     platform::XMLPropertyListWriter::appendKey(record_, ExtensionSharedGroupManager::kItemsEntry, 1);
     record_ += "\t<dict>\n";
@@ -67,14 +69,19 @@ ExtensionSharedFileText::~ExtensionSharedFileText() {
     record_.assign(record_.capacity(), '\0');
 }
 
+std::string_view ExtensionSharedFileText::idOf(const Placed& placed) const {
+    return std::string_view(ids_).substr(placed.idFrom, placed.idSize);
+}
+
 void ExtensionSharedFileText::add(const ExtensionItems::Entry& entry) {
     record_.clear();
     appendRecord(record_, entry);
     makeRoom(record_.size());
-    Placed placed{entry.itemID, bytes_.size(), record_.size()};
+    const Placed placed{ids_.size(), entry.itemID.size(), bytes_.size(), record_.size()};
+    ids_ += entry.itemID;
     appendText(bytes_, record_);
-    inOrder_ = inOrder_ && (placed_.empty() || placed_.back().id < placed.id);
-    placed_.push_back(std::move(placed));
+    inOrder_ = inOrder_ && (placed_.empty() || idOf(placed_.back()) < idOf(placed));
+    placed_.push_back(placed);
 }
 
 size_t ExtensionSharedFileText::count() {
@@ -92,17 +99,18 @@ const platform::Bytes& ExtensionSharedFileText::finish() {
 }
 
 void ExtensionSharedFileText::order() {
-    std::stable_sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) { return a.id < b.id; });
+    std::stable_sort(placed_.begin(), placed_.end(),
+                     [this](const Placed& a, const Placed& b) { return idOf(a) < idOf(b); });
     std::vector<Placed> kept;
     kept.reserve(placed_.size());
-    for (Placed& placed : placed_) {
-        if (!kept.empty() && kept.back().id == placed.id)
-            kept.back() = std::move(placed);
+    for (const Placed& placed : placed_) {
+        if (!kept.empty() && idOf(kept.back()) == idOf(placed))
+            kept.back() = placed;
         else
-            kept.push_back(std::move(placed));
+            kept.push_back(placed);
     }
     platform::Bytes ordered;
-    ordered.reserve(bytes_.capacity());
+    platform::ByteCapacity::reserveExactly(ordered, bytes_.capacity());
     ordered.insert(ordered.end(), bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(recordsStart_));
     for (Placed& placed : kept) {
         const size_t from = ordered.size();
@@ -119,7 +127,7 @@ void ExtensionSharedFileText::order() {
 void ExtensionSharedFileText::makeRoom(size_t more) {
     if (bytes_.capacity() - bytes_.size() >= more) return;
     platform::Bytes grown;
-    grown.reserve(std::max(2 * bytes_.capacity(), bytes_.size() + more));
+    platform::ByteCapacity::reserveExactly(grown, std::max(2 * bytes_.capacity(), bytes_.size() + more));
     grown.insert(grown.end(), bytes_.begin(), bytes_.end());
     std::fill(bytes_.begin(), bytes_.end(), 0);
     bytes_.swap(grown);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "items/ExtensionItems.h"
@@ -35,12 +36,15 @@ public:
     const platform::Bytes& finish();
 
 private:
+    // A record's place in the text, and its identifier's in `ids_`.
     struct Placed {
-        std::string id;
+        size_t idFrom = 0;
+        size_t idSize = 0;
         size_t from = 0;
         size_t size = 0;
     };
 
+    std::string_view idOf(const Placed& placed) const;
     void order();
     void makeRoom(size_t more);
 
@@ -49,6 +53,8 @@ private:
     platform::Bytes bytes_;
     size_t recordsStart_ = 0;
     std::string record_;
+    // The records' identifiers one after another, kept once for all.
+    std::string ids_;
     std::vector<Placed> placed_;
     bool inOrder_ = true;
 };

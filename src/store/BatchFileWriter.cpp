@@ -45,39 +45,61 @@ BatchFileWriter::~BatchFileWriter() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    work_.notify_all();
     workers_.clear();  // joined here
 }
 
 void BatchFileWriter::submit(std::size_t group, Write write) {
+    std::vector<std::pair<std::size_t, Write>> units;
+    units.emplace_back(group, std::move(write));
+    submit(std::move(units));
+}
+
+void BatchFileWriter::submit(std::vector<std::pair<std::size_t, Write>> units) {
+    if (units.empty()) return;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < capacity_; });
-    queue_.push_back({group, std::move(write)});
+    if (queue_.size() >= capacity_) {
+        ownerWaiting_ = true;
+        done_.wait(lock, [this] { return queue_.size() < capacity_; });
+        ownerWaiting_ = false;
+    }
+    for (auto& [group, write] : units) queue_.push_back({group, std::move(write)});
+    const std::size_t idle = idle_;
     lock.unlock();
-    changed_.notify_all();
+    if (idle > 1 && units.size() > 1)
+        work_.notify_all();
+    else if (idle > 0)
+        work_.notify_one();
 }
 
 std::map<std::size_t, platform::Error> BatchFileWriter::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    ownerWaiting_ = true;
+    done_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    ownerWaiting_ = false;
     return std::exchange(failed_, {});
 }
 
 void BatchFileWriter::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty() && !stopping_) {
+            ++idle_;
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
+        }
         if (queue_.empty()) return;
         Unit unit = std::move(queue_.front());
         queue_.pop_front();
         ++running_;
+        const bool room = ownerWaiting_ && queue_.size() < capacity_;
         lock.unlock();
-        changed_.notify_all();  // room in the queue
+        if (room) done_.notify_one();
         run(unit);
         unit.write = nullptr;  // what the unit holds goes on this thread, unlocked
         lock.lock();
         --running_;
-        if (running_ == 0 && queue_.empty()) changed_.notify_all();
+        if (ownerWaiting_ && running_ == 0 && queue_.empty()) done_.notify_one();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/AtomicWriteBatch.h"
@@ -23,7 +24,10 @@ namespace kestrin {
 // unit whose write fails has its group abandoned (its temporary files
 // removed); the others go on.
 // The queue of units not yet taken is bounded: submit waits while it is
-// full, so that the units held in memory stay few.
+// full, so that the units held in memory stay few. A worker is woken only
+// when one waits for work, and the thread that owns the batch only when it
+// waits for room or for the end: a handing-over costs neither side a wake-up
+// while both are busy.
 class BatchFileWriter {
 public:
     using Write = std::function<bool(platform::Error* error)>;
@@ -38,6 +42,10 @@ public:
     // Runs `write` on a worker, its atomic writes recorded under `group`
     // (one unit per group: a failed group takes no later unit).
     void submit(std::size_t group, Write write);
+    // Several units at once, in their order, with one wake-up of the
+    // workers for all of them: waits while the queue is full, then queues
+    // them all (the queue then holds at most its bound and these units).
+    void submit(std::vector<std::pair<std::size_t, Write>> units);
     // Waits until every unit submitted is written, or failed; the
     // failed groups with their errors. The writer takes new units after.
     std::map<std::size_t, platform::Error> finish();
@@ -60,9 +68,15 @@ private:
     platform::AtomicWriteBatch& batch_;
     const std::size_t capacity_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Workers wait here for units, or for the end.
+    std::condition_variable work_;
+    // The owner waits here for room in the queue, or for every unit done.
+    std::condition_variable done_;
     std::deque<Unit> queue_;
     std::size_t running_ = 0;
+    // Workers waiting on work_, and whether the owner waits on done_.
+    std::size_t idle_ = 0;
+    bool ownerWaiting_ = false;
     bool stopping_ = false;
     std::map<std::size_t, platform::Error> failed_;
     std::vector<std::jthread> workers_;

@@ -88,8 +88,12 @@ void ContextObject::initInfoWithName(const std::string& name) {
 
     // A persisted salt wins; then the temporary salt of the store's cloud
     // kind (made at unlock, so its key already matches the passcode);
-    // otherwise a fresh one lives in memory until a key record persists it.
+    // otherwise a fresh one, made when first asked for, lives in memory until
+    // a key record persists it (most stores are given their salt right after
+    // this, and a start opening them draws nothing from the random generator).
     masterKey_.wipe();
+    salt_.reset();
+    freshSaltDue_ = false;
     platform::Value stored = platform::NSUserDefaults::standardUserDefaults()->objectForKey(saltDefaultsKey(name_));
     if (const auto* bytes = stored.data()) {
         salt_ = *bytes;
@@ -102,7 +106,7 @@ void ContextObject::initInfoWithName(const std::string& name) {
             salt_ = *temp;
             if (auto key = factory->tempMasterKeyForContextName(kind)) masterKey_ = std::move(*key);
         } else {
-            salt_ = platform::toBytes(CryptoHelper::getUUID());
+            freshSaltDue_ = true;
         }
     }
     thumbnailDifferenciator_.reset();
@@ -125,7 +129,7 @@ void ContextObject::setupDisplayName(const std::string& displayName, const fs::p
     moc_.reset();
     synchronized_ = synchronized;
     shareAcrossMultipleDevice_ = false;
-    salt_ = std::move(salt);
+    setSalt(std::move(salt));
     canDepreciateThumbnails_ = true;
     isCategoryListRefreshAllowed_ = true;
 }
@@ -211,11 +215,20 @@ platform::Value ContextObject::storeOptions() {
     return options;
 }
 
+const std::optional<platform::Bytes>& ContextObject::salt() const {
+    if (freshSaltDue_) {
+        salt_ = platform::toBytes(CryptoHelper::getUUID());
+        freshSaltDue_ = false;
+    }
+    return salt_;
+}
+
 bool ContextObject::persistContextSalt() const {
     platform::assertMainQueue();
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    return salt_ ? defaults->setObject(platform::Value(*salt_), saltDefaultsKey(name_))
-                 : defaults->removeObjectForKey(saltDefaultsKey(name_));
+    const auto& own = salt();
+    return own ? defaults->setObject(platform::Value(*own), saltDefaultsKey(name_))
+               : defaults->removeObjectForKey(saltDefaultsKey(name_));
 }
 
 ContextKeyRecordMemo& ContextObject::keyRecordMemo() {
@@ -232,7 +245,8 @@ bool ContextObject::isContextSaltPersisted() const {
     platform::assertMainQueue();
     const platform::Value stored =
         platform::NSUserDefaults::standardUserDefaults()->objectForKey(saltDefaultsKey(name_));
-    return salt_ ? stored == platform::Value(*salt_) : stored.isNull();
+    const auto& own = salt();
+    return own ? stored == platform::Value(*own) : stored.isNull();
 }
 
 void ContextObject::removeContextSaltFromUserDefaults() const {
@@ -257,10 +271,11 @@ int ContextObject::mainPasswordIterations() {
 void ContextObject::loadContextMasterKeyInMemoryWithUserPassword(const std::optional<std::string>& password,
                                                                  const DerivedKey* derived) {
     platform::assertMainQueue();
-    if (!salt_) return;
+    const auto& own = this->salt();
+    if (!own) return;
     unloadContextMasterKeyFromMemory();
     if (!password || password->empty()) return;
-    const std::string salt = platform::toString(*salt_);
+    const std::string salt = platform::toString(*own);
     const int iterations = mainPasswordIterations();
     // The same inputs give the same bytes: no second derivation.
     if (derived && !derived->key.empty() && derived->salt == salt && derived->iterations == iterations) {

@@ -185,9 +185,14 @@ public:
     }
 
     // ---- Salt and store master key ----
-    // The salt's bytes (the UTF-8 bytes of a text); empty for a store without salt.
-    const std::optional<platform::Bytes>& salt() const { return salt_; }
-    void setSalt(std::optional<platform::Bytes> salt) { salt_ = std::move(salt); }
+    // The salt's bytes (the UTF-8 bytes of a text); empty for a store without
+    // salt. A store whose salt is neither persisted nor its kind's temporary
+    // one gets a fresh random salt, made when it is first asked for and kept.
+    const std::optional<platform::Bytes>& salt() const;
+    void setSalt(std::optional<platform::Bytes> salt) {
+        salt_ = std::move(salt);
+        freshSaltDue_ = false;
+    }
     // Writes the salt to the standard defaults under "<name>salt"; false when
     // the defaults could not be written.
     bool persistContextSalt() const;
@@ -360,7 +365,9 @@ private:
     std::optional<std::string> firstInstallationPasswordType_;
     std::weak_ptr<FirstInstallationInstaller> contextInstallerModel_;
 
-    std::optional<platform::Bytes> salt_;
+    // Made by salt() when it is first read while `freshSaltDue_`.
+    mutable std::optional<platform::Bytes> salt_;
+    mutable bool freshSaltDue_ = false;
     SecureBytes masterKey_;
     ContextKeyRecordMemo keyRecordMemo_;
     DefaultItemMemo defaultItemMemo_;

@@ -25,6 +25,8 @@ public:
 
     // identifier (UUID text)
     std::optional<std::string> ITEM_ID() const { return stringValue("ITEM_ID"); }
+    // the same, read in place (nullopt for none); valid until the identifier is set again or the record is refaulted
+    std::optional<std::string_view> ITEM_IDInPlace() const { return stringInPlace("ITEM_ID"); }
     void setITEM_ID(const std::optional<std::string>& value) { setStringValue("ITEM_ID", value); }
     // identifier given at creation
     std::optional<std::string> itemIdAtCreation() const { return stringValue("itemIdAtCreation"); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "items/ExtensionItems.h"
@@ -164,6 +165,37 @@ TEST_F(ExtensionItemsTest, StoredRowsAndPendingChangesGiveTheRecordsTheControlle
         auto controller = ItemICFactory::ItemInterationControllerWithItem(items[i]->item());
         EXPECT_EQ(stored[id], controller->shortWebDictionaryExtensionRepresentation());
         EXPECT_EQ(pending[id], stored[id]);
+    }
+}
+
+// A store's records come by identifier, whether read from the stored rows or
+// through the objects, identifiers alike in their first bytes included.
+TEST_F(ExtensionItemsTest, AStoresRecordsComeByIdentifier) {
+    const std::vector<std::string> ids = {"item-prefix-b", "item-prefix", "item-prefix-a", "item-pre", "item-prf",
+                                          "Item-prefix", "item-prefix-\xc3\xa9", "i"};
+    for (const auto& id : ids) login(id, std::string("alice"))->item()->setITEM_ID(id);
+    save(*local());
+    std::vector<std::string> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    const auto keys = KeyFile::readDictionary(DataKeyFactory::mainKeyFilePath());
+    ASSERT_TRUE(keys);
+    struct Case {
+        const char* name;
+        bool pending;
+    };
+    for (const Case& c : {Case{"stored rows", false}, Case{"a change pending", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.pending)
+            std::dynamic_pointer_cast<FIELD_VALUE>(
+                local()->moc()->insertNewObjectForEntityForName(FIELD_VALUE::kEntityName))
+                ->setFIELD_NAME(std::string("Notes"));
+        ASSERT_EQ(local()->moc()->hasChanges(), c.pending);
+        std::vector<std::string> visited;
+        ExtensionItems::forEachExtensionEntry(*keys, [&](ExtensionItems::Entry&& entry) {
+            visited.push_back(entry.itemID);
+            EXPECT_EQ(std::filesystem::path(*entry.thumbnailPath).parent_path().filename(), "i_" + entry.itemID);
+        });
+        EXPECT_EQ(visited, sorted);
     }
 }
 

@@ -90,5 +90,42 @@ TEST_F(ItemICListTest, AListOfControllersKeepsThem) {
     EXPECT_EQ(ItemICList().begin(), ItemICList().end());
 }
 
+// Controllers made all at once take the store each would take made alone,
+// over lists whose records change store (a deleted record has none).
+TEST_F(ItemICListTest, ControllersMadeAllAtOnceTakeTheirRecordsStores) {
+    const ItemICList fetched = categoryIC()->itemICInCategory();
+    ASSERT_EQ(fetched.size(), 3u);
+    std::vector<std::shared_ptr<ITEM>> records;
+    for (size_t place = 0; place < fetched.size(); ++place) records.push_back(fetched.item(place));
+    const auto gone = newItem(kEmailTemplate);
+    ASSERT_TRUE(gone && gone->setTitle(std::string("Gone")));
+    ASSERT_TRUE(gone->commitChangesWithChangeNotification(false));
+    const auto goneRecord = gone->item();
+    ASSERT_TRUE(gone->deleteItem());
+    ASSERT_TRUE(gone->commitChangesWithChangeNotification(false));
+    ASSERT_FALSE(goneRecord->hasManagedObjectContext());
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<ITEM>> records;
+    };
+    const Case cases[] = {
+        {"one store", records},
+        {"a deleted record between", {records[0], goneRecord, records[1]}},
+        {"a deleted record first", {goneRecord, records[2], records[0]}},
+        {"a deleted record last", {records[1], goneRecord}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto all = ItemICList::withItems(c.records).controllers();
+        ASSERT_EQ(all.size(), c.records.size());
+        for (size_t place = 0; place < all.size(); ++place) {
+            const auto alone = ItemInterationController::ItemInterationControllerWithItem(c.records[place]);
+            ASSERT_TRUE(all[place] && alone) << place;
+            EXPECT_EQ(all[place]->item(), c.records[place]) << place;
+            EXPECT_EQ(all[place]->context(), alone->context()) << place;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test

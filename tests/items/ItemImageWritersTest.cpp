@@ -1,6 +1,9 @@
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "store/EncFileManagement.h"
+#include "store/NSURL+file_structure.h"
 #include "tests/items/ItemThumbnailsFixture.h"
 
 namespace kestrin::test {
@@ -111,6 +114,45 @@ TEST_F(ItemImageWritersTest, AFailedCardWriteKeepsTheCardsPendingAndTheCommitAns
     for (int type : {FileTypeThumbnailCardSpringBoard, FileTypeThumbnailCardListMode,
                      FileTypeThumbnailCardTitleSpringBoard})
         EXPECT_TRUE(exists(*ic, type)) << type;
+}
+
+// The card's files are made ahead on a worker: they are the bytes the
+// writers make from the card itself, and always those of the card pending at
+// the commit (one replaced after it was drawn included).
+TEST_F(ItemImageWritersTest, CardFilesMadeAheadAreTheWritersOwnForTheCardPendingAtTheCommit) {
+    setIdiom(platform::DeviceProfile::Idiom::Phone);
+    const auto card = [](uint8_t seed) {
+        // A drawn card's size on a phone, busy enough for its encodings to differ.
+        return test::paintedImage(702, 442, [seed](size_t x, size_t y) {
+            return platform::CGPixel{uint8_t(x * 7 + seed), uint8_t(y * 3 + x / 5), uint8_t((x ^ y) + seed), 255};
+        }, 2);
+    };
+    const Image first = card(1), second = card(90);
+    // As the writers make them, from the card alone.
+    const auto expected = [](const Image& pending) {
+        const auto fitted = EncFileManagement::resizeImageForDocumentType(pending, FileTypeThumbnailCardSpringBoard);
+        const auto list = EncFileManagement::resizeImageForDocumentType(fitted, FileTypeThumbnailCardListMode);
+        return std::pair{*file_structure::fileRepresentationOfImage(fitted, ItemInterationController::compressionForCache()),
+                         *file_structure::fileRepresentationOfImage(list, 0)};
+    };
+    struct Case {
+        const char* what;
+        std::vector<Image> set;  // in order; the last one is pending at the commit
+    };
+    const Case cases[] = {{"drawn once", {first}}, {"replaced before the commit", {first, second}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ic = committedItem();
+        ASSERT_TRUE(ic);
+        removeCardsOf(*ic);
+        for (const auto& image : c.set) ic->setCacheFullSizeCard(image);
+        ic->setCacheFullSizeCardTitle(SolidImageRenderer::solid(108, 12, 3, 2, 1));
+        ic->changeOccuredAndIsVisibleInThumbnail(false, false);
+        ASSERT_TRUE(ic->commitChangesWithChangeNotification(false));
+        const auto [cardFile, listFile] = expected(c.set.back());
+        EXPECT_EQ(decrypted(*ic, FileTypeThumbnailCardSpringBoard), cardFile);
+        EXPECT_EQ(decrypted(*ic, FileTypeThumbnailCardListMode), listFile);
+    }
 }
 
 TEST_F(ItemImageWritersTest, APhoneCardWithoutTitleStaysPendingATabletNeedsNone) {

@@ -41,12 +41,17 @@ TEST_F(BatchFileWriterTest, UnitsReachTheirNamesAtCommitAndAFailedUnitLeavesItsF
         const char* what;
         std::size_t threads;
         std::set<std::size_t> failing;  // these units fail after their first file
+        bool together = false;          // handed over in one submit, not one by one
     };
     const Case cases[] = {
         {"one worker, every unit written", 1, {}},
         {"several workers, every unit written", 4, {}},
         {"one worker, a unit fails", 1, {2}},
         {"several workers, the first and the last unit fail", 4, {0, kUnits - 1}},
+        {"one worker, units handed over together, a unit fails", 1, {3}, true},
+        {"several workers, units handed over together", 4, {}, true},
+        {"several workers, units handed over together, the first and the last unit fail", 4, {0, kUnits - 1},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,17 +63,23 @@ TEST_F(BatchFileWriterTest, UnitsReachTheirNamesAtCommitAndAFailedUnitLeavesItsF
         platform::AtomicWriteBatch batch;
         {
             BatchFileWriter writer(batch, c.threads);
+            std::vector<std::pair<std::size_t, BatchFileWriter::Write>> together;
             for (std::size_t unit = 0; unit < kUnits; ++unit) {
                 const bool fails = c.failing.count(unit) > 0;
-                writer.submit(unit, [this, unit, fails](platform::Error* error) {
+                BatchFileWriter::Write write = [this, unit, fails](platform::Error* error) {
                     if (!NSFileManager::writeAtomically(target(unit, 'a'), toBytes("new"),
                                                         NSFileManager::Protection::Complete, error))
                         return false;
                     if (fails) return platform::fail(error, NSFileManager::posixError(EIO, target(unit, 'b')));
                     return NSFileManager::writeAtomically(target(unit, 'b'), toBytes("new"),
                                                           NSFileManager::Protection::Complete, error);
-                });
+                };
+                if (c.together)
+                    together.emplace_back(unit, std::move(write));
+                else
+                    writer.submit(unit, std::move(write));
             }
+            if (c.together) writer.submit(std::move(together));
             failed = writer.finish();
         }
         // Written, yet nothing is in place before the commit.

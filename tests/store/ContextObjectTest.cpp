@@ -1,3 +1,8 @@
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "store/ContextObject+Keys.h"
@@ -48,6 +53,33 @@ TEST_F(ContextObjectTest, SaltComesFromTheDefaultsThenTheKindsTemporarySaltThenC
     auto again = ContextObject::contextWithName("CloudKitABC");
     EXPECT_EQ(again->salt(), platform::toBytes("persisted-salt"));
     EXPECT_TRUE(again->masterKey().empty());
+}
+
+TEST_F(ContextObjectTest, AFreshSaltIsMadeOnceWhicheverWayItIsFirstRead) {
+    setMainPasswordType(kPasswordType);
+    const std::vector<std::pair<std::string, std::function<void(ContextObject&)>>> firstReads{
+        {"Read", [](ContextObject& store) { store.salt(); }},
+        {"Persisted", [](ContextObject& store) { EXPECT_TRUE(store.persistContextSalt()); }},
+        {"Checked", [](ContextObject& store) { EXPECT_FALSE(store.isContextSaltPersisted()); }},
+        {"Keyed", [](ContextObject& store) { store.loadContextMasterKeyInMemoryWithUserPassword(kPasscode); }},
+    };
+    for (const auto& [name, firstRead] : firstReads) {
+        SCOPED_TRACE(name);
+        auto store = ContextObject::contextWithName(name);
+        firstRead(*store);
+        ASSERT_TRUE(store->salt());
+        const platform::Bytes made = *store->salt();
+        // A UUID's text, the same whenever it is read again.
+        EXPECT_EQ(made.size(), 36u);
+        EXPECT_EQ(store->salt(), made);
+        store->loadContextMasterKeyInMemoryWithUserPassword(std::string(kPasscode));
+        EXPECT_TRUE(store->masterKey() ==
+                    CryptoHelper::sharedInstance()->hmaSH1Salt(platform::toString(made), 10000, kPasscode));
+        // Once persisted, the next opening of the store reads that salt.
+        ASSERT_TRUE(store->persistContextSalt());
+        EXPECT_TRUE(store->isContextSaltPersisted());
+        EXPECT_EQ(ContextObject::contextWithName(name)->salt(), made);
+    }
 }
 
 TEST_F(ContextObjectTest, MasterKeyLoadUnloadAndUpdate) {

@@ -111,10 +111,28 @@ std::vector<std::string> HTAutocompleteManager::excludedCategiesInContext(const 
 namespace {
 // A login's value decrypted in place; a value whose device key is missing
 // comes out empty and is left out of every list and count.
-bool openLogin(platform::Bytes& value, std::optional<std::string> device) {
-    if (device && device->empty()) device.reset();
-    return Crypto::decryptWithDeviceIDIfNecessary(value, device) && !value.empty();
+bool openLogin(platform::Bytes& value, const std::optional<std::string>& device) {
+    static const std::optional<std::string> none;
+    return Crypto::decryptWithDeviceIDIfNecessary(value, device && device->empty() ? none : device) && !value.empty();
 }
+
+// The device of the row being read as the optional text decryption takes,
+// made again only when it differs from the last one (a store's items mostly
+// share one device).
+class RowDevice {
+public:
+    const std::optional<std::string>& of(const platform::StoredRow& item, int column) {
+        if (item.isNull(column)) {
+            device_.reset();
+        } else if (!device_ || *device_ != item.text(column)) {
+            device_.emplace(item.text(column));
+        }
+        return device_;
+    }
+
+private:
+    std::optional<std::string> device_;
+};
 }  // namespace
 
 template <typename Visit>
@@ -127,6 +145,7 @@ bool HTAutocompleteManager::forEachStoredLoginValue(const ContextObject& store, 
     // The values are handed on once the whole read has succeeded: a read
     // that fails midway falls back to the objects with nothing counted twice.
     Buffers opened;
+    RowDevice device;
     const bool read = moc->visitRowsMatching(
         FIELD_VALUE::kEntityName, "FIELD_NAME", names, {"ENC_STRING_CONTENT"}, "ITEM", {"CAT_NAME", "ENCRYPT_DEVICE"},
         [&](const platform::MatchingRows::Match& match) {
@@ -136,7 +155,7 @@ bool HTAutocompleteManager::forEachStoredLoginValue(const ContextObject& store, 
             const auto sealed = match.row.bytes(0);
             if (match.row.isNull(0) || sealed.empty()) return;
             platform::Bytes value(sealed.begin(), sealed.end());
-            if (openLogin(value, item.isNull(1) ? std::nullopt : std::optional<std::string>(item.text(1))))
+            if (openLogin(value, device.of(item, 1)))
                 opened.push_back(std::move(value));
             else
                 Encryption::wipeMemory(value);

@@ -1,6 +1,8 @@
 #include "ui/auth/LockIconImages.h"
 
+#include <map>
 #include <numbers>
+#include <tuple>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIImage.h"
@@ -10,6 +12,20 @@ namespace kestrin {
 
 std::shared_ptr<platform::UIImage> LockIconImages::lockImage(bool open, const platform::UIColor& color, double side) {
     const double scale = platform::UIScreen::mainScreen()->scale();
+    // A screen shows the same few padlocks again and again (each of the
+    // door's closed again when it is reset): each is drawn once.
+    if (color.patternImage) return draw(open, color, side, scale);
+    using Key = std::tuple<bool, double, double, double, double, double, double>;
+    thread_local std::map<Key, std::shared_ptr<platform::UIImage>> drawn;
+    const Key key{open, color.red, color.green, color.blue, color.alpha, side, scale};
+    if (auto it = drawn.find(key); it != drawn.end()) return it->second;
+    auto image = draw(open, color, side, scale);
+    if (image) drawn.emplace(key, image);
+    return image;
+}
+
+std::shared_ptr<platform::UIImage> LockIconImages::draw(bool open, const platform::UIColor& color, double side,
+                                                        double scale) {
     auto context = platform::CGContext::createImageContext({side, side}, false, scale);
     if (!context) return nullptr;
     const double s = side;

@@ -20,7 +20,12 @@ public:
     static constexpr double kClosedAlphaOnDark = 0.6;
     static constexpr double kClosedAlphaOnLight = 0.5;
 
+    // The same picture for the same arguments and screen scale.
     static std::shared_ptr<platform::UIImage> lockImage(bool open, const platform::UIColor& color, double side);
+
+private:
+    static std::shared_ptr<platform::UIImage> draw(bool open, const platform::UIColor& color, double side,
+                                                   double scale);
 };
 
 }  // namespace kestrin

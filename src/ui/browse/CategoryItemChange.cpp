@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "items/CategoryInteractionController.h"
@@ -55,10 +56,11 @@ std::optional<ItemICList> CategoryItemChange::apply(const CategoryInteractionCon
         const auto context = record->managedObjectContext();
         const auto at = std::find(contexts.begin(), contexts.end(), context.get());
         if (at == contexts.end()) return std::nullopt;
-        if (record->ITEM_ID() == itemID) continue;
+        if (record->ITEM_IDInPlace() == std::string_view(itemID)) continue;
         entries.push_back({static_cast<size_t>(at - contexts.begin()), record->valueForKey(key),
                            record->objectID().primaryKey, before.madeAt(place), record});
     }
+    const size_t kept = entries.size();
     // The changed item, looked up alone in each store, kept where the
     // category's query still matches it.
     const auto lookUp = platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {platform::Value(itemID)});
@@ -73,12 +75,22 @@ std::optional<ItemICList> CategoryItemChange::apply(const CategoryInteractionCon
         }
     }
     // The fetch's order: store after store, the sort key, then insertion.
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const auto precedes = [&](const Entry& a, const Entry& b) {
         if (a.store != b.store) return a.store < b.store;
         const int c = platform::ValueComparison::sortOrder(a.key, b.key);
         if (c != 0) return sort.ascending() ? c < 0 : c > 0;
         return a.primaryKey < b.primaryKey;
-    });
+    };
+    // The items kept are most often still in that order (only the changed
+    // one moved): the changed item is then merged in, which orders the list
+    // exactly as sorting it all would.
+    const auto keptEnd = entries.begin() + static_cast<std::ptrdiff_t>(kept);
+    if (std::is_sorted(entries.begin(), keptEnd, precedes)) {
+        std::stable_sort(keptEnd, entries.end(), precedes);
+        std::inplace_merge(entries.begin(), keptEnd, entries.end(), precedes);
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), precedes);
+    }
     std::vector<ItemICList::Controller> controllers;
     controllers.reserve(entries.size());
     for (auto& entry : entries) {

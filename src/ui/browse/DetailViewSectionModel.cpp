@@ -160,7 +160,7 @@ std::optional<platform::NSIndexPath> DetailViewSectionModel::indexPathForItemId(
     for (size_t s = 0; s < sectionList_.size(); ++s) {
         const auto& items = sectionList_[s]->itemICs();
         for (size_t r = 0; r < items.size(); ++r) {
-            if (items[r]->itemID() == itemID) return IndexPath::indexPathForRow(long(r), long(s));
+            if (items[r]->hasItemID(itemID)) return IndexPath::indexPathForRow(long(r), long(s));
         }
     }
     return std::nullopt;

@@ -82,10 +82,51 @@ UICollectionViewLayoutAttributes ItemCollectionLayout::basicRowBackgroundLayoutA
     return a;
 }
 
+namespace {
+
+using AttributesByIndexPath = ItemCollectionLayout::AttributesByIndexPath;
+
+// Stores attributes in a dictionary whose keys all come after those already
+// there, in nodes of the last pass while it has some: a new pass over a long
+// grid then allocates and frees nothing per frame.
+class FrameStore {
+public:
+    FrameStore(AttributesByIndexPath& into, AttributesByIndexPath&& spare) : into_(into), spare_(std::move(spare)) {}
+
+    void add(const NSIndexPath& indexPath, UICollectionViewLayoutAttributes&& attributes) {
+        if (spare_.empty()) {
+            added_.push_back(&into_.emplace_hint(into_.end(), indexPath, std::move(attributes))->second);
+            return;
+        }
+        auto node = spare_.extract(spare_.begin());
+        node.key() = indexPath;
+        node.mapped() = std::move(attributes);
+        added_.push_back(&into_.insert(into_.end(), std::move(node))->second);
+    }
+    // The attributes stored, in the dictionary's order (that of their addition).
+    const std::vector<const UICollectionViewLayoutAttributes*>& added() const { return added_; }
+
+private:
+    AttributesByIndexPath& into_;
+    AttributesByIndexPath spare_;
+    std::vector<const UICollectionViewLayoutAttributes*> added_;
+};
+
+// The dictionary of `key` taken out of the last pass (empty when it had none).
+AttributesByIndexPath takeLast(std::map<std::string, AttributesByIndexPath>& layoutInfo, const char* key) {
+    auto found = layoutInfo.find(key);
+    return found == layoutInfo.end() ? AttributesByIndexPath() : std::move(found->second);
+}
+
+}  // namespace
+
 void ItemCollectionLayout::prepareLayout() {
     AttributesByIndexPath cells;
     AttributesByIndexPath backgrounds;
     AttributesByIndexPath headers;
+    FrameStore cellStore(cells, takeLast(layoutInfo_, kKeyCell));
+    FrameStore backgroundStore(backgrounds, takeLast(layoutInfo_, kKeyRowBackground));
+    FrameStore headerStore(headers, takeLast(layoutInfo_, kKeyHeader));
     double y = 0;
     auto view = collectionView();
     preparedFor_ = viewSize();
@@ -98,7 +139,7 @@ void ItemCollectionLayout::prepareLayout() {
             auto header = basicHeaderLayoutAttributeForSection({s, 0}, y);
             y += header.frame.size.height;
             // Every key comes after those already stored: each goes in at the end.
-            headers.emplace_hint(headers.end(), NSIndexPath{s, 0}, std::move(header));
+            headerStore.add(NSIndexPath{s, 0}, std::move(header));
             const long count = view->numberOfItemsInSection(s);
             if (count == 0) continue;
             const double h = itemSizeForSection(s).height;
@@ -108,21 +149,20 @@ void ItemCollectionLayout::prepareLayout() {
             for (long i = 0; i < count; ++i) {
                 if (inRow == perRow) {
                     y += h;
-                    backgrounds.emplace_hint(
-                        backgrounds.end(), NSIndexPath{s, row},
-                        basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
+                    backgroundStore.add(NSIndexPath{s, row},
+                                        basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
                     ++row;
                     inRow = 0;
                     x = 0;
                 }
                 auto cell = basicCellLayoutAttributeForSection({s, i}, {x + gap, y});
                 x += gap + cell.frame.size.width;
-                cells.emplace_hint(cells.end(), NSIndexPath{s, i}, std::move(cell));
+                cellStore.add(NSIndexPath{s, i}, std::move(cell));
                 ++inRow;
             }
             y += h;
-            backgrounds.emplace_hint(backgrounds.end(), NSIndexPath{s, row},
-                                     basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
+            backgroundStore.add(NSIndexPath{s, row},
+                                basicRowBackgroundLayoutAttributeForIndexPath({s, row}, {{0, y - h}, {width, h}}));
         }
     }
     layoutInfo_.clear();
@@ -130,20 +170,33 @@ void ItemCollectionLayout::prepareLayout() {
     layoutInfo_.emplace(kKeyRowBackground, std::move(backgrounds));
     layoutInfo_.emplace(kKeyHeader, std::move(headers));
     maxHeight_ = y;
-    indexFrames();
+    // The stored attributes dictionary by dictionary, in the order of their keys.
+    std::map<std::string, const std::vector<const UICollectionViewLayoutAttributes*>*> inKeyOrder = {
+        {kKeyCell, &cellStore.added()}, {kKeyRowBackground, &backgroundStore.added()}, {kKeyHeader, &headerStore.added()}};
+    std::vector<const std::vector<const UICollectionViewLayoutAttributes*>*> dictionaries;
+    for (const auto& [key, added] : inKeyOrder) dictionaries.push_back(added);
+    indexFrames(dictionaries);
 }
 
-void ItemCollectionLayout::indexFrames() {
+void ItemCollectionLayout::indexFrames(
+    const std::vector<const std::vector<const UICollectionViewLayoutAttributes*>*>& dictionaries) {
     byTop_.clear();
     size_t count = 0;
-    for (const auto& [key, attributes] : layoutInfo_) count += attributes.size();
+    for (const auto* attributes : dictionaries) count += attributes->size();
     byTop_.reserve(count);
-    for (const auto& [key, attributes] : layoutInfo_) {
-        for (const auto& [indexPath, a] : attributes) byTop_.push_back({platform::CGRectGetMinY(a.frame), 0, &a});
+    const auto byTopEdge = [](const IndexedFrame& a, const IndexedFrame& b) { return a.top < b.top; };
+    // Each dictionary is most often in this order already: they are then
+    // merged, which leaves frames of equal top edge in the order a stable
+    // sort of them all would.
+    bool eachInOrder = true;
+    for (const auto* attributes : dictionaries) {
+        const size_t start = byTop_.size();
+        for (const auto* a : *attributes) byTop_.push_back({platform::CGRectGetMinY(a->frame), 0, a});
+        const auto first = byTop_.begin() + static_cast<std::ptrdiff_t>(start);
+        eachInOrder = eachInOrder && std::is_sorted(first, byTop_.end(), byTopEdge);
+        if (eachInOrder) std::inplace_merge(byTop_.begin(), first, byTop_.end(), byTopEdge);
     }
-    // Each dictionary is already nearly in this order: the sort is cheap.
-    std::stable_sort(byTop_.begin(), byTop_.end(),
-                     [](const IndexedFrame& a, const IndexedFrame& b) { return a.top < b.top; });
+    if (!eachInOrder) std::stable_sort(byTop_.begin(), byTop_.end(), byTopEdge);
     // The reach only grows along the index, whatever the frames' heights:
     // a binary search on it finds the first frame that can reach a rectangle.
     double reach = -std::numeric_limits<double>::infinity();

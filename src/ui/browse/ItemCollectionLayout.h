@@ -83,8 +83,9 @@ private:
     };
 
     platform::CGSize viewSize() const;
-    // Rebuilds the index from layoutInfo_, by top edge.
-    void indexFrames();
+    // Rebuilds the index by top edge from the stored attributes of each
+    // dictionary of layoutInfo_, given in the dictionaries' order.
+    void indexFrames(const std::vector<const std::vector<const platform::UICollectionViewLayoutAttributes*>*>& dictionaries);
 
     std::map<std::string, AttributesByIndexPath> layoutInfo_;
     // Points into layoutInfo_; rebuilt whenever it is replaced.

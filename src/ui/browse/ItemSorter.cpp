@@ -1,6 +1,7 @@
 #include "ui/browse/ItemSorter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "items/ItemInterationController.h"
@@ -65,13 +66,38 @@ void ItemSorter::sortBy(const DisplayModeSort& sort) {
     }
     // Sorted from the order held, as a sort of the entries themselves would be.
     std::vector<size_t> order = order_;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (a == b) return false;
+    const auto keyOrder = [&](size_t a, size_t b) {
         const int r = ItemKeyValue::compare(keys[a], keys[b], false);
-        if (r != 0) return sort.ascending ? r < 0 : r > 0;
+        return sort.ascending ? r : -r;
+    };
+    const auto precedes = [&](size_t a, size_t b) {
+        if (a == b) return false;
+        if (const int r = keyOrder(a, b); r != 0) return r < 0;
         // Ties read alphabetically whichever way the sort runs.
         return compareTies(entries_[a], entries_[b]) < 0;
-    });
+    };
+    // Items most often come in the order of their values already (the store
+    // hands them over sorted by the same key): only runs of equal values are
+    // then left to order, by title.
+    // (A value that is not a number equals every other: such a list is sorted whole.)
+    const bool keysInOrder =
+        std::none_of(keys.begin(), keys.end(),
+                     [](const ItemKeyValue::Value& key) {
+                         const double* number = std::get_if<double>(&key);
+                         return number && std::isnan(*number);
+                     }) &&
+        std::adjacent_find(order.begin(), order.end(), [&](size_t a, size_t b) { return keyOrder(a, b) > 0; }) ==
+        order.end();
+    if (keysInOrder) {
+        for (auto run = order.begin(); run != order.end();) {
+            auto next = std::adjacent_find(run, order.end(), [&](size_t a, size_t b) { return keyOrder(a, b) != 0; });
+            if (next != order.end()) ++next;
+            if (next - run > 1) std::sort(run, next, precedes);
+            run = next;
+        }
+    } else {
+        std::sort(order.begin(), order.end(), precedes);
+    }
     order_ = std::move(order);
 }
 

@@ -1,11 +1,14 @@
 // Reading the objects an "attribute IN values" fetch finds, without making
 // objects (visitRowsMatching), must answer what the fetch and each object's
 // to-one relationship answer, unsaved changes included, in the same order.
+#include <sqlite3.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/SQLiteStore.h"
 #include "tests/platform/coredata/CoreDataTestSupport.h"
 
 namespace kestrin::test {
@@ -78,19 +81,24 @@ protected:
         return found.empty() ? nullptr : found.front();
     }
 
-    // What visitRowsMatching gives for each object found, one line each.
+    // What visitRowsMatching gives for each object found, one line each:
+    // the author's key, and its columns when `authorColumns` asks for them.
     static std::vector<std::string> visited(NSManagedObjectContext& c, const std::string& entity,
                                             const std::string& attribute, const std::vector<Value>& values,
-                                            const std::vector<std::string>& columns) {
+                                            const std::vector<std::string>& columns,
+                                            const std::vector<std::string>& authorColumns = kAuthorColumns) {
         std::vector<std::string> lines;
         const bool read = c.visitRowsMatching(
-            entity, attribute, values, columns, "author", kAuthorColumns, [&](const auto& match) {
+            entity, attribute, values, columns, "author", authorColumns, [&](const auto& match) {
                 std::string line = std::to_string(match.key);
                 for (int i = 0; i < static_cast<int>(columns.size()); ++i)
                     line += " " + orNil(match.row.isNull(i), std::string(match.row.text(i)));
                 EXPECT_EQ(match.related != nullptr, match.relatedKey != 0);
-                line += " -> " + (match.related ? std::to_string(match.relatedKey) + " " + authorOf(*match.related)
-                                                : std::string("none"));
+                line += " -> ";
+                if (!match.related)
+                    line += "none";
+                else
+                    line += std::to_string(match.relatedKey) + (authorColumns.empty() ? "" : " " + authorOf(*match.related));
                 lines.push_back(std::move(line));
             });
         EXPECT_TRUE(read);
@@ -100,14 +108,17 @@ protected:
     // The same from the fetch and each object's relationship.
     static std::vector<std::string> fetched(NSManagedObjectContext& c, const std::string& entity,
                                             const std::string& attribute, const std::vector<Value>& values,
-                                            const std::vector<std::string>& columns) {
+                                            const std::vector<std::string>& columns, bool withAuthor = true) {
         std::vector<std::string> lines;
         for (const auto& o : fetch(c, entity, "%K IN %@", {attribute, Value(Value::Array(values.begin(), values.end()))})) {
             std::string line = std::to_string(o->objectID().primaryKey);
             for (const auto& column : columns) line += " " + o->valueForKey(column).stringOr("nil");
             const auto author = o->objectForRelationship("author");
-            line += " -> " + (author ? std::to_string(author->objectID().primaryKey) + " " + authorOf(*author)
-                                     : std::string("none"));
+            line += " -> ";
+            if (!author)
+                line += "none";
+            else
+                line += std::to_string(author->objectID().primaryKey) + (withAuthor ? " " + authorOf(*author) : "");
             lines.push_back(std::move(line));
         }
         return lines;
@@ -115,20 +126,26 @@ protected:
 };
 
 TEST_F(MatchingRowsTest, RowsAreWhatTheFetchAndTheRelationshipAnswer) {
-    using Change = std::function<void(NSManagedObjectContext&)>;
+    using Change = std::function<void(Stack&)>;
     struct Case {
         const char* name;
         Change change;
     };
     const Case cases[] = {
-        {"no change", [](NSManagedObjectContext&) {}},
-        {"objects held", [](NSManagedObjectContext& c) {
+        {"no change", [](Stack&) {}},
+        {"objects held", [](Stack& s) {
              // Held clean objects answer from memory; their authors too.
              static std::vector<std::shared_ptr<NSManagedObject>> held;
-             held = fetch(c, "Book", "title BEGINSWITH 'A0'");
-             for (const auto& author : fetch(c, "Author")) held.push_back(author);
+             held = fetch(*s.context, "Book", "title BEGINSWITH 'A0'");
+             for (const auto& author : fetch(*s.context, "Author")) held.push_back(author);
          }},
-        {"books inserted", [](NSManagedObjectContext& c) {
+        {"the first authors held", [](Stack& s) {
+             // The first rows' authors answer from memory, the later ones' from their rows.
+             static std::vector<std::shared_ptr<NSManagedObject>> held;
+             held = fetch(*s.context, "Author", "name IN %@", {Value(Value::Array{Value("A0"), Value("A2")})});
+         }},
+        {"books inserted", [](Stack& s) {
+             NSManagedObjectContext& c = *s.context;
              auto fresh = c.insertNewObjectForEntityForName("Book");
              ASSERT_TRUE(fresh->setValue("new", "title"));
              ASSERT_TRUE(fresh->setObjectForRelationship(one(c, "Author", "name == 'A1'"), "author"));
@@ -139,7 +156,8 @@ TEST_F(MatchingRowsTest, RowsAreWhatTheFetchAndTheRelationshipAnswer) {
              auto note = c.insertNewObjectForEntityForName("Note");
              ASSERT_TRUE(note->setValue("N9", "text"));
          }},
-        {"books retitled, deleted and moved", [](NSManagedObjectContext& c) {
+        {"books retitled, deleted and moved", [](Stack& s) {
+             NSManagedObjectContext& c = *s.context;
              ASSERT_TRUE(one(c, "Book", "title == 'A2-2'")->setValue("moved-in", "title"));
              ASSERT_TRUE(one(c, "Book", "title == 'A0-2'")->setValue("moved-out", "title"));
              ASSERT_TRUE(one(c, "Book", "title == 'A1-1'")->setValue("isbn now", "isbn"));
@@ -148,7 +166,8 @@ TEST_F(MatchingRowsTest, RowsAreWhatTheFetchAndTheRelationshipAnswer) {
                              ->setObjectForRelationship(one(c, "Author", "name == 'A0'"), "author"));
              ASSERT_TRUE(one(c, "Book", "title == 'A2-0'")->setObjectForRelationship(nullptr, "author"));
          }},
-        {"authors changed, added and deleted", [](NSManagedObjectContext& c) {
+        {"authors changed, added and deleted", [](Stack& s) {
+             NSManagedObjectContext& c = *s.context;
              ASSERT_TRUE(one(c, "Author", "name == 'A1'")->setValue("A1 renamed", "name"));
              ASSERT_TRUE(one(c, "Author", "name == 'A3'")->setValue(Value(), "photo"));
              auto added = c.insertNewObjectForEntityForName("Author");
@@ -158,6 +177,15 @@ TEST_F(MatchingRowsTest, RowsAreWhatTheFetchAndTheRelationshipAnswer) {
              // Its books go with it; the note keeps pointing at a deleted author.
              c.deleteObject(one(c, "Author", "name == 'A2'"));
          }},
+        {"an author's row gone", [](Stack& s) {
+             // Left pointing at a row that is not there, as a store written
+             // without its foreign keys checked may be. Last: the store keeps it.
+             ASSERT_EQ(sqlite3_exec(s.coordinator->store()->connection().handle(),
+                                    "PRAGMA foreign_keys = OFF; DELETE FROM \"Author\" WHERE name IN ('A0', 'A3');"
+                                    " PRAGMA foreign_keys = ON;",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         }},
     };
     const std::vector<Value> titles = {Value("A0-0"), Value("A0-2"), Value("A1-1"), Value("A2-0"), Value("A2-1"),
                                        Value("A3-1"), Value("new"), Value("moved-in"), Value("absent")};
@@ -165,11 +193,14 @@ TEST_F(MatchingRowsTest, RowsAreWhatTheFetchAndTheRelationshipAnswer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = openStack(storePath(), makeLibraryModel());
-        c.change(*s.context);
+        c.change(s);
         EXPECT_EQ(visited(*s.context, "Book", "title", titles, kMatchColumns),
                   fetched(*s.context, "Book", "title", titles, kMatchColumns));
         EXPECT_EQ(visited(*s.context, "Note", "text", texts, {"text"}),
                   fetched(*s.context, "Note", "text", texts, {"text"}));
+        // Without the author's columns: the same authors by key.
+        EXPECT_EQ(visited(*s.context, "Book", "title", titles, kMatchColumns, {}),
+                  fetched(*s.context, "Book", "title", titles, kMatchColumns, false));
         EXPECT_TRUE(visited(*s.context, "Book", "title", {}, kMatchColumns).empty());
     }
 }

@@ -192,3 +192,36 @@ TEST(CGContextTest, TransformsComposeAndSurviveUnbalancedRestores) {
 }
 
 }  // namespace
+
+// The image taken from a finished context is the one a copy would give, of
+// every kind of context, and what is drawn afterwards does not reach it.
+TEST(CGContextTest, ATakenImageIsTheCopyAndDrawingAfterwardsLeavesItAlone) {
+    struct Kind {
+        const char* what;
+        std::shared_ptr<CGContext> (*make)();
+    };
+    const Kind kinds[] = {
+        {"transparent", [] { return CGContext::createImageContext({3, 2}, false, 2); }},
+        {"opaque", [] { return CGContext::createImageContext({3, 2}, true, 2); }},
+        {"grey", [] { return CGContext::createBitmap(6, 4, CGColorSpaceModel::Gray, CGImageAlphaInfo::None); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        auto context = kind.make();
+        ASSERT_TRUE(context);
+        context->setFillColor(UIColor{1, 0, 0, 0.5});
+        context->fillRect({{0, 0}, {2, 1}});
+        context->drawImage({{1, 1}, {2, 1}}, *redOverBlue());
+        const auto copy = context->makeImage();
+        const auto taken = context->takeImage();
+        ASSERT_TRUE(copy && taken);
+        EXPECT_EQ(taken->colorSpace(), copy->colorSpace());
+        EXPECT_EQ(taken->alphaInfo(), copy->alphaInfo());
+        ASSERT_EQ(taken->width(), copy->width());
+        ASSERT_EQ(taken->height(), copy->height());
+        context->setFillColor(UIColor{0, 1, 0, 1});
+        context->fillRect({{0, 0}, {6, 4}});
+        for (size_t y = 0; y < copy->height(); ++y)
+            for (size_t x = 0; x < copy->width(); ++x) EXPECT_EQ(taken->pixelAt(x, y), copy->pixelAt(x, y));
+    }
+}

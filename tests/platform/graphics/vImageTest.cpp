@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 
 #include "platform/graphics/CGImage.h"
@@ -54,6 +56,44 @@ TEST(vImageTest, BlurExtendsEdgesAndRefusesEvenKernels) {
     // In place works too.
     EXPECT_EQ(vImageBoxConvolve_ARGB8888(flat, flat, 3, 3, kvImageEdgeExtend), kvImageNoError);
     EXPECT_EQ(flat.data()[0], 0xFF336699u);
+}
+
+// Each channel is the rounded mean of its box, half up, whatever the box's
+// size: checked against the sums themselves on a busy picture, including
+// boxes whose sums divide exactly.
+TEST(vImageTest, BlurGivesTheRoundedMeanOfEachBox) {
+    const size_t width = 23, height = 17;
+    vImageBuffer source(width, height);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < width * height; ++i) {
+        state = state * 1664525u + 1013904223u;
+        // Plenty of whole colours, so that exact quotients come up.
+        source.data()[i] = (i % 3 == 0) ? 0xFF000000u | (state >> 8 & 0x00FF00FFu) : state;
+    }
+    const std::pair<uint32_t, uint32_t> kernels[] = {{1, 1}, {3, 3}, {5, 3}, {1, 9}, {7, 7}, {15, 21}, {75, 75}};
+    for (const auto& [kernelHeight, kernelWidth] : kernels) {
+        SCOPED_TRACE(testing::Message() << kernelHeight << "x" << kernelWidth);
+        vImageBuffer out(width, height);
+        ASSERT_EQ(vImageBoxConvolve_ARGB8888(source, out, kernelHeight, kernelWidth, kvImageEdgeExtend), kvImageNoError);
+        const long rx = long(kernelWidth / 2), ry = long(kernelHeight / 2);
+        const uint64_t area = uint64_t(kernelWidth) * kernelHeight;
+        for (long y = 0; y < long(height); ++y) {
+            for (long x = 0; x < long(width); ++x) {
+                for (int shift = 0; shift < 32; shift += 8) {
+                    uint64_t sum = 0;
+                    for (long dy = -ry; dy <= ry; ++dy)
+                        for (long dx = -rx; dx <= rx; ++dx) {
+                            const long sx = std::clamp(x + dx, 0L, long(width) - 1);
+                            const long sy = std::clamp(y + dy, 0L, long(height) - 1);
+                            sum += source.data()[size_t(sy) * width + size_t(sx)] >> shift & 0xFF;
+                        }
+                    const uint64_t expected = std::min<uint64_t>(255, (sum + area / 2) / area);
+                    ASSERT_EQ(out.data()[size_t(y) * width + size_t(x)] >> shift & 0xFF, expected)
+                        << x << "," << y << " channel " << shift / 8;
+                }
+            }
+        }
+    }
 }
 
 TEST(vImageTest, MatrixMultiplyMixesChannels) {

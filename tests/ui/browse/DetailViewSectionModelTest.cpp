@@ -103,6 +103,53 @@ TEST_F(DetailViewSectionModelTest, EqualValuesFollowTheTitleThenTheIdentifierWha
     }
 }
 
+// Lists handed over already in the order of their values (as the store
+// hands a category over by its order) are ordered as any other list is:
+// equal values by title, a list with one item out of place sorted whole.
+TEST_F(DetailViewSectionModelTest, AListGivenInTheOrderOfItsValuesEndsAsAnyOtherOrderDoes) {
+    struct Login {
+        const char* title;
+        double order;
+    };
+    const Login logins[] = {{"Echo", 2}, {"bravo", 1}, {"Delta", 3}, {"alpha", 1}, {"Charlie", 2}, {"Foxtrot", 3}};
+    Items made;
+    for (const auto& login : logins) {
+        auto item = addLogin({login.title});
+        item->item()->setORDER(login.order);
+        made.push_back(item);
+    }
+    auto byOrder = [&](bool ascending) {
+        Items sorted = made;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+            return ascending ? a->order() < b->order() : a->order() > b->order();
+        });
+        return sorted;
+    };
+    struct Case {
+        const char* name;
+        Items given;
+        bool ascending;
+        std::vector<std::string> titles;
+    };
+    const std::vector<std::string> upwards = {"alpha", "bravo", "Charlie", "Echo", "Delta", "Foxtrot"};
+    const std::vector<std::string> downwards = {"Delta", "Foxtrot", "Charlie", "Echo", "alpha", "bravo"};
+    Items oneOutOfPlace = byOrder(true);
+    std::swap(oneOutOfPlace[1], oneOutOfPlace[4]);
+    const Case cases[] = {
+        {"in the order of the values", byOrder(true), true, upwards},
+        {"in the order of the values, sorted downwards", byOrder(false), false, downwards},
+        {"against the order of the values", byOrder(false), true, upwards},
+        {"one out of place", oneOutOfPlace, true, upwards},
+        {"as made", made, false, downwards},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = DetailViewSectionModel::modelSectionContentFrom(c.given, std::nullopt,
+                                                                     DisplayModeSort{"order", c.ascending, false});
+        EXPECT_EQ(titles(*model), c.titles);
+    }
+}
+
 TEST_F(DetailViewSectionModelTest, ItemsWithoutValueGoLastUnderNoLogin) {
     // Those without a login sort first by title but their section comes last.
     auto model = DetailViewSectionModel::modelSectionContentFrom(items, std::string("mainLogin"),

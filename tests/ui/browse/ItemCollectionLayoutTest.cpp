@@ -194,6 +194,56 @@ TEST_F(ItemCollectionLayoutTest, RectangleQueriesFindWhatAFilterOverEveryFrameFi
     }
 }
 
+// A pass over a grid laid out before (more items, fewer, other sections)
+// stores and finds what a first pass over the same grid does.
+TEST_F(ItemCollectionLayoutTest, APassAfterTheGridChangedAnswersWhatAFirstPassAnswers) {
+    struct Grid {
+        std::vector<long> counts;
+        std::vector<double> headers;
+    };
+    const std::vector<Grid> grids = {
+        {{7, 0, 4, 1, 12}, {30, 25, 0, 0, 40}},
+        {{8, 0, 4, 1, 12}, {30, 25, 0, 0, 40}},  // one item more
+        {{30}, {}},
+        {{2}, {10}},  // far fewer
+        {{}, {}},
+        {{5, 3, 9}, {0, 30, 20}},
+    };
+    using Stored = std::tuple<std::string, long, long, int, std::string, double, double, double, double, long>;
+    const auto stored = [](const ItemCollectionLayout& layout) {
+        std::vector<Stored> all;
+        for (const auto& [key, attributes] : layout.layoutInfo()) {
+            for (const auto& [path, a] : attributes)
+                all.emplace_back(key, path.section, path.row, static_cast<int>(a.representedElementCategory),
+                                 a.representedElementKind, a.frame.origin.x, a.frame.origin.y, a.frame.size.width,
+                                 a.frame.size.height, a.zIndex);
+        }
+        return all;
+    };
+    const auto found = [](ItemCollectionLayout& layout, const CGRect& rect) {
+        std::vector<std::tuple<std::string, long, long>> keys;
+        for (const auto& a : layout.layoutAttributesForElementsInRect(rect))
+            keys.emplace_back(a.representedElementKind, a.indexPath.section, a.indexPath.row);
+        return keys;
+    };
+    auto reused = layOut(375, 300, {159, 100}, grids.front().counts, grids.front().headers);
+    auto reusedView = view_;
+    for (const auto& grid : grids) {
+        SCOPED_TRACE(grid.counts.size());
+        auto source = std::make_shared<CountsSource>(grid.counts, grid.headers);
+        reusedView->setDataSource(source);
+        reusedView->setDelegate(source);
+        reused->prepareLayout();
+        auto first = layOut(375, 300, {159, 100}, grid.counts, grid.headers);
+        EXPECT_EQ(stored(*reused), stored(*first));
+        EXPECT_EQ(reused->maxHeight(), first->maxHeight());
+        for (double y = -50; y <= first->maxHeight() + 50; y += 37.5) {
+            const CGRect rect{{0, y}, {375, 120}};
+            EXPECT_EQ(found(*reused, rect), found(*first, rect)) << y;
+        }
+    }
+}
+
 TEST_F(ItemCollectionLayoutTest, AnEmptyGridIsHalfAPointTallerThanItsViewAndUnknownPathsGetDefaults) {
     auto layout = layOut(320, 480, {136, 86}, {});
     EXPECT_EQ(layout->collectionViewContentSize(), (platform::CGSize{320, 480.5}));

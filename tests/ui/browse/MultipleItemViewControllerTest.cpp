@@ -264,7 +264,7 @@ protected:
 
 TEST_F(MultipleItemViewControllerChangeTest, AfterOneItemChangedTheScreenShowsWhatAWholeRefreshShows) {
     using Items = std::vector<std::shared_ptr<ItemInterationController>>;
-    enum class Kind { Add, Title, Favourite, NotFavourite, Move, Delete };
+    enum class Kind { Add, Title, Order, OrderOfAnotherUnannounced, Favourite, NotFavourite, Move, Delete };
     struct Change {
         const char* what;
         Kind kind;
@@ -275,6 +275,8 @@ TEST_F(MultipleItemViewControllerChangeTest, AfterOneItemChangedTheScreenShowsWh
         {"added", Kind::Add, 0, "Delta bank"},
         {"title edited to sort last", Kind::Title, 0, "Zeta bank"},
         {"title edited to sort first", Kind::Title, 2, "1 Aardvark"},
+        {"moved to the top of the user's order", Kind::Order, 3},
+        {"changed after another moved unannounced", Kind::OrderOfAnotherUnannounced, 1, "Omega bank"},
         {"favourited", Kind::Favourite, 1},
         {"favourited second", Kind::Favourite, 3},
         {"no longer a favourite", Kind::NotFavourite, 1},
@@ -287,6 +289,15 @@ TEST_F(MultipleItemViewControllerChangeTest, AfterOneItemChangedTheScreenShowsWh
         const auto& item = logins[change.item];
         switch (change.kind) {
             case Kind::Title: EXPECT_TRUE(item->setTitle(std::string(change.title))); break;
+            case Kind::Order: item->setOrder(-10.0); break;
+            case Kind::OrderOfAnotherUnannounced: {
+                // Another item moves without a "changeOnItem": the list kept is out of order.
+                const auto& other = logins[change.item + 1];
+                other->setOrder(-20.0);
+                committed(other);
+                EXPECT_TRUE(item->setTitle(std::string(change.title)));
+                break;
+            }
             case Kind::Favourite: EXPECT_TRUE(item->setFavorite(true)); break;
             case Kind::NotFavourite: EXPECT_TRUE(item->setFavorite(false)); break;
             case Kind::Move: item->setCategoryID(std::string(kOtherCategoryID)); break;
