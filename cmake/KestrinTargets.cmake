@@ -203,6 +203,25 @@ function(kestrin_loaded_library target macro prefix name)
   target_compile_definitions(${target} PRIVATE ${macro}="${CMAKE_MATCH_1}")
 endfunction()
 
+# kestrin_link_archive_if_static(<target> <pkg-prefix> <name>): links the
+# target with the library lib<name> found by pkg_check_modules(<pkg-prefix>
+# ... IMPORTED_TARGET): its static archive where our own libraries are linked
+# into the programs (KESTRIN_STATIC_LIBRARIES; the archive must be built
+# position-independent), so that a start does not load it; its shared library
+# otherwise (an archive of that kind does not link into a shared library).
+function(kestrin_link_archive_if_static target prefix name)
+  if(NOT KESTRIN_STATIC_LIBRARIES)
+    target_link_libraries(${target} PRIVATE PkgConfig::${prefix})
+    return()
+  endif()
+  find_library(KESTRIN_${prefix}_ARCHIVE NAMES lib${name}.a HINTS ${${prefix}_LIBRARY_DIRS} NO_CACHE)
+  if(NOT KESTRIN_${prefix}_ARCHIVE)
+    message(FATAL_ERROR "lib${name}.a is not installed: run scripts/setup")
+  endif()
+  target_include_directories(${target} PRIVATE ${${prefix}_INCLUDE_DIRS})
+  target_link_libraries(${target} PRIVATE ${KESTRIN_${prefix}_ARCHIVE})
+endfunction()
+
 # kestrin_compact_relocations(<target>): outside the Debug build, the
 # program's relocations of its own addresses (tens of thousands: every
 # pointer in its tables of functions and strings) are written packed, a few

@@ -29,15 +29,15 @@ void resolveDynamicFunction(void* handle, const char* name, Function& out, std::
     if (!out) reason = std::string(name) + " not found";
 }
 
-// The library of a `Library` kind (its static load(soname, reason) resolving
-// its functions), loaded once for the process on the first call; nullptr,
-// with the loader's words in `reason`, when it is missing (every later call
-// answers the same).
-template <typename Library>
-const Library* sharedDynamicLibrary(const char* soname, std::string* reason) {
-    static const auto loaded = [soname] {
+// The library `load(&reason)` answers (an optional `Library`), loaded once
+// for the process on the first call of each kind of `load`; nullptr, with the
+// loader's words in `reason`, when it is missing (every later call answers
+// the same).
+template <typename Library, typename Load>
+const Library* sharedDynamicLibraryOf(Load load, std::string* reason) {
+    static const auto loaded = [&load] {
         std::pair<std::optional<Library>, std::string> result;
-        result.first = Library::load(soname, &result.second);
+        result.first = load(&result.second);
         return result;
     }();
     if (!loaded.first) {
@@ -45,6 +45,16 @@ const Library* sharedDynamicLibrary(const char* soname, std::string* reason) {
         return nullptr;
     }
     return &*loaded.first;
+}
+
+// The library of a `Library` kind (its static load(soname, reason) resolving
+// its functions), loaded once for the process on the first call; nullptr,
+// with the loader's words in `reason`, when it is missing (every later call
+// answers the same).
+template <typename Library>
+const Library* sharedDynamicLibrary(const char* soname, std::string* reason) {
+    return sharedDynamicLibraryOf<Library>(
+        [soname](std::string* loadReason) { return Library::load(soname, loadReason); }, reason);
 }
 
 }  // namespace platform

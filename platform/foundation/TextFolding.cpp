@@ -1,13 +1,11 @@
 #include "platform/foundation/TextFolding.h"
 
 #include <string.h>
-#include <unicode/uchar.h>
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <cstdint>
 
+#include "platform/foundation/UnicodeLibrary.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace platform {
@@ -59,11 +57,11 @@ bool transform(const Buffer& in, Buffer& out, Operation operation) {
     return false;
 }
 
-bool normalize(const UNormalizer2* normalizer, const Buffer& in, Buffer& out) {
+bool normalize(const UnicodeLibrary& icu, const UNormalizer2* normalizer, const Buffer& in, Buffer& out) {
     if (!normalizer) return false;
-    return transform(in, out, [normalizer](const UChar* src, int32_t length, UChar* dest, int32_t capacity,
-                                           UErrorCode* status) {
-        return unorm2_normalize(normalizer, src, length, dest, capacity, status);
+    return transform(in, out, [&icu, normalizer](const UChar* src, int32_t length, UChar* dest, int32_t capacity,
+                                                 UErrorCode* status) {
+        return icu.unorm2_normalize(normalizer, src, length, dest, capacity, status);
     });
 }
 
@@ -91,15 +89,15 @@ void mapCodePoints(const Buffer& in, Buffer& out, Replace replace) {
 }
 
 // Wide and narrow forms replaced by their compatibility decomposition.
-bool foldWidth(const Buffer& in, Buffer& out) {
-    const UNormalizer2* nfkd = instance(unorm2_getNFKDInstance);
+bool foldWidth(const UnicodeLibrary& icu, const Buffer& in, Buffer& out) {
+    const UNormalizer2* nfkd = instance(icu.unorm2_getNFKDInstance);
     if (!nfkd) return false;
-    mapCodePoints(in, out, [nfkd](UChar32 c, std::u16string& units) {
-        const auto type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
+    mapCodePoints(in, out, [&icu, nfkd](UChar32 c, std::u16string& units) {
+        const auto type = icu.u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
         if (type != U_DT_WIDE && type != U_DT_NARROW) return false;
         UChar decomposition[8];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t size = unorm2_getDecomposition(nfkd, c, decomposition, 8, &status);
+        const int32_t size = icu.unorm2_getDecomposition(nfkd, c, decomposition, 8, &status);
         if (size <= 0 || U_FAILURE(status)) return false;
         units.append(reinterpret_cast<const char16_t*>(decomposition), static_cast<size_t>(size));
         return true;
@@ -107,20 +105,28 @@ bool foldWidth(const Buffer& in, Buffer& out) {
     return true;
 }
 
-bool foldCase(const Buffer& in, Buffer& out) {
-    return transform(in, out, [](const UChar* src, int32_t length, UChar* dest, int32_t capacity, UErrorCode* status) {
-        return u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, status);
+bool foldCase(const UnicodeLibrary& icu, const Buffer& in, Buffer& out) {
+    return transform(in, out, [&icu](const UChar* src, int32_t length, UChar* dest, int32_t capacity,
+                                     UErrorCode* status) {
+        return icu.u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, status);
     });
 }
 
-void dropNonSpacingMarks(const Buffer& in, Buffer& out) {
-    mapCodePoints(in, out, [](UChar32 c, std::u16string&) { return u_charType(c) == U_NON_SPACING_MARK; });
+void dropNonSpacingMarks(const UnicodeLibrary& icu, const Buffer& in, Buffer& out) {
+    mapCodePoints(in, out, [&icu](UChar32 c, std::u16string&) { return icu.u_charType(c) == U_NON_SPACING_MARK; });
 }
 
-// Folds one well-formed UTF-8 run and appends it. Should the library fail,
-// the run is appended unfolded, which can only make fewer texts match.
+// Folds one well-formed UTF-8 run and appends it. Should the library fail
+// (or be missing), the run is appended unfolded, which can only make fewer
+// texts match.
 void appendFoldedRun(std::string_view run, unsigned folds, std::string& out) {
-    const UNormalizer2* nfd = instance(unorm2_getNFDInstance);
+    const UnicodeLibrary* library = UnicodeLibrary::shared();
+    if (!library) {
+        out.append(run);
+        return;
+    }
+    const UnicodeLibrary& icu = *library;
+    const UNormalizer2* nfd = instance(icu.unorm2_getNFDInstance);
     Buffer current, next;
     // Read straight into the buffer: no copy of the text is left behind.
     current.units.reserve(run.size());
@@ -141,15 +147,16 @@ void appendFoldedRun(std::string_view run, unsigned folds, std::string& out) {
         if (ok) std::swap(current.units, next.units);
         return ok;
     };
-    bool ok = step(normalize(nfd, current, next));
-    if (ok && (folds & TextFolding::Width)) ok = step(foldWidth(current, next));
+    bool ok = step(normalize(icu, nfd, current, next));
+    if (ok && (folds & TextFolding::Width)) ok = step(foldWidth(icu, current, next));
     // Case folding can undo the decomposed form (U+0345 becomes the letter ι).
-    if (ok && (folds & TextFolding::Case)) ok = step(foldCase(current, next)) && step(normalize(nfd, current, next));
+    if (ok && (folds & TextFolding::Case))
+        ok = step(foldCase(icu, current, next)) && step(normalize(icu, nfd, current, next));
     if (ok && (folds & TextFolding::Diacritics)) {
-        dropNonSpacingMarks(current, next);
+        dropNonSpacingMarks(icu, current, next);
         step(true);
     }
-    if (ok) ok = step(normalize(instance(unorm2_getNFCInstance), current, next));
+    if (ok) ok = step(normalize(icu, instance(icu.unorm2_getNFCInstance), current, next));
     if (!ok) {
         out.append(run);
         return;

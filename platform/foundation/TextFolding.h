@@ -19,7 +19,8 @@ namespace platform {
 //  - Width: the wide and narrow forms become the ordinary ones ("Ａ" gives
 //    "A", a half-width katakana the full-width one).
 // Precomposed and decomposed forms of a text always fold alike: the result is
-// in canonical composed form (NFC). Plain ASCII is folded byte by byte.
+// in canonical composed form (NFC). Plain ASCII is folded byte by byte; any
+// other text needs the Unicode library and is left unfolded without it.
 class TextFolding {
 public:
     enum Fold : unsigned { Case = 1, Diacritics = 2, Width = 4 };

@@ -1,11 +1,8 @@
 #include "platform/foundation/UnicodeText.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/ustring.h>
-#include <unicode/utext.h>
-
 #include <cstdint>
-#include <memory>
+
+#include "platform/foundation/UnicodeLibrary.h"
 
 namespace platform::unicode {
 
@@ -31,9 +28,12 @@ std::u16string utf16Of(char32_t c) {
 }
 
 // Full case mapping in the root locale ("" names it; a null locale would be
-// the user's own). On a failure of the library the text is answered as it is.
+// the user's own). On a failure of the library (or without it) the text is
+// answered as it is.
 std::u16string mapCase(const std::u16string& text, bool upper) {
-    auto map = upper ? u_strToUpper : u_strToLower;
+    const UnicodeLibrary* icu = UnicodeLibrary::shared();
+    if (!icu) return text;
+    auto map = upper ? icu->u_strToUpper : icu->u_strToLower;
     std::u16string out(text.size() + 8, u'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
@@ -178,21 +178,26 @@ std::vector<size_t> characterBoundaries(std::string_view text) {
         boundaries.push_back(0);
         return boundaries;
     }
+    const UnicodeLibrary* icu = UnicodeLibrary::shared();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status) || !it) {
+    // The root locale's rules ("" names it).
+    UBreakIterator* it = icu ? icu->ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status) : nullptr;
+    UText* utext =
+        icu ? icu->utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status) : nullptr;
+    if (it) icu->ubrk_setUText(it, utext, &status);
+    if (U_FAILURE(status) || !it || !utext) {
         // Without the iterator every byte counts as a character, which never
         // splits more than a malformed text would.
-        if (utext) utext_close(utext);
+        if (utext) icu->utext_close(utext);
+        if (it) icu->ubrk_close(it);
         for (size_t i = 0; i <= text.size(); ++i) boundaries.push_back(i);
         return boundaries;
     }
     // On a UTF-8 text the iterator's positions are byte offsets.
-    it->setText(utext, status);
-    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
+    for (int32_t p = icu->ubrk_first(it); p != UBRK_DONE; p = icu->ubrk_next(it))
         boundaries.push_back(static_cast<size_t>(p));
-    utext_close(utext);
+    icu->ubrk_close(it);
+    icu->utext_close(utext);
     if (boundaries.empty() || boundaries.back() != text.size()) boundaries.push_back(text.size());
     return boundaries;
 }

@@ -10,6 +10,9 @@
 // perceived characters and case mapping. Folding for comparison is in
 // TextFolding. Invalid UTF-8 never fails: each bad byte reads as U+FFFD (the
 // conversions and lengths depend on it: key derivation counts UTF-16 units).
+// Characters and case mapping beyond ASCII come from the Unicode library:
+// should it be missing, each byte of such a text counts as a character and
+// its case is left as it is.
 namespace platform::unicode {
 
 std::u32string decodeUTF8(std::string_view text);

@@ -3,12 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <duktape.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
+#include "platform/webkit/DuktapeLibrary.h"
 #include "platform/webkit/HTMLDocument.h"
+#include "platform/webkit/XMLLibrary.h"
 
 namespace platform {
 
@@ -20,6 +17,11 @@ inline constexpr const char* kNodeKey = "\xff" "node";
 inline constexpr const char* kDocumentKey = "\xff" "document";
 inline constexpr const char* kPrototypeKey = "\xff" "nodePrototype";
 
+// The libraries, loaded before the first heap is made (create); every other
+// use runs on a heap, after that.
+const DuktapeLibrary& scriptLibrary() { return *DuktapeLibrary::shared(); }
+const XMLLibrary& xpathLibrary() { return *XMLLibrary::shared(); }
+
 }  // namespace
 
 // The heap and the bookkeeping of its allocator, which refuses to go past the bound.
@@ -28,7 +30,7 @@ struct DOMScriptContext::Heap {
     std::size_t used = 0;
     std::size_t cap = 0;
     ~Heap() {
-        if (ctx) duk_destroy_heap(ctx);
+        if (ctx) scriptLibrary().duk_destroy_heap(ctx);
     }
 };
 
@@ -80,43 +82,45 @@ void* heapRealloc(void* udata, void* ptr, duk_size_t size) {
 void onFatal(void*, const char*) { std::abort(); }
 
 HTMLDocument* documentOf(duk_context* ctx) {
-    duk_push_global_stash(ctx);
-    duk_get_prop_string(ctx, -1, kDocumentKey);
-    auto* document = static_cast<HTMLDocument*>(duk_get_pointer(ctx, -1));
-    duk_pop_2(ctx);
+    scriptLibrary().duk_push_global_stash(ctx);
+    scriptLibrary().duk_get_prop_string(ctx, -1, kDocumentKey);
+    auto* document = static_cast<HTMLDocument*>(scriptLibrary().duk_get_pointer(ctx, -1));
+    scriptLibrary().duk_pop_2(ctx);
     return document;
 }
 
 xmlNode* nodeAt(duk_context* ctx, duk_idx_t index) {
-    if (!duk_is_object(ctx, index)) return nullptr;
-    duk_get_prop_string(ctx, index, kNodeKey);
-    auto* node = static_cast<xmlNode*>(duk_get_pointer(ctx, -1));
-    duk_pop(ctx);
+    if (!scriptLibrary().duk_is_object(ctx, index)) return nullptr;
+    scriptLibrary().duk_get_prop_string(ctx, index, kNodeKey);
+    auto* node = static_cast<xmlNode*>(scriptLibrary().duk_get_pointer(ctx, -1));
+    scriptLibrary().duk_pop(ctx);
     return node;
 }
 
 xmlNode* thisNode(duk_context* ctx) {
-    duk_push_this(ctx);
+    scriptLibrary().duk_push_this(ctx);
     xmlNode* node = nodeAt(ctx, -1);
-    duk_pop(ctx);
+    scriptLibrary().duk_pop(ctx);
     return node;
 }
 
 void pushNode(duk_context* ctx, xmlNode* node) {
     if (!node) {
-        duk_push_null(ctx);
+        scriptLibrary().duk_push_null(ctx);
         return;
     }
-    duk_push_object(ctx);
-    duk_push_global_stash(ctx);
-    duk_get_prop_string(ctx, -1, kPrototypeKey);
-    duk_set_prototype(ctx, -3);
-    duk_pop(ctx);
-    duk_push_pointer(ctx, node);
-    duk_put_prop_string(ctx, -2, kNodeKey);
+    scriptLibrary().duk_push_object(ctx);
+    scriptLibrary().duk_push_global_stash(ctx);
+    scriptLibrary().duk_get_prop_string(ctx, -1, kPrototypeKey);
+    scriptLibrary().duk_set_prototype(ctx, -3);
+    scriptLibrary().duk_pop(ctx);
+    scriptLibrary().duk_push_pointer(ctx, node);
+    scriptLibrary().duk_put_prop_string(ctx, -2, kNodeKey);
 }
 
-void pushText(duk_context* ctx, const std::string& text) { duk_push_lstring(ctx, text.data(), text.size()); }
+void pushText(duk_context* ctx, const std::string& text) {
+    scriptLibrary().duk_push_lstring(ctx, text.data(), text.size());
+}
 
 std::string lowered(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -135,14 +139,14 @@ int nodeTypeOf(const xmlNode* node) {
 duk_ret_t getNodeType(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    duk_push_int(ctx, nodeTypeOf(node));
+    scriptLibrary().duk_push_int(ctx, nodeTypeOf(node));
     return 1;
 }
 
 duk_ret_t getLocalName(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    if (node->type != XML_ELEMENT_NODE) duk_push_null(ctx);
+    if (node->type != XML_ELEMENT_NODE) scriptLibrary().duk_push_null(ctx);
     else pushText(ctx, HTMLDocument::localName(node));
     return 1;
 }
@@ -151,7 +155,7 @@ duk_ret_t getTagName(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
     if (node->type != XML_ELEMENT_NODE) {
-        duk_push_null(ctx);
+        scriptLibrary().duk_push_null(ctx);
         return 1;
     }
     std::string name = HTMLDocument::localName(node);
@@ -181,7 +185,7 @@ duk_ret_t getType(duk_context* ctx) {
 duk_ret_t getDisabled(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    duk_push_boolean(ctx, HTMLDocument::attribute(node, "disabled").has_value());
+    scriptLibrary().duk_push_boolean(ctx, HTMLDocument::attribute(node, "disabled").has_value());
     return 1;
 }
 
@@ -226,7 +230,7 @@ duk_ret_t setValue(duk_context* ctx) {
     HTMLDocument* document = documentOf(ctx);
     if (!node || !document) return DUK_RET_TYPE_ERROR;
     duk_size_t length = 0;
-    const char* text = duk_safe_to_lstring(ctx, 0, &length);
+    const char* text = scriptLibrary().duk_safe_to_lstring(ctx, 0, &length);
     document->setValue(node, std::string(text, length));
     return 0;
 }
@@ -241,18 +245,18 @@ duk_ret_t getTextContent(duk_context* ctx) {
 duk_ret_t hasAttribute(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    const std::string name = lowered(duk_safe_to_string(ctx, 0));
-    duk_push_boolean(ctx, HTMLDocument::attribute(node, name.c_str()).has_value());
+    const std::string name = lowered(scriptLibrary().safeToString(ctx, 0));
+    scriptLibrary().duk_push_boolean(ctx, HTMLDocument::attribute(node, name.c_str()).has_value());
     return 1;
 }
 
 duk_ret_t getAttribute(duk_context* ctx) {
     xmlNode* node = thisNode(ctx);
     if (!node) return DUK_RET_TYPE_ERROR;
-    const std::string name = lowered(duk_safe_to_string(ctx, 0));
+    const std::string name = lowered(scriptLibrary().safeToString(ctx, 0));
     const auto value = HTMLDocument::attribute(node, name.c_str());
     if (value) pushText(ctx, *value);
-    else duk_push_null(ctx);
+    else scriptLibrary().duk_push_null(ctx);
     return 1;
 }
 
@@ -273,18 +277,18 @@ duk_ret_t focusNode(duk_context* ctx) {
 }
 
 void pushNodeArray(duk_context* ctx, const std::vector<xmlNode*>& nodes) {
-    duk_push_array(ctx);
+    scriptLibrary().duk_push_array(ctx);
     duk_uarridx_t index = 0;
     for (xmlNode* node : nodes) {
         pushNode(ctx, node);
-        duk_put_prop_index(ctx, -2, index++);
+        scriptLibrary().duk_put_prop_index(ctx, -2, index++);
     }
 }
 
 duk_ret_t elementsByTagName(duk_context* ctx) {
     HTMLDocument* document = documentOf(ctx);
     if (!document) return DUK_RET_TYPE_ERROR;
-    const std::string name = duk_safe_to_string(ctx, 0);
+    const std::string name = scriptLibrary().safeToString(ctx, 0);
     xmlNode* scope = thisNode(ctx);
     std::vector<xmlNode*> all = document->elementsByTagName(name);
     if (scope && scope->type == XML_ELEMENT_NODE) {
@@ -308,7 +312,7 @@ duk_ret_t elementsByName(duk_context* ctx) {
     HTMLDocument* document = documentOf(ctx);
     if (!document) return DUK_RET_TYPE_ERROR;
     duk_size_t length = 0;
-    const char* name = duk_safe_to_lstring(ctx, 0, &length);
+    const char* name = scriptLibrary().duk_safe_to_lstring(ctx, 0, &length);
     pushNodeArray(ctx, document->elementsByName(std::string_view(name, length)));
     return 1;
 }
@@ -355,59 +359,60 @@ void quietXPathError(void*, const xmlError*) {}
 duk_ret_t xpathEvaluate(duk_context* ctx) {
     HTMLDocument* document = documentOf(ctx);
     if (!document) return DUK_RET_TYPE_ERROR;
-    const std::string expression = duk_safe_to_string(ctx, 0);
+    const std::string expression = scriptLibrary().safeToString(ctx, 0);
     xmlNode* context = nodeAt(ctx, 1);
-    xmlXPathContext* xpath = xmlXPathNewContext(document->xmlDocument());
+    xmlXPathContext* xpath = xpathLibrary().xmlXPathNewContext(document->xmlDocument());
     if (!xpath) return DUK_RET_ERROR;
     xpath->error = reinterpret_cast<xmlStructuredErrorFunc>(&quietXPathError);
     xpath->node = context ? context : document->documentElement();
-    xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), xpath);
+    xmlXPathObject* result =
+        xpathLibrary().xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), xpath);
     if (!result) {
-        xmlXPathFreeContext(xpath);
+        xpathLibrary().xmlXPathFreeContext(xpath);
         return DUK_RET_SYNTAX_ERROR;
     }
     xmlNode* first = nullptr;
     if (result->type == XPATH_NODESET && result->nodesetval && result->nodesetval->nodeNr > 0) {
-        xmlXPathNodeSetSort(result->nodesetval);
+        xpathLibrary().xmlXPathNodeSetSort(result->nodesetval);
         first = result->nodesetval->nodeTab[0];
     }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(xpath);
-    duk_push_object(ctx);
+    xpathLibrary().xmlXPathFreeObject(result);
+    xpathLibrary().xmlXPathFreeContext(xpath);
+    scriptLibrary().duk_push_object(ctx);
     pushNode(ctx, first);
-    duk_put_prop_string(ctx, -2, "singleNodeValue");
-    duk_push_int(ctx, 9);
-    duk_put_prop_string(ctx, -2, "resultType");
+    scriptLibrary().duk_put_prop_string(ctx, -2, "singleNodeValue");
+    scriptLibrary().duk_push_int(ctx, 9);
+    scriptLibrary().duk_put_prop_string(ctx, -2, "resultType");
     return 1;
 }
 
 duk_ret_t xpathEvaluatorConstructor(duk_context* ctx) {
-    duk_push_object(ctx);
-    duk_push_c_function(ctx, &xpathEvaluate, 5);
-    duk_put_prop_string(ctx, -2, "evaluate");
+    scriptLibrary().duk_push_object(ctx);
+    scriptLibrary().duk_push_c_function(ctx, &xpathEvaluate, 5);
+    scriptLibrary().duk_put_prop_string(ctx, -2, "evaluate");
     return 1;
 }
 
 void defineGetter(duk_context* ctx, const char* name, duk_c_function getter, duk_c_function setter = nullptr) {
-    duk_push_string(ctx, name);
-    duk_push_c_function(ctx, getter, 0);
+    scriptLibrary().duk_push_string(ctx, name);
+    scriptLibrary().duk_push_c_function(ctx, getter, 0);
     duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE;
     if (setter) {
-        duk_push_c_function(ctx, setter, 1);
+        scriptLibrary().duk_push_c_function(ctx, setter, 1);
         flags |= DUK_DEFPROP_HAVE_SETTER;
     }
-    duk_def_prop(ctx, setter ? -4 : -3, flags);
+    scriptLibrary().duk_def_prop(ctx, setter ? -4 : -3, flags);
 }
 
 void defineMethod(duk_context* ctx, const char* name, duk_c_function method, duk_idx_t arguments) {
-    duk_push_c_function(ctx, method, arguments);
-    duk_put_prop_string(ctx, -2, name);
+    scriptLibrary().duk_push_c_function(ctx, method, arguments);
+    scriptLibrary().duk_put_prop_string(ctx, -2, name);
 }
 
 // Builds the node prototype, `document`, `XPathEvaluator` and `XPathResult`.
 duk_ret_t installBinding(duk_context* ctx, void*) {
-    duk_push_global_stash(ctx);
-    duk_push_object(ctx);  // node prototype
+    scriptLibrary().duk_push_global_stash(ctx);
+    scriptLibrary().duk_push_object(ctx);  // node prototype
     defineGetter(ctx, "nodeType", &getNodeType);
     defineGetter(ctx, "localName", &getLocalName);
     defineGetter(ctx, "nodeName", &getTagName);
@@ -426,13 +431,13 @@ duk_ret_t installBinding(duk_context* ctx, void*) {
     defineMethod(ctx, "blur", &blurNode, 0);
     defineMethod(ctx, "focus", &focusNode, 0);
     defineMethod(ctx, "getElementsByTagName", &elementsByTagName, 1);
-    duk_put_prop_string(ctx, -2, kPrototypeKey);
-    duk_pop(ctx);
+    scriptLibrary().duk_put_prop_string(ctx, -2, kPrototypeKey);
+    scriptLibrary().duk_pop(ctx);
 
-    duk_push_global_object(ctx);
-    duk_push_object(ctx);  // document
-    duk_push_int(ctx, 9);
-    duk_put_prop_string(ctx, -2, "nodeType");
+    scriptLibrary().duk_push_global_object(ctx);
+    scriptLibrary().duk_push_object(ctx);  // document
+    scriptLibrary().duk_push_int(ctx, 9);
+    scriptLibrary().duk_put_prop_string(ctx, -2, "nodeType");
     defineGetter(ctx, "title", &documentTitle);
     defineGetter(ctx, "baseURI", &documentBaseURI);
     defineGetter(ctx, "documentElement", &documentElement);
@@ -440,25 +445,25 @@ duk_ret_t installBinding(duk_context* ctx, void*) {
     defineGetter(ctx, "activeElement", &documentActiveElement);
     defineMethod(ctx, "getElementsByTagName", &elementsByTagName, 1);
     defineMethod(ctx, "getElementsByName", &elementsByName, 1);
-    duk_put_prop_string(ctx, -2, "document");
-    duk_push_c_function(ctx, &xpathEvaluatorConstructor, 0);
-    duk_put_prop_string(ctx, -2, "XPathEvaluator");
-    duk_push_object(ctx);
-    duk_push_int(ctx, 9);
-    duk_put_prop_string(ctx, -2, "FIRST_ORDERED_NODE_TYPE");
-    duk_put_prop_string(ctx, -2, "XPathResult");
-    duk_pop(ctx);
+    scriptLibrary().duk_put_prop_string(ctx, -2, "document");
+    scriptLibrary().duk_push_c_function(ctx, &xpathEvaluatorConstructor, 0);
+    scriptLibrary().duk_put_prop_string(ctx, -2, "XPathEvaluator");
+    scriptLibrary().duk_push_object(ctx);
+    scriptLibrary().duk_push_int(ctx, 9);
+    scriptLibrary().duk_put_prop_string(ctx, -2, "FIRST_ORDERED_NODE_TYPE");
+    scriptLibrary().duk_put_prop_string(ctx, -2, "XPathResult");
+    scriptLibrary().duk_pop(ctx);
     return 0;
 }
 
 // Runs the script on top of the stack and leaves its completion value as text.
 duk_ret_t runScript(duk_context* ctx, void*) {
-    duk_eval(ctx);
-    if (duk_is_null_or_undefined(ctx, -1)) {
-        duk_pop(ctx);
-        duk_push_string(ctx, "");
+    scriptLibrary().eval(ctx);
+    if (scriptLibrary().isNullOrUndefined(ctx, -1)) {
+        scriptLibrary().duk_pop(ctx);
+        scriptLibrary().duk_push_string(ctx, "");
     } else {
-        duk_to_string(ctx, -1);
+        scriptLibrary().duk_to_string(ctx, -1);
     }
     return 1;
 }
@@ -470,36 +475,42 @@ DOMScriptContext::DOMScriptContext(std::unique_ptr<Heap> heap, HTMLDocument& doc
 
 DOMScriptContext::~DOMScriptContext() = default;
 
-std::unique_ptr<DOMScriptContext> DOMScriptContext::create(HTMLDocument& document, const WebPageLimits& limits) {
+std::unique_ptr<DOMScriptContext> DOMScriptContext::create(HTMLDocument& document, const WebPageLimits& limits,
+                                                           Error* error) {
+    std::string reason;
+    if (!DuktapeLibrary::shared(&reason) || !XMLLibrary::shared(&reason)) {
+        fail(error, Error::withDescription(kScriptErrorDomain, 2, "The script engine is missing: " + reason));
+        return nullptr;
+    }
     auto heap = std::make_unique<Heap>();
     heap->cap = limits.maxScriptHeapBytes;
     // The allocator reads `used` and `cap` as two consecutive counts.
     static_assert(offsetof(Heap, cap) == offsetof(Heap, used) + sizeof(std::size_t));
-    heap->ctx = duk_create_heap(&heapAlloc, &heapRealloc, &heapFree, &heap->used, &onFatal);
+    heap->ctx = scriptLibrary().duk_create_heap(&heapAlloc, &heapRealloc, &heapFree, &heap->used, &onFatal);
     if (!heap->ctx) return nullptr;
     duk_context* ctx = heap->ctx;
-    duk_push_global_stash(ctx);
-    duk_push_pointer(ctx, &document);
-    duk_put_prop_string(ctx, -2, kDocumentKey);
-    duk_pop(ctx);
-    if (duk_safe_call(ctx, &installBinding, nullptr, 0, 1) != DUK_EXEC_SUCCESS) return nullptr;
-    duk_pop(ctx);
+    scriptLibrary().duk_push_global_stash(ctx);
+    scriptLibrary().duk_push_pointer(ctx, &document);
+    scriptLibrary().duk_put_prop_string(ctx, -2, kDocumentKey);
+    scriptLibrary().duk_pop(ctx);
+    if (scriptLibrary().duk_safe_call(ctx, &installBinding, nullptr, 0, 1) != DUK_EXEC_SUCCESS) return nullptr;
+    scriptLibrary().duk_pop(ctx);
     return std::unique_ptr<DOMScriptContext>(new DOMScriptContext(std::move(heap), document));
 }
 
 std::string DOMScriptContext::evaluate(const std::string& script, Error* error) {
     duk_context* ctx = heap_->ctx;
-    duk_push_lstring(ctx, script.data(), script.size());
+    scriptLibrary().duk_push_lstring(ctx, script.data(), script.size());
     std::string out;
-    if (duk_safe_call(ctx, &runScript, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
-        const char* message = duk_safe_to_string(ctx, -1);
+    if (scriptLibrary().duk_safe_call(ctx, &runScript, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
+        const char* message = scriptLibrary().safeToString(ctx, -1);
         fail(error, Error::withDescription(kScriptErrorDomain, 1, message ? message : "The script failed."));
     } else {
         duk_size_t length = 0;
-        const char* text = duk_get_lstring(ctx, -1, &length);
+        const char* text = scriptLibrary().duk_get_lstring(ctx, -1, &length);
         if (text) out.assign(text, length);
     }
-    duk_pop(ctx);
+    scriptLibrary().duk_pop(ctx);
     return out;
 }
 

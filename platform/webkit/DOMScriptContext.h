@@ -24,8 +24,10 @@ class HTMLDocument;
 // The document must outlive the context; one thread at a time.
 class DOMScriptContext {
 public:
-    // nullptr when the engine could not start.
-    static std::unique_ptr<DOMScriptContext> create(HTMLDocument& document, const WebPageLimits& limits = {});
+    // nullptr when the engine could not start (with an error naming the
+    // missing library when it could not be loaded).
+    static std::unique_ptr<DOMScriptContext> create(HTMLDocument& document, const WebPageLimits& limits = {},
+                                                    Error* error = nullptr);
     ~DOMScriptContext();
     DOMScriptContext(const DOMScriptContext&) = delete;
     DOMScriptContext& operator=(const DOMScriptContext&) = delete;

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include "platform/foundation/PercentCodec.h"
 #include "platform/webkit/WebAddress.h"
+#include "platform/webkit/XMLLibrary.h"
 
 namespace platform {
 
 namespace {
 
 inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+
+// The markup library, loaded before the first page is parsed (parse); every
+// other use is on the tree of a parsed page, after that.
+const XMLLibrary& markup() { return *XMLLibrary::shared(); }
 
 const char* chars(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
@@ -73,7 +75,7 @@ std::string HTMLDocument::collapsedWhitespace(const std::string& in) {
 
 HTMLDocument::HTMLDocument(xmlDoc* doc, std::string url) : doc_(doc), url_(std::move(url)) {}
 
-HTMLDocument::~HTMLDocument() { xmlFreeDoc(doc_); }
+HTMLDocument::~HTMLDocument() { markup().xmlFreeDoc(doc_); }
 
 std::unique_ptr<HTMLDocument> HTMLDocument::parse(std::string_view html, const std::string& url,
                                                   const WebPageLimits& limits, Error* error) {
@@ -81,18 +83,24 @@ std::unique_ptr<HTMLDocument> HTMLDocument::parse(std::string_view html, const s
         fail(error, Error::withDescription(kWebKitErrorDomain, 1, "The page is too large."));
         return nullptr;
     }
+    std::string reason;
+    const XMLLibrary* library = XMLLibrary::shared(&reason);
+    if (!library) {
+        fail(error, Error::withDescription(kWebKitErrorDomain, 2, "The page could not be read: " + reason));
+        return nullptr;
+    }
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
     // An empty text still makes a page: an empty document.
     const std::string_view source = html.empty() ? std::string_view("<html></html>") : html;
-    xmlDoc* doc = htmlReadMemory(source.data(), static_cast<int>(source.size()), url.c_str(), nullptr, options);
-    if (!doc) doc = htmlReadMemory("<html></html>", 13, url.c_str(), nullptr, options);
+    xmlDoc* doc = library->htmlReadMemory(source.data(), static_cast<int>(source.size()), url.c_str(), nullptr, options);
+    if (!doc) doc = library->htmlReadMemory("<html></html>", 13, url.c_str(), nullptr, options);
     if (!doc) {
         fail(error, Error::withDescription(kWebKitErrorDomain, 2, "The page could not be read."));
         return nullptr;
     }
-    xmlNode* root = xmlDocGetRootElement(doc);
+    xmlNode* root = library->xmlDocGetRootElement(doc);
     if (root && depthOf(root, limits.maxTreeDepth) > limits.maxTreeDepth) {
-        xmlFreeDoc(doc);
+        library->xmlFreeDoc(doc);
         fail(error, Error::withDescription(kWebKitErrorDomain, 3, "The page is nested too deeply."));
         return nullptr;
     }
@@ -104,7 +112,7 @@ std::string HTMLDocument::title() const {
     return titles.empty() ? "" : collapsedWhitespace(textContent(titles.front()));
 }
 
-HTMLDocument::Node* HTMLDocument::documentElement() const { return xmlDocGetRootElement(doc_); }
+HTMLDocument::Node* HTMLDocument::documentElement() const { return markup().xmlDocGetRootElement(doc_); }
 
 HTMLDocument::Node* HTMLDocument::body() const {
     const auto bodies = elementsByTagName("body");
@@ -149,7 +157,7 @@ void HTMLDocument::setValue(Node* element, const std::string& value) {
 
 std::vector<HTMLDocument::Node*> HTMLDocument::elementsByTagName(std::string_view name) const {
     std::vector<Node*> found;
-    xmlNode* root = xmlDocGetRootElement(doc_);
+    xmlNode* root = markup().xmlDocGetRootElement(doc_);
     const bool all = name == "*";
     const std::string wanted = lower(std::string(name));
     for (xmlNode* node = root; node; node = nextInOrder(node, root)) {
@@ -160,7 +168,7 @@ std::vector<HTMLDocument::Node*> HTMLDocument::elementsByTagName(std::string_vie
 
 std::vector<HTMLDocument::Node*> HTMLDocument::elementsByName(std::string_view name) const {
     std::vector<Node*> found;
-    xmlNode* root = xmlDocGetRootElement(doc_);
+    xmlNode* root = markup().xmlDocGetRootElement(doc_);
     for (xmlNode* node = root; node; node = nextInOrder(node, root)) {
         if (isElement(node) && attribute(node, "name") == name) found.push_back(node);
     }
@@ -235,9 +243,9 @@ std::optional<std::string> HTMLDocument::attribute(const Node* element, const ch
     if (!isElement(element)) return std::nullopt;
     for (xmlAttr* attr = element->properties; attr; attr = attr->next) {
         if (lower(chars(attr->name)) != name) continue;
-        xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
+        xmlChar* value = markup().xmlNodeListGetString(element->doc, attr->children, 1);
         std::string out = value ? chars(value) : "";
-        xmlFree(value);
+        markup().free(value);
         return out;
     }
     return std::nullopt;

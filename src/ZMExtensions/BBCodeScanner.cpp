@@ -1,9 +1,23 @@
 #include "ZMExtensions/BBCodeScanner.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "platform/foundation/UnicodeLibrary.h"
+
 namespace zm {
+
+namespace {
+
+// Simple case folding of one code point (ASCII ones fold by themselves);
+// beyond ASCII it needs the Unicode library and stays as it is without it.
+UChar32 foldCase(UChar32 c) {
+    if (c >= 0x80) {
+        if (const auto* icu = platform::UnicodeLibrary::shared()) return icu->u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    }
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+}  // namespace
 
 size_t BBCodeScanner::matchAt(size_t at, const std::string& marker) const {
     const auto* text = reinterpret_cast<const uint8_t*>(text_.data());
@@ -16,8 +30,7 @@ size_t BBCodeScanner::matchAt(size_t at, const std::string& marker) const {
         UChar32 a, b;
         U8_NEXT(text, t, textLength, a);
         U8_NEXT(mark, m, markLength, b);
-        if (a != b && u_foldCase(a, U_FOLD_CASE_DEFAULT) != u_foldCase(b, U_FOLD_CASE_DEFAULT))
-            return std::string::npos;
+        if (a != b && foldCase(a) != foldCase(b)) return std::string::npos;
     }
     return static_cast<size_t>(t);
 }

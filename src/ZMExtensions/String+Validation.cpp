@@ -1,29 +1,56 @@
 #include "ZMExtensions/String+Validation.h"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-
 #include <memory>
+
+#include "platform/foundation/UnicodeLibrary.h"
 
 namespace zm {
 
 namespace {
 
-icu::UnicodeString fromUTF8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+using platform::UnicodeLibrary;
+
+struct ExpressionCloser {
+    const UnicodeLibrary* icu;
+    void operator()(URegularExpression* expression) const { icu->uregex_close(expression); }
+};
+
+// The UTF-16 units of a UTF-8 text, each malformed sequence read as U+FFFD;
+// none on a failure of the library.
+std::optional<std::u16string> unitsOf(const UnicodeLibrary& icu, std::string_view text) {
+    // No UTF-8 text has more UTF-16 units than bytes.
+    std::u16string units(text.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    icu.u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()), &length,
+                             text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    units.resize(static_cast<size_t>(length));
+    return units;
 }
 
 // True when the whole text matches the regular expression (the platform's
-// "SELF MATCHES %@" test). A pattern that does not compile answers false.
+// "SELF MATCHES %@" test). A pattern that does not compile answers false, and
+// so does every text without the Unicode library.
 bool matchesWholly(std::string_view pattern, std::string_view text) {
+    const UnicodeLibrary* icu = UnicodeLibrary::shared();
+    if (!icu) return false;
+    const auto patternUnits = unitsOf(*icu, pattern);
+    const auto textUnits = unitsOf(*icu, text);
+    if (!patternUnits || !textUnits) return false;
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(fromUTF8(pattern), 0, parseError, status));
+    std::unique_ptr<URegularExpression, ExpressionCloser> compiled(
+        icu->uregex_open(reinterpret_cast<const UChar*>(patternUnits->data()),
+                         static_cast<int32_t>(patternUnits->size()), 0, &parseError, &status),
+        ExpressionCloser{icu});
     if (U_FAILURE(status) || !compiled) return false;
-    const icu::UnicodeString input = fromUTF8(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(input, status));
-    if (U_FAILURE(status) || !matcher) return false;
-    const bool matched = matcher->matches(status);
+    // The expression reads the text where it is: `textUnits` outlives it.
+    icu->uregex_setText(compiled.get(), reinterpret_cast<const UChar*>(textUnits->data()),
+                        static_cast<int32_t>(textUnits->size()), &status);
+    if (U_FAILURE(status)) return false;
+    // From the start of the text to its end, not a match found inside it.
+    const bool matched = icu->uregex_matches(compiled.get(), -1, &status);
     return U_SUCCESS(status) && matched;
 }
 

@@ -10,7 +10,8 @@ namespace kestrin {
 // locale and time zone (ICU's defaults, which follow the process's locale and
 // TZ). "Now" is always given by the caller, so texts can be tested at a fixed
 // instant; the item model passes platform::Date::now(), which follows the
-// process clock (a virtual one in tests). Any thread.
+// process clock (a virtual one in tests). Without the Unicode library every
+// date is Older and the date texts are empty. Any thread.
 class RelativeDate {
 public:
     // How far back a date lies, by the first calendar test that holds, in this

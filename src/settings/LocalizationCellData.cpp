@@ -1,14 +1,13 @@
 #include "settings/LocalizationCellData.h"
 
 #include <algorithm>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+InteractionControllers.h"
 #include "media/iOSMacImage.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/UnicodeLibrary.h"
 #include "platform/log/DDLog.h"
 #include "settings/LocaleManager.h"
 #include "settings/SettingsKeys.h"
@@ -42,12 +41,15 @@ std::string lowercase(std::string text) {
 }  // namespace
 
 std::string LocalizationCellData::displayNameForRegion(const std::string& regionCode) {
-    const icu::Locale region("", regionCode.c_str());
-    const icu::Locale current(platform::NSLocale::currentLocaleIdentifier().c_str());
-    icu::UnicodeString name;
-    region.getDisplayCountry(current, name);
-    std::string text;
-    name.toUTF8String(text);
+    const platform::UnicodeLibrary* icu = platform::UnicodeLibrary::shared();
+    if (!icu) return regionCode;
+    // A locale of that region and no language.
+    const std::string region = "_" + regionCode;
+    const std::string current = platform::NSLocale::currentLocaleIdentifier();
+    const std::string text = platform::unicodeTextOf([&](UChar* units, int32_t capacity, UErrorCode* status) {
+                                 return icu->uloc_getDisplayCountry(region.c_str(), current.c_str(), units, capacity,
+                                                                    status);
+                             }).value_or("");
     return text.empty() ? regionCode : text;
 }
 

@@ -36,7 +36,8 @@ public:
     static std::shared_ptr<LocalizationCellData> dataWithCountryName(const std::string& countryName,
                                                                      const std::string& countryIcon, bool checked,
                                                                      const std::string& countryId, uint64_t itemNb);
-    // The current locale's name of a region code; the code itself when unknown.
+    // The current locale's name of a region code; the code itself when unknown
+    // (or without the Unicode library).
     static std::string displayNameForRegion(const std::string& regionCode);
 
     void setChecked(bool checked);

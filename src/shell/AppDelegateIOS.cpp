@@ -108,7 +108,6 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     if (consoleLogging_) consoleLogger_ = addConsoleLogging();
     RecordingServiceClient::backend()->record("initialize");
     platform::UIApplication::sharedApplication()->registerForRemoteNotifications();
-    startCloudPushes();
     RecordingServiceClient::analytics()->record("trackUncaughtExceptions");
     RecordingServiceClient::analytics()->record("dispatchInterval:20");
     RecordingServiceClient::attribution()->record("currency:USD");
@@ -199,18 +198,25 @@ void AppDelegateIOS::applicationDidBecomeActive(platform::UIApplication&) {
     hideLaunchScreen();
     h2g2();
     timers_->setBackgrounded(false);
-    downloadRemoteMessagesOnceShown();
+    startOnceShown();
 }
 
-void AppDelegateIOS::downloadRemoteMessagesOnceShown() {
-    // The first activation puts the first screen up; the request leaves on the
-    // main queue's next turn, after the screen is drawn and after whatever the
-    // launch queued (a process that quits right after its launch never sends
-    // it, nor loads the network library). The start-up never waits for it.
-    if (remoteMessagesAsked_) return;
-    remoteMessagesAsked_ = true;
+void AppDelegateIOS::startOnceShown() {
+    // The first activation puts the first screen up; what that screen does not
+    // need starts on the main queue's next turn, after the screen is drawn and
+    // after whatever the launch queued: the cloud pushes are watched (those
+    // that came while the app was not running handed over first), then the
+    // maker's messages are fetched. A process that quits right after its
+    // launch does neither: its pushes wait in the inbox for the next start, as
+    // pushes that come while the app is not running do, and it never loads the
+    // network library. The start-up never waits for them.
+    if (startedOnceShown_) return;
+    startedOnceShown_ = true;
     platform::MainRunLoop::enqueue([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->services_.startUp->downloadRemoteMessages();
+        if (auto self = weak.lock()) {
+            self->startCloudPushes();
+            self->services_.startUp->downloadRemoteMessages();
+        }
     });
 }
 

@@ -99,7 +99,7 @@ private:
     void preloadKeyboard();
     void startCloudPushes();
     void h2g2();
-    void downloadRemoteMessagesOnceShown();
+    void startOnceShown();
     void observe(const char* name, void (AppDelegateIOS::*operation)());
 
     ShellDependencies services_;
@@ -115,7 +115,7 @@ private:
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
     bool touchScreenDisabled_ = false;
     bool canH2G2_ = false;
-    bool remoteMessagesAsked_ = false;
+    bool startedOnceShown_ = false;
 };
 
 }  // namespace kestrin

@@ -1,7 +1,5 @@
 #include "shell/HTMLPageText.h"
 
-#include <libxml/HTMLparser.h>
-
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -9,26 +7,32 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/log/DDLog.h"
+#include "platform/webkit/XMLLibrary.h"
 
 namespace kestrin {
 namespace {
 
+// The markup library, loaded before the first page is parsed (pageOf); every
+// other use is on the tree of a parsed page, after that.
+const platform::XMLLibrary& xml() { return *platform::XMLLibrary::shared(); }
+
 struct DocumentCloser {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+    void operator()(xmlDoc* document) const { xml().xmlFreeDoc(document); }
 };
 
 bool named(const xmlNode* node, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0) return true;
+        if (xml().xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0) return true;
     }
     return false;
 }
 
 std::string attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value = xml().xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     if (!value) return {};
     std::string out(reinterpret_cast<const char*>(value));
-    xmlFree(value);
+    xml().free(value);
     return out;
 }
 
@@ -131,11 +135,16 @@ private:
 HTMLPageText::Page HTMLPageText::pageOf(const std::string& html) {
     Walker walker;
     if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX)) return walker.page;
+    std::string reason;
+    if (!platform::XMLLibrary::shared(&reason)) {
+        DDLogError("HTMLPageText: the page cannot be read: {}", reason);
+        return walker.page;
+    }
     std::unique_ptr<xmlDoc, DocumentCloser> document(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+        xml().htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                             HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!document) return walker.page;
-    walker.walk(xmlDocGetRootElement(document.get()), Style{}, 0);
+    walker.walk(xml().xmlDocGetRootElement(document.get()), Style{}, 0);
     return walker.page;
 }
 

@@ -12,7 +12,8 @@ namespace kestrin {
 // the colour and relative size of "<font>", centred when the page centres
 // its text. Scripts, styles and the head are left out. Any bytes are taken
 // (the parser recovers from broken markup and loads nothing from the
-// network). Main thread (fonts).
+// network). A page is empty when the markup library cannot be loaded (the
+// reason is logged). Main thread (fonts).
 class HTMLPageText {
 public:
     static constexpr double kBodySize = 17;

@@ -1,18 +1,19 @@
 #include "shell/HelpPageHTML.h"
 
-#include <unicode/ucnv.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/UnicodeLibrary.h"
 #include "platform/foundation/UnicodeText.h"
+#include "platform/log/DDLog.h"
 
 namespace kestrin {
 namespace {
 
 struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
+    const platform::UnicodeLibrary* icu;
+    void operator()(UConverter* converter) const { icu->ucnv_close(converter); }
 };
 
 bool isUTF8Name(const std::string& charset) {
@@ -37,15 +38,22 @@ std::optional<std::string> HelpPageHTML::decode(const platform::Bytes& body, con
     const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
     // Decoding and encoding again turns each malformed byte into U+FFFD.
     if (charset.empty() || isUTF8Name(charset)) return platform::unicode::encodeUTF8(platform::unicode::decodeUTF8(bytes));
+    std::string reason;
+    const platform::UnicodeLibrary* icu = platform::UnicodeLibrary::shared(&reason);
+    if (!icu) {
+        DDLogError("The charset {} cannot be read: the Unicode library could not be loaded ({})", charset, reason);
+        return std::nullopt;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.c_str(), &status));
+    std::unique_ptr<UConverter, ConverterCloser> converter(icu->ucnv_open(charset.c_str(), &status),
+                                                           ConverterCloser{icu});
     if (U_FAILURE(status) || !converter) return std::nullopt;
     if (bytes.empty()) return std::string();
     // No charset turns one byte into more than two UTF-16 units.
     std::vector<UChar> units(bytes.size() * 2 + 1);
     status = U_ZERO_ERROR;
-    const int32_t length = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(),
-                                         static_cast<int32_t>(bytes.size()), &status);
+    const int32_t length = icu->ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
+                                              bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status) || length < 0) return std::nullopt;
     return platform::unicode::fromUTF16(
         std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), static_cast<std::size_t>(length)));

@@ -1,11 +1,20 @@
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/cloudkit/CKContainer.h"
+#include "platform/cloudkit/CKDeviceIdentity.h"
+#include "platform/cloudkit/CKPushInbox.h"
+#include "platform/cloudkit/CKPushPayload.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/UIDevice.h"
+#include "shell/DoorNotifications.h"
 #include "store/AuthenticationManagement.h"
+#include "sync/cloudkit/AAPLCloudManager.h"
 #include "tests/shell/DoorAppFixture.h"
 
 namespace kestrin::test {
@@ -38,9 +47,32 @@ TEST_F(DoorAppTest, TheStartUpCallsItsServicesInOrder) {
     EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarStyle(), platform::UIStatusBarStyle::LightContent);
 }
 
-TEST_F(DoorAppTest, TheRemoteMessagesAreAskedForOnceTheFirstScreenIsUpAndOnlyOnce) {
+// The maker's messages and the cloud pushes wait for the first screen: a
+// process that ends right after its launch neither asks for the messages nor
+// takes the pushes, which wait in the inbox for the next start.
+TEST_F(DoorAppTest, TheMessagesAndPushesStartOnceTheFirstScreenIsUpAndOnlyOnce) {
     int asked = 0;
     services->slots.downloadRemoteMessages = [&asked] { ++asked; };
+    platform::DeviceProfile profile = platform::DeviceProfile::current();
+    profile.iCloudAccountAvailable = true;
+    profile.iCloudAccountName = "kestrin.user@icloud.test";
+    platform::DeviceProfile::setCurrent(profile);
+    const auto container = platform::CKContainer::folderFor(AAPLCloudManager::kCloudKitContainerIdentifier);
+    const auto device = platform::CKDeviceIdentity::current();
+    ASSERT_TRUE(container && device);
+    ASSERT_TRUE(platform::CKPushInbox::deliver(*container, *device,
+                                               platform::CKPushPayload::make(platform::CKSubscription(
+                                                   platform::CKRecordZoneID("ItemsZone"), "ItemsSubscription"))));
+    const auto waiting = [inbox = platform::CKPushInbox::folderOf(*container, *device)] {
+        size_t files = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(inbox, error)) files += entry.is_regular_file();
+        return files;
+    };
+    ASSERT_EQ(waiting(), 1u);
+    int pushes = 0;
+    auto pushed = platform::NSNotificationCenter::defaultCenter().addObserverForName(
+        kCloudkitPushNotification, nullptr, [&pushes](const platform::NSNotification&) { ++pushes; });
     // A process that ends right after its launch queues its end during the
     // launch, as the app does when it runs without a terminal.
     bool ended = false;
@@ -59,12 +91,18 @@ TEST_F(DoorAppTest, TheRemoteMessagesAreAskedForOnceTheFirstScreenIsUpAndOnlyOnc
     door = std::dynamic_pointer_cast<DoorViewController>(app->mainViewController());
     ASSERT_TRUE(door);
     EXPECT_EQ(asked, 0) << "the launch itself sends nothing";
+    EXPECT_EQ(pushes, 0) << "nor takes a push";
     platform::MainRunLoop::run();
     EXPECT_TRUE(ended);
     EXPECT_EQ(asked, 0) << "a process ending after its launch never asks";
-    // A process that stays asks on the main queue's next turn, once.
+    EXPECT_EQ(pushes, 0) << "nor takes the pushes";
+    EXPECT_EQ(waiting(), 1u) << "the push waits for the next start";
+    // A process that stays asks on the main queue's next turn, once, and is
+    // handed the push that came while it was not running.
     settle();
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(waiting(), 0u);
     run("background");
     run("foreground");
     unlock();

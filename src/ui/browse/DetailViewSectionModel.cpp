@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include <unicode/uchar.h>
-
 #include "items/CategoryInteractionController.h"
 #include "items/ItemInterationController.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/UnicodeLibrary.h"
 #include "platform/foundation/UnicodeText.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/ItemKeyValue.h"
@@ -19,6 +18,14 @@ namespace {
 
 bool sameItem(const DetailViewSectionModel::ItemIC& a, const DetailViewSectionModel::ItemIC& b) {
     return a == b || (a && b && a->isEqual(*b));
+}
+
+// A digit of any script (ASCII ones known by themselves); beyond ASCII it
+// needs the Unicode library and counts as no digit without it.
+bool isDigit(char32_t c) {
+    if (c < 0x80) return c >= U'0' && c <= U'9';
+    const platform::UnicodeLibrary* icu = platform::UnicodeLibrary::shared();
+    return icu && icu->u_isdigit(static_cast<UChar32>(c));
 }
 
 }  // namespace
@@ -33,7 +40,7 @@ std::string DetailViewSectionModel::sectionNameForTitle(const std::string& title
     if (first > 0xFFFF) return "#";
     const std::u32string upper = platform::unicode::uppercase(first);
     for (char32_t c : upper) {
-        if (u_isdigit(static_cast<UChar32>(c))) return "#";
+        if (isDigit(c)) return "#";
     }
     return platform::unicode::encodeUTF8(upper);
 }

@@ -1,8 +1,5 @@
 #include "ui/browse/ThumbnailCardManager.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "common/NSObject+Dispatch.h"
 #include "common/NSObject+block.h"
 #include "common/iOSMacDevice.h"
@@ -14,6 +11,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/UnicodeLibrary.h"
 #include "platform/uikit/UIApplication.h"
 #include "store/AuthenticationManagement.h"
 #include "store/ContextManagement.h"
@@ -30,14 +28,15 @@ namespace kestrin {
 
 namespace {
 
-// The current locale's name, written in that locale ("français (France)").
+// The current locale's name, written in that locale ("français (France)");
+// empty without the Unicode library.
 std::string localeDisplayName() {
-    const icu::Locale& locale = icu::Locale::getDefault();
-    icu::UnicodeString name;
-    locale.getDisplayName(locale, name);
-    std::string text;
-    name.toUTF8String(text);
-    return text;
+    const platform::UnicodeLibrary* icu = platform::UnicodeLibrary::shared();
+    if (!icu) return {};
+    const char* locale = icu->uloc_getDefault();
+    return platform::unicodeTextOf([icu, locale](UChar* units, int32_t capacity, UErrorCode* status) {
+               return icu->uloc_getDisplayName(locale, locale, units, capacity, status);
+           }).value_or("");
 }
 
 std::string infoText(const char* key) {
