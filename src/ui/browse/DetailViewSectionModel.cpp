@@ -67,6 +67,8 @@ std::shared_ptr<DetailViewSectionModel> DetailViewSectionModel::modelFromSorter(
     std::vector<Cut> cuts;
     std::map<std::string, size_t> byName;
     const bool byTitle = groupingKey && *groupingKey == "title";
+    // Other keys read every item through its controller.
+    if (groupingKey && !byTitle) sorter.makeControllers();
     for (size_t i = 0; i < sorter.count(); ++i) {
         // The alphabetical sections reuse the titles the sort has read;
         // without a key every item is of the one unnamed section.

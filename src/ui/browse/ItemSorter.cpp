@@ -72,6 +72,12 @@ int ItemSorter::compareTies(Entry& a, Entry& b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+bool ItemSorter::readsRecords(const std::string& key) {
+    return key == "order" || key == "favoriteOrder" || key == "title";
+}
+
+void ItemSorter::makeControllers() const { (void)list_.controllers(); }
+
 ItemKeyValue::Value ItemSorter::valueOf(Entry& entry, const std::string& key) {
     if (!list_.isMade(entry.place)) {
         const ITEM& record = *list_.item(entry.place);
@@ -85,6 +91,7 @@ void ItemSorter::sortBy(const DisplayModeSort& sort) {
     // Each item's value is read once, before the comparisons.
     std::vector<ItemKeyValue::Value> keys;
     keys.reserve(entries_.size());
+    if (!readsRecords(sort.key)) makeControllers();
     for (auto& entry : entries_) {
         if (sort.key == "title") {
             keys.emplace_back(sort.caseInsensitive ? foldedTitleOf(entry) : titleOf(entry));

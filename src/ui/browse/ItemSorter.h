@@ -36,6 +36,11 @@ public:
     explicit ItemSorter(const ItemICList& items);
 
     void sortBy(const DisplayModeSort& sort);
+    // Whether the values of the key are read from the records of items
+    // without a controller; the others are read through every item's
+    // controller, all made at once (makeControllers) before they are read.
+    static bool readsRecords(const std::string& key);
+    void makeControllers() const;
     size_t count() const { return entries_.size(); }
     // The controller of the item now at `index`, made now if it is not yet.
     const ItemIC& itemAt(size_t index) const { return list_[entries_[order_[index]].place]; }
