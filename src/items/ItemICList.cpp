@@ -22,6 +22,25 @@ ItemICList ItemICList::withItems(std::vector<std::shared_ptr<ITEM>> items) {
     return list;
 }
 
+ItemICList ItemICList::withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items, std::vector<Controller> made) {
+    made.resize(items.size());
+    size_t kept = 0;
+    for (size_t place = 0; place < items.size(); ++place) {
+        if (!items[place] && !made[place]) continue;
+        items[kept] = std::move(items[place]);
+        made[kept] = std::move(made[place]);
+        ++kept;
+    }
+    items.resize(kept);
+    made.resize(kept);
+    ItemICList list;
+    list.shared_ = std::make_shared<Shared>();
+    list.shared_->items = std::move(items);
+    if (std::any_of(made.begin(), made.end(), [](const Controller& controller) { return controller != nullptr; }))
+        list.shared_->made = std::move(made);
+    return list;
+}
+
 const ItemICList::Controller& ItemICList::operator[](size_t place) const {
     if (shared_->made.empty()) shared_->made.resize(shared_->items.size());
     Controller& controller = shared_->made[at(place)];

@@ -27,6 +27,10 @@ public:
     ItemICList(std::initializer_list<Controller> controllers) : ItemICList(std::vector<Controller>(controllers)) {}
     // The records, in order; null records are left out.
     static ItemICList withItems(std::vector<std::shared_ptr<ITEM>> items);
+    // The records, in order, with the controllers already made for some of
+    // them (`made` is as long as `items`; a null entry is not made yet). A
+    // null record is kept only where its controller is made.
+    static ItemICList withItemsAndMade(std::vector<std::shared_ptr<ITEM>> items, std::vector<Controller> made);
 
     size_t size() const { return places_ ? places_->size() : shared_ ? shared_->items.size() : 0; }
     bool empty() const { return size() == 0; }

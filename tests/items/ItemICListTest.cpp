@@ -52,6 +52,34 @@ TEST_F(ItemICListTest, ControllersAreMadeWhenFirstAskedForAndKept) {
     EXPECT_EQ(all[1], second);
 }
 
+// Records with some controllers made already: those are kept, the others
+// are made when asked for; a null record stays only with its controller.
+TEST_F(ItemICListTest, RecordsWithSomeControllersMade) {
+    const ItemICList fetched = categoryIC()->itemICInCategory();
+    ASSERT_EQ(fetched.size(), 3u);
+    const auto middle = fetched[1];
+    const auto unusable = ItemInterationController::ItemInterationControllerWithItem(fetched.item(2));
+    unusable->markAsUnusable();
+    const ItemICList list = ItemICList::withItemsAndMade(
+        {fetched.item(0), fetched.item(1), nullptr, nullptr, fetched.item(2)},
+        {nullptr, middle, unusable, nullptr, nullptr});
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_FALSE(list.isMade(0));
+    EXPECT_EQ(list.madeAt(1), middle);
+    EXPECT_EQ(list.madeAt(2), unusable);
+    EXPECT_FALSE(list.item(2));
+    EXPECT_FALSE(list.isMade(3));
+    EXPECT_EQ(list.item(3), fetched.item(2));
+    EXPECT_EQ(list[0]->title(), "Card A");
+    EXPECT_TRUE(list.isMade(0));
+    EXPECT_EQ(list[1], middle);
+
+    const ItemICList none = ItemICList::withItemsAndMade({fetched.item(0)}, {});
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_FALSE(none.isMade(0));
+    EXPECT_EQ(none[0]->title(), "Card A");
+}
+
 TEST_F(ItemICListTest, APickedListSharesRecordsAndControllers) {
     const ItemICList list = categoryIC()->itemICInCategory();
     ASSERT_EQ(list.size(), 3u);

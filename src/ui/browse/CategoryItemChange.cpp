@@ -91,13 +91,16 @@ std::optional<ItemICList> CategoryItemChange::apply(const CategoryInteractionCon
     } else {
         std::stable_sort(entries.begin(), entries.end(), precedes);
     }
+    // Items without a controller before get theirs when first asked for.
+    std::vector<std::shared_ptr<ITEM>> records;
     std::vector<ItemICList::Controller> controllers;
+    records.reserve(entries.size());
     controllers.reserve(entries.size());
     for (auto& entry : entries) {
-        controllers.push_back(entry.controller ? std::move(entry.controller)
-                                               : ItemInterationController::ItemInterationControllerWithItem(entry.record));
+        records.push_back(std::move(entry.record));
+        controllers.push_back(std::move(entry.controller));
     }
-    return ItemICList(std::move(controllers));
+    return ItemICList::withItemsAndMade(std::move(records), std::move(controllers));
 }
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "items/CategoryInteractionController.h"
+#include "items/ItemICList.h"
 #include "items/ItemInterationController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeLibrary.h"
@@ -15,10 +16,6 @@
 namespace kestrin {
 
 namespace {
-
-bool sameItem(const DetailViewSectionModel::ItemIC& a, const DetailViewSectionModel::ItemIC& b) {
-    return a == b || (a && b && a->isEqual(*b));
-}
 
 // A digit of any script (ASCII ones known by themselves); beyond ASCII it
 // needs the Unicode library and counts as no digit without it.
@@ -58,28 +55,55 @@ std::shared_ptr<DetailViewSectionModel> DetailViewSectionModel::modelSectionCont
     const std::vector<ItemIC>& items, const std::optional<std::string>& groupingKey,
     const std::optional<DisplayModeSort>& sort) {
     ItemSorter sorter(items);
+    return modelFromSorter(sorter, groupingKey, sort);
+}
+
+std::shared_ptr<DetailViewSectionModel> DetailViewSectionModel::modelSectionContentFromList(
+    const ItemICList& items, const std::optional<std::string>& groupingKey,
+    const std::optional<DisplayModeSort>& sort) {
+    ItemSorter sorter(items);
+    return modelFromSorter(sorter, groupingKey, sort);
+}
+
+std::shared_ptr<DetailViewSectionModel> DetailViewSectionModel::modelFromSorter(
+    ItemSorter& sorter, const std::optional<std::string>& groupingKey, const std::optional<DisplayModeSort>& sort) {
     if (sort) sorter.sortBy(*sort);
+
+    // Each section's items by their index in the sorted order; sections in
+    // the order of their first item.
+    struct Cut {
+        std::string name;
+        std::vector<uint32_t> indexes;
+    };
+    std::vector<Cut> cuts;
+    std::map<std::string, size_t> byName;
+    const bool byTitle = groupingKey && *groupingKey == "title";
+    // Other keys read every item through its controller.
+    if (groupingKey && !byTitle) sorter.makeControllers();
+    for (size_t i = 0; i < sorter.count(); ++i) {
+        // The alphabetical sections reuse the titles the sort has read;
+        // without a key every item is of the one unnamed section.
+        std::string name;
+        if (byTitle) {
+            name = sectionNameForTitle(sorter.titleAt(i));
+        } else if (groupingKey) {
+            name = groupInformationForItemIC(*sorter.itemAt(i), groupingKey);
+        }
+        auto [found, added] = byName.try_emplace(std::move(name), cuts.size());
+        if (added) cuts.push_back({found->first, {}});
+        cuts[found->second].indexes.push_back(static_cast<uint32_t>(i));
+    }
 
     auto model = std::make_shared<DetailViewSectionModel>();
     const std::string noLogin = noLoginString();
-    const bool byTitle = groupingKey && *groupingKey == "title";
     std::shared_ptr<DetailViewSection> noLoginSection;
-    std::map<std::string, std::shared_ptr<DetailViewSection>> byName;
-    for (size_t i = 0; i < sorter.count(); ++i) {
-        const auto& item = sorter.itemAt(i);
-        // The alphabetical sections reuse the titles the sort has read.
-        const std::string name =
-            byTitle ? sectionNameForTitle(sorter.titleAt(i)) : groupInformationForItemIC(*item, groupingKey);
-        auto& section = byName[name];
-        if (!section) {
-            section = DetailViewSection::sectionWithName(name);
-            if (name == noLogin) {
-                noLoginSection = section;
-            } else {
-                model->sectionList_.push_back(section);
-            }
+    for (const auto& cut : cuts) {
+        auto section = DetailViewSection::sectionWithNameAndItems(cut.name, sorter.pick(cut.indexes));
+        if (cut.name == noLogin) {
+            noLoginSection = std::move(section);
+        } else {
+            model->sectionList_.push_back(std::move(section));
         }
-        section->addItemIC(item);
     }
     if (noLoginSection) model->sectionList_.push_back(noLoginSection);
     return model;
@@ -155,20 +179,14 @@ DetailViewSectionModel::ItemIC DetailViewSectionModel::itemICatIndex(size_t flat
 std::optional<platform::NSIndexPath> DetailViewSectionModel::indexPathForItemIC(const ItemIC& item) const {
     if (!item) return std::nullopt;
     for (size_t s = 0; s < sectionList_.size(); ++s) {
-        const auto& items = sectionList_[s]->itemICs();
-        for (size_t r = 0; r < items.size(); ++r) {
-            if (sameItem(items[r], item)) return IndexPath::indexPathForRow(long(r), long(s));
-        }
+        if (auto row = sectionList_[s]->rowOfItemIC(item)) return IndexPath::indexPathForRow(long(*row), long(s));
     }
     return std::nullopt;
 }
 
 std::optional<platform::NSIndexPath> DetailViewSectionModel::indexPathForItemId(const std::string& itemID) const {
     for (size_t s = 0; s < sectionList_.size(); ++s) {
-        const auto& items = sectionList_[s]->itemICs();
-        for (size_t r = 0; r < items.size(); ++r) {
-            if (items[r]->hasItemID(itemID)) return IndexPath::indexPathForRow(long(r), long(s));
-        }
+        if (auto row = sectionList_[s]->rowOfItemID(itemID)) return IndexPath::indexPathForRow(long(*row), long(s));
     }
     return std::nullopt;
 }

@@ -14,6 +14,8 @@
 namespace kestrin {
 
 class CategoryInteractionController;
+class ItemICList;
+class ItemSorter;
 
 // The items of one screen cut into named sections: built from a flat list, a
 // grouping key and a sort, then asked by index path (section, row) or by flat
@@ -32,6 +34,12 @@ public:
     // of their first item, "No Login" last.
     static std::shared_ptr<DetailViewSectionModel> modelSectionContentFrom(
         const std::vector<ItemIC>& items, const std::optional<std::string>& groupingKey,
+        const std::optional<DisplayModeSort>& sort);
+    // The same from a list, whose controllers are made only where a value
+    // needs one (see ItemSorter): sections keep the list's entries, and
+    // make a row's controller when it is asked for.
+    static std::shared_ptr<DetailViewSectionModel> modelSectionContentFromList(
+        const ItemICList& items, const std::optional<std::string>& groupingKey,
         const std::optional<DisplayModeSort>& sort);
     // "#" for a title without letter or starting with a digit, else its
     // upper-cased first character; the key's text; "" without key;
@@ -80,6 +88,10 @@ public:
     static void registerAsDetailSectionBuilder();
 
 private:
+    static std::shared_ptr<DetailViewSectionModel> modelFromSorter(ItemSorter& sorter,
+                                                                   const std::optional<std::string>& groupingKey,
+                                                                   const std::optional<DisplayModeSort>& sort);
+
     std::vector<std::shared_ptr<DetailViewSection>> sectionList_;
     std::shared_ptr<CategoryInteractionController> associatedCatIc_;
 };

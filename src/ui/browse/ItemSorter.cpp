@@ -6,14 +6,29 @@
 
 #include "items/ItemInterationController.h"
 #include "platform/foundation/TextFolding.h"
+#include "store/ITEM.h"
 #include "ui/browse/ItemKeyValue.h"
 
 namespace kestrin {
 
 ItemSorter::ItemSorter(const std::vector<ItemIC>& items) {
-    entries_.reserve(items.size());
+    std::vector<ItemIC> given;
+    given.reserve(items.size());
     for (const auto& item : items) {
-        if (item) entries_.push_back(Entry{item, nullptr});
+        if (item) given.push_back(item);
+    }
+    list_ = ItemICList(std::move(given));
+    entries_.reserve(list_.size());
+    for (size_t place = 0; place < list_.size(); ++place) entries_.push_back(Entry{place, nullptr});
+    order_.resize(entries_.size());
+    std::iota(order_.begin(), order_.end(), size_t{0});
+}
+
+ItemSorter::ItemSorter(const ItemICList& items) : list_(items) {
+    entries_.reserve(list_.size());
+    for (size_t place = 0; place < list_.size(); ++place) {
+        const bool present = list_.isMade(place) ? list_.madeAt(place) != nullptr : list_.item(place) != nullptr;
+        if (present) entries_.push_back(Entry{place, nullptr});
     }
     order_.resize(entries_.size());
     std::iota(order_.begin(), order_.end(), size_t{0});
@@ -26,7 +41,11 @@ ItemSorter::Texts& ItemSorter::textsOf(Entry& entry) {
 
 const std::string& ItemSorter::titleOf(Entry& entry) {
     Texts& texts = textsOf(entry);
-    if (!texts.title) texts.title = entry.item->title().value_or("");
+    if (!texts.title) {
+        std::optional<std::optional<std::string>> read;
+        if (!list_.isMade(entry.place)) read = records_.title(*list_.item(entry.place));
+        texts.title = (read ? *read : list_[entry.place]->title()).value_or("");
+    }
     return *texts.title;
 }
 
@@ -38,7 +57,11 @@ const std::string& ItemSorter::foldedTitleOf(Entry& entry) {
 
 const std::string& ItemSorter::identifierOf(Entry& entry) {
     Texts& texts = textsOf(entry);
-    if (!texts.identifier) texts.identifier = entry.item->itemID().value_or("");
+    if (!texts.identifier) {
+        texts.identifier = (list_.isMade(entry.place) ? list_.madeAt(entry.place)->itemID()
+                                                       : records_.itemID(*list_.item(entry.place)))
+                               .value_or("");
+    }
     return *texts.identifier;
 }
 
@@ -49,16 +72,32 @@ int ItemSorter::compareTies(Entry& a, Entry& b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+bool ItemSorter::readsRecords(const std::string& key) {
+    return key == "order" || key == "favoriteOrder" || key == "title";
+}
+
+void ItemSorter::makeControllers() const { (void)list_.controllers(); }
+
+ItemKeyValue::Value ItemSorter::valueOf(Entry& entry, const std::string& key) {
+    if (!list_.isMade(entry.place)) {
+        const ITEM& record = *list_.item(entry.place);
+        if (key == "order") return records_.order(record);
+        if (key == "favoriteOrder") return records_.favoriteOrder(record);
+    }
+    return ItemKeyValue::valueForKey(*list_[entry.place], key);
+}
+
 void ItemSorter::sortBy(const DisplayModeSort& sort) {
     // Each item's value is read once, before the comparisons.
     std::vector<ItemKeyValue::Value> keys;
     keys.reserve(entries_.size());
+    if (!readsRecords(sort.key)) makeControllers();
     for (auto& entry : entries_) {
         if (sort.key == "title") {
             keys.emplace_back(sort.caseInsensitive ? foldedTitleOf(entry) : titleOf(entry));
             continue;
         }
-        auto value = ItemKeyValue::valueForKey(*entry.item, sort.key);
+        auto value = valueOf(entry, sort.key);
         if (sort.caseInsensitive) {
             if (auto* s = std::get_if<std::string>(&value)) value = platform::TextFolding::fold(*s, platform::TextFolding::Case);
         }
@@ -106,8 +145,15 @@ const std::string& ItemSorter::titleAt(size_t index) { return titleOf(entries_[o
 std::vector<ItemSorter::ItemIC> ItemSorter::items() const {
     std::vector<ItemIC> out;
     out.reserve(entries_.size());
-    for (size_t place : order_) out.push_back(entries_[place].item);
+    for (size_t place : order_) out.push_back(list_[entries_[place].place]);
     return out;
+}
+
+ItemICList ItemSorter::pick(const std::vector<uint32_t>& indexes) const {
+    std::vector<uint32_t> places;
+    places.reserve(indexes.size());
+    for (uint32_t index : indexes) places.push_back(static_cast<uint32_t>(entries_[order_[index]].place));
+    return list_.pick(places);
 }
 
 }  // namespace kestrin

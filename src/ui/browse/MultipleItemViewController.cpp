@@ -264,10 +264,11 @@ void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
     const bool favorites = catIc_ && catIc_->smartViewType() == kSmartViewFavorites;
     const auto sort = favorites ? mode->sortingFavoriteDescriptor() : mode->sortingDescriptor();
     if (catIc_ && catIc_->smartViewType() == kSmartViewSearch) {
-        dataModel_ = DetailViewSectionModel::modelSectionContentFrom({}, mode->groupingKey(), sort);
+        dataModel_ = DetailViewSectionModel::modelSectionContentFromList(ItemICList(), mode->groupingKey(), sort);
         if (currentSearch_ && !currentSearch_->empty()) launchSearch();
     } else {
-        dataModel_ = DetailViewSectionModel::modelSectionContentFrom(fullResult_.controllers(), mode->groupingKey(), sort);
+        // Controllers are made for the rows shown, not for the whole list.
+        dataModel_ = DetailViewSectionModel::modelSectionContentFromList(fullResult_, mode->groupingKey(), sort);
     }
     dataModel_->setAssociatedCatIc(catIc_);
 }
