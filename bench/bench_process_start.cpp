@@ -31,6 +31,7 @@
 // floor, which also searches every title and field value again as each
 // character of the term is typed, as the list does. KESTRIN_BENCH_APP in the environment names another
 // build of the app to measure instead (a copy of an earlier build, to compare).
+// Every floor program sets its heap first, as the app does (floor_heap.h).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

@@ -40,6 +40,7 @@
 #ifdef KESTRIN_FLOOR_CARDS
 #include "floor_cards.h"
 #endif
+#include "floor_heap.h"
 
 enum { kKeyRounds = 10000, kMaxSealed = 256 };
 
@@ -239,6 +240,7 @@ static int showList(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key) 
 }
 
 int main(int argc, char** argv) {
+    floorHeapPrepare();
     if (argc < 3 || (strcmp(argv[1], "prepare") == 0 && argc < 4)) {
         fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER | add-export FOLDER | list-add-export FOLDER\n", stderr);
         return 2;

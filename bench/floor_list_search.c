@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include "floor_list.h"
+#include "floor_heap.h"
 
 enum { kKeyRounds = 10000 };
 
@@ -72,6 +73,7 @@ static long searchEverything(sqlite3_stmt* scan, EVP_CIPHER_CTX* prepared, const
 }
 
 int main(int argc, char** argv) {
+    floorHeapPrepare();
     if (argc < 3) {
         fputs("Usage: floor_list_search FOLDER TERM [fields]\n", stderr);
         return 2;

@@ -44,6 +44,8 @@
 
 #include <jpeglib.h>
 
+#include "floor_heap.h"
+
 /* The C++ libraries are reached through their exported names, as in
  * floor_start_libraries.c. */
 void* _Znwm(size_t size);
@@ -311,6 +313,7 @@ static int layOutBars(PangoFontMap* fonts) {
 }
 
 int main(int argc, char** argv) {
+    floorHeapPrepare();
     if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "shown") != 0)) {
         fputs("usage: floor_start_door DEVICE [shown]\n", stderr);
         return 2;

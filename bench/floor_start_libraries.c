@@ -17,6 +17,8 @@
 
 #include <jpeglib.h>
 
+#include "floor_heap.h"
+
 /* operator new and delete of the C++ runtime. */
 void* _Znwm(size_t size);
 void _ZdlPv(void* pointer);
@@ -27,6 +29,7 @@ void _ZN3fmt2v912format_errorD2Ev(void* self);
 int __popcountdi2(long value);
 
 int main(int argc, char** argv) {
+    floorHeapPrepare();
     (void)argv;
     volatile double angle = argc;
     volatile unsigned long sum = 0;

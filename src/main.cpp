@@ -20,6 +20,7 @@
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ProcessHeap.h"
 #include "platform/foundation/RunRecord.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIFont.h"
@@ -163,6 +164,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // Before any other thread starts: a vault's work touches tens of MiB of
+    // heap, taken in large steps.
+    platform::ProcessHeap::prepareForLargeWork();
     // The first screens measure their text as they are made: the font
     // configuration is read and the faces of the bars' buttons and titles
     // are opened meanwhile, on a thread of their own, while the run is

@@ -129,7 +129,7 @@ int NSFileManager::createTemporaryFileFor(const fs::path& target, fs::path& temp
     int code = EEXIST;
     for (int attempt = 0; attempt < 8 && code == EEXIST; ++attempt) {
         const fs::path name = target.string() + temporarySuffix();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             temporary = name;
             return fd;

@@ -27,9 +27,9 @@ public:
     // Creates a new, empty, owner-only (0600) file under a temporary name of
     // an atomic write beside `target` ("<target>.tmp-" and its digits), so
     // that a process killed before its rename leaves a name that
-    // removeAtomicWriteLeftoversAtPath sweeps. Answers its open descriptor
-    // (the caller closes it) and sets `temporary`; -1 with an error when it
-    // cannot be made.
+    // removeAtomicWriteLeftoversAtPath sweeps. Answers its descriptor, open
+    // for writing and reading back (the caller closes it), and sets
+    // `temporary`; -1 with an error when it cannot be made.
     static int createTemporaryFileFor(const std::filesystem::path& target, std::filesystem::path& temporary,
                                       Error* error = nullptr);
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFile.h"
@@ -211,35 +213,55 @@ bool hasLogin(const WebValues& fields) {
     return fields.found[kLogin] && login && !login->empty();
 }
 
-// Where a stored login's text or bytes are in its store's value buffer, or none.
+// Where a stored login's text or bytes are in its store's values, or none.
 struct Piece {
     static constexpr size_t kNone = SIZE_MAX;
-    size_t from = 0;
+    const char* data = nullptr;
     size_t size = kNone;
     bool present() const { return size != kNone; }
 };
 
-// The texts and bytes of one store's logins one after another in one buffer,
-// rather than a string or a byte list of their own each.
+// The texts and bytes of one store's logins one after another in blocks of
+// kBlock bytes, rather than a string or a byte list of their own each; a
+// block is never moved once written (pieces point into it), so adding never
+// copies what is already held.
 class StoredValues {
 public:
+    static constexpr size_t kBlock = size_t{1} << 20;
+
     Piece add(std::string_view text) {
-        const Piece piece{buffer_.size(), text.size()};
-        buffer_.append(text);
+        if (text.size() > room_) {
+            const size_t size = std::max(kBlock, text.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            next_ = blocks_.back().get();
+            room_ = size;
+        }
+        const Piece piece{next_, text.size()};
+        std::copy(text.begin(), text.end(), next_);
+        next_ += text.size();
+        room_ -= text.size();
         return piece;
     }
     Piece add(std::span<const uint8_t> bytes) {
         return add(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    std::string_view text(const Piece& piece) const { return std::string_view(buffer_).substr(piece.from, piece.size); }
+    // `text`, held once for the run of logins that repeat it (their device or
+    // category): `last` is the piece of the last one held.
+    Piece addRepeated(std::string_view text, Piece& last) {
+        if (!last.present() || this->text(last) != text) last = add(text);
+        return last;
+    }
+    static std::string_view text(const Piece& piece) {
+        return piece.present() ? std::string_view(piece.data, piece.size) : std::string_view();
+    }
 
     // Sets `to` to the piece, or to none; what it holds already is written over in place.
-    void set(std::optional<std::string>& to, const Piece& piece) const {
+    static void set(std::optional<std::string>& to, const Piece& piece) {
         if (!piece.present()) return to.reset();
         if (!to) to.emplace();
         to->assign(text(piece));
     }
-    void set(std::optional<platform::Bytes>& to, const Piece& piece) const {
+    static void set(std::optional<platform::Bytes>& to, const Piece& piece) {
         if (!piece.present()) return to.reset();
         if (!to) to.emplace();
         const std::string_view bytes = text(piece);
@@ -247,7 +269,9 @@ public:
     }
 
 private:
-    std::string buffer_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t room_ = 0;
 };
 
 // One stored login read from its rows, its values in the store's buffer.
@@ -295,6 +319,8 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
     const std::vector<std::string> categories = store.notProtectedCatIDs();
     KnownDevices devices(keyFile);
     StoredValues values;
+    Piece lastDevice;
+    Piece lastCategory;
     std::vector<StoredLogin> logins;  // by key, as the rows come
     bool read = moc.visitRowsMatching(
         ITEM::kEntityName, "XIB_NAME", {platform::Value("Login")}, kLoginItemColumns, "", {},
@@ -306,8 +332,8 @@ bool forEachStoredEntry(const ContextObject& store, platform::NSManagedObjectCon
             StoredLogin& login = logins.emplace_back();
             login.key = match.key;
             login.id = values.add(row.text(0));
-            login.device = values.add(row.text(1));
-            login.category = values.add(row.text(2));
+            login.device = values.addRepeated(row.text(1), lastDevice);
+            login.category = values.addRepeated(row.text(2), lastCategory);
             if (!row.isNull(3)) login.title = values.add(row.bytes(3));
             login.customBackground = row.integer(4) != 0;
         });

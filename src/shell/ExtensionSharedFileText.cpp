@@ -1,6 +1,9 @@
 #include "shell/ExtensionSharedFileText.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "platform/foundation/ByteCapacity.h"
@@ -47,15 +50,20 @@ std::string_view textOf(const platform::Bytes& bytes, size_t from, size_t size) 
 
 }  // namespace
 
-ExtensionSharedFileText::ExtensionSharedFileText(const platform::Value::Dictionary& keys, size_t expected) {
+ExtensionSharedFileText::ExtensionSharedFileText(const platform::Value::Dictionary& keys, size_t expected)
+    : ExtensionSharedFileText(keys, expected, -1) {}
+
+ExtensionSharedFileText::ExtensionSharedFileText(const platform::Value::Dictionary& keys, size_t expected, int file,
+                                                 size_t flushBytes)
+    : file_(file), flushBytes_(std::max<size_t>(flushBytes, 1)) {
     platform::Value::Dictionary root;
     root.emplace(ExtensionSharedGroupManager::kKeysEntry, platform::Value(keys));
     keysDocument_ = platform::PropertyList::write(platform::Value(std::move(root)), platform::PropertyList::Format::XML);
     static constexpr std::string_view kRootOpen = "<dict>\n";
     const std::string_view document = textOf(keysDocument_, 0, keysDocument_.size());
     tail_ = document.find(kRootOpen) + kRootOpen.size();
-    platform::ByteCapacity::reserveExactly(bytes_,
-                                           std::max<size_t>(1u << 20, expected + expected / 8 + keysDocument_.size()));
+    const size_t room = file_ >= 0 ? flushBytes_ + flushBytes_ / 8 : expected + expected / 8 + keysDocument_.size();
+    platform::ByteCapacity::reserveExactly(bytes_, std::max<size_t>(file_ >= 0 ? 0 : 1u << 20, room));
     appendText(bytes_, document.substr(0, tail_));
     platform::XMLPropertyListWriter::appendKey(record_, ExtensionSharedGroupManager::kItemsEntry, 1);
     record_ += "\t<dict>\n";
@@ -77,25 +85,88 @@ void ExtensionSharedFileText::add(const ExtensionItems::Entry& entry) {
     record_.clear();
     appendRecord(record_, entry);
     makeRoom(record_.size());
-    const Placed placed{ids_.size(), entry.itemID.size(), bytes_.size(), record_.size()};
+    const Placed placed{ids_.size(), entry.itemID.size(), written_ + bytes_.size(), record_.size()};
     ids_ += entry.itemID;
     appendText(bytes_, record_);
     inOrder_ = inOrder_ && (placed_.empty() || idOf(placed_.back()) < idOf(placed));
     placed_.push_back(placed);
+    if (!inOrder_) {
+        if (written_ > 0) takeBack();
+    } else if (file_ >= 0 && !failed_ && bytes_.size() >= flushBytes_) {
+        flush();
+    }
 }
 
 size_t ExtensionSharedFileText::count() {
-    if (!inOrder_) order();
+    if (!inOrder_ && written_ == 0) order();
     return placed_.size();
 }
 
-const platform::Bytes& ExtensionSharedFileText::finish() {
+void ExtensionSharedFileText::appendTail() {
     static constexpr std::string_view kItemsClose = "\t</dict>\n";
     const std::string_view rest = textOf(keysDocument_, tail_, keysDocument_.size() - tail_);
     makeRoom(kItemsClose.size() + rest.size());
     appendText(bytes_, kItemsClose);
     appendText(bytes_, rest);
+}
+
+const platform::Bytes& ExtensionSharedFileText::finish() {
+    appendTail();
     return bytes_;
+}
+
+bool ExtensionSharedFileText::finishToFile() {
+    if (file_ < 0 || failed_) return false;
+    appendTail();
+    size_t done = 0;
+    while (done < bytes_.size()) {
+        const ssize_t n = ::pwrite(file_, bytes_.data() + done, bytes_.size() - done,
+                                   static_cast<off_t>(written_ + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    // A text put in order may be shorter than what was written before.
+    return ::ftruncate(file_, static_cast<off_t>(written_ + bytes_.size())) == 0;
+}
+
+void ExtensionSharedFileText::flush() {
+    size_t done = 0;
+    while (done < bytes_.size()) {
+        const ssize_t n = ::pwrite(file_, bytes_.data() + done, bytes_.size() - done,
+                                   static_cast<off_t>(written_ + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+    written_ += bytes_.size();
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    bytes_.clear();
+}
+
+void ExtensionSharedFileText::takeBack() {
+    if (failed_) return;
+    platform::Bytes whole;
+    platform::ByteCapacity::reserveExactly(whole, 2 * (written_ + bytes_.size()));
+    whole.resize(written_);
+    size_t done = 0;
+    while (done < written_) {
+        const ssize_t n = ::pread(file_, whole.data() + done, written_ - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            std::fill(whole.begin(), whole.end(), 0);
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+    whole.insert(whole.end(), bytes_.begin(), bytes_.end());
+    std::fill(bytes_.begin(), bytes_.end(), 0);
+    bytes_.swap(whole);
+    written_ = 0;
 }
 
 void ExtensionSharedFileText::order() {

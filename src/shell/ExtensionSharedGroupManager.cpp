@@ -1,6 +1,9 @@
 #include "shell/ExtensionSharedGroupManager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <system_error>
 
@@ -23,6 +26,23 @@
 namespace kestrin {
 
 namespace {
+
+// The temporary file of the shared file being written: closed when it goes,
+// and removed unless it was put in place.
+struct TemporaryFile {
+    TemporaryFile(int descriptor, std::filesystem::path name) : fd(descriptor), path(std::move(name)) {}
+    ~TemporaryFile() {
+        if (fd < 0) return;
+        ::close(fd);
+        if (!placed) ::unlink(path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const int fd;
+    const std::filesystem::path path;
+    bool placed = false;
+};
 
 // The container holds what the extension may read: nobody else may list it.
 std::filesystem::path ownerOnlyContainer() {
@@ -96,12 +116,17 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         return true;
     }
     // The logins qualify by the same key file the extension gets; each
-    // record is written into the file's text as it is read. The text is sized
+    // record is written into the file's text as it is read, and the text into
+    // a temporary file beside the shared one as it grows. The text is sized
     // after the file written last time, which the new one is close to.
     std::error_code noFile;
     const std::uintmax_t last = std::filesystem::file_size(path, noFile);
+    std::filesystem::path temporary;
+    TemporaryFile file(platform::NSFileManager::createTemporaryFileFor(path, temporary, error), temporary);
+    if (file.fd < 0) return false;
     ExtensionSharedFileText text(*keys,
-                        noFile ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(last, kMaximumDataFileSize)));
+                                 noFile ? 0 : static_cast<size_t>(std::min<std::uintmax_t>(last, kMaximumDataFileSize)),
+                                 file.fd);
     ExtensionItems::forEachExtensionEntry(*keys, [&text](ExtensionItems::Entry&& entry) { text.add(entry); });
     const size_t count = text.count();
     DDLogInfo("Items sent to the extension count: {}", count);
@@ -110,9 +135,13 @@ bool ExtensionSharedGroupManager::writeDataFile(const std::filesystem::path& pat
         if (!platform::NSFileManager::fileExistsAtPath(path)) return true;
         return platform::NSFileManager::removeItemAtPath(path, error);
     }
-    // The text is wiped when it goes.
-    return platform::NSFileManager::writeAtomically(path, text.finish(), platform::NSFileManager::Protection::Complete,
-                                                    error);
+    errno = 0;
+    if (!text.finishToFile() || ::fsync(file.fd) != 0) {
+        if (error) *error = platform::NSFileManager::posixError(errno ? errno : EIO, path);
+        return false;
+    }
+    file.placed = platform::NSFileManager::renameIntoPlace(temporary, path, error);
+    return file.placed;
 }
 
 bool ExtensionSharedGroupManager::loadDataKeysFromSharedContextWithPassword(

@@ -207,4 +207,29 @@ TEST_F(ExtensionItemsTest, DevicesMissingFromTheMainKeyFileAreLeftOut) {
     EXPECT_TRUE(all.dictionary()->empty());
 }
 
+
+// The stored rows' values are held whatever their size and their neighbours:
+// logins of two categories one after another (a category repeated by the
+// next login is held once) and a password larger than the blocks the values
+// are kept in, each record still what its controller describes.
+TEST_F(ExtensionItemsTest, StoredRecordsKeepEveryValueWhateverItsSizeAndNeighbours) {
+    addCategory(*local(), "OTHER", 2.0);
+    save(*local());
+    std::vector<std::shared_ptr<ItemInterationController>> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back(login("Login " + std::to_string(i), "user" + std::to_string(i), i % 3 == 1 ? "OTHER" : kCategoryID));
+    ASSERT_TRUE(items[3]->setValueForFieldName(std::string(size_t{3} << 20, 'p'), "Password"));
+    ASSERT_TRUE(items[3]->commitChangesWithChangeNotification(false));
+    ASSERT_FALSE(local()->moc()->hasChanges());
+    const auto all = ExtensionItems::getExtensionAllItemsDictionary();
+    ASSERT_TRUE(all.dictionary());
+    ASSERT_EQ(all.dictionary()->size(), items.size());
+    for (const auto& item : items) {
+        SCOPED_TRACE(*item->title());
+        auto controller = ItemICFactory::ItemInterationControllerWithItem(item->item());
+        EXPECT_EQ(all[*item->itemID()], controller->shortWebDictionaryExtensionRepresentation());
+    }
+    EXPECT_GT(all[*items[3]->itemID()]["password"].data()->size(), size_t{3} << 20);
+}
+
 }  // namespace kestrin::test

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "items/ExtensionItems.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/ExtensionSharedFileText.h"
+#include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
 
@@ -40,10 +44,24 @@ platform::Bytes libraryDocument(const platform::Value::Dictionary& keys,
 // Whatever order the records come in, with identifiers met twice, escaped
 // identifiers, records past the text's first room and an expected size far
 // off either way, the text is the library's document of the same dictionary.
-TEST(ExtensionSharedFileTextTest, TheTextIsTheLibrarysDocumentWhateverTheOrderOfTheRecords) {
-    platform::Value::Dictionary keys;
-    keys.emplace("DEV-A", platform::Value(platform::Bytes(48, 0x11)));
-    keys.emplace("DEV-B", platform::Value(platform::Bytes(48, 0x22)));
+// The files a text is written to are made in a fresh device folder.
+class ExtensionSharedFileTextTest : public TestDevice {
+protected:
+    std::filesystem::path newFile() { return root() / ("data-" + std::to_string(files_++)); }
+    // The key file of two devices.
+    static platform::Value::Dictionary twoKeys() {
+        platform::Value::Dictionary keys;
+        keys.emplace("DEV-A", platform::Value(platform::Bytes(48, 0x11)));
+        keys.emplace("DEV-B", platform::Value(platform::Bytes(48, 0x22)));
+        return keys;
+    }
+
+private:
+    int files_ = 0;
+};
+
+TEST_F(ExtensionSharedFileTextTest, TheTextIsTheLibrarysDocumentWhateverTheOrderOfTheRecords) {
+    const platform::Value::Dictionary keys = twoKeys();
     struct Case {
         const char* name;
         std::vector<ExtensionItems::Entry> entries;
@@ -71,6 +89,59 @@ TEST(ExtensionSharedFileTextTest, TheTextIsTheLibrarysDocumentWhateverTheOrderOf
         for (const auto& e : c.entries) text.add(e);
         EXPECT_EQ(text.count(), c.count);
         EXPECT_EQ(text.finish(), libraryDocument(keys, c.entries));
+        // Written to a file as it grows (after every record, every few
+        // records, or once at the end), a record out of order coming after
+        // some were written: the file is the same document.
+        for (const size_t flush : {size_t{1}, size_t{600}, ExtensionSharedFileText::kFlushBytes}) {
+            SCOPED_TRACE("written every " + std::to_string(flush) + " bytes");
+            const auto path = newFile();
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            {
+                ExtensionSharedFileText streamed(keys, c.expected, fd, flush);
+                for (const auto& e : c.entries) streamed.add(e);
+                EXPECT_EQ(streamed.count(), c.count);
+                EXPECT_TRUE(streamed.finishToFile());
+            }
+            ::close(fd);
+            EXPECT_EQ(platform::NSFileManager::contentsAtPath(path), libraryDocument(keys, c.entries));
+        }
+    }
+}
+
+// A file the text cannot be written to (or read back from) fails the text,
+// whether the failure comes while it grows, at its end, or when a record out
+// of order takes the written part back.
+TEST_F(ExtensionSharedFileTextTest, AFileThatCannotBeWrittenOrReadBackFailsTheText) {
+    const platform::Value::Dictionary keys = twoKeys();
+    struct Case {
+        const char* name;
+        std::vector<ExtensionItems::Entry> entries;
+        size_t flush;
+        int access;
+    };
+    const std::vector<Case> cases = {
+        {"not writable, failing at the end", {entry("A", "alice")}, ExtensionSharedFileText::kFlushBytes, O_RDONLY},
+        {"not writable, failing as it grows", {entry("A", "alice"), entry("B", "bob")}, 1, O_RDONLY},
+        {"not readable, failing to take back", {entry("B", "bob"), entry("C", "carol"), entry("A", "alice")}, 1,
+         O_WRONLY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = newFile();
+        ASSERT_TRUE(platform::NSFileManager::writeAtomically(path, platform::Bytes{'x'}));
+        const int fd = ::open(path.c_str(), c.access | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        {
+            ExtensionSharedFileText text(keys, 0, fd, c.flush);
+            for (const auto& e : c.entries) text.add(e);
+            text.count();
+            EXPECT_FALSE(text.finishToFile());
+        }
+        ::close(fd);
+        if (c.access == O_RDONLY) {
+            EXPECT_EQ(platform::NSFileManager::contentsAtPath(path), platform::Bytes{'x'});
+        }
     }
 }
 
