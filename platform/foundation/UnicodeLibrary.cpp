@@ -1,5 +1,9 @@
 #include "platform/foundation/UnicodeLibrary.h"
 
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "platform/foundation/DynamicLibrary.h"
 
 namespace platform {
@@ -92,6 +96,17 @@ std::optional<UnicodeLibrary> UnicodeLibrary::load(const std::string& commonSona
 const UnicodeLibrary* UnicodeLibrary::shared(std::string* reason) {
     return sharedDynamicLibraryOf<UnicodeLibrary>(
         [](std::string* loadReason) { return load(kCommonSoname, kI18nSoname, loadReason); }, reason);
+}
+
+void UnicodeLibrary::loadInBackground() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        try {
+            std::thread([] { (void)shared(); }).detach();
+        } catch (const std::system_error&) {
+            // Loaded at the first use instead.
+        }
+    });
 }
 
 }  // namespace platform

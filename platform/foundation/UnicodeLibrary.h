@@ -30,6 +30,10 @@ struct UnicodeLibrary {
     // The libraries with every function below; nullptr, with the loader's
     // words in `reason`, when one is missing (every later call answers the same).
     static const UnicodeLibrary* shared(std::string* reason = nullptr);
+    // Starts loading the libraries on a thread of its own, once, for a first
+    // use that is about to come: shared() then finds them loaded (or waits
+    // for the load under way). Nothing changes when no thread can be had.
+    static void loadInBackground();
 
     // Loads the common and the internationalization library of those names
     // and resolves every function below; none, with the loader's words in

@@ -16,6 +16,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/UnicodeLibrary.h"
 #include "platform/media/AudioServices.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
@@ -140,6 +141,10 @@ void LoginController::setHeaderText(const std::string& text) {
 
 void LoginController::playTick() const {
     if (userDefault(kSoundIsActiveKey)) platform::AudioServicesPlaySystemSound(kKeyClickSound);
+}
+
+void LoginController::codeEntryBegan() const {
+    if (mode_ == Unlock) platform::UnicodeLibrary::loadInBackground();
 }
 
 void LoginController::clearPassword() { wipe(password_); }

@@ -182,6 +182,11 @@ protected:
     void clearConfirmedPassword();
     void setHeaderText(const std::string& text);
     void playTick() const;
+    // The first character of a code was entered. When it unlocks the vault,
+    // the door's first step after the unlock (the check of the cards'
+    // cache, which names the locale) needs the Unicode library: it is loaded
+    // on a thread of its own while the rest of the code is entered.
+    void codeEntryBegan() const;
 
     // The views the base manages; subclasses build them in their viewDidLoad
     // before calling the base's.

@@ -192,7 +192,10 @@ void LoginDigitViewController::digitPressed(const std::string& digit) {
     if (code.size() < kCodeLength) {
         code += digit;
         updateEnteredDigitDots();
-        if (code.size() == 1) showEraseButtonAnimated();
+        if (code.size() == 1) {
+            showEraseButtonAnimated();
+            codeEntryBegan();
+        }
     }
     if (code.size() < kCodeLength || isOpening()) return;
     setIsOpening(true);

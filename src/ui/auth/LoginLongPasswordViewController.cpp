@@ -98,6 +98,7 @@ void LoginLongPasswordViewController::initPasswordFieldBorder() {
 
 void LoginLongPasswordViewController::passwordDidChange() {
     doneButton_->setEnabled(!passwordField_->text().empty());
+    if (!passwordField_->text().empty()) codeEntryBegan();
 }
 
 void LoginLongPasswordViewController::clearField() {

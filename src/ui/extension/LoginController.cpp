@@ -110,6 +110,10 @@ void LoginController::playTick() const {
         platform::AudioServicesPlaySystemSound(kKeyClickSound);
 }
 
+// The extension's unlock opens its list without the Unicode library: nothing
+// is loaded ahead.
+void LoginController::codeEntryBegan() const {}
+
 void LoginController::clearPassword() { wipe(password_); }
 void LoginController::clearConfirmedPassword() { wipe(confirmedPassword_); }
 

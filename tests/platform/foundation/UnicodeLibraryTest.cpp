@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -197,6 +198,19 @@ TEST(UnicodeLibraryTest, AMissingLibraryOrFunctionIsReportedInTheLoadersWords) {
     }
     // The reason is optional.
     EXPECT_FALSE(UnicodeLibrary::load("libkestrin-missing.so.1", kI18n, nullptr));
+}
+
+// A load started in the background, however often it is asked for, is the
+// one library every thread then gets.
+TEST(UnicodeLibraryTest, ALoadStartedInTheBackgroundIsTheOneEveryThreadGets) {
+    UnicodeLibrary::loadInBackground();
+    UnicodeLibrary::loadInBackground();
+    const UnicodeLibrary* here = UnicodeLibrary::shared();
+    const UnicodeLibrary* there = nullptr;
+    std::thread([&there] { there = UnicodeLibrary::shared(); }).join();
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(here, there);
+    EXPECT_TRUE(here->u_isdigit(U'7'));
 }
 
 }  // namespace
