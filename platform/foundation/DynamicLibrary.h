@@ -29,6 +29,14 @@ void resolveDynamicFunction(void* handle, const char* name, Function& out, std::
     if (!out) reason = std::string(name) + " not found";
 }
 
+// Whether every function of a library was resolved (`reason` empty); if not,
+// the missing one named with the library in `reasonOut`.
+inline bool dynamicLibraryResolved(const std::string& reason, const std::string& soname, std::string* reasonOut) {
+    if (reason.empty()) return true;
+    if (reasonOut) *reasonOut = reason + " in " + soname;
+    return false;
+}
+
 // The library `load(&reason)` answers (an optional `Library`), loaded once
 // for the process on the first call of each kind of `load`; nullptr, with the
 // loader's words in `reason`, when it is missing (every later call answers

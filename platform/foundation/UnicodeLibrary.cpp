@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kCommonSoname = "libicuuc.so." KESTRIN_UNICODE_NAME(U_ICU_VERSION_MAJOR_NUM);
 constexpr const char* kI18nSoname = "libicui18n.so." KESTRIN_UNICODE_NAME(U_ICU_VERSION_MAJOR_NUM);
 
-bool resolveCommon(void* handle, UnicodeLibrary& u, std::string& reason) {
+void resolveCommon(void* handle, UnicodeLibrary& u, std::string& reason) {
     KESTRIN_UNICODE_RESOLVE(handle, u, u_charType, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, u_foldCase, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, u_getIntPropertyValue, reason);
@@ -49,10 +49,9 @@ bool resolveCommon(void* handle, UnicodeLibrary& u, std::string& reason) {
     KESTRIN_UNICODE_RESOLVE(handle, u, uloc_getDefault, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, uloc_getDisplayCountry, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, uloc_getDisplayName, reason);
-    return reason.empty();
 }
 
-bool resolveI18n(void* handle, UnicodeLibrary& u, std::string& reason) {
+void resolveI18n(void* handle, UnicodeLibrary& u, std::string& reason) {
     KESTRIN_UNICODE_RESOLVE(handle, u, ucal_add, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, ucal_close, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, ucal_get, reason);
@@ -65,7 +64,6 @@ bool resolveI18n(void* handle, UnicodeLibrary& u, std::string& reason) {
     KESTRIN_UNICODE_RESOLVE(handle, u, uregex_matches, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, uregex_open, reason);
     KESTRIN_UNICODE_RESOLVE(handle, u, uregex_setText, reason);
-    return reason.empty();
 }
 
 #undef KESTRIN_UNICODE_RESOLVE
@@ -80,16 +78,12 @@ std::optional<UnicodeLibrary> UnicodeLibrary::load(const std::string& commonSona
     std::string reason;
     void* common = openDynamicLibrary(commonSoname, reasonOut);
     if (!common) return std::nullopt;
-    if (!resolveCommon(common, u, reason)) {
-        if (reasonOut) *reasonOut = reason + " in " + commonSoname;
-        return std::nullopt;
-    }
+    resolveCommon(common, u, reason);
+    if (!dynamicLibraryResolved(reason, commonSoname, reasonOut)) return std::nullopt;
     void* i18n = openDynamicLibrary(i18nSoname, reasonOut);
     if (!i18n) return std::nullopt;
-    if (!resolveI18n(i18n, u, reason)) {
-        if (reasonOut) *reasonOut = reason + " in " + i18nSoname;
-        return std::nullopt;
-    }
+    resolveI18n(i18n, u, reason);
+    if (!dynamicLibraryResolved(reason, i18nSoname, reasonOut)) return std::nullopt;
     return u;
 }
 

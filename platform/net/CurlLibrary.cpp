@@ -39,10 +39,7 @@ std::optional<CurlLibrary> CurlLibrary::load(const std::string& soname, std::str
     // Once, before any transfer and on the loading thread alone: the global
     // set-up is not safe beside other threads using the library.
     if (reason.empty() && c.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) reason = "the network library did not start";
-    if (!reason.empty()) {
-        if (reasonOut) *reasonOut = reason + " in " + soname;
-        return std::nullopt;
-    }
+    if (!dynamicLibraryResolved(reason, soname, reasonOut)) return std::nullopt;
     return c;
 }
 

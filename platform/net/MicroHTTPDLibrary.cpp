@@ -29,10 +29,7 @@ std::optional<MicroHTTPDLibrary> MicroHTTPDLibrary::load(const std::string& sona
     resolveDynamicFunction(handle, "MHD_set_response_options", m.MHD_set_response_options, reason);
     resolveDynamicFunction(handle, "MHD_start_daemon", m.MHD_start_daemon, reason);
     resolveDynamicFunction(handle, "MHD_stop_daemon", m.MHD_stop_daemon, reason);
-    if (!reason.empty()) {
-        if (reasonOut) *reasonOut = reason + " in " + soname;
-        return std::nullopt;
-    }
+    if (!dynamicLibraryResolved(reason, soname, reasonOut)) return std::nullopt;
     return m;
 }
 

@@ -46,10 +46,7 @@ std::optional<DuktapeLibrary> DuktapeLibrary::load(const std::string& soname, st
     resolveDynamicFunction(handle, "duk_safe_to_lstring", d.duk_safe_to_lstring, reason);
     resolveDynamicFunction(handle, "duk_set_prototype", d.duk_set_prototype, reason);
     resolveDynamicFunction(handle, "duk_to_string", d.duk_to_string, reason);
-    if (!reason.empty()) {
-        if (reasonOut) *reasonOut = reason + " in " + soname;
-        return std::nullopt;
-    }
+    if (!dynamicLibraryResolved(reason, soname, reasonOut)) return std::nullopt;
     return d;
 }
 

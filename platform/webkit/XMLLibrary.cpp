@@ -31,10 +31,7 @@ std::optional<XMLLibrary> XMLLibrary::load(const std::string& soname, std::strin
     resolveDynamicFunction(handle, "xmlXPathNodeSetSort", x.xmlXPathNodeSetSort, reason);
     resolveDynamicFunction(handle, "xmlFree", x.xmlFreeFunction, reason);
     if (reason.empty() && !*x.xmlFreeFunction) reason = "xmlFree is not set";
-    if (!reason.empty()) {
-        if (reasonOut) *reasonOut = reason + " in " + soname;
-        return std::nullopt;
-    }
+    if (!dynamicLibraryResolved(reason, soname, reasonOut)) return std::nullopt;
     // The parser's global state, set up once before any thread parses.
     x.xmlInitParser();
     return x;

@@ -118,6 +118,12 @@ const platform::Bytes& ExtensionSharedFileText::finish() {
 bool ExtensionSharedFileText::finishToFile() {
     if (file_ < 0 || failed_) return false;
     appendTail();
+    if (!writeHeld()) return false;
+    // A text put in order may be shorter than what was written before.
+    return ::ftruncate(file_, static_cast<off_t>(written_ + bytes_.size())) == 0;
+}
+
+bool ExtensionSharedFileText::writeHeld() {
     size_t done = 0;
     while (done < bytes_.size()) {
         const ssize_t n = ::pwrite(file_, bytes_.data() + done, bytes_.size() - done,
@@ -126,21 +132,13 @@ bool ExtensionSharedFileText::finishToFile() {
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
-    // A text put in order may be shorter than what was written before.
-    return ::ftruncate(file_, static_cast<off_t>(written_ + bytes_.size())) == 0;
+    return true;
 }
 
 void ExtensionSharedFileText::flush() {
-    size_t done = 0;
-    while (done < bytes_.size()) {
-        const ssize_t n = ::pwrite(file_, bytes_.data() + done, bytes_.size() - done,
-                                   static_cast<off_t>(written_ + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            return;
-        }
-        done += static_cast<size_t>(n);
+    if (!writeHeld()) {
+        failed_ = true;
+        return;
     }
     written_ += bytes_.size();
     std::fill(bytes_.begin(), bytes_.end(), 0);

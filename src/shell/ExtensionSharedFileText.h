@@ -66,6 +66,8 @@ private:
     void order();
     void makeRoom(size_t more);
     void appendTail();
+    // Writes the text held at its place in the file (from `written_`).
+    bool writeHeld();
     // Writes the records held to the file and lets them go.
     void flush();
     // Takes the part already written back in front of the records held.
