@@ -10,22 +10,24 @@
  * file as the app must after a change: every login's sealed title and
  * values read from the store and written as one XML property list (the
  * values in base64, a card path per login), replaced atomically and durably.
- * With "list-add-export", the run first shows the list the vault opens on,
- * as a person adding an item sees it before adding (floor_list.h: every
- * title opened and sorted, the first screen's values opened), then adds the
- * item and writes the shared file. Built as floor_edit_item (with the drawing
+ * With "list-add-export", the run first looks every item's card up, as an
+ * unlock does before the vault opens (floor_card_check.h), and shows the list
+ * the vault opens on, as a person adding an item sees it before adding
+ * (floor_list.h: every title opened and sorted, the first screen's values
+ * opened), then adds the item and writes the shared file. Built as floor_edit_item (with the drawing
  * libraries, so that the other modes load no more than they need),
  * "edit-add-export" also does what the editor and the save show and keep
  * (floor_cards.h): after the list, the login the new item is prefilled with
  * (every login value opened and counted), and after the item, its cards
  * drawn and written.
  *
- *   floor_add_item prepare FOLDER COUNT       makes the store of COUNT items
+ *   floor_add_item prepare FOLDER COUNT       makes the store of COUNT items, each with its card
  *   floor_add_item add FOLDER                 adds one item (the measured run)
  *   floor_add_item add-export FOLDER          adds one item, then writes the shared file
  *   floor_add_item list-add-export FOLDER     shows the list, adds one item, writes the shared file
  *   floor_edit_item edit-add-export FOLDER    the same, the login prefilled and the item's cards written
  */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -36,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "floor_card_check.h"
 #include "floor_list.h"
 #ifdef KESTRIN_FLOOR_CARDS
 #include "floor_cards.h"
@@ -80,7 +83,7 @@ static int insertItem(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key
                                 &item, NULL) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, NULL) ==
                  SQLITE_OK;
-    snprintf(id, sizeof id, "00000000-0000-4000-8000-%012ld", number);
+    floorItemId(id, sizeof id, number);
     snprintf(text, sizeof text, "Account %ld", number);
     int length = ok ? seal(ctx, key, text, sealed) : -1;
     ok = length > 0 && sqlite3_bind_text(item, 1, id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -272,9 +275,11 @@ int main(int argc, char** argv) {
         const long count = atol(argv[3]);
         ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK;
         for (long i = 0; ok && i < count; ++i) ok = insertItem(db, ctx, key, i);
-        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && floorCardsPrepare(db, folder, 4096);
     } else {
-        if (strcmp(argv[1], "list-add-export") == 0 || editing) ok = ok && showList(db, ctx, key);
+        int missing = 0;
+        if (strcmp(argv[1], "list-add-export") == 0 || editing)
+            ok = ok && floorCardsCheck(db, folder, &missing) && showList(db, ctx, key);
 #ifdef KESTRIN_FLOOR_CARDS
         long used = 0;
         if (editing) ok = ok && floorMostUsedLogin(db, ctx, key, &used);
