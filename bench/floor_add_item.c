@@ -47,11 +47,19 @@
 
 enum { kKeyRounds = 10000, kMaxSealed = 256 };
 
+/* The rows have the shape the app stores a web login in: the item's
+ * identifiers, device, category, kind, template, pictures, orders and dates
+ * beside its sealed title, and six value rows (the user name, password and
+ * address, an empty note, and the web form's two fields with their form
+ * names), so that a pass over the store reads as many pages as the app's. */
 static const char kSchema[] =
     "PRAGMA journal_mode=DELETE;"
-    "CREATE TABLE IF NOT EXISTS item(id INTEGER PRIMARY KEY, item_id TEXT UNIQUE, category TEXT, ord REAL,"
-    " status INTEGER, name BLOB);"
-    "CREATE TABLE IF NOT EXISTS field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, value BLOB);"
+    "CREATE TABLE IF NOT EXISTS item(id INTEGER PRIMARY KEY, item_id TEXT UNIQUE, item_id_at_creation TEXT,"
+    " device TEXT, category TEXT, kind TEXT, type_name TEXT, template TEXT, icon TEXT, background TEXT,"
+    " ord REAL, all_ord REAL, fav_ord REAL, created REAL, modified REAL, status INTEGER, name BLOB);"
+    "CREATE TABLE IF NOT EXISTS field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, type TEXT,"
+    " value BLOB, form_name TEXT, form_mapping TEXT);"
+    "CREATE INDEX IF NOT EXISTS item_category ON item(category, ord);"
     "CREATE INDEX IF NOT EXISTS field_value_item ON field_value(item);";
 
 static int fail(const char* what) {
@@ -71,32 +79,67 @@ static int seal(EVP_CIPHER_CTX* ctx, const unsigned char* key, const char* text,
     return 16 + n + tail;
 }
 
+/* A value row of a web login: its name and type, whether it holds a value,
+ * and its web form name and mapping. */
+struct FloorField {
+    const char* name;
+    const char* type;
+    int sealed;
+    const char* formName;
+    const char* formMapping;
+};
+
+static const struct FloorField kFields[] = {
+    {"Username", "UserName", 1, NULL, "webform_username"},
+    {"Password", "Password", 1, NULL, "webform_password"},
+    {"Url", "URL", 1, NULL, NULL},
+    {"addNote", "Long String", 0, NULL, NULL},
+    {"webform_username", "text", 1, "username", NULL},
+    {"webform_password", "password", 1, "password", NULL},
+};
+
+static int bindOptionalText(sqlite3_stmt* st, int index, const char* text) {
+    return (text ? sqlite3_bind_text(st, index, text, -1, SQLITE_STATIC) : sqlite3_bind_null(st, index)) == SQLITE_OK;
+}
+
 /* Inserts item `number` with its sealed title and values. */
 static int insertItem(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key, long number) {
-    static const char* const kFields[] = {"Username", "Password", "Url", "addNote"};
     char id[64];
     char text[128];
     unsigned char sealed[kMaxSealed];
     sqlite3_stmt* item = NULL;
     sqlite3_stmt* field = NULL;
-    int ok = sqlite3_prepare_v2(db, "INSERT INTO item(item_id, category, ord, status, name) VALUES(?,?,?,1,?)", -1,
-                                &item, NULL) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, NULL) ==
-                 SQLITE_OK;
+    int ok = sqlite3_prepare_v2(db,
+                                "INSERT INTO item(item_id, item_id_at_creation, device, category, kind, type_name,"
+                                " template, icon, background, ord, all_ord, fav_ord, created, modified, status, name)"
+                                " VALUES(?1, ?1, '9025749A-671D-4484-B588-E21BA70F1360', ?2, 'Login', 'WebLogin',"
+                                " '607829D8-6B70-45E2-9E25-6C4CFEC31114', 'TemplateIcon_WebLogin.png',"
+                                " 'CardBackground_WT_WebLogin.jpg', ?3, ?3, ?3, 819261535.0, 819261536.0, 1, ?4)",
+                                -1, &item, NULL) == SQLITE_OK &&
+             sqlite3_prepare_v2(db,
+                                "INSERT INTO field_value(item, name, type, value, form_name, form_mapping)"
+                                " VALUES(?,?,?,?,?,?)",
+                                -1, &field, NULL) == SQLITE_OK;
     floorItemId(id, sizeof id, number);
     snprintf(text, sizeof text, "Account %ld", number);
     int length = ok ? seal(ctx, key, text, sealed) : -1;
     ok = length > 0 && sqlite3_bind_text(item, 1, id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_text(item, 2, "BENCH", -1, SQLITE_STATIC) == SQLITE_OK &&
+         sqlite3_bind_text(item, 2, "B83E905A-37B0-4AAA-BCBE-C02E7EBFF891", -1, SQLITE_STATIC) == SQLITE_OK &&
          sqlite3_bind_double(item, 3, (double)number) == SQLITE_OK &&
          sqlite3_bind_blob(item, 4, sealed, length, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(item) == SQLITE_DONE;
     const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
     for (size_t f = 0; ok && f < sizeof kFields / sizeof kFields[0]; ++f) {
-        snprintf(text, sizeof text, "%s of account %ld", kFields[f], number);
-        length = seal(ctx, key, text, sealed);
-        ok = length > 0 && sqlite3_bind_int64(field, 1, row) == SQLITE_OK &&
-             sqlite3_bind_text(field, 2, kFields[f], -1, SQLITE_STATIC) == SQLITE_OK &&
-             sqlite3_bind_blob(field, 3, sealed, length, SQLITE_TRANSIENT) == SQLITE_OK &&
+        length = 0;
+        if (kFields[f].sealed) {
+            snprintf(text, sizeof text, "%s of account %ld", kFields[f].name, number);
+            length = seal(ctx, key, text, sealed);
+        }
+        ok = length >= 0 && sqlite3_bind_int64(field, 1, row) == SQLITE_OK &&
+             sqlite3_bind_text(field, 2, kFields[f].name, -1, SQLITE_STATIC) == SQLITE_OK &&
+             sqlite3_bind_text(field, 3, kFields[f].type, -1, SQLITE_STATIC) == SQLITE_OK &&
+             (length > 0 ? sqlite3_bind_blob(field, 4, sealed, length, SQLITE_TRANSIENT)
+                         : sqlite3_bind_null(field, 4)) == SQLITE_OK &&
+             bindOptionalText(field, 5, kFields[f].formName) && bindOptionalText(field, 6, kFields[f].formMapping) &&
              sqlite3_step(field) == SQLITE_DONE && sqlite3_reset(field) == SQLITE_OK;
     }
     sqlite3_finalize(item);
