@@ -21,7 +21,7 @@
  * (every login value opened and counted), and after the item, its cards
  * drawn and written.
  *
- *   floor_add_item prepare FOLDER COUNT       makes the store of COUNT items, each with its card
+ *   floor_add_item prepare FOLDER COUNT [cards]  makes the store of COUNT items (with "cards", each with its card)
  *   floor_add_item add FOLDER                 adds one item (the measured run)
  *   floor_add_item add-export FOLDER          adds one item, then writes the shared file
  *   floor_add_item list-add-export FOLDER     shows the list, adds one item, writes the shared file
@@ -288,7 +288,7 @@ static int showList(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key) 
 int main(int argc, char** argv) {
     floorHeapPrepare();
     if (argc < 3 || (strcmp(argv[1], "prepare") == 0 && argc < 4)) {
-        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER | add-export FOLDER | list-add-export FOLDER\n", stderr);
+        fputs("Usage: floor_add_item prepare FOLDER COUNT [cards] | add FOLDER | add-export FOLDER | list-add-export FOLDER\n", stderr);
         return 2;
     }
     const int preparing = strcmp(argv[1], "prepare") == 0;
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         const long count = atol(argv[3]);
         ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK;
         for (long i = 0; ok && i < count; ++i) ok = insertItem(db, ctx, key, i);
-        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && floorCardsPrepare(db, folder, 4096);
+        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && (argc < 5 || strcmp(argv[4], "cards") != 0 || floorCardsPrepare(db, folder));
     } else {
         int missing = 0;
         if (strcmp(argv[1], "list-add-export") == 0 || editing)

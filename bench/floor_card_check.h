@@ -117,13 +117,13 @@ static inline int floorCardsCheck(sqlite3* db, const char* folder, int* missing)
     return 1;
 }
 
-/* Gives every item of `db` a card file of `size` bytes; 0 on failure. */
-static inline int floorCardsPrepare(sqlite3* db, const char* folder, size_t size) {
+/* Gives every item of `db` a card file, empty (the check only looks cards
+ * up); 0 on failure. */
+static inline int floorCardsPrepare(sqlite3* db, const char* folder) {
     char path[4096];
     char* names = NULL;
     long count = 0;
-    char* bytes = calloc(1, size);
-    int ok = bytes != NULL && floorCardNames(db, &names, &count);
+    int ok = floorCardNames(db, &names, &count);
     snprintf(path, sizeof path, "%s/cache", folder);
     ok = ok && (mkdir(path, 0700) == 0 || access(path, F_OK) == 0);
     for (long i = 0; ok && i < count; ++i) {
@@ -134,10 +134,8 @@ static inline int floorCardsPrepare(sqlite3* db, const char* folder, size_t size
         ok = mkdir(card, 0700) == 0 || access(card, F_OK) == 0;
         *slash = '/';
         const int fd = ok ? open(card, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
-        ok = fd >= 0 && write(fd, bytes, size) == (ssize_t)size;
-        if (fd >= 0 && close(fd) != 0) ok = 0;
+        ok = fd >= 0 && close(fd) == 0;
     }
-    free(bytes);
     free(names);
     return ok;
 }
