@@ -306,11 +306,12 @@ const InstalledVault& vaultOf(int items) {
     return *vault;
 }
 
-// The floor's store of 10,000 items, made once.
+// The floor's store of 10,000 items, each with its card (an unlock looks them up), made once.
 const bench::BenchDeviceFolder* floorStore() {
     static bench::BenchDeviceFolder folder("process-floor-");
     static const bool made =
-        runProcess({KESTRIN_FLOOR_ADD_ITEM, "prepare", folder.root.string(), std::to_string(kVaultItems)}, {}) >= 0;
+        runProcess({KESTRIN_FLOOR_ADD_ITEM, "prepare", folder.root.string(), std::to_string(kVaultItems), "cards"},
+                   {}) >= 0;
     return made ? &folder : nullptr;
 }
 

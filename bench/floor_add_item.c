@@ -10,22 +10,24 @@
  * file as the app must after a change: every login's sealed title and
  * values read from the store and written as one XML property list (the
  * values in base64, a card path per login), replaced atomically and durably.
- * With "list-add-export", the run first shows the list the vault opens on,
- * as a person adding an item sees it before adding (floor_list.h: every
- * title opened and sorted, the first screen's values opened), then adds the
- * item and writes the shared file. Built as floor_edit_item (with the drawing
+ * With "list-add-export", the run first looks every item's card up, as an
+ * unlock does before the vault opens (floor_card_check.h), and shows the list
+ * the vault opens on, as a person adding an item sees it before adding
+ * (floor_list.h: every title opened and sorted, the first screen's values
+ * opened), then adds the item and writes the shared file. Built as floor_edit_item (with the drawing
  * libraries, so that the other modes load no more than they need),
  * "edit-add-export" also does what the editor and the save show and keep
  * (floor_cards.h): after the list, the login the new item is prefilled with
  * (every login value opened and counted), and after the item, its cards
  * drawn and written.
  *
- *   floor_add_item prepare FOLDER COUNT       makes the store of COUNT items
+ *   floor_add_item prepare FOLDER COUNT [cards]  makes the store of COUNT items (with "cards", each with its card)
  *   floor_add_item add FOLDER                 adds one item (the measured run)
  *   floor_add_item add-export FOLDER          adds one item, then writes the shared file
  *   floor_add_item list-add-export FOLDER     shows the list, adds one item, writes the shared file
  *   floor_edit_item edit-add-export FOLDER    the same, the login prefilled and the item's cards written
  */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -36,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "floor_card_check.h"
 #include "floor_list.h"
 #ifdef KESTRIN_FLOOR_CARDS
 #include "floor_cards.h"
@@ -44,11 +47,19 @@
 
 enum { kKeyRounds = 10000, kMaxSealed = 256 };
 
+/* The rows have the shape the app stores a web login in: the item's
+ * identifiers, device, category, kind, template, pictures, orders and dates
+ * beside its sealed title, and six value rows (the user name, password and
+ * address, an empty note, and the web form's two fields with their form
+ * names), so that a pass over the store reads as many pages as the app's. */
 static const char kSchema[] =
     "PRAGMA journal_mode=DELETE;"
-    "CREATE TABLE IF NOT EXISTS item(id INTEGER PRIMARY KEY, item_id TEXT UNIQUE, category TEXT, ord REAL,"
-    " status INTEGER, name BLOB);"
-    "CREATE TABLE IF NOT EXISTS field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, value BLOB);"
+    "CREATE TABLE IF NOT EXISTS item(id INTEGER PRIMARY KEY, item_id TEXT UNIQUE, item_id_at_creation TEXT,"
+    " device TEXT, category TEXT, kind TEXT, type_name TEXT, template TEXT, icon TEXT, background TEXT,"
+    " ord REAL, all_ord REAL, fav_ord REAL, created REAL, modified REAL, status INTEGER, name BLOB);"
+    "CREATE TABLE IF NOT EXISTS field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, type TEXT,"
+    " value BLOB, form_name TEXT, form_mapping TEXT);"
+    "CREATE INDEX IF NOT EXISTS item_category ON item(category, ord);"
     "CREATE INDEX IF NOT EXISTS field_value_item ON field_value(item);";
 
 static int fail(const char* what) {
@@ -68,32 +79,67 @@ static int seal(EVP_CIPHER_CTX* ctx, const unsigned char* key, const char* text,
     return 16 + n + tail;
 }
 
+/* A value row of a web login: its name and type, whether it holds a value,
+ * and its web form name and mapping. */
+struct FloorField {
+    const char* name;
+    const char* type;
+    int sealed;
+    const char* formName;
+    const char* formMapping;
+};
+
+static const struct FloorField kFields[] = {
+    {"Username", "UserName", 1, NULL, "webform_username"},
+    {"Password", "Password", 1, NULL, "webform_password"},
+    {"Url", "URL", 1, NULL, NULL},
+    {"addNote", "Long String", 0, NULL, NULL},
+    {"webform_username", "text", 1, "username", NULL},
+    {"webform_password", "password", 1, "password", NULL},
+};
+
+static int bindOptionalText(sqlite3_stmt* st, int index, const char* text) {
+    return (text ? sqlite3_bind_text(st, index, text, -1, SQLITE_STATIC) : sqlite3_bind_null(st, index)) == SQLITE_OK;
+}
+
 /* Inserts item `number` with its sealed title and values. */
 static int insertItem(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key, long number) {
-    static const char* const kFields[] = {"Username", "Password", "Url", "addNote"};
     char id[64];
     char text[128];
     unsigned char sealed[kMaxSealed];
     sqlite3_stmt* item = NULL;
     sqlite3_stmt* field = NULL;
-    int ok = sqlite3_prepare_v2(db, "INSERT INTO item(item_id, category, ord, status, name) VALUES(?,?,?,1,?)", -1,
-                                &item, NULL) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, NULL) ==
-                 SQLITE_OK;
-    snprintf(id, sizeof id, "00000000-0000-4000-8000-%012ld", number);
+    int ok = sqlite3_prepare_v2(db,
+                                "INSERT INTO item(item_id, item_id_at_creation, device, category, kind, type_name,"
+                                " template, icon, background, ord, all_ord, fav_ord, created, modified, status, name)"
+                                " VALUES(?1, ?1, '9025749A-671D-4484-B588-E21BA70F1360', ?2, 'Login', 'WebLogin',"
+                                " '607829D8-6B70-45E2-9E25-6C4CFEC31114', 'TemplateIcon_WebLogin.png',"
+                                " 'CardBackground_WT_WebLogin.jpg', ?3, ?3, ?3, 819261535.0, 819261536.0, 1, ?4)",
+                                -1, &item, NULL) == SQLITE_OK &&
+             sqlite3_prepare_v2(db,
+                                "INSERT INTO field_value(item, name, type, value, form_name, form_mapping)"
+                                " VALUES(?,?,?,?,?,?)",
+                                -1, &field, NULL) == SQLITE_OK;
+    floorItemId(id, sizeof id, number);
     snprintf(text, sizeof text, "Account %ld", number);
     int length = ok ? seal(ctx, key, text, sealed) : -1;
     ok = length > 0 && sqlite3_bind_text(item, 1, id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_text(item, 2, "BENCH", -1, SQLITE_STATIC) == SQLITE_OK &&
+         sqlite3_bind_text(item, 2, "B83E905A-37B0-4AAA-BCBE-C02E7EBFF891", -1, SQLITE_STATIC) == SQLITE_OK &&
          sqlite3_bind_double(item, 3, (double)number) == SQLITE_OK &&
          sqlite3_bind_blob(item, 4, sealed, length, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(item) == SQLITE_DONE;
     const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
     for (size_t f = 0; ok && f < sizeof kFields / sizeof kFields[0]; ++f) {
-        snprintf(text, sizeof text, "%s of account %ld", kFields[f], number);
-        length = seal(ctx, key, text, sealed);
-        ok = length > 0 && sqlite3_bind_int64(field, 1, row) == SQLITE_OK &&
-             sqlite3_bind_text(field, 2, kFields[f], -1, SQLITE_STATIC) == SQLITE_OK &&
-             sqlite3_bind_blob(field, 3, sealed, length, SQLITE_TRANSIENT) == SQLITE_OK &&
+        length = 0;
+        if (kFields[f].sealed) {
+            snprintf(text, sizeof text, "%s of account %ld", kFields[f].name, number);
+            length = seal(ctx, key, text, sealed);
+        }
+        ok = length >= 0 && sqlite3_bind_int64(field, 1, row) == SQLITE_OK &&
+             sqlite3_bind_text(field, 2, kFields[f].name, -1, SQLITE_STATIC) == SQLITE_OK &&
+             sqlite3_bind_text(field, 3, kFields[f].type, -1, SQLITE_STATIC) == SQLITE_OK &&
+             (length > 0 ? sqlite3_bind_blob(field, 4, sealed, length, SQLITE_TRANSIENT)
+                         : sqlite3_bind_null(field, 4)) == SQLITE_OK &&
+             bindOptionalText(field, 5, kFields[f].formName) && bindOptionalText(field, 6, kFields[f].formMapping) &&
              sqlite3_step(field) == SQLITE_DONE && sqlite3_reset(field) == SQLITE_OK;
     }
     sqlite3_finalize(item);
@@ -242,7 +288,7 @@ static int showList(sqlite3* db, EVP_CIPHER_CTX* ctx, const unsigned char* key) 
 int main(int argc, char** argv) {
     floorHeapPrepare();
     if (argc < 3 || (strcmp(argv[1], "prepare") == 0 && argc < 4)) {
-        fputs("Usage: floor_add_item prepare FOLDER COUNT | add FOLDER | add-export FOLDER | list-add-export FOLDER\n", stderr);
+        fputs("Usage: floor_add_item prepare FOLDER COUNT [cards] | add FOLDER | add-export FOLDER | list-add-export FOLDER\n", stderr);
         return 2;
     }
     const int preparing = strcmp(argv[1], "prepare") == 0;
@@ -272,9 +318,11 @@ int main(int argc, char** argv) {
         const long count = atol(argv[3]);
         ok = ok && sqlite3_exec(db, "BEGIN", NULL, NULL, NULL) == SQLITE_OK;
         for (long i = 0; ok && i < count; ++i) ok = insertItem(db, ctx, key, i);
-        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK;
+        ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && (argc < 5 || strcmp(argv[4], "cards") != 0 || floorCardsPrepare(db, folder));
     } else {
-        if (strcmp(argv[1], "list-add-export") == 0 || editing) ok = ok && showList(db, ctx, key);
+        int missing = 0;
+        if (strcmp(argv[1], "list-add-export") == 0 || editing)
+            ok = ok && floorCardsCheck(db, folder, &missing) && showList(db, ctx, key);
 #ifdef KESTRIN_FLOOR_CARDS
         long used = 0;
         if (editing) ok = ok && floorMostUsedLogin(db, ctx, key, &used);

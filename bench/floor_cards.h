@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "floor_card_check.h"
 #include "floor_list.h"
 
 enum { kFloorCardWidth = 318, kFloorCardHeight = 200, kFloorCardBand = 40, kFloorCardQuality = 70 };
@@ -160,8 +161,8 @@ static inline void floorDrawText(cairo_t* cr, PangoLayout* layout, const char* f
     pango_cairo_show_layout(cr, layout);
 }
 
-/* Draws the new item's cards and writes them into `folder`/cache/i_`number`;
- * 0 on failure. */
+/* Draws the new item's cards and writes them into the cache folder of item
+ * `number` (floor_card_check.h); 0 on failure. */
 static inline int floorWriteCards(EVP_CIPHER_CTX* ctx, const unsigned char* key, const char* folder, long number) {
     static const char* const kLabels[] = {"Username", "Password", "Website"};
     static const char* const kValues[] = {"ann@example.com", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
@@ -169,8 +170,10 @@ static inline int floorWriteCards(EVP_CIPHER_CTX* ctx, const unsigned char* key,
                                           "https://www.example.com"};
     char cache[4096];
     char items[4096];
+    char id[64];
+    floorItemId(id, sizeof id, number);
     snprintf(cache, sizeof cache, "%s/cache", folder);
-    snprintf(items, sizeof items, "%s/cache/i_%ld", folder, number);
+    snprintf(items, sizeof items, "%s/cache/i_%s", folder, id);
     if ((mkdir(cache, 0700) != 0 && access(cache, F_OK) != 0) || mkdir(items, 0700) != 0) return 0;
 
     cairo_surface_t* card = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFloorCardWidth, kFloorCardHeight);

@@ -39,7 +39,7 @@ static long occurrences(const char* text, const char* term) {
 }
 
 /* One search as the list makes it for `term`: every title and every field
- * value opened, folded and counted, the items holding the term kept.
+ * value held opened, folded and counted, the items holding the term kept.
  * `counts` has room for the rows' ids (1 to `maxId`). Answers the items
  * found, or -1 on failure. */
 static long searchEverything(sqlite3_stmt* scan, EVP_CIPHER_CTX* prepared, const struct Row* rows, long count,
@@ -57,6 +57,7 @@ static long searchEverything(sqlite3_stmt* scan, EVP_CIPHER_CTX* prepared, const
     }
     while (sqlite3_step(scan) == SQLITE_ROW) {
         const sqlite3_int64 item = sqlite3_column_int64(scan, 0);
+        if (sqlite3_column_type(scan, 1) == SQLITE_NULL) continue; /* a field left empty */
         char* value = openPrepared(prepared, sqlite3_column_blob(scan, 1), sqlite3_column_bytes(scan, 1));
         if (!value) return -1;
         char* text = folded(value);

@@ -401,6 +401,11 @@ std::optional<size_t> ContextFetcher::count(const NSFetchRequest& request, Error
     size_t n = 0;
     if (store_) {
         SQLiteConnection& c = store_->connection();
+        // Right after a read over many rows let the map go, the count's pages
+        // are read through the page cache: the map is made again by the reads
+        // that come back to many rows, not page by page for one count.
+        std::optional<SQLiteConnection::ReadWithoutMap> unmapped;
+        if (c.mapLetGo()) unmapped.emplace(c);
         auto st = c.statement(query->sql, error);
         if (!st) return std::nullopt;
         SQLiteStatement::Use use(st);

@@ -52,6 +52,7 @@ SQLiteConnection::~SQLiteConnection() {
 }
 
 bool SQLiteConnection::execute(const std::string& sql, long code, const std::string& context, Error* error) {
+    if (readsWithoutMap_ == 0) mapLetGo_ = false;
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return true;
@@ -61,6 +62,8 @@ bool SQLiteConnection::execute(const std::string& sql, long code, const std::str
 }
 
 std::shared_ptr<SQLiteStatement> SQLiteConnection::statement(const std::string& sql, Error* error) {
+    // A statement outside a read without the map may make the map again.
+    if (readsWithoutMap_ == 0) mapLetGo_ = false;
     auto it = cache_.find(sql);
     if (it != cache_.end() && !it->second->inUse()) return it->second;
     sqlite3_stmt* raw = nullptr;
@@ -115,7 +118,9 @@ SQLiteConnection::ReadWithoutMap::ReadWithoutMap(SQLiteConnection& connection) :
 }
 
 SQLiteConnection::ReadWithoutMap::~ReadWithoutMap() {
-    if (--connection_.readsWithoutMap_ == 0) connection_.setReadMapBytes(kReadMapBytes);
+    if (--connection_.readsWithoutMap_ != 0) return;
+    connection_.setReadMapBytes(kReadMapBytes);
+    connection_.mapLetGo_ = true;
 }
 
 std::optional<int64_t> SQLiteConnection::headerVersion() const {

@@ -93,6 +93,11 @@ public:
 
     // The size the file is mapped up to now, in bytes (0: read without a map).
     long long readMapBytes() const;
+    // Whether the last read of the connection was one without the map: the
+    // map has not been made again since, and a read of a few pages (a count)
+    // takes them through the page cache rather than through a map made again
+    // page by page.
+    bool mapLetGo() const { return mapLetGo_; }
 
     // The main file's change counter (high half) and size in pages (low half)
     // as its header holds them now, read without a transaction. nullopt
@@ -113,6 +118,7 @@ private:
     sqlite3* db_;
     bool readOnly_;
     int readsWithoutMap_ = 0;
+    bool mapLetGo_ = false;
     std::unordered_map<std::string, std::shared_ptr<SQLiteStatement>> cache_;
 };
 

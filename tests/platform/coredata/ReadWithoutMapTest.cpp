@@ -1,6 +1,7 @@
 // A read that passes over a table once lets go of the connection's file map
 // while it runs: rows read the same with and without the map, the map comes
 // back when the read ends, and a statement still holding mapped pages keeps it.
+// A count right after such a read takes its pages through the page cache.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -151,6 +152,54 @@ TEST_F(ReadWithoutMapTest, StoreReadsOverManyRowsAnswerWholeAndGiveTheMapBack) {
         EXPECT_TRUE(c.read()) << c.name;
         EXPECT_EQ(connection.readMapBytes(), SQLiteConnection::kReadMapBytes) << c.name;
     }
+}
+
+// Right after a read over many rows let the map go, a count reads without
+// it and leaves it so; any other statement ends that. Counts answer the same
+// whichever way they read.
+TEST_F(ReadWithoutMapTest, ACountRightAfterAReadThatLetTheMapGoLeavesItGoneAndAnswersTheSame) {
+    constexpr int kAuthors = 1100;
+    {
+        auto s = openStack(storePath(), makeLibraryModel());
+        for (int a = 0; a < kAuthors; ++a) {
+            auto author = s.context->insertNewObjectForEntityForName("Author");
+            ASSERT_TRUE(author->setValue("A" + std::to_string(a), "name"));
+        }
+        ASSERT_TRUE(s.context->save());
+    }
+    auto s = openStack(storePath(), makeLibraryModel());
+    SQLiteConnection& connection = s.coordinator->store()->connection();
+    auto named = [](const char* format) {
+        return platform::NSPredicate::predicateWithFormat(
+            format, {platform::Value(platform::Value::Array{platform::Value("A7"), platform::Value("A1099"),
+                                                            platform::Value("none")})});
+    };
+    auto count = [&] {
+        platform::NSFetchRequest request("Author");
+        request.setPredicate(named("name IN %@"));
+        return s.context->countForFetchRequest(request, nullptr).value_or(0);
+    };
+    auto pass = [&] {
+        platform::NSFetchRequest request("Author");
+        request.setSortDescriptors({platform::NSSortDescriptor("name", true)});
+        auto found = s.context->executeFetchRequest(request, nullptr);
+        return found ? found->size() : 0;
+    };
+
+    EXPECT_EQ(count(), 2u);
+    EXPECT_FALSE(connection.mapLetGo());
+    ASSERT_EQ(pass(), static_cast<size_t>(kAuthors));
+    EXPECT_TRUE(connection.mapLetGo());
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(count(), 2u) << again;
+        EXPECT_TRUE(connection.mapLetGo()) << again;
+        EXPECT_EQ(connection.readMapBytes(), SQLiteConnection::kReadMapBytes) << again;
+    }
+    // Any other statement may make the map again.
+    ASSERT_TRUE(connection.execute("SELECT 1", 0, "select", nullptr));
+    EXPECT_FALSE(connection.mapLetGo());
+    EXPECT_EQ(count(), 2u);
+    EXPECT_FALSE(connection.mapLetGo());
 }
 
 }  // namespace
