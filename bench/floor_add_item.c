@@ -1,7 +1,7 @@
 /* The floor of adding one item to a vault from a fresh process, in plain C
  * over the same libraries the app uses: the process starts, derives the
  * passcode key (PBKDF2-HMAC-SHA1, as many rounds as a PIN's), seals the
- * item's title and four values (AES-256-CBC with PKCS#7 and a random IV in
+ * item's title and values (AES-256-CBC with PKCS#7 and a random IV in
  * front), inserts them into an SQLite store already holding the vault's
  * items (rollback journal, full sync), and writes the item's information
  * file atomically (written, synced, renamed, its folder synced).
@@ -14,18 +14,19 @@
  * unlock does before the vault opens (floor_card_check.h), and shows the list
  * the vault opens on, as a person adding an item sees it before adding
  * (floor_list.h: every title opened and sorted, the first screen's values
- * opened), then adds the item and writes the shared file. Built as floor_edit_item (with the drawing
- * libraries, so that the other modes load no more than they need),
- * "edit-add-export" also does what the editor and the save show and keep
+ * opened), then adds the item and writes the shared file. Built as
+ * floor_edit_item (with the drawing libraries, so that the other modes load
+ * no more than they need), "edit-add-export" also does what the editor and the save show and keep
  * (floor_cards.h): after the list, the login the new item is prefilled with
  * (every login value opened and counted), and after the item, its cards
  * drawn and written.
  *
- *   floor_add_item prepare FOLDER COUNT [cards]  makes the store of COUNT items (with "cards", each with its card)
- *   floor_add_item add FOLDER                 adds one item (the measured run)
- *   floor_add_item add-export FOLDER          adds one item, then writes the shared file
- *   floor_add_item list-add-export FOLDER     shows the list, adds one item, writes the shared file
- *   floor_edit_item edit-add-export FOLDER    the same, the login prefilled and the item's cards written
+ *   floor_add_item prepare FOLDER COUNT [cards]  makes the store of COUNT items (each with its card)
+ *   floor_add_item add FOLDER                    adds one item (the measured run)
+ *   floor_add_item add-export FOLDER             adds one item, then writes the shared file
+ *   floor_add_item list-add-export FOLDER        looks the cards up, shows the list, adds one item,
+ *                                                writes the shared file
+ *   floor_edit_item edit-add-export FOLDER       the same, the login prefilled and the item's cards written
  */
 #define _GNU_SOURCE
 #include <fcntl.h>

@@ -45,6 +45,21 @@ protected:
     }
     static long long expectedSum() { return static_cast<long long>(kRows) * (kRows + 1) / 2 + kRows * 900LL; }
 
+    // Saves `authors` authors named "A0", "A1"..., each with a book "B0",
+    // "B1"... when `withBooks`, into the library store.
+    void saveAuthors(int authors, bool withBooks) {
+        auto s = openStack(storePath(), makeLibraryModel());
+        for (int a = 0; a < authors; ++a) {
+            auto author = s.context->insertNewObjectForEntityForName("Author");
+            ASSERT_TRUE(author->setValue("A" + std::to_string(a), "name"));
+            if (!withBooks) continue;
+            auto book = s.context->insertNewObjectForEntityForName("Book");
+            ASSERT_TRUE(book->setValue("B" + std::to_string(a), "title"));
+            ASSERT_TRUE(book->setObjectForRelationship(author, "author"));
+        }
+        ASSERT_TRUE(s.context->save());
+    }
+
     std::unique_ptr<SQLiteConnection> connection_;
 };
 
@@ -102,17 +117,7 @@ TEST_F(ReadWithoutMapTest, AStatementHoldingMappedPagesKeepsTheMapAndReadsOn) {
 TEST_F(ReadWithoutMapTest, StoreReadsOverManyRowsAnswerWholeAndGiveTheMapBack) {
     // More authors than a visit of members reads by looking each one up.
     constexpr int kAuthors = 1100;
-    {
-        auto s = openStack(storePath(), makeLibraryModel());
-        for (int a = 0; a < kAuthors; ++a) {
-            auto author = s.context->insertNewObjectForEntityForName("Author");
-            ASSERT_TRUE(author->setValue("A" + std::to_string(a), "name"));
-            auto book = s.context->insertNewObjectForEntityForName("Book");
-            ASSERT_TRUE(book->setValue("B" + std::to_string(a), "title"));
-            ASSERT_TRUE(book->setObjectForRelationship(author, "author"));
-        }
-        ASSERT_TRUE(s.context->save());
-    }
+    ASSERT_NO_FATAL_FAILURE(saveAuthors(kAuthors, true));
     auto s = openStack(storePath(), makeLibraryModel());
     SQLiteConnection& connection = s.coordinator->store()->connection();
     auto authors = [&](bool faults) {
@@ -159,14 +164,7 @@ TEST_F(ReadWithoutMapTest, StoreReadsOverManyRowsAnswerWholeAndGiveTheMapBack) {
 // whichever way they read.
 TEST_F(ReadWithoutMapTest, ACountRightAfterAReadThatLetTheMapGoLeavesItGoneAndAnswersTheSame) {
     constexpr int kAuthors = 1100;
-    {
-        auto s = openStack(storePath(), makeLibraryModel());
-        for (int a = 0; a < kAuthors; ++a) {
-            auto author = s.context->insertNewObjectForEntityForName("Author");
-            ASSERT_TRUE(author->setValue("A" + std::to_string(a), "name"));
-        }
-        ASSERT_TRUE(s.context->save());
-    }
+    ASSERT_NO_FATAL_FAILURE(saveAuthors(kAuthors, false));
     auto s = openStack(storePath(), makeLibraryModel());
     SQLiteConnection& connection = s.coordinator->store()->connection();
     auto named = [](const char* format) {
