@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "crypto/CryptoLibraryPreparation.h"
 #include "platform/bluetooth/BluetoothAir.h"
 #include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainQueueReleased.h"
@@ -32,6 +33,7 @@
 #include "shell/AppComposition.h"
 #include "shell/AppDelegateIOS.h"
 #include "shell/UIApplicationKestrin.h"
+#include "store/ContextManagement.h"
 
 namespace {
 
@@ -173,12 +175,19 @@ int main(int argc, char** argv) {
     // recorded and the stores open.
     platform::TextLayout::startLoadingFonts(
         {platform::UIFont::systemFontOfSize(17), platform::UIFont::boldSystemFontOfSize(17)});
+    // The crypto library's configuration and algorithms load meanwhile on
+    // another thread: the door's passcode and the end of the run use them.
+    const kestrin::CryptoLibraryPreparation cryptoLibrary;
     // This run is recorded before the app writes anything: a start after a
     // run that did not end cleanly looks for what it left behind.
     const auto run = std::make_shared<platform::RunRecord>(platform::DeviceFolder::library() / platform::RunRecord::kFolderName,
                                                            "kestrin", KESTRIN_VERSION);
     // The launch (logging, stores, the door) runs on this thread's main queue.
     platform::MainRunLoop::makeCurrentThreadMain();
+    // The stores' files open while the fonts load: the first screen waits
+    // for those anyway, and the launch then finds the files open. After a run
+    // that did not end cleanly, the launch's sweep comes first.
+    if (!run->needsSweep()) kestrin::ContextManagement::openStoreFilesAhead();
     // The simulated radio around the device: its power and advertisers, when
     // the device folder has "bluetooth.plist" (a damaged file is only logged).
     if (platform::Error radioError; !platform::BluetoothAir::shared()->loadDeviceSettings(&radioError)) {

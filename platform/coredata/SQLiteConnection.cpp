@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/coredata/CoreDataErrors.h"
+#include "platform/coredata/SQLiteConnectionsOpenedAhead.h"
 #include "platform/coredata/SQLiteFileHeader.h"
 #include "platform/coredata/SQLiteFunctions.h"
 
@@ -12,6 +13,9 @@ namespace platform {
 
 std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::filesystem::path& path, bool readOnly,
                                                          Error* error, bool create) {
+    if (!readOnly) {
+        if (auto ahead = SQLiteConnectionsOpenedAhead::take(path)) return ahead;
+    }
     sqlite3* db = nullptr;
     create = create && !readOnly;
     if (create) {

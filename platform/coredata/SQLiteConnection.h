@@ -20,7 +20,9 @@ class SQLiteConnection {
 public:
     // Opens the file; a missing file is created (owner-only, mode 0600, so its
     // journals are too) unless read-only or `create` is false. nullptr and an
-    // error (NSPersistentStoreOpenError) when SQLite cannot open it.
+    // error (NSPersistentStoreOpenError) when SQLite cannot open it. A
+    // read-write opening takes the connection opened ahead for the same file,
+    // if any (SQLiteConnectionsOpenedAhead).
     static std::unique_ptr<SQLiteConnection> open(const std::filesystem::path& path, bool readOnly, Error* error,
                                                   bool create = true);
     ~SQLiteConnection();

@@ -37,6 +37,11 @@ const EVP_MD* fetchedDigest(const char* name) {
     return EVP_MD_fetch(nullptr, name, nullptr);
 }
 
+const EVP_MD* sha256Digest() {
+    static const EVP_MD* md = fetchedDigest("SHA256");
+    return md;
+}
+
 }  // namespace
 
 OpenSSLCipher::OpenSSLCipher() : context_(EVP_CIPHER_CTX_new()) {}
@@ -97,11 +102,17 @@ std::string OpenSSLCipher::errorString() const {
 
 namespace openssl {
 
+void prepare() {
+    aes256cbc();
+    sha256Digest();
+    uint8_t byte = 0;
+    RAND_bytes(&byte, 1);
+}
+
 std::array<uint8_t, 32> sha256(std::span<const uint8_t> bytes) {
-    static const EVP_MD* md = fetchedDigest("SHA256");
     std::array<uint8_t, 32> digest{};
     unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, md, nullptr);
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256Digest(), nullptr);
     return digest;
 }
 

@@ -51,6 +51,11 @@ private:
 // One-shot digests, random bytes and the SHA-1 block function, from the same library.
 namespace openssl {
 
+// Loads the library's configuration, the cipher and digest most operations
+// use and the random source, which the first of them would otherwise do.
+// Safe to call from any thread, at the same time as any operation.
+void prepare();
+
 std::array<uint8_t, 32> sha256(std::span<const uint8_t> bytes);
 std::array<uint8_t, 16> md5(std::span<const uint8_t> bytes);
 // Fills the span from the cryptographic random source; false when it is not seeded.

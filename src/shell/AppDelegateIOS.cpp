@@ -21,6 +21,7 @@
 #include "shell/AutoLockTimers.h"
 #include "shell/AwaitingServices.h"
 #include "shell/DoorNotifications.h"
+#include "shell/DoorViewController.h"
 #include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchState.h"
 #include "shell/LaunchScreenCover.h"
@@ -90,6 +91,9 @@ bool AppDelegateIOS::applicationDidFinishLaunchingWithOptions(platform::UIApplic
     // Lost user defaults never send an installed vault to the first launch:
     // decided before the door is made.
     FirstLaunchState::restoreForInstalledVault();
+    // The door's background is read while the fonts load, which the door's
+    // texts wait for.
+    DoorViewController::background();
     initMainWindow();
     platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::LightContent);
     platform::UIApplication::sharedApplication()->setStatusBarHidden(false, platform::UIStatusBarAnimation::Fade);

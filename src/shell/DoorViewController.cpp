@@ -242,10 +242,11 @@ void DoorViewController::initPasswordController() {
     kestrinLogo_->setAlpha(1.0);
 }
 
-void DoorViewController::updateBackground() {
-    backgroundLoginView_->setImage(
-        BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), 2));
+std::shared_ptr<platform::UIImage> DoorViewController::background() {
+    return BlurImageManager::imageNamed(CurrentCategoryManager::currentCategoryBackgroundImageName(), 2);
 }
+
+void DoorViewController::updateBackground() { backgroundLoginView_->setImage(background()); }
 
 void DoorViewController::updateApplicationBackground() {
     if (applicationBackground_) applicationBackground_->updateApplicationBackground();

@@ -22,6 +22,7 @@
 
 namespace platform {
 class NotificationObserver;
+class UIImage;
 class UIImageView;
 class UISplitViewController;
 class UITabBarController;
@@ -132,6 +133,9 @@ public:
     // "isNotFirstLaunch", "welcomeScreenKestrin3", "welcomeScreenWithings",
     // "backupReminder" "7", "lastBackupTimeStamp", flushed to disk.
     static void setDefaultUpgradeVersionValues();
+    // The door's blurred background (the last opened category's picture),
+    // kept by the blur manager once read.
+    static std::shared_ptr<platform::UIImage> background();
     std::shared_ptr<platform::UIViewController> firstInstallationController() const {
         return firstInstallationController_;
     }

@@ -6,6 +6,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
+#include "platform/coredata/SQLiteConnectionsOpenedAhead.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -405,6 +406,16 @@ void ContextManagement::startAllDB() {
          {ContextObjectFactory::kDropbox, ContextObjectFactory::kCloudKit, ContextObjectFactory::kiCloud})
         if (auto kind = ContextObjectFactory::remoteKind(prefix))
             kind->launchAllAvailableFileContextCompletion(nullptr);
+    platform::SQLiteConnectionsOpenedAhead::closeAll();
+}
+
+void ContextManagement::openStoreFilesAhead() {
+    const fs::path documents = EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName;
+    const fs::path users = documents / EncFileManagement::kUserContextName;
+    platform::SQLiteConnectionsOpenedAhead::open({documents / EncFileManagement::kConfigDataName / kConfigDataBaseFileName,
+                                                  users / kDefaultContextName / ContextObject::kDataBaseFileName,
+                                                  users / kFakeContextName / ContextObject::kDataBaseFileName,
+                                                  users / kSmartViewsContextName / ContextObject::kDataBaseFileName});
 }
 
 void ContextManagement::startAllSynchronizationsWithCompletion(const Completion& completion) {

@@ -145,6 +145,9 @@ public:
     // order (all four registered when it returns), then the stores of every
     // registered Dropbox, CloudKit and iCloud Drive account, kind after kind.
     void startAllDB();
+    // Opens the database files of those four stores ahead (while the first
+    // screen is made): startAllDB then takes the files as they are open.
+    static void openStoreFilesAhead();
     // Once per launch: the full synchronisation of the currently linked
     // Dropbox, iCloud Drive and CloudKit stores (as their kinds answer them),
     // one after another, then the block; later calls only call the block.

@@ -134,7 +134,7 @@ void ContextObjectFactory::fileContextConfig(const StoreCompletion& completion) 
         [](ContextObject& store) {
             store.setDisplayName(platform::NSLocalizedString("Config Database"));
             const fs::path container = EncFileManagement::dirConfig_NoBackup().value_or(
-                EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName / "ConfigData");
+                EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName / EncFileManagement::kConfigDataName);
             store.setContainerDirectoryPath(container);
             store.setDirectoryPath(container);
             store.updateAllPathDependingOnContextDirectoryPath();

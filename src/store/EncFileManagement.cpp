@@ -102,7 +102,7 @@ fs::path EncFileManagement::fileAppKeys() { return privateDocumentsPath() / kUse
 fs::path EncFileManagement::fileAppFakeKeys() { return privateDocumentsPath() / kUserKeysName / kFakeKeyFileName; }
 
 std::optional<fs::path> EncFileManagement::dirConfig_NoBackup() {
-    return created(privateDocumentsPath() / "ConfigData", true);
+    return created(privateDocumentsPath() / kConfigDataName, true);
 }
 
 std::optional<fs::path> EncFileManagement::dirLogWrongLoginAttemps() {

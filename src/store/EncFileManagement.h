@@ -46,6 +46,7 @@ public:
     static constexpr const char* kAppGroupIdentifier = "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension";
     static constexpr const char* kPrivateDocumentsName = "Private Documents";
     static constexpr const char* kUserContextName = "UserContext";
+    static constexpr const char* kConfigDataName = "ConfigData";
     static constexpr const char* kUserKeysName = "UserKeys";
     static constexpr const char* kContextKeysName = "contextKeys";
     static constexpr const char* kMainKeyFileName = "keys";
