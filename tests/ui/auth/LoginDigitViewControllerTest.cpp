@@ -52,11 +52,14 @@ TEST_F(LoginDigitViewControllerTest, OpeningAndClosingTellTheHostAndAnimatedClos
     settle(1);
     screen->closeLoginControllerAnimated(true);
     settle(1);
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"open", "close", "open", "close"}));
-    // The animated closing asked for a fingerprint (the reader matches by default).
-    ASSERT_TRUE(waitFor([&] { return screen->openedLocks() == std::vector<bool>(4, true); }));
+    // The animated closing asked for a fingerprint (the reader matches by
+    // default), whose answer may come at any time from here on: it fills the
+    // code, which is checked a moment later.
+    ASSERT_TRUE(waitFor([&] {
+        return screen->openedLocks() == std::vector<bool>(4, true) || delegate->events.size() >= 5;
+    }));
     settle(0.2);
-    EXPECT_EQ(delegate->events.back(), "authenticated:2468");
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"open", "close", "open", "close", "authenticated:2468"}));
 }
 
 TEST_F(LoginDigitViewControllerTest, TheKeypadIsAGridOfThreeKeysPerRowWithTouchIDBottomLeft) {
