@@ -410,9 +410,10 @@ void ContextManagement::startAllDB() {
 }
 
 void ContextManagement::openStoreFilesAhead() {
-    const fs::path documents = EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName;
-    const fs::path users = documents / EncFileManagement::kUserContextName;
-    platform::SQLiteConnectionsOpenedAhead::open({documents / EncFileManagement::kConfigDataName / kConfigDataBaseFileName,
+    const fs::path config = EncFileManagement::dirLibrary() / EncFileManagement::kPrivateDocumentsName /
+                            EncFileManagement::kConfigDataName;
+    const fs::path users = VaultInstallation::storesFolder();
+    platform::SQLiteConnectionsOpenedAhead::open({config / kConfigDataBaseFileName,
                                                   users / kDefaultContextName / ContextObject::kDataBaseFileName,
                                                   users / kFakeContextName / ContextObject::kDataBaseFileName,
                                                   users / kSmartViewsContextName / ContextObject::kDataBaseFileName});
