@@ -12,6 +12,9 @@
 #include "items/ItemErrors.h"
 #include "items/ItemInterationController.h"
 #include "items/TextFormat.h"
+#include "platform/coredata/NSFetchRequest.h"
+#include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -24,6 +27,7 @@
 #include "store/ITEM.h"
 #include "store/NSURL+file_information.h"
 #include "store/NSURL+file_structure.h"
+#include "store/SyncRecordStatus.h"
 #include "store/ZMFileType.h"
 
 namespace fs = std::filesystem;
@@ -221,6 +225,25 @@ bool ItemFiles::isItemFileTooBigForCloudKit() {
     platform::assertMainQueue();
     return owner_.context() && owner_.context()->isCloudKit() &&
            itemFileSize() > ItemInterationController::kCloudKitItemSizeLimit;
+}
+
+bool ItemFiles::isMarkedTooBigForCloudKit() {
+    if (isItemFileTooBigForCloudKit()) return true;
+    // Only the record engine keeps record states, and it parks the ones the
+    // service refuses.
+    const auto& store = owner_.context();
+    const auto itemID = owner_.itemID();
+    auto moc = store && itemID ? store->moc() : nullptr;
+    if (!moc) return false;
+    platform::NSFetchRequest request(SyncRecordStatus::kEntityName);
+    request.setPredicate(platform::NSPredicate::predicateWithFormat("ck_localID == %@", {*itemID}));
+    platform::Error error;
+    const auto rows = moc->executeFetchRequest(request, &error);
+    if (!rows) return false;
+    for (const auto& row : *rows)
+        if (auto status = std::dynamic_pointer_cast<SyncRecordStatus>(row); status && status->isParkedAsTooBig())
+            return true;
+    return false;
 }
 
 // ---- Deletion of files ----

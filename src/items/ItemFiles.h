@@ -62,6 +62,7 @@ public:
     int64_t itemFileSize();
     void setItemFileSize(int64_t size) { myItemFileSize_ = size; }
     bool isItemFileTooBigForCloudKit();
+    bool isMarkedTooBigForCloudKit();
     void removeAllFile();
     void removeCacheFile();
 

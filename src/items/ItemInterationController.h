@@ -317,6 +317,9 @@ public:
     static constexpr int64_t kCloudKitItemSizeLimit = 262144000;
     // A CloudKit store's item larger than the limit: saved locally, never pushed.
     bool isItemFileTooBigForCloudKit();
+    // Shown with the too-big mark: too big for the app's limit, or its record
+    // refused by the cloud record service as too big.
+    bool isMarkedTooBigForCloudKit();
     // Deletes the item's folder and its cache folder.
     void removeAllFile();
     void removeCacheFile();

@@ -131,6 +131,7 @@ std::string ItemInterationController::groupedItemSizeForSize(int64_t size) {
 }
 int64_t ItemInterationController::itemFileSize() { return files().itemFileSize(); }
 bool ItemInterationController::isItemFileTooBigForCloudKit() { return files().isItemFileTooBigForCloudKit(); }
+bool ItemInterationController::isMarkedTooBigForCloudKit() { return files().isMarkedTooBigForCloudKit(); }
 void ItemInterationController::removeAllFile() { files().removeAllFile(); }
 void ItemInterationController::removeCacheFile() { files().removeCacheFile(); }
 

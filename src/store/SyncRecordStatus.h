@@ -53,6 +53,11 @@ public:
     // changes again. None for a row that is not parked.
     std::optional<std::string> ck_parkedError() const { return stringValue("ck_parkedError"); }
     void setck_parkedError(const std::optional<std::string>& value) { setStringValue("ck_parkedError", value); }
+    // Parked because the service refused the record as too big (its limit exceeded, 27).
+    bool isParkedAsTooBig() const {
+        const auto parked = ck_parkedError();
+        return parked && parked->rfind("CKErrorDomain 27:", 0) == 0;
+    }
 };
 
 }  // namespace kestrin

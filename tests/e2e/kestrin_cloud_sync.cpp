@@ -14,6 +14,10 @@
 //     with the passcode set up on B (the join screen's device panel first).
 //  4. A's account is full, then its largest asset is small: A adds a login and
 //     is told the storage is full, then a document and is told it is too big.
+//  5. With A not running, B deletes A's login that it received when it
+//     joined; A's next launch loses it, and A deletes B's login; B's next
+//     launch loses that one; each device launched again (B twice) still has
+//     neither.
 //   kestrin_cloud_sync KESTRIN WORK E2E_FOLDER
 // WORK is emptied first; each step STEP runs E2E_FOLDER/cloud-sync-STEP.script
 // and compares what it prints with cloud-sync-STEP.expected. "@WORK@" in a
@@ -115,6 +119,14 @@ int main(int argc, char** argv) {
     if (!putDocument(a.home(), "warranty.pdf") ||
         !setAccountLimits(a.home(), platform::CKDatabaseStore::kDefaultQuotaBytes, 64) || !a.run("a-too-big"))
         return 1;
-    std::cout << "cloud sync: 11 runs passed\n";
+
+    // 5. Deletions on either device stay done through the relaunches.
+    if (!setAccountLimits(a.home(), platform::CKDatabaseStore::kDefaultQuotaBytes,
+                          platform::CKDatabaseStore::kDefaultAssetLimitBytes))
+        return 1;
+    if (!b.run("b-delete") || !a.run("a-lost") || !b.run("b-relaunch") || !a.run("a-relaunch") ||
+        !b.run("b-relaunch"))
+        return 1;
+    std::cout << "cloud sync: 16 runs passed\n";
     return 0;
 }

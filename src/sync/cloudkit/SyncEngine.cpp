@@ -44,7 +44,7 @@ SyncEngine::SyncEngine(std::weak_ptr<ContextObject> store, std::filesystem::path
         SyncRecordUploader::Services{store_, cloudManager_, counter_, errors, services_.space, services_.cloud.showAlert});
     pass_ = std::make_shared<SyncFullPass>(SyncFullPass::Services{
         store_, cloudManager_, counter_, uploader_, errors, services_.statusBar,
-        [this] { return tableToBeSync(); }, services_.redrawThumbnails});
+        [this] { return tableToBeSync(); }, services_.redrawThumbnails, services_.conflicts});
     pushObservation_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
         kPushNotification, nullptr,
         [this](const platform::NSNotification& notification) { didReceiveRemoteNotificationInfo(notification); });

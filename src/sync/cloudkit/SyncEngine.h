@@ -14,6 +14,7 @@
 #include "sync/cloudkit/InternetProbe.h"
 #include "sync/cloudkit/SyncEngineStore.h"
 #include "sync/cloudkit/SyncSpaceReporter.h"
+#include "sync/icloud-dropbox/ConflictsFolder.h"
 
 namespace platform {
 class NSTimer;
@@ -58,6 +59,8 @@ public:
         // Redraws the thumbnails of items applied during a first
         // synchronisation, once after the pass (may be empty).
         std::function<void(std::vector<std::string>)> redrawThumbnails;
+        // Where a local edit that lost to another device's version is kept.
+        ConflictsFolder conflicts{ConflictsFolder::defaultLocation()};
     };
     // The app's: its record service, the status-bar manager, the probe of the
     // device's settings and the account-space warnings. No thumbnails are

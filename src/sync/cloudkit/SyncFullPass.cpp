@@ -140,7 +140,9 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
                                                      Utils::syncInProgressValue(status));
         if (decision.verdict == SyncUploadGate::Verdict::Admitted) {
             // The remote version replaces the local one; an owed local
-            // update stays owed and is sent over it afterwards.
+            // update stays owed and is sent over it afterwards. The local
+            // edit it replaces is kept aside first.
+            if (Utils::syncDirtyValue(status) == 1) keepLosingLocalVersion(*item->itemSyncObject, record);
             if (item->itemSyncObject->updateWithRecord(record) == SyncRecordResult::Applied) {
                 Utils::updateValuesFromRecord(status, record);
                 applied = true;
@@ -175,6 +177,21 @@ void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& reco
         }
     }
     advanceProgress(run);
+}
+
+void SyncFullPass::keepLosingLocalVersion(const SyncManagedObject& object, const platform::CKRecord& record) const {
+    const auto identity = object.objectUniqueID().value_or("<none>");
+    const auto files = object.localVersionFiles();
+    const auto date = platform::Date::now();
+    size_t kept = 0;
+    for (const auto& file : files)
+        if (services_.conflicts.keepDiscardedVersion(file, file, date, services_.store.deviceID())) ++kept;
+    if (kept == files.size())
+        DDLogWarn("The local edit of {} {} lost to record {}: its {} files are kept in {}", object.className(),
+                  identity, record.recordID().recordName(), kept, services_.conflicts.folder().string());
+    else
+        DDLogError("The local edit of {} {} lost to record {}: only {} of its {} files could be kept", object.className(),
+                   identity, record.recordID().recordName(), kept, files.size());
 }
 
 void SyncFullPass::advanceProgress(Run& run) {

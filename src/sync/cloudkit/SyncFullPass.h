@@ -10,6 +10,7 @@
 #include "platform/foundation/Error.h"
 #include "sync/cloudkit/SyncEngineStore.h"
 #include "sync/cloudkit/SyncErrorHandler.h"
+#include "sync/icloud-dropbox/ConflictsFolder.h"
 
 namespace platform {
 class CKRecord;
@@ -21,6 +22,7 @@ namespace kestrin {
 
 class AAPLCloudManager;
 class ActivityStatusManager;
+class SyncManagedObject;
 class SyncOperationCounter;
 class SyncRecordUploader;
 
@@ -33,8 +35,9 @@ class SyncRecordUploader;
 // fetched page are saved together before the page's change token is kept,
 // the items' files written during the page made durable together first (the
 // page comes in one turn of the main queue, so no other write joins them); a
-// failed fetch saves what it applied. One pass at a time is the caller's
-// rule. Main thread.
+// failed fetch saves what it applied. A fetched version that replaces a
+// local edit still owed keeps that edit in the conflicts folder first. One
+// pass at a time is the caller's rule. Main thread.
 class SyncFullPass : public std::enable_shared_from_this<SyncFullPass> {
 public:
     static constexpr const char* kRefreshNotification = "REFRESH_DB";
@@ -52,6 +55,8 @@ public:
         // Redraws the thumbnails of the items applied during a first
         // synchronisation, once, after the pass.
         std::function<void(std::vector<std::string>)> redrawThumbnails;
+        // Where a local version that lost to a fetched one is kept.
+        ConflictsFolder conflicts{ConflictsFolder::defaultLocation()};
     };
     struct Outcome {
         // The fetch completed without error.
@@ -75,6 +80,9 @@ private:
     struct Run;
     void applyChangedRecord(Run& run, const platform::CKRecord& record);
     void applyDeletedRecord(Run& run, const platform::CKRecordID& recordID);
+    // Keeps the files of the object's local version, which the fetched
+    // record is about to replace, in the conflicts folder.
+    void keepLosingLocalVersion(const SyncManagedObject& object, const platform::CKRecord& record) const;
     void advanceProgress(Run& run);
     // Puts the page's files in place together, then saves the page's changes.
     void endPage(Run& run);

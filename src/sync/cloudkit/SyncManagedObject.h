@@ -64,6 +64,9 @@ public:
     void deleteObject();
     virtual void createConvenientAssociatedObject() {}
     virtual void deleteConvenientAssociatedObject() {}
+    // The files of this device that hold what the object's record carries
+    // (those that exist), as the store keeps them. The base has none.
+    virtual std::vector<std::filesystem::path> localVersionFiles() const { return {}; }
     // Copies the object's files (from localRootObjectURL) into the cloud
     // document container whose root is given and answers the container files
     // written; empty without a root, a location or anything written. The base

@@ -3,9 +3,11 @@
 #include "items/CategoryInteractionController.h"
 #include "platform/cloudkit/CKRecord.h"
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
 #include "store/CATEGORY.h"
 #include "store/ContextObject.h"
+#include "store/NSURL+file_structure.h"
 #include "sync/icloud-dropbox/ContainerObjectCopy.h"
 
 namespace kestrin {
@@ -63,6 +65,13 @@ void SyncManagedObjectCategory::deleteConvenientAssociatedObject() {
     if (auto controller = CategoryInteractionController::CategoryInteractionControllerWithCat(
             std::dynamic_pointer_cast<CATEGORY>(managedObject())))
         controller->deleteCategoryAssociatedFiles();
+}
+
+std::vector<std::filesystem::path> SyncManagedObjectCategory::localVersionFiles() const {
+    const auto identity = objectUniqueID();
+    auto url = identity && scope().store ? file_structure::URLForCategoryInfo(*identity, *scope().store) : std::nullopt;
+    if (!url || !platform::NSFileManager::fileExistsAtPath(*url)) return {};
+    return {*url};
 }
 
 std::vector<std::filesystem::path> SyncManagedObjectCategory::updateRemoteFileSystem(

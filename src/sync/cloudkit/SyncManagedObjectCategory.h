@@ -29,6 +29,8 @@ public:
 
     SyncRecordResult updateWithRecord(const platform::CKRecord& record) override;
     void deleteConvenientAssociatedObject() override;
+    // Its category file.
+    std::vector<std::filesystem::path> localVersionFiles() const override;
     // Copies "category-info.plist" into the container.
     std::vector<std::filesystem::path> updateRemoteFileSystem(
         const std::optional<std::filesystem::path>& containerRoot) override;

@@ -230,6 +230,20 @@ void SyncManagedObjectItem::deleteConvenientAssociatedObject() {
         controller->removeAllFile();
 }
 
+std::vector<std::filesystem::path> SyncManagedObjectItem::localVersionFiles() const {
+    auto item = std::dynamic_pointer_cast<ITEM>(managedObject());
+    const auto itemID = item ? item->ITEM_ID() : std::nullopt;
+    const auto categoryID = item ? item->CAT_NAME() : std::nullopt;
+    if (!itemID || !categoryID || !scope().store) return {};
+    std::vector<std::filesystem::path> files;
+    for (const int type : {static_cast<int>(FileTypeItemInfo), kAssetSlots[0].fileType, kAssetSlots[1].fileType,
+                           kAssetSlots[2].fileType}) {
+        auto url = file_structure::URLForItem(*itemID, *categoryID, type, *scope().store);
+        if (url && platform::NSFileManager::fileExistsAtPath(*url)) files.push_back(std::move(*url));
+    }
+    return files;
+}
+
 std::vector<std::filesystem::path> SyncManagedObjectItem::updateRemoteFileSystem(
     const std::optional<std::filesystem::path>& containerRoot) {
     if (!localRootObjectURL()) return {};

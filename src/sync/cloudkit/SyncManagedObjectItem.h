@@ -58,6 +58,8 @@ public:
     // first synchronisation) and "triggerKVOOnItem" posted.
     SyncRecordResult updateWithRecord(const platform::CKRecord& record) override;
     void deleteConvenientAssociatedObject() override;
+    // Its information file, icon and documents.
+    std::vector<std::filesystem::path> localVersionFiles() const override;
     // Copies "item-info.plist", "icon" with a custom background, and the
     // documents on the item's first copy or when the store's are newer.
     std::vector<std::filesystem::path> updateRemoteFileSystem(

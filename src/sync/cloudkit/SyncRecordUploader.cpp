@@ -5,6 +5,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject.h"
 #include "store/SyncRecordStatus.h"
@@ -311,6 +312,7 @@ void SyncRecordUploader::deleteObjectWithCurrentStatus(const Status& status, Com
             result = false;
         } else {
             DDLogInfo("Delete object successful");
+            self->deleteLocalObjectOf(*status);
             if (auto store = self->services_.store.store(); store && store->moc()) store->moc()->deleteObject(status);
         }
         self->services_.store.commitCache("deleteObjectWithCurrentStatus");
@@ -326,6 +328,17 @@ void SyncRecordUploader::deleteObjectWithCurrentStatus(const Status& status, Com
                                                                  std::optional<platform::CKRecordID>,
                                                                  std::optional<Error> error) { finish(error); });
                              });
+}
+
+void SyncRecordUploader::deleteLocalObjectOf(const SyncRecordStatus& status) const {
+    // A deletion fetched while a call of the object was under way was left
+    // owed, and the object kept until now.
+    auto states = services_.store.states();
+    auto object = states ? states->syncObjectForStatus(status) : nullptr;
+    if (!object || object->isDeleted()) return;
+    DDLogInfo("The record of {} is deleted: the object goes too", status.ck_localID().value_or("<none>"));
+    object->deleteObject();
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshNotification);
 }
 
 // ---- The loop over owed rows ----

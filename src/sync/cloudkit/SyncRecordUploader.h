@@ -21,11 +21,13 @@ class SyncRecordStatus;
 // the rows that still owe one. A change that meets a call under way for the
 // same row is recorded on the row and sent after it. A row whose change the
 // service refuses for good (see CloudKitErrorClassifier) is parked with its
-// error and skipped until its object changes again. Main thread; every
+// error and skipped until its object changes again. A deletion that reaches
+// the service leaves no object of the record on this device either. Main thread; every
 // completion is called once, on the main queue.
 class SyncRecordUploader : public std::enable_shared_from_this<SyncRecordUploader> {
 public:
     using Completion = std::function<void(bool, std::optional<platform::Error>)>;
+    static constexpr const char* kRefreshNotification = "REFRESH_DB";
 
     struct Services {
         SyncEngineStore store;
@@ -66,6 +68,9 @@ private:
                        Completion completion);
     void updateObject(const Object& syncObject, const Status& status, Completion completion);
     void deleteObjectWithCurrentStatus(const Status& status, Completion completion);
+    // Once the row's record is deleted: deletes the row's object, with its
+    // files, when it is still in the store.
+    void deleteLocalObjectOf(const SyncRecordStatus& status) const;
     void uploadNextDirtyStatus(std::shared_ptr<Completion> completion);
     // Parks the row when the failure is one the service gives again.
     void parkIfPermanent(const Status& status, const std::optional<platform::Error>& error) const;

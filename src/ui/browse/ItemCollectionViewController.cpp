@@ -203,7 +203,7 @@ std::shared_ptr<platform::UICollectionViewCell> ItemCollectionViewController::co
     const int docType = item->docType();
     if (docType == CardView::DocTypeImage || docType == CardView::DocTypePDF || docType == CardView::DocTypeVideo ||
         docType == CardView::DocTypeOtherDocument) {
-        card->setNeedSizeWarning(item->isItemFileTooBigForCloudKit());
+        card->setNeedSizeWarning(item->isMarkedTooBigForCloudKit());
     }
     card->setDocType(docType);
     cell->checkColor = mainTintColor_;

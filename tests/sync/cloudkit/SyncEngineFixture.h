@@ -72,6 +72,7 @@ protected:
         auto services = SyncEngine::appServices(device);
         services.cloud.showAlert = [this](const std::string& title, const std::string&) { alerts.push_back(title); };
         services.probe = InternetProbe(probe->url("/probe"));
+        services.conflicts = ConflictsFolder(conflictsOf(name));
         services.redrawThumbnails = [this, name](std::vector<std::string> items) {
             redrawn.emplace_back(name, std::move(items));
         };
@@ -86,6 +87,9 @@ protected:
         }
         return engine;
     }
+
+    // The conflicts folder of engine "A" or "B".
+    std::filesystem::path conflictsOf(const std::string& name) const { return root() / ("Conflicts" + name); }
 
     static void setLimits(int64_t quota, int64_t assetLimit) {
         platform::CKDatabase database(AAPLCloudManager::kCloudKitContainerIdentifier);
@@ -128,6 +132,18 @@ protected:
     Result push(SyncEngine& engine, ContextObject& store, const std::shared_ptr<platform::NSManagedObject>& object) {
         std::optional<Result> result;
         startPush(engine, store, object, result);
+        EXPECT_TRUE(settleUntil([&] { return result.has_value(); }));
+        return result.value_or(Result{false, std::nullopt});
+    }
+    // Deletes the store's object of that identity as the app does (the
+    // object, then its change sent); the send's result.
+    Result deleteAndPush(SyncEngine& engine, ContextObject& store, const std::string& identity) {
+        auto sync = factoryOf(store).syncObjectForClassName("ITEM", identity);
+        EXPECT_TRUE(sync);
+        if (!sync) return Result{false, std::nullopt};
+        sync->deleteObject();
+        std::optional<Result> result;
+        engine.pushObjectToCloudKit(sync, [&](bool ok, std::optional<platform::Error> e) { result.emplace(ok, e); });
         EXPECT_TRUE(settleUntil([&] { return result.has_value(); }));
         return result.value_or(Result{false, std::nullopt});
     }

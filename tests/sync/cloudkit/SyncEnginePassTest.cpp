@@ -7,7 +7,10 @@
 #include <tuple>
 
 #include "platform/cloudkit/CKError.h"
+#include "items/ItemICFactory.h"
+#include "items/ItemInterationController.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "store/ZMFileType.h"
 #include "store/NSURL+file_structure.h"
 #include "sync/cloudkit/SyncEngineSyncStatus.h"
 #include "sync/cloudkit/SyncFullPass.h"
@@ -23,6 +26,7 @@ constexpr const char* kKept = "17E30000-0000-4000-8000-0000000000B1";
 constexpr const char* kOwed = "17E30000-0000-4000-8000-0000000000B2";
 constexpr const char* kNeverSent = "17E30000-0000-4000-8000-0000000000B3";
 constexpr const char* kGone = "17E30000-0000-4000-8000-0000000000B4";
+constexpr const char* kCutOff = "17E30000-0000-4000-8000-0000000000B5";
 
 class SyncEnginePassTest : public SyncEngineTest {
 protected:
@@ -109,13 +113,7 @@ TEST_F(SyncEnginePassTest, TroubleshootingKeepsOwedAndNeverSentObjects) {
     for (const char* identity : {kKept, kOwed, kGone}) ASSERT_TRUE(push(*a, *source, itemOnA(identity)).first);
     ASSERT_TRUE(initialSync(*b));
     // B deletes one; A has not heard of it yet.
-    auto goneOnB = factoryOf(*target).syncObjectForClassName("ITEM", kGone);
-    ASSERT_TRUE(goneOnB);
-    goneOnB->deleteObject();
-    std::optional<Result> deleted;
-    b->pushObjectToCloudKit(goneOnB, [&](bool ok, std::optional<platform::Error> e) { deleted.emplace(ok, e); });
-    ASSERT_TRUE(settleUntil([&] { return deleted.has_value(); }));
-    ASSERT_TRUE(deleted->first);
+    ASSERT_TRUE(deleteAndPush(*b, *target, kGone).first);
 
     auto owed = itemOf(*source, kOwed);
     owed->setValue(Value("edited offline"), "DESCRIPTION");
@@ -334,13 +332,22 @@ TEST_F(SyncEnginePassTest, TheTimerRetriesAfterAFailedProbeAndUploadsWhatIsOwed)
 }
 
 // A remote change applied while a local update is owed replaces the local
-// edit; the row stays owed, so both stores end with the remote version.
-TEST_F(SyncEnginePassTest, ARemoteUpdateReplacesAnOwedLocalEdit) {
+// edit; the row stays owed, so both stores end with the remote version. The
+// local edit that lost is kept in B's conflicts folder, as its files were
+// (encrypted as the store wrote them), owner-only; a remote change that
+// replaces nothing owed keeps nothing.
+TEST_F(SyncEnginePassTest, ARemoteUpdateReplacesAnOwedLocalEditWhichIsKeptAside) {
     startA();
     ASSERT_TRUE(push(*a, *source, itemOnA(kKept)).first);
     ASSERT_TRUE(initialSync(*b));
     auto onB = itemOf(*target, kKept);
     onB->setValue(Value("edited on B"), "DESCRIPTION");
+    auto controller = ItemICFactory::ItemInterationControllerWithItem(onB);
+    ASSERT_TRUE(controller && controller->saveFileInfo());
+    const auto infoOnB = file_structure::URLForItem(kKept, kCategoryID, FileTypeItemInfo, *target);
+    ASSERT_TRUE(infoOnB);
+    const std::string editOnB = readFile(*infoOnB);
+    ASSERT_FALSE(editOnB.empty());
     CKDatabase::injectErrorForNextOperation(platform::CKErrorNetworkFailure);
     EXPECT_FALSE(push(*b, *target, onB).first);
     EXPECT_EQ(stateOf(*target, kKept), "1/0");
@@ -352,8 +359,110 @@ TEST_F(SyncEnginePassTest, ARemoteUpdateReplacesAnOwedLocalEdit) {
     EXPECT_TRUE(pass(*b));
     EXPECT_EQ(descriptionOf(itemOf(*target, kKept)), "edited on A");
     EXPECT_EQ(stateOf(*target, kKept), "0/0");
+    EXPECT_NE(readFile(*infoOnB), editOnB);
+    const auto kept = filesBelow(conflictsOf("B"));
+    ASSERT_EQ(kept.size(), 3u);  // the item's folder, the version's folder, its file
+    const auto owner = std::string("i_") + kKept;
+    ASSERT_EQ(kept.count(owner), 1u);
+    std::filesystem::path version;
+    for (const auto& [path, content] : kept)
+        if (std::filesystem::path(path).filename() == "item-info.plist") version = path;
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(version.parent_path().parent_path(), owner);
+    EXPECT_NE(version.parent_path().filename().string().find(kTargetDevice), std::string::npos);
+    EXPECT_EQ(kept.at(version.string()), editOnB);
+    using std::filesystem::perms;
+    const auto modeOf = [&](const std::filesystem::path& path) {
+        return std::filesystem::status(conflictsOf("B") / path).permissions() & perms::all;
+    };
+    EXPECT_EQ(modeOf(version), perms::owner_read | perms::owner_write);
+    for (const auto& folder : {std::filesystem::path(), std::filesystem::path(owner), version.parent_path()})
+        EXPECT_EQ(modeOf(folder), perms::owner_all) << folder;
+
     EXPECT_TRUE(pass(*a));
     EXPECT_EQ(descriptionOf(itemOf(*source, kKept)), "edited on A");
+    EXPECT_TRUE(filesBelow(conflictsOf("A")).empty());
+}
+
+// A deletion fetched from the other store removes the object, its files and
+// its row, and it stays gone through the following passes of both stores:
+// at once when no call of the object is under way, and once the call ends
+// when one is (its row then owes the deletion).
+TEST_F(SyncEnginePassTest, AFetchedDeletionRemovesTheObjectForGood) {
+    startA();
+    ASSERT_TRUE(initialSync(*b));
+    for (bool callUnderWay : {false, true}) {
+        SCOPED_TRACE(callUnderWay);
+        ASSERT_TRUE(push(*a, *source, itemOnA(kGone)).first);
+        ASSERT_TRUE(pass(*b));
+        ASSERT_TRUE(deleteAndPush(*b, *target, kGone).first);
+        save(*target);
+
+        auto row = rowOf(*source, kGone);
+        ASSERT_TRUE(row);
+        if (callUnderWay) {
+            // An update of A's is under way when the deletion is fetched.
+            Utils::setSyncInProgressValue(*row, 2);
+            save(*source);
+        }
+        const auto folder = file_structure::URLForItem(kGone, kCategoryID, FileTypeItemInfo, *source);
+        ASSERT_TRUE(folder);
+        writeFile(*folder, "sealed item information");
+        EXPECT_TRUE(pass(*a));
+        if (callUnderWay) {
+            EXPECT_EQ(stateOf(*source, kGone), "3/2");
+            // The update ends.
+            Utils::setSyncInProgressValue(*row, 0);
+            save(*source);
+            EXPECT_TRUE(uploadOwed(*a).first);
+        }
+        EXPECT_FALSE(itemOf(*source, kGone));
+        EXPECT_EQ(stateOf(*source, kGone), "none");
+        EXPECT_FALSE(std::filesystem::exists(*folder));
+
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(pass(*a));
+            EXPECT_TRUE(pass(*b));
+        }
+        EXPECT_FALSE(itemOf(*source, kGone));
+        EXPECT_FALSE(itemOf(*target, kGone));
+        EXPECT_EQ(stateOf(*target, kGone), "none");
+    }
+}
+
+// A pass that fetches everything again (its change token forgotten) keeps
+// the items whose creation never reached the service and sends them: made
+// with the network off, cut off by the end of the launch while under way,
+// or never sent at all.
+TEST_F(SyncEnginePassTest, AFetchFromTheStartKeepsAndSendsItemsMadeOffline) {
+    startA();
+    ASSERT_TRUE(push(*a, *source, itemOnA(kKept)).first);
+    ASSERT_TRUE(initialSync(*b));
+
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    EXPECT_FALSE(push(*a, *source, itemOnA(kOwed, "made offline")).first);
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(stateOf(*source, kOwed), "2/0");
+    std::optional<Result> cutOff;
+    startPush(*a, *source, itemOnA(kCutOff, "cut off"), cutOff);
+    EXPECT_EQ(stateOf(*source, kCutOff), "0/1");
+    a.reset();  // the launch ends
+    EXPECT_FALSE(cutOff.has_value());
+    itemOnA(kNeverSent, "never sent");
+    save(*source);
+
+    // The next launch has lost its change token.
+    a = makeEngine(source, kSourceDevice, "A");
+    a->cloudManager()->reset();
+    ASSERT_TRUE(initialSync(*a));
+    ASSERT_TRUE(pass(*b));
+    for (const auto& [identity, description] : {std::pair{kOwed, "made offline"}, std::pair{kCutOff, "cut off"},
+                                               std::pair{kNeverSent, "never sent"}, std::pair{kKept, "first"}}) {
+        SCOPED_TRACE(identity);
+        EXPECT_EQ(descriptionOf(itemOf(*source, identity)), description);
+        EXPECT_EQ(stateOf(*source, identity), "0/0");
+        EXPECT_EQ(descriptionOf(itemOf(*target, identity)), description);
+    }
 }
 
 // During a first synchronisation nothing is refreshed record by record and

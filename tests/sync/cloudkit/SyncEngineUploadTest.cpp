@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "items/ItemICFactory.h"
+#include "items/ItemInterationController.h"
 #include "platform/cloudkit/CKError.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "store/ContextManagement.h"
@@ -266,8 +268,25 @@ TEST_F(SyncEngineUploadTest, AParkedRowBlocksNoOther) {
     EXPECT_EQ(serverDescription(*source, kX), "changed");
 }
 
-TEST_F(SyncEngineUploadTest, AnItemTooBigIsParkedWithOneWarningAndNotSentAgain) {
+// The item the service refuses as too big is parked, warned of once, and
+// shown with the too-big mark however far below the app's own limit it is;
+// an item the service took, or refused for another reason, has no mark.
+TEST_F(SyncEngineUploadTest, AnItemTooBigIsParkedWithOneWarningMarkedAndNotSentAgain) {
     startA();
+    const auto marked = [&](const std::shared_ptr<ITEM>& item) {
+        auto controller = ItemICFactory::ItemInterationControllerWithItem(item);
+        EXPECT_TRUE(controller);
+        return controller && controller->isMarkedTooBigForCloudKit();
+    };
+    auto taken = itemOnA(kY);
+    ASSERT_TRUE(push(*a, *source, taken).first);
+    EXPECT_FALSE(marked(taken));
+    auto refusedOtherwise = itemOnA("17E30000-0000-4000-8000-0000000000C3");
+    CKDatabase::injectErrorForNextOperation(platform::CKErrorInvalidArguments);
+    EXPECT_FALSE(push(*a, *source, refusedOtherwise).first);
+    ASSERT_TRUE(rowOf(*source, "17E30000-0000-4000-8000-0000000000C3")->ck_parkedError());
+    EXPECT_FALSE(marked(refusedOtherwise));
+
     setLimits(platform::CKDatabaseStore::kDefaultQuotaBytes, 64);
     auto item = itemOnA(kX);
     writeFile(*file_structure::URLForItem(kX, kCategoryID, FileTypeFileDocument, *source), std::string(4096, 'd'));
@@ -277,6 +296,7 @@ TEST_F(SyncEngineUploadTest, AnItemTooBigIsParkedWithOneWarningAndNotSentAgain) 
     EXPECT_EQ(result.second->code, platform::CKErrorLimitExceeded);
     EXPECT_TRUE(rowOf(*source, kX)->ck_parkedError());
     EXPECT_EQ(warnings, std::vector<std::string>{CloudKitAccountSpaceManager::kTooBigTitle});
+    EXPECT_TRUE(marked(item));
 
     // Neither a pass nor the timer sends it again.
     EXPECT_TRUE(pass(*a));
