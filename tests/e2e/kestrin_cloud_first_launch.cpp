@@ -17,18 +17,14 @@
 // lists are written in WORK. A mismatch leaves <name>.actual in the working
 // folder.
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "tests/support/RunAppLauncher.h"
 #include "tests/support/ScriptDevice.h"
-#include "tests/support/ScriptRun.h"
 #include "tests/support/TranscriptMask.h"
 
 namespace fs = std::filesystem;
@@ -36,21 +32,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using kestrin::test::ScriptDevice;
-using kestrin::test::ScriptRun;
 
-// The setting that would name the probe's page, and the backend address that
-// `make run` hands over (scripts/run-app starts its own backend without it).
+// The setting that would name the probe's page.
 constexpr const char* kProbeSetting = "KestrinInternetProbeURL";
-constexpr const char* kBackendOverride = "KESTRIN_BACKEND_URL";
-
-// The program a device runs: scripts/run-app over the build, as `make run`.
-fs::path writeLauncher(const fs::path& work, const std::string& runApp, const std::string& build) {
-    const fs::path launcher = work / "run-app-kestrin";
-    std::ofstream(launcher, std::ios::binary) << "#!/bin/sh\nexec " << ScriptRun::shellQuoted(runApp) << " "
-                                              << ScriptRun::shellQuoted(build) << " \"$@\"\n";
-    ::chmod(launcher.c_str(), 0700);
-    return launcher;
-}
 
 bool namesNoProbePage(const fs::path& home) {
     platform::DeviceFolder::setHome(home);
@@ -68,9 +52,9 @@ int main(int argc, char** argv) {
         std::cerr << "Usage: kestrin_cloud_first_launch RUN_APP BUILD_DIR WORK E2E_FOLDER\n";
         return 2;
     }
-    ::unsetenv(kBackendOverride);
     const fs::path work = ScriptDevice::prepareWorkFolder(argv[3]);
-    const std::string launcher = writeLauncher(work, argv[1], argv[2]).string();
+    const std::string launcher = kestrin::test::RunAppLauncher::write(work, argv[1], argv[2]).string();
+    if (launcher.empty()) return 1;
     ScriptDevice a(launcher, work, argv[4], work / "device-a", "cloud-first-launch-", kestrin::test::maskDatesAndProgress);
     ScriptDevice b(launcher, work, argv[4], work / "device-b", "cloud-first-launch-", kestrin::test::maskDatesAndProgress);
     if (!a.run("a-first") || !b.run("b-join")) return 1;

@@ -18,16 +18,12 @@
 // join screen and B's login are written in WORK. A mismatch leaves
 // <name>.actual in the current folder.
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "tests/support/RunAppLauncher.h"
 #include "tests/support/ScriptDevice.h"
-#include "tests/support/ScriptRun.h"
 #include "tests/support/TranscriptMask.h"
 
 namespace fs = std::filesystem;
@@ -35,22 +31,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using kestrin::test::ScriptDevice;
-using kestrin::test::ScriptRun;
 
-constexpr const char* kBackendOverride = "KESTRIN_BACKEND_URL";
 
 // The commands after which the screen printed depends on how far transfers have come.
 std::string normalised(const std::string& text) {
     return kestrin::test::maskDropboxTranscript(text, {"> tap Allow", "> tap iCloud Drive", "> tap Continue"});
-}
-
-// The program a device runs: scripts/run-app over the build, as `make run`.
-fs::path writeLauncher(const fs::path& work, const std::string& runApp, const std::string& build) {
-    const fs::path launcher = work / "run-app-kestrin";
-    std::ofstream(launcher, std::ios::binary) << "#!/bin/sh\nexec " << ScriptRun::shellQuoted(runApp) << " "
-                                              << ScriptRun::shellQuoted(build) << " \"$@\"\n";
-    ::chmod(launcher.c_str(), 0700);
-    return launcher;
 }
 
 }  // namespace
@@ -65,9 +50,9 @@ int main(int argc, char** argv) {
         std::cerr << "kestrin_storage_from_settings: unknown kind " << kind << "\n";
         return 2;
     }
-    ::unsetenv(kBackendOverride);
     const fs::path work = ScriptDevice::prepareWorkFolder(argv[3]);
-    const std::string launcher = writeLauncher(work, argv[1], argv[2]).string();
+    const std::string launcher = kestrin::test::RunAppLauncher::write(work, argv[1], argv[2]).string();
+    if (launcher.empty()) return 1;
     ScriptDevice a(launcher, work, argv[4], work / "device-a", "storage-on-", normalised);
     ScriptDevice b(launcher, work, argv[4], work / "device-b", "storage-on-", normalised);
     if (!a.run("a-first") || !a.run(kind + "-a-on") || !b.run(kind + "-b-restore")) return 1;
