@@ -8,13 +8,18 @@
 namespace platform {
 
 std::string BackendAddress::baseURL() {
+    if (auto configured = configuredBaseURL()) return *configured;
+    return kDefault;
+}
+
+std::optional<std::string> BackendAddress::configuredBaseURL() {
     std::string url = NSUserDefaults::standardUserDefaults()->stringForKey(kSettingKey).value_or("");
     if (url.empty()) {
         if (const char* override = std::getenv(kEnvironmentOverride)) url = override;
     }
     if (url.empty()) url = NSBundle::mainBundle().objectForInfoDictionaryKey(kInfoKey).stringOr();
-    if (url.empty()) url = kDefault;
     while (!url.empty() && url.back() == '/') url.pop_back();
+    if (url.empty()) return std::nullopt;
     return url;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -17,6 +18,9 @@ public:
     static constexpr const char* kDefault = "https://backend.kestrin.invalid";
 
     static std::string baseURL();
+    // The address that the setting, the environment or the Info key names;
+    // none when none of them does (kDefault is not taken).
+    static std::optional<std::string> configuredBaseURL();
 };
 
 }  // namespace platform

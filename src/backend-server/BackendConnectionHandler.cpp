@@ -94,6 +94,7 @@ void BackendConnectionHandler::reset() {
 
 BackendAnswer BackendConnectionHandler::answerFor(const BackendRoute& route) {
     using Kind = BackendRoute::Kind;
+    if (route.kind == Kind::Connectivity) return BackendAnswer::result("ok");
     if (route.kind == Kind::GetRecord) return store_.fetchRecord(route.name, route.id);
     if (route.kind == Kind::UploadFile) {
         if (uploadFd_ < 0 || !bodyComplete_ || uploadFailed_ || ::fsync(uploadFd_) != 0) {

@@ -40,6 +40,8 @@ std::optional<BackendRoute> BackendRoute::parse(const std::string& method, const
         if (get) return BackendRoute{Kind::DownloadFile, parts[1], {}};
     } else if (parts[0] == "functions" && parts.size() == 2 && post) {
         return BackendRoute{Kind::CallFunction, parts[1], {}};
+    } else if (parts[0] == "connectivity" && parts.size() == 1 && get) {
+        return BackendRoute{Kind::Connectivity, {}, {}};
     }
     return std::nullopt;
 }

@@ -12,10 +12,11 @@ namespace kestrin::backend {
 //   POST /files/<name>               upload a file
 //   GET  /files/<url>                download a file
 //   POST /functions/<name>           call a cloud function
+//   GET  /connectivity               a small page that says the service is reached
 // Every segment is plain (letters, digits, ".", "_", "-"; not "." or "..")
 // and at most kMaxSegmentLength long. Pure: the parser of the request line.
 struct BackendRoute {
-    enum class Kind { CreateRecord, UpdateRecord, GetRecord, UploadFile, DownloadFile, CallFunction };
+    enum class Kind { CreateRecord, UpdateRecord, GetRecord, UploadFile, DownloadFile, CallFunction, Connectivity };
     static constexpr std::size_t kMaxSegmentLength = 128;
 
     Kind kind;

@@ -1,5 +1,6 @@
 #include "sync/cloudkit/InternetProbe.h"
 
+#include "platform/backend/BackendAddress.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -8,11 +9,13 @@
 
 namespace kestrin {
 
-std::string InternetProbe::addressFromSettings(const platform::NSUserDefaults& defaults) {
+std::optional<std::string> InternetProbe::addressFromSettings(const platform::NSUserDefaults& defaults) {
     const platform::Value setting = defaults.objectForKey(kAddressKey);
     if (const std::string* chosen = setting.string(); chosen && !chosen->empty()) return *chosen;
     const std::string* bundled = platform::NSBundle::mainBundle().objectForInfoDictionaryKey(kAddressKey).string();
-    return bundled && !bundled->empty() ? *bundled : std::string(kDefaultAddress);
+    if (bundled && !bundled->empty()) return *bundled;
+    if (auto backend = platform::BackendAddress::configuredBaseURL()) return *backend + kBackendPagePath;
+    return std::nullopt;
 }
 
 void InternetProbe::isInternetAvailable(std::function<void(bool)> completion) const {
@@ -21,7 +24,11 @@ void InternetProbe::isInternetAvailable(std::function<void(bool)> completion) co
         platform::DispatchQueue::main()->async([completion = std::move(completion)] { completion(false); });
         return;
     }
-    platform::NSURLRequest request(address_, platform::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData,
+    if (!address_) {
+        platform::DispatchQueue::main()->async([completion = std::move(completion)] { completion(true); });
+        return;
+    }
+    platform::NSURLRequest request(*address_, platform::NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData,
                                    kTimeoutSeconds);
     auto task = platform::NSURLSession::sharedSession()->dataTaskWithRequest(
         std::move(request), platform::DispatchQueue::main(),

@@ -54,7 +54,7 @@ public:
         // This device's identifier (its key records are its own).
         std::string deviceID;
         std::shared_ptr<ActivityStatusManager> statusBar;
-        InternetProbe probe{InternetProbe::kDefaultAddress};
+        InternetProbe probe;
         SyncSpaceReporter space;
         // Redraws the thumbnails of items applied during a first
         // synchronisation, once after the pass (may be empty).

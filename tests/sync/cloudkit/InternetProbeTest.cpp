@@ -2,16 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 
+#include "platform/backend/BackendAddress.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "tests/support/LocalHTTPServer.h"
 #include "tests/support/MainQueueFixture.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
 namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or, with none, removes) an environment variable for a scope and puts
+// back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (before_) ::setenv(name_.c_str(), before_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> before_;
+};
 
 class InternetProbeTest : public TestDevice {
 protected:
@@ -52,13 +81,57 @@ TEST_F(InternetProbeTest, OnlyAPageWithDataAnswersYes) {
     EXPECT_EQ(server.requestCount("/page"), loads);
 }
 
-TEST_F(InternetProbeTest, TheDevicesSettingComesBeforeTheInfoSetting) {
+// The page asked: the device's setting, else the connectivity page of the
+// backend the app is configured with (its setting, else the address that
+// `make run` hands over); no built-in address.
+TEST_F(InternetProbeTest, ThePageComesFromTheSettingsOrTheBackendAndIsNeverBuiltIn) {
+    struct Case {
+        const char* name;
+        const char* probeSetting;
+        const char* backendSetting;
+        const char* backendHandedOver;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"nothing names a page", nullptr, nullptr, nullptr, std::nullopt},
+        {"the backend handed over", nullptr, nullptr, "http://127.0.0.1:4100/", "http://127.0.0.1:4100/connectivity"},
+        {"the backend's setting", nullptr, "http://127.0.0.1:4200", "http://127.0.0.1:4100",
+         "http://127.0.0.1:4200/connectivity"},
+        {"the probe's setting", "http://127.0.0.1:8080/probe", nullptr, "http://127.0.0.1:4100",
+         "http://127.0.0.1:8080/probe"},
+        {"an empty probe setting", "", nullptr, "http://127.0.0.1:4100", "http://127.0.0.1:4100/connectivity"},
+    };
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
-    EXPECT_EQ(InternetProbe::addressFromSettings(*defaults), InternetProbe::kDefaultAddress);
-    defaults->setObject(platform::Value("http://127.0.0.1:8080/probe"), InternetProbe::kAddressKey);
-    EXPECT_EQ(InternetProbe::addressFromSettings(*defaults), "http://127.0.0.1:8080/probe");
-    defaults->setObject(platform::Value(""), InternetProbe::kAddressKey);
-    EXPECT_EQ(InternetProbe::addressFromSettings(*defaults), InternetProbe::kDefaultAddress);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults->removeObjectForKey(InternetProbe::kAddressKey);
+        defaults->removeObjectForKey(platform::BackendAddress::kSettingKey);
+        if (c.probeSetting) defaults->setObject(platform::Value(c.probeSetting), InternetProbe::kAddressKey);
+        if (c.backendSetting)
+            defaults->setObject(platform::Value(c.backendSetting), platform::BackendAddress::kSettingKey);
+        const ScopedEnvironment handedOver(platform::BackendAddress::kEnvironmentOverride, c.backendHandedOver);
+        EXPECT_EQ(InternetProbe::addressFromSettings(*defaults), c.address);
+    }
+}
+
+// A device whose settings name no page (as `make run` makes one) asks the
+// running backend's page: YES while the network switch is on, NO without a
+// load once it is off. A probe with no page at all answers with the switch.
+TEST_F(InternetProbeTest, ADeviceWithoutAProbeSettingAsksTheRunningBackend) {
+    const fs::path cloud = platform::DeviceFolder::cloud();
+    PeerProcess backend(KESTRIN_BACKEND_PROGRAM, {"--port", "0", "--cloud", cloud.string(), "--control"});
+    const auto listening = backend.waitForLine("listening ");
+    ASSERT_TRUE(listening);
+    const ScopedEnvironment handedOver(platform::BackendAddress::kEnvironmentOverride,
+                                       listening->substr(std::string("listening ").size()).c_str());
+    const InternetProbe probe(InternetProbe::addressFromSettings(*platform::NSUserDefaults::standardUserDefaults()));
+    ASSERT_TRUE(probe.address());
+    EXPECT_EQ(ask(probe), true);
+    EXPECT_EQ(ask(InternetProbe()), true);
+
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    EXPECT_EQ(ask(probe), false);
+    EXPECT_EQ(ask(InternetProbe()), false);
 }
 
 }  // namespace
