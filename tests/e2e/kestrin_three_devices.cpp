@@ -16,12 +16,15 @@
 // emptied first. The first launch runs E2E_FOLDER/three-KIND-a-first.script,
 // B's and C's restores three-KIND-restore.script, the other turns
 // three-STEP.script; each turn's last list (the last screen with the tab
-// bar) is compared with three-STEP.expected (three-KIND-... for the first
-// launch and the restores), and a mismatch leaves the run's transcript as
-// <name>.actual. "@WORK@" in a script names the working folder.
+// bar), whatever the order of its rows, is compared with three-STEP.expected
+// (three-KIND-... for the first launch and the restores), and a mismatch
+// leaves the run's transcript as <name>.actual. "@WORK@" in a script names
+// the working folder.
 
 #include <filesystem>
 #include <iostream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +39,11 @@ namespace {
 using kestrin::test::ScriptDevice;
 
 // The last screen of a transcript that shows the tab bar (a list), without
-// its frame; a text that is such a screen already is given back as it is.
+// its frame, its rows by title: the order in which a list shows its items
+// follows dates that the storages set as their transfers fall. A text that
+// is such a screen already gives the same.
 std::string lastList(const std::string& text) {
+    static const std::regex row("\\| [0-9]+\\. (.*)");
     std::istringstream lines(text);
     std::vector<std::string> screen;
     std::string last;
@@ -45,8 +51,16 @@ std::string lastList(const std::string& text) {
         bool list = false;
         for (const auto& line : screen) list |= line.rfind("| | Favorites", 0) == 0;
         if (list) {
+            std::vector<std::string> others;
+            std::multiset<std::string> titles;
+            for (const auto& line : screen) {
+                std::smatch match;
+                if (std::regex_match(line, match, row)) titles.insert(match[1]);
+                else others.push_back(line);
+            }
             last.clear();
-            for (const auto& line : screen) last += line + "\n";
+            for (const auto& line : others) last += line + "\n";
+            for (const auto& title : titles) last += "| - " + title + "\n";
         }
         screen.clear();
     };
