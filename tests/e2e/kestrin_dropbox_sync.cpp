@@ -3,9 +3,11 @@
 // user would use them:
 //  1. A's first launch keeps the vault in Dropbox, linking the account
 //     through the service's own screen and its callback into the app, and
-//     adds a login. B's first launch restores from the same account, joins
-//     with A's passcode and shows the login, in clear.
-//  2. B renames the login; A, unlocked again, shows B's title.
+//     adds two logins. B's first launch restores from the same account,
+//     joins with A's passcode and shows the logins, in clear.
+//  2. B renames a login; A, unlocked again, shows B's title.
+//  3. B deletes the other login, received when it joined; A, launched
+//     again, no longer lists it, and neither does B, launched again after A.
 //   kestrin_dropbox_sync KESTRIN WORK E2E_FOLDER
 // WORK is emptied first; each step STEP runs E2E_FOLDER/dropbox-STEP.script
 // and compares what it prints with dropbox-STEP.expected. "@WORK@" in a
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     ScriptDevice b(argv[1], work, argv[3], work / "device-b", "dropbox-", normalised);
 
     if (!a.run("a-first") || !b.run("b-restore") || !b.run("b-edit") || !a.run("a-outcome")) return 1;
-    std::cout << "Dropbox sync: 4 runs passed\n";
+    if (!b.run("b-delete") || !a.run("a-relaunch") || !b.run("b-relaunch")) return 1;
+    std::cout << "Dropbox sync: 7 runs passed\n";
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/DbxDirectoryPathListener.h"
+#include "sync/icloud-dropbox/DbxFileInfo.h"
 #include "sync/icloud-dropbox/DbxFilePathListener.h"
 #include "sync/icloud-dropbox/DbxLocalCoordinationConsumer.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
@@ -60,7 +61,7 @@ void CoordinationManager::logOut(const std::shared_ptr<ContextObject>& store) {
     hub->stopFollowingNetwork();
     hub->pathService_->removeAllObserver(hub->fileSystem_.get());
     hub->pathService_->removeAllStatus();
-    hub->syncedPaths_.save();
+    hub->saveState();
 }
 
 CoordinationManager::CoordinationManager(const std::shared_ptr<ContextObject>& store,
@@ -68,7 +69,13 @@ CoordinationManager::CoordinationManager(const std::shared_ptr<ContextObject>& s
                                          std::shared_ptr<DbxPathService> pathService)
     : context_(store), fileSystem_(std::move(fileSystem)), pathService_(std::move(pathService)),
       queue_(platform::DispatchQueue::serial("dropbox." + store->name())),
-      syncedPaths_(store->contextInfoDirectoryPath() / DbxSyncedPaths::kFileName) {}
+      syncedPaths_(store->contextInfoDirectoryPath() / DbxSyncedPaths::kFileName),
+      pendingDeletions_(store->contextInfoDirectoryPath() / DbxPendingDeletions::kFileName) {}
+
+void CoordinationManager::saveState() {
+    syncedPaths_.save();
+    pendingDeletions_.save();
+}
 
 // The monitor and the observation end with the hub: a monitor that goes
 // away leaves no trace among the started ones, and the hub may be destroyed
@@ -94,7 +101,7 @@ void CoordinationManager::followNetwork() {
             hub->queue()->async([weak] {
                 if (auto hub = weak.lock()) {
                     hub->retryFailedUploads();
-                    hub->syncedPaths().save();
+                    hub->saveState();
                 }
             });
         });
@@ -175,6 +182,11 @@ std::set<std::string> CoordinationManager::failedUploads() const {
 }
 
 void CoordinationManager::retryFailedUploads() {
+    auto store = context();
+    if (store)
+        for (const auto& relative : pendingDeletions_.paths())
+            if (auto url = DbxFileInfo::localURL(store->directoryPath(), relative))
+                notifySystem(CoordinationSystemLocal, CoordinationEventDelete, std::make_shared<LocalFileInfo>(*url));
     for (const auto& path : failedUploads()) {
         auto info = std::make_shared<LocalFileInfo>(path);
         std::error_code code;

@@ -12,6 +12,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dropbox/DropboxPath.h"
 #include "sync/icloud-dropbox/CoordinationConsumer.h"
+#include "sync/icloud-dropbox/DbxPendingDeletions.h"
 #include "sync/icloud-dropbox/DbxSyncedPaths.h"
 
 namespace platform {
@@ -66,6 +67,9 @@ public:
     const std::shared_ptr<platform::DropboxFileSystem>& fileSystem() const { return fileSystem_; }
     const std::shared_ptr<DbxPathService>& pathService() const { return pathService_; }
     DbxSyncedPaths& syncedPaths() { return syncedPaths_; }
+    DbxPendingDeletions& pendingDeletions() { return pendingDeletions_; }
+    // Writes the synchronised paths and the deletions still owed, when changed.
+    void saveState();
 
     // A new listener of the path (folder: with everything below it) in place
     // of any earlier one.
@@ -80,7 +84,8 @@ public:
     void addFailedUpload(const std::string& localPath);
     void removeFailedUpload(const std::string& localPath);
     std::set<std::string> failedUploads() const;
-    // Sends each failed upload again (on the calling thread, the hub's queue).
+    // Sends each failed upload and each deletion still owed again (on the
+    // calling thread, the hub's queue).
     void retryFailedUploads();
     // From now until logOut, each time the device reaches the network again
     // the store's owed full synchronisation runs, or else the failed uploads
@@ -103,6 +108,7 @@ private:
     std::shared_ptr<DbxPathService> pathService_;
     std::shared_ptr<platform::DispatchQueue> queue_;
     DbxSyncedPaths syncedPaths_;
+    DbxPendingDeletions pendingDeletions_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_;
     std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_;

@@ -25,6 +25,20 @@ constexpr auto kRetryStep = std::chrono::milliseconds(100);
 
 std::string lowercase(const std::string& text) { return platform::DropboxPath::lowercase(text); }
 
+// Whether everything of the store below the folder was in step with the app
+// folder at least once: only then may a folder gone from the app folder be
+// deleted here. Something never sent (made while offline) brings the folder
+// back instead, so that nothing made here is lost.
+bool onlySynchronisedBelow(const std::filesystem::path& directory, const std::filesystem::path& folder,
+                           const DbxSyncedPaths& synced) {
+    std::error_code code;
+    for (std::filesystem::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        auto relative = DbxFileInfo::relativePath(directory, it->path());
+        if (relative && !DbxFileInfo::isLeftOut(*relative) && !synced.contains(*relative)) return false;
+    }
+    return !code;
+}
+
 }  // namespace
 
 DbxFileManager::DbxFileManager(std::shared_ptr<platform::DropboxFileSystem> fileSystem,
@@ -77,7 +91,7 @@ void DbxFileManager::forceSync(const platform::DropboxPath& path, bool keepAll) 
     initFirstTime();
     hub_->retryFailedUploads();
     reconcileDropboxPath(path, true, keepAll, true);
-    hub_->syncedPaths().save();
+    hub_->saveState();
 }
 
 void DbxFileManager::initFirstTime() {
@@ -99,7 +113,7 @@ void DbxFileManager::reconcileDropboxPath(const platform::DropboxPath& path, boo
     if (DbxFileInfo::isLeftOut(path.stringValue())) return;
     auto& pathService = *hub_->pathService();
     if (!pathService.findByPath(path.stringValue(), directory)) {
-        processNewDirectory(path);
+        if (!sendOwedDeletion(path.stringValue(), directory)) processNewDirectory(path);
         return;
     }
     if (withParent) addObserverForPathAndChildren(path);
@@ -127,6 +141,7 @@ void DbxFileManager::reconcileDropboxPath(const platform::DropboxPath& path, boo
         }
         if (rootFolder) continue;
         auto local = pathService.findByPath(text, directory);
+        if (!local && sendOwedDeletion(text, directory)) continue;
         auto remoteInfo = std::make_shared<DbxFileInfo>(entry);
         DbxReconciliation::Side localSide{local != nullptr, local ? local->lastModified() : std::nullopt,
                                           local ? local->size() : 0};
@@ -154,8 +169,10 @@ void DbxFileManager::reconcileDropboxPath(const platform::DropboxPath& path, boo
         auto relative = DbxFileInfo::relativePath(directory, local->url());
         if (!relative || DbxFileInfo::isLeftOut(*relative) || remote.count(lowercase(*relative))) continue;
         DbxReconciliation::Side localSide{true, local->lastModified(), local->size()};
-        const auto action =
-            DbxReconciliation::decide(localSide, {}, keepAll, hub_->syncedPaths().contains(*relative));
+        const bool syncedBefore = hub_->syncedPaths().contains(*relative) &&
+                                  (!local->isDirectory() ||
+                                   onlySynchronisedBelow(directory, local->url(), hub_->syncedPaths()));
+        const auto action = DbxReconciliation::decide(localSide, {}, keepAll, syncedBefore);
         if (action == DbxReconciliation::Action::DeleteLocal) {
             notify(CoordinationSystemRemote, CoordinationEventDelete, local);
         } else if (local->isDirectory()) {
@@ -164,6 +181,14 @@ void DbxFileManager::reconcileDropboxPath(const platform::DropboxPath& path, boo
             notify(CoordinationSystemLocal, CoordinationEventCreate, local);
         }
     }
+}
+
+bool DbxFileManager::sendOwedDeletion(const std::string& dropboxPath, const std::filesystem::path& directory) {
+    auto formatted = DbxFileInfo::formatPath(dropboxPath);
+    if (!formatted || !hub_->pendingDeletions().covers(*formatted)) return false;
+    if (auto url = DbxFileInfo::localURL(directory, dropboxPath))
+        notify(CoordinationSystemLocal, CoordinationEventDelete, std::make_shared<LocalFileInfo>(*url));
+    return true;
 }
 
 void DbxFileManager::processNewDirectory(const platform::DropboxPath& path) {

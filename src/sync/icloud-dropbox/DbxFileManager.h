@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,9 @@ class LocalFileInfo;
 // is skipped: nothing is deleted for it. A file in step on both sides is
 // counted as present; otherwise the newer side wins; a file that only the
 // device holds is uploaded, unless it is known to have been synchronised
-// before and the run is not the first one, when it is deleted.
+// before (a folder: with everything below it) and the run is not the first
+// one, when it is deleted. What this device deleted without the app folder
+// taking it yet is deleted there again, never brought back.
 class DbxFileManager {
 public:
     DbxFileManager(std::shared_ptr<platform::DropboxFileSystem> fileSystem, std::shared_ptr<CoordinationManager> hub);
@@ -51,6 +54,9 @@ public:
     static constexpr double kOpenWaitSeconds = 30;
 
 private:
+    // An app-folder path that this device deleted without the app folder
+    // taking it yet: the deletion is sent again and the copy not brought in.
+    bool sendOwedDeletion(const std::string& dropboxPath, const std::filesystem::path& directory);
     void notify(int system, int event, const std::shared_ptr<class VqFileInfo>& info);
     std::shared_ptr<platform::DropboxFileSystem> fileSystem_;
     std::shared_ptr<CoordinationManager> hub_;

@@ -76,6 +76,7 @@ void DbxLocalCoordinationConsumer::createDirectory(const platform::DropboxPath& 
     if (hub->fileSystem()->createFolder(path, &error) || error.code == platform::kDropboxErrorExists) {
         hub->observePathAndChildren(path);
         hub->syncedPaths().add(path.stringValue());
+        hub->pendingDeletions().madeAgain(path.stringValue());
     } else if (error.code == platform::kDropboxErrorQuota) {
         displayAlertDropboxFull();
     } else {
@@ -136,6 +137,7 @@ void DbxLocalCoordinationConsumer::upload(const std::shared_ptr<VqFileInfo>& inf
             LocalFileInfo::setModificationDate(local, written->modifiedTime);
             hub->observePath(*path);
             hub->syncedPaths().add(path->stringValue(), written->revision);
+            hub->pendingDeletions().madeAgain(path->stringValue());
         } else {
             DDLogWarn("The upload of {} was kept as the conflicted copy {}", path->stringValue(),
                       written->path.stringValue());
@@ -162,17 +164,23 @@ void DbxLocalCoordinationConsumer::remove(const std::shared_ptr<VqFileInfo>& inf
     auto path = clientPath(info);
     if (!hub || !path) return;
     hub->removeFailedUpload(*info->path());
+    // Owed until the app folder has taken it, through relaunches: a
+    // reconciliation would otherwise bring the app folder's copy back.
+    hub->pendingDeletions().add(path->stringValue());
     platform::Error error;
+    bool done = false;
     if (hub->fileSystem()->fileInfoForPath(*path, &error)) {
-        if (!hub->fileSystem()->deletePath(*path, &error))
-            DDLogError("Error while deleting {} in dbx : {}", path->stringValue(), error.localizedDescription());
-        else hub->syncedPaths().remove(path->stringValue());
+        done = hub->fileSystem()->deletePath(*path, &error);
+        if (!done) DDLogError("Error while deleting {} in dbx : {}", path->stringValue(), error.localizedDescription());
     } else if (error.code == platform::kDropboxErrorNotFound) {
         DDLogInfo("dbx file {} already deleted", path->stringValue());
-        hub->syncedPaths().remove(path->stringValue());
+        done = true;
     } else {
         DDLogError("Error while deleting {} in dbx : {}", path->stringValue(), error.localizedDescription());
     }
+    if (!done) return;
+    hub->syncedPaths().remove(path->stringValue());
+    hub->pendingDeletions().remove(path->stringValue());
 }
 
 }  // namespace kestrin

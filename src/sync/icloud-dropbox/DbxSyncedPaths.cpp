@@ -1,29 +1,15 @@
 #include "sync/icloud-dropbox/DbxSyncedPaths.h"
 
 #include <charconv>
-#include <sstream>
-
 #include "platform/dropbox/DropboxPath.h"
-#include "platform/foundation/NSFileManager.h"
-#include "platform/log/DDLog.h"
+#include "sync/icloud-dropbox/DbxListFile.h"
 
 namespace kestrin {
 
 DbxSyncedPaths::DbxSyncedPaths(std::filesystem::path file) : file_(std::move(file)) {
-    std::error_code code;
-    if (!std::filesystem::exists(file_, code)) return;
-    platform::Error error;
-    auto bytes = platform::NSFileManager::contentsAtPath(file_, &error);
-    if (!bytes) {
-        // Kept aside for a look, never overwritten: a reconciliation without
-        // the list uploads instead of deleting.
-        platform::NSFileManager::moveItemAsideAtPath(file_, nullptr);
-        DDLogError("The list of synchronised paths {} cannot be read: {}", file_.string(), error.localizedDescription());
-        return;
-    }
-    std::istringstream lines(std::string(bytes->begin(), bytes->end()));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
+    // An unreadable list is kept aside: a reconciliation without it uploads
+    // instead of deleting.
+    for (auto line : DbxListFile::readLines(file_, "synchronised paths")) {
         std::optional<int64_t> revision;
         const auto tab = line.rfind('\t');
         if (tab != std::string::npos) {
@@ -33,8 +19,10 @@ DbxSyncedPaths::DbxSyncedPaths(std::filesystem::path file) : file_(std::move(fil
             if (failure == std::errc() && end == digits.data() + digits.size() && !digits.empty()) revision = value;
             line.resize(tab);
         }
-        if (!line.empty()) paths_[line] = revision;
+        // Lists written before folders were listed get their folders here.
+        if (!line.empty()) addLocked(line, revision);
     }
+    dirty_ = false;
 }
 
 std::optional<int64_t> DbxSyncedPaths::revision(const std::string& relativePath) const {
@@ -50,19 +38,32 @@ bool DbxSyncedPaths::contains(const std::string& relativePath) const {
 
 void DbxSyncedPaths::add(const std::string& relativePath, std::optional<int64_t> revision) {
     std::lock_guard lock(mutex_);
-    auto [entry, added] = paths_.try_emplace(platform::DropboxPath::lowercase(relativePath), revision);
+    addLocked(platform::DropboxPath::lowercase(relativePath), revision);
+}
+
+void DbxSyncedPaths::addLocked(const std::string& key, std::optional<int64_t> revision) {
+    auto [entry, added] = paths_.try_emplace(key, revision);
     if (!added && revision && entry->second != revision) {
         entry->second = revision;
         added = true;
     }
     dirty_ |= added;
+    // A folder known only through its files would otherwise count as never
+    // synchronised once they are gone, and come back from this device after
+    // another one deleted it.
+    for (auto slash = key.rfind('/'); slash != std::string::npos && slash > 0; slash = key.rfind('/', slash - 1))
+        dirty_ |= paths_.try_emplace(key.substr(0, slash), std::nullopt).second;
 }
 
 void DbxSyncedPaths::remove(const std::string& relativePath) {
     const auto key = platform::DropboxPath::lowercase(relativePath);
     std::lock_guard lock(mutex_);
-    for (auto it = paths_.lower_bound(key); it != paths_.end();) {
-        if (it->first != key && it->first.compare(0, key.size() + 1, key + "/") != 0) break;
+    // Every key that begins with the path: the path itself and what lies below it.
+    for (auto it = paths_.lower_bound(key); it != paths_.end() && it->first.compare(0, key.size(), key) == 0;) {
+        if (it->first.size() != key.size() && it->first[key.size()] != '/') {
+            ++it;
+            continue;
+        }
         it = paths_.erase(it);
         dirty_ = true;
     }
@@ -77,9 +78,7 @@ bool DbxSyncedPaths::save() {
             text += revision ? path + "\t" + std::to_string(*revision) + "\n" : path + "\n";
         dirty_ = false;
     }
-    std::error_code code;
-    std::filesystem::create_directories(file_.parent_path(), code);
-    return platform::NSFileManager::writeAtomically(file_, platform::Bytes(text.begin(), text.end()));
+    return DbxListFile::write(file_, text);
 }
 
 }  // namespace kestrin

@@ -28,7 +28,8 @@ public:
     bool contains(const std::string& relativePath) const;
     // The revision the path was last in step with, when known.
     std::optional<int64_t> revision(const std::string& relativePath) const;
-    // Lists the path; a revision given replaces the one known.
+    // Lists the path, and the folders above it (the app folder had them when
+    // it had the path); a revision given replaces the one known.
     void add(const std::string& relativePath, std::optional<int64_t> revision = std::nullopt);
     // The path and everything below it.
     void remove(const std::string& relativePath);
@@ -36,6 +37,8 @@ public:
     bool save();
 
 private:
+    void addLocked(const std::string& key, std::optional<int64_t> revision);
+
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::map<std::string, std::optional<int64_t>> paths_;

@@ -13,6 +13,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
+#include "platform/net/Reachability.h"
 #include "store/RemoteContextKind.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxFileInfo.h"
@@ -58,12 +59,22 @@ void DropBoxContextObject::connectedToRemoteSpecifixWithCompletion(const Complet
     CoordinationManager::logOut(shared_from_this());
     auto hub = CoordinationManager::sharedInstance(shared_from_this());
     fileManager_ = std::make_shared<DbxFileManager>(fileSystem, hub);
-    // The client's first synchronisation is awaited off the main queue, for a bounded time.
-    platform::DispatchQueue::global()->async([fileSystem, completion] {
+    // Offline, the store connects at once on its local copy: its changes are
+    // kept for the app folder and the full synchronisation, which cannot
+    // list it now, runs again once the network is back. Online, the client's
+    // first synchronisation is awaited off the main queue, for a bounded time.
+    auto network = platform::Reachability::reachabilityForInternetConnection();
+    auto offline = [network] { return network->currentReachabilityStatus() == platform::NetworkStatus::NotReachable; };
+    if (offline()) {
+        DDLogInfo("Offline: the Dropbox store works on its local copy until the network is back");
+        if (completion) completion(true);
+        return;
+    }
+    platform::DispatchQueue::global()->async([fileSystem, completion, offline] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFirstSyncWaitSeconds);
-        while (!fileSystem->completedFirstSync() && std::chrono::steady_clock::now() < deadline)
+        while (!fileSystem->completedFirstSync() && !offline() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const bool done = fileSystem->completedFirstSync();
+        const bool done = fileSystem->completedFirstSync() || offline();
         if (!done) DDLogError("The Dropbox client did not complete its first synchronisation in time");
         platform::DispatchQueue::main()->async([completion, done] {
             if (completion) completion(done);
@@ -130,18 +141,24 @@ void DropBoxContextObject::dropboxFileModificationWithUrl(const std::filesystem:
             DDLogError("Error while retrieving the file in dropbox {} : {}", *relative, failure.localizedDescription());
             hub->addFailedUpload(url.string());
         }
-        hub->syncedPaths().save();
+        hub->saveState();
     });
 }
 
 void DropBoxContextObject::dropboxFileDeletionWithUrl(const std::filesystem::path& url) {
     auto hub = CoordinationManager::sharedInstance(shared_from_this());
     if (!hub) return;
+    // Kept on disk before it is sent, so that an app that ends first still
+    // owes it at its next launch.
+    if (auto relative = DbxFileInfo::relativePath(directoryPath(), url); relative && !DbxFileInfo::isLeftOut(*relative)) {
+        hub->pendingDeletions().add(*relative);
+        hub->pendingDeletions().save();
+    }
     std::weak_ptr<CoordinationManager> weakHub = hub;
     hub->queue()->async([weakHub, url] {
         if (auto hub = weakHub.lock()) {
             hub->notifySystem(CoordinationSystemLocal, CoordinationEventDelete, std::make_shared<LocalFileInfo>(url));
-            hub->syncedPaths().save();
+            hub->saveState();
         }
     });
 }

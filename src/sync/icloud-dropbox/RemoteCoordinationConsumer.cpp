@@ -31,6 +31,13 @@ void makeFolder(const fs::path& folder) {
 void RemoteCoordinationConsumer::onNotifyEvent(int event, const std::shared_ptr<VqFileInfo>& info) {
     auto hub = hub_.lock();
     if (!hub || !info) return;
+    // What this device deleted stays deleted until the app folder takes the
+    // deletion; the copy there is not brought back meanwhile.
+    if (event != CoordinationEventDelete && std::dynamic_pointer_cast<DbxFileInfo>(info) && info->path() &&
+        hub->pendingDeletions().covers(*info->path())) {
+        DDLogInfo("{} waits for its deletion to be sent; not brought in", *info->path());
+        return;
+    }
     std::weak_ptr<CoordinationManager> weakHub = hub;
     onNotifyEvent(event, info,
                   [info, event, weakHub](bool ok, std::optional<fs::path> url, std::optional<platform::Error>) {

@@ -11,6 +11,7 @@
 #include "platform/dropbox/DropboxAccount.h"
 #include "platform/dropbox/DropboxAccountManager.h"
 #include "platform/dropbox/DropboxAccounts.h"
+#include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxOpenFile.h"
 #include "platform/foundation/DeviceFolder.h"
@@ -166,6 +167,23 @@ protected:
     }
 
     fs::path local(const std::string& relative) const { return store_->directoryPath() / relative; }
+
+    // This process becomes the device whose store lies in `directory`, as
+    // its app starts: the earlier device's store ends, this one connects and
+    // runs its full synchronisation (the first one keeps everything).
+    bool launchDevice(const fs::path& directory, bool firstUse = false) {
+        if (store_) CoordinationManager::logOut(store_);
+        store_ = connectLinkedDropboxStore(*kind_, directory);
+        if (!store_) return false;
+        store_->setIsInFirstUse(firstUse);
+        return fullSync();
+    }
+
+    // Whether the app folder lacks the path, as the other client sees it.
+    bool goneFromTheAppFolder(const std::string& path) {
+        platform::Error error;
+        return !other().fileInfoForPath(dbx(path), &error) && error.code == platform::kDropboxErrorNotFound;
+    }
 
     std::shared_ptr<DropboxContextKind> kind_;
     std::shared_ptr<DropBoxContextObject> store_;
@@ -564,6 +582,122 @@ TEST_F(DropboxStoreTest, AStoreThatIsNotTheLinkedOneSynchronisesNothing) {
     ASSERT_TRUE(done);
     EXPECT_FALSE(*done);
     EXPECT_TRUE(error);
+}
+
+// Two device folders on one account, this process being one device at a
+// time: A makes two items, B joins and receives them, B deletes one (with
+// its network on, or off and then launched again offline before the network
+// comes back). The deletion reaches the app folder, A loses the item at its
+// next launch, and through the relaunches of both it stays gone.
+struct JoinedDeletion {
+    const char* name;
+    bool offline;
+};
+
+void PrintTo(const JoinedDeletion& deletion, std::ostream* out) { *out << deletion.name; }
+
+class DropboxJoinedDeletionTest : public DropboxStoreTest, public ::testing::WithParamInterface<JoinedDeletion> {};
+
+TEST_P(DropboxJoinedDeletionTest, AnItemDeletedOnTheJoinedDeviceLeavesEveryDeviceForGood) {
+    const fs::path a = root() / "device-a";
+    const fs::path b = root() / "device-b";
+    const std::string kept = "RootUserDocument/c_CA/i_KEPT";
+    const std::string deleted = "RootUserDocument/c_CA/i_GONE";
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(launchDevice(a, true));
+    editHere(local("RootUserDocument/c_CA/category-info.plist"), "category");
+    editHere(local(kept + "/item-info.plist"), "kept");
+    editHere(local(deleted + "/item-info.plist"), "deleted");
+    ASSERT_TRUE(settleUntil([&] { return otherReads("/" + deleted + "/item-info.plist") == "deleted"; }));
+
+    ASSERT_TRUE(launchDevice(b, true));
+    ASSERT_EQ(contentOf(local(deleted + "/item-info.plist")), "deleted");
+    if (GetParam().offline) platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    // As an item's deletion removes its folder.
+    std::optional<bool> removed;
+    store_->removeFile(local(deleted), [&](bool ok) { removed = ok; });
+    ASSERT_EQ(removed, true);
+    if (GetParam().offline) {
+        ASSERT_TRUE(launchDevice(b));
+        EXPECT_FALSE(fs::exists(local(deleted)));
+        platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    }
+    // Waits for the deletion to reach the app folder: without it nothing below proves anything.
+    ASSERT_TRUE(settleUntil([&] { return goneFromTheAppFolder("/" + deleted); }));
+
+    for (const auto& device : {a, b, a, b}) {
+        ASSERT_TRUE(launchDevice(device)) << device;
+        EXPECT_FALSE(fs::exists(local(deleted))) << device;
+        EXPECT_EQ(contentOf(local(kept + "/item-info.plist")), "kept") << device;
+        EXPECT_TRUE(goneFromTheAppFolder("/" + deleted)) << device;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dropbox, DropboxJoinedDeletionTest,
+                         ::testing::Values(JoinedDeletion{"Online", false}, JoinedDeletion{"OfflineThenRelaunched", true}),
+                         [](const ::testing::TestParamInfo<JoinedDeletion>& info) { return std::string(info.param.name); });
+
+// The other device deletes a category while this one, offline, made an item
+// in it: the item, never sent, is not lost; the category comes back with it.
+TEST_F(DropboxStoreTest, AnItemMadeOfflineInACategoryDeletedElsewhereIsKept) {
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(launchDevice(root() / "device-a", true));
+    editHere(local("RootUserDocument/c_CA/i_OLD/item-info.plist"), "old");
+    ASSERT_TRUE(settleUntil([&] { return otherReads("/RootUserDocument/c_CA/i_OLD/item-info.plist") == "old"; }));
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    ASSERT_TRUE(launchDevice(root() / "device-a"));
+    editHere(local("RootUserDocument/c_CA/i_NEW/item-info.plist"), "made offline");
+    CoordinationManager::logOut(store_);
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    ASSERT_TRUE(other().deletePath(dbx("/RootUserDocument/c_CA")));
+
+    ASSERT_TRUE(launchDevice(root() / "device-a"));
+    EXPECT_EQ(contentOf(local("RootUserDocument/c_CA/i_NEW/item-info.plist")), "made offline");
+    EXPECT_EQ(otherReads("/RootUserDocument/c_CA/i_NEW/item-info.plist"), "made offline");
+}
+
+// The other device deletes an item while this one runs: its file leaves at
+// once, and the folder left empty is not sent back at the next launch.
+TEST_F(DropboxStoreTest, AnItemDeletedElsewhereWhileThisDeviceRunsIsNotSentBack) {
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(launchDevice(root() / "device-a", true));
+    editHere(local("RootUserDocument/c_CA/i_GONE/item-info.plist"), "item");
+    ASSERT_TRUE(settleUntil([&] {
+        auto hub = CoordinationManager::sharedInstance(store_);
+        return hub->pathService()->getObserverForPath("/RootUserDocument/c_CA/i_GONE/item-info.plist") != nullptr;
+    }));
+    ASSERT_TRUE(other().deletePath(dbx("/RootUserDocument/c_CA/i_GONE")));
+    ASSERT_TRUE(settleUntil([&] { return !fs::exists(local("RootUserDocument/c_CA/i_GONE/item-info.plist")); }));
+
+    ASSERT_TRUE(launchDevice(root() / "device-a"));
+    EXPECT_FALSE(fs::exists(local("RootUserDocument/c_CA/i_GONE")));
+    EXPECT_TRUE(goneFromTheAppFolder("/RootUserDocument/c_CA/i_GONE"));
+}
+
+// A device launched with its network off connects at once on its local copy
+// (no wait for the client), and its synchronisation follows once the network
+// is back.
+TEST_F(DropboxStoreTest, ADeviceLaunchedOfflineConnectsAtOnceAndSynchronisesWhenTheNetworkReturns) {
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(otherWrites("/RootUserDocument/c_CA/i_EL/item-info.plist", "written there"));
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::NotReachable);
+    const auto user = *DropboxLinkingUtil::linkedUserID();
+    store_ = std::static_pointer_cast<DropBoxContextObject>(
+        kind_->contextWithName(std::string(ContextObject::kDropboxKindName) + user));
+    store_->setDirectoryPath(root() / "store");
+    store_->updateAllPathDependingOnContextDirectoryPath();
+    fs::create_directories(store_->contextInfoDirectoryPath());
+    store_->setAccountID(user);
+    std::optional<bool> connected;
+    store_->connectedToRemoteSpecifixWithCompletion([&](bool ok) { connected = ok; });
+    ASSERT_EQ(connected, true);
+    store_->setIsConnectedToRemoteServer(true);
+    ASSERT_TRUE(fullSync());
+    editHere(local("RootUserDocument/c_CA/i_HE/item-info.plist"), "made here offline");
+
+    platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
+    EXPECT_TRUE(settleUntil([&] { return contentOf(local("RootUserDocument/c_CA/i_EL/item-info.plist")) == "written there"; }));
+    EXPECT_TRUE(settleUntil([&] { return otherReads("/RootUserDocument/c_CA/i_HE/item-info.plist") == "made here offline"; }));
 }
 
 }  // namespace
