@@ -89,13 +89,19 @@ void ICloudSyncEngine::didLookUpContainer(ProgressBlock progress, CompletionBloc
         DDLogError("iCloud Drive synchronisation: the store is gone");
         return failStart(StartFailure::NotStarted);
     }
+    loadSavedStatus(*context);
+    mergeDataFromLocalToRemote();
+    initQuery();
+}
+
+void ICloudSyncEngine::loadSavedStatus(const ContextObject& context) {
+    syncStatus_.clear();
     savedEntries_.clear();
-    for (const auto& [path, date] : ICloudSyncStatusFile(context->syncStatusPath()).load()) {
+    for (const auto& [path, date] : ICloudSyncStatusFile(context.syncStatusPath()).load()) {
         syncStatus_[path] = date;
         savedEntries_.insert(path);
     }
-    mergeDataFromLocalToRemote();
-    initQuery();
+    statusLoaded_ = true;
 }
 
 void ICloudSyncEngine::endStart(bool result) {
@@ -547,6 +553,10 @@ void ICloudSyncEngine::pushObjectToiCloud(const LocalChange& change) {
     if (!change.updateRemoteFileSystem) return;
     const auto written = change.updateRemoteFileSystem(root);
     saveWaitingURLs(written);
+    auto context = store();
+    if (!context) return;
+    // Before a start has read the saved status, the entries are added to it, never written over it.
+    if (!statusLoaded_) loadSavedStatus(*context);
     // What the store put into the container is in step with it from now
     // on, through a relaunch: the merge never sends it back once it left
     // the container, and the first pass of a start sees it gone.
@@ -616,8 +626,10 @@ void ICloudSyncEngine::repairiCloudRemoteData() {
     }
     std::set<std::string> known;
     for (const auto& item : query_->results()) known.insert(iCloudMetadata::itemUniqueID(item));
+    // The results are those of the last pass: a file written on this device
+    // since (an item made offline, not sent yet) is in its copy only.
     ICloudContainerRepair(*root, services_.repairTemplate, [&known](const fs::path& path) {
-        return known.count(path.string()) > 0;
+        return known.count(path.string()) > 0 || ContainerFileCopy::isRegularFile(path);
     }).repairiCloudRemoteData();
 }
 

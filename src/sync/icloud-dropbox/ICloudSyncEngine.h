@@ -204,6 +204,8 @@ private:
     // Forgets the unapplied results that the change test no longer reports changed.
     void forgetApplied();
     void saveStatusIfNeeded();
+    // Replaces the status with the one saved in the store's status file.
+    void loadSavedStatus(const ContextObject& context);
     // Makes the pass's copies durable; when they cannot be, the files they
     // came from count as not copied, so that a later pass copies them again.
     void finishPassCopies();
@@ -241,6 +243,8 @@ private:
     SyncStatus syncStatus_;
     // The entries read from the status file, whose dates are whole seconds.
     std::set<std::string> savedEntries_;
+    // The saved status has been read since the engine was made.
+    bool statusLoaded_ = false;
     std::map<std::string, platform::Date> syncWaintingItem_;
     std::optional<platform::Date> lastSyncDate_;
     bool syncStatusNeedToBeSaved_ = false;
