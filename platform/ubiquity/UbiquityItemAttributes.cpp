@@ -9,6 +9,9 @@ std::optional<NSMetadataItem::Attributes> UbiquityItemAttributes::make(const std
     using Status = NSMetadataItem::DownloadingStatus;
     const UbiquityLocalJournal::Entry* entry = known ? &known->entry : nullptr;
     if (!local && (!entry || entry->version == 0)) return std::nullopt;
+    // A local copy removed here is gone from the container at once, while
+    // its removal waits to go up.
+    if (!local && entry->expectsLocalCopy()) return std::nullopt;
     NSMetadataItem::Attributes a;
     a.url = root / relativePath;
     a.relativePath = relativePath;

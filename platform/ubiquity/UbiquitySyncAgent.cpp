@@ -381,8 +381,10 @@ private:
             if (!entry || entry->version == 0 || !url) continue;
             LocalFile current;
             const bool hasFile = UbiquityLocalScan::stat(*url, current);
-            // Nothing to do for a current copy; an edit made here is never overwritten.
+            // Nothing to do for a current copy; an edit made here is never
+            // overwritten, and a removal made here never undone.
             if (hasFile && (!unchangedSinceRecorded(*entry, current) || entry->localVersion == entry->version)) continue;
+            if (!hasFile && entry->expectsLocalCopy()) continue;
             wanted.emplace_back(*entry, *url);
             before.push_back(hasFile ? std::optional<LocalFile>(current) : std::nullopt);
         }

@@ -79,7 +79,8 @@ public:
     const std::filesystem::path& containerURL() const { return configuration_.localFolder; }
 
     // Asks for the latest version of a file of the container; it arrives in
-    // the background. NO with an error for a path outside the container or a
+    // the background (a local copy removed here, whose removal waits to go
+    // up, is not brought back). NO with an error for a path outside the container or a
     // file the service does not hold.
     bool startDownloadingUbiquitousItemAtURL(const std::filesystem::path& url, Error* error = nullptr);
     // Drops the local copy of a file that the service holds in its current

@@ -8,6 +8,9 @@
 //     on the network, shows A's title (the later write) and keeps its own
 //     version in its "Conflicts" folder (owner-only), which its log names;
 //     A shows its title.
+//  3. B deletes the login it received at the join; A, launched next, loses
+//     it; B and A launched again show no login, and neither device keeps a
+//     copy of it in its store or its copy of the container.
 //   kestrin_icloud_drive_sync KESTRIN WORK E2E_FOLDER
 // WORK is emptied first; each step STEP runs E2E_FOLDER/icloud-drive-STEP.script
 // and compares what it prints with icloud-drive-STEP.expected. "@WORK@" in a
@@ -75,6 +78,22 @@ bool conflictKeptOn(const fs::path& home) {
     return true;
 }
 
+// Whether the device's store tree or its copy of the container still holds
+// an item folder with its dictionary.
+bool holdsNoItem(const fs::path& home) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home / "Library", error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() != "item-info.plist") continue;
+        const auto folder = it->path().parent_path().filename().string();
+        if (folder.rfind("i_", 0) == 0 && it->path().string().find("RootUserDocument") != std::string::npos) {
+            std::cerr << "the deleted login is still at " << it->path() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +112,10 @@ int main(int argc, char** argv) {
     if (!b.run("b-offline") || !a.run("a-edit") || !b.run("b-online") || !conflictKeptOn(b.home()) ||
         !a.run("a-outcome"))
         return 1;
-    std::cout << "iCloud Drive sync: 6 runs passed\n";
+    // 3. B's deletion reaches A and stays done through both relaunches.
+    if (!b.run("b-delete") || !a.run("a-deleted") || !b.run("b-relaunch") || !a.run("a-relaunch") ||
+        !holdsNoItem(a.home()) || !holdsNoItem(b.home()))
+        return 1;
+    std::cout << "iCloud Drive sync: 10 runs passed\n";
     return 0;
 }

@@ -29,6 +29,20 @@ bool ContainerFileCopy::isNewer(const fs::path& file, const fs::path& other) {
     return time > otherTime;
 }
 
+bool ContainerFileCopy::holdsAnyFile(const fs::path& folder) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        // Hidden names (versions kept beside a file, transfers in progress) are not the folder's files.
+        if (it->path().filename().string().rfind('.', 0) == 0) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (isRegularFile(it->path())) return true;
+    }
+    return false;
+}
+
 bool ContainerFileCopy::isRegularFile(const fs::path& file) {
     std::error_code error;
     return fs::is_regular_file(fs::symlink_status(file, error)) && !error;

@@ -18,6 +18,8 @@ public:
     // Whether `file` was last written strictly after `other`; YES when
     // `other` does not exist, NO when `file` does not.
     static bool isNewer(const std::filesystem::path& file, const std::filesystem::path& other);
+    // Whether a regular file with a visible name lies anywhere under `folder`.
+    static bool holdsAnyFile(const std::filesystem::path& folder);
     // A regular file, not a link to one.
     static bool isRegularFile(const std::filesystem::path& file);
 };

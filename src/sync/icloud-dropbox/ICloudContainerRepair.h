@@ -10,14 +10,14 @@ namespace kestrin {
 // "category-info.plist" gets one made from the template ("NAME" "Recovered
 // category", "categoryId" from the folder's name) when it holds a valid
 // item, and is deleted otherwise. Whether a file exists is asked of the
-// container's metadata, not of this device's copy, so that a file not
-// downloaded yet is never taken for a missing one. Touches the container
-// only; runs on the caller's thread.
+// container's metadata and of this device's copy, so that neither a file not
+// downloaded yet nor one written here and not sent yet is taken for a
+// missing one. Touches the container only; runs on the caller's thread.
 class ICloudContainerRepair {
 public:
     static constexpr const char* kRecoveredCategoryName = "Recovered category";
 
-    // Whether the container holds a file at that path (downloaded or not).
+    // Whether the container holds a file at that path (downloaded or not, sent or not).
     using ContainerHasFile = std::function<bool(const std::filesystem::path&)>;
 
     ICloudContainerRepair(std::filesystem::path containerRoot, std::filesystem::path categoryTemplate,

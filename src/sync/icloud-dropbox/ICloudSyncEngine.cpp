@@ -89,13 +89,19 @@ void ICloudSyncEngine::didLookUpContainer(ProgressBlock progress, CompletionBloc
         DDLogError("iCloud Drive synchronisation: the store is gone");
         return failStart(StartFailure::NotStarted);
     }
+    loadSavedStatus(*context);
+    mergeDataFromLocalToRemote();
+    initQuery();
+}
+
+void ICloudSyncEngine::loadSavedStatus(const ContextObject& context) {
+    syncStatus_.clear();
     savedEntries_.clear();
-    for (const auto& [path, date] : ICloudSyncStatusFile(context->syncStatusPath()).load()) {
+    for (const auto& [path, date] : ICloudSyncStatusFile(context.syncStatusPath()).load()) {
         syncStatus_[path] = date;
         savedEntries_.insert(path);
     }
-    mergeDataFromLocalToRemote();
-    initQuery();
+    statusLoaded_ = true;
 }
 
 void ICloudSyncEngine::endStart(bool result) {
@@ -201,7 +207,7 @@ void ICloudSyncEngine::queryDidNotify(bool gathering) {
     if (changed)
         processChanges(*changed, removed, [this] { return query_ ? query_->results() : std::vector<iCloudMetadataItem>{}; });
     else
-        processQuery(query_->results(), removed);
+        processQuery(query_->results(), removed, gathering);
     if (query_) query_->enableUpdates();
 }
 
@@ -263,13 +269,13 @@ void ICloudSyncEngine::metadataItemHasBeenSynced(const iCloudMetadataItem& item)
 }
 
 void ICloudSyncEngine::processQuery(const std::vector<iCloudMetadataItem>& results,
-                                    const std::vector<iCloudMetadataItem>& removed) {
+                                    const std::vector<iCloudMetadataItem>& removed, bool gathering) {
     index_.reset(results);
     unapplied_.clear();
     std::vector<const iCloudMetadataItem*> candidates;
     candidates.reserve(results.size());
     for (const auto& item : results) candidates.push_back(&item);
-    const auto sorted = applyCandidates(candidates, false, removed, [&results] { return results; });
+    const auto sorted = applyCandidates(candidates, false, removed, [&results] { return results; }, gathering);
     advanceStart([this, &results] { return pendingDownloads_.update(results); }, sorted);
     keepUnapplied(results);
     saveStatusIfNeeded();
@@ -300,7 +306,8 @@ void ICloudSyncEngine::processChanges(const std::vector<iCloudMetadataItem>& cha
 
 std::vector<const iCloudMetadataItem*> ICloudSyncEngine::applyCandidates(
     const std::vector<const iCloudMetadataItem*>& candidates, bool bySlot,
-    const std::vector<iCloudMetadataItem>& removed, const std::function<std::vector<iCloudMetadataItem>()>& results) {
+    const std::vector<iCloudMetadataItem>& removed, const std::function<std::vector<iCloudMetadataItem>()>& results,
+    bool firstGathering) {
     lastSyncDate_ = platform::Date::now();
     std::map<std::string, const iCloudMetadataItem*> keys;
     FileGroups categories;
@@ -311,8 +318,11 @@ std::vector<const iCloudMetadataItem*> ICloudSyncEngine::applyCandidates(
         const auto& item = *candidate;
         if (iCloudMetadata::comesFromOldiCloudContainer(item)) continue;
         const auto waiting = syncWaintingItem_.find(iCloudMetadata::itemUniqueID(item));
-        if (waiting != syncWaintingItem_.end() && metadatItemHasChangedSinceLastUpdade(item)) {
-            metadataItemHasBeenSynced(item);
+        if (waiting != syncWaintingItem_.end()) {
+            // The echo of the app's own write: recorded when its date is not
+            // the one the push recorded, and no longer waited for either way
+            // (a later change of the file is another device's).
+            if (metadatItemHasChangedSinceLastUpdade(item)) metadataItemHasBeenSynced(item);
             syncWaintingItem_.erase(waiting);
         }
         auto slot = ContainerResultIndex::slotOf(item);
@@ -345,6 +355,7 @@ std::vector<const iCloudMetadataItem*> ICloudSyncEngine::applyCandidates(
         processCategoriesUpdates(categories);
         processItemUpdates(items);
         if (!removed.empty()) processDeletions(removed, results());
+        if (firstGathering) processDeletionsWhileAway(results());
         finishPassCopies();
     }
     return sorted;
@@ -438,13 +449,7 @@ void ICloudSyncEngine::processDeletions(const std::vector<iCloudMetadataItem>& r
     if (!context) return;
     // The container reports files: a category or item folder is gone when
     // one of its files left and no file of it is left in the results.
-    std::set<std::string> remaining;
-    for (const auto& item : results) {
-        fs::path path = iCloudMetadata::itemUniqueID(item);
-        for (auto parent = path.parent_path(); !parent.empty() && parent != parent.parent_path();
-             parent = parent.parent_path())
-            if (!remaining.insert(parent.string()).second) break;
-    }
+    const auto remaining = foldersHoldingFiles(results);
     std::vector<fs::path> folders;
     std::set<std::string> seen;
     for (const auto& item : removed) {
@@ -467,12 +472,69 @@ void ICloudSyncEngine::processDeletions(const std::vector<iCloudMetadataItem>& r
     }
     for (const auto& folder : folders) {
         const auto local = iCloudPaths::urlIntoContext(folder, context->directoryPath());
-        if (!local) continue;
-        if (file_information::fileExist(*local)) file_structure::removeFile(*local);
-        if (hasFolderPrefix(folder.filename().string(), Path::kCategoryPrefix))
-            FileChanges::categoryDidDeleteAtUrl(context, *local);
-        else
-            FileChanges::itemDidDeleteAtUrl(context, *local);
+        if (local) deleteFromStore(context, *local);
+    }
+}
+
+std::set<std::string> ICloudSyncEngine::foldersHoldingFiles(const std::vector<iCloudMetadataItem>& results) {
+    std::set<std::string> folders;
+    for (const auto& item : results) {
+        fs::path path = iCloudMetadata::itemUniqueID(item);
+        for (auto parent = path.parent_path(); !parent.empty() && parent != parent.parent_path();
+             parent = parent.parent_path())
+            if (!folders.insert(parent.string()).second) break;
+    }
+    return folders;
+}
+
+void ICloudSyncEngine::deleteFromStore(const std::shared_ptr<ContextObject>& context, const fs::path& local) {
+    if (file_information::fileExist(local)) file_structure::removeFile(local);
+    if (hasFolderPrefix(local.filename().string(), Path::kCategoryPrefix))
+        FileChanges::categoryDidDeleteAtUrl(context, local);
+    else
+        FileChanges::itemDidDeleteAtUrl(context, local);
+}
+
+bool ICloudSyncEngine::wasInStepWithContainer(const fs::path& remote) const {
+    const std::string prefix = remote.string() + "/";
+    const auto found = syncStatus_.lower_bound(prefix);
+    return found != syncStatus_.end() && found->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+void ICloudSyncEngine::processDeletionsWhileAway(const std::vector<iCloudMetadataItem>& results) {
+    auto context = store();
+    const auto root = services_.containerRoot ? services_.containerRoot() : std::nullopt;
+    if (!context || !root) return;
+    const auto remaining = foldersHoldingFiles(results);
+    // A store folder is gone from the container when this store was in step
+    // with some file of it there and the container holds no file of it any
+    // more, neither known to the service nor on this device. A folder never
+    // in step (made here and not sent yet) stays, and the merge sends it.
+    const auto goneFromContainer = [&](const fs::path& local) {
+        const auto remote = iCloudPaths::urlIntoIcloud(local, root);
+        return remote && wasInStepWithContainer(*remote) && !remaining.count(remote->string()) &&
+               !ContainerFileCopy::holdsAnyFile(*remote);
+    };
+    const auto categories = file_structure::contentOfDirectory(context->contextRootDirectoryPath());
+    if (!categories) return;
+    for (const auto& category : *categories) {
+        if (!file_information::isDirectory(category) ||
+            !hasFolderPrefix(category.filename().string(), Path::kCategoryPrefix))
+            continue;
+        if (goneFromContainer(category)) {
+            DDLogInfo("iCloud Drive synchronisation: the category folder {} left the container", category.string());
+            deleteFromStore(context, category);
+            continue;
+        }
+        const auto entries = file_structure::contentOfDirectory(category);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            if (!file_information::isDirectory(entry) ||
+                !hasFolderPrefix(entry.filename().string(), Path::kItemPrefix) || !goneFromContainer(entry))
+                continue;
+            DDLogInfo("iCloud Drive synchronisation: the item folder {} left the container", entry.string());
+            deleteFromStore(context, entry);
+        }
     }
 }
 
@@ -488,7 +550,24 @@ void ICloudSyncEngine::pushObjectToiCloud(const LocalChange& change) {
         file_structure::removeFile(*remote);
         return;
     }
-    if (change.updateRemoteFileSystem) saveWaitingURLs(change.updateRemoteFileSystem(root));
+    if (!change.updateRemoteFileSystem) return;
+    const auto written = change.updateRemoteFileSystem(root);
+    saveWaitingURLs(written);
+    auto context = store();
+    if (!context) return;
+    // Before a start has read the saved status, the entries are added to it, never written over it.
+    if (!statusLoaded_) loadSavedStatus(*context);
+    // What the store put into the container is in step with it from now
+    // on, through a relaunch: the merge never sends it back once it left
+    // the container, and the first pass of a start sees it gone.
+    for (const auto& url : written) {
+        if (const auto date = file_information::modificationDate(url)) {
+            syncStatus_[url.string()] = *date;
+            savedEntries_.erase(url.string());
+            syncStatusNeedToBeSaved_ = true;
+        }
+    }
+    saveStatusIfNeeded();
 }
 
 void ICloudSyncEngine::saveWaitingURLs(const std::vector<fs::path>& urls) {
@@ -504,6 +583,9 @@ void ICloudSyncEngine::mergeDataFromLocalToRemote() {
 void ICloudSyncEngine::mergeFile(const fs::path& local, const std::optional<fs::path>& root) {
     const auto remote = iCloudPaths::urlIntoIcloud(local, root);
     if (!remote || !ContainerFileCopy::isRegularFile(local)) return;
+    // A file this store was in step with that the container no longer
+    // holds was removed there (by another device): it is not sent back.
+    if (syncStatus_.count(remote->string()) && !file_information::fileExist(*remote)) return;
     if (ContainerFileCopy::isNewer(local, *remote)) ContainerFileCopy::copyReplacing(local, *remote);
 }
 
@@ -544,8 +626,10 @@ void ICloudSyncEngine::repairiCloudRemoteData() {
     }
     std::set<std::string> known;
     for (const auto& item : query_->results()) known.insert(iCloudMetadata::itemUniqueID(item));
+    // The results are those of the last pass: a file written on this device
+    // since (an item made offline, not sent yet) is in its copy only.
     ICloudContainerRepair(*root, services_.repairTemplate, [&known](const fs::path& path) {
-        return known.count(path.string()) > 0;
+        return known.count(path.string()) > 0 || ContainerFileCopy::isRegularFile(path);
     }).repairiCloudRemoteData();
 }
 

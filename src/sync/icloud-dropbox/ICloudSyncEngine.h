@@ -128,7 +128,11 @@ public:
     void metadataItemHasBeenSynced(const iCloudMetadataItem& item);
 
     // One pass over the query's complete results; `removed` only for an update.
-    void processQuery(const std::vector<iCloudMetadataItem>& results, const std::vector<iCloudMetadataItem>& removed);
+    // The first gathering of a start (`gathering`) also deletes from the
+    // store the folders that left the container while the engine was not
+    // running (see processDeletionsWhileAway).
+    void processQuery(const std::vector<iCloudMetadataItem>& results, const std::vector<iCloudMetadataItem>& removed,
+                      bool gathering = false);
     // One pass over an update from what it reports: the results it added or
     // changed and those it removed, with the results earlier passes left
     // unapplied; the same files reach the handlers as in a pass over the
@@ -142,6 +146,12 @@ public:
     // container no longer holds any file of.
     void processDeletions(const std::vector<iCloudMetadataItem>& removed,
                           const std::vector<iCloudMetadataItem>& results);
+    // Deletes from the store the category and item folders that it was in
+    // step with in the container (the sync status holds a file of them) and
+    // of which the container holds no file any more, neither in the results
+    // nor on this device: removed elsewhere while the engine was not
+    // running. A folder the container never had is left alone.
+    void processDeletionsWhileAway(const std::vector<iCloudMetadataItem>& results);
     // The store file when it was copied now.
     std::optional<std::filesystem::path> syncFileIfNecessary(const iCloudMetadataItem& item);
 
@@ -181,12 +191,21 @@ private:
     // removed files; the files sorted (among the candidates).
     std::vector<const iCloudMetadataItem*> applyCandidates(const std::vector<const iCloudMetadataItem*>& candidates,
                                                     bool bySlot, const std::vector<iCloudMetadataItem>& removed,
-                                                    const std::function<std::vector<iCloudMetadataItem>()>& results);
+                                                    const std::function<std::vector<iCloudMetadataItem>()>& results,
+                                                    bool firstGathering = false);
+    // The container folders that hold a file of the results.
+    static std::set<std::string> foldersHoldingFiles(const std::vector<iCloudMetadataItem>& results);
+    // Removes a category or item folder of the store and tells the store.
+    static void deleteFromStore(const std::shared_ptr<ContextObject>& context, const std::filesystem::path& local);
+    // Whether the sync status holds a file under the container folder.
+    bool wasInStepWithContainer(const std::filesystem::path& remote) const;
     // Remembers the results that the change test still reports changed.
     void keepUnapplied(const std::vector<iCloudMetadataItem>& results);
     // Forgets the unapplied results that the change test no longer reports changed.
     void forgetApplied();
     void saveStatusIfNeeded();
+    // Replaces the status with the one saved in the store's status file.
+    void loadSavedStatus(const ContextObject& context);
     // Makes the pass's copies durable; when they cannot be, the files they
     // came from count as not copied, so that a later pass copies them again.
     void finishPassCopies();
@@ -224,6 +243,8 @@ private:
     SyncStatus syncStatus_;
     // The entries read from the status file, whose dates are whole seconds.
     std::set<std::string> savedEntries_;
+    // The saved status has been read since the engine was made.
+    bool statusLoaded_ = false;
     std::map<std::string, platform::Date> syncWaintingItem_;
     std::optional<platform::Date> lastSyncDate_;
     bool syncStatusNeedToBeSaved_ = false;

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         TestDevice::SetUp();
         prepareMainQueue();
-        auto network = std::make_shared<std::atomic<bool>>(true);
+        network = std::make_shared<std::atomic<bool>>(true);
         agent = platform::UbiquitySyncAgent::start(ubiquityConfiguration(root() / "device", root() / "cloud", network));
         ASSERT_TRUE(agent);
         for (const char* path : {"RootUserDocument/c_A/category-info.plist", "RootUserDocument/c_A/i_1/icon",
@@ -72,6 +72,7 @@ protected:
         return found;
     }
 
+    std::shared_ptr<std::atomic<bool>> network;
     std::shared_ptr<platform::UbiquitySyncAgent> agent;
     std::vector<std::shared_ptr<platform::NSMetadataQuery>> queries;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers;
@@ -207,6 +208,28 @@ TEST_F(NSMetadataQueryTest, AfterEachKindOfChangeTheUpdatedResultsEqualAWholeWal
         EXPECT_TRUE(settled(expected));
         EXPECT_TRUE(agreesWithAWholeWalk());
     }
+}
+
+// A file removed on the device leaves the results at once, even while its
+// removal cannot go up, and a download asked for meanwhile never brings it
+// back: the removal reaches the service.
+TEST_F(NSMetadataQueryTest, AFileRemovedHereLeavesTheResultsAndIsNeverDownloadedBack) {
+    const std::string path = "RootUserDocument/c_B/i_3/item-info.plist";
+    ASSERT_TRUE(settleUntil([&] { return isInStepOnDevice(*agent, path); }));
+    network->store(false);
+    auto query = start(platform::NSMetadataQueryUbiquitousDataScope, "", {});
+    ASSERT_TRUE(names(*query).count(path));
+    fs::remove_all(agent->containerURL() / "RootUserDocument/c_B/i_3");
+    EXPECT_TRUE(settleUntil([&] { return !names(*query).count(path); }));
+    agent->startDownloadingUbiquitousItemAtURL(agent->containerURL() / path);
+    network->store(true);
+    agent->startDownloadingUbiquitousItemAtURL(agent->containerURL() / path);
+    EXPECT_TRUE(settleUntil([&] {
+        const auto known = agent->knownFiles();
+        return known && !known->count(path);
+    }));
+    EXPECT_FALSE(fs::exists(agent->containerURL() / path));
+    EXPECT_FALSE(names(*query).count(path));
 }
 
 TEST_F(NSMetadataQueryTest, AStartWithoutScopeIsRefusedAndAStoppedQueryPostsNothingMore) {

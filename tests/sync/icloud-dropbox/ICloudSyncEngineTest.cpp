@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/coredata/NSPredicate.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/ParallelSync.h"
@@ -20,6 +21,8 @@
 #include "store/CATEGORY+File_Representation.h"
 #include "store/ContextObject+FileChanges.h"
 #include "store/ITEM+File_Representation.h"
+#include "store/NSURL+file_structure.h"
+#include "sync/icloud-dropbox/ContainerObjectCopy.h"
 #include "sync/icloud-dropbox/ICloudSyncEngine.h"
 #include "sync/icloud-dropbox/ICloudSyncStatusFile.h"
 #include "sync/icloud-dropbox/NSMetadataItem+iCloud.h"
@@ -147,6 +150,27 @@ protected:
         query.before = query.results;
         query.removed.clear();
         drainMainQueue();
+    }
+
+    // An item made on this device: its row and its "item-info.plist" in the
+    // store; sent into the container as the store's commit does, when `send`.
+    void makeItemHere(const std::string& id, bool send) {
+        auto item = addItem(*store, id, kCat);
+        save(*store);
+        auto form = File_Representation::toDictionary(*item);
+        fs::create_directories(local(itemDir(id)));
+        ASSERT_TRUE(file_structure::writeDictToFile(local(itemDir(id)) / "item-info.plist", form));
+        if (!send) return;
+        ICloudSyncEngine::LocalChange change;
+        change.localRootObjectURL = local(itemDir(id));
+        change.updateRemoteFileSystem = [this, id](const std::optional<fs::path>& root) {
+            return ContainerObjectCopy::copyItem(local(itemDir(id)), root);
+        };
+        engine->pushObjectToiCloud(change);
+    }
+    bool storeHasItem(const std::string& id) const {
+        return ContextManagement::sharedInstance()->itemCountInContext(
+                   *store, platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {Value(id)})) == 1;
     }
 
     size_t items() const { return ContextManagement::sharedInstance()->itemCountInContext(*store, nullptr); }
@@ -551,6 +575,54 @@ TEST_P(ICloudSyncEngineTest, TheMergeCopiesOnlyLocalFilesNewerThanTheContainers)
     EXPECT_TRUE(engine->syncWaintingItem().empty());
 }
 
+// While the app was closed, items this store was in step with left the
+// container (removed on another device); others never reached the service.
+// The next start removes the first from the store and sends none of them
+// back; the others stay, and the merge sends what the container lacks.
+TEST_P(ICloudSyncEngineTest, AStartRemovesWhatLeftTheContainerAndNeverWhatDidNotReachIt) {
+    constexpr const char* kSentThenClosed = "17E30000-0000-4000-8000-0000000000C1";
+    constexpr const char* kSentOffline = "17E30000-0000-4000-8000-0000000000C2";
+    constexpr const char* kNeverSent = "17E30000-0000-4000-8000-0000000000C3";
+    start();
+    gather(containerOfA());
+    ASSERT_TRUE(storeHasItem(kItem));
+    // Made and sent here; the app closed before the container reported it.
+    makeItemHere(kSentThenClosed, true);
+    ASSERT_TRUE(fs::exists(container / itemDir(kSentThenClosed) / "item-info.plist"));
+    engine->stopSync();
+    engine.reset();
+
+    // Away: another device removed the first two; this one, offline, made
+    // one (in its copy of the container only) and one with no container.
+    fs::remove_all(container / itemDir());
+    fs::remove_all(container / itemDir(kSentThenClosed));
+    engine = makeEngine();
+    makeItemHere(kSentOffline, true);
+    engine.reset();
+    engine = makeEngine(false);
+    makeItemHere(kNeverSent, true);
+    engine.reset();
+
+    // The relaunch: the service knows none of them.
+    engine = makeEngine();
+    start();
+    std::vector<iCloudMetadataItem> results;
+    for (const auto& item : query.results)
+        if (item.url.string().find("/i_") == std::string::npos) results.push_back(item);
+    gather(results);
+
+    EXPECT_FALSE(storeHasItem(kItem));
+    EXPECT_FALSE(storeHasItem(kSentThenClosed));
+    EXPECT_FALSE(fs::exists(local(itemDir())));
+    EXPECT_FALSE(fs::exists(container / itemDir()));
+    EXPECT_FALSE(fs::exists(container / itemDir(kSentThenClosed)));
+    EXPECT_TRUE(storeHasItem(kSentOffline));
+    EXPECT_TRUE(storeHasItem(kNeverSent));
+    EXPECT_TRUE(fs::exists(container / itemDir(kSentOffline) / "item-info.plist"));
+    EXPECT_TRUE(fs::exists(container / itemDir(kNeverSent) / "item-info.plist"));
+    EXPECT_EQ(categories(), 1u);
+}
+
 TEST_P(ICloudSyncEngineTest, TheRepairDecidesFromTheContainersMetadata) {
     const std::string recovered = catDir("2") + "/category-info.plist";
     // Category 1 has its dictionary; category 2 only a valid item (its
@@ -578,7 +650,14 @@ TEST_P(ICloudSyncEngineTest, TheRepairDecidesFromTheContainersMetadata) {
     engine->repairiCloudRemoteData();
     EXPECT_TRUE(fs::exists(container / catDir("3")));  // not gathered yet
     gather(results);
+    // An item written since the pass, not sent yet (offline): in this
+    // device's copy only.
+    const std::string sentSince = itemDir("I6", "1") + "/item-info.plist";
+    fs::create_directories((container / sentSince).parent_path());
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(container / sentSince, platform::toBytes("dictionary")));
     engine->repairiCloudRemoteData();
+
+    EXPECT_TRUE(fs::exists(container / sentSince));
 
     EXPECT_TRUE(fs::exists(container / catDir("1") / "category-info.plist"));
     EXPECT_FALSE(fs::exists(container / itemDir("I1", "1")));

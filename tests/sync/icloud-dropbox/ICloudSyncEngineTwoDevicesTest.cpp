@@ -14,11 +14,15 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 #include "store/CATEGORY+File_Representation.h"
+#include "platform/coredata/NSPredicate.h"
 #include "store/ITEM+File_Representation.h"
+#include "store/NSURL+file_structure.h"
+#include "sync/icloud-dropbox/ContainerObjectCopy.h"
 #include "sync/icloud-dropbox/ICloudSyncEngine.h"
 #include "sync/icloud-dropbox/UbiquityFileVersions.h"
 #include "sync/icloud-dropbox/UbiquityMetadataQuery.h"
 #include "tests/platform/ubiquity/UbiquityPeerDevice.h"
+#include "tests/platform/ubiquity/UbiquityTestLayout.h"
 #include "tests/store/StoreRegistryFixture.h"
 #include "tests/support/SettleUntil.h"
 
@@ -192,6 +196,185 @@ TEST_F(ICloudSyncEngineTwoDevicesTest, BsFirstStartEndsNoWhenItsDownloadsCannotC
         EXPECT_EQ(engine->startFailure(), c.failure);
         EXPECT_EQ(keyRecords(), 0u);
         EXPECT_EQ(categories(), 0u);
+    }
+}
+
+
+// Two devices of one account in this process, each with its copy of the
+// container, its store and its engine, launched and closed in turns as a
+// person would: nothing of one device is running while the other works.
+class ICloudSyncEngineTwoEnginesTest : public StoreRegistryTest {
+protected:
+    struct Device {
+        std::string name;
+        std::string deviceID;
+        std::shared_ptr<std::atomic<bool>> network = std::make_shared<std::atomic<bool>>(true);
+        std::shared_ptr<platform::UbiquitySyncAgent> agent;
+        std::shared_ptr<ContextObject> store;
+        std::shared_ptr<ICloudSyncEngine> engine;
+    };
+
+    void SetUp() override {
+        StoreRegistryTest::SetUp();
+        a.name = "device-a";
+        a.deviceID = kDeviceA;
+        b.name = "device-b";
+        b.deviceID = "5E0DE51C-0000-4000-8000-0000000000BB";
+        a.store = openStore("iCloudA1");
+        b.store = openStore("iCloudB1");
+        unlockWithKeys({{kDeviceA, "0123456789abcdef0123456789abcdef"}});
+    }
+    void TearDown() override {
+        close(a);
+        close(b);
+        StoreRegistryTest::TearDown();
+    }
+
+    // The agent starts with the app; the engine once the vault is unlocked.
+    void launchAgent(Device& device) {
+        platform::Error error;
+        device.agent =
+            platform::UbiquitySyncAgent::start(ubiquityConfiguration(root() / device.name, root() / "cloud", device.network), &error);
+        ASSERT_TRUE(device.agent) << error.localizedDescription();
+    }
+    void launchEngine(Device& device) {
+        ICloudSyncEngine::Services services;
+        auto agent = device.agent;
+        services.containerRoot = [agent]() -> std::optional<fs::path> { return agent->containerURL(); };
+        services.makeQuery = [agent] { return std::make_unique<UbiquityMetadataQuery>(agent); };
+        services.versions = std::make_shared<UbiquityFileVersions>(agent);
+        services.conflicts = ConflictsFolder(root() / device.name / "Conflicts");
+        services.deviceID = device.deviceID;
+        services.console = [](const std::string&) {};
+        device.engine = std::make_shared<ICloudSyncEngine>(device.store, std::move(services));
+        std::optional<bool> started;
+        device.engine->startSync(nullptr, [&](bool ok) { started = ok; });
+        ASSERT_TRUE(settleUntil([&] { return started.has_value(); }));
+        ASSERT_TRUE(*started);
+    }
+    // The agent's last pass sends what waits to go up.
+    static void close(Device& device) {
+        if (device.engine) device.engine->stopSync();
+        device.engine.reset();
+        if (device.agent) device.agent->stop();
+        device.agent.reset();
+    }
+
+    static std::string itemPath(const std::string& id) { return std::string("RootUserDocument/c_") + kCat + "/i_" + id; }
+    static fs::path storeFolder(const Device& device, const std::string& relative) {
+        return device.store->directoryPath() / relative;
+    }
+    // What the store's commit hands the engine for a changed object.
+    static void send(Device& device, const std::string& relative, bool isCategory) {
+        ICloudSyncEngine::LocalChange change;
+        const fs::path folder = storeFolder(device, relative);
+        change.localRootObjectURL = folder;
+        change.updateRemoteFileSystem = [folder, isCategory](const std::optional<fs::path>& root) {
+            return isCategory ? ContainerObjectCopy::copyCategory(folder, root) : ContainerObjectCopy::copyItem(folder, root);
+        };
+        device.engine->pushObjectToiCloud(change);
+    }
+    void createCategory(Device& device) {
+        auto category = addCategory(*device.store, kCat, 1);
+        save(*device.store);
+        const std::string relative = std::string("RootUserDocument/c_") + kCat;
+        fs::create_directories(storeFolder(device, relative));
+        ASSERT_TRUE(file_structure::writeDictToFile(storeFolder(device, relative) / "category-info.plist",
+                                                    File_Representation::toDictionary(*category)));
+        send(device, relative, true);
+    }
+    void createItem(Device& device, const std::string& id) {
+        auto item = addItem(*device.store, id, kCat);
+        item->setENCRYPT_DEVICE(device.deviceID);
+        save(*device.store);
+        fs::create_directories(storeFolder(device, itemPath(id)));
+        ASSERT_TRUE(file_structure::writeDictToFile(storeFolder(device, itemPath(id)) / "item-info.plist",
+                                                    File_Representation::toDictionary(*item)));
+        send(device, itemPath(id), false);
+    }
+    // As the item model deletes an item: its files go, then the deleted
+    // object is handed to the engine before the store saves.
+    void deleteItem(Device& device, const std::string& id) {
+        auto found = ContextManagement::sharedInstance()->itemInManagedObject(
+            device.store->moc(), platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {Value(id)}), {});
+        ASSERT_TRUE(found && found->size() == 1);
+        fs::remove_all(storeFolder(device, itemPath(id)));
+        device.store->moc()->deleteObject(found->front());
+        ICloudSyncEngine::LocalChange change;
+        change.localRootObjectURL = storeFolder(device, itemPath(id));
+        change.isDeleted = true;
+        device.engine->pushObjectToiCloud(change);
+        save(*device.store);
+    }
+
+    static bool storeHas(const Device& device, const std::string& id) {
+        return ContextManagement::sharedInstance()->itemCountInContext(
+                   *device.store, platform::NSPredicate::predicateWithFormat("ITEM_ID==%@", {Value(id)})) == 1;
+    }
+    static size_t items(const Device& device) {
+        return ContextManagement::sharedInstance()->itemCountInContext(*device.store, nullptr);
+    }
+    // The service holds the item's dictionary (uploaded, not removed).
+    static bool serviceHolds(const Device& device, const std::string& id) {
+        const auto known = device.agent->knownFiles();
+        const auto found = known->find(itemPath(id) + "/item-info.plist");
+        return found != known->end() && found->second.entry.version > 0;
+    }
+    // The agent has been through `count` more passes, each of which sends
+    // what the device's copy changed and learns what the service did.
+    static bool passesGoBy(const Device& device, uint64_t count) {
+        const uint64_t until = device.agent->completedPasses() + count;
+        return settleUntil([&] { return device.agent->completedPasses() >= until; });
+    }
+
+    Device a;
+    Device b;
+};
+
+// A adds two items and closes; B joins, deletes one of them and closes; A
+// launches and loses it; each launches again: it stays gone everywhere.
+TEST_F(ICloudSyncEngineTwoEnginesTest, AnItemDeletedOnTheJoinedDeviceLeavesTheOtherAndStaysGoneThroughRelaunches) {
+    constexpr const char* kKept = "17E30000-0000-4000-8000-0000000000A1";
+    constexpr const char* kDeleted = "17E30000-0000-4000-8000-0000000000A2";
+    launchAgent(a);
+    launchEngine(a);
+    createCategory(a);
+    createItem(a, kKept);
+    createItem(a, kDeleted);
+    close(a);
+
+    launchAgent(b);
+    ASSERT_TRUE(settleUntil([&] { return serviceHolds(b, kKept) && serviceHolds(b, kDeleted); }));
+    launchEngine(b);
+    ASSERT_TRUE(storeHas(b, kKept));
+    ASSERT_TRUE(storeHas(b, kDeleted));
+    deleteItem(b, kDeleted);
+    // The deletion is checked once the service has it.
+    ASSERT_TRUE(settleUntil([&] { return !serviceHolds(b, kDeleted); }));
+    close(b);
+
+    // A's copy of the container loses the item before its engine starts.
+    launchAgent(a);
+    ASSERT_TRUE(settleUntil([&] {
+        return !serviceHolds(a, kDeleted) && !fs::exists(a.agent->containerURL() / itemPath(kDeleted) / "item-info.plist");
+    }));
+    launchEngine(a);
+    ASSERT_TRUE(settleUntil([&] { return !storeHas(a, kDeleted); }));
+    EXPECT_FALSE(fs::exists(storeFolder(a, itemPath(kDeleted))));
+    ASSERT_TRUE(passesGoBy(a, 3));
+    close(a);
+
+    for (Device* device : {&b, &a}) {
+        SCOPED_TRACE(device->name);
+        launchAgent(*device);
+        launchEngine(*device);
+        ASSERT_TRUE(passesGoBy(*device, 3));
+        EXPECT_TRUE(storeHas(*device, kKept));
+        EXPECT_FALSE(storeHas(*device, kDeleted));
+        EXPECT_EQ(items(*device), 1u);
+        EXPECT_FALSE(serviceHolds(*device, kDeleted));
+        EXPECT_FALSE(fs::exists(device->agent->containerURL() / itemPath(kDeleted) / "item-info.plist"));
+        close(*device);
     }
 }
 
