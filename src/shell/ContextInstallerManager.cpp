@@ -3,6 +3,7 @@
 #include <execinfo.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "backup/ImportExportUtil.h"
 #include "crypto/MasterKeyManagement.h"
@@ -200,6 +201,7 @@ void ContextInstallerManager::createContextAndFetchDataWithNavigationController(
 void ContextInstallerManager::activate(const std::shared_ptr<platform::UINavigationController>& navigationController,
                                        std::function<void(bool, std::optional<std::string>)> completion) {
     (void)navigationController;  // the kinds show their own screens on the key window
+    rollback_.reset();
     const std::optional<std::string> prefix = remotePrefix(installType_);
     if (!prefix) {
         context_ = ContextManagement::sharedInstance()->availableDefaultContext();
@@ -212,6 +214,7 @@ void ContextInstallerManager::activate(const std::shared_ptr<platform::UINavigat
         return completion(false, platform::NSLocalizedString(kKindUnavailableText));
     }
     if (installType_ != InstallType::InstallTypeDropbox) DDLogInfo("STEP 5");
+    rollback_.emplace(*kind);
     auto self = shared_from_this();
     kind->activateWithCompletion(
         [self, completion](bool success, std::optional<std::string> message, std::shared_ptr<ContextObject> store) {
@@ -255,7 +258,15 @@ void ContextInstallerManager::synchronize(Progress progress, FetchCompletion com
                 }
                 self->firstStepDone_ = success;
                 store->setIsContextFirstSync(false);
-                completion(success, std::move(result));
+                auto rollback = std::exchange(self->rollback_, std::nullopt);
+                if (success || !rollback) return completion(success, std::move(result));
+                // Undone from the main queue, out of the engine's own call.
+                platform::DispatchQueue::main()->async(
+                    [store, completion, rollback = std::move(*rollback), result = std::move(result)]() mutable {
+                        rollback.undo(store, [completion, result = std::move(result)]() mutable {
+                            completion(false, std::move(result));
+                        });
+                    });
             });
         });
 }

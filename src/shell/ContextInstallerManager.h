@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/InstallationRollback.h"
+
 namespace platform {
 class UINavigationController;
 }
@@ -124,7 +126,10 @@ public:
     // screens on the navigation controller) and runs its full synchronisation.
     // NO with an error message when the activation failed (no context kept)
     // or the synchronisation failed (the context is kept); a retry starts
-    // again from the activation. The result names the latest key record.
+    // again from the activation. A failed synchronisation first undoes what
+    // the activation linked or made (see InstallationRollback), so that
+    // giving up leaves the storage location off. The result names the latest
+    // key record.
     void createContextAndFetchDataWithNavigationController(
         const std::shared_ptr<platform::UINavigationController>& navigationController, Progress progress,
         FetchCompletion completion);
@@ -168,6 +173,8 @@ private:
     bool firstStepDone_ = false;
     bool restoreFolderPending_ = false;
     std::shared_ptr<ContextObject> context_;
+    // What the last activation of a remote kind changed.
+    std::optional<InstallationRollback> rollback_;
     std::shared_ptr<MissingThumbnails> thumbnails_;
     BackupAppender backupAppender_;
 };

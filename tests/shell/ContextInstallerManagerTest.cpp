@@ -157,6 +157,66 @@ TEST_F(InstallerTest, AFailedSynchronisationKeepsTheStoreAndShowsNoCallStack) {
     EXPECT_TRUE(installer->context());  // a retry starts again, the store stays known
 }
 
+// A first synchronisation that fails leaves the device as the activation found
+// it, so that giving up leaves the location off: a store the activation made
+// is unlinked and erased, a registered store it linked is unlinked with its
+// data kept, and a store that was linked before stays linked.
+TEST_F(InstallerTest, AFailedSynchronisationUndoesWhatTheActivationLinkedOrMade) {
+    enum class Before { Nothing, RegisteredStore, LinkedStore };
+    struct Case {
+        const char* name;
+        Before before;
+        bool unlinked;
+        bool erased;
+    };
+    const Case cases[] = {
+        {"a store made by the activation", Before::Nothing, true, true},
+        {"a registered store linked by the activation", Before::RegisteredStore, true, false},
+        {"a store linked before", Before::LinkedStore, false, false},
+    };
+    setPasscode();
+    const auto localStore = registry()->availableDefaultContext();
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::string(ContextObjectFactory::kiCloud);
+        auto kind = std::make_shared<ProgressingKind>(prefix, std::make_shared<RemoteLog>());
+        kind->syncAnswer = false;
+        ContextObjectFactory::registerRemoteKind(prefix, kind);
+        ContextManagement::setDefaultSyncContext(localStore);
+        std::shared_ptr<ContextObject> existing;
+        if (c.before != Before::Nothing) {
+            const std::string accountID = "EXISTING" + std::to_string(++round);
+            kind->registerAccountID(accountID);
+            kind->fileContextWithAccountID(accountID, [&](std::shared_ptr<ContextObject> s) { existing = s; });
+            ASSERT_TRUE(settleUntil([&] { return existing != nullptr; }));
+            if (c.before == Before::LinkedStore) existing->connectedToRemoteServerWithcompletion(nullptr);
+            kind->linkedStore = existing;
+        }
+        kind->log->calls.clear();
+        installer = std::make_shared<ContextInstallerManager>(services);
+        installer->setInstallType(InstallType::InstallTypeICloud);
+
+        Run run = fetch();
+        EXPECT_EQ(run.success, false);
+        ASSERT_TRUE(run.result && run.result->errorMessage);
+        const auto store = installer->context();
+        ASSERT_TRUE(store);
+        if (existing) {
+            EXPECT_EQ(store, existing);
+        }
+        EXPECT_EQ(store->isConnectedToRemoteServer(), !c.unlinked);
+        EXPECT_EQ(kind->log->called("disconnect"), c.unlinked);
+        EXPECT_EQ(kind->log->called("removeSpecificInformation"), c.erased);
+        EXPECT_EQ(fs::exists(store->directoryPath()), !c.erased);
+        EXPECT_EQ(registry()->availableContextWithName(store->name()) == store, !c.erased);
+        if (c.before != Before::LinkedStore) {
+            EXPECT_EQ(ContextManagement::defaultSyncContext(), localStore);
+        }
+        if (existing) existing->disconnectToRemoveServerWithCompletion(nullptr);
+    }
+}
+
 TEST_F(InstallerTest, TheLatestKeyRecordIsReportedAndTheFirstWinsATie) {
     setPasscode();
     auto store = registry()->availableDefaultContext();

@@ -11,11 +11,11 @@ namespace {
 constexpr const char* kProbeURLKey = "KestrinInternetProbeURL";
 }  // namespace
 
-InternetProbePage::InternetProbePage()
-    : server_([](const LocalHTTPServer::Request& request) {
+InternetProbePage::InternetProbePage(Answer answer)
+    : server_([answer](const LocalHTTPServer::Request& request) {
           LocalHTTPServer::Response response;
           response.status = request.path == "/probe" ? 200 : 404;
-          response.body = "ok";
+          if (answer == Answer::Page) response.body = "ok";
           return response;
       }) {}
 

@@ -12,7 +12,11 @@ namespace kestrin::test {
 // the device's owner would have it), so that no run reaches outside.
 class InternetProbePage {
 public:
-    InternetProbePage();
+    // What the page gives back: "ok", or nothing at all (a device that
+    // cannot reach the internet although its network switch is on).
+    enum class Answer { Page, Nothing };
+
+    explicit InternetProbePage(Answer answer = Answer::Page);
 
     bool isRunning() const { return server_.isRunning(); }
     // Writes the probe's address into the settings of the device folder
