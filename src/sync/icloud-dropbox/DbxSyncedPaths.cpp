@@ -77,8 +77,7 @@ bool DbxSyncedPaths::save() {
             text += revision ? path + "\t" + std::to_string(*revision) + "\n" : path + "\n";
         dirty_ = false;
     }
-    std::error_code code;
-    std::filesystem::create_directories(file_.parent_path(), code);
+    platform::NSFileManager::createDirectoryAtPath(file_.parent_path());
     return platform::NSFileManager::writeAtomically(file_, platform::Bytes(text.begin(), text.end()));
 }
 
