@@ -8,6 +8,7 @@
 #include "platform/uikit/ChoiceSheetView.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace platform {
@@ -163,9 +164,21 @@ void UIDocumentPickerViewController::loadView() {
     std::weak_ptr<UIDocumentPickerViewController> weak =
         std::static_pointer_cast<UIDocumentPickerViewController>(shared_from_this());
     std::vector<std::pair<std::string, std::function<void()>>> buttons;
+    // Importing, the cloud drive's files follow a heading of their own and
+    // show their bare names (long ones would not fit behind the place).
+    std::optional<size_t> heading;
     for (const auto& name : offeredNames()) {
+        const auto cloud = cloudFileName(name);
         std::string title = name;
-        if (exported_) title = cloudFileName(name) ? std::string("Save to iCloud Drive") : "Save on this device (Files)";
+        if (exported_) {
+            title = cloud ? std::string("Save to iCloud Drive") : "Save on this device (Files)";
+        } else if (cloud) {
+            if (!heading) {
+                heading = buttons.size();
+                buttons.emplace_back(std::string(kCloudDriveName) + ":", nullptr);
+            }
+            title = *cloud;
+        }
         buttons.emplace_back(title, [weak, name] {
             if (auto self = weak.lock()) self->userPicked(name);
         });
@@ -173,7 +186,8 @@ void UIDocumentPickerViewController::loadView() {
     buttons.emplace_back("Cancel", [weak] {
         if (auto self = weak.lock()) self->userCancelled();
     });
-    sheet->setChoices(exported_ ? "Export " + exported_->filename().string() : std::string("Files"), buttons);
+    sheet->setChoices(exported_ ? "Choose where to save the file" : "Files", buttons);
+    if (heading) sheet->buttons()[*heading]->setEnabled(false);
     setView(sheet);
 }
 
