@@ -101,7 +101,7 @@ void DropboxAccountManager::setAuthorizationPresenter(AuthorizationPresenter pre
     presenterSlot() = std::move(presenter);
 }
 
-void DropboxAccountManager::linkFromController() {
+bool DropboxAccountManager::linkFromController() {
     const auto state = newState();
     {
         std::lock_guard lock(mutex_);
@@ -113,8 +113,7 @@ void DropboxAccountManager::linkFromController() {
         std::lock_guard lock(managerMutex);
         presenter = presenterSlot();
     }
-    if (!presenter) return;
-    presenter([state, appKey](bool allowed, const std::string& userName) {
+    const bool shown = presenter && presenter([state, appKey](bool allowed, const std::string& userName) {
         DropboxCallbackURL answer;
         answer.state = state;
         if (allowed) {
@@ -128,6 +127,11 @@ void DropboxAccountManager::linkFromController() {
         }
         return answer.text(appKey);
     });
+    if (shown) return true;
+    // No screen will ever answer this request.
+    std::lock_guard lock(mutex_);
+    if (pendingState_ == state) pendingState_.clear();
+    return false;
 }
 
 bool DropboxAccountManager::handleOpenURL(const std::string& url) {

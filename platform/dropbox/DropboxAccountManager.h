@@ -24,8 +24,8 @@ public:
     // Signs in for the user's answer and gives the callback URL to open.
     using Authorize = std::function<std::string(bool allowed, const std::string& userName)>;
     // Shows the client's authorisation screen on top of the app (registered
-    // by the screens at start-up; without one, linking shows nothing).
-    using AuthorizationPresenter = std::function<void(Authorize)>;
+    // by the screens at start-up); answers whether the screen is shown.
+    using AuthorizationPresenter = std::function<bool(Authorize)>;
     static void setAuthorizationPresenter(AuthorizationPresenter presenter);
 
     // A manager that restores the account linked earlier on this device, when
@@ -40,8 +40,10 @@ public:
     // The linked account, or null.
     std::shared_ptr<DropboxAccount> linkedAccount();
 
-    // Starts a link request: a new state, and the authorisation screen (main queue).
-    void linkFromController();
+    // Starts a link request: a new state, and the authorisation screen (main
+    // queue). NO, with no request left pending, when there is no presenter
+    // or the screen cannot be shown.
+    bool linkFromController();
     // Takes a callback URL: links the account when it answers the pending
     // request with its state; answers whether the URL was for this app.
     bool handleOpenURL(const std::string& url);

@@ -6,6 +6,7 @@
 
 #include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace platform {
 
@@ -51,9 +52,8 @@ bool run(sqlite3* db, const char* sql, std::initializer_list<std::string> texts)
 
 std::unique_ptr<DropboxAccounts> DropboxAccounts::open(const fs::path& cloudFolder, Error* error) {
     const auto folder = cloudFolder / "dropbox";
+    NSFileManager::createDirectoryAtPath(folder);
     std::error_code code;
-    fs::create_directories(folder, code);
-    fs::permissions(folder, fs::perms::owner_all, code);
     sqlite3* db = nullptr;
     const auto file = folder / "accounts.sqlite";
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,

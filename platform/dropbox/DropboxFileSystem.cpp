@@ -6,6 +6,7 @@
 #include "platform/dropbox/DropboxJournal.h"
 #include "platform/dropbox/DropboxOpenFile.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/net/Reachability.h"
 
 #include <utility>
@@ -37,9 +38,7 @@ std::shared_ptr<DropboxFileSystem> DropboxFileSystem::make(std::shared_ptr<Dropb
     auto journal = DropboxJournal::open(accounts->appFolder(account->userID(), appKey), error);
     if (!journal) return nullptr;
     const auto cache = DeviceFolder::caches() / "dropbox" / account->userID();
-    std::error_code code;
-    fs::create_directories(cache, code);
-    fs::permissions(cache, fs::perms::owner_all, code);
+    NSFileManager::createDirectoryAtPath(cache);
     std::shared_ptr<DropboxFileSystem> fileSystem(
         new DropboxFileSystem(std::move(account), std::move(journal), std::move(accounts), cache));
     fileSystem->watcher_ = std::thread([raw = fileSystem.get()] { raw->watch(); });

@@ -9,6 +9,7 @@
 
 #include "platform/coredata/SQLiteConnection.h"
 #include "platform/dropbox/DropboxErrors.h"
+#include "platform/foundation/NSFileManager.h"
 
 namespace platform {
 
@@ -86,9 +87,8 @@ Error serviceError(sqlite3* db, const std::string& context) {
 }  // namespace
 
 std::unique_ptr<DropboxJournal> DropboxJournal::open(const fs::path& folder, Error* error) {
-    std::error_code code;
-    fs::create_directories(folder, code);
-    fs::permissions(folder, fs::perms::owner_all, code);
+    // Every folder made on the way (the account's, its "apps") is owner-only.
+    NSFileManager::createDirectoryAtPath(folder);
     auto connection = SQLiteConnection::open(folder / "journal.sqlite", false, nullptr);
     if (!connection) {
         fail(error, dropboxError(kDropboxErrorService, "The app folder's journal cannot be opened"));

@@ -170,6 +170,18 @@ std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::getLastCu
     return first;
 }
 
+std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::firstCategoryIC() const {
+    platform::assertMainQueue();
+    if (!AuthenticationManagement::sharedInstance()->isLoggued()) return nullptr;
+    for (const auto& section : visibleSections()) {
+        auto categories = section->categorieICs();
+        if (!categories) continue;
+        for (const auto& category : *categories)
+            if (!category->isSmartView()) return category;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<CategoryInteractionController> CurrentCategoryManager::categoryInSectionWithIdWithDefaultCategory(
     const SectionCategoryInteractionController& section, const std::string& identifier, bool withDefault) {
     platform::assertMainQueue();

@@ -59,6 +59,9 @@ public:
     // The last opened category of the open vault (on a tablet "ALLCAT" is
     // looked up as "ALLCARDS"), else the first shown category; none while locked.
     std::shared_ptr<CategoryInteractionController> getLastCurrentCategoryIC() const;
+    // The first shown category that is not a smart view; none while locked
+    // or while the vault has no category yet.
+    std::shared_ptr<CategoryInteractionController> firstCategoryIC() const;
     // The section's category of that identifier; else, with the flag, its first category.
     static std::shared_ptr<CategoryInteractionController> categoryInSectionWithIdWithDefaultCategory(
         const SectionCategoryInteractionController& section, const std::string& identifier, bool withDefault);

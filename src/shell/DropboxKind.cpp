@@ -28,10 +28,12 @@ void registerDropboxKind(AwaitingServices& awaiting) {
     platform::DropboxAccountManager::setAuthorizationPresenter(
         [](platform::DropboxAccountManager::Authorize authorize) {
             auto top = zm::topViewController();
-            if (!top) return;
+            if (!top) return false;
             auto screen = platform::DropboxAuthorizationScreen::make(std::move(authorize));
             screen->setModalPresentationStyle(platform::UIModalPresentationStyle::OverCurrentContext);
             top->presentViewController(screen, true);
+            // A screen that is busy presenting (or off the window) refuses.
+            return screen->presentingViewController() != nullptr;
         });
     DbxLocalCoordinationConsumer::setFullSpaceAlertPresenter([] {
         auto top = zm::topViewController();

@@ -25,8 +25,7 @@ std::vector<std::string> DbxListFile::readLines(const std::filesystem::path& fil
 }
 
 bool DbxListFile::write(const std::filesystem::path& file, const std::string& text) {
-    std::error_code code;
-    std::filesystem::create_directories(file.parent_path(), code);
+    platform::NSFileManager::createDirectoryAtPath(file.parent_path());
     return platform::NSFileManager::writeAtomically(file, platform::Bytes(text.begin(), text.end()));
 }
 

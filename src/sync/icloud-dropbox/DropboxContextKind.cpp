@@ -44,8 +44,10 @@ void DropboxContextKind::checkAvailability(const AvailabilityCompletion& complet
         return;
     }
     DropboxLinkingUtil::linkADropboxAccountFromController(
-        [completion](std::shared_ptr<platform::DropboxAccount> account) {
-            if (completion) completion(account && account->isLinked(), std::nullopt);
+        [completion](std::shared_ptr<platform::DropboxAccount> account, std::optional<platform::Error> error) {
+            // Not linked: the reason is what the user is told.
+            const bool linked = account && account->isLinked();
+            if (completion) completion(linked, linked ? std::nullopt : std::move(error));
         });
 }
 

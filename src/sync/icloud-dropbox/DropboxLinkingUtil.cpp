@@ -7,6 +7,7 @@
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
@@ -37,6 +38,11 @@ std::shared_ptr<platform::DropboxAccount> linked() {
 
 std::optional<std::string> nonEmpty(const std::string& text) {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+platform::Error linkError(DropboxLinkingUtil::LinkErrorCode code, const char* message) {
+    return platform::Error::withDescription(DropboxLinkingUtil::kLinkErrorDomain, code,
+                                            platform::NSLocalizedString(message));
 }
 
 int64_t countFiles(platform::DropboxFileSystem& fileSystem, const platform::DropboxPath& folder) {
@@ -97,14 +103,23 @@ std::optional<std::string> DropboxLinkingUtil::linkedOrgName() {
 void DropboxLinkingUtil::linkADropboxAccountFromController(ConnectionBlock connectionBlock) {
     auto manager = platform::DropboxAccountManager::sharedManager();
     if (!manager) {
-        if (connectionBlock) connectionBlock(nullptr);
+        if (connectionBlock) connectionBlock(nullptr, linkError(LinkScreenNotShown, kLinkScreenNotShownMessage));
         return;
     }
     {
         std::lock_guard lock(linkingMutex);
         pendingBlock() = std::move(connectionBlock);
     }
-    manager->linkFromController();
+    if (manager->linkFromController()) return;
+    // No screen will answer: the request ends now, not linked.
+    DDLogError("The Dropbox sign-in screen could not be shown");
+    ConnectionBlock block;
+    {
+        std::lock_guard lock(linkingMutex);
+        block = std::move(pendingBlock());
+        pendingBlock() = nullptr;
+    }
+    if (block) block(nullptr, linkError(LinkScreenNotShown, kLinkScreenNotShownMessage));
 }
 
 void DropboxLinkingUtil::handleAccountLinkingWithURL(const std::string& url) {
@@ -119,7 +134,13 @@ void DropboxLinkingUtil::handleAccountLinkingWithURL(const std::string& url) {
         block = std::move(pendingBlock());
         pendingBlock() = nullptr;
     }
-    if (block) block(manager->linkedAccount());
+    if (!block) return;
+    auto account = manager->linkedAccount();
+    if (account && account->isLinked()) {
+        block(std::move(account), std::nullopt);
+    } else {
+        block(nullptr, linkError(LinkRefused, kLinkRefusedMessage));
+    }
 }
 
 void DropboxLinkingUtil::unlinkCurrentLinkedAccount() {

@@ -26,7 +26,17 @@ public:
     static constexpr const char* kAppKeyInfoKey = "DropboxAppKey";
     static constexpr const char* kAppSecretInfoKey = "DropboxAppSecret";
 
-    using ConnectionBlock = std::function<void(std::shared_ptr<platform::DropboxAccount>)>;
+    // Why a link request ended without a linked account.
+    static constexpr const char* kLinkErrorDomain = "DropboxLinkErrorDomain";
+    enum LinkErrorCode : long { LinkRefused = 1, LinkScreenNotShown = 2 };
+    static constexpr const char* kLinkRefusedMessage =
+        "The link to Dropbox was refused: Kestrin was not allowed to use its folder in your Dropbox.";
+    static constexpr const char* kLinkScreenNotShownMessage =
+        "Dropbox is not linked: its sign-in screen could not be shown. Please try again.";
+
+    // The linked account, or none with the reason.
+    using ConnectionBlock =
+        std::function<void(std::shared_ptr<platform::DropboxAccount>, std::optional<platform::Error>)>;
 
     // Creates the account manager and installs it as the shared one.
     static void initDropBoxKey();
@@ -42,7 +52,9 @@ public:
     static std::optional<std::string> linkedOrgName();
 
     // Starts a link request; `connectionBlock` (when given) runs once with
-    // the linked account, or none, when the request is answered.
+    // the linked account when the request is answered, or with none and the
+    // reason: refused (the user cancelled, or the link failed) or, at once,
+    // the sign-in screen could not be shown.
     static void linkADropboxAccountFromController(ConnectionBlock connectionBlock = nullptr);
     // The callback URL: linked only when it answers the pending request; a
     // URL that answers nothing leaves the pending block waiting.

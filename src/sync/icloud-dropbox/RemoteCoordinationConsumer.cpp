@@ -2,6 +2,7 @@
 
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxOpenFile.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextObject.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
@@ -21,10 +22,8 @@ platform::Error failure(const std::string& description) {
     return platform::Error::withDescription(RemoteCoordinationConsumer::kErrorDomain, 1, description);
 }
 
-void makeFolder(const fs::path& folder) {
-    std::error_code code;
-    fs::create_directories(folder, code);
-}
+// Each new folder of the store is owner-only, as the store's own are.
+void makeFolder(const fs::path& folder) { platform::NSFileManager::createDirectoryAtPath(folder); }
 
 }  // namespace
 

@@ -220,8 +220,19 @@ void BackupExport::prepareForSegue(platform::UIStoryboardSegue& segue, const pla
 }
 
 void BackupExport::documentPickerDidPickDocumentAtURL(platform::UIDocumentPickerViewController&,
-                                                      const std::filesystem::path&) {
-    doneButton();
+                                                      const std::filesystem::path& url) {
+    // The user learns where the file went before the screen closes: only the
+    // cloud drive reaches the other devices.
+    const bool inCloudDrive = platform::UIDocumentPickerViewController::locationNameOfURL(url) ==
+                              platform::UIDocumentPickerViewController::kCloudDriveName;
+    const std::string message = TextFormat::fillFormat(
+        platform::NSLocalizedString(inCloudDrive ? kSavedToCloudDriveMessage : kSavedOnDeviceMessage),
+        {url.filename().string()});
+    std::weak_ptr<BackupExport> weak = sharedAs<BackupExport>();
+    zm::showAlert(*this, platform::NSLocalizedString(inCloudDrive ? kSavedToCloudDriveTitle : kSavedOnDeviceTitle),
+                  message, [weak] {
+                      if (auto me = weak.lock()) me->doneButton();
+                  });
 }
 
 void BackupExport::doneButton() {

@@ -48,6 +48,14 @@ public:
     static constexpr const char* kMailErrorContext = "mailCompose";
     static constexpr const char* kExportToItunesSegue = "exportToItunes";
     static constexpr const char* kExportViaWifiSegue = "exportViaWIFI";
+    // Said once the document picker has put the file somewhere.
+    static constexpr const char* kSavedToCloudDriveTitle = "Saved to iCloud Drive";
+    static constexpr const char* kSavedToCloudDriveMessage =
+        "%@ is now in iCloud Drive, in Kestrin's folder.\nYour other devices signed in to the same iCloud account "
+        "find it there: Import Backup, Other locations (Files...).";
+    static constexpr const char* kSavedOnDeviceTitle = "Saved on this device";
+    static constexpr const char* kSavedOnDeviceMessage =
+        "%@ is now in Files on this device only.\nYour other devices cannot see it there.";
 
     BackupExport();
     ~BackupExport() override;

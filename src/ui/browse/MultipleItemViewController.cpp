@@ -135,6 +135,7 @@ void MultipleItemViewController::setCatIc(const CategoryIC& category) {
     const bool same = newID == previousCatIcID_;
     catIc_ = category;
     previousCatIcID_ = newID;
+    standsInForACategory_ = false;
     if (!category || same) return;
     switch (category->smartViewType()) {
         case kSmartViewFavorites: overrideDisplay_ = DisplayModeFactory::modeForFavorite(); break;
@@ -237,6 +238,15 @@ void MultipleItemViewController::refreshData() {
     if (catIc_ && catIc_->catID()) refreshUI();
 }
 
+void MultipleItemViewController::showAsCurrent(const CategoryIC& category) {
+    setCatIc(category);
+    if (!category) return;
+    CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(category);
+    if (SystemVersionManager::isIpad()) {
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDataOnIpad);
+    }
+}
+
 void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
     // The category on first use, or again after a switch between the real and the decoy vault.
     const bool fake = ContextManagement::sharedInstance()->fakeSafeState();
@@ -246,15 +256,15 @@ void MultipleItemViewController::refreshModelUsingCacheData(bool useCache) {
         if (smartViewType_ != kSmartViewNone) {
             setCatIc(CategoryInteractionController::CategoryInteractionControllerSmartView(smartViewType_));
         } else {
-            auto last = CurrentCategoryManager::sharedInstance()->getLastCurrentCategoryIC();
-            setCatIc(last);
-            if (last) {
-                CurrentCategoryManager::sharedInstance()->setCurrentCategoryIC(last);
-                if (SystemVersionManager::isIpad()) {
-                    platform::NSNotificationCenter::defaultCenter().postNotificationName(kRefreshDataOnIpad);
-                }
-            }
+            auto manager = CurrentCategoryManager::sharedInstance();
+            auto last = manager->getLastCurrentCategoryIC();
+            showAsCurrent(last);
+            standsInForACategory_ = last && last->isSmartView() && !manager->firstCategoryIC();
         }
+    } else if (standsInForACategory_) {
+        // The vault's first category has come (a store filled after the list
+        // opened): it opens, as it would have had it been there at first.
+        if (auto first = CurrentCategoryManager::sharedInstance()->firstCategoryIC()) showAsCurrent(first);
     }
     if (!useCache) {
         fullResult_ = catIc_ ? catIc_->itemICInCategory() : ItemICList();

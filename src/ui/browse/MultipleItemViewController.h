@@ -276,10 +276,15 @@ protected:
     virtual void lockDoorWillOpen();
     void presentDetailController(const Child& child);
     void registerNotifications();
+    // Shows the category and makes it the current one.
+    void showAsCurrent(const CategoryIC& category);
 
     std::shared_ptr<MultipleItemViewController> self();
 
     bool lastFakeState_ = false;
+    // The smart view shown stands in for a category that the vault did not
+    // have yet (a store still filling at first launch).
+    bool standsInForACategory_ = false;
     bool isFirstTimeViewDidLayoutSubviews_ = true;
     bool searchInProgress_ = false;
     int32_t smartViewType_ = kSmartViewNone;

@@ -45,7 +45,10 @@ protected:
         TestDevice::SetUp();
         prepareMainQueue();
         DropboxAccountManager::setAuthorizationPresenter(
-            [this](DropboxAccountManager::Authorize authorize) { authorize_ = std::move(authorize); });
+            [this](DropboxAccountManager::Authorize authorize) {
+                authorize_ = std::move(authorize);
+                return true;
+            });
     }
     void TearDown() override {
         if (fileSystem_) fileSystem_->stop();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/MFMessageComposeViewController.h"
@@ -14,6 +15,9 @@
 #include "platform/uikit/UIPasteboard.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWebView.h"
+#include "platform/ubiquity/UbiquityContainer.h"
+#include "platform/ubiquity/UbiquityDocuments.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/support/uikit/UIKitTestCase.h"
 
 namespace kestrin::test {
@@ -35,7 +39,21 @@ protected:
         UIDocumentInteractionController::setAvailableApplications({});
         UIPasteboard::resetGeneralPasteboard();
     }
+    void TearDown() override {
+        // The picker starts the cloud drive's agent for the device of its time.
+        UbiquityContainer::stopSharedAgent();
+        UIKitTestCase::TearDown();
+    }
     std::shared_ptr<UIViewController> screen;
+};
+
+struct PickedURLs : UIDocumentPickerDelegate {
+    std::vector<std::filesystem::path> urls;
+    int cancelled = 0;
+    void documentPickerDidPickDocumentAtURL(UIDocumentPickerViewController&, const std::filesystem::path& url) override {
+        urls.push_back(url);
+    }
+    void documentPickerWasCancelled(UIDocumentPickerViewController&) override { ++cancelled; }
 };
 
 class MailDelegate : public MFMailComposeViewControllerDelegate {
@@ -137,18 +155,10 @@ TEST_F(OutsideAppRecordersTest, ActivitySheetRunsTheChosenActivity) {
 }
 
 TEST_F(OutsideAppRecordersTest, DocumentPickerImportsACopyAndExportsIntoTheProvider) {
-    struct Picked : UIDocumentPickerDelegate {
-        std::vector<std::filesystem::path> urls;
-        int cancelled = 0;
-        void documentPickerDidPickDocumentAtURL(UIDocumentPickerViewController&, const std::filesystem::path& url) override {
-            urls.push_back(url);
-        }
-        void documentPickerWasCancelled(UIDocumentPickerViewController&) override { ++cancelled; }
-    };
     const auto provider = UIDocumentPickerViewController::providerFolder();
     ASSERT_TRUE(NSFileManager::createDirectoryAtPath(provider));
     ASSERT_TRUE(NSFileManager::writeAtomically(provider / "old.vqbx", toBytes("backup")));
-    auto delegate = std::make_shared<Picked>();
+    auto delegate = std::make_shared<PickedURLs>();
     auto picker = std::make_shared<UIDocumentPickerViewController>(std::vector<std::string>{"public.data"},
                                                                     UIDocumentPickerMode::Import);
     picker->setDelegate(delegate);
@@ -176,6 +186,54 @@ TEST_F(OutsideAppRecordersTest, DocumentPickerImportsACopyAndExportsIntoTheProvi
     EXPECT_EQ(menu->choiceTitles(), (std::vector<std::string>{"iTunes", "Files"}));
     EXPECT_TRUE(menu->userChose("iTunes"));
     EXPECT_TRUE(optionRan);
+}
+
+TEST_F(OutsideAppRecordersTest, AFileExportedToTheCloudDriveIsImportedOnAnotherDeviceOfTheAccount) {
+    const auto deviceA = DeviceFolder::home();
+    const auto deviceB = deviceA.parent_path() / "device-b";
+    const auto mine = DeviceFolder::documents() / "Kestrin.vqbd";
+    ASSERT_TRUE(NSFileManager::writeAtomically(mine, toBytes("the vault of A")));
+    auto delegate = std::make_shared<PickedURLs>();
+    auto exporter = std::make_shared<UIDocumentPickerViewController>(mine, UIDocumentPickerMode::ExportToService);
+    exporter->setDelegate(delegate);
+    screen->presentViewController(exporter, true);
+    EXPECT_EQ(exporter->offeredNames(), (std::vector<std::string>{"iCloud Drive/Kestrin.vqbd", "Kestrin.vqbd"}));
+    ASSERT_TRUE(exporter->userPicked("iCloud Drive/Kestrin.vqbd"));
+    ASSERT_EQ(delegate->urls.size(), 1u);
+    EXPECT_EQ(UIDocumentPickerViewController::locationNameOfURL(delegate->urls[0]), "iCloud Drive");
+    EXPECT_FALSE(NSFileManager::fileExistsAtPath(UIDocumentPickerViewController::providerFolder() / "Kestrin.vqbd"));
+    // A's app ends: what waits goes up to the service.
+    UbiquityContainer::stopSharedAgent();
+
+    DeviceFolder::setHome(deviceB);
+    auto importer = std::make_shared<UIDocumentPickerViewController>(std::vector<std::string>{"public.data"},
+                                                                      UIDocumentPickerMode::Import);
+    importer->setDelegate(delegate);
+    screen->presentViewController(importer, true);
+    ASSERT_TRUE(settleUntil([&] {
+        const auto names = importer->offeredNames();
+        return std::find(names.begin(), names.end(), "iCloud Drive/Kestrin.vqbd") != names.end();
+    })) << "device B's picker never offered A's export";
+    ASSERT_TRUE(importer->userPicked("iCloud Drive/Kestrin.vqbd"));
+    // Not on B yet: it is downloaded first, then handed over.
+    ASSERT_TRUE(settleUntil([&] { return delegate->urls.size() == 2; }));
+    EXPECT_EQ(delegate->urls[1], DeviceFolder::tmp() / "Inbox" / "Kestrin.vqbd");
+    EXPECT_EQ(toString(*NSFileManager::contentsAtPath(delegate->urls[1])), "the vault of A");
+    EXPECT_EQ(UIDocumentPickerViewController::locationNameOfURL(delegate->urls[1]), "Files");
+}
+
+TEST_F(OutsideAppRecordersTest, WithoutACloudAccountThePickerOffersOnlyTheDevicesFiles) {
+    auto profile = DeviceProfile::current();
+    profile.iCloudAccountAvailable = false;
+    DeviceProfile::setCurrent(profile);
+    const auto mine = DeviceFolder::documents() / "Kestrin.vqbd";
+    ASSERT_TRUE(NSFileManager::writeAtomically(mine, toBytes("vault")));
+    auto exporter = std::make_shared<UIDocumentPickerViewController>(mine, UIDocumentPickerMode::ExportToService);
+    EXPECT_EQ(exporter->offeredNames(), (std::vector<std::string>{"Kestrin.vqbd"}));
+    EXPECT_FALSE(exporter->userPicked("iCloud Drive/Kestrin.vqbd"));
+    platform::Error error;
+    EXPECT_FALSE(UbiquityDocuments::put(mine, "Kestrin.vqbd", &error));
+    EXPECT_EQ(error.code, UbiquityErrorNoAccount);
 }
 
 TEST_F(OutsideAppRecordersTest, DocumentInteractionRecordsOpenInRequests) {

@@ -61,6 +61,7 @@ protected:
             [this](platform::DropboxAccountManager::Authorize authorize) {
                 authorize_ = std::move(authorize);
                 ++screensShown_;
+                return screenCanShow_;
             });
         DropboxLinkingUtil::initDropBoxKey();
         kind_ = std::make_shared<DropboxContextKind>();
@@ -191,6 +192,7 @@ protected:
     std::unique_ptr<PeerProcess> peer_;
     platform::DropboxAccountManager::Authorize authorize_;
     int screensShown_ = 0;
+    bool screenCanShow_ = true;
     int files_ = 0;
 };
 
@@ -233,6 +235,44 @@ TEST_F(DropboxStoreTest, LinkingAnswersOnlyTheRequestItMade) {
     }
 }
 
+TEST_F(DropboxStoreTest, ALinkNotMadeEndsAtOnceAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool screenCanShow;
+        long code;
+        const char* told;
+    };
+    for (const auto& c : {Case{"cancelled", true, DropboxLinkingUtil::LinkRefused, DropboxLinkingUtil::kLinkRefusedMessage},
+                          Case{"no screen", false, DropboxLinkingUtil::LinkScreenNotShown,
+                               DropboxLinkingUtil::kLinkScreenNotShownMessage}}) {
+        SCOPED_TRACE(c.name);
+        screenCanShow_ = c.screenCanShow;
+        authorize_ = nullptr;
+        std::vector<bool> answers;
+        std::optional<platform::Error> reason;
+        kind_->checkAvailability([&](bool ok, std::optional<platform::Error> error) {
+            answers.push_back(ok);
+            reason = std::move(error);
+        });
+        if (c.screenCanShow) {
+            ASSERT_TRUE(authorize_);
+            DropboxLinkingUtil::handleAccountLinkingWithURL(authorize_(false, {}));
+        }
+        EXPECT_EQ(answers, std::vector<bool>{false});
+        ASSERT_TRUE(reason);
+        EXPECT_EQ(reason->code, c.code);
+        EXPECT_EQ(reason->localizedDescription(), c.told);
+        EXPECT_FALSE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
+        // Nothing is left waiting: a late answer of the screen links nothing.
+        if (!c.screenCanShow && authorize_) DropboxLinkingUtil::handleAccountLinkingWithURL(authorize_(true, kUser));
+        EXPECT_EQ(answers.size(), 1u);
+        EXPECT_FALSE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
+    }
+    // The screen shows again: the next request links.
+    screenCanShow_ = true;
+    EXPECT_TRUE(link());
+}
+
 TEST_F(DropboxStoreTest, AFullSynchronisationLosesNothingAndReportsItsProgress) {
     ASSERT_TRUE(connectStore());
     // On the other device: a file this device lacks, a newer copy of one it
@@ -270,6 +310,25 @@ TEST_F(DropboxStoreTest, AFullSynchronisationLosesNothingAndReportsItsProgress) 
     // Four files in the app folder (with the conflicted copy) at the start:
     // each found present counts a quarter.
     EXPECT_EQ(progress[1], 0.25);
+}
+
+TEST_F(DropboxStoreTest, EveryFolderMadeForTheStoreTheClientAndTheServiceIsOwnerOnly) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(otherWrites("/RootUserDocument/c_AA/i_BB/item-info.plist", "an item"));
+    ASSERT_TRUE(otherWrites("/synchInfo/status", "a status"));
+    ASSERT_TRUE(fullSync());
+    ASSERT_EQ(contentOf(local("RootUserDocument/c_AA/i_BB/item-info.plist")), "an item");
+    const auto user = *DropboxLinkingUtil::linkedUserID();
+    const auto service = platform::DeviceFolder::cloud() / "dropbox";
+    for (const auto& folder :
+         {local("RootUserDocument/c_AA"), local("RootUserDocument/c_AA/i_BB"), local("synchInfo"),
+          platform::DeviceFolder::caches() / "dropbox",
+          platform::DeviceFolder::caches() / "dropbox" / user, service, service / user, service / user / "apps",
+          service / user / "apps" / DropboxLinkingUtil::appKey()}) {
+        SCOPED_TRACE(folder.string());
+        ASSERT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
 }
 
 TEST_F(DropboxStoreTest, AFolderThatCannotBeListedLosesNothingAndAFileGoneAfterItsSyncIsDeleted) {

@@ -8,8 +8,11 @@
 #include "ui/backup/BackupExportToiTunes.h"
 #include "ui/backup/BackupTransferStoryboard.h"
 #include "platform/foundation/ByteCodec.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/ubiquity/UbiquityContainer.h"
+#include "platform/ubiquity/UbiquityDocuments.h"
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
@@ -46,6 +49,7 @@ public:
         platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(TimePickerModel::kLastBackupTimeStampKey);
     }
     void TearDown() override {
+        platform::UbiquityContainer::stopSharedAgent();
         WifiManager::resetSharedInstance();
         platform::MFMailComposeViewController::clearSentMails();
         BackupScreenTest::TearDown();
@@ -185,6 +189,50 @@ TEST_F(BackupExportTest, OnlyHandOversThatSucceededRecordTheBackup) {
         host->dismissViewControllerAnimated(false);
         settle(1);
         WifiManager::resetSharedInstance();
+    }
+}
+
+TEST_F(BackupExportTest, TheDocumentPickerExportSaysWhereTheFileWent) {
+    struct Case {
+        bool signedIn;
+        const char* choice;
+        const char* title;
+        const char* told;
+        bool inCloudDrive;
+    };
+    for (const auto& c : {Case{true, "iCloud Drive/Backup.vqbx", "Saved to iCloud Drive",
+                               "Backup.vqbx is now in iCloud Drive, in Kestrin's folder.", true},
+                          Case{true, "Backup.vqbx", "Saved on this device",
+                               "Backup.vqbx is now in Files on this device only.", false},
+                          Case{false, "Backup.vqbx", "Saved on this device",
+                               "Backup.vqbx is now in Files on this device only.", false}}) {
+        SCOPED_TRACE(c.choice + std::string(c.signedIn ? " signed in" : " signed out"));
+        auto profile = platform::DeviceProfile::current();
+        profile.iCloudAccountAvailable = c.signedIn;
+        platform::DeviceProfile::setCurrent(profile);
+        auto screen = present(fileOfSize("Backup.vqbx", 1000));
+        select(*screen, BackupExport::kDocumentsProviderTitle);
+        auto picker =
+            std::dynamic_pointer_cast<platform::UIDocumentPickerViewController>(navigation->presentedViewController());
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(picker->userPicked(c.choice));
+        settle(1);
+        auto told = std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController());
+        ASSERT_TRUE(told) << "nothing says where the file went";
+        EXPECT_EQ(told->title(), c.title);
+        EXPECT_EQ(told->message()->rfind(c.told, 0), 0u) << *told->message();
+        const auto names = platform::UbiquityDocuments::names();
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Backup.vqbx") != names.end(), c.inCloudDrive);
+        run("tap OK");
+        settle(1);
+        EXPECT_FALSE(host->presentedViewController());
+        platform::UbiquityContainer::stopSharedAgent();
+        std::error_code ignored;
+        // The next case starts on a cloud drive that holds nothing.
+        fs::remove_all(platform::UbiquityContainer::localFolder(), ignored);
+        fs::remove_all(platform::UbiquityContainer::localStateFolder(), ignored);
+        fs::remove_all(platform::DeviceFolder::cloud() / "ubiquity", ignored);
+        fs::remove_all(platform::UIDocumentPickerViewController::providerFolder(), ignored);
     }
 }
 

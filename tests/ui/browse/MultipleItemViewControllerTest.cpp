@@ -84,6 +84,38 @@ TEST_F(MultipleItemViewControllerTest, ADecoySwitchReloadsTheLastCategoryOfTheOp
     AuthenticationManagement::sharedInstance()->setIsLoggued(false);
 }
 
+TEST_F(MultipleItemViewControllerTest, OpenedBeforeTheVaultHasACategoryItOpensTheFirstOneWhenItComes) {
+    // The decoy vault stands for a store still filling: no category yet.
+    AuthenticationManagement::sharedInstance()->setIsLoggued(true);
+    auto registry = ContextManagement::sharedInstance();
+    auto decoy = registry->availableFakeContext();
+    ASSERT_TRUE(decoy);
+    registry->setFakeSafeState(true);
+    auto container = showContainer(nullptr);
+    container->refreshData();
+    ASSERT_TRUE(container->catIc());
+    EXPECT_TRUE(container->catIc()->isSmartView());
+
+    // Its categories come: the first one opens and becomes the current one.
+    addCategory(*decoy, "F-B", 2.0);
+    addCategory(*decoy, "F-A", 1.0);
+    save(*decoy);
+    container->refreshData();
+    settle();
+    ASSERT_TRUE(container->catIc());
+    EXPECT_EQ(container->catIc()->catID(), std::string("F-A"));
+    EXPECT_EQ(CurrentCategoryManager::currentCategoryIC()->catID(), std::string("F-A"));
+
+    // From then on a category is the user's to change: a new first one opens nothing.
+    addCategory(*decoy, "F-0", 0.5);
+    save(*decoy);
+    container->refreshData();
+    settle();
+    EXPECT_EQ(container->catIc()->catID(), std::string("F-A"));
+    registry->setFakeSafeState(false);
+    AuthenticationManagement::sharedInstance()->setIsLoggued(false);
+}
+
 TEST_F(MultipleItemViewControllerTest, ShowsTheCategoryAsListRowsInTheChosenMode) {
     auto container = showContainer(categoryIC());
     ASSERT_TRUE(std::dynamic_pointer_cast<ItemListViewController>(container->currentDetailViewController()));

@@ -8,6 +8,7 @@
 
 #include "items/ItemICList.h"
 #include "items/SmartViewFactory.h"
+#include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/uikit/UIDocumentMenuViewController.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UIImagePickerController.h"
@@ -25,6 +26,11 @@ protected:
     void SetUp() override {
         NewItemMenuTest::SetUp();
         CategoryPickerTableViewController::registerStoryboard();
+    }
+    void TearDown() override {
+        // The picker starts the cloud drive's agent for the device of its time.
+        platform::UbiquityContainer::stopSharedAgent();
+        NewItemMenuTest::TearDown();
     }
 
     static void putProviderFile(const std::string& name, const std::string& content) {

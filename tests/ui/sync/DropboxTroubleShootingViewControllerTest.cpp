@@ -52,7 +52,10 @@ public:
     void SetUp() override {
         BrowseWindowBase::SetUp();
         platform::DropboxAccountManager::setAuthorizationPresenter(
-            [this](platform::DropboxAccountManager::Authorize authorize) { authorize_ = std::move(authorize); });
+            [this](platform::DropboxAccountManager::Authorize authorize) {
+                authorize_ = std::move(authorize);
+                return true;
+            });
         DropboxLinkingUtil::initDropBoxKey();
         kind_ = std::make_shared<DropboxContextKind>();
     }

@@ -152,7 +152,10 @@ protected:
     static bool linkDropbox() {
         platform::DropboxAccountManager::Authorize authorize;
         platform::DropboxAccountManager::setAuthorizationPresenter(
-            [&](platform::DropboxAccountManager::Authorize a) { authorize = std::move(a); });
+            [&](platform::DropboxAccountManager::Authorize a) {
+                authorize = std::move(a);
+                return true;
+            });
         DropboxLinkingUtil::initDropBoxKey();
         DropboxLinkingUtil::linkADropboxAccountFromController();
         if (authorize) DropboxLinkingUtil::handleAccountLinkingWithURL(authorize(true, "grace@example.com"));
