@@ -242,8 +242,9 @@ void ContextInstallerManager::synchronize(Progress progress, FetchCompletion com
                 InstallResult result;
                 if (!success) {
                     const std::string text = platform::NSLocalizedString(kSyncFailedText);
-                    const std::string reason = error ? error->localizedDescription() : std::string("unknown error");
-                    result.errorMessage = text + ": " + reason;
+                    // Without an error (no internet) the text alone says what to check.
+                    const std::string reason = error ? error->localizedDescription() : std::string("no error given");
+                    result.errorMessage = error ? text + ": " + reason : text;
                     logCallStack("the first synchronisation of " + store->name() + " failed: " + reason);
                 } else if (self->installType_ == InstallType::InstallTypeDropbox) {
                     result.message = fill(platform::NSLocalizedString(kDropboxLinkedText),
