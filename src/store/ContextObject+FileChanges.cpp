@@ -356,7 +356,11 @@ void itemDidDeleteAtUrl(const std::shared_ptr<ContextObject>& store, const fs::p
             if (ContextManagement::isVaultUnlocked() && store->isCategoryListRefreshAllowed())
                 postOnMain(kChangeOnItem, itemChange(categoryID, itemID, kItemChangeDeleteiCloud));
         }
-        post(kItemHasBeenDeleted);
+        // The identifier lets a screen tell whether the deletion is of the
+        // item it shows; a removal this device made itself comes back here too.
+        Value info;
+        info.set(kItemID, Value(itemID));
+        post(kItemHasBeenDeleted, info);
     });
 }
 

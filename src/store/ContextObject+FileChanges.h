@@ -21,8 +21,9 @@ class ITEM;
 // the store's main-queue context (performBlock), so the work is done when the
 // main queue has run it. Change notifications go to the main queue and are
 // posted only while the vault is unlocked; "categoryDeleted" and
-// "itemHasBeenDeleted" are posted after every handled deletion. A store
-// without a context ignores changes.
+// "itemHasBeenDeleted" are posted after every handled deletion, also of an
+// item the database no longer had ("itemHasBeenDeleted" names the item under
+// "itemID"). A store without a context ignores changes.
 namespace kestrin::FileChanges {
 
 // Notification names and their keys and values.

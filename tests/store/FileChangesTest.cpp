@@ -149,12 +149,14 @@ TEST_F(FileChangesTest, UpdatesAndDeletionsFollowTheTree) {
     apply(itemDir());
     EXPECT_EQ(items(), 1u);
     EXPECT_EQ(names(), (std::vector<std::string>{"itemHasBeenDeleted", "changeOnItem"}));
+    EXPECT_EQ(notes[0].userInfo["itemID"].stringOr(), kItem) << "a screen tells its own item by it";
     EXPECT_EQ(notes[1].userInfo["itemChangeType"].stringOr(), "itemChangeDeleteiCloud");
 
     // An item the database never had: only "itemHasBeenDeleted".
     notes.clear();
     apply(categoryDir() / "i_NEVER-KNOWN");
     EXPECT_EQ(names(), std::vector<std::string>{"itemHasBeenDeleted"});
+    EXPECT_EQ(notes[0].userInfo["itemID"].stringOr(), "NEVER-KNOWN");
 
     // The whole category goes, with its items.
     notes.clear();

@@ -25,6 +25,7 @@
 #include "store/ContextManagement.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/CategoryItemChange.h"
+#include "ui/browse/DeletedItemScreens.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/StoryboardNames.h"
 
@@ -427,9 +428,15 @@ void MultipleItemViewController::registerNotifications() {
     });
     observe("changeOnCategory", [](auto& me, auto&) { me.refreshData(); });
     observe(kRootControllerRefreshData, [](auto& me, auto&) { me.refreshData(); });
-    observe(kItemHasBeenDeleted, [](auto& me, auto&) {
+    observe(kItemHasBeenDeleted, [](auto& me, const platform::NSNotification& note) {
         std::weak_ptr<MultipleItemViewController> again = me.self();
-        if (me.controllerPresentedOverThis()) {
+        // Only a screen of the deleted item closes: a deletion (from another
+        // device, or this device's own coming back) leaves the editor of a
+        // new item or of another item, and what is typed there, alone.
+        std::optional<std::string> deletedItemID;
+        if (const auto* id = note.userInfo["itemID"].string()) deletedItemID = *id;
+        if (DeletedItemScreens::showsDeletedItem(me.controllerPresentedOverThis(), deletedItemID,
+                                                 me.pictureAndVideoItems_)) {
             me.dismissViewControllerAnimated(true, [again] {
                 if (auto m = again.lock()) m->refreshData();
             });
