@@ -133,7 +133,15 @@ void SettingSynchronizationViewController::updateDropboxInfo() {
 
 void SettingSynchronizationViewController::dropboxSwitchValueChanged() {
     if (dropboxSwitch_->isOn()) {
-        DropboxLinkingUtil::linkADropboxAccountFromController();
+        // A link that is not made says why, and the switch goes back off.
+        std::weak_ptr<SettingSynchronizationViewController> weak = sharedAs<SettingSynchronizationViewController>();
+        DropboxLinkingUtil::linkADropboxAccountFromController(
+            [weak](std::shared_ptr<platform::DropboxAccount> account, std::optional<platform::Error> error) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->updateDropboxInfo();
+                if (!account && error) self->showNotice(error->localizedDescription());
+            });
         updateDropboxInfo();
         return;
     }
@@ -167,14 +175,18 @@ void SettingSynchronizationViewController::tableViewDidSelectRowAtIndexPath(plat
     table.deselectRowAtIndexPath(indexPath, true);
     if (cell != icloudMainCell_ && cell != icloudTroubleShootingCell_) return;
     if (!isiCloudAvailable_) {
-        auto alert = platform::UIAlertController::alertControllerWithTitle(
-            platform::NSLocalizedString("Notice"), icloudErrorMessage_, platform::UIAlertControllerStyle::Alert);
-        alert->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString("OK"),
-                                                                  platform::UIAlertActionStyle::Cancel, nullptr));
-        presentViewController(alert, true);
+        showNotice(icloudErrorMessage_);
         return;
     }
     if (cell == icloudTroubleShootingCell_) performSegueWithIdentifier(kTroubleShootingSegue, platform::UISender{});
+}
+
+void SettingSynchronizationViewController::showNotice(const std::optional<std::string>& message) {
+    auto alert = platform::UIAlertController::alertControllerWithTitle(platform::NSLocalizedString("Notice"), message,
+                                                                       platform::UIAlertControllerStyle::Alert);
+    alert->addAction(platform::UIAlertAction::actionWithTitle(platform::NSLocalizedString("OK"),
+                                                              platform::UIAlertActionStyle::Cancel, nullptr));
+    presentViewController(alert, true);
 }
 
 }  // namespace kestrin

@@ -60,6 +60,8 @@ protected:
 
 private:
     std::vector<std::shared_ptr<platform::UITableViewCell>> rowsOf(long section) const;
+    // An alert titled "Notice" with the message and OK.
+    void showNotice(const std::optional<std::string>& message);
     std::shared_ptr<platform::UISwitch> makeSwitch(const std::shared_ptr<platform::UITableViewCell>& cell,
                                                    void (SettingSynchronizationViewController::*action)());
 

@@ -6,6 +6,7 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "tests/ui/sync/SyncSettingsFixture.h"
 #include "ui/sync/SettingiCloud_StartiCloud.h"
@@ -119,6 +120,42 @@ TEST_F(SettingSynchronizationViewControllerTest, TheDropboxRowShowsTheLinkedAcco
     EXPECT_FALSE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
     EXPECT_FALSE(screen->dropboxSwitch()->isOn());
     EXPECT_EQ(screen->dropboxMainCell()->detailTextLabel()->text().value_or(""), "");
+}
+
+TEST_F(SettingSynchronizationViewControllerTest, ADropboxLinkNotMadeSaysWhyAndTurnsTheSwitchBackOff) {
+    struct Case {
+        const char* name;
+        bool screenCanShow;
+        const char* told;
+    };
+    for (const auto& c : {Case{"cancelled", true, DropboxLinkingUtil::kLinkRefusedMessage},
+                          Case{"no screen", false, DropboxLinkingUtil::kLinkScreenNotShownMessage}}) {
+        SCOPED_TRACE(c.name);
+        platform::DropboxAccountManager::Authorize authorize;
+        platform::DropboxAccountManager::setAuthorizationPresenter(
+            [&](platform::DropboxAccountManager::Authorize a) {
+                authorize = std::move(a);
+                return c.screenCanShow;
+            });
+        DropboxLinkingUtil::initDropBoxKey();
+        show();
+        screen->dropboxSwitch()->setOn(true);
+        screen->dropboxSwitch()->sendActionsForControlEvents(platform::UIControlEventValueChanged);
+        if (c.screenCanShow) {
+            ASSERT_TRUE(authorize);
+            DropboxLinkingUtil::handleAccountLinkingWithURL(authorize(false, {}));
+        }
+        settle(1);
+        auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message().value_or(""), c.told);
+        EXPECT_FALSE(DropboxLinkingUtil::isAppCurrentlyLinkedToDropbox());
+        EXPECT_FALSE(screen->dropboxSwitch()->isOn());
+        if (c.screenCanShow) screenshot("older-settings-dropbox-refused");
+        run("tap OK");
+        EXPECT_FALSE(shownAlert());
+        platform::DropboxAccountManager::setAuthorizationPresenter(nullptr);
+    }
 }
 
 }  // namespace
