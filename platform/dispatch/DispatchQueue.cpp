@@ -7,6 +7,7 @@
 #include "platform/dispatch/BackgroundWork.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/ProcessLifetime.h"
 #include "platform/dispatch/ThreadPool.h"
 
 namespace platform {
@@ -41,22 +42,27 @@ DispatchQueue::DispatchQueue(Key, Kind kind, std::string label, DispatchPriority
     if (kind_ == Kind::Serial) serial_ = std::make_shared<SerialState>();
 }
 
+// The process's queues are never destroyed: a thread still running while the
+// process ends may still name them.
 std::shared_ptr<DispatchQueue> DispatchQueue::main() {
-    static const auto queue = std::make_shared<DispatchQueue>(Key{}, Kind::Main, "main", DispatchPriority::Default);
-    return queue;
+    static ProcessLifetime<std::shared_ptr<DispatchQueue>> queue(
+        std::make_shared<DispatchQueue>(Key{}, Kind::Main, "main", DispatchPriority::Default));
+    return queue.get();
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::global(DispatchPriority priority) {
-    static const auto high = std::make_shared<DispatchQueue>(Key{}, Kind::Global, "global-high", DispatchPriority::High);
-    static const auto normal =
-        std::make_shared<DispatchQueue>(Key{}, Kind::Global, "global-default", DispatchPriority::Default);
-    static const auto low = std::make_shared<DispatchQueue>(Key{}, Kind::Global, "global-low", DispatchPriority::Low);
+    static ProcessLifetime<std::shared_ptr<DispatchQueue>> high(
+        std::make_shared<DispatchQueue>(Key{}, Kind::Global, "global-high", DispatchPriority::High));
+    static ProcessLifetime<std::shared_ptr<DispatchQueue>> normal(
+        std::make_shared<DispatchQueue>(Key{}, Kind::Global, "global-default", DispatchPriority::Default));
+    static ProcessLifetime<std::shared_ptr<DispatchQueue>> low(
+        std::make_shared<DispatchQueue>(Key{}, Kind::Global, "global-low", DispatchPriority::Low));
     switch (priority) {
-        case DispatchPriority::High: return high;
-        case DispatchPriority::Low: return low;
+        case DispatchPriority::High: return high.get();
+        case DispatchPriority::Low: return low.get();
         case DispatchPriority::Default: break;
     }
-    return normal;
+    return normal.get();
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::serial(std::string label, DispatchPriority priority) {

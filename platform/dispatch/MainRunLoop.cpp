@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/ProcessLifetime.h"
 #include "platform/dispatch/Settling.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoopScheduler.h"
@@ -79,8 +81,9 @@ struct LoopState {
     // At the end of the process, what the pending timers and work hold is
     // released from containers of their own: a destructor on the way may
     // invalidate a timer or queue work, and finds the loop's own containers
-    // whole (and empty) instead of half torn down.
-    ~LoopState() {
+    // whole (and empty) instead of half torn down. The loop itself stays:
+    // work queued later by a thread still running is dropped with the process.
+    void releasePending() {
         for (;;) {
             std::map<TimerKey, std::shared_ptr<NSTimer>> endingTimers;
             std::deque<MainRunLoop::Work> endingWork;
@@ -94,9 +97,13 @@ struct LoopState {
     }
 };
 
+// Never destroyed (see releasePending), and released when the process ends
+// at the point where its destruction would have come.
 LoopState& state() {
-    static LoopState s;
-    return s;
+    static ProcessLifetime<LoopState> s;
+    static const bool releasedAtExit = std::atexit([] { state().releasePending(); }) == 0;
+    (void)releasedAtExit;
+    return s.get();
 }
 
 // The next fire date of a repeating timer: one interval after the last, or,

@@ -4,8 +4,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/dispatch/ProcessLifetime.h"
 
 namespace platform {
 namespace {
@@ -33,8 +36,14 @@ ThreadPool::SharedPools& ThreadPool::shared() {
     MainRunLoop::isMainThread();
     DispatchQueue::main();
     DispatchQueue::global(DispatchPriority::Default);
-    static SharedPools pools;
-    return pools;
+    // The pools are stopped (their workers joined) when the process ends, at
+    // the point where their destruction would have come, but never destroyed:
+    // a thread of another kind still running then finds a stopped pool, which
+    // drops its work.
+    static ProcessLifetime<SharedPools> pools;
+    static const bool stoppedAtExit = std::atexit([] { stopSharedPools(); }) == 0;
+    (void)stoppedAtExit;
+    return pools.get();
 }
 
 ThreadPool& ThreadPool::forPriority(DispatchPriority priority) {
