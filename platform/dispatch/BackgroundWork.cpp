@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/dispatch/ProcessLifetime.h"
 #include "platform/foundation/Clock.h"
 
 namespace platform {
@@ -33,10 +34,11 @@ struct Registry {
 };
 
 // Shared with every tracked item and sleeper, so that work a worker drops
-// while the program's statics are being destroyed still finds it.
+// while the program's statics are being destroyed still finds it; never
+// destroyed, so that work queued then by a thread still running finds it too.
 const std::shared_ptr<Registry>& registry() {
-    static const std::shared_ptr<Registry> r = std::make_shared<Registry>();
-    return r;
+    static ProcessLifetime<std::shared_ptr<Registry>> r(std::make_shared<Registry>());
+    return r.get();
 }
 
 // The label of the tracked work the calling thread runs, if any.

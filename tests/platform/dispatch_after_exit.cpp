@@ -18,6 +18,7 @@ int main() {
         platform::DispatchQueue::global()->async([] {});
     });
     bool ran = false;
+    platform::DispatchQueue::global()->async([] { platform::DispatchQueue::main()->async([] {}); });
     platform::DispatchQueue::main()->async([&ran] { ran = true; });
     platform::MainRunLoop::runUntil([&ran] { return ran; }, 10.0);
     if (!ran) {
