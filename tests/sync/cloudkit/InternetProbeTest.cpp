@@ -14,6 +14,7 @@
 #include "tests/support/LocalHTTPServer.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/ReservedLoopbackPort.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
@@ -85,31 +86,39 @@ TEST_F(InternetProbeTest, OnlyAPageWithDataAnswersYes) {
 // backend the app is configured with (its setting, else the address that
 // `make run` hands over); no built-in address.
 TEST_F(InternetProbeTest, ThePageComesFromTheSettingsOrTheBackendAndIsNeverBuiltIn) {
+    // Addresses on held ports: nothing else on the machine answers at them.
+    const ReservedLoopbackPort handedPort, backendPort, probePort;
+    ASSERT_NE(handedPort.port(), 0);
+    ASSERT_NE(backendPort.port(), 0);
+    ASSERT_NE(probePort.port(), 0);
+    const auto at = [](const ReservedLoopbackPort& port, const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(port.port()) + path;
+    };
+    const std::string handed = at(handedPort, ""), backend = at(backendPort, ""), probe = at(probePort, "/probe");
     struct Case {
         const char* name;
-        const char* probeSetting;
-        const char* backendSetting;
-        const char* backendHandedOver;
+        std::optional<std::string> probeSetting;
+        std::optional<std::string> backendSetting;
+        std::optional<std::string> backendHandedOver;
         std::optional<std::string> address;
     };
     const Case cases[] = {
-        {"nothing names a page", nullptr, nullptr, nullptr, std::nullopt},
-        {"the backend handed over", nullptr, nullptr, "http://127.0.0.1:4100/", "http://127.0.0.1:4100/connectivity"},
-        {"the backend's setting", nullptr, "http://127.0.0.1:4200", "http://127.0.0.1:4100",
-         "http://127.0.0.1:4200/connectivity"},
-        {"the probe's setting", "http://127.0.0.1:8080/probe", nullptr, "http://127.0.0.1:4100",
-         "http://127.0.0.1:8080/probe"},
-        {"an empty probe setting", "", nullptr, "http://127.0.0.1:4100", "http://127.0.0.1:4100/connectivity"},
+        {"nothing names a page", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"the backend handed over", std::nullopt, std::nullopt, handed + "/", handed + "/connectivity"},
+        {"the backend's setting", std::nullopt, backend, handed, backend + "/connectivity"},
+        {"the probe's setting", probe, std::nullopt, handed, probe},
+        {"an empty probe setting", std::string(), std::nullopt, handed, handed + "/connectivity"},
     };
     auto defaults = platform::NSUserDefaults::standardUserDefaults();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         defaults->removeObjectForKey(InternetProbe::kAddressKey);
         defaults->removeObjectForKey(platform::BackendAddress::kSettingKey);
-        if (c.probeSetting) defaults->setObject(platform::Value(c.probeSetting), InternetProbe::kAddressKey);
+        if (c.probeSetting) defaults->setObject(platform::Value(*c.probeSetting), InternetProbe::kAddressKey);
         if (c.backendSetting)
-            defaults->setObject(platform::Value(c.backendSetting), platform::BackendAddress::kSettingKey);
-        const ScopedEnvironment handedOver(platform::BackendAddress::kEnvironmentOverride, c.backendHandedOver);
+            defaults->setObject(platform::Value(*c.backendSetting), platform::BackendAddress::kSettingKey);
+        const ScopedEnvironment handedOver(platform::BackendAddress::kEnvironmentOverride,
+                                           c.backendHandedOver ? c.backendHandedOver->c_str() : nullptr);
         EXPECT_EQ(InternetProbe::addressFromSettings(*defaults), c.address);
     }
 }
