@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "common/NSObject+Dispatch.h"
 #include "items/TextFormat.h"
@@ -21,6 +22,7 @@
 #include "store/NSURL+file_information.h"
 #include "sync/cloudkit/CloudKitContextObject.h"
 #include "sync/cloudkit/SyncContextReset.h"
+#include "sync/cloudkit/SyncParkedRecords.h"
 #include "ui/auth/LoginPromptViewController.h"
 #include "ui/common/UIViewController+util.h"
 
@@ -128,6 +130,30 @@ std::string SettingiCloud_TroubleShooting::textForProgress(double progress) {
     char text[32];
     std::snprintf(text, sizeof text, "%i %%", static_cast<int>(progress * 100.0));
     return text;
+}
+
+std::optional<std::string> SettingiCloud_TroubleShooting::textForReadProblems(std::size_t unreadableItems,
+                                                                              bool serviceDamaged) {
+    std::vector<std::string> sentences;
+    if (serviceDamaged) sentences.push_back(platform::NSLocalizedString(kServiceDamagedMessage));
+    if (unreadableItems == 1) {
+        sentences.push_back(platform::NSLocalizedString(kOneUnreadableItemMessage));
+    } else if (unreadableItems > 1) {
+        sentences.push_back(TextFormat::fillFormat(platform::NSLocalizedString(kUnreadableItemsMessageFormat),
+                                                   {std::to_string(unreadableItems)}));
+    }
+    if (sentences.empty()) return std::nullopt;
+    std::string text = sentences.front();
+    for (std::size_t i = 1; i < sentences.size(); ++i) text += "\n\n" + sentences[i];
+    return text;
+}
+
+std::optional<std::string> SettingiCloud_TroubleShooting::titleForFooterOfContent(platform::UITableView&, long section) {
+    if (section != kMainSection) return std::nullopt;
+    auto cloudKit = std::dynamic_pointer_cast<CloudKitContextObject>(context());
+    const auto& engine = cloudKit ? cloudKit->syncEngine() : nullptr;
+    if (!engine) return std::nullopt;
+    return textForReadProblems(engine->parkedRecords().count(), engine->isServiceDamaged());
 }
 
 void SettingiCloud_TroubleShooting::done() { dismiss(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,13 @@ public:
     static constexpr const char* kUnsentChangesMessage =
         "Some changes have not been sent to iCloud Drive yet. Nothing was removed; please try again later.";
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+    static constexpr const char* kOneUnreadableItemMessage =
+        "1 item from CloudKit could not be read. It was set aside and does not stop the synchronization.";
+    static constexpr const char* kUnreadableItemsMessageFormat =
+        "%@ items from CloudKit could not be read. They were set aside and do not stop the synchronization.";
+    static constexpr const char* kServiceDamagedMessage =
+        "The CloudKit data could not be read because it is damaged. Nothing was changed on this device, and the "
+        "synchronization will try again.";
     // How long "100 %" stays on the HUD of a forced synchronisation that succeeded.
     static constexpr double kDoneDisplaySeconds = 0.5;
 
@@ -60,6 +68,9 @@ public:
     void lockDoorWillClose();
     // "%i %%" of the progress times 100, cut toward zero.
     static std::string textForProgress(double progress);
+    // What the CloudKit engine could not read, in sentences for the user;
+    // none when it read everything.
+    static std::optional<std::string> textForReadProblems(std::size_t unreadableItems, bool serviceDamaged);
     void done();
 
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
@@ -73,6 +84,8 @@ protected:
     long numberOfRowsOfContent(platform::UITableView&, long section) override;
     std::shared_ptr<platform::UITableViewCell> cellOfContent(platform::UITableView&,
                                                              const platform::NSIndexPath&) override;
+    // Under the rows: what the store's CloudKit engine could not read.
+    std::optional<std::string> titleForFooterOfContent(platform::UITableView&, long section) override;
 
 private:
     void confirmReset();
