@@ -1,5 +1,7 @@
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -148,12 +150,42 @@ std::optional<std::string> SettingiCloud_TroubleShooting::textForReadProblems(st
     return text;
 }
 
-std::optional<std::string> SettingiCloud_TroubleShooting::titleForFooterOfContent(platform::UITableView&, long section) {
-    if (section != kMainSection) return std::nullopt;
+std::optional<std::string> SettingiCloud_TroubleShooting::readProblemsText() const {
     auto cloudKit = std::dynamic_pointer_cast<CloudKitContextObject>(context());
     const auto& engine = cloudKit ? cloudKit->syncEngine() : nullptr;
     if (!engine) return std::nullopt;
     return textForReadProblems(engine->parkedRecords().count(), engine->isServiceDamaged());
+}
+
+std::shared_ptr<platform::UILabel> SettingiCloud_TroubleShooting::readProblemsLabel(const std::string& text) {
+    const double width = std::max(0.0, tableView()->bounds().size.width - 2 * kFooterSideMargin);
+    auto label = std::make_shared<platform::UILabel>(platform::CGRectMake(kFooterSideMargin, kFooterVerticalMargin, width, 0));
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
+    label->setFont(platform::UIFont::systemFontOfSize(13));
+    label->setTextColor(platform::UIColor{0.43, 0.43, 0.45, 1});
+    label->setText(text);
+    const auto size = label->sizeThatFits(platform::CGSizeMake(width, 10000));
+    label->setFrame(platform::CGRectMake(kFooterSideMargin, kFooterVerticalMargin, width, std::ceil(size.height)));
+    return label;
+}
+
+std::shared_ptr<platform::UIView> SettingiCloud_TroubleShooting::tableViewViewForFooterInSection(platform::UITableView&,
+                                                                                               long section) {
+    const auto text = section == kMainSection ? readProblemsText() : std::nullopt;
+    if (!text) return nullptr;
+    auto label = readProblemsLabel(*text);
+    auto footer = std::make_shared<platform::UIView>(platform::CGRectMake(
+        0, 0, tableView()->bounds().size.width, label->frame().size.height + 2 * kFooterVerticalMargin));
+    footer->setBackgroundColor(platform::UIColor::clearColor());
+    footer->addSubview(label);
+    return footer;
+}
+
+double SettingiCloud_TroubleShooting::tableViewHeightForFooterInSection(platform::UITableView& table, long section) {
+    const auto text = section == kMainSection ? readProblemsText() : std::nullopt;
+    if (!text) return AdvancedTableViewController::tableViewHeightForFooterInSection(table, section);
+    return readProblemsLabel(*text)->frame().size.height + 2 * kFooterVerticalMargin;
 }
 
 void SettingiCloud_TroubleShooting::done() { dismiss(); }

@@ -10,7 +10,9 @@
 
 namespace platform {
 class NotificationObserver;
+class UILabel;
 class UIProgressHUD;
+class UIView;
 class UITableViewCell;
 }  // namespace platform
 
@@ -51,6 +53,9 @@ public:
         "synchronization will try again.";
     // How long "100 %" stays on the HUD of a forced synchronisation that succeeded.
     static constexpr double kDoneDisplaySeconds = 0.5;
+    // The footer's text stands in from the sides as the rows' titles do, with room above and below.
+    static constexpr double kFooterSideMargin = 15;
+    static constexpr double kFooterVerticalMargin = 8;
 
     explicit SettingiCloud_TroubleShooting(SynchronizationSettingsServices services);
     ~SettingiCloud_TroubleShooting() override;
@@ -74,6 +79,10 @@ public:
     void done();
 
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+    // Under the rows, in as many lines as it takes: what the store's
+    // CloudKit engine could not read.
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView&, long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView&, long section) override;
 
     const std::shared_ptr<platform::UITableViewCell>& refreshCacheDBCell() const { return refreshCacheDBCell_; }
     const std::shared_ptr<platform::UITableViewCell>& resetiCloudCell() const { return resetiCloudCell_; }
@@ -84,8 +93,6 @@ protected:
     long numberOfRowsOfContent(platform::UITableView&, long section) override;
     std::shared_ptr<platform::UITableViewCell> cellOfContent(platform::UITableView&,
                                                              const platform::NSIndexPath&) override;
-    // Under the rows: what the store's CloudKit engine could not read.
-    std::optional<std::string> titleForFooterOfContent(platform::UITableView&, long section) override;
 
 private:
     void confirmReset();
@@ -97,6 +104,10 @@ private:
     void setHUDProgress(double progress);
     void synchronizationEnded(bool success, const std::optional<std::string>& message);
     void showSize(const std::string& text);
+    // The footer's text for the store now, if there is any to tell.
+    std::optional<std::string> readProblemsText() const;
+    // A label holding the text, as tall as its lines, placed in a footer as wide as the table.
+    std::shared_ptr<platform::UILabel> readProblemsLabel(const std::string& text);
 
     SynchronizationSettingsServices services_;
     std::weak_ptr<ContextObject> context_;
