@@ -72,6 +72,7 @@ public:
     void fetchRecordZoneChanges(CKRecordZoneID zoneID, std::optional<CKServerChangeToken> token,
                                 DesiredKeys desiredKeys, ZoneChangesBlocks blocks);
 
+    // A record whose stored fields cannot be read comes without them.
     void fetchRecordWithID(CKRecordID recordID, RecordBlock completion);
     // Saves when the record's change tag is the server's (or the record is
     // new); else 14 with the server's record. Asset files are copied in.

@@ -595,11 +595,18 @@ std::shared_ptr<CKRecord> CKDatabaseStore::fetchRecord(const CKRecordID& recordI
     SQLiteStatement::Use use(statement);
     bindText(use.get(), 1, recordID.zoneID().zoneName());
     bindText(use.get(), 2, recordID.recordName());
-    if (sqlite3_step(use.get()) != SQLITE_ROW) {
-        fail(error, CKError::make(CKErrorUnknownItem, "Record not found"));
+    const int step = sqlite3_step(use.get());
+    if (step != SQLITE_ROW) {
+        fail(error, step == SQLITE_DONE ? CKError::make(CKErrorUnknownItem, "Record not found") : storeError("fetch a record"));
         return nullptr;
     }
-    return readRecord(use.get(), recordID.zoneID(), std::nullopt, assetFolder, error);
+    Error readError;
+    if (auto record = readRecord(use.get(), recordID.zoneID(), std::nullopt, assetFolder, &readError)) return record;
+    // Its server fields alone: the save of an update, which writes every
+    // field, mends it.
+    DDLogWarn("Stored record {} cannot be read, it comes without its fields: {}", recordID.recordName(),
+              readError.localizedDescription());
+    return readRecord(use.get(), recordID.zoneID(), std::set<std::string>{}, assetFolder, error);
 }
 
 std::optional<CKDatabaseStore::ChangePage> CKDatabaseStore::fetchChanges(

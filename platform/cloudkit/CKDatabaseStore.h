@@ -89,6 +89,8 @@ public:
     void saveRecords(std::vector<RecordSave>& saves);
     bool deleteRecord(const CKRecordID& recordID, Error* error);
     // The record with its fields; assets are checked out into `assetFolder`.
+    // A record whose stored fields cannot be read comes with its server
+    // fields alone (type, change tag, dates), so that an update mends it.
     std::shared_ptr<CKRecord> fetchRecord(const CKRecordID& recordID, const std::filesystem::path& assetFolder,
                                           Error* error);
 

@@ -214,7 +214,6 @@ TEST_F(CKDatabaseTest, ARecordThatCannotBeReadStopsNoFetch) {
             const auto next = changes(page.token, keys);
             EXPECT_TRUE(next.changed.empty() && next.unreadable.empty() && !next.error);
         }
-        EXPECT_EQ(fetchRecord(bad->recordID()).first, nullptr);
         auto found = std::make_shared<std::vector<CKRecordID>>();
         const auto queryError = await<std::optional<Error>>([&](auto done) {
             database_->performQuery(CKQuery("", CKQuery::FieldEquals{"ident", std::string("good ") + c.name}), kZone,
@@ -223,6 +222,18 @@ TEST_F(CKDatabaseTest, ARecordThatCannotBeReadStopsNoFetch) {
         });
         EXPECT_FALSE(queryError);
         EXPECT_EQ(*found, std::vector<CKRecordID>{good->recordID()});
+
+        // Fetched alone it comes without its fields; saved whole again, it is mended.
+        auto [shell, shellError] = fetchRecord(bad->recordID());
+        ASSERT_TRUE(shell);
+        EXPECT_TRUE(shell->fields().empty());
+        EXPECT_EQ(shell->recordChangeTag(), badSaved->recordChangeTag());
+        shell->setObjectForKey("ident", CKRecordValue("mended"));
+        ASSERT_TRUE(save(shell).first);
+        const auto mended = changes(before);
+        EXPECT_TRUE(mended.unreadable.empty());
+        ASSERT_EQ(mended.changed.size(), 2u);
+        EXPECT_EQ(mended.changed.back()->recordID(), bad->recordID());
     }
 }
 

@@ -122,6 +122,16 @@ TEST_P(SyncUnreadableRecordTest, IsParkedOnceAndTheGoodRecordAfterItIsApplied) {
     EXPECT_EQ(descriptionOf(itemOf(*target, kBefore)), "before");
     ASSERT_EQ(b->parkedRecords().count(), 1u);
     EXPECT_EQ(b->parkedRecords().entries().front().parkedOn, parked.parkedOn);
+
+    // A's next edit of the item writes its record whole again: B applies it
+    // and it is set aside no more.
+    auto edited = itemOf(*source, kBad);
+    ASSERT_TRUE(edited);
+    edited->setValue(platform::Value("mended"), "DESCRIPTION");
+    ASSERT_TRUE(push(*a, *source, edited).first);
+    EXPECT_TRUE(pass(*b));
+    EXPECT_EQ(descriptionOf(itemOf(*target, kBad)), "mended");
+    EXPECT_EQ(b->parkedRecords().count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, SyncUnreadableRecordTest, ::testing::ValuesIn(badRecords()),
