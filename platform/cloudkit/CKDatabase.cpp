@@ -80,7 +80,7 @@ std::optional<CKDatabase::Session> CKDatabase::prepare(Error* error, bool takeIn
     if (!folder) return std::nullopt;
     auto device = CKDeviceIdentity::current(error);
     if (!device) return std::nullopt;
-    if (!store_ || openedFolder_ != *folder) {
+    if (!store_ || openedFolder_ != *folder || store_->foundDamage()) {
         store_.reset();
         store_ = CKDatabaseStore::open(*folder, error);
         if (!store_) return std::nullopt;
@@ -179,6 +179,8 @@ void CKDatabase::fetchRecordZoneChanges(CKRecordZoneID zoneID, std::optional<CKS
             for (auto& change : page->changes) {
                 if (change.record) {
                     if (blocks.recordChanged) blocks.recordChanged(std::move(change.record));
+                } else if (change.unreadable) {
+                    if (blocks.recordWasUnreadable) blocks.recordWasUnreadable(std::move(*change.unreadable));
                 } else if (change.deletedRecordID && blocks.recordWithIDWasDeleted) {
                     blocks.recordWithIDWasDeleted(*change.deletedRecordID);
                 }
@@ -309,6 +311,11 @@ bool CKDatabase::expireChangeTokens(const CKRecordZoneID& zoneID, Error* error) 
     if (!folder) return false;
     auto store = CKDatabaseStore::open(*folder, error);
     return store && store->expireChangeTokens(zoneID.zoneName(), error);
+}
+
+void CKDatabase::closeStore() {
+    std::lock_guard lock(storeMutex_);
+    store_.reset();
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/cloudkit/CKRecordZone.h"
 #include "platform/cloudkit/CKServerChangeToken.h"
 #include "platform/cloudkit/CKSubscription.h"
+#include "platform/cloudkit/CKUnreadableRecord.h"
 #include "platform/foundation/Error.h"
 
 namespace platform {
@@ -57,15 +58,21 @@ public:
     // one page: each changed record (with the desired keys only, all when
     // absent; "recordChangeTag" and the other properties always come) and
     // each deleted record's ID, oldest first, then the completion with the
-    // token of the page and whether more changes wait.
+    // token of the page and whether more changes wait. A changed record
+    // whose stored fields cannot be read comes, in its place, to
+    // `recordWasUnreadable` (left out without it): the page and its token go
+    // on past it. A damaged database of the service fails the fetch
+    // (CKError::isServiceDamaged).
     struct ZoneChangesBlocks {
         std::function<void(std::shared_ptr<CKRecord>)> recordChanged;
         std::function<void(CKRecordID)> recordWithIDWasDeleted;
+        std::function<void(CKUnreadableRecord)> recordWasUnreadable;
         std::function<void(std::optional<CKServerChangeToken>, bool moreComing, std::optional<Error>)> completion;
     };
     void fetchRecordZoneChanges(CKRecordZoneID zoneID, std::optional<CKServerChangeToken> token,
                                 DesiredKeys desiredKeys, ZoneChangesBlocks blocks);
 
+    // A record whose stored fields cannot be read comes without them.
     void fetchRecordWithID(CKRecordID recordID, RecordBlock completion);
     // Saves when the record's change tag is the server's (or the record is
     // new); else 14 with the server's record. Asset files are copied in.
@@ -89,6 +96,10 @@ public:
                           Error* error = nullptr);
     // Every change token of the zone handed out so far becomes too old.
     bool expireChangeTokens(const CKRecordZoneID& zoneID, Error* error = nullptr);
+    // Closes the service's files, as at the end of a launch; the next
+    // operation opens them again. (A database found damaged is closed so
+    // after the operation that found it.)
+    void closeStore();
 
 private:
     struct Session;

@@ -11,6 +11,8 @@
 #include "platform/cloudkit/CKError.h"
 #include "platform/coredata/SQLiteConnection.h"
 #include "platform/foundation/ByteCodec.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/log/DDLog.h"
 
 namespace platform {
 namespace {
@@ -73,7 +75,7 @@ struct CKDatabaseStore::Zone {
 };
 
 CKDatabaseStore::CKDatabaseStore(std::unique_ptr<SQLiteConnection> connection, std::filesystem::path folder)
-    : connection_(std::move(connection)), assets_(folder / "Assets") {}
+    : connection_(std::move(connection)), folder_(folder), assets_(folder / "Assets") {}
 
 CKDatabaseStore::~CKDatabaseStore() = default;
 
@@ -85,8 +87,14 @@ std::unique_ptr<CKDatabaseStore> CKDatabaseStore::open(const std::filesystem::pa
         return nullptr;
     }
     ::chmod(folder.c_str(), 0700);
-    auto connection = SQLiteConnection::open(folder / "records.sqlite", false, error);
+    auto connection = SQLiteConnection::open(folder / kDatabaseFileName, false, error);
     if (!connection) return nullptr;
+    auto setUp = [&](const std::string& sql, const std::string& context) {
+        Error failure;
+        if (connection->execute(sql, CKErrorInternalError, context, &failure)) return true;
+        fail(error, isDamage(sqlite3_errcode(connection->handle())) ? damaged(folder, context) : failure);
+        return false;
+    };
     sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMilliseconds);
     // The service's page cache holds the record and index pages that saves
     // land on at random (record names are identifiers): a batch of saves
@@ -97,17 +105,57 @@ std::unique_ptr<CKDatabaseStore> CKDatabaseStore::open(const std::filesystem::pa
     // 4,000 pages rather than every 1,000, so those pages are written back
     // (and the database synchronised) a quarter as often.
     const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000;";
-    if (!connection->execute(setup, CKErrorInternalError, "open the record database", error)) return nullptr;
+    if (!setUp(setup, "open the record database")) return nullptr;
     // Two processes opening a new file at once: the schema is made by one.
     const std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;";
-    if (!connection->execute(schema, CKErrorInternalError, "prepare the record database", error)) return nullptr;
+    if (!setUp(schema, "prepare the record database")) {
+        connection->execute("ROLLBACK", CKErrorInternalError, "roll back", nullptr);
+        return nullptr;
+    }
     return std::unique_ptr<CKDatabaseStore>(new CKDatabaseStore(std::move(connection), folder));
 }
 
 Error CKDatabaseStore::storeError(const std::string& context) const {
+    if (isDamage(sqlite3_errcode(connection_->handle()))) {
+        foundDamage_ = true;
+        return damaged(folder_, context);
+    }
     Error error = connection_->lastError(CKErrorInternalError, context);
     error.domain = CKErrorDomain;
     return error;
+}
+
+bool CKDatabaseStore::isDamage(int sqliteCode) {
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+Error CKDatabaseStore::damaged(const std::filesystem::path& folder, const std::string& context) {
+    // The files stay where they are, never replaced by an empty database:
+    // the devices fail with this error until the database is mended. A copy
+    // of them is kept beside, once.
+    const auto database = folder / kDatabaseFileName;
+    const auto copy = folder / (std::string(kDatabaseFileName) + kDamagedCopySuffix);
+    std::string kept;
+    if (NSFileManager::fileExistsAtPath(copy)) {
+        kept = copy.filename().string();
+    } else {
+        Error copyError;
+        bool copied = true;
+        for (const char* journal : {"", "-wal"}) {
+            const auto from = folder / (std::string(kDatabaseFileName) + journal);
+            if (!NSFileManager::fileExistsAtPath(from)) continue;
+            const auto to = folder / (std::string(kDatabaseFileName) + journal + kDamagedCopySuffix);
+            copied = NSFileManager::copyItemAtPath(from, to, &copyError) && copied;
+            ::chmod(to.c_str(), 0600);
+        }
+        if (copied) kept = copy.filename().string();
+        else DDLogError("No copy of the damaged record database could be kept: {}", copyError.localizedDescription());
+    }
+    DDLogError("The record database {} is damaged ({}); {}", database.string(), context,
+               kept.empty() ? "no copy was kept" : "a copy is kept as " + kept);
+    return CKError::serviceDamaged("The record service's database is damaged and cannot be read" +
+                                   (kept.empty() ? std::string() : " (a copy is kept as " + kept + ")"));
 }
 
 bool CKDatabaseStore::begin(Error* error) {
@@ -200,28 +248,36 @@ bool CKDatabaseStore::indexField(const std::string& field, Error* error) {
     auto records = connection_->statement("SELECT zone, name, type, fields FROM records WHERE deleted = 0", error);
     if (!records) return abandon(storeError("index a field"));
     SQLiteStatement::Use use(records);
-    while (sqlite3_step(use.get()) == SQLITE_ROW) {
+    int step = SQLITE_DONE;
+    while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
         const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(use.get(), 3));
         const Bytes bytes(blob, blob + sqlite3_column_bytes(use.get(), 3));
-        Error decodeError;
-        const auto fields = CKRecordCoder::decode(bytes, &decodeError);
-        if (!fields) return abandon(decodeError);
-        const auto* text = (*fields)[field].string();
+        // A record that cannot be read has no value to index: no query finds it.
+        const auto fields = CKRecordCoder::decode(bytes, nullptr);
+        const auto* text = fields ? (*fields)[field].string() : nullptr;
         if (text && !indexString(columnText(use.get(), 0), columnText(use.get(), 1), columnText(use.get(), 2), field,
                                  *text, error)) {
             return abandon(error ? *error : storeError("index a field"));
         }
     }
+    if (step != SQLITE_DONE) return abandon(storeError("index a field"));
     return commit(error);
 }
 
-std::optional<CKDatabaseStore::Zone> CKDatabaseStore::zone(const std::string& zoneName) {
+std::optional<CKDatabaseStore::Zone> CKDatabaseStore::zone(const std::string& zoneName, Error* error) {
+    // A read that fails is no answer that the zone is gone.
     auto statement = connection_->statement("SELECT incarnation, next_seq, log_floor FROM zones WHERE name = ?", nullptr);
-    if (!statement) return std::nullopt;
+    if (!statement) {
+        fail(error, storeError("read a zone"));
+        return std::nullopt;
+    }
     SQLiteStatement::Use use(statement);
     bindText(use.get(), 1, zoneName);
-    if (sqlite3_step(use.get()) != SQLITE_ROW) return std::nullopt;
-    return Zone{columnText(use.get(), 0), sqlite3_column_int64(use.get(), 1), sqlite3_column_int64(use.get(), 2)};
+    const int step = sqlite3_step(use.get());
+    if (step == SQLITE_ROW)
+        return Zone{columnText(use.get(), 0), sqlite3_column_int64(use.get(), 1), sqlite3_column_int64(use.get(), 2)};
+    fail(error, step == SQLITE_DONE ? CKError::make(CKErrorZoneNotFound, "Zone does not exist") : storeError("read a zone"));
+    return std::nullopt;
 }
 
 bool CKDatabaseStore::saveZone(const std::string& zoneName, Error* error) {
@@ -251,7 +307,7 @@ std::optional<std::vector<CKDatabaseStore::DeviceSubscription>> CKDatabaseStore:
         rollback();
         return std::nullopt;
     };
-    if (!zone(zoneName)) return abandon(CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
+    if (Error zoneError; !zone(zoneName, &zoneError)) return abandon(zoneError);
     auto subscribers = subscribersOf(zoneName, std::string());
     for (const char* sql : {"DELETE FROM records WHERE zone = ?", "DELETE FROM strings WHERE zone = ?",
                             "DELETE FROM subscriptions WHERE zone = ?", "DELETE FROM zones WHERE name = ?"}) {
@@ -270,9 +326,9 @@ bool CKDatabaseStore::saveSubscription(const std::string& device, const CKSubscr
         return fail(error, CKError::make(CKErrorInvalidArguments, "A subscription needs an identifier"));
     }
     if (!begin(error)) return false;
-    if (!zone(subscription.zoneID().zoneName())) {
+    if (Error zoneError; !zone(subscription.zoneID().zoneName(), &zoneError)) {
         rollback();
-        return fail(error, CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
+        return fail(error, zoneError);
     }
     auto statement = connection_->statement(
         "INSERT OR REPLACE INTO subscriptions(device, id, zone, alert_body, sound_name) VALUES(?, ?, ?, ?, ?)", error);
@@ -410,8 +466,9 @@ std::shared_ptr<CKRecord> CKDatabaseStore::writeRecord(const CKRecord& record,
         fail(error, std::move(failure));
         return nullptr;
     };
-    const auto zoneState = zone(zoneName);
-    if (!zoneState) return abandon(CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
+    Error zoneError;
+    const auto zoneState = zone(zoneName, &zoneError);
+    if (!zoneState) return abandon(zoneError);
     int64_t previousBytes = 0;
     std::optional<double> created;
     {
@@ -498,8 +555,9 @@ bool CKDatabaseStore::deleteRecord(const CKRecordID& recordID, Error* error) {
         rollback();
         return false;
     };
-    const auto zoneState = zone(zoneName);
-    if (!zoneState) return abandon(CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
+    Error zoneError;
+    const auto zoneState = zone(zoneName, &zoneError);
+    if (!zoneState) return abandon(zoneError);
     int64_t previousBytes = 0;
     {
         auto statement = connection_->statement(
@@ -529,10 +587,7 @@ bool CKDatabaseStore::deleteRecord(const CKRecordID& recordID, Error* error) {
 
 std::shared_ptr<CKRecord> CKDatabaseStore::fetchRecord(const CKRecordID& recordID,
                                                        const std::filesystem::path& assetFolder, Error* error) {
-    if (!zone(recordID.zoneID().zoneName())) {
-        fail(error, CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
-        return nullptr;
-    }
+    if (!zone(recordID.zoneID().zoneName(), error)) return nullptr;
     auto statement = connection_->statement(
         "SELECT name, type, tag, created, modified, fields FROM records WHERE zone = ? AND name = ? AND deleted = 0",
         error);
@@ -540,11 +595,18 @@ std::shared_ptr<CKRecord> CKDatabaseStore::fetchRecord(const CKRecordID& recordI
     SQLiteStatement::Use use(statement);
     bindText(use.get(), 1, recordID.zoneID().zoneName());
     bindText(use.get(), 2, recordID.recordName());
-    if (sqlite3_step(use.get()) != SQLITE_ROW) {
-        fail(error, CKError::make(CKErrorUnknownItem, "Record not found"));
+    const int step = sqlite3_step(use.get());
+    if (step != SQLITE_ROW) {
+        fail(error, step == SQLITE_DONE ? CKError::make(CKErrorUnknownItem, "Record not found") : storeError("fetch a record"));
         return nullptr;
     }
-    return readRecord(use.get(), recordID.zoneID(), std::nullopt, assetFolder, error);
+    Error readError;
+    if (auto record = readRecord(use.get(), recordID.zoneID(), std::nullopt, assetFolder, &readError)) return record;
+    // Its server fields alone: the save of an update, which writes every
+    // field, mends it.
+    DDLogWarn("Stored record {} cannot be read, it comes without its fields: {}", recordID.recordName(),
+              readError.localizedDescription());
+    return readRecord(use.get(), recordID.zoneID(), std::set<std::string>{}, assetFolder, error);
 }
 
 std::optional<CKDatabaseStore::ChangePage> CKDatabaseStore::fetchChanges(
@@ -552,14 +614,18 @@ std::optional<CKDatabaseStore::ChangePage> CKDatabaseStore::fetchChanges(
     const std::optional<std::set<std::string>>& desiredKeys, size_t limit, const std::filesystem::path& assetFolder,
     Error* error) {
     // One read transaction: the page and its token see the same state.
-    if (!connection_->execute("BEGIN", CKErrorInternalError, "read changes", error)) return std::nullopt;
+    if (!connection_->execute("BEGIN", CKErrorInternalError, "read changes", nullptr)) {
+        fail(error, storeError("read changes"));
+        return std::nullopt;
+    }
     auto abandon = [&](Error failure) -> std::optional<ChangePage> {
         fail(error, std::move(failure));
         rollback();
         return std::nullopt;
     };
-    const auto zoneState = zone(zoneID.zoneName());
-    if (!zoneState) return abandon(CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
+    Error zoneError;
+    const auto zoneState = zone(zoneID.zoneName(), &zoneError);
+    if (!zoneState) return abandon(zoneError);
     int64_t after = 0;
     if (token) {
         const auto position = CKChangeTokenCoder::decode(*token);
@@ -582,19 +648,31 @@ std::optional<CKDatabaseStore::ChangePage> CKDatabaseStore::fetchChanges(
         sqlite3_bind_int64(use.get(), 2, after);
         sqlite3_bind_int64(use.get(), 3, static_cast<int64_t>(limit));
         size_t rows = 0;
-        while (sqlite3_step(use.get()) == SQLITE_ROW) {
+        int step = SQLITE_DONE;
+        while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
             ++rows;
             last = sqlite3_column_int64(use.get(), 7);
             if (sqlite3_column_int(use.get(), 6) != 0) {
                 // A fetch from the beginning has nothing to forget.
-                if (token) page.changes.push_back({nullptr, CKRecordID(columnText(use.get(), 0), zoneID)});
+                if (token) page.changes.push_back({nullptr, CKRecordID(columnText(use.get(), 0), zoneID), std::nullopt});
                 continue;
             }
             Error readError;
             auto record = readRecord(use.get(), zoneID, desiredKeys, assetFolder, &readError);
-            if (!record) return abandon(readError);
-            page.changes.push_back({std::move(record), std::nullopt});
+            if (!record) {
+                // One record that cannot be read stops no fetch: it comes as
+                // such, and the page goes on past it.
+                DDLogWarn("Stored record {} cannot be read: {}", columnText(use.get(), 0), readError.localizedDescription());
+                page.changes.push_back({nullptr, std::nullopt,
+                                        CKUnreadableRecord{CKRecordID(columnText(use.get(), 0), zoneID),
+                                                           columnText(use.get(), 1), columnText(use.get(), 2),
+                                                           std::move(readError)}});
+                continue;
+            }
+            page.changes.push_back({std::move(record), std::nullopt, std::nullopt});
         }
+        // A read that breaks off is no end of the changes.
+        if (step != SQLITE_DONE) return abandon(storeError("read changes"));
         page.moreComing = rows == limit;
     }
     // A last page brings the holder to the zone's newest position.
@@ -620,10 +698,7 @@ std::optional<std::vector<std::shared_ptr<CKRecord>>> CKDatabaseStore::query(
     }
     if (zoneID) sql += " AND r.zone = ?4";
     sql += " ORDER BY r.seq";
-    if (zoneID && !zone(zoneID->zoneName())) {
-        fail(error, CKError::make(CKErrorZoneNotFound, "Zone does not exist"));
-        return std::nullopt;
-    }
+    if (zoneID && !zone(zoneID->zoneName(), error)) return std::nullopt;
     if (query.predicate() && !indexField(query.predicate()->key, error)) return std::nullopt;
     auto statement = connection_->statement(sql, error);
     if (!statement) return std::nullopt;
@@ -635,10 +710,20 @@ std::optional<std::vector<std::shared_ptr<CKRecord>>> CKDatabaseStore::query(
     }
     if (zoneID) bindText(use.get(), 4, zoneID->zoneName());
     std::vector<std::shared_ptr<CKRecord>> records;
-    while (sqlite3_step(use.get()) == SQLITE_ROW) {
-        auto record = readRecord(use.get(), CKRecordZoneID(columnText(use.get(), 6)), desiredKeys, assetFolder, error);
-        if (!record) return std::nullopt;
+    int step = SQLITE_DONE;
+    while ((step = sqlite3_step(use.get())) == SQLITE_ROW) {
+        Error readError;
+        auto record = readRecord(use.get(), CKRecordZoneID(columnText(use.get(), 6)), desiredKeys, assetFolder, &readError);
+        if (!record) {
+            // As in a change fetch, a record that cannot be read stops no query.
+            DDLogWarn("Stored record {} cannot be read: {}", columnText(use.get(), 0), readError.localizedDescription());
+            continue;
+        }
         records.push_back(std::move(record));
+    }
+    if (step != SQLITE_DONE) {
+        fail(error, storeError("run a query"));
+        return std::nullopt;
     }
     return records;
 }

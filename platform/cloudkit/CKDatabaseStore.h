@@ -15,6 +15,7 @@
 #include "platform/cloudkit/CKRecordCoder.h"
 #include "platform/cloudkit/CKServerChangeToken.h"
 #include "platform/cloudkit/CKSubscription.h"
+#include "platform/cloudkit/CKUnreadableRecord.h"
 #include "platform/foundation/Error.h"
 
 struct sqlite3_stmt;
@@ -28,9 +29,15 @@ class SQLiteConnection;
 // several processes share (write-ahead log, a busy time-out, one transaction
 // per operation). Every record version takes the next position of its zone's
 // log, and only the newest version of each record (or its deletion mark) is
-// kept there. Used on one thread at a time; not copyable.
+// kept there. A database found damaged (not a database, or its pages
+// corrupt) fails every operation with CKError::serviceDamaged, never with an
+// answer about its content; it stays in place, never replaced by an empty
+// one, and a copy of it is kept beside it once ("records.sqlite.damaged").
+// Used on one thread at a time; not copyable.
 class CKDatabaseStore {
 public:
+    static constexpr const char* kDatabaseFileName = "records.sqlite";
+    static constexpr const char* kDamagedCopySuffix = ".damaged";
     static constexpr int64_t kDefaultQuotaBytes = 5LL * 1024 * 1024 * 1024;
     static constexpr int64_t kDefaultAssetLimitBytes = 50LL * 1024 * 1024;
     static constexpr int kBusyTimeoutMilliseconds = 10000;
@@ -42,6 +49,8 @@ public:
     CKDatabaseStore& operator=(const CKDatabaseStore&) = delete;
 
     const CKAssetStore& assets() const { return assets_; }
+    // An operation found the database damaged: the store is to be opened again.
+    bool foundDamage() const { return foundDamage_; }
     int64_t assetLimitBytes();
 
     // A subscription of one device, as kept.
@@ -80,16 +89,20 @@ public:
     void saveRecords(std::vector<RecordSave>& saves);
     bool deleteRecord(const CKRecordID& recordID, Error* error);
     // The record with its fields; assets are checked out into `assetFolder`.
+    // A record whose stored fields cannot be read comes with its server
+    // fields alone (type, change tag, dates), so that an update mends it.
     std::shared_ptr<CKRecord> fetchRecord(const CKRecordID& recordID, const std::filesystem::path& assetFolder,
                                           Error* error);
 
     // One page of changes after `token` (from the beginning when absent),
     // oldest first: a changed record (with the desired fields only, all when
-    // absent) or a deleted record's ID. 21 when the token is not one of the
-    // zone's kept log, 26 without the zone.
+    // absent), a deleted record's ID, or a changed record whose stored fields
+    // cannot be read (the page goes on past it). 21 when the token is not
+    // one of the zone's kept log, 26 without the zone.
     struct Change {
         std::shared_ptr<CKRecord> record;
         std::optional<CKRecordID> deletedRecordID;
+        std::optional<CKUnreadableRecord> unreadable;
     };
     struct ChangePage {
         std::vector<Change> changes;
@@ -117,7 +130,8 @@ public:
 private:
     CKDatabaseStore(std::unique_ptr<SQLiteConnection> connection, std::filesystem::path folder);
     struct Zone;
-    std::optional<Zone> zone(const std::string& zoneName);
+    // The zone's state; nullopt with 26 without the zone, or with why it could not be read.
+    std::optional<Zone> zone(const std::string& zoneName, Error* error);
     int64_t meta(const std::string& key, int64_t fallback);
     bool setMeta(const std::string& key, int64_t value, Error* error);
     std::shared_ptr<CKRecord> readRecord(sqlite3_stmt* statement, const CKRecordZoneID& zoneID,
@@ -136,9 +150,15 @@ private:
     bool begin(Error* error);
     bool commit(Error* error);
     void rollback();
+    // The connection's last failure; a damaged database's when it is one.
     Error storeError(const std::string& context) const;
+    static bool isDamage(int sqliteCode);
+    // The error of the damaged database in `folder`, its copy kept first.
+    static Error damaged(const std::filesystem::path& folder, const std::string& context);
 
     std::unique_ptr<SQLiteConnection> connection_;
+    std::filesystem::path folder_;
+    mutable bool foundDamage_ = false;
     CKAssetStore assets_;
 };
 

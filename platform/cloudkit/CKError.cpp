@@ -9,6 +9,16 @@ Error CKError::make(long code, const std::string& description) {
     return Error::withDescription(CKErrorDomain, code, description);
 }
 
+Error CKError::serviceDamaged(const std::string& description) {
+    Error error = make(CKErrorInternalError, description);
+    error.userInfo.set(CKErrorServiceDamagedKey, Value(true));
+    return error;
+}
+
+bool CKError::isServiceDamaged(const std::optional<Error>& error) {
+    return is(error, CKErrorInternalError) && error->userInfo[CKErrorServiceDamagedKey].boolean().value_or(false);
+}
+
 Error CKError::serverRecordChanged(const CKRecord& serverRecord) {
     Error error = make(CKErrorServerRecordChanged, "The record was changed on the server since it was fetched");
     Value record = Value(Value::Dictionary{});

@@ -31,6 +31,9 @@ enum CKErrorCode : long {
 // The user-info key of a stale-change-tag error that holds the server's
 // record (its fields as the service stores them; assets are left out).
 inline constexpr const char* CKRecordChangedErrorServerRecordKey = "ServerRecord";
+// The user-info key of an error of a service whose own database is damaged
+// (true); such an error is never an answer about the zone's content.
+inline constexpr const char* CKErrorServiceDamagedKey = "ServiceDamaged";
 
 // Building and reading the service's errors.
 class CKError {
@@ -40,6 +43,10 @@ public:
     static Error serverRecordChanged(const CKRecord& serverRecord);
     // The server record a stale-change-tag error carries, or null.
     static std::shared_ptr<CKRecord> serverRecord(const Error& error);
+    // The service's own database cannot be read (code 1, marked with
+    // CKErrorServiceDamagedKey).
+    static Error serviceDamaged(const std::string& description);
+    static bool isServiceDamaged(const std::optional<Error>& error);
     static bool is(const std::optional<Error>& error, long code) {
         return error && error->domain == CKErrorDomain && error->code == code;
     }

@@ -287,11 +287,22 @@ void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initB
                                                                  DeletionBlock deletionBlock,
                                                                  PageStartBlock pageStarting, PageEndBlock pageEnded,
                                                                  ErrorBlock completion) {
+    fetchAllRecordSinceLastTokenWithInitBlock(std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
+                                              nullptr, std::move(pageStarting), std::move(pageEnded),
+                                              std::move(completion));
+}
+
+void AAPLCloudManager::fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
+                                                                 DeletionBlock deletionBlock,
+                                                                 UnreadableBlock unreadable,
+                                                                 PageStartBlock pageStarting, PageEndBlock pageEnded,
+                                                                 ErrorBlock completion) {
     FetchMode mode;
     mode.savesTokens = true;
     mode.removesExpiredToken = true;
     mode.pageStarting = std::move(pageStarting);
     mode.pageEnded = std::move(pageEnded);
+    mode.unreadable = std::move(unreadable);
     fetchPages(lastTokenData(), std::move(initBlock), std::move(updateBlock), std::move(deletionBlock),
                std::move(completion), std::move(mode));
 }
@@ -313,13 +324,18 @@ void AAPLCloudManager::getNumberOfChange(bool count, std::function<void(bool, lo
         return;
     }
     auto counter = std::make_shared<long>(0);
-    fetchAllRecordFromToken(
+    FetchMode mode;
+    mode.desiredKeys = std::set<std::string>{kRecordChangeTagKey};
+    mode.removesExpiredToken = true;
+    // A record the service cannot read is a change handled all the same.
+    mode.unreadable = [counter](const platform::CKUnreadableRecord&) { ++*counter; };
+    fetchPages(
         lastTokenData(), nullptr, [counter](std::shared_ptr<CKRecord>) { ++*counter; },
         [counter](platform::CKRecordID) { ++*counter; },
         [counter, completion](std::optional<Error> error) {
             if (completion) completion(!error, *counter);
         },
-        true);
+        std::move(mode));
 }
 
 void AAPLCloudManager::fetchAllRecordFromTokenWithKeys(const std::optional<CKServerChangeToken>& token,
@@ -342,7 +358,7 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
     // handed on with the page's end in one turn of the main queue.
     struct PageChanges {
         std::mutex mutex;
-        std::vector<std::variant<std::shared_ptr<CKRecord>, platform::CKRecordID>> changes;
+        std::vector<std::variant<std::shared_ptr<CKRecord>, platform::CKRecordID, platform::CKUnreadableRecord>> changes;
     };
     auto page = std::make_shared<PageChanges>();
     blocks.recordChanged = [page](std::shared_ptr<CKRecord> record) {
@@ -352,6 +368,10 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
     blocks.recordWithIDWasDeleted = [page](platform::CKRecordID recordID) {
         std::lock_guard lock(page->mutex);
         page->changes.emplace_back(std::move(recordID));
+    };
+    blocks.recordWasUnreadable = [page](platform::CKUnreadableRecord unreadable) {
+        std::lock_guard lock(page->mutex);
+        page->changes.emplace_back(std::move(unreadable));
     };
     blocks.completion = [self, token, initBlock, updateBlock, deletionBlock, completion, mode, page](
                             std::optional<CKServerChangeToken> newToken, bool, std::optional<Error> error) {
@@ -375,6 +395,8 @@ void AAPLCloudManager::fetchPages(const std::optional<CKServerChangeToken>& toke
                 if (auto* record = std::get_if<std::shared_ptr<CKRecord>>(&change)) {
                     collectAssets(*record, handed);
                     if (updateBlock) updateBlock(*record);
+                } else if (auto* unreadable = std::get_if<platform::CKUnreadableRecord>(&change)) {
+                    if (mode.unreadable) mode.unreadable(*unreadable);
                 } else if (deletionBlock) {
                     deletionBlock(std::get<platform::CKRecordID>(change));
                 }

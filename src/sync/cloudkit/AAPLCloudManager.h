@@ -13,6 +13,7 @@
 #include "platform/cloudkit/CKRecordZone.h"
 #include "platform/cloudkit/CKServerChangeToken.h"
 #include "platform/cloudkit/CKSubscription.h"
+#include "platform/cloudkit/CKUnreadableRecord.h"
 #include "platform/foundation/Error.h"
 
 namespace platform {
@@ -62,6 +63,7 @@ public:
     using InitBlock = std::function<void()>;
     using PageEndBlock = std::function<void()>;
     using PageStartBlock = std::function<void(const std::vector<std::shared_ptr<platform::CKRecord>>&)>;
+    using UnreadableBlock = std::function<void(const platform::CKUnreadableRecord&)>;
     using SubscriptionsBlock = std::function<void(std::optional<std::vector<platform::CKSubscription>>,
                                                   std::optional<std::vector<std::string>>,
                                                   std::optional<platform::Error>)>;
@@ -114,6 +116,13 @@ public:
     void fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
                                                    DeletionBlock deletionBlock, PageStartBlock pageStarting,
                                                    PageEndBlock pageEnded, ErrorBlock completion);
+    // The same, with `unreadable` given each changed record that the
+    // service could not read, in its place among the page's changes (the
+    // fetch goes on past it; without the block it is left out).
+    void fetchAllRecordSinceLastTokenWithInitBlock(InitBlock initBlock, UpdateBlock updateBlock,
+                                                   DeletionBlock deletionBlock, UnreadableBlock unreadable,
+                                                   PageStartBlock pageStarting, PageEndBlock pageEnded,
+                                                   ErrorBlock completion);
     void fetchAllRecordFromToken(const std::optional<platform::CKServerChangeToken>& token, InitBlock initBlock,
                                  UpdateBlock updateBlock, DeletionBlock deletionBlock, ErrorBlock completion,
                                  bool trialMode);
@@ -148,6 +157,7 @@ private:
         bool removesExpiredToken = false;
         PageStartBlock pageStarting;
         PageEndBlock pageEnded;
+        UnreadableBlock unreadable;
     };
     void fetchPages(const std::optional<platform::CKServerChangeToken>& token, InitBlock initBlock,
                     UpdateBlock updateBlock, DeletionBlock deletionBlock, ErrorBlock completion, FetchMode mode);

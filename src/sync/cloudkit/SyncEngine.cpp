@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cloudkit/CKError.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
@@ -15,6 +16,7 @@
 #include "sync/cloudkit/SyncErrorHandler.h"
 #include "sync/cloudkit/SyncFullPass.h"
 #include "sync/cloudkit/SyncOperationCounter.h"
+#include "sync/cloudkit/SyncParkedRecords.h"
 #include "sync/cloudkit/SyncRecordStatus+Utils.h"
 #include "sync/cloudkit/SyncRecordUploader.h"
 
@@ -38,13 +40,14 @@ SyncEngine::SyncEngine(std::weak_ptr<ContextObject> store, std::filesystem::path
       cloudManager_(std::make_shared<AAPLCloudManager>(services_.cloud)),
       counter_(std::make_shared<SyncOperationCounter>(
           services_.statusBar, [store = store_](bool busy) { store.setGatheringSaves(busy); })) {
+    parked_ = std::make_shared<SyncParkedRecords>(parkedRecordsURL(tokenURL));
     cloudManager_->setTokenURL(std::move(tokenURL));
     SyncErrorHandler errors(cloudManager_, services_.space);
     uploader_ = std::make_shared<SyncRecordUploader>(
         SyncRecordUploader::Services{store_, cloudManager_, counter_, errors, services_.space, services_.cloud.showAlert});
     pass_ = std::make_shared<SyncFullPass>(SyncFullPass::Services{
         store_, cloudManager_, counter_, uploader_, errors, services_.statusBar,
-        [this] { return tableToBeSync(); }, services_.redrawThumbnails, services_.conflicts});
+        [this] { return tableToBeSync(); }, services_.redrawThumbnails, services_.conflicts, parked_});
     pushObservation_ = platform::NSNotificationCenter::defaultCenter().addObserverForName(
         kPushNotification, nullptr,
         [this](const platform::NSNotification& notification) { didReceiveRemoteNotificationInfo(notification); });
@@ -57,6 +60,12 @@ SyncEngine::~SyncEngine() {
     // Calls cut off by the engine's end leave their gathered saves owed.
     store_.setGatheringSaves(false);
 }
+
+std::filesystem::path SyncEngine::parkedRecordsURL(const std::filesystem::path& tokenURL) {
+    return tokenURL.parent_path() / (tokenURL.filename().string() + kParkedRecordsSuffix);
+}
+
+bool SyncEngine::isServiceDamaged() const { return platform::CKError::isServiceDamaged(lastFetchError_); }
 
 // ---- Registration ----
 
@@ -225,6 +234,7 @@ void SyncEngine::coreLogicSynALlTable(ProgressHandler progress, PassCompletion c
         if (!self) return;
         self->lastNbChanges_ = outcome.changeCount;
         self->doesLastFullUpdateFailed_ = !outcome.fetched;
+        self->lastFetchError_ = outcome.fetched ? std::nullopt : outcome.error;
         self->isSyncing_ = false;
         if (!outcome.fetched) {
             if (completion) completion(false);

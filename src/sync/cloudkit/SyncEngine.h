@@ -27,6 +27,7 @@ class ContextObject;
 class SyncFullPass;
 class SyncManagedObject;
 class SyncOperationCounter;
+class SyncParkedRecords;
 class SyncRecordUploader;
 
 // The record synchronisation of one store with the cloud record service. The
@@ -44,6 +45,9 @@ public:
     static constexpr const char* kSyncObjectClassOption = "syncObjectClass";
     static constexpr const char* kManuallySynchronizedOption = "SE_IS_MANUALY_SYNCHRONIZE";
     static constexpr double kDirtyStatusInterval = 10.0;
+    // The records set aside are kept beside the change token, in a file
+    // named after it with this suffix.
+    static constexpr const char* kParkedRecordsSuffix = ".unreadable";
 
     using Completion = std::function<void(bool, std::optional<platform::Error>)>;
     using PassCompletion = std::function<void(bool)>;
@@ -108,6 +112,14 @@ public:
     bool doesLastFullUpdateFailed() const { return doesLastFullUpdateFailed_; }
     long lastNbChanges() const { return lastNbChanges_; }
     bool isDirtyStatusCleanerRunning() const;
+    // The fetched records that could not be read or applied on this device
+    // (they stop no pass), kept across launches.
+    const SyncParkedRecords& parkedRecords() const { return *parked_; }
+    // Why the last fetch failed; none after one that completed.
+    const std::optional<platform::Error>& lastFetchError() const { return lastFetchError_; }
+    // The last fetch failed because the service's own database is damaged.
+    bool isServiceDamaged() const;
+    static std::filesystem::path parkedRecordsURL(const std::filesystem::path& tokenURL);
 
 private:
     void coreLogicSynALlTable(ProgressHandler progress, PassCompletion completion);
@@ -119,6 +131,8 @@ private:
     std::shared_ptr<SyncOperationCounter> counter_;
     std::shared_ptr<SyncRecordUploader> uploader_;
     std::shared_ptr<SyncFullPass> pass_;
+    std::shared_ptr<SyncParkedRecords> parked_;
+    std::optional<platform::Error> lastFetchError_;
     std::vector<std::string> registeredClassesToSync_;
     std::map<std::string, platform::Value> optionForClass_;
     std::shared_ptr<platform::NotificationObserver> pushObservation_;

@@ -5,6 +5,7 @@
 
 #include "common/NSArray+Utils.h"
 #include "platform/cloudkit/CKRecord.h"
+#include "platform/cloudkit/CKUnreadableRecord.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -20,6 +21,7 @@
 #include "sync/cloudkit/SyncManagedObjectItem.h"
 #include "sync/cloudkit/SyncOperationCounter.h"
 #include "sync/cloudkit/SyncPageLookups.h"
+#include "sync/cloudkit/SyncParkedRecords.h"
 #include "sync/cloudkit/SyncRecordStatus+Utils.h"
 #include "sync/cloudkit/SyncRecordUploader.h"
 #include "sync/cloudkit/SyncUploadGate.h"
@@ -62,6 +64,9 @@ void SyncFullPass::run(ProgressHandler progress, std::function<void(Outcome)> do
             [weakSelf, run](platform::CKRecordID recordID) {
                 if (auto self = weakSelf.lock()) self->applyDeletedRecord(*run, recordID);
             },
+            [weakSelf, run](const platform::CKUnreadableRecord& unreadable) {
+                if (auto self = weakSelf.lock()) self->applyUnreadableRecord(*run, unreadable);
+            },
             [weakSelf, run](const std::vector<std::shared_ptr<platform::CKRecord>>& records) {
                 auto self = weakSelf.lock();
                 if (!self) return;
@@ -100,6 +105,7 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
     auto item = run.pageLookups.itemForRecord(*states, record);
     const bool isItem = record.recordType() == SyncManagedObjectItem::kClassName;
     bool applied = false;
+    bool refused = false;
     if (item && item->itemStatus && item->itemStatus->ck_recordChangeTag() &&
         *item->itemStatus->ck_recordChangeTag() == record.recordChangeTag()) {
         // This device's own last write, or a record already applied.
@@ -125,10 +131,14 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
             auto existing = identity && identity->string()
                                 ? states->factory().syncObjectForClassName(record.recordType(), *identity->string())
                                 : nullptr;
-            if (existing && existing->updateWithRecord(record) == SyncRecordResult::Applied) {
+            const auto paired = existing ? existing->updateWithRecord(record) : SyncRecordResult::Refused;
+            if (paired == SyncRecordResult::Applied) {
                 states->makeStatusWithRecord(record, *existing);
                 applied = true;
             }
+            refused = existing && paired == SyncRecordResult::Refused;
+        } else {
+            refused = result == SyncRecordResult::Refused;
         }
         if (applied && isItem && services_.store.isContextFirstSync()) {
             const auto* identity = record.objectForKey(SyncManagedObjectItem::kObjectIDKey);
@@ -143,19 +153,42 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
             // update stays owed and is sent over it afterwards. The local
             // edit it replaces is kept aside first.
             if (Utils::syncDirtyValue(status) == 1) keepLosingLocalVersion(*item->itemSyncObject, record);
-            if (item->itemSyncObject->updateWithRecord(record) == SyncRecordResult::Applied) {
+            const auto result = item->itemSyncObject->updateWithRecord(record);
+            if (result == SyncRecordResult::Applied) {
                 Utils::updateValuesFromRecord(status, record);
                 applied = true;
                 if (isItem && services_.store.isContextFirstSync()) {
                     if (auto identity = item->itemSyncObject->objectUniqueID()) run.appliedItems.push_back(*identity);
                 }
             }
+            refused = result == SyncRecordResult::Refused;
         } else if (decision.verdict == SyncUploadGate::Verdict::Deferred) {
             Utils::setDirtyValue(status, decision.markDirty);
         }
     }
+    if (refused) {
+        park(recordName, record.recordType(), record.recordChangeTag().value_or(std::string()),
+             "The record has a field that is missing, of the wrong type or unreadable: it cannot be applied");
+    } else if (applied && services_.parked) {
+        services_.parked->unpark(recordName);
+    }
     if (applied) postRefresh(run);
     advanceProgress(run);
+}
+
+void SyncFullPass::applyUnreadableRecord(Run& run, const platform::CKUnreadableRecord& unreadable) {
+    // Not seen is not gone: the local copy of a record that cannot be read stays.
+    run.seenRecords.insert(unreadable.recordID.recordName());
+    park(unreadable.recordID.recordName(), unreadable.recordType, unreadable.recordChangeTag,
+         unreadable.error.localizedDescription());
+    advanceProgress(run);
+}
+
+void SyncFullPass::park(const std::string& recordName, const std::string& recordType,
+                        const std::string& recordChangeTag, const std::string& reason) const {
+    if (services_.parked && !services_.parked->park(recordName, recordType, recordChangeTag, reason)) return;
+    DDLogWarn("Record {} of type {} could not be read and is set aside; the synchronisation goes on past it: {}",
+              recordName, recordType, reason);
 }
 
 void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& recordID) {
@@ -164,6 +197,7 @@ void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& reco
     if (!states) return;
     auto store = services_.store.store();
     run.pageLookups.recordDeleted(recordID.recordName());
+    if (services_.parked) services_.parked->unpark(recordID.recordName());
     if (auto item = states->itemForRecordID(recordID); item && item->itemStatus) {
         auto& status = item->itemStatus;
         const auto decision = SyncUploadGate::decide(SyncActionType::Deletion, Utils::syncDirtyValue(*status),

@@ -15,6 +15,7 @@
 namespace platform {
 class CKRecord;
 class CKRecordID;
+struct CKUnreadableRecord;
 class NSManagedObject;
 }  // namespace platform
 
@@ -24,6 +25,7 @@ class AAPLCloudManager;
 class ActivityStatusManager;
 class SyncManagedObject;
 class SyncOperationCounter;
+class SyncParkedRecords;
 class SyncRecordUploader;
 
 // One full pass of a store: fetches every change of the zone since the
@@ -36,8 +38,10 @@ class SyncRecordUploader;
 // the items' files written during the page made durable together first (the
 // page comes in one turn of the main queue, so no other write joins them); a
 // failed fetch saves what it applied. A fetched version that replaces a
-// local edit still owed keeps that edit in the conflicts folder first. One
-// pass at a time is the caller's rule. Main thread.
+// local edit still owed keeps that edit in the conflicts folder first. A
+// fetched record that cannot be read or applied is parked with why (and
+// logged once) and the fetch goes on past it; its local object, if any, is
+// left as it was. One pass at a time is the caller's rule. Main thread.
 class SyncFullPass : public std::enable_shared_from_this<SyncFullPass> {
 public:
     static constexpr const char* kRefreshNotification = "REFRESH_DB";
@@ -57,6 +61,8 @@ public:
         std::function<void(std::vector<std::string>)> redrawThumbnails;
         // Where a local version that lost to a fetched one is kept.
         ConflictsFolder conflicts{ConflictsFolder::defaultLocation()};
+        // The fetched records that could not be read or applied (may be null).
+        std::shared_ptr<SyncParkedRecords> parked;
     };
     struct Outcome {
         // The fetch completed without error.
@@ -80,6 +86,10 @@ private:
     struct Run;
     void applyChangedRecord(Run& run, const platform::CKRecord& record);
     void applyDeletedRecord(Run& run, const platform::CKRecordID& recordID);
+    void applyUnreadableRecord(Run& run, const platform::CKUnreadableRecord& unreadable);
+    // Parks the record's version; logs it when it is new.
+    void park(const std::string& recordName, const std::string& recordType, const std::string& recordChangeTag,
+              const std::string& reason) const;
     // Keeps the files of the object's local version, which the fetched
     // record is about to replace, in the conflicts folder.
     void keepLosingLocalVersion(const SyncManagedObject& object, const platform::CKRecord& record) const;

@@ -1,7 +1,10 @@
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "common/NSObject+Dispatch.h"
 #include "items/TextFormat.h"
@@ -21,6 +24,7 @@
 #include "store/NSURL+file_information.h"
 #include "sync/cloudkit/CloudKitContextObject.h"
 #include "sync/cloudkit/SyncContextReset.h"
+#include "sync/cloudkit/SyncParkedRecords.h"
 #include "ui/auth/LoginPromptViewController.h"
 #include "ui/common/UIViewController+util.h"
 
@@ -128,6 +132,60 @@ std::string SettingiCloud_TroubleShooting::textForProgress(double progress) {
     char text[32];
     std::snprintf(text, sizeof text, "%i %%", static_cast<int>(progress * 100.0));
     return text;
+}
+
+std::optional<std::string> SettingiCloud_TroubleShooting::textForReadProblems(std::size_t unreadableItems,
+                                                                              bool serviceDamaged) {
+    std::vector<std::string> sentences;
+    if (serviceDamaged) sentences.push_back(platform::NSLocalizedString(kServiceDamagedMessage));
+    if (unreadableItems == 1) {
+        sentences.push_back(platform::NSLocalizedString(kOneUnreadableItemMessage));
+    } else if (unreadableItems > 1) {
+        sentences.push_back(TextFormat::fillFormat(platform::NSLocalizedString(kUnreadableItemsMessageFormat),
+                                                   {std::to_string(unreadableItems)}));
+    }
+    if (sentences.empty()) return std::nullopt;
+    std::string text = sentences.front();
+    for (std::size_t i = 1; i < sentences.size(); ++i) text += "\n\n" + sentences[i];
+    return text;
+}
+
+std::optional<std::string> SettingiCloud_TroubleShooting::readProblemsText() const {
+    auto cloudKit = std::dynamic_pointer_cast<CloudKitContextObject>(context());
+    const auto& engine = cloudKit ? cloudKit->syncEngine() : nullptr;
+    if (!engine) return std::nullopt;
+    return textForReadProblems(engine->parkedRecords().count(), engine->isServiceDamaged());
+}
+
+std::shared_ptr<platform::UILabel> SettingiCloud_TroubleShooting::readProblemsLabel(const std::string& text) {
+    const double width = std::max(0.0, tableView()->bounds().size.width - 2 * kFooterSideMargin);
+    auto label = std::make_shared<platform::UILabel>(platform::CGRectMake(kFooterSideMargin, kFooterVerticalMargin, width, 0));
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
+    label->setFont(platform::UIFont::systemFontOfSize(13));
+    label->setTextColor(platform::UIColor{0.43, 0.43, 0.45, 1});
+    label->setText(text);
+    const auto size = label->sizeThatFits(platform::CGSizeMake(width, 10000));
+    label->setFrame(platform::CGRectMake(kFooterSideMargin, kFooterVerticalMargin, width, std::ceil(size.height)));
+    return label;
+}
+
+std::shared_ptr<platform::UIView> SettingiCloud_TroubleShooting::tableViewViewForFooterInSection(platform::UITableView&,
+                                                                                               long section) {
+    const auto text = section == kMainSection ? readProblemsText() : std::nullopt;
+    if (!text) return nullptr;
+    auto label = readProblemsLabel(*text);
+    auto footer = std::make_shared<platform::UIView>(platform::CGRectMake(
+        0, 0, tableView()->bounds().size.width, label->frame().size.height + 2 * kFooterVerticalMargin));
+    footer->setBackgroundColor(platform::UIColor::clearColor());
+    footer->addSubview(label);
+    return footer;
+}
+
+double SettingiCloud_TroubleShooting::tableViewHeightForFooterInSection(platform::UITableView& table, long section) {
+    const auto text = section == kMainSection ? readProblemsText() : std::nullopt;
+    if (!text) return AdvancedTableViewController::tableViewHeightForFooterInSection(table, section);
+    return readProblemsLabel(*text)->frame().size.height + 2 * kFooterVerticalMargin;
 }
 
 void SettingiCloud_TroubleShooting::done() { dismiss(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@
 
 namespace platform {
 class NotificationObserver;
+class UILabel;
 class UIProgressHUD;
+class UIView;
 class UITableViewCell;
 }  // namespace platform
 
@@ -41,8 +44,18 @@ public:
     static constexpr const char* kUnsentChangesMessage =
         "Some changes have not been sent to iCloud Drive yet. Nothing was removed; please try again later.";
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
+    static constexpr const char* kOneUnreadableItemMessage =
+        "1 item from CloudKit could not be read. It was set aside and does not stop the synchronization.";
+    static constexpr const char* kUnreadableItemsMessageFormat =
+        "%@ items from CloudKit could not be read. They were set aside and do not stop the synchronization.";
+    static constexpr const char* kServiceDamagedMessage =
+        "The CloudKit data could not be read because it is damaged. Nothing was changed on this device, and the "
+        "synchronization will try again.";
     // How long "100 %" stays on the HUD of a forced synchronisation that succeeded.
     static constexpr double kDoneDisplaySeconds = 0.5;
+    // The footer's text stands in from the sides as the rows' titles do, with room above and below.
+    static constexpr double kFooterSideMargin = 15;
+    static constexpr double kFooterVerticalMargin = 8;
 
     explicit SettingiCloud_TroubleShooting(SynchronizationSettingsServices services);
     ~SettingiCloud_TroubleShooting() override;
@@ -60,9 +73,16 @@ public:
     void lockDoorWillClose();
     // "%i %%" of the progress times 100, cut toward zero.
     static std::string textForProgress(double progress);
+    // What the CloudKit engine could not read, in sentences for the user;
+    // none when it read everything.
+    static std::optional<std::string> textForReadProblems(std::size_t unreadableItems, bool serviceDamaged);
     void done();
 
     void tableViewDidSelectRowAtIndexPath(platform::UITableView&, const platform::NSIndexPath&) override;
+    // Under the rows, in as many lines as it takes: what the store's
+    // CloudKit engine could not read.
+    std::shared_ptr<platform::UIView> tableViewViewForFooterInSection(platform::UITableView&, long section) override;
+    double tableViewHeightForFooterInSection(platform::UITableView&, long section) override;
 
     const std::shared_ptr<platform::UITableViewCell>& refreshCacheDBCell() const { return refreshCacheDBCell_; }
     const std::shared_ptr<platform::UITableViewCell>& resetiCloudCell() const { return resetiCloudCell_; }
@@ -84,6 +104,10 @@ private:
     void setHUDProgress(double progress);
     void synchronizationEnded(bool success, const std::optional<std::string>& message);
     void showSize(const std::string& text);
+    // The footer's text for the store now, if there is any to tell.
+    std::optional<std::string> readProblemsText() const;
+    // A label holding the text, as tall as its lines, placed in a footer as wide as the table.
+    std::shared_ptr<platform::UILabel> readProblemsLabel(const std::string& text);
 
     SynchronizationSettingsServices services_;
     std::weak_ptr<ContextObject> context_;

@@ -16,6 +16,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/net/Reachability.h"
+#include "tests/support/CloudServiceFiles.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/TestDevice.h"
 
@@ -88,6 +89,7 @@ protected:
     struct Changes {
         std::vector<std::shared_ptr<CKRecord>> changed;
         std::vector<CKRecordID> deleted;
+        std::vector<CKUnreadableRecord> unreadable;
         std::optional<CKServerChangeToken> token;
         bool moreComing = false;
         std::optional<Error> error;
@@ -99,6 +101,9 @@ protected:
             CKDatabase::ZoneChangesBlocks blocks;
             blocks.recordChanged = [collected](std::shared_ptr<CKRecord> record) { collected->changed.push_back(record); };
             blocks.recordWithIDWasDeleted = [collected](CKRecordID recordID) { collected->deleted.push_back(recordID); };
+            blocks.recordWasUnreadable = [collected](CKUnreadableRecord record) {
+                collected->unreadable.push_back(std::move(record));
+            };
             blocks.completion = [collected, done](std::optional<CKServerChangeToken> token, bool more,
                                                   std::optional<Error> error) {
                 collected->token = std::move(token);
@@ -176,6 +181,99 @@ TEST_F(CKDatabaseTest, ChangesComeOldestFirstWithDeletionsAndDesiredKeysAndAnUnc
     const auto unchanged = changes(later.token);
     EXPECT_TRUE(unchanged.changed.empty() && unchanged.deleted.empty());
     EXPECT_EQ(unchanged.token, later.token);
+}
+
+// A stored record whose fields cannot be read comes as such, in its place;
+// the fetch, its token and the queries go on past it.
+TEST_F(CKDatabaseTest, ARecordThatCannotBeReadStopsNoFetch) {
+    const auto folder = CKContainer::folderFor(kContainer);
+    ASSERT_TRUE(folder);
+    for (const auto& c : kestrin::test::unreadableFieldCases()) {
+        SCOPED_TRACE(c.name);
+        const auto before = changes(std::nullopt).token;
+        auto bad = newRecord();
+        bad->setObjectForKey("ident", CKRecordValue("bad"));
+        auto [badSaved, badError] = save(bad);
+        ASSERT_TRUE(badSaved);
+        kestrin::test::setStoredFields(*folder, bad->recordID().recordName(), c.bytes);
+        auto good = newRecord();
+        good->setObjectForKey("ident", CKRecordValue(std::string("good ") + c.name));
+        ASSERT_TRUE(save(good).first);
+
+        for (const auto& keys : {CKDatabase::DesiredKeys{}, CKDatabase::DesiredKeys{{"recordChangeTag"}}}) {
+            const auto page = changes(before, keys);
+            ASSERT_FALSE(page.error) << page.error->localizedDescription();
+            ASSERT_EQ(page.changed.size(), 1u);
+            EXPECT_EQ(page.changed.front()->recordID(), good->recordID());
+            ASSERT_EQ(page.unreadable.size(), 1u);
+            EXPECT_EQ(page.unreadable.front().recordID, bad->recordID());
+            EXPECT_EQ(page.unreadable.front().recordType, "ITEM");
+            EXPECT_EQ(std::optional<std::string>(page.unreadable.front().recordChangeTag), badSaved->recordChangeTag());
+            EXPECT_FALSE(page.unreadable.front().error.localizedDescription().empty());
+            // The token moves past both: nothing comes again.
+            const auto next = changes(page.token, keys);
+            EXPECT_TRUE(next.changed.empty() && next.unreadable.empty() && !next.error);
+        }
+        auto found = std::make_shared<std::vector<CKRecordID>>();
+        const auto queryError = await<std::optional<Error>>([&](auto done) {
+            database_->performQuery(CKQuery("", CKQuery::FieldEquals{"ident", std::string("good ") + c.name}), kZone,
+                                    std::nullopt, [found](std::shared_ptr<CKRecord> r) { found->push_back(r->recordID()); },
+                                    done);
+        });
+        EXPECT_FALSE(queryError);
+        EXPECT_EQ(*found, std::vector<CKRecordID>{good->recordID()});
+
+        // Fetched alone it comes without its fields; saved whole again, it is mended.
+        auto [shell, shellError] = fetchRecord(bad->recordID());
+        ASSERT_TRUE(shell);
+        EXPECT_TRUE(shell->fields().empty());
+        EXPECT_EQ(shell->recordChangeTag(), badSaved->recordChangeTag());
+        shell->setObjectForKey("ident", CKRecordValue("mended"));
+        ASSERT_TRUE(save(shell).first);
+        const auto mended = changes(before);
+        EXPECT_TRUE(mended.unreadable.empty());
+        ASSERT_EQ(mended.changed.size(), 2u);
+        EXPECT_EQ(mended.changed.back()->recordID(), bad->recordID());
+    }
+}
+
+// Damage to the service's own database is an error of its own, never an
+// answer about the zone (no zone, no changes); the file stays as it is, a
+// copy is kept beside it once, and once it is mended the changes come.
+TEST_F(CKDatabaseTest, ADamagedDatabaseIsReportedAndKeptNeverTakenAsNoChanges) {
+    const auto folder = CKContainer::folderFor(kContainer);
+    ASSERT_TRUE(folder);
+    const auto file = kestrin::test::serviceDatabase(*folder);
+    const auto copy = std::filesystem::path(file.string() + CKDatabaseStore::kDamagedCopySuffix);
+    auto record = newRecord();
+    ASSERT_TRUE(save(record).first);
+    for (const auto& c : kestrin::test::databaseDamageCases()) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(copy);
+        database_->closeStore();
+        kestrin::test::foldServiceLog(*folder);
+        const std::string intact = kestrin::test::fileBytes(file);
+        const std::string damaged = c.damage(intact);
+        kestrin::test::writeFileBytes(file, damaged);
+
+        for (int launch = 0; launch < 2; ++launch) {
+            database_->closeStore();
+            const auto page = changes(std::nullopt);
+            ASSERT_TRUE(page.error);
+            EXPECT_TRUE(CKError::isServiceDamaged(page.error)) << page.error->localizedDescription();
+            EXPECT_TRUE(page.changed.empty());
+            EXPECT_FALSE(page.token);
+            EXPECT_TRUE(CKError::isServiceDamaged(fetchRecord(record->recordID()).second));
+            EXPECT_TRUE(kestrin::test::fileBytes(file) == damaged) << "the damaged file was written to";
+            EXPECT_TRUE(kestrin::test::fileBytes(copy) == damaged) << "no copy of the damaged file";
+        }
+
+        kestrin::test::writeFileBytes(file, intact);
+        const auto mended = changes(std::nullopt);
+        ASSERT_FALSE(mended.error) << mended.error->localizedDescription();
+        ASSERT_EQ(mended.changed.size(), 1u);
+        EXPECT_EQ(mended.changed.front()->recordID(), record->recordID());
+    }
 }
 
 TEST_F(CKDatabaseTest, AFetchOfManyChangesComesInPages) {

@@ -52,6 +52,22 @@ TEST_F(SettingiCloud_TroubleShootingTest, TextForProgressCutsTheFractionOff) {
     }
 }
 
+TEST_F(SettingiCloud_TroubleShootingTest, WhatTheEngineCouldNotReadIsSaidInPlainSentences) {
+    using Screen = SettingiCloud_TroubleShooting;
+    const std::string damaged = Screen::kServiceDamagedMessage;
+    const std::string three =
+        "3 items from CloudKit could not be read. They were set aside and do not stop the synchronization.";
+    struct Case {
+        std::size_t unreadable;
+        bool damaged;
+        std::optional<std::string> text;
+    };
+    for (const Case& c : {Case{0, false, std::nullopt}, Case{1, false, Screen::kOneUnreadableItemMessage},
+                          Case{3, false, three}, Case{0, true, damaged}, Case{3, true, damaged + "\n\n" + three}}) {
+        EXPECT_EQ(Screen::textForReadProblems(c.unreadable, c.damaged), c.text) << c.unreadable << " " << c.damaged;
+    }
+}
+
 TEST_F(SettingiCloud_TroubleShootingTest, TheSizeRowShowsTheStoresFilesOnceComputed) {
     auto store = link(ContextObjectFactory::kCloudKit, true);
     const auto root = store->contextRootDirectoryPath();
