@@ -18,6 +18,7 @@
 #include "store/ErrorManagement.h"
 #include "store/FileReencryption.h"
 #include "store/NSURL+file_information.h"
+#include "store/OutsideFileBound.h"
 #include "store/SetAsideStoreRecovery.h"
 #include "store/ZMFileType.h"
 
@@ -429,10 +430,23 @@ void coordonateWriteDict(const fs::path& url, const platform::Value& dictionary,
     if (completion) completion(written);
 }
 
+namespace {
+
+// A property list within its bound is read whole; one over it is never read.
+std::optional<platform::Value> readBoundedDict(const fs::path& url) {
+    if (const auto refused = OutsideFileBound::refusal(url)) {
+        DDLogError("{}: {}", url.string(), refused->localizedDescription());
+        return std::nullopt;
+    }
+    return platform::PropertyList::readFile(url);
+}
+
+}  // namespace
+
 std::optional<platform::Value> readDictCoordinated(const fs::path& url, bool coordinated) {
     if (coordinated) return coordonateReadDict(url);
     if (!file_information::fileExist(url)) return std::nullopt;
-    return platform::PropertyList::readFile(url);
+    return readBoundedDict(url);
 }
 
 std::optional<platform::Value> coordonateReadDict(const fs::path& url) {
@@ -440,7 +454,7 @@ std::optional<platform::Value> coordonateReadDict(const fs::path& url) {
     std::optional<platform::Value> value;
     platform::Error error;
     if (!coordinate(
-            url, false, [&](const fs::path& at) { value = platform::PropertyList::readFile(at); }, &error)) {
+            url, false, [&](const fs::path& at) { value = readBoundedDict(at); }, &error)) {
         DDLogError("Dictionnary cannot be read : {}", error.localizedDescription());
         return std::nullopt;
     }

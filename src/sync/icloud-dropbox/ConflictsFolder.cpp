@@ -95,4 +95,21 @@ std::optional<fs::path> ConflictsFolder::keepDiscardedVersion(const fs::path& cu
     return kept;
 }
 
+fs::path ConflictsFolder::refusedVersionPath(const fs::path& currentFile, const platform::Date& date,
+                                             const std::string& device) const {
+    return folder_ / EncFileManagement::safePathComponent(currentFile.parent_path().filename().string()) /
+           folderNameFor(date, device) / EncFileManagement::safePathComponent(currentFile.filename().string());
+}
+
+std::optional<fs::path> ConflictsFolder::keepRefusedVersion(const fs::path& currentFile, const platform::Date& date,
+                                                            const std::string& device, const Fetch& fetch) const {
+    const fs::path kept = refusedVersionPath(currentFile, date, device);
+    if (!ownerOnlyFolder(folder_) || !ownerOnlyFolder(kept.parent_path().parent_path()) ||
+        !ownerOnlyFolder(kept.parent_path()) || !fetch(kept)) {
+        DDLogError("Could not keep the refused version of {} (device {})", currentFile.string(), device);
+        return std::nullopt;
+    }
+    return kept;
+}
+
 }  // namespace kestrin

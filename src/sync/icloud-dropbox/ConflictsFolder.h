@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,18 @@ public:
                                                               const std::filesystem::path& versionFile,
                                                               const platform::Date& date,
                                                               const std::string& device) const;
+
+    // Where a refused content of `currentFile`, written on `date` by
+    // `device`, is kept (see keepRefusedVersion).
+    std::filesystem::path refusedVersionPath(const std::filesystem::path& currentFile, const platform::Date& date,
+                                             const std::string& device) const;
+    // Keeps a content that was refused: the owner-only folders of
+    // refusedVersionPath are made, then `fetch` puts the content at that
+    // path. The kept path, or nothing when it could not be kept.
+    using Fetch = std::function<bool(const std::filesystem::path& into)>;
+    std::optional<std::filesystem::path> keepRefusedVersion(const std::filesystem::path& currentFile,
+                                                            const platform::Date& date, const std::string& device,
+                                                            const Fetch& fetch) const;
 
 private:
     std::filesystem::path folder_;

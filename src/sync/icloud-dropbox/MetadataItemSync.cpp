@@ -1,5 +1,8 @@
 #include "sync/icloud-dropbox/MetadataItemSync.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <system_error>
 #include <string>
@@ -9,6 +12,7 @@
 #include "store/NSURL+file_structure.h"
 #include "sync/icloud-dropbox/ContainerFileCopy.h"
 #include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
+#include "sync/icloud-dropbox/OversizeArrival.h"
 
 namespace kestrin {
 
@@ -31,6 +35,18 @@ std::optional<platform::Value> documentIdentity(const fs::path& itemInfo) {
     for (const char* key : {"ENCRYPT_DEVICE", "ENC_FILE_NAME"})
         if (info->contains(key)) identity.set(key, (*info)[key]);
     return identity;
+}
+
+// A container file over the bound of its kind stays out of the store; the
+// container's copy is kept aside by a hard link, so that nothing is copied.
+bool refusedAsTooLarge(const fs::path& containerFile, const fs::path& storeFile, const ConflictsFolder& conflicts) {
+    struct stat info {};
+    if (::stat(containerFile.c_str(), &info) != 0) return false;
+    const auto written = platform::Date::fromTimeIntervalSince1970(static_cast<double>(info.st_mtim.tv_sec));
+    return OversizeArrival(conflicts).refuse(storeFile, static_cast<uint64_t>(info.st_size), written, "too large",
+                                             [&](const fs::path& into) {
+                                                 return ::link(containerFile.c_str(), into.c_str()) == 0;
+                                             });
 }
 
 bool namesAnotherDocument(const fs::path& containerFile, const fs::path& storeFile) {
@@ -77,6 +93,7 @@ std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& ite
         return std::nullopt;
     }
     if (!fileExistAndIsDownloaded(item)) return std::nullopt;
+    if (refusedAsTooLarge(item.url, *local, conflicts_)) return std::nullopt;
     const auto type = iCloudPaths::fileType(*local);
     const bool document = type == FileTypeFileDocument || type == FileTypeFileDocument2;
     std::error_code error;

@@ -34,7 +34,8 @@ public:
     // is not downloaded yet, or the store's copy stays. A store's "file" or
     // "file2" is replaced only when the container's copy is newer, or the
     // container's "item-info.plist" names another device or file name than
-    // the store's; every other file is replaced. The copy is one of `pass`:
+    // the store's; every other file is replaced. A file over the bound of
+    // its kind is refused, the store's copy kept (OversizeArrival). The copy is one of `pass`:
     // durable once the pass is finished.
     std::optional<std::filesystem::path> syncFile(const iCloudMetadataItem& item,
                                                   const std::filesystem::path& storeDirectory,

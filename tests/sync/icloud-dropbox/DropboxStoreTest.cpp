@@ -20,6 +20,9 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "store/ContextObjectFactory.h"
+#include "store/ErrorManagement.h"
+#include "sync/icloud-dropbox/ConflictsFolder.h"
+#include "sync/icloud-dropbox/OversizeArrival.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxPathListener.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
@@ -380,6 +383,46 @@ TEST_F(DropboxStoreTest, LocalWritesAreMirroredAndRemoteEditsComeBack) {
     store_->sendSyncDeleteAtURL(local("RootUserDocument/c_AB/i_CD/file"));
     EXPECT_TRUE(settleUntil([&] { return !other().fileInfoForPath(dbx("/RootUserDocument/c_AB/i_CD/file")); }));
     platform::NSNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// Another device's revision over the bound of its kind never replaces the
+// store's file: it is kept aside (the device's conflicts folder) and
+// reported once, also through a later full synchronisation.
+TEST_F(DropboxStoreTest, ARevisionOverTheBoundOfItsKindIsRefusedKeptAsideAndReportedOnce) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    const auto file = local("RootUserDocument/c_AB/i_CD/item-info.plist");
+    editHere(file, "store copy");
+    ASSERT_TRUE(settleUntil([&] { return otherReads("/RootUserDocument/c_AB/i_CD/item-info.plist") == "store copy"; }));
+    ErrorManagement::clearRecordedReports();
+    const auto refusals = [] {
+        size_t count = 0;
+        for (const auto& report : ErrorManagement::recordedReports())
+            count += report.context == OversizeArrival::kErrorContext;
+        return count;
+    };
+
+    const auto huge = root() / "huge";
+    std::ofstream(huge, std::ios::trunc).close();
+    fs::resize_file(huge, uint64_t{200} << 20);
+    auto remote = other().openFile(dbx("/rootuserdocument/c_ab/i_cd/item-info.plist"));
+    ASSERT_TRUE(remote && remote->writeContentsOfFile(huge));
+    ASSERT_TRUE(settleUntil([&] { return refusals() == 1; }));
+    ASSERT_TRUE(fullSync());
+    EXPECT_EQ(refusals(), 1u);
+    ASSERT_EQ(fs::file_size(file), std::string("store copy").size());
+    EXPECT_EQ(contentOf(file), "store copy");
+    const auto message = ErrorManagement::recordedReports().back().message;
+    EXPECT_NE(message.find("The file item-info.plist of the item CD is too large (209715200 bytes"), std::string::npos)
+        << message;
+    size_t kept = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(ConflictsFolder::defaultLocation()))
+        if (entry.is_regular_file()) {
+            ++kept;
+            EXPECT_EQ(fs::file_size(entry.path()), uint64_t{200} << 20);
+            EXPECT_NE(message.find(entry.path().string()), std::string::npos);
+        }
+    EXPECT_EQ(kept, 1u);
 }
 
 // A notice of the app folder's change comes late, after an edit made here

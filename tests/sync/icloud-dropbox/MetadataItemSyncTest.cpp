@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -11,7 +12,11 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/log/DDLog.h"
+#include "store/ErrorManagement.h"
+#include "store/OutsideFileBound.h"
 #include "sync/icloud-dropbox/MetadataItemSync.h"
+#include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
+#include "sync/icloud-dropbox/OversizeArrival.h"
 #include "tests/support/TestDevice.h"
 #include "tests/sync/icloud-dropbox/FakeContainerServices.h"
 
@@ -119,6 +124,71 @@ TEST_F(MetadataItemSyncTest, AContainerFileReplacesTheStoresCopyOnlyWhenItIsTheN
             EXPECT_EQ(fs::last_write_time(local), fs::last_write_time(remote));
         }
     }
+}
+
+// A sparse file of `size` bytes: no disk is used for its zeros.
+void writeSparse(const fs::path& path, uint64_t size) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::trunc).close();
+    fs::resize_file(path, size);
+}
+
+// Another device's file over the bound of its kind is refused before any
+// of it is read: the store keeps its copy, the container's is kept aside
+// (a link, no copy), the refusal names the file and is reported once.
+TEST_F(MetadataItemSyncTest, AContainerFileOverTheBoundOfItsKindIsRefusedKeptAsideAndReportedOnce) {
+    const uint64_t overPlist = uint64_t{200} << 20;
+    const uint64_t overData = OutsideFileBound::kDataBytes + 1;
+    struct Case {
+        const char* path;
+        uint64_t size;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"RootUserDocument/c_CAT/i_ITEM/item-info.plist", overPlist, "item-info.plist of the item ITEM"},
+        {"RootUserDocument/c_CAT/category-info.plist", overPlist, "category-info.plist of the category CAT"},
+        {"iCloudKeys/DEVICE-A.plist", overPlist, "DEVICE-A.plist of the folder"},
+        {"RootUserDocument/c_CAT/i_ITEM/file", overData, "file of the item ITEM"},
+        {"RootUserDocument/c_CAT/i_ITEM/icon", overData, "icon of the item ITEM"},
+        {"RootUserDocument/c_CAT/categoryIcon", overData, "categoryIcon of the category CAT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::remove_all(container);
+        fs::remove_all(store);
+        fs::remove_all(conflicts);
+        ErrorManagement::clearRecordedReports();
+        const Item remote = item(c.path);
+        const auto local = iCloudPaths::urlIntoContext(remote.url, store, &pass.knownFolders());
+        ASSERT_TRUE(local);
+        write(*local, "store copy", 100);
+        writeSparse(remote.url, c.size);
+
+        for (int launch = 0; launch < 2; ++launch) EXPECT_FALSE(sync->syncFile(remote, store, pass));
+        // Measured first: a replaced copy is never read whole.
+        ASSERT_EQ(fs::file_size(*local), std::string("store copy").size());
+        EXPECT_EQ(read(*local), "store copy");
+        const auto reports = ErrorManagement::recordedReports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].context, OversizeArrival::kErrorContext);
+        EXPECT_NE(reports[0].message.find(std::string("The file ") + c.named), std::string::npos) << reports[0].message;
+        EXPECT_NE(reports[0].message.find("is too large (" + std::to_string(c.size) + " bytes"), std::string::npos);
+        size_t kept = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(conflicts))
+            if (entry.is_regular_file()) {
+                ++kept;
+                EXPECT_TRUE(fs::equivalent(entry.path(), remote.url));
+                EXPECT_NE(reports[0].message.find(entry.path().string()), std::string::npos);
+            }
+        EXPECT_EQ(kept, 1u);
+    }
+    // A property list at its bound is taken.
+    ErrorManagement::clearRecordedReports();
+    const Item remote = item(std::string(kItemFolder) + "/item-info.plist");
+    writeSparse(remote.url, OutsideFileBound::kPropertyListBytes);
+    EXPECT_TRUE(sync->syncFile(remote, store, pass));
+    EXPECT_EQ(fs::file_size(store / kItemFolder / "item-info.plist"), OutsideFileBound::kPropertyListBytes);
+    EXPECT_TRUE(ErrorManagement::recordedReports().empty());
 }
 
 TEST_F(MetadataItemSyncTest, AFileNotYetLocalIsAskedForAndNotCopied) {
