@@ -35,10 +35,12 @@ public:
     // "file2" is replaced only when the container's copy is newer, or the
     // container's "item-info.plist" names another device or file name than
     // the store's; every other file is replaced. The copy is one of `pass`:
-    // durable once the pass is finished.
+    // durable once the pass is finished. A property list that does not read
+    // as a dictionary is never copied (see RefusedContainerVersion): nothing,
+    // and `refused` says so.
     std::optional<std::filesystem::path> syncFile(const iCloudMetadataItem& item,
                                                   const std::filesystem::path& storeDirectory,
-                                                  StoreCopyPass& pass) const;
+                                                  StoreCopyPass& pass, bool* refused = nullptr) const;
 
 private:
     iCloudFileVersions& versions_;
