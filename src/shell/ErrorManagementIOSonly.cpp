@@ -6,6 +6,7 @@
 
 #include "common/NSArray+Utils.h"
 #include "common/NSObject+Dispatch.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSThread.h"
 #include "platform/foundation/NSBundle.h"
@@ -14,8 +15,10 @@
 #include "platform/log/DDLog.h"
 #include "platform/uikit/MFMailComposeViewController.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "shell/ContextManagement+Support.h"
 #include "shell/ShellSingletons.h"
 #include "shell/SupportDiagnostics.h"
@@ -61,9 +64,21 @@ std::string htmlCallStack() {
     return Utils::htmlList(lines);
 }
 
-void showAlert(const std::string& title, const std::string& message, const std::string& button) {
+// A report made while the screens change (the door opening on the vault)
+// finds the top screen unable to present: the alert is tried again shortly,
+// a bounded number of times, so that the report is not lost.
+constexpr int kAlertAttempts = 40;
+constexpr double kAlertRetrySeconds = 0.25;
+
+void showAlert(const std::string& title, const std::string& message, const std::string& button,
+               int attemptsLeft = kAlertAttempts) {
     auto alert = std::make_shared<platform::UIAlertView>(title, message, nullptr, button, std::vector<std::string>{});
     alert->show();
+    const auto window = platform::UIApplication::sharedApplication()->keyWindow();
+    if (alert->isVisible() || attemptsLeft <= 1 || !window || !window->rootViewController()) return;
+    platform::DispatchQueue::main()->after(kAlertRetrySeconds, [title, message, button, attemptsLeft] {
+        showAlert(title, message, button, attemptsLeft - 1);
+    });
 }
 
 }  // namespace

@@ -399,7 +399,11 @@ std::optional<fs::path> ICloudSyncEngine::syncFileIfNecessary(const iCloudMetada
     if (!metadatItemHasChangedSinceLastUpdade(item)) return std::nullopt;
     auto context = store();
     if (!context) return std::nullopt;
-    auto local = itemSync_.syncFile(item, context->directoryPath(), passCopies_);
+    bool refused = false;
+    auto local = itemSync_.syncFile(item, context->directoryPath(), passCopies_, &refused);
+    // A refused version is recorded as applied: it is not read again, nor
+    // reported again, until another version replaces it.
+    if (refused) metadataItemHasBeenSynced(item);
     if (!local) return std::nullopt;
     metadataItemHasBeenSynced(item);
     passCopied_.push_back(iCloudMetadata::itemUniqueID(item));

@@ -13,6 +13,7 @@
 #include "sync/icloud-dropbox/ContainerFileCopy.h"
 #include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
 #include "sync/icloud-dropbox/OversizeArrival.h"
+#include "sync/icloud-dropbox/RefusedContainerVersion.h"
 
 namespace kestrin {
 
@@ -85,7 +86,8 @@ void MetadataItemSync::solveConflictIfNecessary(const iCloudMetadataItem& item) 
 }
 
 std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& item, const fs::path& storeDirectory,
-                                                   StoreCopyPass& pass) const {
+                                                   StoreCopyPass& pass, bool* refused) const {
+    if (refused) *refused = false;
     solveConflictIfNecessary(item);
     const auto local = iCloudPaths::urlIntoContext(item.url, storeDirectory, &pass.knownFolders());
     if (!local) {
@@ -100,6 +102,12 @@ std::optional<fs::path> MetadataItemSync::syncFile(const iCloudMetadataItem& ite
     if (document && fs::exists(fs::symlink_status(*local, error)) && !ContainerFileCopy::isNewer(item.url, *local) &&
         !namesAnotherDocument(item.url, *local))
         return std::nullopt;
+    if (const auto why = RefusedContainerVersion::refusal(item.url, *local)) {
+        RefusedContainerVersion::keepAsideAndReport(conflicts_, item.url,
+                                                    item.contentChangeDate.value_or(platform::Date::now()), *why);
+        if (refused) *refused = true;
+        return std::nullopt;
+    }
     if (!pass.copy(item.url, *local)) return std::nullopt;
     return local;
 }

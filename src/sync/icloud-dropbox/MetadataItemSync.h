@@ -35,11 +35,13 @@ public:
     // "file2" is replaced only when the container's copy is newer, or the
     // container's "item-info.plist" names another device or file name than
     // the store's; every other file is replaced. A file over the bound of
-    // its kind is refused, the store's copy kept (OversizeArrival). The copy is one of `pass`:
-    // durable once the pass is finished.
+    // its kind is refused, the store's copy kept (OversizeArrival). A
+    // property list that does not read as a dictionary is never copied (see
+    // RefusedContainerVersion): nothing, and `refused` says so. The copy is
+    // one of `pass`: durable once the pass is finished.
     std::optional<std::filesystem::path> syncFile(const iCloudMetadataItem& item,
                                                   const std::filesystem::path& storeDirectory,
-                                                  StoreCopyPass& pass) const;
+                                                  StoreCopyPass& pass, bool* refused = nullptr) const;
 
 private:
     iCloudFileVersions& versions_;

@@ -17,6 +17,7 @@
 #include "sync/icloud-dropbox/MetadataItemSync.h"
 #include "sync/icloud-dropbox/NSURL+iCloudPaths.h"
 #include "sync/icloud-dropbox/OversizeArrival.h"
+#include "tests/support/DeepPropertyList.h"
 #include "tests/support/TestDevice.h"
 #include "tests/sync/icloud-dropbox/FakeContainerServices.h"
 
@@ -64,6 +65,11 @@ protected:
         fs::create_directories(path.parent_path());
         ASSERT_TRUE(platform::NSFileManager::writeAtomically(
             path, platform::PropertyList::write(info, platform::PropertyList::Format::XML)));
+    }
+    static std::string dictionaryText(const std::string& note) {
+        platform::Value info;
+        info.set("NOTE", platform::Value(note));
+        return platform::toString(platform::PropertyList::write(info, platform::PropertyList::Format::XML));
     }
     Item item(const std::string& relative) const {
         Item result;
@@ -113,11 +119,15 @@ TEST_F(MetadataItemSyncTest, AContainerFileReplacesTheStoresCopyOnlyWhenItIsTheN
             writeInfo(container / kItemFolder / "item-info.plist", "scan.jpg");
             writeInfo(store / kItemFolder / "item-info.plist", c.renamed ? "older.jpg" : "scan.jpg");
         }
-        write(remote, "container copy", c.containerAge);
-        if (c.storeAge >= 0) write(local, "store copy", c.storeAge);
+        // An item information is a dictionary; the other documents any bytes.
+        const bool list = std::string(c.name) == "item-info.plist";
+        const std::string containerCopy = list ? dictionaryText("container copy") : "container copy";
+        const std::string storeCopy = list ? dictionaryText("store copy") : "store copy";
+        write(remote, containerCopy, c.containerAge);
+        if (c.storeAge >= 0) write(local, storeCopy, c.storeAge);
         const auto result = sync->syncFile(item(std::string(kItemFolder) + "/" + c.name), store, pass);
         EXPECT_EQ(result.has_value(), c.replaced);
-        EXPECT_EQ(read(local), c.replaced ? "container copy" : "store copy");
+        EXPECT_EQ(read(local), c.replaced ? containerCopy : storeCopy);
         if (c.replaced) {
             EXPECT_EQ(*result, local);
             // The copy keeps the time the content was written.
@@ -185,10 +195,61 @@ TEST_F(MetadataItemSyncTest, AContainerFileOverTheBoundOfItsKindIsRefusedKeptAsi
     // A property list at its bound is taken.
     ErrorManagement::clearRecordedReports();
     const Item remote = item(std::string(kItemFolder) + "/item-info.plist");
-    writeSparse(remote.url, OutsideFileBound::kPropertyListBytes);
+    const std::string opening = "<plist version=\"1.0\"><dict><key>note</key><string>";
+    const std::string closing = "</string></dict></plist>";
+    write(remote.url,
+          opening + std::string(OutsideFileBound::kPropertyListBytes - opening.size() - closing.size(), 'n') + closing);
     EXPECT_TRUE(sync->syncFile(remote, store, pass));
     EXPECT_EQ(fs::file_size(store / kItemFolder / "item-info.plist"), OutsideFileBound::kPropertyListBytes);
     EXPECT_TRUE(ErrorManagement::recordedReports().empty());
+}
+
+TEST_F(MetadataItemSyncTest, AContainerPropertyListThatIsNoDictionaryIsRefusedKeptAsideAndTheStoreKeepsItsCopy) {
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"an item information nested 200,000 levels", "RootUserDocument/c_CAT/i_ITEM/item-info.plist",
+         deepPropertyList()},
+        {"a category information nested 200,000 levels", "RootUserDocument/c_CAT/category-info.plist",
+         deepPropertyList()},
+        {"a key record nested 200,000 levels", "iCloudKeys/DEVICE-B.plist", deepPropertyList()},
+        {"an item information cut short", "RootUserDocument/c_CAT/i_ITEM/item-info.plist",
+         dictionaryText("cut").substr(0, 60)},
+        {"an item information that is a list", "RootUserDocument/c_CAT/i_ITEM/item-info.plist",
+         "<plist version=\"1.0\"><array><string>x</string></array></plist>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(container);
+        fs::remove_all(store);
+        fs::remove_all(conflicts);
+        const Item remote = item(c.path);
+        const auto local = iCloudPaths::urlIntoContext(remote.url, store);
+        ASSERT_TRUE(local);
+        write(*local, dictionaryText("store copy"), 100);
+        write(remote.url, c.content);
+        bool refused = false;
+        EXPECT_FALSE(sync->syncFile(remote, store, pass, &refused));
+        EXPECT_TRUE(refused);
+        // The store's copy stays; the refused version is kept whole, aside.
+        EXPECT_EQ(read(*local), dictionaryText("store copy"));
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::recursive_directory_iterator(conflicts))
+            if (entry.is_regular_file()) {
+                EXPECT_TRUE(entry.path().parent_path().filename().string().ends_with(" refused"));
+                kept.push_back(read(entry.path()));
+            }
+        EXPECT_EQ(kept, std::vector<std::string>{c.content});
+    }
+    // A dictionary is copied as before, and not refused.
+    const Item remote = item("RootUserDocument/c_CAT/i_ITEM/item-info.plist");
+    write(remote.url, dictionaryText("container copy"));
+    bool refused = true;
+    EXPECT_TRUE(sync->syncFile(remote, store, pass, &refused));
+    EXPECT_FALSE(refused);
 }
 
 TEST_F(MetadataItemSyncTest, AFileNotYetLocalIsAskedForAndNotCopied) {
