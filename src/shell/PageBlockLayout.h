@@ -24,10 +24,10 @@ namespace kestrin {
 // where one of its lines ends. Either way the lines and their places are
 // those of one layout of the whole text, and no block lays out more than
 // twice `blockBytes` bytes, save a paragraph with right-to-left text or that
-// is not UTF-8, and one whose lines are longer than `blockBytes` (each stays
-// whole, as its lines cannot be told apart from their paragraph's). A text
-// that is not wrapped (no width) or has a line limit stays one block. Main
-// thread (fonts), like the layouts it holds.
+// is not UTF-8 (its lines depend on the whole of it) and one whose lines are
+// longer than `blockBytes` (a window of it holds one line): each stays
+// whole. A text that is not wrapped (no width) or has a line limit stays one
+// block. Main thread (fonts), like the layouts it holds.
 class PageBlockLayout {
 public:
     static constexpr std::size_t kBlockBytes = 4 * 1024;
