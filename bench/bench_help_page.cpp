@@ -6,12 +6,23 @@
 // first draw should grow in step with the page's size: its time_per_MiB stays
 // about the same from the smallest page to the largest. The redraw should not
 // depend on reading or laying out, nor on the page's size.
+//
+// Pages of 2 MiB in other shapes, each all in one paragraph: inline styled
+// runs, one word without spaces, a long run of a single style and many
+// nested inline elements. Each is drawn after the same content cut into
+// paragraphs (its floor): the shape's floor_ms is that paragraphed form's
+// time, and times_floor the shape's time as a multiple of it, about 1 when a
+// long paragraph costs what its paragraphs would.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/BenchFloors.h"
 #include "platform/graphics/UIGraphics.h"
 #include "shell/PageLayoutCache.h"
 
@@ -76,6 +87,108 @@ void BM_HelpPageRedraw(benchmark::State& state) {
     if (cache.layoutCount() != 1) state.SkipWithError("the page was laid out again");
     state.counters["page_KiB"] = static_cast<double>(html.size()) / 1024;
 }
+
+// A page of `bytes` bytes of HTML made of the pieces `piece` gives (its
+// argument counts from 0), all in one paragraph or, `paragraphed`, with a
+// paragraph break after every few hundred bytes of them.
+std::string shapedPage(std::size_t bytes, const std::function<std::string(int)>& piece, bool paragraphed) {
+    std::string html = "<html><head><title>Guide</title></head><body>";
+    std::size_t sinceBreak = 0;
+    for (int i = 0; html.size() < bytes; ++i) {
+        const std::string next = piece(i);
+        html += next;
+        sinceBreak += next.size();
+        if (paragraphed && sinceBreak >= 600) {
+            html += "<br>";
+            sinceBreak = 0;
+        }
+    }
+    return html + "</body></html>";
+}
+
+struct Shape {
+    const char* name;
+    std::function<std::string(int)> piece;
+};
+
+const std::vector<Shape>& shapes() {
+    static const std::vector<Shape> all{
+        {"styled_runs",
+         [](int i) {
+             switch (i % 4) {
+                 case 0: return std::string("<b>Save</b> ");
+                 case 1: return std::string("<font color=\"red\">cancel</font> ");
+                 case 2: return std::string("<font size=\"+1\">items</font> ");
+                 default: return std::string("sync ");
+             }
+         }},
+        {"one_word", [](int) { return std::string("abcdefghijklmnopqrstuvwxyz"); }},
+        {"single_style", [](int i) { return std::string(i % 2 ? "encrypted " : "items "); }},
+        {"nested_inline",
+         [](int i) {
+             std::string nested;
+             for (int depth = 0; depth < 8; ++depth) nested += depth % 2 ? "<b>" : "<font color=\"blue\">";
+             nested += "word" + std::to_string(i % 10);
+             for (int depth = 7; depth >= 0; --depth) nested += depth % 2 ? "</b>" : "</font>";
+             return nested + " ";
+         }},
+    };
+    return all;
+}
+
+constexpr std::size_t kShapeBytes = 2 << 20;
+
+// One first draw of the page, timed.
+double timedFirstDraw(kestrin::PageLayoutCache& cache, std::uint64_t version, const std::string& html) {
+    const auto start = std::chrono::steady_clock::now();
+    drawOnce(cache, version, html);
+    return kestrin::bench::BenchFloors::since(start);
+}
+
+// The shape's content cut into paragraphs: the floor of the shape.
+void BM_HelpPageParagraphed(benchmark::State& state, const Shape& shape) {
+    const std::string html = shapedPage(kShapeBytes, shape.piece, true);
+    loadFonts();
+    std::uint64_t version = 0;
+    kestrin::PageLayoutCache cache;
+    for (auto _ : state) {
+        const double seconds = timedFirstDraw(cache, ++version, html);
+        state.SetIterationTime(seconds);
+        kestrin::bench::BenchFloors::record(shape.name, seconds);
+    }
+    state.counters["page_KiB"] = static_cast<double>(html.size()) / 1024;
+}
+
+// The shape in one paragraph, beside its paragraphed form's time.
+void BM_HelpPageOneParagraph(benchmark::State& state, const Shape& shape) {
+    const std::string html = shapedPage(kShapeBytes, shape.piece, false);
+    loadFonts();
+    std::uint64_t version = 0;
+    kestrin::PageLayoutCache cache;
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(timedFirstDraw(cache, ++version, html));
+        state.SetIterationTime(times.back());
+    }
+    const double seconds = kestrin::bench::BenchFloors::medianOf(times);
+    state.counters["page_KiB"] = static_cast<double>(html.size()) / 1024;
+    state.counters["floor_ms"] = kestrin::bench::BenchFloors::median(shape.name) * 1000;
+    state.counters["times_floor"] = kestrin::bench::BenchFloors::multipleOf(seconds, {shape.name});
+}
+
+// Each shape's floor is registered just before it: benchmarks run in that order.
+[[maybe_unused]] const bool shapesRegistered = [] {
+    for (const Shape& shape : shapes()) {
+        for (const auto& [kind, run] : {std::pair{"BM_HelpPageParagraphed/", &BM_HelpPageParagraphed},
+                                        std::pair{"BM_HelpPageOneParagraph/", &BM_HelpPageOneParagraph}}) {
+            benchmark::RegisterBenchmark((std::string(kind) + shape.name).c_str(), run, shape)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(2);
+        }
+    }
+    return true;
+}();
 
 BENCHMARK(BM_HelpPageFirstDraw)
     ->RangeMultiplier(2)

@@ -268,8 +268,44 @@ TextLayout::~TextLayout() {
 }
 
 long TextLayout::lineCount() const {
-    const long count = pango_layout_get_line_count(layout_);
-    return options_.numberOfLines > 0 ? std::min(count, options_.numberOfLines) : count;
+    long count = pango_layout_get_line_count(layout_);
+    if (options_.numberOfLines > 0) count = std::min(count, options_.numberOfLines);
+    return firstLines_ > 0 ? std::min(count, firstLines_) : count;
+}
+
+std::vector<std::size_t> TextLayout::lineStartOffsets() const {
+    std::vector<std::size_t> starts;
+    for (GSList* line = pango_layout_get_lines_readonly(layout_); line; line = line->next) {
+        starts.push_back(std::size_t(static_cast<PangoLayoutLine*>(line->data)->start_index));
+    }
+    return starts;
+}
+
+void TextLayout::showFirstLines(long count) { firstLines_ = std::max(count, 1L); }
+
+double TextLayout::shownWidth() const {
+    PangoRectangle logical;
+    if (firstLines_ == 0 || firstLines_ >= pango_layout_get_line_count(layout_)) {
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        return double(logical.width) / PANGO_SCALE;
+    }
+    // The lines' logical extents put together as the layout's own are: a
+    // line adds to the extent once one of some width is there.
+    int left = 0, right = 0;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    for (long i = 0; i < firstLines_; ++i) {
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (right == left) {
+            left = logical.x;
+            right = logical.x + logical.width;
+        } else {
+            left = std::min(left, logical.x);
+            right = std::max(right, logical.x + logical.width);
+        }
+        if (!pango_layout_iter_next_line(iter)) break;
+    }
+    pango_layout_iter_free(iter);
+    return double(right - left) / PANGO_SCALE;
 }
 
 double TextLayout::shownHeight() const {
@@ -291,9 +327,7 @@ double TextLayout::shownHeight() const {
 
 CGSize TextLayout::size() const {
     if (pango_layout_get_character_count(layout_) == 0) return {0, 0};
-    PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
-    return {double(logical.width) / PANGO_SCALE, shownHeight()};
+    return {shownWidth(), shownHeight()};
 }
 
 void TextLayout::drawInRect(CGContext& context, const CGRect& rect, bool centerVertically) const {

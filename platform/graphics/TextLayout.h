@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,15 @@ public:
 
     // The size the lines take (the shown lines only), in fractional points.
     CGSize size() const;
-    // The number of lines shown (limited by numberOfLines).
+    // The number of lines shown (limited by numberOfLines and showFirstLines).
     long lineCount() const;
+    // The byte offset in the text at which each line laid out starts, the
+    // first 0 (offsets into its valid UTF-8 form when the text is not).
+    std::vector<std::size_t> lineStartOffsets() const;
+    // Shows only the first `count` lines (at least one) of those laid out:
+    // the size, line count and drawing are those of these lines, laid out and
+    // placed as they are among the others, their width theirs alone.
+    void showFirstLines(long count);
     // Draws the lines in the rectangle of the context's user space (y
     // downward): aligned by the options, centred vertically when
     // `centerVertically`, cut at the rectangle's sides.
@@ -75,9 +83,11 @@ public:
 
 private:
     double shownHeight() const;
+    double shownWidth() const;
 
     PangoLayout* layout_ = nullptr;
     Options options_;
+    long firstLines_ = 0;  // showFirstLines; 0: no limit
     bool pangoAligns_ = false;
 };
 

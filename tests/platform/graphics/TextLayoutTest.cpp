@@ -70,5 +70,27 @@ TEST(TextLayoutTest, AThreadThatStartsLoadingFontsAndLaysOutNothingEndsCleanly) 
     EXPECT_GT(measureOnNewThread("Done", UIFont::systemFontOfSize(17), Start::OnFirstUse).size.width, 0);
 }
 
+// The first lines of a wrapped text, shown alone, measure as those lines of
+// a text that ends with them: their height, and their width without the
+// wider lines after them.
+TEST(TextLayoutTest, TheFirstLinesShownMeasureAsATextOfThoseLinesAlone) {
+    TextLayout::Options options;
+    options.width = 120;
+    options.font = UIFont::systemFontOfSize(17);
+    const std::string firstLines = "One two\nthree\n";
+    TextLayout layout(NSAttributedString(firstLines + "a much wider line of words"), options);
+    const std::vector<std::size_t> starts = layout.lineStartOffsets();
+    ASSERT_GE(starts.size(), 4u);
+    EXPECT_EQ(starts[0], 0u);
+    EXPECT_EQ(starts[1], 8u);
+    EXPECT_EQ(starts[2], firstLines.size());
+
+    layout.showFirstLines(2);
+    const TextLayout alone(NSAttributedString("One two\nthree"), options);
+    EXPECT_EQ(layout.lineCount(), 2);
+    EXPECT_EQ(layout.size().width, alone.size().width);
+    EXPECT_EQ(layout.size().height, alone.size().height);
+}
+
 }  // namespace
 }  // namespace platform
