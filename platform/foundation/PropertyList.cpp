@@ -70,8 +70,6 @@ plist_t toPlist(const Value& value) {
     return nullptr;
 }
 
-constexpr const char* kTooDeep =
-    "The data couldn\xE2\x80\x99t be read because its values are nested too deeply.";
 constexpr const char* kForeignType =
     "The data couldn\xE2\x80\x99t be read because it holds a value of a type that is not accepted.";
 
@@ -85,7 +83,7 @@ Value fromPlist(plist_t node, int depth, const PropertyList::ReadLimits& limits,
     // A hostile file could nest without end; a property list of the app never
     // goes near the default depth.
     if (depth > limits.maxDepth) {
-        if (limits.plainTypesOnly || limits.maxDepth < 512) refused = kTooDeep;
+        if (limits.plainTypesOnly || limits.maxDepth < 512) refused = PropertyListTree::kNestedTooDeeply;
         return {};
     }
     if (limits.plainTypesOnly) {
@@ -200,6 +198,12 @@ std::optional<Value> PropertyList::read(const Bytes& bytes, Error* error) { retu
 std::optional<Value> PropertyList::read(const Bytes& bytes, const ReadLimits& limits, Error* error) {
     // The documents the app writes are read without the library's tree; the
     // reader leaves every other document, and every refusal, to the library.
+    // Every document is measured first (PropertyListTree::parse refuses the
+    // same): the app's own reader builds values without a bound on their number.
+    if (const char* why = PropertyListTree::shapeRefusal(bytes)) {
+        fail(error, formatError(why));
+        return std::nullopt;
+    }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (auto value = XMLPropertyListReader::read(text, limits.maxDepth)) return value;
     return readWithLibrary(bytes, limits, error);

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/BinaryPropertyListStrings.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListShape.h"
 #include "platform/foundation/UnicodeText.h"
 
 namespace platform {
@@ -21,10 +22,24 @@ constexpr const char* kHoldsNul =
     "which a property list cannot carry.";
 constexpr const char* kNotUTF8 =
     "The data couldn\xE2\x80\x99t be read because a text in it is not valid UTF-8.";
+constexpr const char* kTooMany =
+    "The data couldn\xE2\x80\x99t be read because it holds too many values.";
+constexpr const char* kTooLarge = "The data couldn\xE2\x80\x99t be read because it is too large.";
 
 plist_t nodeOf(void* node) { return static_cast<plist_t>(node); }
 
 }  // namespace
+
+const char* PropertyListTree::shapeRefusal(const Bytes& bytes) {
+    switch (PropertyListShape::measure(bytes)) {
+        case PropertyListShape::Verdict::Within: return nullptr;
+        case PropertyListShape::Verdict::TooDeep: return PropertyListTree::kNestedTooDeeply;
+        case PropertyListShape::Verdict::TooMany: return kTooMany;
+        case PropertyListShape::Verdict::TooLarge: return kTooLarge;
+        case PropertyListShape::Verdict::Malformed: return kWrongFormat;
+    }
+    return kWrongFormat;
+}
 
 void PropertyListTree::Free::operator()(void* node) const {
     if (node) plist_free(nodeOf(node));
@@ -43,6 +58,12 @@ Error PropertyListTree::formatError(const std::string& why) {
 std::optional<PropertyListTree> PropertyListTree::parse(const Bytes& bytes, Error* error) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
         fail(error, formatError(kWrongFormat));
+        return std::nullopt;
+    }
+    // The library builds and frees its tree by recursion and expands every
+    // reference of a binary document: depth and size are measured first.
+    if (const char* why = shapeRefusal(bytes)) {
+        fail(error, formatError(why));
         return std::nullopt;
     }
     plist_t root = nullptr;

@@ -64,6 +64,12 @@ public:
     // UTF-8 (the XML reader passes any bytes through, which no list written
     // from them could carry back).
     static const char* textRefusal(std::string_view text);
+    // Why a document must not be read, measured before anything is built
+    // from it (see PropertyListShape); nullptr when it may be read.
+    static const char* shapeRefusal(const Bytes& bytes);
+    // The reason given for a document nested deeper than its reader allows.
+    static constexpr const char* kNestedTooDeeply =
+        "The data couldn\xE2\x80\x99t be read because its values are nested too deeply.";
     // The error of bytes that are no usable property list, with its reason.
     static Error formatError(const std::string& why);
 
