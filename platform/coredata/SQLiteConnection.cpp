@@ -148,8 +148,8 @@ std::optional<int64_t> SQLiteConnection::headerVersion() const {
     // write-ahead log (2) commits do not move the counter.
     if (header[2] != 1 || header[3] != 1) return std::nullopt;
     // The change counter (byte 24) and the size in pages (byte 28).
-    const uint64_t counter = sqliteHeaderNumber(header + 24 - kFrom, 4);
-    return static_cast<int64_t>(counter << 32 | sqliteHeaderNumber(header + 28 - kFrom, 4));
+    const uint64_t counter = sqliteHeaderNumber(header + (24 - kFrom), 4);
+    return static_cast<int64_t>(counter << 32 | sqliteHeaderNumber(header + (28 - kFrom), 4));
 }
 
 Error SQLiteConnection::lastError(long code, const std::string& context) const {

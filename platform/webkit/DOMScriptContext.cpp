@@ -470,8 +470,7 @@ duk_ret_t runScript(duk_context* ctx, void*) {
 
 }  // namespace
 
-DOMScriptContext::DOMScriptContext(std::unique_ptr<Heap> heap, HTMLDocument& document)
-    : heap_(std::move(heap)), document_(document) {}
+DOMScriptContext::DOMScriptContext(std::unique_ptr<Heap> heap) : heap_(std::move(heap)) {}
 
 DOMScriptContext::~DOMScriptContext() = default;
 
@@ -495,7 +494,7 @@ std::unique_ptr<DOMScriptContext> DOMScriptContext::create(HTMLDocument& documen
     scriptLibrary().duk_pop(ctx);
     if (scriptLibrary().duk_safe_call(ctx, &installBinding, nullptr, 0, 1) != DUK_EXEC_SUCCESS) return nullptr;
     scriptLibrary().duk_pop(ctx);
-    return std::unique_ptr<DOMScriptContext>(new DOMScriptContext(std::move(heap), document));
+    return std::unique_ptr<DOMScriptContext>(new DOMScriptContext(std::move(heap)));
 }
 
 std::string DOMScriptContext::evaluate(const std::string& script, Error* error) {

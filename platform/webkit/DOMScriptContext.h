@@ -38,10 +38,9 @@ public:
 
 private:
     struct Heap;
-    DOMScriptContext(std::unique_ptr<Heap> heap, HTMLDocument& document);
+    explicit DOMScriptContext(std::unique_ptr<Heap> heap);
 
     std::unique_ptr<Heap> heap_;
-    HTMLDocument& document_;
 };
 
 }  // namespace platform

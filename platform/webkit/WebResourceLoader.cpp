@@ -126,7 +126,7 @@ bool WebResourceLoader::load(const WebRequest& request, WebResourceLoaderDelegat
     // A credential the delegate gave, kept once the server has taken it.
     std::optional<std::pair<NSURLProtectionSpace, NSURLCredential>> toStore;
 
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
         const auto address = WebAddress::parse(hop.url);
         if (!address || (address->scheme != "http" && address->scheme != "https"))
             return fail(error, urlError(NSURLErrorUnsupportedURL, "The address is not supported."));

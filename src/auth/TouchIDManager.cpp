@@ -174,7 +174,10 @@ bool TouchIDManager::removePasswordFromKeychain() {
     defaults->removeObjectForKey(kLastStoredKey);
     defaults->synchronize();
     bool removed = false;
-    const bool ok = deleteService(kService, &removed) & deleteService(kKeyService, &removed);
+    // Both entries are deleted, whatever became of the first.
+    const bool serviceDeleted = deleteService(kService, &removed);
+    const bool keyDeleted = deleteService(kKeyService, &removed);
+    const bool ok = serviceDeleted && keyDeleted;
     if (removed) {
         DDLogInfo("Password removed successfully.");
         platform::NSNotificationCenter::defaultCenter().postNotificationName(kPasswordRemovedNotification);

@@ -252,9 +252,12 @@ void DoorPasswordRecovery::presentTouchIDAlert() {
 }
 
 // The optimiser of GCC 12 wrongly reports the copy below as maybe used
-// uninitialised when it is destroyed; it is always constructed.
+// uninitialised when it is destroyed (inside the standard library's string);
+// it is always constructed. Clang has no such check.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void DoorPasswordRecovery::finish() {
     // The code goes to the host in a copy of its own; the recovery's copy is
     // wiped at once.
@@ -263,6 +266,8 @@ void DoorPasswordRecovery::finish() {
     if (auto h = host()) h->recoveryDidEnd(newPassword);
     wipe(newPassword);
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace kestrin

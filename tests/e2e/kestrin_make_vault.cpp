@@ -149,7 +149,7 @@ std::string onePagePDF() {
 std::optional<std::string> picturePNG(const platform::UIColor& colour = platform::UIColor::redColor()) {
     auto context = platform::CGContext::createBitmap(40, 30);
     context->setFillColor(colour);
-    context->fillRect({0, 0, 40, 30});
+    context->fillRect({{0, 0}, {40, 30}});
     auto bytes = platform::ImageEncoder::png(*context->makeImage());
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
@@ -159,11 +159,11 @@ std::optional<std::string> picturePNG(const platform::UIColor& colour = platform
 std::string cardPhotoJPEG() {
     auto context = platform::CGContext::createBitmap(640, 480);
     context->setFillColor(platform::UIColor::darkGrayColor());
-    context->fillRect({0, 0, 640, 480});
+    context->fillRect({{0, 0}, {640, 480}});
     context->setFillColor(platform::UIColor::blueColor());
-    context->fillRect({120, 130, 400, 250});
+    context->fillRect({{120, 130}, {400, 250}});
     context->setFillColor(platform::UIColor::whiteColor());
-    context->fillRect({120, 170, 400, 40});
+    context->fillRect({{120, 170}, {400, 40}});
     auto bytes = platform::ImageEncoder::jpeg(*context->makeImage(), 0.9);
     if (!bytes) return {};
     return std::string(bytes->begin(), bytes->end());

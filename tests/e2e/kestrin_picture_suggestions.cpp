@@ -31,9 +31,9 @@ using kestrin::test::ScriptRun;
 std::optional<platform::Bytes> picture(const platform::UIColor& colour) {
     auto context = platform::CGContext::createBitmap(120, 120);
     context->setFillColor(colour);
-    context->fillRect({0, 0, 120, 120});
+    context->fillRect({{0, 0}, {120, 120}});
     context->setFillColor(platform::UIColor::whiteColor());
-    context->fillRect({30, 30, 60, 60});
+    context->fillRect({{30, 30}, {60, 60}});
     return platform::ImageEncoder::png(*context->makeImage());
 }
 

@@ -99,8 +99,8 @@ TEST_F(ExtensionItemsTest, RecordsAreWhatEachItemsControllerDescribes) {
 }
 
 TEST_F(ExtensionItemsTest, StoredRowsAndPendingChangesGiveTheRecordsTheControllersDescribe) {
-    const auto addRow = [this](const std::shared_ptr<ITEM>& item, const std::string& name,
-                               std::optional<platform::Bytes> value) {
+    const auto addRow = [](const std::shared_ptr<ITEM>& item, const std::string& name,
+                           std::optional<platform::Bytes> value) {
         auto row = std::dynamic_pointer_cast<FIELD_VALUE>(
             local()->moc()->insertNewObjectForEntityForName(FIELD_VALUE::kEntityName));
         row->setFIELD_NAME(name);

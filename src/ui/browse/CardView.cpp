@@ -152,7 +152,7 @@ void CardView::setFavorite(bool favorite) {
         if (!favoriteView_) {
             favoriteView_ = std::make_shared<UIImageView>(iOSMacImage::imageNamed(kFavoriteImage));
             const double r = ratioForFileType(fileType_);
-            favoriteView_->setFrame({416 * r, 0, 35 * r, 66 * r});
+            favoriteView_->setFrame({{416 * r, 0}, {35 * r, 66 * r}});
             addSubview(favoriteView_);
         }
         bringSubviewToFront(favoriteView_);
@@ -169,7 +169,7 @@ void CardView::setFlipImage(bool flip) {
     // A flip mark asked for before any image still needs the framed area.
     if (!imageViewPlaceholder_) setImage(nullptr);
     const double b = borderForFileType(fileType_);
-    flipImageView_ = std::make_shared<UIImageView>(CGRect{-b, -b, bounds().size.width, bounds().size.height});
+    flipImageView_ = std::make_shared<UIImageView>(CGRect{{-b, -b}, {bounds().size.width, bounds().size.height}});
     flipImageView_->setImage(iOSMacImage::imageNamed(kFlipImage));
     flipImageView_->setContentMode(platform::UIViewContentMode::ScaleToFill);
     imageViewPlaceholder_->addSubview(flipImageView_);
@@ -199,7 +199,7 @@ CGRect CardView::titleViewRect() const {
     const auto size = imageView_ ? imageView_->frame().size : bounds().size;
     const double c = cornerRadiusForFileType(fileType_), b = borderForFileType(fileType_);
     const double h = titleHeight();
-    return {0, size.height - h - c - b, size.width, h + 2};
+    return {{0, size.height - h - c - b}, {size.width, h + 2}};
 }
 
 void CardView::addTitleView() {
@@ -283,12 +283,12 @@ void CardView::setViewLayout() {
     const double b = borderForFileType(fileType_);
     const double w = bounds().size.width, h = bounds().size.height;
     if (imageViewPlaceholder_)
-        imageViewPlaceholder_->setFrame({b, b, std::max(0.0, w - 2 * b), std::max(0.0, h - 2 * b)});
+        imageViewPlaceholder_->setFrame({{b, b}, {std::max(0.0, w - 2 * b), std::max(0.0, h - 2 * b)}});
     // The image fills the whole card; the placeholder cuts the border off.
-    const CGRect whole{-b, -b, w, h};
+    const CGRect whole{{-b, -b}, {w, h}};
     if (imageView_) imageView_->setFrame(whole);
     if (flipImageView_) flipImageView_->setFrame(whole);
-    if (favoriteView_) favoriteView_->setFrame({416 * r, 0, 35 * r, 66 * r});
+    if (favoriteView_) favoriteView_->setFrame({{416 * r, 0}, {35 * r, 66 * r}});
     setClipsToBounds(false);
 }
 

@@ -74,11 +74,11 @@ std::shared_ptr<platform::UIImage> compositeImageFor1SideCard(ItemInterationCont
     if (!front) return nullptr;
     const double w = std::floor(front->size().width);
     const double h = std::floor(front->size().height);
-    auto canvas = std::make_shared<platform::UIView>(CGRect{0, 0, w, h});
+    auto canvas = std::make_shared<platform::UIView>(CGRect{{0, 0}, {w, h}});
     // The card takes the picture's whole rectangle: document images have no
     // expected card size of their own, which would leave the card empty.
     canvas->addSubview(
-        CardView::cardViewWithRowImage(front, item.docType(), FileTypeFileDocument, CGRect{0, 0, w, h}, false));
+        CardView::cardViewWithRowImage(front, item.docType(), FileTypeFileDocument, CGRect{{0, 0}, {w, h}}, false));
     return ItemViewCapture::captureView(canvas);
 }
 
@@ -89,11 +89,11 @@ std::shared_ptr<platform::UIImage> compositeImageFor2SideCard(ItemInterationCont
     auto back = item.getImageForDocumentType(FileTypeFileDocument2);
     const double w = std::floor(front->size().width);
     const double h = std::floor(front->size().height);
-    auto canvas = std::make_shared<platform::UIView>(CGRect{0, 0, w, 2 * h});
+    auto canvas = std::make_shared<platform::UIView>(CGRect{{0, 0}, {w, 2 * h}});
     canvas->addSubview(
-        CardView::cardViewWithRowImage(front, item.docType(), FileTypeFileDocument, CGRect{0, 0, w, h}, false));
+        CardView::cardViewWithRowImage(front, item.docType(), FileTypeFileDocument, CGRect{{0, 0}, {w, h}}, false));
     canvas->addSubview(
-        CardView::cardViewWithRowImage(back, item.docType(), FileTypeFileDocument, CGRect{0, h, w, h}, false));
+        CardView::cardViewWithRowImage(back, item.docType(), FileTypeFileDocument, CGRect{{0, h}, {w, h}}, false));
     return ItemViewCapture::captureView(canvas);
 }
 
@@ -106,8 +106,8 @@ std::shared_ptr<platform::UIImageView> noteIconView(ItemInterationController& it
     if (!base || !badge) return nullptr;
     const auto baseSize = base->size();
     const auto badgeSize = badge->size();
-    auto view = std::make_shared<platform::UIImageView>(CGRect{0, 0, baseSize.width + badgeSize.width * kBadgeOverhang,
-                                                               baseSize.height + badgeSize.height * kBadgeOverhang});
+    auto view = std::make_shared<platform::UIImageView>(CGRect{{0, 0}, {baseSize.width + badgeSize.width * kBadgeOverhang,
+                                                               baseSize.height + badgeSize.height * kBadgeOverhang}});
     view->setImage(base);
     view->setContentMode(platform::UIViewContentMode::Center);
     auto button = platform::UIButton::buttonWithType(platform::UIButtonType::Custom);
@@ -116,7 +116,7 @@ std::shared_ptr<platform::UIImageView> noteIconView(ItemInterationController& it
     button->setTitle(std::to_string(count), platform::UIControlStateNormal);
     button->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
     button->titleLabel()->setFont(platform::UIFont::fontWithName(kBadgeFontName, kBadgeFontSize));
-    button->setFrame(CGRect{kBadgeOriginX, 0, badgeSize.width, badgeSize.height});
+    button->setFrame(CGRect{{kBadgeOriginX, 0}, {badgeSize.width, badgeSize.height}});
     view->addSubview(button);
     return view;
 }

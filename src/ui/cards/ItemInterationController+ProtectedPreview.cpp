@@ -16,7 +16,7 @@ namespace {
 
 using platform::CGRect;
 
-constexpr CGRect kCanvas{0, 0, kCanvasWidth, kCanvasHeight};
+constexpr CGRect kCanvas{{0, 0}, {kCanvasWidth, kCanvasHeight}};
 
 // Suffix -> icon, tested in this order.
 constexpr std::pair<std::string_view, const char*> kGenericIcons[] = {

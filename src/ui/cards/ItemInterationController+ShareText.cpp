@@ -105,7 +105,7 @@ std::string base64Image(ItemInterationController& item) {
     platform::assertMainQueue();
     auto picture = CardImage::cardPictureForSharing(item);
     if (!picture) return "";
-    auto view = std::make_shared<platform::UIImageView>(platform::CGRect{0, 0, kImageWidth, kImageHeight});
+    auto view = std::make_shared<platform::UIImageView>(platform::CGRect{{0, 0}, {kImageWidth, kImageHeight}});
     view->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     view->setImage(picture);
     auto captured = ItemViewCapture::captureView(view);

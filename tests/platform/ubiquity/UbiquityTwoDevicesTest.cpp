@@ -67,7 +67,7 @@ protected:
     // The update being delivered, as the names of its items.
     void record() {
         Update update;
-        auto names = [this](const auto& items, std::set<std::string>& into) {
+        auto names = [](const auto& items, std::set<std::string>& into) {
             for (const auto& item : items) into.insert(item->attributes().relativePath);
         };
         names(query->updateAddedItems(), update.added);

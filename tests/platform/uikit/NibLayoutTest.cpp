@@ -40,7 +40,7 @@ TEST_F(NibLayoutTest, BuildsEveryClassAndPropertyOfTheFixture) {
     ASSERT_TRUE(layout) << error.localizedDescription();
     auto root = layout->instantiate();
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->frame(), (CGRect{0, 0, 540, 340}));
+    EXPECT_EQ(root->frame(), (CGRect{{0, 0}, {540, 340}}));
     EXPECT_TRUE(root->clipsToBounds());
     ASSERT_TRUE(root->backgroundColor());
     EXPECT_NEAR(root->backgroundColor()->red, 0x33 / 255.0, 1e-9);
@@ -88,7 +88,7 @@ TEST_F(NibLayoutTest, BuildsEveryClassAndPropertyOfTheFixture) {
     auto button = std::dynamic_pointer_cast<UIButton>(root->viewWithTag(4));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->titleForState(UIControlStateNormal), "Open");
-    EXPECT_EQ(button->frame(), (CGRect{440, 260, 80, 60}));
+    EXPECT_EQ(button->frame(), (CGRect{{440, 260}, {80, 60}}));
 
     auto imageView = std::dynamic_pointer_cast<UIImageView>(root->viewWithTag(5));
     ASSERT_TRUE(imageView);
@@ -211,7 +211,7 @@ TEST_F(NibLayoutTest, NibFallsBackToTheLayoutFileAndPrefersARegisteredFactory) {
     EXPECT_TRUE(views[0]->viewWithTag(-10));
 
     UINib::registerNib("SampleCard", [](const std::shared_ptr<UIResponder>&) {
-        auto view = std::make_shared<UIView>(CGRect{0, 0, 1, 1});
+        auto view = std::make_shared<UIView>(CGRect{{0, 0}, {1, 1}});
         view->setTag(42);
         return std::vector<std::shared_ptr<UIView>>{view};
     });

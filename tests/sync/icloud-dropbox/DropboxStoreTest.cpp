@@ -609,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DropboxStoreTest, ARebuildRemovesTheLinkedStoresDataAndOpensItAgain) {
     using Reopened = std::optional<std::shared_ptr<ContextObject>>;
-    auto rebuild = [this] {
+    auto rebuild = [] {
         Reopened reopened;
         DropboxLinkingUtil::rebuildDropboxContextWithCompletion([&](std::shared_ptr<ContextObject> store) {
             reopened = std::move(store);

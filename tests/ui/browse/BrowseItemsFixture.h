@@ -68,7 +68,7 @@ protected:
     static std::string pictureBytes() {
         auto context = platform::CGContext::createBitmap(40, 30);
         context->setFillColor(platform::UIColor::redColor());
-        context->fillRect({0, 0, 40, 30});
+        context->fillRect({{0, 0}, {40, 30}});
         auto bytes = platform::ImageEncoder::png(*context->makeImage());
         return std::string(bytes->begin(), bytes->end());
     }

@@ -70,14 +70,14 @@ protected:
 };
 
 TEST_F(CardViewTest, CreationDefaults) {
-    auto card = CardView::initWithFrame({0, 0, 100, 60});
+    auto card = CardView::initWithFrame({{0, 0}, {100, 60}});
     EXPECT_EQ(card->docType(), 1);
     EXPECT_EQ(card->fileType(), 20);
     EXPECT_TRUE(card->isExclusiveTouch());
     EXPECT_EQ(card->autoresizingMask(), UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     EXPECT_FALSE(card->imageViewPlaceholder());
 
-    auto coded = CardView::initWithCoder({0, 0, 100, 60});
+    auto coded = CardView::initWithCoder({{0, 0}, {100, 60}});
     EXPECT_EQ(coded->autoresizingMask(), UIViewAutoresizingNone);
     EXPECT_TRUE(coded->isExclusiveTouch());
 
@@ -94,7 +94,7 @@ TEST_F(CardViewTest, CreationDefaults) {
 }
 
 TEST_F(CardViewTest, ImageSetBeforeLayoutFillsTheCardThenTheLayoutInsetsTheBorder) {
-    const CGRect frame{0, 0, 400, 252};
+    const CGRect frame{{0, 0}, {400, 252}};
     auto card = CardView::cardViewWithRowImage(solidImage({40, 25}, UIColor::blueColor()), 1,
                                                FileTypeThumbnailCardSpringBoard, frame, true);
     ASSERT_TRUE(card->imageViewPlaceholder() && card->imageView() && card->tooBigForCloudKitImageView());
@@ -110,9 +110,9 @@ TEST_F(CardViewTest, ImageSetBeforeLayoutFillsTheCardThenTheLayoutInsetsTheBorde
     card->layoutIfNeeded();
     const double r = CardView::ratioForFileType(FileTypeThumbnailCardSpringBoard);
     const double b = 8.0 * r;
-    expectRectNear(card->imageViewPlaceholder()->frame(), {b, b, 400 - 2 * b, 252 - 2 * b});
-    expectRectNear(card->imageView()->frame(), {-b, -b, 400, 252});
-    expectRectNear(card->favoriteView()->frame(), {416 * r, 0, 35 * r, 66 * r});
+    expectRectNear(card->imageViewPlaceholder()->frame(), {{b, b}, {400 - 2 * b, 252 - 2 * b}});
+    expectRectNear(card->imageView()->frame(), {{-b, -b}, {400, 252}});
+    expectRectNear(card->favoriteView()->frame(), {{416 * r, 0}, {35 * r, 66 * r}});
     EXPECT_FALSE(card->clipsToBounds());
     // The favourite mark stays above the framed area.
     EXPECT_EQ(card->subviews().back(), card->favoriteView());
@@ -120,7 +120,7 @@ TEST_F(CardViewTest, ImageSetBeforeLayoutFillsTheCardThenTheLayoutInsetsTheBorde
 
 TEST_F(CardViewTest, ACardSizeWithoutExpectedSizeHasNoBorderNorCorner) {
     auto card = CardView::cardViewWithRowImage(solidImage({10, 10}, UIColor::redColor()), 3, FileTypeFileDocument,
-                                               CGRect{0, 0, 300, 200}, true);
+                                               CGRect{{0, 0}, {300, 200}}, true);
     card->layoutIfNeeded();
     EXPECT_EQ(card->imageViewPlaceholder()->frame(), card->bounds());
     EXPECT_EQ(card->imageViewPlaceholder()->layer()->cornerRadius, 0);
@@ -128,7 +128,7 @@ TEST_F(CardViewTest, ACardSizeWithoutExpectedSizeHasNoBorderNorCorner) {
 }
 
 TEST_F(CardViewTest, FavouriteAndFlipMarks) {
-    auto card = CardView::initWithFrame({0, 0, 540, 340});
+    auto card = CardView::initWithFrame({{0, 0}, {540, 340}});
     card->setFavorite(false);
     EXPECT_FALSE(card->favoriteView());
     card->setFavorite(true);
@@ -299,7 +299,7 @@ TEST_F(CardViewTest, TitleBandIsAddedPinnedAndRemoved) {
 TEST_F(CardViewTest, TitleBandOfACardSizeWithoutBorderSitsOnTheLowerEdge) {
     // Without border nor corner the band overlaps the lower edge by 2 points.
     auto card = CardView::cardViewWithRowImage(solidImage({30, 20}, UIColor::redColor()), 3, FileTypeFileDocument,
-                                               CGRect{0, 0, 300, 200}, false);
+                                               CGRect{{0, 0}, {300, 200}}, false);
     card->setItemTitle(std::string("Scan"));
     card->layoutIfNeeded();
     card->imageView()->layoutIfNeeded();
@@ -346,9 +346,9 @@ TEST_F(CardViewTest, BlurTintsAndMixesColours) {
     UIGraphicsBeginImageContextWithOptions({200, 20}, false, 1);
     auto context = UIGraphicsGetCurrentContext();
     context->setFillColor(UIColor::redColor());
-    context->fillRect({0, 0, 100, 20});
+    context->fillRect({{0, 0}, {100, 20}});
     context->setFillColor(UIColor::blueColor());
-    context->fillRect({100, 0, 100, 20});
+    context->fillRect({{100, 0}, {100, 20}});
     auto halves = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     auto blurred = CardView::blurFromCapture(halves);
@@ -380,7 +380,7 @@ TEST_F(CardViewTest, BluredTitleImageCapturesUnderTheBandAndSquaresTheCorners) {
 TEST_F(CardViewTest, RenderedCardHasTransparentRoundedCornersAndTheImageInside) {
     // A 540-point card: border 8, corner radius 30 at ratio 1.
     auto card = CardView::cardViewWithRowImage(solidImage({540, 340}, UIColor::redColor()), 1,
-                                               FileTypePreviewFileDocument, CGRect{0, 0, 540, 340}, false);
+                                               FileTypePreviewFileDocument, CGRect{{0, 0}, {540, 340}}, false);
     card->layoutIfNeeded();
     const double r = CardView::ratioForFileType(FileTypePreviewFileDocument);
     const double b = 8 * r, c = 30 * r;
@@ -435,7 +435,7 @@ TEST_F(CardViewTest, ZoomAndPanGestures) {
     EXPECT_DOUBLE_EQ(CardView::scaleOfTransform(card->transform()), 3);
     EXPECT_EQ(outward.scale(), 1.0);
 
-    auto parent = std::make_shared<UIView>(CGRect{0, 0, 1000, 1000});
+    auto parent = std::make_shared<UIView>(CGRect{{0, 0}, {1000, 1000}});
     parent->addSubview(card);
     auto panPointer = std::make_shared<DrivenPan>();
     auto& pan = *panPointer;

@@ -58,7 +58,7 @@ protected:
     static std::shared_ptr<platform::UIImage> solidImage(size_t width, size_t height, platform::UIColor colour) {
         auto context = platform::CGContext::createBitmap(width, height);
         context->setFillColor(colour);
-        context->fillRect({0, 0, static_cast<double>(width), static_cast<double>(height)});
+        context->fillRect({{0, 0}, {static_cast<double>(width), static_cast<double>(height)}});
         return platform::UIImage::imageWithCGImage(context->makeImage(), 1.0);
     }
     static std::string pngBytes(size_t width, size_t height, platform::UIColor colour) {

@@ -4,11 +4,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-// The library's smart pointers are plain std::shared_ptr here.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -24,6 +19,7 @@
 
 #include "tests/support/TestPaths.h"
 #include "tests/ui/cards/PopplerText.h"
+#include "tests/ui/cards/qpdf/QPDFDocument.h"
 #include "ui/cards/PDFEncryption.h"
 #include "ui/cards/PDFObjectRewriter.h"
 #include "ui/cards/PDFSecurityHandler.h"
@@ -71,44 +67,6 @@ std::string handMadePDF(const std::vector<std::string>& objects, const std::stri
 std::string withReplaced(std::string text, const std::string& from, const std::string& to) {
     text.replace(text.find(from), from.size(), to);
     return text;
-}
-
-// What a document holds, decrypted: each object as text (streams as their
-// dictionary without /Length, then their raw data), the catalog without
-// its extensions.
-std::map<std::string, std::string> objectsOf(QPDF& pdf) {
-    std::map<std::string, std::string> objects;
-    const auto root = pdf.getRoot().getObjGen();
-    for (auto object : pdf.getAllObjects()) {
-        const auto og = object.getObjGen();
-        std::string text;
-        if (object.isStream()) {
-            auto dictionary = object.getDict().shallowCopy();
-            dictionary.removeKey("/Length");
-            const auto data = object.getRawStreamData();
-            text = dictionary.unparse() + " stream " +
-                   std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-        } else if (og == root) {
-            auto catalog = object.shallowCopy();
-            catalog.removeKey("/Extensions");
-            text = catalog.unparse();
-        } else {
-            text = object.unparse();
-        }
-        objects[og.unparse()] = text;
-    }
-    return objects;
-}
-
-bool qpdfOpens(const fs::path& file, const std::string& password) {
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(file.c_str(), password.c_str());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 class PDFStreamingEncryptionTest : public ::testing::Test {
@@ -164,9 +122,7 @@ protected:
 
 TEST_F(PDFStreamingEncryptionTest, TheCopyDecryptsToTheDrawnObjectsWithTheKeyOnly) {
     const fs::path clear = drawnPDF();
-    QPDF original;
-    original.processFile(clear.c_str());
-    const auto expected = objectsOf(original);
+    const auto expected = QPDFDocument(clear).objects();
     const std::string clearText = popplerText(clear, nullptr).text;
     ASSERT_NE(clearText.find("Card number 2"), std::string::npos);
 
@@ -176,19 +132,16 @@ TEST_F(PDFStreamingEncryptionTest, TheCopyDecryptsToTheDrawnObjectsWithTheKeyOnl
         const fs::path sealed = folder / "sealed.pdf";
         ASSERT_EQ(encrypt(clear, sealed, key), Outcome::Written);
 
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(sealed.c_str(), key.c_str());
-        int revision = 0, permissions = 0, version = 0;
-        QPDF::encryption_method_e streams{}, strings{}, files{};
-        ASSERT_TRUE(pdf.isEncrypted(revision, permissions, version, streams, strings, files));
-        EXPECT_EQ(revision, 6);
-        EXPECT_EQ(version, 5);
-        EXPECT_EQ(streams, QPDF::e_aesv3);
-        EXPECT_EQ(strings, QPDF::e_aesv3);
-        EXPECT_EQ(pdf.getRoot().getKey("/Extensions").getKey("/ADBE").getKey("/ExtensionLevel").getIntValue(), 8);
-        auto objects = objectsOf(pdf);
-        EXPECT_TRUE(pdf.getWarnings().empty());
+        QPDFDocument pdf(sealed, key);
+        QPDFDocument::Encryption encryption;
+        ASSERT_TRUE(pdf.isEncrypted(encryption));
+        EXPECT_EQ(encryption.revision, 6);
+        EXPECT_EQ(encryption.version, 5);
+        EXPECT_TRUE(encryption.streamsAES256);
+        EXPECT_TRUE(encryption.stringsAES256);
+        EXPECT_EQ(pdf.extensionLevel(), 8);
+        auto objects = pdf.objects();
+        EXPECT_FALSE(pdf.hasWarnings());
         // The copy holds the drawn objects and its /Encrypt dictionary.
         for (const auto& [og, text] : expected) {
             ASSERT_TRUE(objects.count(og)) << og;
@@ -238,28 +191,21 @@ TEST_F(PDFStreamingEncryptionTest, OtherLayoutsAreLeftToTheWholeDocumentWriter) 
     const fs::path clear = drawnPDF();
     // Object streams with a cross-reference stream, as the library writes them.
     const fs::path packed = folder / "packed.pdf";
-    {
-        QPDF pdf;
-        pdf.processFile(clear.c_str());
-        QPDFWriter writer(pdf, packed.c_str());
-        writer.setObjectStreamMode(qpdf_o_generate);
-        writer.write();
-    }
+    QPDFDocument(clear).writeWithObjectStreams(packed);
     // An update appended to the drawn file (a second table with /Prev).
     const fs::path updated = folder / "updated.pdf";
     {
         std::string text = pdfFileText(clear);
         const size_t previous = std::stoul(text.substr(text.rfind("startxref") + 10));
-        QPDF pdf;
-        pdf.processFile(clear.c_str());
-        const int size = pdf.getTrailer().getKey("/Size").getIntValue();
+        QPDFDocument pdf(clear);
+        const long long size = pdf.trailerSize();
         const size_t at = text.size();
         text += std::to_string(size) + " 0 obj\n(added)\nendobj\n";
         const size_t xref = text.size();
         char entry[32];
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
         text += "xref\n" + std::to_string(size) + " 1\n" + entry + "trailer\n<< /Size " + std::to_string(size + 1) +
-                " /Root " + pdf.getRoot().getObjGen().unparse(' ') + " R /Prev " + std::to_string(previous) +
+                " /Root " + pdf.rootReference() + " R /Prev " + std::to_string(previous) +
                 " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         writeText(updated, text);
     }

@@ -84,7 +84,7 @@ protected:
     void paintPicture(const std::string& name, const platform::UIColor& color) {
         auto context = platform::CGContext::createBitmap(54, 34);
         context->setFillColor(color);
-        context->fillRect({0, 0, 54, 34});
+        context->fillRect({{0, 0}, {54, 34}});
         auto bytes = platform::ImageEncoder::png(*context->makeImage());
         std::ofstream(resources / (name + ".png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));

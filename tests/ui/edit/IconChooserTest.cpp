@@ -49,7 +49,7 @@ protected:
     void paint(const std::string& file, const platform::UIColor& color) {
         auto context = platform::CGContext::createBitmap(32, 32);
         context->setFillColor(color);
-        context->fillRect({0, 0, 32, 32});
+        context->fillRect({{0, 0}, {32, 32}});
         auto bytes = platform::ImageEncoder::png(*context->makeImage());
         std::ofstream(resources / file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));

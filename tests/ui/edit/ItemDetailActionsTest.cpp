@@ -88,14 +88,14 @@ protected:
     static std::string pictureBytes() {
         auto context = platform::CGContext::createBitmap(40, 30);
         context->setFillColor(platform::UIColor::redColor());
-        context->fillRect({0, 0, 40, 30});
+        context->fillRect({{0, 0}, {40, 30}});
         auto bytes = platform::ImageEncoder::png(*context->makeImage());
         return std::string(bytes->begin(), bytes->end());
     }
     static std::shared_ptr<platform::UIImage> picture(const platform::UIColor& colour) {
         auto context = platform::CGContext::createBitmap(40, 30);
         context->setFillColor(colour);
-        context->fillRect({0, 0, 40, 30});
+        context->fillRect({{0, 0}, {40, 30}});
         return platform::UIImage::imageWithCGImage(context->makeImage());
     }
     // A two-sided scan saved as the camera's new item is: the generic picture

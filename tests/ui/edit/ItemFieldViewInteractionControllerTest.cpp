@@ -398,7 +398,8 @@ TEST_F(CardFieldTest, KeyboardOfAFieldFollowsItsType) {
     long tag = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fieldName);
-        auto view = addView<UITextField>(tag++, {{10, 10.0 * tag}, {200, 30}});
+        const long viewTag = tag++;
+        auto view = addView<UITextField>(viewTag, {{10, 10.0 * viewTag}, {200, 30}});
         auto controller = bind(view, c.fieldName);
         ASSERT_TRUE(controller);
         controller->defaultKeyboardValueWithKeyboardController(bar);

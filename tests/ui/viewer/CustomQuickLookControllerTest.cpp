@@ -319,7 +319,7 @@ TEST_F(ViewerTest, PinchAndPanCloseOnlyPastTheirThresholds) {
 TEST_F(ViewerTest, AZoomedPictureIsFittedAgainWhenTheInterfaceTurns) {
     auto context = platform::CGContext::createBitmap(1600, 1200);
     context->setFillColor(platform::UIColor::redColor());
-    context->fillRect({0, 0, 1600, 1200});
+    context->fillRect({{0, 0}, {1600, 1200}});
     const auto png = platform::ImageEncoder::png(*context->makeImage());
     ASSERT_TRUE(png);
     auto photo = addFile("large.png", std::string(png->begin(), png->end()));
