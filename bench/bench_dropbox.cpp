@@ -109,7 +109,10 @@ struct World {
 
     bool linkAndConnect() {
         platform::DropboxAccountManager::setAuthorizationPresenter(
-            [this](platform::DropboxAccountManager::Authorize given) { authorize = std::move(given); });
+            [this](platform::DropboxAccountManager::Authorize given) {
+                authorize = std::move(given);
+                return true;
+            });
         DropboxLinkingUtil::initDropBoxKey();
         kind = std::make_shared<DropboxContextKind>();
         std::optional<bool> available;
