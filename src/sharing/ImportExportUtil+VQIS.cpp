@@ -25,6 +25,7 @@
 #include "store/ContextObject.h"
 #include "store/FileReencryption.h"
 #include "store/ItemFileObject.h"
+#include "store/OutsideFileBound.h"
 #include "store/StoreDataModel.h"
 #include "store/ZippingHelper.h"
 
@@ -117,6 +118,17 @@ bool reencryptValues(platform::Value::Dictionary& dictionary, std::optional<std:
     return true;
 }
 
+// The refusal of the first file of the handed items over the bound of its
+// kind, measured before any of them is read.
+std::optional<platform::Error> oversizeFileIn(const std::vector<fs::path>& itemFolders) {
+    for (const auto& folder : itemFolders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (auto refused = OutsideFileBound::refusal(it->path())) return refused;
+    }
+    return std::nullopt;
+}
+
 std::optional<SecureBytes> keyOf(const ImportExportUtil::Services& services, const std::string& deviceID) {
     auto key = services.dataKeyForDevice ? services.dataKeyForDevice(deviceID) : std::nullopt;
     if (key && key->empty()) return std::nullopt;
@@ -139,7 +151,7 @@ std::string ImportExportUtil::packageNameForItemCount(int64_t count) {
 
 bool ImportExportUtil::reencryptPlistFile(const fs::path& url, std::optional<std::span<const uint8_t>> oldKey,
                                           std::span<const uint8_t> newKey) {
-    auto plist = platform::PropertyList::readFile(url);
+    auto plist = OutsideFileBound::readPropertyList(url);
     if (!plist || !plist->dictionary()) return false;
     auto& top = *plist->dictionary();
     if (!reencryptValues(top, oldKey, newKey)) return false;
@@ -322,9 +334,14 @@ void ImportExportUtil::restore(const std::shared_ptr<const platform::Bytes>& dat
         const auto shareDataKey = SharingPackageKey::open(unpacked / kKeyEntry, shareKey);
         if (!shareDataKey) return finish(false, std::nullopt);
         report(progress, 0.1);
+        if (const auto refused = oversizeFileIn(itemFolders)) {
+            DDLogWarn("sharing package refused: {}", refused->localizedDescription());
+            if (services.displayCriticalError) services.displayCriticalError(refused->localizedDescription());
+            return finish(false, std::nullopt);
+        }
         const auto model = StoreDataModel::makeUserKestrin();
         for (const auto& folder : itemFolders) {
-            auto info = platform::PropertyList::readFile(folder / kItemInfoFile);
+            auto info = OutsideFileBound::readPropertyList(folder / kItemInfoFile);
             if (!info || !SharedItemInfoCheck(*model).isWellFormed(*info)) {
                 DDLogWarn("sharing package refused: malformed item information");
                 return finish(false, std::nullopt);
@@ -356,7 +373,7 @@ void ImportExportUtil::restore(const std::shared_ptr<const platform::Bytes>& dat
                 if (services.isItemIdentifierTaken && services.isItemIdentifierTaken(name.substr(2)))
                     name = "i_" + CryptoHelper::getUUID();
                 const fs::path moved = categoryFolder / name;
-                auto info = platform::PropertyList::readFile(itemFolders[k] / kItemInfoFile);
+                auto info = OutsideFileBound::readPropertyList(itemFolders[k] / kItemInfoFile);
                 std::error_code ec;
                 fs::create_directories(categoryFolder, ec);
                 bool ok = info && info->dictionary();

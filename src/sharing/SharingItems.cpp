@@ -12,9 +12,9 @@
 #include "platform/backend/BackendError.h"
 #include "platform/backend/BackendFile.h"
 #include "platform/backend/BackendQuery.h"
+#include "platform/backend/BackendRequest.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
@@ -22,6 +22,7 @@
 #include "sharing/SharingMailAddresses.h"
 #include "sharing/SharingMailTemplates.h"
 #include "store/ErrorManagement.h"
+#include "store/OutsideFileBound.h"
 
 namespace kestrin {
 
@@ -149,10 +150,14 @@ void SharingItems::sendWithValidMail(const std::vector<std::string>& mails, cons
                 postNotification(kDismissSharing);
                 return;
             }
+            // A package larger than the service takes is refused before it is read.
             platform::Error error;
-            auto data = platform::NSFileManager::contentsAtPath(package, &error);
+            auto data = OutsideFileBound::readData(package, &error, platform::BackendRequest::kMaxFileBytes);
             if (!data) {
-                showErrorWithTitle(kSendErrorTitle, kArchiveErrorMessage, true, false);
+                showErrorWithTitle(kSendErrorTitle,
+                                   OutsideFileBound::isRefusal(error) ? error.localizedDescription()
+                                                                      : std::string(kArchiveErrorMessage),
+                                   true, false);
                 postNotification(kDismissSharing);
                 return;
             }

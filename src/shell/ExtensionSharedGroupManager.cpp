@@ -22,6 +22,7 @@
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "shell/ShellSingletons.h"
 #include "store/EncFileManagement.h"
+#include "store/OutsideFileBound.h"
 
 namespace kestrin {
 
@@ -58,14 +59,16 @@ std::filesystem::path ownerOnlyContainer() {
 // before anything is read.
 std::optional<platform::Value::Dictionary> readDataFile() {
     std::filesystem::path path = ExtensionSharedGroupManager::dataURLInSharedContext();
-    std::error_code code;
-    std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code) return std::nullopt;
-    if (size > ExtensionSharedGroupManager::kMaximumDataFileSize) {
-        DDLogError("The extension's shared file is too large ({} bytes)", size);
+    platform::Error error;
+    // Measured and read through one descriptor: a file that grows meanwhile
+    // is read no further than the bound either.
+    std::optional<platform::Bytes> bytes =
+        OutsideFileBound::readData(path, &error, ExtensionSharedGroupManager::kMaximumDataFileSize);
+    if (!bytes) {
+        if (OutsideFileBound::isRefusal(error)) DDLogError("The extension's shared file: {}", error.localizedDescription());
         return std::nullopt;
     }
-    std::optional<platform::Value> root = platform::PropertyList::readFile(path);
+    std::optional<platform::Value> root = platform::PropertyList::read(*bytes);
     if (!root || !root->dictionary()) return std::nullopt;
     return *root->dictionary();
 }

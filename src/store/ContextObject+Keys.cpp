@@ -21,6 +21,7 @@
 #include "store/EncFileManagement.h"
 #include "store/NSDate+file_Representation.h"
 #include "store/NSURL+file_structure.h"
+#include "store/OutsideFileBound.h"
 
 namespace kestrin::Keys {
 
@@ -51,6 +52,16 @@ std::optional<std::string> deviceIDOfRecordFile(const fs::path& url) {
     std::string id = url.stem().string();
     if (id.empty()) return std::nullopt;
     return id;
+}
+
+// A key record arrives from the container: one over the property-list bound
+// is refused unread, and said so in the log.
+std::optional<platform::Value> readKeyRecord(const fs::path& url) {
+    platform::Error error;
+    auto keyInfo = OutsideFileBound::readPropertyList(url, &error);
+    if (!keyInfo && OutsideFileBound::isRefusal(error))
+        DDLogError("Key record {}: {}", url.string(), error.localizedDescription());
+    return keyInfo;
 }
 
 }  // namespace
@@ -201,7 +212,7 @@ void addMissingContextKeyFilesIntoDBWithCompletion(ContextObject& store, const s
         for (const auto& entry : *entries) {
             auto deviceID = deviceIDOfRecordFile(entry);
             if (!deviceID) continue;
-            auto keyInfo = platform::PropertyList::readFile(entry);
+            auto keyInfo = readKeyRecord(entry);
             if (!keyInfo) continue;
             addKeyInContextWithKeyInfo(store, *keyInfo, *deviceID);
         }
@@ -236,7 +247,7 @@ void addKeyInContextWithURL(const std::shared_ptr<ContextObject>& store, const f
     if (!store || !store->moc()) return;
     auto deviceID = deviceIDOfRecordFile(url);
     if (!deviceID) return;
-    auto keyInfo = platform::PropertyList::readFile(url);
+    auto keyInfo = readKeyRecord(url);
     if (!keyInfo) return;
     store->moc()->performBlock(
         [store, info = *keyInfo, id = *deviceID] { updateKeyInContextWithKeyInfo(store, info, id); });

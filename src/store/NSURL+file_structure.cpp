@@ -434,11 +434,18 @@ namespace {
 
 // A property list within its bound is read whole; one over it is never read.
 std::optional<platform::Value> readBoundedDict(const fs::path& url) {
-    if (const auto refused = OutsideFileBound::refusal(url)) {
-        DDLogError("{}: {}", url.string(), refused->localizedDescription());
-        return std::nullopt;
-    }
-    return platform::PropertyList::readFile(url);
+    platform::Error error;
+    auto value = OutsideFileBound::readPropertyList(url, &error);
+    if (!value && OutsideFileBound::isRefusal(error)) DDLogError("{}: {}", url.string(), error.localizedDescription());
+    return value;
+}
+
+// A file within the bound of its kind is read whole; one over it is never read.
+std::optional<platform::Bytes> readBoundedData(const fs::path& url) {
+    platform::Error error;
+    auto bytes = OutsideFileBound::readData(url, &error);
+    if (!bytes && OutsideFileBound::isRefusal(error)) DDLogError("{}: {}", url.string(), error.localizedDescription());
+    return bytes;
 }
 
 }  // namespace
@@ -480,7 +487,7 @@ bool coordonateWriteData(const fs::path& url, const std::optional<platform::Byte
 std::optional<platform::Bytes> readDataCoordinated(const fs::path& url, bool coordinated) {
     if (coordinated) return coordonateReadData(url);
     if (!file_information::fileExist(url)) return std::nullopt;
-    return NSFileManager::contentsAtPath(url);
+    return readBoundedData(url);
 }
 
 std::optional<platform::Bytes> coordonateReadData(const fs::path& url) {
@@ -488,7 +495,7 @@ std::optional<platform::Bytes> coordonateReadData(const fs::path& url) {
     std::optional<platform::Bytes> bytes;
     platform::Error error;
     if (!coordinate(
-            url, false, [&](const fs::path& at) { bytes = NSFileManager::contentsAtPath(at); }, &error)) {
+            url, false, [&](const fs::path& at) { bytes = readBoundedData(at); }, &error)) {
         DDLogError("Data cannot be read : {}", error.localizedDescription());
         return std::nullopt;
     }
@@ -522,7 +529,7 @@ bool encryptAndWrite(const fs::path& url, platform::Bytes& data, const DeviceID&
 }
 
 std::optional<platform::Bytes> unecryptedDataWithDeviceID(const fs::path& url, const DeviceID& deviceID) {
-    auto bytes = NSFileManager::contentsAtPath(url);
+    auto bytes = readBoundedData(url);
     if (!bytes) return std::nullopt;
     if (!Crypto::decryptWithDeviceIDIfNecessary(*bytes, deviceID)) return std::nullopt;
     return bytes;
