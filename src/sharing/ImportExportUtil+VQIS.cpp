@@ -336,8 +336,7 @@ void ImportExportUtil::restore(const std::shared_ptr<const platform::Bytes>& dat
         report(progress, 0.1);
         if (const auto refused = oversizeFileIn(itemFolders)) {
             DDLogWarn("sharing package refused: {}", refused->localizedDescription());
-            if (services.displayCriticalError) services.displayCriticalError(refused->localizedDescription());
-            return finish(false, std::nullopt);
+            return finish(false, refused->localizedDescription());
         }
         const auto model = StoreDataModel::makeUserKestrin();
         for (const auto& folder : itemFolders) {

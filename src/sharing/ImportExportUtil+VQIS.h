@@ -38,7 +38,9 @@ public:
     using Progress = std::function<void(double)>;
     using PathCompletion = std::function<void(bool, std::optional<std::filesystem::path>)>;
     // Success carries the identifier of the category this read made in the
-    // import store, so that only it is moved into the vault.
+    // import store, so that only it is moved into the vault; a failure carries
+    // the refusal of a package with a file over the bound of its kind, for the
+    // caller to show.
     using RestoreCompletion = std::function<void(bool, std::optional<std::string>)>;
 
     // What the package operations use of the vault; the app wires the live
@@ -97,6 +99,8 @@ public:
     // package that does not unpack, does not have the package layout, whose
     // "key" the access key does not open, or whose item information is
     // malformed; nothing is then inserted and the unpacked files are removed.
+    // A package with a file over the bound of its kind is refused before any
+    // of its files is read: (NO, the refusal naming the file).
     // An item whose identifier is taken gets a new one. `cancel` is not asked.
     void restoreSharingFromData(const platform::Bytes& data, const std::string& salt,
                                 const std::string& userPassword, const Cancel& cancel, const Progress& progress,

@@ -330,8 +330,10 @@ void SharingItems::checkValidityAndDownload(const std::shared_ptr<platform::Back
                     services_.packages->restoreSharingFromData(
                         data, salt.get<std::string>(), accessKey, [] { return false; },
                         [progress](double p) { (*progress)(0.9 + 0.1 * p); },
-                        [this, alive](bool restored) {
+                        [this, alive](bool restored, const std::optional<std::string>& refusal) {
                             if (alive.expired()) return;
+                            // A refused package is said so, not taken for a wrong access key.
+                            if (!restored && refusal) return showErrorWithTitle(kImportErrorTitle, *refusal, false, true);
                             postNotification(restored ? kSharingItemsSuccessfullyImported : kWrongPasswordSharingItems);
                         });
                 },

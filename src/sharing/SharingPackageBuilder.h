@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
     using Progress = std::function<void(double)>;
     // Success and, on success, the package file.
     using BuildCompletion = std::function<void(bool succeeded, const std::filesystem::path& package)>;
-    using RestoreCompletion = std::function<void(bool succeeded)>;
+    // On failure, the refusal of a package with a file over its bound (shown
+    // as it is), or nothing when the package did not open.
+    using RestoreCompletion = std::function<void(bool succeeded, const std::optional<std::string>& refusal)>;
 
     virtual ~SharingPackageBuilder() = default;
 

@@ -25,7 +25,9 @@ void VQISPackageBuilder::restoreSharingFromData(const platform::Bytes& data, con
         [restored = restoredCategory_, completion = std::move(completion)](bool succeeded,
                                                                            const std::optional<std::string>& category) {
             if (succeeded && category) *restored = *category;
-            if (completion) completion(succeeded && category.has_value());
+            if (!completion) return;
+            if (succeeded) return completion(category.has_value(), std::nullopt);
+            completion(false, category);
         });
 }
 

@@ -5,7 +5,9 @@
 #include <regex>
 
 #include "sharing/SharingPackageLayout.h"
+#include "sharing/VQISPackageBuilder.h"
 #include "store/CATEGORY.h"
+#include "store/OutsideFileBound.h"
 #include "store/ZippingHelper.h"
 #include "tests/sharing/SharingPackageFixture.h"
 
@@ -267,6 +269,55 @@ TEST_F(ImportExportUtilVQISTest, HostilePackagesAreRefusedWithNothingWrittenOuts
         expectNothingLeft(hostile.name);
         EXPECT_EQ(categoriesIn(*store), categoriesBefore) << hostile.name;
     }
+}
+
+// A handed package whose item holds a property list over its bound (it
+// unpacks small): refused before any of its files is read, the refusal naming
+// the file handed back for the caller to show, no other alert, nothing
+// restored and the vault as it was; the sharing service's builder hands the
+// same refusal on.
+TEST_F(ImportExportUtilVQISTest, APackageWithAFileOverItsBoundIsRefusedUnreadWithTheRefusal) {
+    const std::string dataKey = "0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9";
+    const std::string folder = std::string("RootUserDocument/i_") + kCardID + "/";
+    const auto info = platform::PropertyList::write(
+        platform::Value(platform::Value::Dictionary{{"class", platform::Value("ITEM")}}),
+        platform::PropertyList::Format::XML);
+    // Packed within the archive's ratio bound: mostly repeated, a little noise.
+    const uint64_t oversize = OutsideFileBound::kPropertyListBytes + 1;
+    std::string notes(oversize, 'a');
+    const std::string noise = noiseOfSize(oversize / 128 * 4, 5);
+    for (size_t k = 0; k + 4 <= noise.size(); k += 4) notes.replace(k / 4 * 128, 4, noise, k, 4);
+    const fs::path package = EncFileManagement::dirTemp() / "oversize.vqis";
+    ASSERT_TRUE(writeEncryptedRawZip(package,
+                                     {{"key.plist", keyPlist(sealedShareKey(dataKey))},
+                                      {folder + "item-info.plist", std::string(info.begin(), info.end())},
+                                      {folder + "notes.plist", notes}},
+                                     CryptoSettings::archivePassword(), false));
+    auto store = importStore();
+    const size_t categoriesBefore = categoriesIn(*store);
+    const auto vaultBefore = treeOf(local()->contextRootDirectoryPath());
+
+    const auto read = readPackage(package);
+
+    EXPECT_FALSE(read.ok);
+    const std::string refusal = std::string("The file notes.plist of the item ") + kCardID + " is too large (" +
+                                std::to_string(oversize) + " bytes, at most " +
+                                std::to_string(OutsideFileBound::kPropertyListBytes) + "): it was refused";
+    EXPECT_EQ(read.category, refusal);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    expectNothingLeft("oversize");
+    EXPECT_EQ(categoriesIn(*store), categoriesBefore);
+    EXPECT_EQ(treeOf(local()->contextRootDirectoryPath()), vaultBefore);
+
+    std::optional<std::pair<bool, std::optional<std::string>>> built;
+    const std::string bytes = readTextFile(package);
+    VQISPackageBuilder(services).restoreSharingFromData(
+        platform::Bytes(bytes.begin(), bytes.end()), kSalt, kAccessKey, [] { return false; }, [](double) {},
+        [&](bool ok, const std::optional<std::string>& refused) { built.emplace(ok, refused); });
+    ASSERT_TRUE(settleUntil([&] { return built.has_value(); }));
+    EXPECT_FALSE(built->first);
+    EXPECT_EQ(built->second, refusal);
+    EXPECT_EQ(categoriesIn(*store), categoriesBefore);
 }
 
 TEST_F(ImportExportUtilVQISTest, AWrongAccessKeyInsertsNothingAndTheRightOneStillReads) {

@@ -24,18 +24,28 @@ public:
     explicit FakeSharingPackages(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     bool failBuild = false;
+    // The size the built package is made to (sparse), when set.
+    std::optional<uintmax_t> packageSize;
+    // The refusal a restore answers, when set.
+    std::optional<std::string> refusal;
     int restores = 0;
     std::string restoredPayload;
 
     void prepareSharingForItems(const Items&, const std::string& salt, const std::string& userPassword, Cancel,
                                 Progress progress, BuildCompletion completion) override {
         const bool fail = failBuild;
+        const auto size = packageSize;
         const auto path = folder_ / "items.vqis";
         const std::string text = userPassword + "|" + salt + "|" + payload;
         platform::DispatchQueue::main()->async([=] {
             progress(0.25);
             progress(1.0);
-            const bool written = !fail && platform::NSFileManager::writeAtomically(path, platform::Bytes(text.begin(), text.end()));
+            bool written = !fail && platform::NSFileManager::writeAtomically(path, platform::Bytes(text.begin(), text.end()));
+            if (written && size) {
+                std::error_code ec;
+                std::filesystem::resize_file(path, *size, ec);
+                written = !ec;
+            }
             completion(written, path);
         });
     }
@@ -44,14 +54,15 @@ public:
         const std::string text(data.begin(), data.end());
         const std::string prefix = userPassword + "|" + salt + "|";
         ++restores;
-        platform::DispatchQueue::main()->async([this, text, prefix, progress, completion] {
+        platform::DispatchQueue::main()->async([this, text, prefix, progress, completion, refused = refusal] {
             progress(0.5);
+            if (refused) return completion(false, refused);
             const bool opens = text.rfind(prefix, 0) == 0;
             if (opens) {
                 progress(1.0);
                 restoredPayload = text.substr(prefix.size());
             }
-            completion(opens);
+            completion(opens, std::nullopt);
         });
     }
 

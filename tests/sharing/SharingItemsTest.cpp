@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/BackendQuery.h"
+#include "platform/backend/BackendRequest.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -160,6 +161,51 @@ TEST_F(SharingItemsTest, AFailedPackageEndsTheSendBeforeAnyBackendCall) {
     alerts_->shown[0].closed();
     EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileSharingItems));
     EXPECT_FALSE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
+}
+
+// A package over the service's file bound (sparse) is refused before it is
+// read: the alert says which file and why, and nothing reaches the backend.
+TEST_F(SharingItemsTest, APackageOverTheServicesBoundIsRefusedUnreadAndNothingIsSent) {
+    packages_->packageSize = platform::BackendRequest::kMaxFileBytes + 1;
+    send({"bob@example.com"});
+    ASSERT_EQ(alerts_->shown.size(), 1u);
+    EXPECT_EQ(alerts_->shown[0].title, "Error while sharing your items");
+    EXPECT_EQ(alerts_->shown[0].message, "The file items.vqis of the folder staging is too large (" +
+                                             std::to_string(platform::BackendRequest::kMaxFileBytes + 1) +
+                                             " bytes, at most " +
+                                             std::to_string(platform::BackendRequest::kMaxFileBytes) +
+                                             "): it was refused");
+    EXPECT_TRUE(wasPosted(SharingItems::kDismissSharing));
+    const auto backend = platform::DeviceFolder::cloud() / "backend";
+    for (const char* folder : {"files", "outbox"}) {
+        const auto names = platform::NSFileManager::contentsOfDirectoryAtPath(backend / folder);
+        EXPECT_TRUE(!names || names->empty()) << folder;
+    }
+}
+
+// A package the reader refused (a file over its bound) is said so once, in
+// the import's alert, and never taken for a wrong access key; the import
+// screen closes once the alert is read.
+TEST_F(SharingItemsTest, ARefusedPackageShowsOnlyTheRefusal) {
+    send({"bob@example.com"});
+    const std::string id = sharedObjectId();
+    ASSERT_FALSE(id.empty());
+    const std::string refusal = "The file notes.plist of the item X is too large (16777217 bytes, at most 16777216): it was refused";
+    packages_->refusal = refusal;
+    recipient_->handle(linkInMail(id, 0), nullptr);
+    alerts_->shown.clear();
+    posted_.clear();
+    recipient_->importItemWithPassword("123456", [](double) {});
+    ASSERT_TRUE(settleUntil([&] { return !alerts_->shown.empty(); }));
+    EXPECT_EQ(packages_->restores, 1);
+    ASSERT_EQ(alerts_->shown.size(), 1u);
+    EXPECT_EQ(alerts_->shown[0].title, "Unable to import the shared Items");
+    EXPECT_EQ(alerts_->shown[0].message, refusal);
+    EXPECT_FALSE(wasPosted(SharingItems::kWrongPasswordSharingItems));
+    EXPECT_FALSE(wasPosted(SharingItems::kSharingItemsSuccessfullyImported));
+    alerts_->shown[0].closed();
+    EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
+    EXPECT_EQ(mover_->moves, 0);
 }
 
 TEST_F(SharingItemsTest, EachRecipientImportsAndThePackageGoesAfterTheLastMove) {

@@ -118,6 +118,7 @@ protected:
     struct Read {
         bool done = false;
         bool ok = false;
+        // The category made, or on failure the refusal.
         std::optional<std::string> category;
         std::vector<double> progress;
     };

@@ -45,7 +45,7 @@ protected:
         std::optional<bool> read;
         builder->restoreSharingFromData(
             platform::Bytes(bytes.begin(), bytes.end()), kSalt, accessKey, [] { return false; }, [](double) {},
-            [&](bool ok) { read = ok; });
+            [&](bool ok, const auto&) { read = ok; });
         EXPECT_TRUE(settleUntil([&] { return read.has_value(); }));
         drainMainQueue();
         return read.value_or(false);
