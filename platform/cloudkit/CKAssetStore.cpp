@@ -119,16 +119,26 @@ std::optional<CKRecordCoder::StoredAsset> CKAssetStore::store(const std::filesys
 }
 
 std::optional<CKAsset> CKAssetStore::checkOut(const CKRecordCoder::StoredAsset& asset,
-                                              const std::filesystem::path& folder) const {
+                                              const std::filesystem::path& folder, Error* error) const {
     File in = openForReading(pathOf(asset.hash));
-    if (!in) return std::nullopt;
+    if (!in) {
+        fail(error, CKError::make(CKErrorInternalError, "The record's asset is missing from the service"));
+        return std::nullopt;
+    }
     std::error_code ignored;
     auto copy = folder / uniqueName();
     File out = createInFolder(copy);
-    if (!out) return std::nullopt;
+    if (!out) {
+        fail(error, CKError::make(CKErrorInternalError, "The record's asset cannot be handed out"));
+        return std::nullopt;
+    }
     const int64_t size = copyHashing(in.get(), out.get(), asset.size, nullptr);
-    if (!closeWritten(out) || size != asset.size) {
+    const bool closed = closeWritten(out);
+    if (!closed || size != asset.size) {
         std::filesystem::remove(copy, ignored);
+        fail(error, CKError::make(CKErrorInternalError, size >= 0 && closed
+                                                            ? "The record's asset is not of the size the record gives"
+                                                            : "The record's asset cannot be handed out"));
         return std::nullopt;
     }
     return CKAsset(std::move(copy));

@@ -24,8 +24,10 @@ public:
     std::optional<CKRecordCoder::StoredAsset> store(const std::filesystem::path& file, int64_t maxBytes,
                                                     Error* error = nullptr) const;
     // A fresh copy of a kept file in `folder`, which the receiver moves or
-    // removes; nullopt when the content is not kept (or the copy fails).
-    std::optional<CKAsset> checkOut(const CKRecordCoder::StoredAsset& asset, const std::filesystem::path& folder) const;
+    // removes; nullopt with why when the content is not kept, is kept with
+    // another size than the record gives, or the copy fails.
+    std::optional<CKAsset> checkOut(const CKRecordCoder::StoredAsset& asset, const std::filesystem::path& folder,
+                                    Error* error = nullptr) const;
 
     std::filesystem::path pathOf(const std::string& hash) const { return folder_ / hash.substr(0, 2) / hash; }
 

@@ -389,15 +389,28 @@ std::shared_ptr<CKRecord> CKDatabaseStore::readRecord(sqlite3_stmt* statement, c
     const Bytes bytes(blob, blob + sqlite3_column_bytes(statement, 5));
     auto fields = CKRecordCoder::decode(bytes, error);
     if (!fields) return nullptr;
-    // Without a folder to hand them out in, assets are left out.
+    // Without a folder to hand them out in, assets are left out. An asset
+    // that cannot be handed out is never left out silently: the record
+    // without it would read as one whose file was removed.
     CKRecordCoder::AssetCheckOut checkOut;
+    std::optional<Error> assetError;
     if (!assetFolder.empty()) {
-        checkOut = [this, &assetFolder](const CKRecordCoder::StoredAsset& asset) {
-            return assets_.checkOut(asset, assetFolder);
+        checkOut = [this, &assetFolder, &assetError](const CKRecordCoder::StoredAsset& asset) -> std::optional<CKAsset> {
+            if (assetError) return std::nullopt;
+            Error why;
+            auto handed = assets_.checkOut(asset, assetFolder, &why);
+            if (!handed) assetError = std::move(why);
+            return handed;
         };
     }
-    if (!CKRecordCoder::applyFields(*record, *fields, desiredKeys, checkOut)) {
-        fail(error, CKError::make(CKErrorInternalError, "A stored record is damaged"));
+    const bool applied = CKRecordCoder::applyFields(*record, *fields, desiredKeys, checkOut);
+    if (!applied || assetError) {
+        // The files already handed out for it go with it.
+        for (const auto& [key, field] : record->fields()) {
+            std::error_code ignored;
+            if (const auto* asset = field.asset()) std::filesystem::remove(asset->fileURL(), ignored);
+        }
+        fail(error, assetError ? *assetError : CKError::make(CKErrorInternalError, "A stored record is damaged"));
         return nullptr;
     }
     return record;

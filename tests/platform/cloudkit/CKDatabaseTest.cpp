@@ -237,6 +237,36 @@ TEST_F(CKDatabaseTest, ARecordThatCannotBeReadStopsNoFetch) {
     }
 }
 
+// A record whose kept asset file is gone comes as one that cannot be read,
+// never as the record without that file; the files already handed out for
+// it are not left behind.
+TEST_F(CKDatabaseTest, ARecordWhoseAssetIsGoneComesAsUnreadable) {
+    const auto folder = CKContainer::folderFor(kContainer);
+    ASSERT_TRUE(folder);
+    auto record = newRecord();
+    record->setObjectForKey("assetA", CKRecordValue(CKAsset(writeFile("a", "kept picture"))));
+    record->setObjectForKey("assetB", CKRecordValue(CKAsset(writeFile("b", "lost picture"))));
+    ASSERT_TRUE(save(record).first);
+    auto filesOf = [](const std::filesystem::path& below, const std::string& content) {
+        std::vector<std::filesystem::path> found;
+        if (!std::filesystem::exists(below)) return found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(below))
+            if (entry.is_regular_file() && kestrin::test::fileBytes(entry.path()) == content) found.push_back(entry.path());
+        return found;
+    };
+    const auto lost = filesOf(*folder / "Assets", "lost picture");
+    ASSERT_EQ(lost.size(), 1u);
+    std::filesystem::remove(lost.front());
+
+    const auto page = changes(std::nullopt);
+    ASSERT_FALSE(page.error);
+    EXPECT_TRUE(page.changed.empty());
+    ASSERT_EQ(page.unreadable.size(), 1u);
+    EXPECT_EQ(page.unreadable.front().recordID, record->recordID());
+    EXPECT_EQ(page.unreadable.front().error.localizedDescription(), "The record's asset is missing from the service");
+    EXPECT_TRUE(filesOf(DeviceFolder::tmp() / "CKAssets", "kept picture").empty());
+}
+
 // Damage to the service's own database is an error of its own, never an
 // answer about the zone (no zone, no changes); the file stays as it is, a
 // copy is kept beside it once, and once it is mended the changes come.

@@ -6,6 +6,7 @@
 #include "platform/cloudkit/CKError.h"
 #include "platform/foundation/NSKeyedArchiver.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "store/ZMFileType.h"
 #include "sync/cloudkit/SyncParkedRecords.h"
 #include "tests/support/CloudServiceFiles.h"
 #include "tests/sync/cloudkit/SyncEngineFixture.h"
@@ -135,6 +136,96 @@ TEST_P(SyncUnreadableRecordTest, IsParkedOnceAndTheGoodRecordAfterItIsApplied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, SyncUnreadableRecordTest, ::testing::ValuesIn(badRecords()),
+                         [](const auto& info) { return caseName(info.param.name); });
+
+// How the kept file of a record's asset is left in the service's asset
+// store by a damaged or hostile peer.
+struct AssetDamage {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> damage;
+};
+
+void PrintTo(const AssetDamage& c, std::ostream* out) { *out << c.name; }
+
+std::vector<AssetDamage> assetDamages() {
+    return {{"the asset file missing", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+            {"the asset file of another size",
+             [](const std::filesystem::path& file) { writeFileBytes(file, fileBytes(file) + " and more"); }}};
+}
+
+class SyncUnreadableAssetTest : public SyncEngineTest, public ::testing::WithParamInterface<AssetDamage> {
+protected:
+    std::filesystem::path documentOf(ContextObject& store) const {
+        return *file_structure::URLForItem(kBad, kCategoryID, FileTypeFileDocument, store);
+    }
+    // Writes the item's document on A and sends the item.
+    void pushDocument(const std::string& description, const std::string& content) {
+        auto item = itemOf(*source, kBad);
+        ASSERT_TRUE(item);
+        item->setValue(platform::Value(description), "DESCRIPTION");
+        writeFileBytes(documentOf(*source), content);
+        ASSERT_TRUE(push(*a, *source, item).first);
+    }
+    // The service's kept file of that content.
+    static std::filesystem::path keptAsset(const std::string& content) {
+        const auto folder = platform::CKContainer::folderFor(AAPLCloudManager::kCloudKitContainerIdentifier);
+        EXPECT_TRUE(folder);
+        if (!folder) return {};
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(*folder / "Assets"))
+            if (entry.is_regular_file() && fileBytes(entry.path()) == content) return entry.path();
+        ADD_FAILURE() << "no kept asset of " << content;
+        return {};
+    }
+};
+
+// A new version whose asset the service cannot hand out is parked with why,
+// once: B's item keeps its fields and its document, at this launch and the
+// next, and the good record after it is applied. A's next version mends it.
+TEST_P(SyncUnreadableAssetTest, IsParkedAndTheLocalFileStays) {
+    ASSERT_TRUE(initialSync(*a));
+    ASSERT_TRUE(push(*a, *source, sourceCategory()).first);
+    auto item = sourceItem(kBad, {{FileTypeFileDocument, "first scan"}});
+    item->setValue(platform::Value("first"), "DESCRIPTION");
+    ASSERT_TRUE(push(*a, *source, item).first);
+    ASSERT_TRUE(initialSync(*b));
+    ASSERT_EQ(fileBytes(documentOf(*target)), "first scan");
+
+    ASSERT_NO_FATAL_FAILURE(pushDocument("second", "second scan"));
+    const auto asset = keptAsset("second scan");
+    ASSERT_FALSE(asset.empty());
+    GetParam().damage(asset);
+    ASSERT_TRUE(push(*a, *source, itemOnA(kGood, "good")).first);
+
+    EXPECT_TRUE(pass(*b));
+    EXPECT_FALSE(b->lastFetchError());
+    EXPECT_EQ(descriptionOf(itemOf(*target, kGood)), "good");
+    EXPECT_EQ(descriptionOf(itemOf(*target, kBad)), "first");
+    EXPECT_EQ(fileBytes(documentOf(*target)), "first scan");
+    ASSERT_EQ(b->parkedRecords().count(), 1u);
+    const auto kept = SyncParkedRecords(SyncEngine::parkedRecordsURL(root() / "syncTokenB")).entries();
+    ASSERT_EQ(kept.size(), 1u);
+    const auto& parked = kept.front();
+    EXPECT_EQ(parked.recordType, "ITEM");
+    EXPECT_FALSE(parked.reason.empty());
+
+    settleIdle(*b);
+    b.reset();
+    b = makeEngine(target, kTargetDevice, "B");
+    EXPECT_TRUE(pass(*b));
+    EXPECT_EQ(b->lastNbChanges(), 0);
+    EXPECT_EQ(descriptionOf(itemOf(*target, kBad)), "first");
+    EXPECT_EQ(fileBytes(documentOf(*target)), "first scan");
+    ASSERT_EQ(b->parkedRecords().count(), 1u);
+    EXPECT_EQ(b->parkedRecords().entries().front().parkedOn, parked.parkedOn);
+
+    ASSERT_NO_FATAL_FAILURE(pushDocument("mended", "third scan"));
+    EXPECT_TRUE(pass(*b));
+    EXPECT_EQ(descriptionOf(itemOf(*target, kBad)), "mended");
+    EXPECT_EQ(fileBytes(documentOf(*target)), "third scan");
+    EXPECT_EQ(b->parkedRecords().count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, SyncUnreadableAssetTest, ::testing::ValuesIn(assetDamages()),
                          [](const auto& info) { return caseName(info.param.name); });
 
 class SyncDamagedServiceTest : public SyncEngineTest, public ::testing::WithParamInterface<DatabaseDamage> {};
