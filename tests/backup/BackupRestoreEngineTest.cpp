@@ -7,6 +7,7 @@
 #include "store/PasswordClass.h"
 #include "store/PasswordClassMain.h"
 #include "tests/backup/BackupFixture.h"
+#include "tests/support/DeepPropertyList.h"
 
 namespace kestrin::test {
 namespace {
@@ -242,13 +243,20 @@ TEST_F(BackupRestoreEngineTest, HostileArchivesAreRefusedWithNothingWrittenOutsi
         {"absolute", {{outside.string(), "escaped"}}},
         {"link", {{"RootUserDocument", outside.string(), true}}, true},
         {"bomb", {{"keys.plist", std::string(8u << 20, 'k')}}},
+        {"keys nested 200,000 levels", {{"keys.plist", deepPropertyList()}, {"bs", deepPropertyList()}}},
     };
+    // Nothing of the vault changes: its keys, its categories.
+    writeKeyFile({{CryptoHelper::getDeviceID(), "a-newer-key-of-this-device-000000"}});
+    const auto keysBefore = readFile(EncFileManagement::fileAppKeys());
+    const size_t categoriesBefore = categoriesIn(*local());
     for (const auto& c : cases) {
         const fs::path archive = root() / (c.label + ".vqbx");
         ASSERT_TRUE(c.plain ? writeRawZip(archive, c.entries) : writeEncryptedRawZip(archive, c.entries, password, false))
             << c.label;
         EXPECT_FALSE(restore(archive, kBackupPassword).ok) << c.label;
         EXPECT_FALSE(fs::exists(outside)) << c.label;
+        EXPECT_EQ(readFile(EncFileManagement::fileAppKeys()), keysBefore) << c.label;
+        EXPECT_EQ(categoriesIn(*local()), categoriesBefore) << c.label;
     }
     // A truncated backup.
     const auto written = backup(kBackupPassword);

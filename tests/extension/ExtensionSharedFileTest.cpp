@@ -2,13 +2,18 @@
 // from a file it trusts for nothing, and the values a passcode opens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "crypto/PasswordTypes.h"
 #include "extension/ExtensionSharedFile.h"
+#include "extension/ExtensionRequest.h"
 #include "extension/ExtensionSharedGroupManager.h"
+#include "platform/foundation/NSFileManager.h"
 #include "tests/extension/ExtensionSharedContainer.h"
+#include "tests/support/DeepPropertyList.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
@@ -77,6 +82,28 @@ TEST(ExtensionSharedFile, AKeyThatIsNoDataMakesTheFileUnusable) {
         "<plist version=\"1.0\"><dict><key>keys</key><dict><key>DEV</key><data>AQ==</data>"
         "<key>OTHER</key><string>x</string></dict><key>items</key><dict><key>A</key><dict/></dict></dict></plist>";
     EXPECT_FALSE(ExtensionSharedFile::parse(platform::Bytes(text.begin(), text.end())));
+}
+
+// What another process hands the extension (the app's shared file, the
+// host's request), nested 200,000 levels: every reader gives nothing, and the
+// extension goes on.
+TEST(ExtensionSharedFile, EveryReaderOfAFileNestedTooDeeplyGivesNothing) {
+    const std::string deep = deepPropertyList();
+    const platform::Bytes bytes(deep.begin(), deep.end());
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "deep-shared-file.plist";
+    ASSERT_TRUE(platform::NSFileManager::writeAtomically(file, bytes));
+    struct Case {
+        const char* reader;
+        std::function<bool()> givesNothing;
+    };
+    const Case cases[] = {
+        {"the shared file's bytes", [&] { return !ExtensionSharedFile::parse(bytes); }},
+        {"the shared file", [&] { return !ExtensionSharedFile::readFile(file); }},
+        {"the host's request bytes", [&] { return !extension::ExtensionRequest::baseURIFromBytes(bytes); }},
+        {"the host's request file", [&] { return !extension::ExtensionRequest::baseURIFromFile(file); }},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(c.givesNothing()) << c.reader;
+    std::filesystem::remove(file);
 }
 
 class ExtensionSharedValuesTest : public TestDevice {};

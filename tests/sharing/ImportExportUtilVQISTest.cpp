@@ -10,6 +10,7 @@
 #include "store/OutsideFileBound.h"
 #include "store/ZippingHelper.h"
 #include "tests/sharing/SharingPackageFixture.h"
+#include "tests/support/DeepPropertyList.h"
 
 namespace kestrin::test {
 namespace {
@@ -249,6 +250,8 @@ TEST_F(ImportExportUtilVQISTest, HostilePackagesAreRefusedWithNothingWrittenOuts
         {"information of the wrong type", {{"key.plist", key}, {item + "item-info.plist", plist({{"class", platform::Value("ITEM")}, {"ENC_ITEM_NAME", platform::Value("not data")}})}}},
         {"field values not an array", {{"key.plist", key}, {item + "item-info.plist", plist({{"class", platform::Value("ITEM")}, {"FIELD_VALUES", platform::Value("x")}})}}},
         {"information not a property list", {{"key.plist", key}, {item + "item-info.plist", "<plist"}}},
+        {"information nested 200,000 levels", {{"key.plist", key}, {item + "item-info.plist", deepPropertyList()}}},
+        {"key nested 200,000 levels", {{"key.plist", deepPropertyList()}, {item + "item-info.plist", goodInfo}}},
         {"no key", {{item + "item-info.plist", goodInfo}}},
         {"key of 32 bytes", {{"key.plist", keyPlist(platform::Bytes(32, 7))}, {item + "item-info.plist", goodInfo}}},
         {"key not a UUID", {{"key.plist", keyPlist(sealedShareKey(std::string(36, 'z')))}, {item + "item-info.plist", goodInfo}}},

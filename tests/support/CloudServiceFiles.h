@@ -15,6 +15,7 @@
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
+#include "tests/support/DeepPropertyList.h"
 
 namespace kestrin::test {
 
@@ -84,6 +85,7 @@ inline std::vector<UnreadableFields> unreadableFieldCases() {
     return {
         {"a field of a type the service does not know", storedFields("ITEM_ID", platform::Value(true))},
         {"a field nested too deep", storedFields("s_FIELD_VALUES", nestedArrays(1000))},
+        {"fields nested 200,000 levels", platform::toBytes(deepPropertyList())},
         {"fields too large", storedFields("ITEM_ID", platform::Value(platform::Bytes(platform::CKRecordCoder::kMaxFieldBytes + 1, 'x')))},
         {"fields that are no property list", platform::toBytes("these bytes are no property list at all")},
     };

@@ -12,6 +12,7 @@
 #include "sync/icloud-dropbox/DbxFileInfo.h"
 #include "sync/icloud-dropbox/DbxFileManager.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
+#include "sync/icloud-dropbox/DbxRevisionReader.h"
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
 
@@ -128,7 +129,9 @@ void DbxLocalCoordinationConsumer::upload(const std::shared_ptr<VqFileInfo>& inf
         // as a conflicted copy, and this device takes the current version.
         if (known && held && held->revision != *known) written = file->writeContentsOfFileBasedOn(local, *known, &error);
         else written = file->writeContentsOfFile(local, &error);
-        if (written && written->path != *path && file->readToFile(local, &error)) current = file->info();
+        if (written && written->path != *path &&
+            DbxRevisionReader(ConflictsFolder(ConflictsFolder::defaultLocation())).readInto(*file, local, &error))
+            current = file->info();
         file->close();
     }
     DropboxItemStatusManager::clearTransfer(*hub->pathService(), local);

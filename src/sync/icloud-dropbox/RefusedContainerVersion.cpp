@@ -27,12 +27,17 @@ std::optional<platform::Error> RefusedContainerVersion::refusal(const fs::path& 
 
 void RefusedContainerVersion::keepAsideAndReport(const ConflictsFolder& conflicts, const fs::path& containerFile,
                                                  const platform::Date& date, const platform::Error& why) {
-    if (const auto kept = conflicts.keepDiscardedVersion(containerFile, containerFile, date, kKeptAs))
-        DDLogError("The version of {} that another device wrote was refused ({}); it is kept as {}",
-                   containerFile.string(), why.localizedDescription(), kept->string());
+    report(containerFile, conflicts.keepDiscardedVersion(containerFile, containerFile, date, kKeptAs), why);
+}
+
+void RefusedContainerVersion::report(const fs::path& file, const std::optional<fs::path>& kept,
+                                     const platform::Error& why) {
+    if (kept)
+        DDLogError("The version of {} that another device wrote was refused ({}); it is kept as {}", file.string(),
+                   why.localizedDescription(), kept->string());
     else
         DDLogError("The version of {} that another device wrote was refused ({}); it could not be kept",
-                   containerFile.string(), why.localizedDescription());
+                   file.string(), why.localizedDescription());
     ErrorManagement::displayCriticalError(why, kReportContext);
 }
 

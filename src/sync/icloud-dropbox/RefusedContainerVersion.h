@@ -16,6 +16,8 @@ namespace kestrin {
 // own copy stays as it was: it is kept in the device's conflicts folder and
 // reported once, when it is refused; the synchronisation records it as
 // applied, so that it is not read again until another version replaces it.
+// A revision of the Dropbox app folder is refused the same way
+// (DbxRevisionReader).
 class RefusedContainerVersion {
 public:
     // What the report says before the reason.
@@ -34,6 +36,10 @@ public:
     // `date`) in `conflicts`, logs where, and reports the refusal.
     static void keepAsideAndReport(const ConflictsFolder& conflicts, const std::filesystem::path& containerFile,
                                    const platform::Date& date, const platform::Error& why);
+    // Logs where the refused version of `file` is kept (`kept`, nothing when
+    // it could not be kept) and reports the refusal.
+    static void report(const std::filesystem::path& file, const std::optional<std::filesystem::path>& kept,
+                       const platform::Error& why);
 };
 
 }  // namespace kestrin

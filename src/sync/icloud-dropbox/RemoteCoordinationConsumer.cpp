@@ -1,7 +1,5 @@
 #include "sync/icloud-dropbox/RemoteCoordinationConsumer.h"
 
-#include <algorithm>
-
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxOpenFile.h"
 #include "platform/foundation/NSFileManager.h"
@@ -11,9 +9,9 @@
 #include "sync/icloud-dropbox/DbxFileInfo.h"
 #include "sync/icloud-dropbox/DbxFileManager.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
+#include "sync/icloud-dropbox/DbxRevisionReader.h"
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
-#include "sync/icloud-dropbox/OversizeArrival.h"
 
 namespace kestrin {
 
@@ -115,17 +113,7 @@ void RemoteCoordinationConsumer::download(const std::shared_ptr<VqFileInfo>& inf
     }
     DropboxItemStatusManager::markTransfer(*hub->pathService(), url, DropboxItemStatusManager::kStatusDownloading);
     DbxFileManager::getLatestVersion(*file);
-    if (const auto latest = file->info();
-        latest && OversizeArrival(ConflictsFolder(ConflictsFolder::defaultLocation()))
-                      .refuse(url, static_cast<uint64_t>(std::max<int64_t>(latest->size, 0)), latest->modifiedTime,
-                              "Dropbox revision " + std::to_string(latest->revision),
-                              [&](const fs::path& into) { return file->readToFile(into); })) {
-        file->close();
-        DropboxItemStatusManager::clearTransfer(*hub->pathService(), url);
-        return completion(false, url, failure("The file is too large"));
-    }
-    makeFolder(url.parent_path());
-    const bool read = file->readToFile(url, &error);
+    const bool read = DbxRevisionReader(ConflictsFolder(ConflictsFolder::defaultLocation())).readInto(*file, url, &error);
     const auto version = file->info();
     file->close();
     DropboxItemStatusManager::clearTransfer(*hub->pathService(), url);

@@ -14,10 +14,11 @@ class CoordinationManager;
 
 // Brings app-folder changes into a store: folders are made, files
 // downloaded (streamed into place atomically, then given the app folder's
-// modified time) or removed, and the store's database follows on the main
-// queue, which then hears "REFRESH_DB" (unless a full synchronisation runs,
-// which posts it once at its end). Paths from the app folder must lie below
-// the store's directory. Runs on the hub's queue.
+// modified time; a revision that must not replace the store's file is
+// refused, see DbxRevisionReader) or removed, and the store's database
+// follows on the main queue, which then hears "REFRESH_DB" (unless a full
+// synchronisation runs, which posts it once at its end). Paths from the app
+// folder must lie below the store's directory. Runs on the hub's queue.
 class RemoteCoordinationConsumer : public CoordinationConsumer {
 public:
     static constexpr const char* kRefreshDBNotification = "REFRESH_DB";

@@ -23,6 +23,7 @@
 #include "store/ErrorManagement.h"
 #include "sync/icloud-dropbox/ConflictsFolder.h"
 #include "sync/icloud-dropbox/OversizeArrival.h"
+#include "sync/icloud-dropbox/RefusedContainerVersion.h"
 #include "sync/icloud-dropbox/CoordinationManager.h"
 #include "sync/icloud-dropbox/DbxPathListener.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
@@ -30,6 +31,7 @@
 #include "sync/icloud-dropbox/DropboxContextKind.h"
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
+#include "tests/support/DeepPropertyList.h"
 #include "tests/support/MainQueueFixture.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/sync/icloud-dropbox/DropboxTestAccount.h"
@@ -47,12 +49,12 @@ DropboxPath dbx(const std::string& text) { return *DropboxPath::fromString(text)
 
 std::string contentOf(const fs::path& path) {
     const auto bytes = platform::NSFileManager::contentsAtPath(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+    return bytes ? textIn(path, std::string(bytes->begin(), bytes->end())) : std::string("<missing>");
 }
 
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
+    std::ofstream(path, std::ios::trunc) << storedText(path, text);
 }
 
 class DropboxStoreTest : public TestDevice {
@@ -107,8 +109,12 @@ protected:
     }
 
     std::optional<platform::DropboxEntry> otherWrites(const std::string& path, const std::string& text) {
+        return otherWritesAsIs(path, storedText(path, text));
+    }
+    // The same with the content given as it is to be written.
+    std::optional<platform::DropboxEntry> otherWritesAsIs(const std::string& path, const std::string& content) {
         const auto local = root() / ("other-" + std::to_string(++files_));
-        writeText(local, text);
+        writeText(local, content);
         auto file = other().openFile(dbx(path));
         if (!file) file = other().createFile(dbx(path));
         return file ? file->writeContentsOfFile(local) : std::nullopt;
@@ -129,7 +135,7 @@ protected:
 
     // The revision the peer's write made, or none when it failed.
     std::optional<int64_t> peerWrites(const std::string& path, const std::string& text) {
-        peer().send("write " + path + " " + text);
+        peer().send("write " + path + " " + storedText(path, text));
         const auto answer = peer().waitForLine("written " + path + " ");
         if (!answer) return std::nullopt;
         return std::stoll(answer->substr(answer->rfind(' ') + 1));
@@ -157,7 +163,7 @@ protected:
     std::string otherReads(const std::string& path) {
         auto file = other().openFile(dbx(path));
         const auto out = root() / ("read-" + std::to_string(++files_));
-        return file && file->readToFile(out) ? contentOf(out) : "<missing>";
+        return file && file->readToFile(out) ? textIn(path, contentOf(out)) : "<missing>";
     }
 
     bool fullSync(std::vector<double>* progress = nullptr) {
@@ -410,7 +416,7 @@ TEST_F(DropboxStoreTest, ARevisionOverTheBoundOfItsKindIsRefusedKeptAsideAndRepo
     ASSERT_TRUE(settleUntil([&] { return refusals() == 1; }));
     ASSERT_TRUE(fullSync());
     EXPECT_EQ(refusals(), 1u);
-    ASSERT_EQ(fs::file_size(file), std::string("store copy").size());
+    ASSERT_EQ(fs::file_size(file), storedText(file, "store copy").size());
     EXPECT_EQ(contentOf(file), "store copy");
     const auto message = ErrorManagement::recordedReports().back().message;
     EXPECT_NE(message.find("The file item-info.plist of the item CD is too large (209715200 bytes"), std::string::npos)
@@ -423,6 +429,87 @@ TEST_F(DropboxStoreTest, ARevisionOverTheBoundOfItsKindIsRefusedKeptAsideAndRepo
             EXPECT_NE(message.find(entry.path().string()), std::string::npos);
         }
     EXPECT_EQ(kept, 1u);
+}
+
+// Another device's revision of a property list that does not read as a
+// dictionary (nested 200,000 levels, cut short, a list) never replaces the
+// store's file: the store keeps its copy, the revision is kept aside in the
+// device's conflicts folder, and the refusal is reported once, also through
+// a later full synchronisation and a relaunch. An edit made here afterwards
+// stays here as it goes up; the next good revision comes in.
+TEST_F(DropboxStoreTest, ARevisionThatIsNoPropertyListDictionaryIsRefusedKeptAsideAndReportedOnce) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    const auto refusals = [] {
+        size_t count = 0;
+        for (const auto& report : ErrorManagement::recordedReports())
+            count += report.context == RefusedContainerVersion::kReportContext;
+        return count;
+    };
+    const auto keptFiles = [] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(ConflictsFolder::defaultLocation(), error))
+            count += entry.is_regular_file();
+        return count;
+    };
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"an item information nested 200,000 levels", "RootUserDocument/c_AB/i_CD/item-info.plist",
+         deepPropertyList()},
+        {"a category information nested 200,000 levels", "RootUserDocument/c_AB/category-info.plist",
+         deepPropertyList()},
+        {"a key record nested 200,000 levels", "contextKeys/DEVICE-B.plist", deepPropertyList()},
+        {"an item information cut short", "RootUserDocument/c_AB/i_EF/item-info.plist",
+         storedText("item-info.plist", "cut").substr(0, 60)},
+        {"an item information that is a list", "RootUserDocument/c_AB/i_GH/item-info.plist",
+         "<plist version=\"1.0\"><array><string>x</string></array></plist>"},
+    };
+    const std::string storeCopy = "store copy";
+    size_t refused = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = local(c.path);
+        const std::string remote = "/" + platform::DropboxPath::lowercase(c.path);
+        editHere(file, storeCopy);
+        ASSERT_TRUE(settleUntil([&] { return otherReads(remote) == storeCopy; }));
+        ErrorManagement::clearRecordedReports();
+
+        const auto written = otherWritesAsIs(remote, c.content);
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(settleUntil([&] { return refusals() == 1; }));
+        ASSERT_TRUE(fullSync());
+        EXPECT_EQ(refusals(), 1u);
+        EXPECT_TRUE(contentOf(file) == storeCopy) << contentOf(file).substr(0, 80);
+        const auto kept = ConflictsFolder(ConflictsFolder::defaultLocation())
+                              .refusedVersionPath(file, written->modifiedTime,
+                                                  "Dropbox revision " + std::to_string(written->revision));
+        EXPECT_TRUE(contentOf(kept) == c.content) << contentOf(kept).substr(0, 80);
+        EXPECT_EQ(keptFiles(), ++refused);
+    }
+
+    ErrorManagement::clearRecordedReports();
+    ASSERT_TRUE(launchDevice(store_->directoryPath()));
+    EXPECT_EQ(refusals(), 0u);
+    for (const auto& c : cases) EXPECT_TRUE(contentOf(local(c.path)) == storeCopy) << c.what;
+    EXPECT_EQ(keptFiles(), refused);
+
+    // The edit goes up as a conflicted copy of the refused revision and is
+    // not written over by it.
+    const auto item = local(cases[0].path);
+    const std::string remote = "/rootuserdocument/c_ab/i_cd/item-info.plist";
+    editHere(item, "edited here");
+    ASSERT_TRUE(settleUntil([&] { return conflictedCopiesOf(remote).size() == 1; }));
+    EXPECT_EQ(conflictedCopiesOf(remote), std::vector<std::string>{"edited here"});
+    EXPECT_TRUE(contentOf(item) == "edited here") << contentOf(item).substr(0, 80);
+    EXPECT_EQ(refusals(), 0u);
+
+    ASSERT_TRUE(otherWrites(remote, "good"));
+    EXPECT_TRUE(settleUntil([&] { return contentOf(item) == "good"; }));
 }
 
 // A notice of the app folder's change comes late, after an edit made here

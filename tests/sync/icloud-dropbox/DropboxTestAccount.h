@@ -12,6 +12,7 @@
 #include "platform/dropbox/DropboxAccounts.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/PropertyList.h"
 #include "sync/icloud-dropbox/DropBoxContextObject.h"
 #include "sync/icloud-dropbox/DropboxContextKind.h"
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
@@ -46,6 +47,33 @@ inline std::shared_ptr<platform::DropboxFileSystem> anotherDropboxClient(const s
     auto account = std::make_shared<platform::DropboxAccount>(granted->first.userID, platform::DropboxAccount::Info{},
                                                               granted->second, nullptr);
     return platform::DropboxFileSystem::make(account, DropboxLinkingUtil::appKey());
+}
+
+// What a test's `text` becomes in the store's file `file`: a property list
+// of the store is a dictionary, as the app writes it (on one line, so that a
+// peer process takes it as one command), holding the text as its note; any
+// other file holds the text itself. Another device's revision of a property
+// list is taken in only when it reads as a dictionary.
+inline std::string storedText(const std::filesystem::path& file, const std::string& text) {
+    if (file.extension() != ".plist") return text;
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&') escaped += "&amp;";
+        else if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else escaped += c;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>NOTE</key><string>" +
+           escaped + "</string></dict></plist>";
+}
+
+// The test's text that `content` of the file `file` holds (see storedText);
+// content that holds none (a damaged or hostile property list) as it is.
+inline std::string textIn(const std::filesystem::path& file, const std::string& content) {
+    if (file.extension() != ".plist") return content;
+    const auto value = platform::PropertyList::read(platform::Bytes(content.begin(), content.end()));
+    const auto* note = value && value->dictionary() ? (*value)["NOTE"].string() : nullptr;
+    return note ? *note : content;
 }
 
 }  // namespace kestrin::test

@@ -39,12 +39,12 @@ platform::DropboxPath dbx(const std::string& text) { return *platform::DropboxPa
 
 std::string storeFileText(const fs::path& path) {
     const auto bytes = platform::NSFileManager::contentsAtPath(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+    return bytes ? textIn(path, std::string(bytes->begin(), bytes->end())) : std::string("<missing>");
 }
 
 void writeStoreText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::trunc) << text;
+    std::ofstream(path, std::ios::trunc) << storedText(path, text);
 }
 
 class DropboxTroubleShootingTest : public BrowseWindowBase<TestDevice> {
@@ -92,7 +92,7 @@ public:
     }
     bool otherWrites(const std::string& path, const std::string& text) {
         const auto local = root() / ("other-" + std::to_string(++files_));
-        writeStoreText(local, text);
+        writeStoreText(local, storedText(path, text));
         auto file = other().openFile(dbx(path));
         if (!file) file = other().createFile(dbx(path));
         return file && file->writeContentsOfFile(local);
