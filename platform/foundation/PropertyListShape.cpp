@@ -4,17 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/BinaryPropertyListTable.h"
+
 namespace platform {
 namespace {
-
-constexpr std::size_t kHeaderSize = 8;    // "bplist00"
-constexpr std::size_t kTrailerSize = 32;  // 6 unused, 2 sizes, 3 eight-byte numbers
-
-uint64_t bigEndian(std::span<const uint8_t> bytes, std::size_t at, std::size_t width) {
-    uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes[at + i];
-    return value;
-}
 
 // The levels of the XML document still open, innermost last.
 class OpenLevels {
@@ -64,20 +57,13 @@ public:
 
     PropertyListShape::Verdict measure() {
         using Verdict = PropertyListShape::Verdict;
-        const std::size_t size = bytes_.size();
-        if (size < kHeaderSize + kTrailerSize) return Verdict::Malformed;
-        const std::size_t trailer = size - kTrailerSize;
-        offsetSize_ = bytes_[trailer + 6];
-        referenceSize_ = bytes_[trailer + 7];
-        objectCount_ = bigEndian(bytes_, trailer + 8, 8);
-        const uint64_t top = bigEndian(bytes_, trailer + 16, 8);
-        tableOffset_ = bigEndian(bytes_, trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8 ||
-            tableOffset_ < kHeaderSize || tableOffset_ > trailer ||
-            objectCount_ > (trailer - tableOffset_) / offsetSize_ || top >= objectCount_)
+        table_ = BinaryPropertyListTable::read(bytes_);
+        if (!table_ || table_->referenceSize() < 1 || table_->referenceSize() > 8 ||
+            table_->topObject() >= table_->objectCount())
             return Verdict::Malformed;
-        if (objectCount_ > PropertyListShape::kMaxValues) return Verdict::TooMany;
-        return walk(top);
+        if (table_->objectCount() > PropertyListShape::kMaxValues) return Verdict::TooMany;
+        objectCount_ = table_->objectCount();
+        return walk(table_->topObject());
     }
 
 private:
@@ -94,27 +80,18 @@ private:
     // The references of an object, or nothing for a leaf; false when the
     // object lies outside the bytes.
     bool referencesOf(uint64_t object, References& out, bool& container) const {
-        const std::size_t size = bytes_.size();
-        const uint64_t at = bigEndian(bytes_, tableOffset_ + object * offsetSize_, offsetSize_);
-        if (at < kHeaderSize || at >= size) return false;
-        const uint8_t kind = bytes_[at] >> 4;
+        const auto at = table_->offsetOf(object);
+        if (!at) return false;
+        const uint8_t kind = bytes_[*at] >> 4;
         // Arrays, the two kinds of sets and dictionaries refer to others.
         container = kind == 0xA || kind == 0xB || kind == 0xC || kind == 0xD;
         if (!container) return true;
-        uint64_t count = bytes_[at] & 0x0F;
-        uint64_t start = at + 1;
-        if (count == 0x0F) {
-            // The count follows as an integer object of 1, 2, 4 or 8 bytes.
-            if (start >= size || (bytes_[start] >> 4) != 0x1 || (bytes_[start] & 0x0F) > 3) return false;
-            const uint64_t width = uint64_t{1} << (bytes_[start] & 0x0F);
-            if (width > size - start - 1) return false;
-            count = bigEndian(bytes_, start + 1, width);
-            start += 1 + width;
-        }
+        const auto counted = table_->countAt(*at);
         // A dictionary holds a reference for each key and each value.
         const uint64_t perEntry = kind == 0xD ? 2 : 1;
-        if (start > size || count > (size - start) / referenceSize_ / perEntry) return false;
-        out = References{start, count * perEntry};
+        if (!counted || counted->count > (bytes_.size() - counted->start) / table_->referenceSize() / perEntry)
+            return false;
+        out = References{counted->start, counted->count * perEntry};
         return true;
     }
 
@@ -158,8 +135,8 @@ private:
                 }
                 continue;
             }
-            const uint64_t child =
-                bigEndian(bytes_, frame.references.at + frame.next * referenceSize_, referenceSize_);
+            const uint64_t child = table_->number(frame.references.at + frame.next * table_->referenceSize(),
+                                                  table_->referenceSize());
             ++frame.next;
             if (child >= objectCount_) return Verdict::Malformed;
             const std::size_t depth = path.size();
@@ -176,10 +153,8 @@ private:
     }
 
     std::span<const uint8_t> bytes_;
-    uint64_t offsetSize_ = 0;
-    uint64_t referenceSize_ = 0;
+    std::optional<BinaryPropertyListTable> table_;
     uint64_t objectCount_ = 0;
-    uint64_t tableOffset_ = 0;
 };
 
 }  // namespace
