@@ -18,7 +18,9 @@ namespace {
 
 // Closes the descriptor when the read ends, however it ends.
 struct OpenFile {
-    explicit OpenFile(const fs::path& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Opened without waiting: a named pipe put in place of a file would
+    // otherwise hold the open until something writes to it.
+    explicit OpenFile(const fs::path& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~OpenFile() {
         if (fd >= 0) ::close(fd);
     }
@@ -71,8 +73,8 @@ std::optional<platform::Bytes> OutsideFileBound::readData(const fs::path& file, 
         platform::fail(error, platform::NSFileManager::posixError(errno, file));
         return std::nullopt;
     }
-    if (S_ISDIR(info.st_mode)) {
-        platform::fail(error, platform::NSFileManager::posixError(EISDIR, file));
+    if (!S_ISREG(info.st_mode)) {
+        platform::fail(error, platform::NSFileManager::posixError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, file));
         return std::nullopt;
     }
     if (auto refused = refusalOver(file, static_cast<uint64_t>(info.st_size), limit)) {

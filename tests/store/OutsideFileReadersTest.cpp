@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -150,6 +151,12 @@ TEST(OutsideFileBoundReadTest, ReadsWithinTheBoundRefusesOverItAndTellsMissingAp
     EXPECT_TRUE(OutsideFileBound::isRefusal(error));
 
     EXPECT_FALSE(OutsideFileBound::readData(folder / "missing", &error));
+    EXPECT_FALSE(OutsideFileBound::isRefusal(error));
+
+    // A named pipe in place of a file is an error at once, not a wait for a writer.
+    const fs::path pipe = folder / "icon";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(OutsideFileBound::readData(pipe, &error));
     EXPECT_FALSE(OutsideFileBound::isRefusal(error));
     fs::remove_all(folder.parent_path());
 }

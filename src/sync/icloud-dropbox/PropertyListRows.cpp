@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <sstream>
-#include <system_error>
 
 #include "platform/foundation/ByteCodec.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/OutsideFileBound.h"
 
 namespace kestrin {
 
@@ -41,21 +40,7 @@ namespace {
 
 // The file's bytes when it is a regular file within the bound.
 std::optional<platform::Bytes> boundedBytes(const std::filesystem::path& file) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(file, code)) return std::nullopt;
-    const auto size = std::filesystem::file_size(file, code);
-    if (code || size > PropertyListRows::kMaxFileBytes) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    platform::Bytes bytes;
-    bytes.reserve(static_cast<size_t>(size));
-    char buffer[65536];
-    while (in && bytes.size() <= PropertyListRows::kMaxFileBytes) {
-        in.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    }
-    if (bytes.size() > PropertyListRows::kMaxFileBytes) return std::nullopt;
-    return bytes;
+    return OutsideFileBound::readData(file, nullptr, PropertyListRows::kMaxFileBytes);
 }
 
 std::optional<platform::Value> dictionaryOf(const platform::Bytes& bytes) {
