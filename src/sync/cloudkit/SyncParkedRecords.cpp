@@ -40,8 +40,7 @@ void SyncParkedRecords::load() const {
     loaded_ = true;
     if (!file_ || !platform::NSFileManager::fileExistsAtPath(*file_)) return;
     platform::Error error;
-    auto bytes = platform::NSFileManager::contentsAtPath(*file_, &error);
-    auto stored = bytes ? platform::PropertyList::read(*bytes, &error) : std::nullopt;
+    auto stored = platform::PropertyList::readFile(*file_, &error);
     auto entries = stored ? entriesOf(*stored) : std::nullopt;
     if (entries) {
         entries_ = std::move(*entries);
