@@ -222,8 +222,7 @@ std::optional<WebRequest> HTMLDocument::submission(Node* form, Node* submitter) 
             }
         }
     }
-    const std::string action = attribute(form, "action").value_or("");
-    const auto target = WebAddress::resolve(url_, action.empty() ? url_ : action);
+    const auto target = WebAddress::formAction(url_, baseURI(), attribute(form, "action"));
     if (!target) return std::nullopt;
     WebRequest request;
     if (lower(attribute(form, "method").value_or("get")) == "post") {

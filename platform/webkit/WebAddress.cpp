@@ -52,4 +52,15 @@ std::optional<std::string> WebAddress::resolve(const std::string& base, const st
     return part(*curl, handle.get(), CURLUPART_URL);
 }
 
+std::optional<std::string> WebAddress::formAction(const std::string& documentURL, const std::string& baseURL,
+                                                 const std::optional<std::string>& action) {
+    // HTML's white space: the parts of an attribute value a URL never keeps at its ends.
+    constexpr const char* kSpace = " \t\n\f\r";
+    const std::string text = action.value_or("");
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string::npos) return resolve(documentURL, documentURL);
+    const auto last = text.find_last_not_of(kSpace);
+    return resolve(baseURL.empty() ? documentURL : baseURL, text.substr(first, last - first + 1));
+}
+
 }  // namespace platform

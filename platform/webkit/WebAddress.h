@@ -18,6 +18,13 @@ struct WebAddress {
     static std::optional<WebAddress> parse(const std::string& url);
     // `reference` resolved against `base` ("../a", "/b?c", "https://x/"); nullopt when either is unusable.
     static std::optional<std::string> resolve(const std::string& base, const std::string& reference);
+    // Where a form with this action attribute sends its fields, as a browser
+    // resolves it: the document's own address when the action is missing or
+    // only white space, else the action resolved against the document's base
+    // address (its base element's, else the document's). nullopt when it does
+    // not resolve.
+    static std::optional<std::string> formAction(const std::string& documentURL, const std::string& baseURL,
+                                                 const std::optional<std::string>& action);
 };
 
 }  // namespace platform

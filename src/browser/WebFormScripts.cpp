@@ -28,6 +28,29 @@ std::string WebFormScripts::fillScript(const std::string& value, const std::stri
            "kestrinResult.singleNodeValue; singleKestinResult.value = kestrinValue;singleKestinResult.blur();";
 }
 
+namespace {
+
+// Answers kFormAnswerPrefix and the action of the element's nearest form
+// ancestor, or "" outside a form.
+std::string formOfFunction() {
+    return std::string("function kestrinFormOf(elm) { for (; elm && elm.nodeType == 1; elm = elm.parentNode) { if "
+                       "(elm.localName == 'form') return '") +
+           WebFormScripts::kFormAnswerPrefix + "' + (elm.getAttribute('action') || ''); }; return ''; }; ";
+}
+
+}  // namespace
+
+std::string WebFormScripts::formOfElementAtPathScript(const std::string& path) {
+    return formOfFunction() + "kestrinFormOf(new XPathEvaluator().evaluate('" +
+           escapedJavaScriptString(path) +
+           "', document.documentElement, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue);";
+}
+
+const std::string& WebFormScripts::formOfActiveElementScript() {
+    static const std::string script = formOfFunction() + "kestrinFormOf(document.activeElement);";
+    return script;
+}
+
 std::string WebFormScripts::escapedJavaScriptString(const std::string& text) {
     std::string out;
     out.reserve(text.size() + 8);

@@ -1,5 +1,8 @@
 #include "browser/WebFormScripts.h"
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "browser/WebFillPolicy.h"
@@ -84,6 +87,64 @@ TEST(WebFillPolicyTest, FillsOnlyPagesOfTheSameSiteLoadedWithoutOverride) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WebFillPolicy::mayFill(c.stored, c.page, c.overridden), c.fills) << c.stored << " -> " << c.page;
+}
+
+TEST(WebFormScriptsTest, TheFormScriptsAnswerTheActionOfTheFieldsForm) {
+    auto document = HTMLDocument::parse(
+        "<form action=' https://x.example/a '><div><input id=a data-focus></div></form>"
+        "<form><input id=b></form><input id=c>",
+        "http://site.example/", {}, nullptr);
+    ASSERT_TRUE(document);
+    auto scripts = platform::DOMScriptContext::create(*document);
+    ASSERT_TRUE(scripts);
+    const std::string prefix = WebFormScripts::kFormAnswerPrefix;
+    EXPECT_EQ(scripts->evaluate(WebFormScripts::formOfElementAtPathScript("id(\"a\")")), prefix + " https://x.example/a ");
+    EXPECT_EQ(scripts->evaluate(WebFormScripts::formOfElementAtPathScript("id(\"b\")")), prefix);
+    EXPECT_EQ(scripts->evaluate(WebFormScripts::formOfElementAtPathScript("id(\"c\")")), "");
+    EXPECT_EQ(scripts->evaluate(WebFormScripts::formOfElementAtPathScript("id(\"missing\")")), "");
+    document->focus(marked(*document));
+    EXPECT_EQ(scripts->evaluate(WebFormScripts::formOfActiveElementScript()), prefix + " https://x.example/a ");
+}
+
+TEST(WebFillPolicyTest, AFormTakesALoginOnlyWhenItSendsToTheSameSiteWithoutLeavingHTTPS) {
+    struct Case {
+        const char* name;
+        const char* site;
+        const char* page;
+        const char* base;
+        std::optional<std::string> action;
+        bool fills;
+    };
+    const char* page = "http://www.site.example/login/form";
+    const Case cases[] = {
+        {"no action", "http://site.example/", page, page, std::nullopt, true},
+        {"white space only", "http://site.example/", page, page, " \n", true},
+        {"relative", "http://site.example/", page, page, "check", true},
+        {"another host of the site", "http://site.example/", page, page, "http://auth.site.example/in", true},
+        {"another site", "http://site.example/", page, page, "http://evil.example/steal", false},
+        {"a look-alike", "http://site.example/", page, page, "//site.example.evil.example/steal", false},
+        {"against a base of another site", "http://site.example/", page, "http://evil.example/", "steal", false},
+        {"an empty action under a base of another site", "http://site.example/", page, "http://evil.example/", "",
+         true},
+        {"another scheme", "http://site.example/", page, page, "javascript:send()", false},
+        {"https from http", "http://site.example/", page, page, "https://site.example/in", true},
+        {"http from an https site", "https://site.example/", "https://site.example/", "https://site.example/",
+         "http://site.example/in", false},
+        {"http from an https page", "site.example", "https://site.example/", "https://site.example/",
+         "http://site.example/in", false},
+        {"relative from an https page", "https://site.example/", "https://site.example/a", "https://site.example/a",
+         "in", true},
+        {"an address that does not resolve", "http://site.example/", page, page, "http://[zz/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebFillPolicy::mayFillForm(c.site, c.page, c.base, c.action), c.fills) << c.name;
+
+    // What the page's form script answered decides the same way.
+    const std::string prefix = WebFormScripts::kFormAnswerPrefix;
+    EXPECT_TRUE(WebFillPolicy::mayFillField("http://site.example/", page, page, ""));  // outside a form
+    EXPECT_TRUE(WebFillPolicy::mayFillField("http://site.example/", page, page, prefix + "check"));
+    EXPECT_FALSE(WebFillPolicy::mayFillField("http://site.example/", page, page, prefix + "http://evil.example/"));
+    EXPECT_FALSE(WebFillPolicy::mayFillField("http://site.example/", page, page, "unexpected"));
 }
 
 }  // namespace

@@ -459,6 +459,8 @@ void PrivateViewController::linkButtonPressed() {
 
 bool PrivateViewController::putIntoFocusedField(const std::string& value) {
     if (trustOverrideSeen_ || myWebView_->pageLoadedUnderTrustOverride()) return false;
+    // The user puts the value into this page: its form must send to this page's site.
+    if (!formMayTakeValues(WebFormScripts::formOfActiveElementScript(), myWebView_->pageURL())) return false;
     myWebView_->stringByEvaluatingJavaScriptFromString(
         "document.activeElement.value = '" + WebFormScripts::escapedJavaScriptString(value) + "';");
     return true;
@@ -504,8 +506,15 @@ bool PrivateViewController::mayPutValuesIntoPage() const {
     return WebFillPolicy::mayFill(*URLIC_, myWebView_->pageURL(), myWebView_->pageLoadedUnderTrustOverride());
 }
 
+bool PrivateViewController::formMayTakeValues(const std::string& formScript, const std::string& siteURL) {
+    const std::string form = myWebView_->stringByEvaluatingJavaScriptFromString(formScript);
+    const std::string base = myWebView_->stringByEvaluatingJavaScriptFromString("document.baseURI");
+    return WebFillPolicy::mayFillField(siteURL, myWebView_->pageURL(), base, form);
+}
+
 void PrivateViewController::fillValueForPath(const std::string& value, const std::string& path) {
     if (value.empty() || path.empty() || !mayPutValuesIntoPage()) return;
+    if (!formMayTakeValues(WebFormScripts::formOfElementAtPathScript(path), URLIC_->bestURL())) return;
     myWebView_->stringByEvaluatingJavaScriptFromString(WebFormScripts::fillScript(value, path));
 }
 

@@ -37,9 +37,10 @@ class URLInteractionController;
 // login of an item, with back, forward and reload, a panel that shows and
 // copies the login and password, the link sheet that teaches it which form
 // fields take them, and the fill of both into every later page of the same
-// site. It starts and ends with an empty cookie store, follows the network,
-// retries a failed page through a pass-through connection that accepts the
-// page's own host, and keeps the HTTP hook registered while it lives. No
+// site, into forms that send to that site. It starts and ends with an empty
+// cookie store, follows the network, retries a failed page through a
+// pass-through connection that accepts the page's own host, and keeps the
+// HTTP hook registered while it lives. No
 // value is put into a page of another site or into any page once a
 // certificate was accepted by override. Main thread.
 class PrivateViewController : public platform::UIViewController,
@@ -147,6 +148,9 @@ private:
     void linkFocusedField(bool asLogin);
     // Puts a value into the focused field of the page, which keeps the focus.
     bool putIntoFocusedField(const std::string& value);
+    // Whether the field that `formScript` (a form script of WebFormScripts)
+    // looks at may take a login of `siteURL`: its form sends to that site.
+    bool formMayTakeValues(const std::string& formScript, const std::string& siteURL);
     void copyToClipboard(const std::string& text);
     void clearCookies();
     // Stops following the network and the notifications, and unregisters the

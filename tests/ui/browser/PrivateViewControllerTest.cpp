@@ -95,6 +95,16 @@ protected:
         return item;
     }
 
+    // A web item whose login is already linked to the fields of kFormPage
+    // (the login by its id, the password by its place in the form).
+    std::shared_ptr<ItemInterationController> linkedWebItem(const std::string& url, const std::string& password) {
+        auto item = webItem(url, "ann.home", password);
+        auto stored = URLInteractionController::arrayOfICs(item, std::nullopt).at(0);
+        stored->setUsername("ann.home", "id(\"user\")", "");
+        stored->setPassword(password, "/html[1]/body[1]/form[1]/input[2]", "");
+        return item;
+    }
+
     // Opens the item's web login as an opener does: the storyboard's
     // navigation controller, presented by the root screen.
     void open(const std::shared_ptr<ItemInterationController>& item) {
@@ -206,16 +216,90 @@ TEST_F(PrivateViewControllerTest, NoValueEntersAPageOfAnotherSiteOrAfterACertifi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto item = webItem(c.url, "ann.home", "secret");
-        auto stored = URLInteractionController::arrayOfICs(item, std::nullopt).at(0);
-        stored->setUsername("ann.home", "id(\"user\")", "");
-        stored->setPassword("secret", "/html[1]/body[1]/form[1]/input[2]", "");
-        open(item);
+        open(linkedWebItem(c.url, "secret"));
         ASSERT_TRUE(waitForPage("Sign in"));
         EXPECT_EQ(browser->trustOverrideSeen(), c.override);
         EXPECT_FALSE(browser->mayPutValuesIntoPage());
         EXPECT_EQ(value(0), "");
         EXPECT_EQ(value(1), "");
+        close();
+    }
+}
+
+TEST_F(PrivateViewControllerTest, AFormIsFilledOnlyWhenItSendsToTheLoginsSite) {
+    // One server plays every host: names under "localhost" reach this machine,
+    // and the Host header says which site a request was meant for.
+    std::vector<std::string> forms;  // the form page of each case, by its number
+    WebTestServer server([&forms](const WebTestServer::Request& request) {
+        if (request.method == "POST") return page("<title>Received</title>thanks");
+        const std::string prefix = "/login/";
+        if (request.path.rfind(prefix, 0) == 0) {
+            const size_t n = std::stoul(request.path.substr(prefix.size()));
+            if (n < forms.size()) return page(forms[n]);
+        }
+        return page("<title>Missing</title>");
+    });
+    ASSERT_TRUE(server.isRunning());
+    const std::string port = std::to_string(server.port());
+    const std::string site = "app.localhost:" + port;
+    const std::string elsewhere = "elsewhere.localhost:" + port;
+
+    struct Case {
+        std::string name;
+        std::string pageURL;  // https: given as text, the only way to an https page without a trusted certificate
+        std::string head;
+        std::string action;
+        bool filled;
+        std::string receivedBy;  // the host the submission reaches
+    };
+    const std::string page0 = "http://" + site + "/login/";
+    const Case cases[] = {
+        {"the same page", page0 + "0", "", page0 + "0", true, site},
+        {"the same site", page0 + "1", "", "http://" + site + "/welcome", true, site},
+        {"a subdomain", page0 + "2", "", "http://accounts." + site + "/welcome", true, "accounts." + site},
+        {"another host", page0 + "3", "", "http://" + elsewhere + "/steal", false, elsewhere},
+        {"a look-alike host", page0 + "4", "", "http://app.localhost." + elsewhere + "/steal", false,
+         "app.localhost." + elsewhere},
+        {"plain http from an https page", "https://" + site + "/login/5", "", "http://" + site + "/welcome", false,
+         site},
+        {"a relative action", page0 + "6", "", "welcome", true, site},
+        {"an empty action", page0 + "7", "", "", true, site},
+        {"a relative action under a base of another host", page0 + "8",
+         "<base href='http://" + elsewhere + "/'>", "steal", false, elsewhere},
+    };
+    for (const auto& c : cases)
+        forms.push_back("<head><title>Sign in</title>" + c.head + "</head><body><form method=post action='" + c.action +
+                        "'><input name=user id=user><input type=password name=pw><input type=submit value=Go></form>"
+                        "</body>");
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(linkedWebItem(c.pageURL, "secret-1"));
+        if (c.pageURL.rfind("https:", 0) == 0) {
+            const size_t n = static_cast<size_t>(&c - cases);
+            web()->loadHTMLStringBaseURL(forms[n], c.pageURL);
+        }
+        ASSERT_TRUE(waitForPage("Sign in"));
+        EXPECT_TRUE(browser->mayPutValuesIntoPage());
+        EXPECT_EQ(value(0), c.filled ? "ann.home" : "");
+        EXPECT_EQ(value(1), c.filled ? "secret-1" : "");
+        if (!c.filled) {
+            // Nor does the user's own put reach such a form.
+            fields().at(1)->becomeFirstResponder();
+            settle();
+            browser->copyPasswordPressed();
+            EXPECT_EQ(value(1), "");
+        }
+
+        // The form's button sends what the form holds, to where the form says.
+        const size_t before = server.requests().size();
+        runCommand("tap Go", 0);
+        ASSERT_TRUE(waitForPage("Received"));
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const auto& sent = requests.back();
+        EXPECT_EQ(sent.headers.count("host") ? sent.headers.at("host") : "", c.receivedBy);
+        EXPECT_EQ(sent.body, c.filled ? "user=ann.home&pw=secret-1" : "user=&pw=");
         close();
     }
 }
