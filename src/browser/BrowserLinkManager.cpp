@@ -25,6 +25,8 @@ std::shared_ptr<BrowserLinkManager> BrowserLinkManager::sharedInstance() {
     return shared;
 }
 
+void BrowserLinkManager::install() { ItemURLOpening::setShared(sharedInstance()); }
+
 bool BrowserLinkManager::isCopyOptionActivated() const { return defaults_ && defaults_->boolForKey(kCopyOptionKey); }
 
 void BrowserLinkManager::setIsCopyOptionActivated(bool on) {

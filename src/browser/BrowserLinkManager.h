@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "items/ItemURLOpening.h"
+
 namespace platform {
 class NSUserDefaults;
 }
@@ -13,8 +15,9 @@ namespace kestrin {
 
 // The user's choice of what goes to the clipboard when an item's address is
 // opened outside the app ("copyOption", "copyOptionOnURLOpening" in the
-// standard defaults), and that copy. Main thread.
-class BrowserLinkManager {
+// standard defaults), and that copy; the item model reaches it as its
+// ItemURLOpening. Main thread.
+class BrowserLinkManager : public ItemURLOpening {
 public:
     static constexpr const char* kCopyOptionKey = "copyOption";
     static constexpr const char* kCopyOptionOnURLOpeningKey = "copyOptionOnURLOpening";
@@ -32,6 +35,8 @@ public:
     BrowserLinkManager(std::shared_ptr<platform::NSUserDefaults> defaults, CopyToPasteboard copy);
     // The app's one manager, over the standard defaults and the pasteboard manager.
     static std::shared_ptr<BrowserLinkManager> sharedInstance();
+    // Registers the shared manager with the item model. Called at start-up.
+    static void install();
 
     bool isCopyOptionActivated() const;
     void setIsCopyOptionActivated(bool on);
@@ -44,7 +49,7 @@ public:
     void setCopyOptionOnURLOpeningIndex(int index);
     // With the copy option on, copies the password ("passCopy") or the login;
     // the address is not opened here.
-    void openURL(const std::string& url, const std::string& password, const std::string& login) const;
+    void openURL(const std::string& url, const std::string& password, const std::string& login) const override;
 
 private:
     std::shared_ptr<platform::NSUserDefaults> defaults_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "items/PasswordReuse.h"
+
 namespace kestrin {
 
 class ContextObject;
@@ -20,11 +22,9 @@ class PasswordCorrelation {
 public:
     static constexpr double kDefaultMinScore = 5.0;
 
-    struct ScoredItem {
-        std::shared_ptr<ItemInterationController> itemIC;
-        std::string password;  // as stored, before trimming and lower-casing
-        float score = 0;
-    };
+    // An item, its main password as stored (before trimming and
+    // lower-casing) and its distance.
+    using ScoredItem = PasswordReuse::ScoredItem;
 
     static double defaultMinScore() { return kDefaultMinScore; }
     // The scored items of the store, in the store's order, leaving out the

@@ -29,19 +29,8 @@ std::vector<std::shared_ptr<URLInteractionController>> URLInteractionController:
     const std::shared_ptr<ItemInterationController>& item, const std::optional<std::string>& fieldName) {
     std::vector<std::shared_ptr<URLInteractionController>> logins;
     if (!item) return logins;
-    const bool any = !fieldName;
-    if ((any || *fieldName == "Url") && !item->getValueForFieldName("Url").value_or("").empty()) {
-        const std::string loginName =
-            ItemInterationController::mainCardLoginFieldNameForXIBName(item->XIBName().value_or(""));
-        logins.push_back(URLICWithURL(item->getFieldInteractionControllerForFieldName("Url"),
-                                      item->getFieldInteractionControllerForFieldName(loginName),
-                                      item->getFieldInteractionControllerForFieldName("Password"), item));
-    }
-    if ((any || *fieldName == "addWebsiteUrl") && !item->getValueForFieldName("addWebsiteUrl").value_or("").empty()) {
-        logins.push_back(URLICWithURL(item->getFieldInteractionControllerForFieldName("addWebsiteUrl"),
-                                      item->getFieldInteractionControllerForFieldName("addWebsiteLogin"),
-                                      item->getFieldInteractionControllerForFieldName("addWebsitePassword"), item));
-    }
+    for (auto& fields : item->webLoginFields(fieldName))
+        logins.push_back(URLICWithURL(std::move(fields.url), std::move(fields.login), std::move(fields.password), item));
     return logins;
 }
 

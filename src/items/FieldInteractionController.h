@@ -194,6 +194,11 @@ public:
     void showPassword();
     // Has no effect.
     void openURL() {}
+    // Hands the item's one web login of the address field `fieldName` (any
+    // address field for nullopt) to the registered ItemURLOpening: its address
+    // made usable, its password and its login. With no or two such web logins
+    // it is logged and nothing is handed over. Main thread.
+    void openURLFieldName(const std::optional<std::string>& fieldName, const std::shared_ptr<ITEM>& item);
 
     // ---- Main information ----
     bool isMainInformation();

@@ -3,9 +3,13 @@
 #include <cstdlib>
 
 #include "platform/foundation/UnicodeText.h"
+#include "common/NSString+util.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "items/FieldInteractionController.h"
 #include "items/IconGlyphs.h"
+#include "items/ItemICFactory.h"
+#include "items/ItemInterationController.h"
+#include "items/ItemURLOpening.h"
 #include "items/PasswordStrength.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/MainQueueCheck.h"
@@ -37,6 +41,26 @@ void FieldInteractionController::showPassword() {
     platform::Value info = platform::Value::Dictionary{};
     if (auto text = value()) info.set("text", *text);
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kDisplayInLargeStringNotification, this, info);
+}
+
+void FieldInteractionController::openURLFieldName(const std::optional<std::string>& fieldName,
+                                                  const std::shared_ptr<ITEM>& item) {
+    platform::assertMainQueue();
+    const auto itemIC = ItemICFactory::ItemInterationControllerWithItem(item);
+    const auto logins = itemIC ? itemIC->webLoginFields(fieldName) : std::vector<ItemInterationController::WebLoginFields>{};
+    if (logins.size() != 1) {
+        // The web logins by their address fields: never a value of the item.
+        std::string names;
+        for (const auto& login : logins) names += (names.empty() ? "" : ", ") + login.urlFieldName;
+        DDLogWarn("unexpeted case in openURLFiledName ({})", names);
+        return;
+    }
+    const auto valueOf = [](const std::shared_ptr<FieldInteractionController>& field) {
+        return field ? field->value().value_or("") : std::string();
+    };
+    const auto& login = logins.front();
+    if (const auto receiver = ItemURLOpening::shared())
+        receiver->openURL(util::makeUsableUrl(valueOf(login.url)), valueOf(login.password), valueOf(login.login));
 }
 
 // ---- Main information ----

@@ -18,6 +18,7 @@
 #include "items/ItemReencryption.h"
 #include "items/PropertyObservable.h"
 #include "items/SearchQuery.h"
+#include "items/PasswordReuse.h"
 #include "items/PasswordStrength.h"
 #include "items/PlainWordCounts.h"
 #include "platform/foundation/CGGeometry.h"
@@ -469,6 +470,34 @@ public:
     std::string mainPasswordSecurityLevelTooltip();
     PasswordSecurityInfo mainPasswordSecurityInfo();
     void setUrlButtonBinder();
+
+    // ---- Main password reuse (through the registered finder) ----
+    // How many other items of the item's store have a main password that
+    // scores below the finder's default threshold against this one; 0 without
+    // a main password (the store is not asked) or without a finder.
+    unsigned long numberOfCompromisedPassword();
+    // That number as text.
+    std::string numberOfCompromisedPasswordDesc();
+    bool securityIsCompromised();
+    // Every other item of the store with a main password, scored against this
+    // one; nothing without a main password.
+    std::optional<std::vector<PasswordReuse::ScoredItem>> compromisedCards();
+
+    // ---- Web logins ----
+    // The fields of one web login: its address, login and password fields
+    // (null for a field the item lacks).
+    struct WebLoginFields {
+        std::string urlFieldName;
+        std::shared_ptr<FieldInteractionController> url;
+        std::shared_ptr<FieldInteractionController> login;
+        std::shared_ptr<FieldInteractionController> password;
+    };
+    // The item's 0 to 2 web logins: the main one ("Url", its layout's login
+    // field, "Password") when "Url" has a value, then the web-site one
+    // ("addWebsiteUrl", "addWebsiteLogin", "addWebsitePassword") when
+    // "addWebsiteUrl" has one; `fieldName` keeps only the one of that address
+    // field.
+    std::vector<WebLoginFields> webLoginFields(const std::optional<std::string>& fieldName);
 
     // ---- Content dictionaries ----
     platform::Value dataFieldContentForMainCard();

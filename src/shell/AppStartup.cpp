@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "browser/BrowserLinkManager.h"
 #include "browser/PasswordCheckerStrength.h"
+#include "browser/PasswordCorrelationReuse.h"
 #include "items/ItemICFactory.h"
 #include "items/ItemEncryptionUpgrade.h"
 #include "items/ItemThumbnailBridge.h"
@@ -91,6 +93,9 @@ void AppStartup::startKestrinComponents(platform::RunRecord* run) {
         [](const std::string& title, const std::string& message) { Utils::showAlert(title, message); });
     // Items rate their main passwords with the password tools' strength levels.
     PasswordCheckerStrength::install();
+    // Items find reused main passwords, and hand their web logins over, through the password tools.
+    PasswordCorrelationReuse::install();
+    BrowserLinkManager::install();
     ItemICFactory::setItemCreatedIsTooBigForCloudKitWarning(
         [] { CloudKitAccountSpaceManager::itemCreatedIsTooBigForCloudKit(); });
 }

@@ -9,18 +9,7 @@ class ItemContentTest : public ItemsTest {
 protected:
     void SetUp() override {
         ItemsTest::SetUp();
-        // Give the e-mail type the website fields too, as the richer types have.
-        auto defaultItem = templateIC(kEmailTemplate)->DefaultConfigItem();
-        ASSERT_TRUE(defaultItem);
-        int64_t order = 97;
-        for (const char* name : {"addWebsiteUrl", "addWebsiteLogin", "addWebsitePassword"}) {
-            auto field = std::dynamic_pointer_cast<ITEM_FIELD>(
-                config()->moc()->insertNewObjectForEntityForName(ITEM_FIELD::kEntityName));
-            field->setFIELD_NAME(std::string(name));
-            field->setFIELD_TYPE(std::string(order == 99 ? "Password" : "String"));
-            field->setORDER(order++);
-            defaultItem->addFIELD_RELObject(field);
-        }
+        addWebsiteFields(kEmailTemplate);
         item = newItem(kEmailTemplate);
         ASSERT_TRUE(item);
     }

@@ -111,6 +111,21 @@ protected:
                                                                                     templateIC(templateID));
     }
 
+    // Gives a template's type the website fields too, as the richer types have.
+    static void addWebsiteFields(const std::string& templateID) {
+        auto defaultItem = templateIC(templateID)->DefaultConfigItem();
+        ASSERT_TRUE(defaultItem);
+        int64_t order = 97;
+        for (const char* name : {"addWebsiteUrl", "addWebsiteLogin", "addWebsitePassword"}) {
+            auto field = std::dynamic_pointer_cast<ITEM_FIELD>(
+                config()->moc()->insertNewObjectForEntityForName(ITEM_FIELD::kEntityName));
+            field->setFIELD_NAME(std::string(name));
+            field->setFIELD_TYPE(std::string(order == 99 ? "Password" : "String"));
+            field->setORDER(order++);
+            defaultItem->addFIELD_RELObject(field);
+        }
+    }
+
     static std::shared_ptr<FIELD_VALUE> valueRow(const ITEM& item, const std::string& name) {
         for (const auto& row : item.FIELD_VALUES())
             if (row->FIELD_NAME() == name) return row;

@@ -20,28 +20,12 @@
 #include "platform/uikit/UIView.h"
 #include "store/ITEM.h"
 #include "tests/items/ItemsFixture.h"
+#include "tests/support/RecordingLogger.h"
 #include "ui/browse/CardView.h"
 #include "ui/browse/XibController.h"
 #include "ui/edit/ItemFieldViewInteractionController.h"
 
 namespace kestrin::test {
-
-// Keeps the messages logged while it is added.
-class RecordingLogger : public platform::DDLogger {
-public:
-    void logMessage(const platform::DDLogMessage& message) override {
-        std::lock_guard lock(mutex);
-        messages.push_back(message.message);
-    }
-    bool contains(const std::string& text) {
-        std::lock_guard lock(mutex);
-        for (const auto& message : messages)
-            if (message.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::string> messages;
-};
 
 // Views of test nibs.
 template <class View>
