@@ -27,6 +27,7 @@
 #include "platform/webkit/WebPageEngine.h"
 #include "platform/webkit/WebTrustOverrides.h"
 #include "tests/items/ItemsFixture.h"
+#include "tests/support/ReservedLoopbackPort.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/support/web/WebTestServer.h"
@@ -270,11 +271,10 @@ TEST_F(PrivateViewControllerTest, AFailedPageSaysWhyAndRefreshTriesAgain) {
         return page("<title>Huge</title>" + std::string((9u << 20), 'x'));
     });
     ASSERT_TRUE(server.isRunning());
-    std::string down;
-    {
-        WebTestServer finished([](const WebTestServer::Request&) { return page(""); });
-        down = finished.url("/login");
-    }
+    // Nothing listens on a port held for the test: a server that is down.
+    const ReservedLoopbackPort held;
+    ASSERT_NE(held.port(), 0);
+    const std::string down = "http://127.0.0.1:" + std::to_string(held.port()) + "/login";
     const std::string plainPort = "https://127.0.0.1:" + std::to_string(server.port()) + "/login";
     struct Case {
         const char* name;
