@@ -1,5 +1,6 @@
 #include "platform/dispatch/BackgroundWork.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,33 @@ private:
     const std::string label_;
 };
 
+// A sleeper that no instant of the clock wakes, until it goes.
+class EndlessSleeper {
+public:
+    EndlessSleeper(Registry& registry, std::string label) : registry_(registry), label_(std::move(label)) {
+        std::lock_guard lock(registry_.mutex);
+        registry_.sleepers.emplace(label_, kNever);
+    }
+    ~EndlessSleeper() {
+        std::lock_guard lock(registry_.mutex);
+        auto [first, last] = registry_.sleepers.equal_range(label_);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == kNever) {
+                registry_.sleepers.erase(it);
+                return;
+            }
+        }
+    }
+    EndlessSleeper(const EndlessSleeper&) = delete;
+    EndlessSleeper& operator=(const EndlessSleeper&) = delete;
+
+private:
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    // The registry is never destroyed.
+    Registry& registry_;
+    const std::string label_;
+};
+
 }  // namespace
 
 BackgroundWork::Work BackgroundWork::track(std::string label, Work work) {
@@ -121,6 +149,20 @@ BackgroundWork::VirtualSleep::~VirtualSleep() {
             return;
         }
     }
+}
+
+BackgroundWork::AnswerWait::AnswerWait() {
+    if (!runningLabel) return;
+    idle_ = std::make_shared<EndlessSleeper>(*runningRegistry, *runningLabel);
+}
+
+void BackgroundWork::AnswerWait::end() {
+    std::shared_ptr<void> idle;
+    {
+        std::lock_guard lock(mutex_);
+        idle.swap(idle_);
+    }
+    // The sleeper goes here, outside this wait's lock.
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -36,6 +38,23 @@ public:
     private:
         const std::string* label_;
         double due_;
+    };
+
+    // Held by tracked work while it waits for something no clock brings (the
+    // user's answer to a dialog): meanwhile it is idle, not busy. Made on the
+    // work's own thread; end() may come from any thread, and the work is busy
+    // again from then on. Does nothing outside tracked work.
+    class AnswerWait {
+    public:
+        AnswerWait();
+        ~AnswerWait() { end(); }
+        AnswerWait(const AnswerWait&) = delete;
+        AnswerWait& operator=(const AnswerWait&) = delete;
+        void end();
+
+    private:
+        std::mutex mutex_;
+        std::shared_ptr<void> idle_;  // GUARDED_BY(mutex_)
     };
 };
 

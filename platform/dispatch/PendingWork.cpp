@@ -1,11 +1,16 @@
 #include "platform/dispatch/PendingWork.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
 
 namespace {
 std::atomic<int> inFlight{0};
+// Transfers in flight whose carrier waits for the user.
+std::atomic<int> waitingForAnswer{0};
+// Transfers the calling thread carries.
+thread_local int carried = 0;
 }  // namespace
 
 void PendingWork::begin() { inFlight.fetch_add(1); }
@@ -17,6 +22,20 @@ void PendingWork::end() {
     }
 }
 
-int PendingWork::count() { return inFlight.load(); }
+int PendingWork::count() { return std::max(0, inFlight.load() - waitingForAnswer.load()); }
+
+PendingWork::Carrier::Carrier() { ++carried; }
+
+PendingWork::Carrier::~Carrier() { --carried; }
+
+PendingWork::AnswerWait::AnswerWait() {
+    if (carried == 0) return;
+    waiting_ = true;
+    waitingForAnswer.fetch_add(1);
+}
+
+void PendingWork::AnswerWait::end() {
+    if (waiting_.exchange(false)) waitingForAnswer.fetch_sub(1);
+}
 
 }  // namespace platform

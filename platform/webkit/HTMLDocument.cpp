@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
-
 // The markup library, loaded before the first page is parsed (parse); every
 // other use is on the tree of a parsed page, after that.
 const XMLLibrary& markup() { return *XMLLibrary::shared(); }
@@ -80,13 +78,13 @@ HTMLDocument::~HTMLDocument() { markup().xmlFreeDoc(doc_); }
 std::unique_ptr<HTMLDocument> HTMLDocument::parse(std::string_view html, const std::string& url,
                                                   const WebPageLimits& limits, Error* error) {
     if (html.size() > limits.maxBodyBytes) {
-        fail(error, Error::withDescription(kWebKitErrorDomain, 1, "The page is too large."));
+        fail(error, Error::withDescription(kErrorDomain, PageTooLarge, "The page is too large."));
         return nullptr;
     }
     std::string reason;
     const XMLLibrary* library = XMLLibrary::shared(&reason);
     if (!library) {
-        fail(error, Error::withDescription(kWebKitErrorDomain, 2, "The page could not be read: " + reason));
+        fail(error, Error::withDescription(kErrorDomain, PageUnreadable, "The page could not be read: " + reason));
         return nullptr;
     }
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
@@ -95,13 +93,13 @@ std::unique_ptr<HTMLDocument> HTMLDocument::parse(std::string_view html, const s
     xmlDoc* doc = library->htmlReadMemory(source.data(), static_cast<int>(source.size()), url.c_str(), nullptr, options);
     if (!doc) doc = library->htmlReadMemory("<html></html>", 13, url.c_str(), nullptr, options);
     if (!doc) {
-        fail(error, Error::withDescription(kWebKitErrorDomain, 2, "The page could not be read."));
+        fail(error, Error::withDescription(kErrorDomain, PageUnreadable, "The page could not be read."));
         return nullptr;
     }
     xmlNode* root = library->xmlDocGetRootElement(doc);
     if (root && depthOf(root, limits.maxTreeDepth) > limits.maxTreeDepth) {
         library->xmlFreeDoc(doc);
-        fail(error, Error::withDescription(kWebKitErrorDomain, 3, "The page is nested too deeply."));
+        fail(error, Error::withDescription(kErrorDomain, PageNestedTooDeeply, "The page is nested too deeply."));
         return nullptr;
     }
     return std::unique_ptr<HTMLDocument>(new HTMLDocument(doc, url));

@@ -24,6 +24,10 @@ class HTMLDocument {
 public:
     using Node = _xmlNode;
 
+    // The domain and codes of a page refused by parse.
+    static constexpr const char* kErrorDomain = "WebKitErrorDomain";
+    enum ErrorCode : long { PageTooLarge = 1, PageUnreadable = 2, PageNestedTooDeeply = 3 };
+
     // A page of the given text and address; nullptr with an error for a page
     // over the bounds or one the parser can make nothing of.
     static std::unique_ptr<HTMLDocument> parse(std::string_view html, const std::string& url,

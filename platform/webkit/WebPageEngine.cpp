@@ -41,6 +41,7 @@ std::shared_ptr<std::atomic<bool>> WebPageEngine::load(const WebRequest& request
     // A scripted run waits for the page until its completion has run.
     PendingWork::begin();
     DispatchQueue::global(DispatchPriority::Default)->async([request, completion, limits, cancelled] {
+        const PendingWork::Carrier carrier;
         auto response = std::make_shared<WebResponse>();
         auto error = std::make_shared<Error>();
         const bool ok = loadNow(request, *cancelled, response.get(), error.get(), limits);

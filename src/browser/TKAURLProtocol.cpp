@@ -6,6 +6,7 @@
 #include "browser/CredentialDialogPresenter.h"
 #include "browser/TKAURLProtocolLoginDelegate.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/UserAnswerWait.h"
 #include "platform/webkit/WebResourceLoader.h"
 #include "platform/webkit/WebTrustOverrides.h"
 
@@ -53,20 +54,29 @@ public:
 
         std::lock_guard oneAtATime(dialogMutex());
         if (cancelled_.load()) return {Disposition::CancelAuthenticationChallenge, {}};
+        if (hook_.challengesEnded()) return cancelled();
         CredentialDialogRequest request{challenge.protectionSpace.host, challenge.protectionSpace.realm, user_,
                                         password_, persistence_};
         auto promise = std::make_shared<std::promise<CredentialDialogAnswer>>();
         auto answer = promise->get_future();
         auto dialog = hook_.dialog_;
-        platform::DispatchQueue::main()->async([dialog, request, promise] {
-            dialog->presentCredentialDialog(request, [promise](const CredentialDialogAnswer& given) {
+        // While the dialog waits for the user, this load is not work in
+        // progress: a scripted run settles and can answer. The answer ends
+        // the wait before it wakes this thread.
+        auto waiting = std::make_shared<platform::UserAnswerWait>();
+        platform::DispatchQueue::main()->async([dialog, request, promise, waiting] {
+            dialog->presentCredentialDialog(request, [promise, waiting](const CredentialDialogAnswer& given) {
+                waiting->end();
                 promise->set_value(given);
             });
         });
         while (answer.wait_for(kWaitSlice) != std::future_status::ready) {
-            if (cancelled_.load()) {
+            const bool loadCancelled = cancelled_.load();
+            if (loadCancelled || hook_.challengesEnded()) {
+                waiting->end();
                 platform::DispatchQueue::main()->async([dialog] { dialog->dismissCredentialDialog(); });
-                return {Disposition::CancelAuthenticationChallenge, {}};
+                if (loadCancelled) return {Disposition::CancelAuthenticationChallenge, {}};
+                return cancelled();
             }
         }
         const CredentialDialogAnswer given = answer.get();
@@ -115,6 +125,8 @@ void TKAURLProtocol::setLoginDelegate(const std::shared_ptr<TKAURLProtocolLoginD
     std::lock_guard lock(delegateMutex_);
     loginDelegate_ = delegate;
 }
+
+void TKAURLProtocol::endChallenges() { challengesEnded_.store(true); }
 
 std::shared_ptr<TKAURLProtocolLoginDelegate> TKAURLProtocol::loginDelegate() const {
     std::lock_guard lock(delegateMutex_);

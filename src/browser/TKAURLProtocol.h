@@ -42,6 +42,13 @@ public:
     void setLoginDelegate(const std::shared_ptr<TKAURLProtocolLoginDelegate>& delegate);
     void removeLoginDelegate() { setLoginDelegate(nullptr); }
 
+    // The end of the browser that registered the hook (its closing, or the
+    // app's end, after which no dialog could be answered): the dialog shown
+    // is answered as if cancelled and taken away, and every later challenge
+    // of this hook is cancelled without a dialog. Any thread.
+    void endChallenges();
+    bool challengesEnded() const { return challengesEnded_.load(); }
+
     // The persistence a new request starts with: for the run until the user
     // confirms a dialog, then the user's last choice, until the app ends.
     static platform::NSURLCredentialPersistence defaultPersistence();
@@ -63,6 +70,7 @@ private:
     mutable std::mutex delegateMutex_;
     std::weak_ptr<TKAURLProtocolLoginDelegate> loginDelegate_;
     bool registered_ = false;
+    std::atomic<bool> challengesEnded_{false};
 };
 
 }  // namespace kestrin

@@ -18,12 +18,12 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
+}  // namespace
+
 bool isIPAddress(const std::string& host) {
     unsigned char buffer[sizeof(struct in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
-
-}  // namespace
 
 bool contain(const std::string& receiver, const std::optional<std::string>& text) {
     if (!text) return false;

@@ -21,4 +21,7 @@ bool contain(const std::string& receiver, const std::optional<std::string>& text
 // URL, or has no host, is answered unchanged.
 std::optional<std::string> getRootDomainFromURLString(const std::string& receiver);
 
+// Whether the text is an IPv4 or IPv6 address (without brackets).
+bool isIPAddress(const std::string& host);
+
 }  // namespace extensionUtil

@@ -201,5 +201,24 @@ TEST_F(TKAURLProtocolTest, ACancelledLoadTakesItsDialogAway) {
     EXPECT_FALSE(load->ok);
 }
 
+TEST_F(TKAURLProtocolTest, TheBrowsersEndAnswersTheDialogShownAndEveryLaterChallengeCancel) {
+    // The dialog's answer never comes (its main queue has ended): the end of
+    // the browser answers it "Cancel", and the load ends with the server's page.
+    WebTestServer server(&membersPage);
+    ASSERT_TRUE(server.isRunning());
+    auto waiting = startLoad(server.url("/"));
+    ASSERT_TRUE(settleUntil([&] { return dialog->open() == 1; }));
+    hook->endChallenges();
+    ASSERT_TRUE(settleUntil([&] { return waiting->done.load() && dialog->dismissed == 1; }));
+    ASSERT_TRUE(waiting->ok);
+    EXPECT_EQ(waiting->response.statusCode, 401);
+    EXPECT_EQ(body(*waiting), "denied");
+
+    auto later = startLoad(server.url("/staff"));
+    ASSERT_TRUE(settleUntil([&] { return later->done.load(); }));
+    EXPECT_EQ(later->response.statusCode, 401);
+    EXPECT_EQ(dialog->shown.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kestrin::test

@@ -83,6 +83,8 @@ void PrivateViewController::releaseServices() {
     if (hostReach_) hostReach_->stopNotifier();
     if (services_.passThrough) services_.passThrough->cancel();
     if (services_.hook) {
+        // A dialog still up is answered "Cancel": nobody will answer it now.
+        services_.hook->endChallenges();
         services_.hook->setLoginDelegate(nullptr);
         services_.hook->unregisterProtocol();
     }
@@ -162,10 +164,15 @@ void PrivateViewController::viewDidLoad() {
                                                    }));
     hostReach_->startNotifier();
     netStatus_ = static_cast<int>(hostReach_->currentReachabilityStatus());
-    // The app's end releases what the browser registered while the app's registries still exist.
+    // The app's end cancels the page's load, whose worker the end waits
+    // for, and releases what the browser registered while the app's
+    // registries still exist.
     observers_.push_back(center.addObserverForName(platform::UIApplicationWillTerminateNotification, nullptr,
                                                    [weak](const platform::NSNotification&) {
-                                                       if (auto screen = weak.lock()) screen->releaseServices();
+                                                       auto screen = weak.lock();
+                                                       if (!screen) return;
+                                                       screen->myWebView_->stopLoading();
+                                                       screen->releaseServices();
                                                    }));
     observers_.push_back(center.addObserverForName(platform::UIKeyboardWillShowNotification, nullptr,
                                                    [weak](const platform::NSNotification&) {
@@ -240,7 +247,7 @@ void PrivateViewController::setUpNavigationBar() {
     nextButton_->setEnabled(false);
     reloadButton_ = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Refresh);
     reloadButton_->setTargetAction(weak, "reload", [weak](platform::UIBarButtonItem&) {
-        if (auto s = weak.lock()) s->myWebView_->reload();
+        if (auto s = weak.lock()) s->reloadPage();
     });
     reloadButton_->setEnabled(false);
     passwordButton_ = browserBarItem("AccessoryIcon_ShowPassword", NSLocalizedString("Show password"));
@@ -302,6 +309,7 @@ void PrivateViewController::webViewDidFinishLoad(platform::UIWebView& web) {
     const std::string title = web.stringByEvaluatingJavaScriptFromString("document.title");
     lastURLLoadedSuccefully_ = currentURL_;
     stopLoadingAnimation();
+    serverNotFoundPlaceHolder_->setHidden(true);
     setTitle(title);
     updateNavigationButtonsAvailability();
     std::weak_ptr<PrivateViewController> weak = self();
@@ -321,26 +329,26 @@ void PrivateViewController::webViewDidFailLoadWithError(platform::UIWebView&, co
     // another one: it is reported as not found instead.
     if (reloadAfterPassThrough_) {
         reloadAfterPassThrough_ = false;
-        showServerNotFound();
+        showServerNotFound(error);
         return;
     }
-    createConnectionToPassThroughHTTPSAuthentication();
+    createConnectionToPassThroughHTTPSAuthentication(error);
 }
 
-void PrivateViewController::createConnectionToPassThroughHTTPSAuthentication() {
+void PrivateViewController::createConnectionToPassThroughHTTPSAuthentication(const platform::Error& pageError) {
     if (!services_.passThrough || !currentRequest_) {
-        showServerNotFound();
+        showServerNotFound(pageError);
         return;
     }
     platform::WebRequest request;
     request.url = currentRequest_->URL;
     request.timeoutSeconds = currentRequest_->timeoutInterval;
     std::weak_ptr<PrivateViewController> weak = self();
-    services_.passThrough->start(request, [weak](bool ok, bool overridden, const platform::Error&) {
+    services_.passThrough->start(request, [weak](bool ok, bool overridden, const platform::Error& error) {
         auto s = weak.lock();
         if (!s) return;
         if (!ok) {
-            s->showServerNotFound();
+            s->showServerNotFound(error);
             return;
         }
         if (overridden) s->trustOverrideSeen_ = true;
@@ -349,13 +357,25 @@ void PrivateViewController::createConnectionToPassThroughHTTPSAuthentication() {
     });
 }
 
-void PrivateViewController::showServerNotFound() {
+void PrivateViewController::showServerNotFound(const platform::Error& error) {
     noInternetLabel_->setHidden(true);
+    serverNotFoundTitle_->setText(NSLocalizedString(PageFailureTitle::forError(error)));
     serverNotFoundSubTitle_->setText(
         TextFormat::fillFormat(NSLocalizedString(kServerNotFoundFormat), {currentURL_.value_or("")}));
     serverNotFoundPlaceHolder_->setHidden(false);
     myWebView_->setHidden(true);
     stopLoadingAnimation();
+    reloadButton_->setEnabled(myWebView_->request().has_value());
+}
+
+void PrivateViewController::reloadPage() {
+    if (!myWebView_->request()) return;
+    if (!serverNotFoundPlaceHolder_->isHidden()) {
+        // The failure's message gives way to the loading one.
+        serverNotFoundPlaceHolder_->setHidden(true);
+        startLoadingAnimation();
+    }
+    myWebView_->reload();
 }
 
 void PrivateViewController::reachabilityDidChange() {

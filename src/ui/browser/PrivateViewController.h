@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "browser/TKAURLProtocolLoginDelegate.h"
+#include "platform/foundation/Error.h"
 #include "platform/uikit/NSURLRequest.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWebViewDelegate.h"
+#include "ui/browser/PageFailureTitle.h"
 
 namespace platform {
 class NotificationObserver;
@@ -54,7 +56,7 @@ public:
     static constexpr const char* kLinkSheetTitle =
         "No link exists yet between your card and this webpage.\nIs the field you just selected your:";
     static constexpr const char* kNoInternetText = "No internet available";
-    static constexpr const char* kServerNotFoundTitle = "Kestrin can't find the server.";
+    static constexpr const char* kServerNotFoundTitle = PageFailureTitle::kServerNotFound;
     static constexpr const char* kServerNotFoundFormat = "Kestrin can't open the url: %@";
 
     struct Services {
@@ -107,6 +109,7 @@ public:
     const std::shared_ptr<platform::UIWebView>& myWebView() const { return myWebView_; }
     const std::shared_ptr<platform::UILabel>& noInternetLabel() const { return noInternetLabel_; }
     const std::shared_ptr<platform::UIView>& serverNotFoundPlaceHolder() const { return serverNotFoundPlaceHolder_; }
+    const std::shared_ptr<platform::UILabel>& serverNotFoundTitleLabel() const { return serverNotFoundTitle_; }
     const std::shared_ptr<platform::UILabel>& serverNotFoundSubTitleLabel() const { return serverNotFoundSubTitle_; }
     const std::shared_ptr<platform::UIView>& loadingMessage() const { return loadingMessage_; }
     const std::shared_ptr<LoginPasswordPanel>& cardSummaryPlaceHolder() const { return panel_; }
@@ -140,8 +143,11 @@ private:
     void startLoadingAnimation();
     void stopLoadingAnimation();
     void reachabilityDidChange();
-    void createConnectionToPassThroughHTTPSAuthentication();
-    void showServerNotFound();
+    void createConnectionToPassThroughHTTPSAuthentication(const platform::Error& pageError);
+    // Says why the page could not be opened; Refresh stays usable to try again.
+    void showServerNotFound(const platform::Error& error);
+    // Refresh: the page that is shown, or the one that failed, loads again.
+    void reloadPage();
     void keyboardWillShow();
     void keyboardWillHide();
     void linkButtonIsHighlighted(bool highlighted);

@@ -240,6 +240,8 @@ void ItemEditTableViewController::dismissForLock() {
 std::string ItemEditTableViewController::titleFromURL(const std::string& text) {
     if (text.empty()) return text;
     const std::string root = extensionUtil::getRootDomainFromURLString(text).value_or(text);
+    // An address has no name to cut out of it: it is the title, whole.
+    if (extensionUtil::isIPAddress(root)) return root;
     const std::string first = root.substr(0, root.find('.'));
     if (first.size() < 2) return text;
     std::string title = first;

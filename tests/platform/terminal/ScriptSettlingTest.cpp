@@ -12,6 +12,7 @@
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/NSThread.h"
 #include "platform/dispatch/PendingWork.h"
+#include "platform/dispatch/UserAnswerWait.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/terminal/TerminalPresenter.h"
 #include "platform/uikit/UIApplication.h"
@@ -57,10 +58,13 @@ protected:
     }
     // The work starts when the app enters the background, as a command's work does.
     std::shared_ptr<NotificationObserver> onBackground(std::function<void()> start) {
-        return NSNotificationCenter::defaultCenter().addObserverForName(
-            UIApplicationDidEnterBackgroundNotification, nullptr,
-            [start = std::move(start)](const NSNotification&) { start(); });
+        return on(UIApplicationDidEnterBackgroundNotification, std::move(start));
     }
+    std::shared_ptr<NotificationObserver> on(const char* name, std::function<void()> start) {
+        return NSNotificationCenter::defaultCenter().addObserverForName(
+            name, nullptr, [start = std::move(start)](const NSNotification&) { start(); });
+    }
+    void setTitle(std::string title) { screen_->setTitle(std::move(title)); }
 
     std::ostringstream out;
     std::ostringstream err;
@@ -133,6 +137,43 @@ TEST_F(ScriptSettlingTest, WorkBusyPastTheBoundStopsTheScriptNamingIt) {
     EXPECT_EQ(out.str().find("> show\n", out.str().find("> background")), std::string::npos) << out.str();
     release.set_value();
     PendingWork::end();
+}
+
+TEST_F(ScriptSettlingTest, ATransferWaitingForTheUsersAnswerIsSettledUntilTheAnswer) {
+    // A transfer whose worker shows a dialog and waits for its answer, as a
+    // server's request for credentials does: the screen with the dialog is
+    // printed, the answer comes from the next command, and the screen after
+    // it waits for the transfer to land.
+    struct Dialog {
+        std::shared_ptr<UserAnswerWait> waiting;
+        std::promise<void> answer;
+    };
+    auto dialog = std::make_shared<Dialog>();
+    auto startTransfer = onBackground([this, dialog] {
+        PendingWork::begin();
+        DispatchQueue::global()->async([this, dialog, landed = slowlyTitle("Signed in")] {
+            const PendingWork::Carrier carrier;
+            auto answered = dialog->answer.get_future();
+            dialog->waiting = std::make_shared<UserAnswerWait>();
+            DispatchQueue::main()->async([this] { setTitle("Dialog up"); });
+            answered.wait_for(std::chrono::seconds(20));
+            landed();
+            DispatchQueue::main()->async([] { PendingWork::end(); });
+        });
+    });
+    // The answer ends the wait on the main queue before the worker wakes.
+    auto answer = on(UIApplicationWillEnterForegroundNotification, [dialog] {
+        dialog->waiting->end();
+        dialog->answer.set_value();
+    });
+    presenter.setSettleBound(10);
+    EXPECT_EQ(runScript("background\nforeground\n"), 0) << err.str();
+    const std::string printed = out.str();
+    const auto answered = printed.find("> foreground\n");
+    ASSERT_NE(answered, std::string::npos) << printed;
+    EXPECT_NE(printed.substr(0, answered).find("== Dialog up =="), std::string::npos) << printed;
+    EXPECT_NE(printed.find("== Signed in ==", answered), std::string::npos) << printed;
+    EXPECT_EQ(PendingWork::count(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The private browser over a local web site, with a web login of an unlocked vault.
 #include "ui/browser/PrivateViewController.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/webkit/WebPageEngine.h"
 #include "platform/webkit/WebTrustOverrides.h"
 #include "tests/items/ItemsFixture.h"
+#include "tests/support/ReservedLoopbackPort.h"
 #include "tests/support/ScriptRun.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/support/web/WebTestServer.h"
@@ -343,6 +345,50 @@ TEST_F(PrivateViewControllerTest, CancelledLoadsNetworkLossAndUnreachableServers
     EXPECT_TRUE(web()->isHidden());
     EXPECT_TRUE(browser->loadingMessage()->isHidden());
     picture("server-not-found.png");
+}
+
+TEST_F(PrivateViewControllerTest, AFailedPageSaysWhyAndRefreshTriesAgain) {
+    // The page is too large until the site is told to mend it.
+    std::atomic<bool> mended{false};
+    WebTestServer server([&mended](const WebTestServer::Request&) {
+        if (mended.load()) return page(kFormPage);
+        return page("<title>Huge</title>" + std::string((9u << 20), 'x'));
+    });
+    ASSERT_TRUE(server.isRunning());
+    // Nothing listens on a port held for the test: a server that is down.
+    const ReservedLoopbackPort held;
+    ASSERT_NE(held.port(), 0);
+    const std::string down = "http://127.0.0.1:" + std::to_string(held.port()) + "/login";
+    const std::string plainPort = "https://127.0.0.1:" + std::to_string(server.port()) + "/login";
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"server-down", down, "Kestrin can't connect to the server."},
+        {"https-on-a-plain-port", plainPort, "Kestrin can't make a secure connection to the server."},
+        {"page-too-large", server.url("/login"), "The page is too large to show."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(webItem(c.url, "ann.home", "secret"));
+        ASSERT_TRUE(settleUntil([&] { return !browser->serverNotFoundPlaceHolder()->isHidden(); }, kPumpTimeoutSeconds,
+                                0.05));
+        EXPECT_EQ(browser->serverNotFoundTitleLabel()->text(), c.title);
+        EXPECT_EQ(browser->serverNotFoundSubTitleLabel()->text(), "Kestrin can't open the url: " + c.url);
+        EXPECT_TRUE(browser->reloadButton()->isEnabled());
+        picture(std::string("failed-") + c.name + ".png");
+        if (&c != &cases[2]) close();
+    }
+
+    // Refresh once the site is mended: the page shows and the message goes.
+    mended = true;
+    browser->reloadButton()->performAction();
+    EXPECT_FALSE(browser->loadingMessage()->isHidden());
+    ASSERT_TRUE(waitForPage("Sign in"));
+    EXPECT_TRUE(browser->serverNotFoundPlaceHolder()->isHidden());
+    EXPECT_FALSE(web()->isHidden());
 }
 
 TEST_F(PrivateViewControllerTest, CookiesAreGoneWhenTheBrowserOpensAndWhenItCloses) {

@@ -26,6 +26,11 @@ TEST(ItemEditTitleFromURLTest, RootDomainGivesTheTitle) {
         {"shop.example.co.uk", "Example"},
         {"mail.google.com", "Google"},
         {"x.com", "x.com"},
+        // An address is titled by the whole host.
+        {"http://127.0.0.1:8080/login", "127.0.0.1"},
+        {"192.168.1.20", "192.168.1.20"},
+        {"http://[::1]:8080/", "::1"},
+        {"https://[2001:db8::7]/sign-in", "2001:db8::7"},
     };
     for (const auto& [url, title] : cases) EXPECT_EQ(ItemEditTableViewController::titleFromURL(url), title) << url;
 }
