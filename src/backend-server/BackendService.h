@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,13 @@ namespace kestrin::backend {
 // one address and port (0: any free one).
 class BackendService {
 public:
+    struct Options {
+        // Seconds on a steady clock for the checks of slow connections; the system's when empty.
+        std::function<double()> connectionClock;
+    };
+
     BackendService() = default;
+    explicit BackendService(Options options) : options_(std::move(options)) {}
     ~BackendService();
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
@@ -33,6 +40,7 @@ public:
     static std::filesystem::path outboxFolder(const std::filesystem::path& cloud) { return cloud / "backend" / "outbox"; }
 
 private:
+    Options options_;
     BackendServerClock clock_;
     std::unique_ptr<BackendRecordStore> store_;
     std::unique_ptr<BackendOutbox> outbox_;
