@@ -15,13 +15,16 @@ bool BackendService::start(const std::filesystem::path& cloud, const std::string
     if (!store_) return false;
     outbox_ = std::make_unique<BackendOutbox>(outboxFolder(cloud));
     functions_ = std::make_unique<BackendFunctions>(*store_, *outbox_, clock_);
+    quota_ = std::make_unique<BackendStoreQuota>(*store_, options_.maxStoreBytes);
     const auto options =
         BackendConnectionLimits::serverOptions(address, port, BackendConnectionHandler::kMaxFileBytes,
                                                4 * BackendRoute::kMaxSegmentLength, options_.connectionClock);
     auto* store = store_.get();
     auto* functions = functions_.get();
+    auto* quota = quota_.get();
     server_ = std::make_unique<platform::HTTPServer>(
-        [store, functions] { return std::make_unique<BackendConnectionHandler>(*store, *functions); }, options);
+        [store, functions, quota] { return std::make_unique<BackendConnectionHandler>(*store, *functions, *quota); },
+        options);
     platform::Error error;
     if (!server_->start(&error)) {
         if (message) *message = "cannot listen on " + address + ": " + error.localizedDescription();

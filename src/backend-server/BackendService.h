@@ -10,6 +10,7 @@
 #include "backend-server/BackendOutbox.h"
 #include "backend-server/BackendRecordStore.h"
 #include "backend-server/BackendServerClock.h"
+#include "backend-server/BackendStoreQuota.h"
 #include "platform/net/HTTPServer.h"
 
 namespace kestrin::backend {
@@ -20,6 +21,8 @@ namespace kestrin::backend {
 class BackendService {
 public:
     struct Options {
+        // The bound on the store's size (see BackendStoreQuota).
+        std::uint64_t maxStoreBytes = BackendStoreQuota::kDefaultMaxBytes;
         // Seconds on a steady clock for the checks of slow connections; the system's when empty.
         std::function<double()> connectionClock;
     };
@@ -43,6 +46,7 @@ private:
     Options options_;
     BackendServerClock clock_;
     std::unique_ptr<BackendRecordStore> store_;
+    std::unique_ptr<BackendStoreQuota> quota_;
     std::unique_ptr<BackendOutbox> outbox_;
     std::unique_ptr<BackendFunctions> functions_;
     std::unique_ptr<platform::HTTPServer> server_;
