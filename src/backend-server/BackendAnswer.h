@@ -14,6 +14,7 @@ struct BackendAnswer {
     static constexpr long kInvalidRequest = 107;
     static constexpr long kScriptFailed = 141;
     static constexpr long kTooLarge = 413;
+    static constexpr long kStorageFull = 162;  // HTTP 507
     static constexpr long kInternal = 1;
 
     int status = 200;

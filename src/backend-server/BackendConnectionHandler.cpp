@@ -20,6 +20,12 @@ platform::HTTPResponse jsonResponse(const BackendAnswer& answer) {
 
 BackendAnswer notFound() { return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Not found."); }
 
+// Whether the store keeps what the request sends.
+bool storesBody(const BackendRoute& route) {
+    using Kind = BackendRoute::Kind;
+    return route.kind == Kind::UploadFile || route.kind == Kind::CreateRecord || route.kind == Kind::UpdateRecord;
+}
+
 }  // namespace
 
 BackendConnectionHandler::~BackendConnectionHandler() { dropUpload(); }
@@ -36,11 +42,20 @@ int BackendConnectionHandler::prepareForBody(const platform::HTTPRequestHead& he
         refusal_ = notFound();
         return 404;
     }
+    if (route->takesFile() && length > kMaxFileBytes) {
+        refusal_ = BackendAnswer::failure(413, BackendAnswer::kTooLarge, "The file is too large.");
+        return 413;
+    }
+    if (!route->takesFile() && (!route->takesJSON() || length > BackendJSONBody::kMaxBytes)) {
+        refusal_ = BackendAnswer::failure(413, BackendAnswer::kTooLarge, "The request is too large.");
+        return 413;
+    }
+    // Room for the whole declared body, before any byte of it is read.
+    if (storesBody(*route) && !(reservation_ = quota_.reserve(length))) {
+        refusal_ = BackendAnswer::failure(507, BackendAnswer::kStorageFull, BackendStoreQuota::kFullMessage);
+        return 507;
+    }
     if (route->takesFile()) {
-        if (length > kMaxFileBytes) {
-            refusal_ = BackendAnswer::failure(413, BackendAnswer::kTooLarge, "The file is too large.");
-            return 413;
-        }
         std::string pattern = (store_.uploadsFolder() / ".upload-XXXXXX").string();
         uploadFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);  // owner-only
         if (uploadFd_ < 0) {
@@ -49,10 +64,6 @@ int BackendConnectionHandler::prepareForBody(const platform::HTTPRequestHead& he
         }
         upload_ = pattern;
         return 0;
-    }
-    if (!route->takesJSON() || length > BackendJSONBody::kMaxBytes) {
-        refusal_ = BackendAnswer::failure(413, BackendAnswer::kTooLarge, "The request is too large.");
-        return 413;
     }
     body_.reserve(static_cast<size_t>(length));
     return 0;
@@ -85,6 +96,9 @@ void BackendConnectionHandler::dropUpload() {
 }
 
 void BackendConnectionHandler::reset() {
+    // The room goes back before the partial upload's file is removed, so that
+    // once the file is gone its room is free.
+    reservation_.reset();
     dropUpload();
     refusal_.reset();
     body_.clear();
@@ -114,6 +128,7 @@ BackendAnswer BackendConnectionHandler::answerFor(const BackendRoute& route) {
 }
 
 std::optional<platform::HTTPResponse> BackendConnectionHandler::responseFor(const platform::HTTPRequestHead& head) {
+    store_.sweepIfDue();
     if (refusal_) {
         auto response = jsonResponse(*refusal_);
         reset();

@@ -10,6 +10,7 @@
 #include "backend-server/BackendFunctions.h"
 #include "backend-server/BackendRecordStore.h"
 #include "backend-server/BackendRoute.h"
+#include "backend-server/BackendStoreQuota.h"
 #include "platform/net/HTTPConnectionHandler.h"
 
 namespace kestrin::backend {
@@ -18,12 +19,15 @@ namespace kestrin::backend {
 // JSON body into memory (at most BackendJSONBody::kMaxBytes) or streams an
 // uploaded file into the store's uploads folder (at most kMaxFileBytes), and
 // answers with the store's or the functions' JSON, or the file's bytes.
+// A body that the store keeps (an upload, a record) is given room in the
+// quota for its declared length before it is read, or refused 507. Each
+// request lets the store sweep the files past their life when one is due.
 class BackendConnectionHandler : public platform::HTTPConnectionHandler {
 public:
     static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} * 1024 * 1024;
 
-    BackendConnectionHandler(BackendRecordStore& store, BackendFunctions& functions)
-        : store_(store), functions_(functions) {}
+    BackendConnectionHandler(BackendRecordStore& store, BackendFunctions& functions, BackendStoreQuota& quota)
+        : store_(store), functions_(functions), quota_(quota) {}
     ~BackendConnectionHandler() override;
 
     bool supportsMethod(const std::string& method, const std::string& path) override;
@@ -40,6 +44,8 @@ private:
 
     BackendRecordStore& store_;
     BackendFunctions& functions_;
+    BackendStoreQuota& quota_;
+    std::optional<BackendStoreQuota::Reservation> reservation_;
     std::optional<BackendAnswer> refusal_;
     std::string body_;
     std::filesystem::path upload_;

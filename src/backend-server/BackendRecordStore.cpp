@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <openssl/rand.h>
+
+#include "backend-server/BackendStoreUpgrade.h"
 
 namespace kestrin::backend {
 
@@ -36,6 +39,10 @@ public:
         sqlite3_bind_double(statement_, index, value);
         return *this;
     }
+    Statement& bind(int index, std::uint64_t value) {
+        sqlite3_bind_int64(statement_, index, static_cast<sqlite3_int64>(value));
+        return *this;
+    }
     // SQLITE_ROW, SQLITE_DONE or an error.
     int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
     std::string text(int column) const {
@@ -45,6 +52,10 @@ public:
                      : std::string();
     }
     double number(int column) const { return sqlite3_column_double(statement_, column); }
+    std::uint64_t count(int column) const {
+        const auto value = sqlite3_column_int64(statement_, column);
+        return value > 0 ? static_cast<std::uint64_t>(value) : 0;
+    }
     bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
 private:
@@ -123,7 +134,15 @@ std::unique_ptr<BackendRecordStore> BackendRecordStore::open(const std::filesyst
     }
     ::chmod(path.c_str(), 0600);
     sqlite3_busy_timeout(db, 5000);
-    return std::make_unique<BackendRecordStore>(Key{}, folder, db, clock);
+    if (!BackendStoreUpgrade::upgrade(db, folder / "files", message)) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    auto store = std::make_unique<BackendRecordStore>(Key{}, folder, db, clock);
+    std::lock_guard lock(store->mutex_);
+    store->sweepLocked();
+    store->countStoredBytesLocked();
+    return store;
 }
 
 BackendRecordStore::BackendRecordStore(Key, std::filesystem::path folder, sqlite3* db, const BackendServerClock& clock)
@@ -186,6 +205,7 @@ BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const
     given.erase("createdAt");
     if (!exec("BEGIN IMMEDIATE")) return internalFailure();
     nlohmann::json stored = nlohmann::json::object();
+    std::size_t previousBytes = 0;
     if (!create) {
         Statement find(db_, "SELECT body FROM records WHERE objectId = ?1 AND className = ?2");
         find.bind(1, objectId).bind(2, className);
@@ -193,6 +213,7 @@ BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const
             exec("ROLLBACK");
             return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Object not found.");
         }
+        previousBytes = find.text(0).size();
         stored = nlohmann::json::parse(find.text(0), nullptr, false);
         if (!stored.is_object()) {
             exec("ROLLBACK");
@@ -206,11 +227,13 @@ BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const
     }
     Statement save(db_, create ? "INSERT INTO records (objectId, className, createdAt, body) VALUES (?1, ?2, ?3, ?4)"
                                : "UPDATE records SET body = ?4 WHERE objectId = ?1 AND className = ?2");
-    save.bind(1, objectId).bind(2, className).bind(3, createdAt).bind(4, stored.dump());
+    const std::string body = stored.dump();
+    save.bind(1, objectId).bind(2, className).bind(3, createdAt).bind(4, body);
     if (save.step() != SQLITE_DONE || !exec("COMMIT")) {
         exec("ROLLBACK");
         return internalFailure();
     }
+    storedBytes_ = storedBytes_ - std::min<std::uint64_t>(storedBytes_, previousBytes) + body.size();
     return BackendAnswer::result(withServerKeys(stored, objectId, createdAt));
 }
 
@@ -250,14 +273,19 @@ BackendAnswer BackendRecordStore::addFile(const std::string& name, const std::fi
     std::lock_guard lock(mutex_);
     const std::string url = randomIdentifier(32);
     std::error_code code;
-    std::filesystem::rename(upload, uploadsFolder() / url, code);
-    if (code) return internalFailure();
-    Statement add(db_, "INSERT INTO files (url, name, expiresAt, record) VALUES (?1, ?2, ?3, NULL)");
-    add.bind(1, url).bind(2, name).bind(3, clock_.now() + kDefaultLifetimeMinutes * 60);
+    const std::uint64_t bytes = std::filesystem::file_size(upload, code);
+    if (!code) std::filesystem::rename(upload, uploadsFolder() / url, code);
+    if (code) {
+        std::filesystem::remove(upload, code);
+        return internalFailure();
+    }
+    Statement add(db_, "INSERT INTO files (url, name, expiresAt, record, bytes) VALUES (?1, ?2, ?3, NULL, ?4)");
+    add.bind(1, url).bind(2, name).bind(3, clock_.now() + kUnattachedLifetimeMinutes * 60).bind(4, bytes);
     if (add.step() != SQLITE_DONE) {
         std::filesystem::remove(uploadsFolder() / url, code);
         return internalFailure();
     }
+    storedBytes_ += bytes;
     return BackendAnswer::result({{"__type", kFileType}, {"name", name}, {"url", url}});
 }
 
@@ -268,8 +296,7 @@ std::optional<std::filesystem::path> BackendRecordStore::servableFile(const std:
     if (find.step() != SQLITE_ROW) return std::nullopt;
     if (clock_.now() >= find.number(0)) {
         // Past its end of life: the bytes go; the row stays so the name is never reused.
-        std::error_code code;
-        std::filesystem::remove(uploadsFolder() / url, code);
+        dropBytesLocked(url);
         return std::nullopt;
     }
     return uploadsFolder() / url;
@@ -288,10 +315,12 @@ BackendAnswer BackendRecordStore::removeRecordFile(const std::string& className,
         return BackendAnswer::result(true);  // already gone
     }
     const std::string url = (*file)["url"].get<std::string>();
+    const std::size_t previousBytes = find.text(0).size();
     values.erase(key);
+    const std::string body = values.dump();
     if (!exec("BEGIN IMMEDIATE")) return internalFailure();
     Statement save(db_, "UPDATE records SET body = ?1 WHERE objectId = ?2");
-    save.bind(1, values.dump()).bind(2, objectId);
+    save.bind(1, body).bind(2, objectId);
     // The row of the file stays, ended, so that its url is never served again.
     Statement end(db_, "UPDATE files SET expiresAt = 0 WHERE url = ?1");
     end.bind(1, url);
@@ -299,9 +328,53 @@ BackendAnswer BackendRecordStore::removeRecordFile(const std::string& className,
         exec("ROLLBACK");
         return internalFailure();
     }
+    storedBytes_ = storedBytes_ - std::min<std::uint64_t>(storedBytes_, previousBytes) + body.size();
+    dropBytesLocked(url);
+    return BackendAnswer::result(true);
+}
+
+void BackendRecordStore::dropBytesLocked(const std::string& url) {
+    Statement find(db_, "SELECT bytes FROM files WHERE url = ?1 AND bytes IS NOT NULL");
+    find.bind(1, url);
+    if (find.step() != SQLITE_ROW) return;  // gone already
+    const std::uint64_t bytes = find.count(0);
     std::error_code code;
     std::filesystem::remove(uploadsFolder() / url, code);
-    return BackendAnswer::result(true);
+    if (code) return;  // kept counted, and tried again by the next sweep
+    Statement gone(db_, "UPDATE files SET bytes = NULL WHERE url = ?1");
+    gone.bind(1, url);
+    if (gone.step() != SQLITE_DONE) return;
+    storedBytes_ -= std::min(storedBytes_, bytes);
+}
+
+void BackendRecordStore::sweepLocked() {
+    lastSweep_ = clock_.now();
+    std::vector<std::string> ended;
+    Statement find(db_, "SELECT url FROM files WHERE expiresAt <= ?1 AND bytes IS NOT NULL");
+    find.bind(1, lastSweep_);
+    while (find.step() == SQLITE_ROW) ended.push_back(find.text(0));
+    for (const auto& url : ended) dropBytesLocked(url);
+}
+
+void BackendRecordStore::countStoredBytesLocked() {
+    Statement files(db_, "SELECT COALESCE(SUM(bytes), 0) FROM files WHERE bytes IS NOT NULL");
+    Statement records(db_, "SELECT COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM records");
+    storedBytes_ = (files.step() == SQLITE_ROW ? files.count(0) : 0) + (records.step() == SQLITE_ROW ? records.count(0) : 0);
+}
+
+std::uint64_t BackendRecordStore::storedBytes() {
+    std::lock_guard lock(mutex_);
+    return storedBytes_;
+}
+
+void BackendRecordStore::sweepExpiredFiles() {
+    std::lock_guard lock(mutex_);
+    sweepLocked();
+}
+
+void BackendRecordStore::sweepIfDue() {
+    std::lock_guard lock(mutex_);
+    if (clock_.now() - lastSweep_ >= kSweepIntervalSeconds) sweepLocked();
 }
 
 }  // namespace kestrin::backend

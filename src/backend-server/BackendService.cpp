@@ -1,6 +1,7 @@
 #include "backend-server/BackendService.h"
 
 #include "backend-server/BackendConnectionHandler.h"
+#include "backend-server/BackendConnectionLimits.h"
 #include "backend-server/BackendJSONBody.h"
 #include "backend-server/BackendRoute.h"
 
@@ -14,18 +15,16 @@ bool BackendService::start(const std::filesystem::path& cloud, const std::string
     if (!store_) return false;
     outbox_ = std::make_unique<BackendOutbox>(outboxFolder(cloud));
     functions_ = std::make_unique<BackendFunctions>(*store_, *outbox_, clock_);
-    platform::HTTPServer::Options options;
-    options.address = address;
-    options.port = port;
-    options.maxConnections = 64;
-    options.maxConnectionsPerAddress = 0;
-    options.maxBodySize = BackendConnectionHandler::kMaxFileBytes;
-    options.maxTargetLength = 4 * BackendRoute::kMaxSegmentLength;
-    options.timeout = std::chrono::seconds(60);
+    quota_ = std::make_unique<BackendStoreQuota>(*store_, options_.maxStoreBytes);
+    const auto options =
+        BackendConnectionLimits::serverOptions(address, port, BackendConnectionHandler::kMaxFileBytes,
+                                               4 * BackendRoute::kMaxSegmentLength, options_.connectionClock);
     auto* store = store_.get();
     auto* functions = functions_.get();
+    auto* quota = quota_.get();
     server_ = std::make_unique<platform::HTTPServer>(
-        [store, functions] { return std::make_unique<BackendConnectionHandler>(*store, *functions); }, options);
+        [store, functions, quota] { return std::make_unique<BackendConnectionHandler>(*store, *functions, *quota); },
+        options);
     platform::Error error;
     if (!server_->start(&error)) {
         if (message) *message = "cannot listen on " + address + ": " + error.localizedDescription();

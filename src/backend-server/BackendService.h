@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "backend-server/BackendOutbox.h"
 #include "backend-server/BackendRecordStore.h"
 #include "backend-server/BackendServerClock.h"
+#include "backend-server/BackendStoreQuota.h"
 #include "platform/net/HTTPServer.h"
 
 namespace kestrin::backend {
@@ -18,7 +20,15 @@ namespace kestrin::backend {
 // one address and port (0: any free one).
 class BackendService {
 public:
+    struct Options {
+        // The bound on the store's size (see BackendStoreQuota).
+        std::uint64_t maxStoreBytes = BackendStoreQuota::kDefaultMaxBytes;
+        // Seconds on a steady clock for the checks of slow connections; the system's when empty.
+        std::function<double()> connectionClock;
+    };
+
     BackendService() = default;
+    explicit BackendService(Options options) : options_(std::move(options)) {}
     ~BackendService();
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
@@ -33,8 +43,10 @@ public:
     static std::filesystem::path outboxFolder(const std::filesystem::path& cloud) { return cloud / "backend" / "outbox"; }
 
 private:
+    Options options_;
     BackendServerClock clock_;
     std::unique_ptr<BackendRecordStore> store_;
+    std::unique_ptr<BackendStoreQuota> quota_;
     std::unique_ptr<BackendOutbox> outbox_;
     std::unique_ptr<BackendFunctions> functions_;
     std::unique_ptr<platform::HTTPServer> server_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "backend-server/BackendService.h"
@@ -17,12 +18,15 @@
 namespace {
 
 const char* kUsage =
-    "Usage: kestrin-backend [--address ADDRESS] [--port PORT] [--cloud DIR] [--control]\n"
+    "Usage: kestrin-backend [--address ADDRESS] [--port PORT] [--cloud DIR] [--max-store-bytes N] [--control]\n"
     "\n"
     "  --address ADDRESS  numeric address to listen on (default 127.0.0.1)\n"
     "  --port PORT        port to listen on (default 0: any free port)\n"
     "  --cloud DIR        the cloud folder (default KESTRIN_CLOUD, else\n"
     "                     $XDG_DATA_HOME/kestrin/cloud)\n"
+    "  --max-store-bytes N\n"
+    "                     the bound on the stored files and records, in bytes\n"
+    "                     (default 8589934592: 8 GiB)\n"
     "  --control          read commands from the standard input, one a line:\n"
     "                     \"advance SECONDS\" moves the service's clock on,\n"
     "                     \"quit\" (or the end of the input) stops it\n";
@@ -52,6 +56,14 @@ void runControl(kestrin::backend::BackendService& service) {
     }
 }
 
+// A whole number of bytes, digits only; nullopt for anything else.
+std::optional<std::uint64_t> byteCount(const std::string& text) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,13 +71,21 @@ int main(int argc, char** argv) {
     long port = 0;
     std::filesystem::path cloud = defaultCloud();
     bool control = false;
+    kestrin::backend::BackendService::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (argument == "--address" && hasValue) address = argv[++i];
         else if (argument == "--port" && hasValue) port = std::strtol(argv[++i], nullptr, 10);
         else if (argument == "--cloud" && hasValue) cloud = argv[++i];
-        else if (argument == "--control") control = true;
+        else if (argument == "--max-store-bytes" && hasValue) {
+            const auto bytes = byteCount(argv[++i]);
+            if (!bytes) {
+                std::fputs("kestrin-backend: --max-store-bytes takes a number of bytes\n", stderr);
+                return 2;
+            }
+            options.maxStoreBytes = *bytes;
+        } else if (argument == "--control") control = true;
         else {
             std::fputs(kUsage, argument == "--help" ? stdout : stderr);
             return argument == "--help" ? 0 : 2;
@@ -83,7 +103,7 @@ int main(int argc, char** argv) {
     if (!control) pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    kestrin::backend::BackendService service;
+    kestrin::backend::BackendService service(options);
     std::string message;
     if (!service.start(cloud, address, static_cast<std::uint16_t>(port), &message)) {
         std::fprintf(stderr, "kestrin-backend: %s\n", message.c_str());
