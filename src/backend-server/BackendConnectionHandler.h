@@ -10,6 +10,7 @@
 #include "backend-server/BackendFunctions.h"
 #include "backend-server/BackendRecordStore.h"
 #include "backend-server/BackendRoute.h"
+#include "backend-server/BackendShareAccess.h"
 #include "platform/net/HTTPConnectionHandler.h"
 
 namespace kestrin::backend {
@@ -18,12 +19,16 @@ namespace kestrin::backend {
 // JSON body into memory (at most BackendJSONBody::kMaxBytes) or streams an
 // uploaded file into the store's uploads folder (at most kMaxFileBytes), and
 // answers with the store's or the functions' JSON, or the file's bytes.
+// The credentials of the request's headers decide what it may do
+// (BackendShareAccess): a record is changed by its writer (a key holder only
+// adds its receipt), fetched whole by its writer only, and its file served
+// to its writer or a key holder.
 class BackendConnectionHandler : public platform::HTTPConnectionHandler {
 public:
     static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{512} * 1024 * 1024;
 
     BackendConnectionHandler(BackendRecordStore& store, BackendFunctions& functions)
-        : store_(store), functions_(functions) {}
+        : store_(store), functions_(functions), access_(store) {}
     ~BackendConnectionHandler() override;
 
     bool supportsMethod(const std::string& method, const std::string& path) override;
@@ -34,12 +39,17 @@ public:
     std::optional<platform::HTTPResponse> responseFor(const platform::HTTPRequestHead& head) override;
 
 private:
-    BackendAnswer answerFor(const BackendRoute& route);
+    BackendAnswer answerFor(const BackendRoute& route, const BackendCredentials& credentials);
+    BackendAnswer update(const BackendRoute& route, const nlohmann::json& changes,
+                         const BackendCredentials& credentials);
+    BackendAnswer fetch(const BackendRoute& route, const BackendCredentials& credentials);
+    platform::HTTPResponse download(const BackendRoute& route, const BackendCredentials& credentials);
     void dropUpload();
     void reset();
 
     BackendRecordStore& store_;
     BackendFunctions& functions_;
+    BackendShareAccess access_;
     std::optional<BackendAnswer> refusal_;
     std::string body_;
     std::filesystem::path upload_;

@@ -23,6 +23,8 @@ public:
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
 
+    // The most mails the service sends in an hour of its clock; set before start.
+    void setMailsPerHour(int mails) { mailsPerHour_ = mails; }
     // Opens the store and starts listening; false with a message otherwise.
     bool start(const std::filesystem::path& cloud, const std::string& address, std::uint16_t port,
                std::string* message);
@@ -34,6 +36,7 @@ public:
 
 private:
     BackendServerClock clock_;
+    int mailsPerHour_ = BackendFunctions::kDefaultMailsPerHour;
     std::unique_ptr<BackendRecordStore> store_;
     std::unique_ptr<BackendOutbox> outbox_;
     std::unique_ptr<BackendFunctions> functions_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend/BackendAddress.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -14,13 +15,12 @@ namespace kestrin::test {
 // kestrin-backend on a free loopback port over a cloud folder, started for one
 // test and waited for until it listens (a bound, no sleeps); the device's
 // setting points the backend client at it. Its clock is moved on through its
-// control input. Stopped (and waited for) when this goes.
+// control input. Stopped (and waited for) when this goes. Further options
+// of the program (such as "--mails-per-hour", "3") may be given.
 class BackendProcess {
 public:
-    explicit BackendProcess(const std::filesystem::path& cloud)
-        : process_(std::make_unique<PeerProcess>(KESTRIN_BACKEND_PROGRAM,
-                                                 std::vector<std::string>{"--port", "0", "--cloud", cloud.string(),
-                                                                          "--control"})) {
+    explicit BackendProcess(const std::filesystem::path& cloud, const std::vector<std::string>& options = {})
+        : process_(std::make_unique<PeerProcess>(KESTRIN_BACKEND_PROGRAM, arguments(cloud, options))) {
         if (const auto line = process_->waitForLine("listening ")) {
             address_ = line->substr(10);
             platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(address_),
@@ -38,6 +38,13 @@ public:
     }
 
 private:
+    static std::vector<std::string> arguments(const std::filesystem::path& cloud,
+                                              const std::vector<std::string>& options) {
+        std::vector<std::string> all{"--port", "0", "--cloud", cloud.string(), "--control"};
+        all.insert(all.end(), options.begin(), options.end());
+        return all;
+    }
+
     std::unique_ptr<PeerProcess> process_;
     std::string address_;
 };

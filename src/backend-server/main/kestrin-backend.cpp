@@ -17,12 +17,13 @@
 namespace {
 
 const char* kUsage =
-    "Usage: kestrin-backend [--address ADDRESS] [--port PORT] [--cloud DIR] [--control]\n"
+    "Usage: kestrin-backend [--address ADDRESS] [--port PORT] [--cloud DIR] [--mails-per-hour N] [--control]\n"
     "\n"
     "  --address ADDRESS  numeric address to listen on (default 127.0.0.1)\n"
     "  --port PORT        port to listen on (default 0: any free port)\n"
     "  --cloud DIR        the cloud folder (default KESTRIN_CLOUD, else\n"
     "                     $XDG_DATA_HOME/kestrin/cloud)\n"
+    "  --mails-per-hour N the most share mails sent in an hour (default 100)\n"
     "  --control          read commands from the standard input, one a line:\n"
     "                     \"advance SECONDS\" moves the service's clock on,\n"
     "                     \"quit\" (or the end of the input) stops it\n";
@@ -59,13 +60,20 @@ int main(int argc, char** argv) {
     long port = 0;
     std::filesystem::path cloud = defaultCloud();
     bool control = false;
+    long mailsPerHour = kestrin::backend::BackendFunctions::kDefaultMailsPerHour;
+    bool mailsPerHourValid = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
         if (argument == "--address" && hasValue) address = argv[++i];
         else if (argument == "--port" && hasValue) port = std::strtol(argv[++i], nullptr, 10);
         else if (argument == "--cloud" && hasValue) cloud = argv[++i];
-        else if (argument == "--control") control = true;
+        else if (argument == "--mails-per-hour" && hasValue) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            mailsPerHour = std::strtol(text, &end, 10);
+            mailsPerHourValid = *text != '\0' && end && *end == '\0';
+        } else if (argument == "--control") control = true;
         else {
             std::fputs(kUsage, argument == "--help" ? stdout : stderr);
             return argument == "--help" ? 0 : 2;
@@ -73,6 +81,10 @@ int main(int argc, char** argv) {
     }
     if (port < 0 || port > 65535) {
         std::fputs("kestrin-backend: the port must be 0 to 65535\n", stderr);
+        return 2;
+    }
+    if (!mailsPerHourValid || mailsPerHour < 0 || mailsPerHour > 1000000) {
+        std::fputs("kestrin-backend: --mails-per-hour must be 0 to 1000000\n", stderr);
         return 2;
     }
     // The signals that stop the service are taken by sigwait, not by a handler.
@@ -84,6 +96,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     kestrin::backend::BackendService service;
+    service.setMailsPerHour(static_cast<int>(mailsPerHour));
     std::string message;
     if (!service.start(cloud, address, static_cast<std::uint16_t>(port), &message)) {
         std::fprintf(stderr, "kestrin-backend: %s\n", message.c_str());
