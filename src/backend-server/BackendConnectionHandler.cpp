@@ -106,10 +106,10 @@ void BackendConnectionHandler::reset() {
     bodyComplete_ = false;
 }
 
-BackendAnswer BackendConnectionHandler::answerFor(const BackendRoute& route) {
+BackendAnswer BackendConnectionHandler::answerFor(const BackendRoute& route, const BackendCredentials& credentials) {
     using Kind = BackendRoute::Kind;
     if (route.kind == Kind::Connectivity) return BackendAnswer::result("ok");
-    if (route.kind == Kind::GetRecord) return store_.fetchRecord(route.name, route.id);
+    if (route.kind == Kind::GetRecord) return fetch(route, credentials);
     if (route.kind == Kind::UploadFile) {
         if (uploadFd_ < 0 || !bodyComplete_ || uploadFailed_ || ::fsync(uploadFd_) != 0) {
             return BackendAnswer::failure(400, BackendAnswer::kInvalidRequest, "The file did not arrive whole.");
@@ -120,11 +120,67 @@ BackendAnswer BackendConnectionHandler::answerFor(const BackendRoute& route) {
         upload_.clear();  // moved into the store, or removed by it
         return answer;
     }
-    const auto values = bodyComplete_ ? BackendJSONBody::parseObject(body_) : std::nullopt;
+    auto values = bodyComplete_ ? BackendJSONBody::parseObject(body_) : std::nullopt;
     if (!values) return BackendAnswer::failure(400, BackendAnswer::kInvalidRequest, "The request is not a JSON object.");
-    if (route.kind == Kind::CreateRecord) return store_.createRecord(route.name, *values);
-    if (route.kind == Kind::UpdateRecord) return store_.updateRecord(route.name, route.id, *values);
-    return functions_.call(route.name, *values);
+    if (route.kind == Kind::CreateRecord) {
+        std::optional<BackendSecret> verifier;
+        if (auto refusal = BackendShareAccess::checkCreation(route.name, *values, &verifier)) return *refusal;
+        return store_.createRecord(route.name, *values, verifier);
+    }
+    if (route.kind == Kind::UpdateRecord) return update(route, *values, credentials);
+    return functions_.call(route.name, *values, credentials);
+}
+
+BackendAnswer BackendConnectionHandler::update(const BackendRoute& route, const nlohmann::json& changes,
+                                               const BackendCredentials& credentials) {
+    using Role = BackendShareAccess::Role;
+    auto decision = access_.check(route.name, route.id, credentials);
+    if (decision.refusal) return *decision.refusal;
+    if (decision.role == Role::Writer) {
+        if (auto refusal = BackendShareAccess::checkWriterChange(changes)) return *refusal;
+        return store_.updateRecord(route.name, route.id, changes);
+    }
+    if (decision.role == Role::KeyHolder) {
+        const auto record = store_.record(route.name, route.id);
+        if (!record) return notFound();
+        if (!BackendShareAccess::isReceipt(changes, *record)) {
+            return BackendAnswer::forbidden("A holder of the access key can only add its own receipt.");
+        }
+        auto answer = store_.updateRecord(route.name, route.id, changes);
+        if (answer.succeeded()) answer.body["result"] = BackendShareAccess::publicView(answer.body["result"]);
+        return answer;
+    }
+    return BackendAnswer::forbidden("Only the sender of the share can change it.");
+}
+
+BackendAnswer BackendConnectionHandler::fetch(const BackendRoute& route, const BackendCredentials& credentials) {
+    auto decision = access_.check(route.name, route.id, credentials);
+    if (decision.refusal) return *decision.refusal;
+    auto answer = store_.fetchRecord(route.name, route.id);
+    if (answer.succeeded() && decision.role != BackendShareAccess::Role::Writer) {
+        answer.body["result"] = BackendShareAccess::publicView(answer.body["result"]);
+    }
+    return answer;
+}
+
+platform::HTTPResponse BackendConnectionHandler::download(const BackendRoute& route,
+                                                          const BackendCredentials& credentials) {
+    if (credentials.empty()) return jsonResponse(BackendAnswer::forbidden());
+    const auto unavailable = [] {
+        return jsonResponse(
+            BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "The file is not available anymore."));
+    };
+    // An upload no record holds is never served.
+    const auto owner = store_.fileRecord(route.name);
+    if (!owner) return unavailable();
+    auto decision = access_.check(owner->first, owner->second, credentials);
+    if (decision.refusal) return jsonResponse(*decision.refusal);
+    if (decision.role == BackendShareAccess::Role::Stranger) return jsonResponse(BackendAnswer::forbidden());
+    const auto path = store_.servableFile(route.name);
+    auto file = path ? platform::HTTPResponse::file(*path) : std::nullopt;
+    if (!file) return unavailable();
+    file->addHeader("Content-Type", "application/octet-stream");
+    return std::move(*file);
 }
 
 std::optional<platform::HTTPResponse> BackendConnectionHandler::responseFor(const platform::HTTPRequestHead& head) {
@@ -136,18 +192,17 @@ std::optional<platform::HTTPResponse> BackendConnectionHandler::responseFor(cons
     }
     const auto route = BackendRoute::parse(head.method, head.path);
     if (!route) return jsonResponse(notFound());
+    const auto credentials = BackendCredentials::parse(head.headers);
+    if (!credentials) {
+        reset();
+        return jsonResponse(BackendAnswer::failure(400, BackendAnswer::kInvalidRequest,
+                                                   "A credential must be 64 lower-case hex characters."));
+    }
     if (route->kind == BackendRoute::Kind::DownloadFile) {
         reset();
-        const auto path = store_.servableFile(route->name);
-        auto file = path ? platform::HTTPResponse::file(*path) : std::nullopt;
-        if (!file) {
-            return jsonResponse(BackendAnswer::failure(404, BackendAnswer::kObjectNotFound,
-                                                       "The file is not available anymore."));
-        }
-        file->addHeader("Content-Type", "application/octet-stream");
-        return file;
+        return download(*route, *credentials);
     }
-    auto response = jsonResponse(answerFor(*route));
+    auto response = jsonResponse(answerFor(*route, *credentials));
     reset();
     return response;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/foundation/HTMLText.h"
+
 namespace kestrin::backend {
 
 namespace {
@@ -54,15 +56,23 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 }  // namespace
 
+std::string BackendOutbox::escapedHTML(const std::string& text) { return platform::HTMLText::escaped(text); }
+
 std::string BackendOutbox::message(const nlohmann::json& record, const std::string& mail, const std::string& date) {
     std::string body = textOf(record, "senderMessage");
     replaceAll(body, "<objectId>", textOf(record, "objectId"));
     replaceAll(body, "<mail>", mail);
+    // Who sent the share is said in the text only: the headers name the service.
+    // A name and an address are one line each, even in the text.
     const std::string senderName = headerValue(textOf(record, "senderName"));
     const std::string senderMail = headerValue(textOf(record, "senderMail"));
+    if (!senderName.empty() || !senderMail.empty()) {
+        std::string sender = escapedHTML(senderName);
+        if (!senderMail.empty()) sender += (sender.empty() ? "" : " ") + std::string("&lt;") + escapedHTML(senderMail) + "&gt;";
+        body = "<p>Shared with you by " + sender + " through Kestrin.</p>\r\n" + body;
+    }
     std::string text;
-    text += "From: " + encodedWord(senderName.empty() ? "Kestrin" : senderName) + " <no-reply@kestrin.invalid>\r\n";
-    if (!senderMail.empty()) text += "Reply-To: <" + senderMail + ">\r\n";
+    text += std::string("From: ") + kFrom + "\r\n";
     text += "To: <" + headerValue(mail) + ">\r\n";
     text += "Subject: " + encodedWord(headerValue(textOf(record, "subject"))) + "\r\n";
     text += "Date: " + headerValue(date) + "\r\n";

@@ -20,7 +20,10 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS records (objectId TEXT PRIMARY KEY, className TEXT NOT NULL, "
     "createdAt REAL NOT NULL, body TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS files (url TEXT PRIMARY KEY, name TEXT NOT NULL, "
-    "expiresAt REAL NOT NULL, record TEXT);";
+    "expiresAt REAL NOT NULL, record TEXT);"
+    "CREATE TABLE IF NOT EXISTS guards (objectId TEXT PRIMARY KEY, writeSecretDigest BLOB NOT NULL, "
+    "verifier BLOB, wrongProofs INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS mails (objectId TEXT NOT NULL, mail TEXT NOT NULL, sentAt REAL NOT NULL);";
 
 // One prepared statement, finalised when it goes.
 class Statement {
@@ -43,6 +46,15 @@ public:
         sqlite3_bind_int64(statement_, index, static_cast<sqlite3_int64>(value));
         return *this;
     }
+    Statement& bind(int index, const BackendSecret& secret) {
+        sqlite3_bind_blob(statement_, index, secret.bytes().data(), static_cast<int>(secret.bytes().size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindNull(int index) {
+        sqlite3_bind_null(statement_, index);
+        return *this;
+    }
     // SQLITE_ROW, SQLITE_DONE or an error.
     int step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
     std::string text(int column) const {
@@ -55,6 +67,10 @@ public:
     std::uint64_t count(int column) const {
         const auto value = sqlite3_column_int64(statement_, column);
         return value > 0 ? static_cast<std::uint64_t>(value) : 0;
+    }
+    std::optional<BackendSecret> secret(int column) const {
+        return BackendSecret::fromBytes(sqlite3_column_blob(statement_, column),
+                                        static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
     }
     bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
@@ -105,6 +121,14 @@ bool applyChanges(nlohmann::json& stored, const nlohmann::json& changes, std::st
         }
     }
     return true;
+}
+
+bool insertGuard(sqlite3* db, const std::string& objectId, const BackendRecordStore::Guard& guard) {
+    Statement insert(db, "INSERT INTO guards (objectId, writeSecretDigest, verifier, wrongProofs) VALUES (?1, ?2, ?3, 0)");
+    insert.bind(1, objectId).bind(2, guard.writeSecretDigest);
+    if (guard.verifier) insert.bind(3, *guard.verifier);
+    else insert.bindNull(3);
+    return insert.step() == SQLITE_DONE;
 }
 
 BackendAnswer internalFailure() {
@@ -199,10 +223,12 @@ bool BackendRecordStore::attachFiles(const std::string& objectId, double created
 }
 
 BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const std::string& objectId,
-                                             double createdAt, const nlohmann::json& changes, bool create) {
+                                             double createdAt, const nlohmann::json& changes, bool create,
+                                             const Guard* guard) {
     nlohmann::json given = changes;
     given.erase("objectId");
     given.erase("createdAt");
+    given.erase("writeSecret");
     if (!exec("BEGIN IMMEDIATE")) return internalFailure();
     nlohmann::json stored = nlohmann::json::object();
     std::size_t previousBytes = 0;
@@ -229,7 +255,7 @@ BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const
                                : "UPDATE records SET body = ?4 WHERE objectId = ?1 AND className = ?2");
     const std::string body = stored.dump();
     save.bind(1, objectId).bind(2, className).bind(3, createdAt).bind(4, body);
-    if (save.step() != SQLITE_DONE || !exec("COMMIT")) {
+    if (save.step() != SQLITE_DONE || (guard && !insertGuard(db_, objectId, *guard)) || !exec("COMMIT")) {
         exec("ROLLBACK");
         return internalFailure();
     }
@@ -237,9 +263,16 @@ BackendAnswer BackendRecordStore::saveRecord(const std::string& className, const
     return BackendAnswer::result(withServerKeys(stored, objectId, createdAt));
 }
 
-BackendAnswer BackendRecordStore::createRecord(const std::string& className, const nlohmann::json& values) {
+BackendAnswer BackendRecordStore::createRecord(const std::string& className, const nlohmann::json& values,
+                                               const std::optional<BackendSecret>& verifier) {
+    auto secret = BackendSecret::random();
+    if (!secret) return internalFailure();
+    const Guard guard{secret->digest(), verifier, 0};
     std::lock_guard lock(mutex_);
-    return saveRecord(className, randomIdentifier(10), clock_.now(), values, true);
+    auto answer = saveRecord(className, randomIdentifier(10), clock_.now(), values, true, &guard);
+    // The secret itself is answered once, here, and kept nowhere.
+    if (answer.succeeded()) answer.body["result"]["writeSecret"] = secret->hex();
+    return answer;
 }
 
 BackendAnswer BackendRecordStore::updateRecord(const std::string& className, const std::string& objectId,
@@ -375,6 +408,73 @@ void BackendRecordStore::sweepExpiredFiles() {
 void BackendRecordStore::sweepIfDue() {
     std::lock_guard lock(mutex_);
     if (clock_.now() - lastSweep_ >= kSweepIntervalSeconds) sweepLocked();
+}
+
+std::optional<BackendRecordStore::Guard> BackendRecordStore::guard(const std::string& objectId) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT writeSecretDigest, verifier, wrongProofs FROM guards WHERE objectId = ?1");
+    find.bind(1, objectId);
+    if (find.step() != SQLITE_ROW) return std::nullopt;
+    auto digest = find.secret(0);
+    if (!digest) return std::nullopt;
+    return Guard{std::move(*digest), find.isNull(1) ? std::nullopt : find.secret(1),
+                 static_cast<int>(find.number(2))};
+}
+
+std::optional<int> BackendRecordStore::countWrongProof(const std::string& objectId) {
+    std::lock_guard lock(mutex_);
+    Statement count(db_, "UPDATE guards SET wrongProofs = wrongProofs + 1 WHERE objectId = ?1 RETURNING wrongProofs");
+    count.bind(1, objectId);
+    if (count.step() != SQLITE_ROW) return std::nullopt;
+    const int wrong = static_cast<int>(count.number(0));
+    if (count.step() != SQLITE_DONE) return std::nullopt;
+    return wrong;
+}
+
+std::optional<std::pair<std::string, std::string>> BackendRecordStore::fileRecord(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    Statement find(db_, "SELECT records.className, records.objectId FROM files JOIN records "
+                        "ON records.objectId = files.record WHERE files.url = ?1");
+    find.bind(1, url);
+    if (find.step() != SQLITE_ROW) return std::nullopt;
+    return std::make_pair(find.text(0), find.text(1));
+}
+
+BackendRecordStore::MailReservation BackendRecordStore::reserveMail(const std::string& objectId,
+                                                                    const std::string& mail, int perRecipient,
+                                                                    int perHour, double now) {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return MailReservation::Failed;
+    Statement sent(db_, "SELECT count(*) FROM mails WHERE objectId = ?1 AND mail = ?2");
+    sent.bind(1, objectId).bind(2, mail);
+    Statement recent(db_, "SELECT count(*) FROM mails WHERE sentAt > ?1");
+    recent.bind(1, now - 3600);
+    if (sent.step() != SQLITE_ROW || recent.step() != SQLITE_ROW) {
+        exec("ROLLBACK");
+        return MailReservation::Failed;
+    }
+    auto outcome = MailReservation::Reserved;
+    if (sent.number(0) >= perRecipient) outcome = MailReservation::RecipientBound;
+    else if (recent.number(0) >= perHour) outcome = MailReservation::HourBound;
+    if (outcome != MailReservation::Reserved) {
+        exec("ROLLBACK");
+        return outcome;
+    }
+    Statement add(db_, "INSERT INTO mails (objectId, mail, sentAt) VALUES (?1, ?2, ?3)");
+    add.bind(1, objectId).bind(2, mail).bind(3, now);
+    if (add.step() != SQLITE_DONE || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        return MailReservation::Failed;
+    }
+    return outcome;
+}
+
+void BackendRecordStore::releaseMail(const std::string& objectId, const std::string& mail, double at) {
+    std::lock_guard lock(mutex_);
+    Statement drop(db_, "DELETE FROM mails WHERE rowid = (SELECT rowid FROM mails WHERE objectId = ?1 AND mail = ?2 "
+                        "AND sentAt = ?3 LIMIT 1)");
+    drop.bind(1, objectId).bind(2, mail).bind(3, at);
+    drop.step();
 }
 
 }  // namespace kestrin::backend

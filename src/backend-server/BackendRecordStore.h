@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend-server/BackendAnswer.h"
+#include "backend-server/BackendSecret.h"
 #include "backend-server/BackendServerClock.h"
 
 struct sqlite3;
@@ -18,12 +19,17 @@ namespace kestrin::backend {
 
 // The service's records and files, in a folder of its own: "records.sqlite"
 // (records by class, with the server's "objectId" and "createdAt", and the
+// The service's records and files, in a folder of its own: "records.sqlite"
+// (records by class, with the server's "objectId" and "createdAt", and the
 // files' names, ends of life and sizes) and "files/" (one file per upload,
 // named by its random url). Every file lives until its end of life: an hour
 // after its upload while no record holds it, then the record's "createdAt"
 // plus its "timeToLive" minutes (a day when absent or not positive, a week at
 // most); none is served after it, and a sweep removes its bytes (at open,
-// then at most once a minute of server clock, see sweepIfDue). Thread-safe.
+// then at most once a minute of server clock, see sweepIfDue). A private
+// table ("guards") keeps per record the SHA-256 of its write secret, its key
+// verifier and its count of wrong key proofs, another ("mails") the mails
+// sent; neither is ever part of a record's values. Thread-safe.
 class BackendRecordStore {
 public:
     static constexpr double kDefaultLifetimeMinutes = 1440;
@@ -40,7 +46,21 @@ public:
     BackendRecordStore(const BackendRecordStore&) = delete;
     BackendRecordStore& operator=(const BackendRecordStore&) = delete;
 
-    BackendAnswer createRecord(const std::string& className, const nlohmann::json& values);
+    // What the guards table holds of a record.
+    struct Guard {
+        BackendSecret writeSecretDigest;
+        // SHA-256 of the proof of the share's access key; none for a record that takes no key.
+        std::optional<BackendSecret> verifier;
+        int wrongProofs = 0;
+    };
+    // How a mail's reservation ended.
+    enum class MailReservation { Reserved, RecipientBound, HourBound, Failed };
+
+    // Creates the record with a new random write secret (its digest and the
+    // verifier go into the guards table, in the same transaction); the answer's
+    // result holds the record and "writeSecret", the secret's hex.
+    BackendAnswer createRecord(const std::string& className, const nlohmann::json& values,
+                               const std::optional<BackendSecret>& verifier = std::nullopt);
     // Applies the changes to the stored record: values are set, "Delete" and
     // "AddUnique" operations are carried out on what is stored.
     BackendAnswer updateRecord(const std::string& className, const std::string& objectId, const nlohmann::json& changes);
@@ -64,6 +84,21 @@ public:
     void sweepExpiredFiles();
     // Sweeps once at least kSweepIntervalSeconds of server clock have passed since the last sweep.
     void sweepIfDue();
+    // The guard of a record; nullopt when it has none (no such record).
+    std::optional<Guard> guard(const std::string& objectId);
+    // Counts one wrong key proof on the record, atomically; the count after
+    // it, nullopt when the record has no guard.
+    std::optional<int> countWrongProof(const std::string& objectId);
+    // The class and identifier of the record that holds the file; nullopt for
+    // an unknown or unattached file.
+    std::optional<std::pair<std::string, std::string>> fileRecord(const std::string& url);
+    // Reserves one mail of the record to the address at the time, unless the
+    // address had perRecipient of them already or the whole service sent
+    // perHour in the hour before.
+    MailReservation reserveMail(const std::string& objectId, const std::string& mail, int perRecipient, int perHour,
+                                double now);
+    // Gives back a reservation whose mail could not be written.
+    void releaseMail(const std::string& objectId, const std::string& mail, double at);
 
     // Made by open only.
     struct Key {
@@ -75,7 +110,7 @@ public:
 
 private:
     BackendAnswer saveRecord(const std::string& className, const std::string& objectId, double createdAt,
-                             const nlohmann::json& changes, bool create);
+                             const nlohmann::json& changes, bool create, const Guard* guard = nullptr);
     bool attachFiles(const std::string& objectId, double createdAt, const nlohmann::json& values, std::string* message);
     bool exec(const std::string& sql);
     nlohmann::json withServerKeys(const nlohmann::json& values, const std::string& objectId, double createdAt) const;

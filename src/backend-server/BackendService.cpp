@@ -14,7 +14,7 @@ bool BackendService::start(const std::filesystem::path& cloud, const std::string
     store_ = BackendRecordStore::open(cloud / "backend", clock_, message);
     if (!store_) return false;
     outbox_ = std::make_unique<BackendOutbox>(outboxFolder(cloud));
-    functions_ = std::make_unique<BackendFunctions>(*store_, *outbox_, clock_);
+    functions_ = std::make_unique<BackendFunctions>(*store_, *outbox_, clock_, mailsPerHour_);
     quota_ = std::make_unique<BackendStoreQuota>(*store_, options_.maxStoreBytes);
     const auto options =
         BackendConnectionLimits::serverOptions(address, port, BackendConnectionHandler::kMaxFileBytes,

@@ -33,6 +33,8 @@ public:
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
 
+    // The most mails the service sends in an hour of its clock; set before start.
+    void setMailsPerHour(int mails) { mailsPerHour_ = mails; }
     // Opens the store and starts listening; false with a message otherwise.
     bool start(const std::filesystem::path& cloud, const std::string& address, std::uint16_t port,
                std::string* message);
@@ -45,6 +47,7 @@ public:
 private:
     Options options_;
     BackendServerClock clock_;
+    int mailsPerHour_ = BackendFunctions::kDefaultMailsPerHour;
     std::unique_ptr<BackendRecordStore> store_;
     std::unique_ptr<BackendStoreQuota> quota_;
     std::unique_ptr<BackendOutbox> outbox_;

@@ -1,5 +1,6 @@
 #include "sharing/SharingMailBody.h"
 
+#include "platform/foundation/HTMLText.h"
 #include "platform/foundation/NSBundle.h"
 
 namespace kestrin {
@@ -29,21 +30,7 @@ constexpr const char* kPlaceholders = "?objectId=<objectId>&mail=<mail>";
 
 }  // namespace
 
-std::string SharingMailBody::escapedHTML(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
+std::string SharingMailBody::escapedHTML(const std::string& text) { return platform::HTMLText::escaped(text); }
 
 std::string SharingMailBody::compose(const Content& content) {
     const bool keyInMail = content.securityLevel == 0;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "backend-server/BackendCredentials.h"
 #include "backend-server/BackendJSONBody.h"
 #include "backend-server/BackendOutbox.h"
 #include "backend-server/BackendRoute.h"
 #include "backend-server/BackendServerClock.h"
+#include "backend-server/BackendShareAccess.h"
 
 namespace kestrin::backend {
 namespace {
@@ -92,6 +94,93 @@ TEST(BackendOutboxTest, FillsThePlaceholdersAndKeepsHeadersOnOneLine) {
     EXPECT_NE(text.find("To: <bob@example.com>\r\n"), std::string::npos);
     EXPECT_NE(text.find("Subject: Ann wants to securely share \"Passport\" with you\r\n"), std::string::npos);
     EXPECT_NE(text.find("X-Kestrin-Template: EN00000001\r\n"), std::string::npos);
+    // From the service's address; the sender is named in the text only, escaped.
+    EXPECT_EQ(text.rfind("From: Kestrin <no-reply@kestrin.invalid>\r\n", 0), 0u);
+    EXPECT_EQ(text.find("Reply-To"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n<p>Shared with you by Ann  Bcc: victim@example.com &lt;ann@example.com&gt; "
+                        "through Kestrin.</p>\r\n<a href="),
+              std::string::npos);
+    EXPECT_EQ(BackendOutbox::escapedHTML("<b a=\"1\">Tom & Jerry's</b>"),
+              "&lt;b a=&quot;1&quot;&gt;Tom &amp; Jerry&#39;s&lt;/b&gt;");
+}
+
+}  // namespace
+}  // namespace kestrin::backend
+
+namespace kestrin::backend {
+namespace {
+
+TEST(BackendCredentialsTest, TakesOnlyOneWellFormedValueOfEachHeader) {
+    const std::string secret(64, 'a');
+    const std::string proof = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Headers headers;
+        bool parsed;
+        bool hasSecret;
+        bool hasProof;
+    };
+    const Case cases[] = {
+        {"none", {{"Accept", "application/json"}}, true, false, false},
+        {"both", {{"X-Kestrin-Write-Secret", secret}, {"X-Kestrin-Key-Proof", proof}}, true, true, true},
+        {"names without case", {{"x-kestrin-key-proof", proof}}, true, false, true},
+        {"upper-case hex", {{"X-Kestrin-Key-Proof", std::string(64, 'A')}}, false, false, false},
+        {"short", {{"X-Kestrin-Write-Secret", secret.substr(1)}}, false, false, false},
+        {"long", {{"X-Kestrin-Write-Secret", secret + "a"}}, false, false, false},
+        {"empty", {{"X-Kestrin-Key-Proof", ""}}, false, false, false},
+        {"twice", {{"X-Kestrin-Key-Proof", proof}, {"X-Kestrin-Key-Proof", proof}}, false, false, false},
+        {"not hex", {{"X-Kestrin-Key-Proof", std::string(64, 'g')}}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto credentials = BackendCredentials::parse(c.headers);
+        ASSERT_EQ(credentials.has_value(), c.parsed);
+        if (!credentials) continue;
+        EXPECT_EQ(credentials->writeSecret().has_value(), c.hasSecret);
+        EXPECT_EQ(credentials->keyProof().has_value(), c.hasProof);
+        if (c.hasProof) {
+            EXPECT_EQ(credentials->keyProof()->hex(), proof);
+        }
+    }
+}
+
+TEST(BackendShareAccessTest, AKeyHolderChangesOnlyItsReceiptAndSeesOnlyThePublicKeys) {
+    const nlohmann::json record = {{"receiversMails", {"bob@example.com", "carol@example.com"}},
+                                   {"subject", "S"}, {"senderMessage", "M"}, {"salt", "A1"},
+                                   {"vqis", {{"__type", "File"}}}, {"objectId", "X"}};
+    const auto receipt = [](nlohmann::json objects) {
+        return nlohmann::json{{"alreadySent", {{"__op", "AddUnique"}, {"objects", std::move(objects)}}}};
+    };
+    struct Case {
+        const char* what;
+        nlohmann::json changes;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"own address", receipt({"bob@example.com"}), true},
+        {"both addresses", receipt({"bob@example.com", "carol@example.com"}), true},
+        {"a stranger", receipt({"eve@example.com"}), false},
+        {"one of each", receipt({"bob@example.com", "eve@example.com"}), false},
+        {"none", receipt(nlohmann::json::array()), false},
+        {"not text", receipt({1}), false},
+        {"set whole", {{"alreadySent", {"bob@example.com"}}}, false},
+        {"another operation", {{"alreadySent", {{"__op", "Delete"}}}}, false},
+        {"an extra key", {{"alreadySent", {{"__op", "AddUnique"}, {"objects", {"bob@example.com"}}, {"x", 1}}}}, false},
+        {"another key too", [&] { auto c = receipt({"bob@example.com"}); c["subject"] = "Hi"; return c; }(), false},
+        {"another key", {{"receiversMails", {{"__op", "AddUnique"}, {"objects", {"bob@example.com"}}}}}, false},
+        {"not an object", nlohmann::json::array(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BackendShareAccess::isReceipt(c.changes, record), c.allowed);
+    }
+    EXPECT_FALSE(BackendShareAccess::isReceipt(receipt({"bob@example.com"}), nlohmann::json::object()));
+    EXPECT_EQ(BackendShareAccess::publicView(record),
+              (nlohmann::json{{"receiversMails", {"bob@example.com", "carol@example.com"}},
+                              {"salt", "A1"},
+                              {"vqis", {{"__type", "File"}}},
+                              {"objectId", "X"}}));
 }
 
 }  // namespace

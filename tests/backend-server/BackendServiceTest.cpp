@@ -5,123 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/backend/BackendCloudFunction.h"
-#include "platform/backend/BackendError.h"
-#include "platform/backend/BackendFile.h"
-#include "platform/backend/BackendObject.h"
-#include "platform/backend/BackendQuery.h"
-#include "platform/backend/BackendRequest.h"
-#include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
-#include "tests/backend-server/BackendDeviceTest.h"
+#include "tests/backend-server/BackendClientTest.h"
 
 namespace kestrin::test {
 namespace {
 
-// The outcome of a call whose completion has run.
-struct Outcome {
-    bool done = false;
-    bool succeeded = false;
-    std::optional<platform::Error> error;
-    std::vector<int> progress;
-    bool progressOnMain = true;
-};
-
-Outcome finished(bool succeeded, const std::optional<platform::Error>& error) {
-    Outcome outcome;
-    outcome.done = true;
-    outcome.succeeded = succeeded;
-    outcome.error = error;
-    return outcome;
-}
-
 // A device, its cloud folder and the backend serving it.
-class BackendServiceTest : public BackendDeviceTest {
-protected:
-    Outcome save(const std::shared_ptr<platform::BackendObject>& record) {
-        Outcome outcome;
-        record->saveInBackgroundWithBlock([&](bool ok, const std::optional<platform::Error>& error) {
-            outcome = finished(ok, error);
-        });
-        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
-        return outcome;
-    }
-    Outcome upload(const std::shared_ptr<platform::BackendFile>& file) {
-        Outcome outcome;
-        file->saveInBackgroundWithBlock(
-            [&](bool ok, const std::optional<platform::Error>& error) {
-                outcome.done = true;
-                outcome.succeeded = ok;
-                outcome.error = error;
-            },
-            [&](int percent) {
-                outcome.progressOnMain &= platform::MainRunLoop::isMainThread();
-                outcome.progress.push_back(percent);
-            });
-        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
-        return outcome;
-    }
-    std::pair<platform::Bytes, Outcome> download(const std::shared_ptr<platform::BackendFile>& file) {
-        Outcome outcome;
-        platform::Bytes data;
-        file->getDataInBackgroundWithBlock(
-            [&](const platform::Bytes& bytes, const std::optional<platform::Error>& error) {
-                outcome.done = true;
-                outcome.succeeded = !error;
-                outcome.error = error;
-                data = bytes;
-            },
-            [&](int percent) { outcome.progress.push_back(percent); });
-        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
-        return {data, outcome};
-    }
-    std::pair<std::shared_ptr<platform::BackendObject>, Outcome> fetch(const std::string& id) {
-        Outcome outcome;
-        std::shared_ptr<platform::BackendObject> found;
-        platform::BackendQuery::getObjectInBackgroundWithId(
-            "SenderRequest", id,
-            [&](const std::shared_ptr<platform::BackendObject>& object, const std::optional<platform::Error>& error) {
-                outcome = finished(object != nullptr, error);
-                found = object;
-            });
-        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
-        return {found, outcome};
-    }
-    Outcome call(const std::string& name, const nlohmann::json& parameters) {
-        Outcome outcome;
-        platform::BackendCloudFunction::callFunctionInBackground(
-            name, parameters, [&](const nlohmann::json&, const std::optional<platform::Error>& error) {
-                outcome = finished(!error, error);
-            });
-        EXPECT_TRUE(settleUntil([&] { return outcome.done; }));
-        return outcome;
-    }
-
-    // A share of a package to the recipients, saved; its file uploaded.
-    std::shared_ptr<platform::BackendObject> savedShare(const std::vector<std::string>& receivers, long minutes,
-                                                        const platform::Bytes& package = platform::Bytes(1000, 7)) {
-        auto file = platform::BackendFile::fileWithName("items.vqis", package);
-        EXPECT_TRUE(upload(file).succeeded);
-        auto record = platform::BackendObject::objectWithClassName("SenderRequest");
-        record->setObject(receivers, "receiversMails");
-        record->setObject(true, "autoDestruct");
-        record->setFile(file, "vqis");
-        record->setObject("Ann wants to securely share 2 items with you", "subject");
-        record->setObject("<a href=\"kestrin://sharing/import?objectId=<objectId>&mail=<mail>\">Open</a>",
-                          "senderMessage");
-        record->setObject(minutes, "timeToLive");
-        EXPECT_TRUE(save(record).succeeded);
-        return record;
-    }
-
-    static std::string message(const Outcome& outcome) {
-        return outcome.error ? platform::BackendError::message(*outcome.error) : std::string();
-    }
-};
+class BackendServiceTest : public BackendClientTest {};
 
 TEST_F(BackendServiceTest, RecordsGetTheirIdentifierAndCreationFromTheServiceAndKeepThemOnUpdate) {
-    auto record = platform::BackendObject::objectWithClassName("SenderRequest");
+    auto record = newShare({"bob@example.com"});
     record->setObject("A1B2", "salt");
     record->setObject("forged", "objectId");
     ASSERT_TRUE(save(record).succeeded);
@@ -134,6 +29,9 @@ TEST_F(BackendServiceTest, RecordsGetTheirIdentifierAndCreationFromTheServiceAnd
     EXPECT_EQ(fetched->objectForKey("salt"), "A1B2");
     EXPECT_EQ(fetched->createdAt(), record->createdAt());
 
+    // The sender's copy, fetched with the record's write secret, saves with it.
+    fetched = fetch(record->objectId(), record->credential()).first;
+    ASSERT_TRUE(fetched);
     fetched->setObject(std::vector<std::string>{"bob@example.com"}, "alreadySent");
     ASSERT_TRUE(save(fetched).succeeded);
     EXPECT_EQ(fetched->objectId(), record->objectId());
@@ -159,13 +57,13 @@ TEST_F(BackendServiceTest, FilesGoUpAndComeBackWholeWithGrowingPercentagesOnTheM
     EXPECT_TRUE(std::is_sorted(sent.progress.begin(), sent.progress.end()));
     EXPECT_EQ(sent.progress.back(), 100);
 
-    auto record = platform::BackendObject::objectWithClassName("SenderRequest");
+    auto record = newShare({"bob@example.com"});
     record->setFile(file, "vqis");
     ASSERT_TRUE(save(record).succeeded);
     auto stored = fetch(record->objectId()).first->fileForKey("vqis");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name(), "items.vqis");
-    auto [data, received] = download(stored);
+    auto [data, received] = download(stored, record->credential());
     ASSERT_TRUE(received.succeeded) << message(received);
     EXPECT_EQ(data, package);
     EXPECT_TRUE(std::is_sorted(received.progress.begin(), received.progress.end()));
@@ -178,13 +76,13 @@ TEST_F(BackendServiceTest, FilesGoUpAndComeBackWholeWithGrowingPercentagesOnTheM
 
 TEST_F(BackendServiceTest, ARecordPointsOnlyAtAFileOfItsOwn) {
     auto first = savedShare({"bob@example.com"}, 60);
-    auto thief = platform::BackendObject::objectWithClassName("SenderRequest");
+    auto thief = newShare({"eve@example.com"});
     thief->setObject(first->objectForKey("vqis"), "vqis");
     const Outcome taken = save(thief);
     EXPECT_FALSE(taken.succeeded);
     EXPECT_EQ(message(taken), "The file of \"vqis\" belongs to another record.");
 
-    auto invented = platform::BackendObject::objectWithClassName("SenderRequest");
+    auto invented = newShare({"eve@example.com"});
     invented->setObject({{"__type", "File"}, {"name", "items.vqis"}, {"url", "records.sqlite"}}, "vqis");
     EXPECT_EQ(message(save(invented)), "The file of \"vqis\" does not exist.");
 }
@@ -192,9 +90,11 @@ TEST_F(BackendServiceTest, ARecordPointsOnlyAtAFileOfItsOwn) {
 TEST_F(BackendServiceTest, MailsGoToTheOutboxOnePerRecipientWithThePlaceholdersFilled) {
     auto share = savedShare({"bob@example.com", "carol+v@example.org"}, 60);
     for (const char* mail : {"bob@example.com", "carol+v@example.org"}) {
-        EXPECT_TRUE(call("sendMailsToReceivers", {{"mail", mail}, {"objectID", share->objectId()}}).succeeded);
+        EXPECT_TRUE(
+            call("sendMailsToReceivers", {{"mail", mail}, {"objectID", share->objectId()}}, share->credential()).succeeded);
     }
-    const Outcome stranger = call("sendMailsToReceivers", {{"mail", "eve@example.com"}, {"objectID", share->objectId()}});
+    const Outcome stranger = call("sendMailsToReceivers", {{"mail", "eve@example.com"}, {"objectID", share->objectId()}},
+                                  share->credential());
     EXPECT_FALSE(stranger.succeeded);
     EXPECT_EQ(message(stranger), "This address is not a recipient of the share.");
 
@@ -216,7 +116,7 @@ TEST_F(BackendServiceTest, AShareEndsWithItsTimeToLiveOnTheServersClock) {
     auto share = savedShare({"bob@example.com"}, 60);
     const nlohmann::json validity = {{"createdAt", share->createdAt()}, {"timeToLive", 60}};
     EXPECT_TRUE(call("isReceiverValid", validity).succeeded);
-    EXPECT_TRUE(download(share->fileForKey("vqis")).second.succeeded);
+    EXPECT_TRUE(download(share->fileForKey("vqis"), share->credential()).second.succeeded);
 
     ASSERT_TRUE(backend_->advance(61 * 60));
     const Outcome late = call("isReceiverValid", validity);
@@ -224,7 +124,7 @@ TEST_F(BackendServiceTest, AShareEndsWithItsTimeToLiveOnTheServersClock) {
     EXPECT_EQ(message(late), "The shared items are not available anymore: their availability period is over.");
     // The client cannot stretch the period: the file keeps the record's end of life.
     EXPECT_FALSE(call("isReceiverValid", {{"createdAt", "2026-06-16"}, {"timeToLive", 60}}).succeeded);
-    const auto [data, outcome] = download(share->fileForKey("vqis"));
+    const auto [data, outcome] = download(share->fileForKey("vqis"), share->credential());
     EXPECT_TRUE(data.empty());
     EXPECT_EQ(message(outcome), "The file is not available anymore.");
 }
@@ -232,26 +132,28 @@ TEST_F(BackendServiceTest, AShareEndsWithItsTimeToLiveOnTheServersClock) {
 TEST_F(BackendServiceTest, ThePackageIsDroppedOnlyOnceEveryRecipientHasItAndTheRecordStays) {
     auto share = savedShare({"bob@example.com", "carol@example.com"}, 60);
     const Outcome early =
-        call("removeFileDownloaded", {{"senderRequestId", share->objectId()}, {"alreadySent", {"bob@example.com"}}});
+        call("removeFileDownloaded", {{"senderRequestId", share->objectId()}, {"alreadySent", {"bob@example.com"}}},
+             rightProof());
     EXPECT_FALSE(early.succeeded);
     EXPECT_EQ(message(early), "Not every recipient has downloaded the shared items.");
-    EXPECT_TRUE(download(share->fileForKey("vqis")).second.succeeded);
+    EXPECT_TRUE(download(share->fileForKey("vqis"), rightProof()).second.succeeded);
 
-    EXPECT_TRUE(call("removeFileDownloaded", {{"senderRequestId", share->objectId()},
-                                              {"alreadySent", {"bob@example.com", "carol@example.com"}}})
+    EXPECT_TRUE(call("removeFileDownloaded",
+                     {{"senderRequestId", share->objectId()}, {"alreadySent", {"bob@example.com", "carol@example.com"}}},
+                     rightProof())
                     .succeeded);
-    auto [record, fetched] = fetch(share->objectId());
+    auto [record, fetched] = fetch(share->objectId(), share->credential());
     ASSERT_TRUE(fetched.succeeded);
     EXPECT_FALSE(record->fileForKey("vqis"));
     EXPECT_EQ(record->objectForKey("subject"), "Ann wants to securely share 2 items with you");
-    EXPECT_FALSE(download(share->fileForKey("vqis")).second.succeeded);
+    EXPECT_FALSE(download(share->fileForKey("vqis"), share->credential()).second.succeeded);
 }
 
 TEST_F(BackendServiceTest, StaleCopiesOfARecordChangeOnlyWhatTheyChangedAndNeverBringBackADroppedFile) {
     auto share = savedShare({"bob@example.com", "carol@example.com"}, 60);
-    // Two devices fetch the share before either saves.
-    auto bobs = fetch(share->objectId()).first;
-    auto carols = fetch(share->objectId()).first;
+    // Two recipients' devices fetch the share with the key's proof before either saves.
+    auto bobs = fetch(share->objectId(), rightProof()).first;
+    auto carols = fetch(share->objectId(), rightProof()).first;
     ASSERT_TRUE(bobs && carols);
     bobs->addUniqueObject("bob@example.com", "alreadySent");
     ASSERT_TRUE(save(bobs).succeeded);
@@ -263,12 +165,15 @@ TEST_F(BackendServiceTest, StaleCopiesOfARecordChangeOnlyWhatTheyChangedAndNever
     EXPECT_EQ(fetch(share->objectId()).first->objectForKey("alreadySent"), both);
 
     // The package goes; a copy fetched before sets another key and removes one.
-    auto stale = fetch(share->objectId()).first;
-    ASSERT_TRUE(call("removeFileDownloaded", {{"senderRequestId", share->objectId()}, {"alreadySent", both}}).succeeded);
+    // The sender's copy.
+    auto stale = fetch(share->objectId(), share->credential()).first;
+    ASSERT_TRUE(call("removeFileDownloaded", {{"senderRequestId", share->objectId()}, {"alreadySent", both}},
+                     share->credential())
+                    .succeeded);
     stale->setObject("Renamed", "subject");
     stale->removeObjectForKey("timeToLive");
     ASSERT_TRUE(save(stale).succeeded);
-    auto now = fetch(share->objectId()).first;
+    auto now = fetch(share->objectId(), share->credential()).first;
     EXPECT_EQ(now->objectForKey("subject"), "Renamed");
     EXPECT_TRUE(now->objectForKey("timeToLive").is_null());
     EXPECT_FALSE(now->fileForKey("vqis"));
@@ -277,7 +182,7 @@ TEST_F(BackendServiceTest, StaleCopiesOfARecordChangeOnlyWhatTheyChangedAndNever
     stale->setObject(share->objectForKey("vqis"), "vqis");
     stale->setObject("Again", "subject");
     EXPECT_EQ(message(save(stale)), "The file of \"vqis\" does not exist.");
-    now = fetch(share->objectId()).first;
+    now = fetch(share->objectId(), share->credential()).first;
     EXPECT_FALSE(now->fileForKey("vqis"));
     EXPECT_EQ(now->objectForKey("subject"), "Renamed");
 }
@@ -294,8 +199,7 @@ TEST_F(BackendServiceTest, BadCallsAnswerWithTheServicesMessage) {
     EXPECT_FALSE(large.succeeded);
     EXPECT_EQ(message(large), "The request is too large.");
     // The service still answers afterwards.
-    auto record = platform::BackendObject::objectWithClassName("SenderRequest");
-    EXPECT_TRUE(save(record).succeeded);
+    EXPECT_TRUE(save(newShare({"bob@example.com"})).succeeded);
 }
 
 TEST_F(BackendServiceTest, AnUnreachedServiceIsAConnectionFailure) {

@@ -18,7 +18,8 @@
 namespace {
 
 const char* kUsage =
-    "Usage: kestrin-backend [--address ADDRESS] [--port PORT] [--cloud DIR] [--max-store-bytes N] [--control]\n"
+    "Usage: kestrin-backend [--address ADDRESS] [--port PORT] [--cloud DIR] [--max-store-bytes N]\n"
+    "                       [--mails-per-hour N] [--control]\n"
     "\n"
     "  --address ADDRESS  numeric address to listen on (default 127.0.0.1)\n"
     "  --port PORT        port to listen on (default 0: any free port)\n"
@@ -27,6 +28,7 @@ const char* kUsage =
     "  --max-store-bytes N\n"
     "                     the bound on the stored files and records, in bytes\n"
     "                     (default 8589934592: 8 GiB)\n"
+    "  --mails-per-hour N the most share mails sent in an hour (default 100)\n"
     "  --control          read commands from the standard input, one a line:\n"
     "                     \"advance SECONDS\" moves the service's clock on,\n"
     "                     \"quit\" (or the end of the input) stops it\n";
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
     std::filesystem::path cloud = defaultCloud();
     bool control = false;
     kestrin::backend::BackendService::Options options;
+    long mailsPerHour = kestrin::backend::BackendFunctions::kDefaultMailsPerHour;
+    bool mailsPerHourValid = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -85,6 +89,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.maxStoreBytes = *bytes;
+        } else if (argument == "--mails-per-hour" && hasValue) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            mailsPerHour = std::strtol(text, &end, 10);
+            mailsPerHourValid = *text != '\0' && end && *end == '\0';
         } else if (argument == "--control") control = true;
         else {
             std::fputs(kUsage, argument == "--help" ? stdout : stderr);
@@ -93,6 +102,10 @@ int main(int argc, char** argv) {
     }
     if (port < 0 || port > 65535) {
         std::fputs("kestrin-backend: the port must be 0 to 65535\n", stderr);
+        return 2;
+    }
+    if (!mailsPerHourValid || mailsPerHour < 0 || mailsPerHour > 1000000) {
+        std::fputs("kestrin-backend: --mails-per-hour must be 0 to 1000000\n", stderr);
         return 2;
     }
     // The signals that stop the service are taken by sigwait, not by a handler.
@@ -104,6 +117,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     kestrin::backend::BackendService service(options);
+    service.setMailsPerHour(static_cast<int>(mailsPerHour));
     std::string message;
     if (!service.start(cloud, address, static_cast<std::uint16_t>(port), &message)) {
         std::fprintf(stderr, "kestrin-backend: %s\n", message.c_str());

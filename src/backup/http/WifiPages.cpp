@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/HTMLText.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PercentCodec.h"
 
@@ -38,21 +39,7 @@ std::string WifiPages::localized(const std::string& key) {
     return platform::NSBundle::mainBundle().localizedStringForKey(key, "", "Localizable");
 }
 
-std::string WifiPages::htmlEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string WifiPages::htmlEscaped(std::string_view text) { return platform::HTMLText::escaped(text); }
 
 std::string WifiPages::scriptEscaped(std::string_view text) {
     std::string out;
