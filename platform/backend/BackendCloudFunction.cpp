@@ -5,7 +5,8 @@
 namespace platform {
 
 void BackendCloudFunction::callFunctionInBackground(const std::string& name, const nlohmann::json& parameters,
-                                                    Completion completion) {
+                                                    Completion completion,
+                                                    const std::optional<BackendCredential>& credential) {
     // The function's name becomes one path segment.
     if (!BackendRequest::isPlainSegment(name) || name.find('.') != std::string::npos) {
         DispatchQueue::main()->async([completion = std::move(completion)] {
@@ -13,7 +14,7 @@ void BackendCloudFunction::callFunctionInBackground(const std::string& name, con
         });
         return;
     }
-    BackendRequest::postJSON("/functions/" + name, parameters, std::move(completion));
+    BackendRequest::postJSON("/functions/" + name, parameters, std::move(completion), credential);
 }
 
 }  // namespace platform

@@ -26,10 +26,11 @@ public:
     // answered one, 107 for an answer that is not its JSON.
     using Completion = BackendRequest::JSONCompletion;
 
-    // Calls the function without blocking; the completion runs once, on the
-    // main queue. Callable from any thread.
+    // Calls the function without blocking, sending the credential when given;
+    // the completion runs once, on the main queue. Callable from any thread.
     static void callFunctionInBackground(const std::string& name, const nlohmann::json& parameters,
-                                         Completion completion);
+                                         Completion completion,
+                                         const std::optional<BackendCredential>& credential = std::nullopt);
 
     // The result of an answer's body and HTTP status (BackendRequest::parseAnswer).
     static bool parseAnswer(const std::string& body, long status, nlohmann::json* result, Error* error) {

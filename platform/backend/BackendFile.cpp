@@ -72,14 +72,15 @@ void BackendFile::saveInBackgroundWithBlock(Completion completion, Progress prog
                              });
 }
 
-void BackendFile::getDataInBackgroundWithBlock(DataCompletion completion, Progress progress) const {
+void BackendFile::getDataInBackgroundWithBlock(DataCompletion completion, Progress progress,
+                                               const std::optional<BackendCredential>& credential) const {
     if (!isUploaded()) {
         DispatchQueue::main()->async([completion = std::move(completion)] {
             if (completion) completion({}, BackendError::make(kBackendErrorObjectNotFound, "The file is not stored."));
         });
         return;
     }
-    BackendRequest::getData("/files/" + url_, std::move(progress), std::move(completion));
+    BackendRequest::getData("/files/" + url_, std::move(progress), std::move(completion), credential);
 }
 
 }  // namespace platform

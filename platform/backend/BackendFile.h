@@ -40,8 +40,10 @@ public:
     // Uploads the bytes (they are let go once sent). A file already uploaded
     // succeeds at once.
     void saveInBackgroundWithBlock(Completion completion, Progress progress);
-    // Downloads the stored file's bytes.
-    void getDataInBackgroundWithBlock(DataCompletion completion, Progress progress) const;
+    // Downloads the stored file's bytes. The service serves a record's file
+    // only to the record's write secret or a right proof of its access key.
+    void getDataInBackgroundWithBlock(DataCompletion completion, Progress progress,
+                                      const std::optional<BackendCredential>& credential = std::nullopt) const;
 
     BackendFile(std::string name, std::string url, Bytes data);
 

@@ -9,6 +9,16 @@
 
 namespace platform {
 
+namespace {
+
+// Keys the service sets; a client never sends them.
+bool isServiceKey(const std::string& key) {
+    return key == BackendObject::kObjectIdKey || key == BackendObject::kCreatedAtKey ||
+           key == BackendObject::kWriteSecretKey;
+}
+
+}  // namespace
+
 BackendObject::BackendObject(std::string className) : className_(std::move(className)) {}
 
 std::shared_ptr<BackendObject> BackendObject::objectWithClassName(std::string className) {
@@ -31,7 +41,12 @@ bool BackendObject::takeServiceAnswer(const nlohmann::json& answer) {
     values_ = nlohmann::json::object();
     pending_ = nlohmann::json::object();
     for (const auto& [key, value] : answer.items()) {
-        if (key != kObjectIdKey && key != kCreatedAtKey) values_[key] = value;
+        if (key != kObjectIdKey && key != kCreatedAtKey && key != kWriteSecretKey) values_[key] = value;
+    }
+    // Only a creation answers the write secret; later answers keep the one held.
+    if (const auto secret = answer.find(kWriteSecretKey);
+        secret != answer.end() && secret->is_string() && BackendCredential::isWellFormed(secret->get_ref<const std::string&>())) {
+        credential_ = BackendCredential::writeSecret(secret->get<std::string>());
     }
     return true;
 }
@@ -49,7 +64,7 @@ std::shared_ptr<BackendFile> BackendObject::fileForKey(const std::string& key) c
 }
 
 void BackendObject::setObject(nlohmann::json value, const std::string& key) {
-    if (key == kObjectIdKey || key == kCreatedAtKey) return;
+    if (isServiceKey(key)) return;
     values_[key] = std::move(value);
     pending_[key] = {{"__op", "Set"}};
 }
@@ -59,13 +74,13 @@ void BackendObject::setFile(const std::shared_ptr<BackendFile>& file, const std:
 }
 
 void BackendObject::removeObjectForKey(const std::string& key) {
-    if (key == kObjectIdKey || key == kCreatedAtKey) return;
+    if (isServiceKey(key)) return;
     values_.erase(key);
     pending_[key] = {{"__op", "Delete"}};
 }
 
 void BackendObject::addUniqueObject(const nlohmann::json& value, const std::string& key) {
-    if (key == kObjectIdKey || key == kCreatedAtKey) return;
+    if (isServiceKey(key)) return;
     auto& list = values_[key];
     if (!list.is_array()) list = nlohmann::json::array();
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
@@ -110,6 +125,8 @@ void BackendObject::saveInBackgroundWithBlock(Completion completion) {
     std::string path = "/classes/" + className_;
     if (!objectId_.empty()) path += "/" + objectId_;
     auto self = shared_from_this();
+    // A new record goes without a credential: the service makes its secret.
+    const auto credential = objectId_.empty() ? std::nullopt : credential_;
     BackendRequest::postJSON(path, changes(), [self, completion](const nlohmann::json& result,
                                                                const std::optional<Error>& error) {
         if (error) {
@@ -122,7 +139,7 @@ void BackendObject::saveInBackgroundWithBlock(Completion completion) {
             return;
         }
         if (completion) completion(true, std::nullopt);
-    });
+    }, credential);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/backend/BackendCredential.h"
 #include "platform/backend/BackendFile.h"
 #include "platform/foundation/Error.h"
 
@@ -19,16 +20,21 @@ namespace platform {
 // ("/classes/<class>/<objectId>") send only the keys changed since, so two
 // clients changing different keys of one record lose nothing, and a list
 // grown with `addUniqueObject` is merged by the service with what others
-// added meanwhile. Used on the main queue; completions run there.
+// added meanwhile. The first save's answer holds the record's write secret:
+// the object keeps it as its credential (never among its values), and every
+// later save and fetch of it sends its credential. Used on the main queue;
+// completions run there.
 class BackendObject : public std::enable_shared_from_this<BackendObject> {
 public:
     using Completion = std::function<void(bool succeeded, const std::optional<Error>& error)>;
     static constexpr const char* kObjectIdKey = "objectId";
     static constexpr const char* kCreatedAtKey = "createdAt";
+    // The key of the creation answer that holds the record's write secret.
+    static constexpr const char* kWriteSecretKey = "writeSecret";
 
     static std::shared_ptr<BackendObject> objectWithClassName(std::string className);
     // A record as the service answered it; null unless it is an object with a
-    // plain "objectId".
+    // plain "objectId". A "writeSecret" in the answer becomes its credential.
     static std::shared_ptr<BackendObject> fromService(std::string className, const nlohmann::json& answer);
 
     const std::string& className() const { return className_; }
@@ -49,6 +55,12 @@ public:
     void addUniqueObject(const nlohmann::json& value, const std::string& key);
     const nlohmann::json& values() const { return values_; }
 
+    // What the object's saves show the service: the write secret its creation
+    // answered, or what was set (a proof of the share's access key); none for
+    // a record made elsewhere and fetched without one.
+    const std::optional<BackendCredential>& credential() const { return credential_; }
+    void setCredential(std::optional<BackendCredential> credential) { credential_ = std::move(credential); }
+
     void saveInBackgroundWithBlock(Completion completion);
     // Saves without telling anyone the outcome.
     void saveInBackground() { saveInBackgroundWithBlock(nullptr); }
@@ -67,6 +79,7 @@ private:
     // Per key changed since the last save: its operation for the service
     // ("Set", "Delete", or "AddUnique" with the values added).
     nlohmann::json pending_ = nlohmann::json::object();
+    std::optional<BackendCredential> credential_;
 };
 
 }  // namespace platform

@@ -7,7 +7,8 @@
 namespace platform {
 
 void BackendQuery::getObjectInBackgroundWithId(const std::string& className, const std::string& objectId,
-                                               Completion completion) {
+                                               Completion completion,
+                                               const std::optional<BackendCredential>& credential) {
     if (!BackendRequest::isPlainSegment(className) || !BackendRequest::isPlainSegment(objectId)) {
         DispatchQueue::main()->async([completion = std::move(completion)] {
             if (completion) completion(nullptr, BackendError::make(kBackendErrorObjectNotFound, "No such record."));
@@ -15,7 +16,8 @@ void BackendQuery::getObjectInBackgroundWithId(const std::string& className, con
         return;
     }
     BackendRequest::getJSON("/classes/" + className + "/" + objectId,
-                            [className, completion](const nlohmann::json& result, const std::optional<Error>& error) {
+                            [className, completion, credential](const nlohmann::json& result,
+                                                                const std::optional<Error>& error) {
                                 if (error) {
                                     if (completion) completion(nullptr, error);
                                     return;
@@ -27,8 +29,10 @@ void BackendQuery::getObjectInBackgroundWithId(const std::string& className, con
                                                                                "The service sent no record."));
                                     return;
                                 }
+                                if (credential && !object->credential()) object->setCredential(credential);
                                 if (completion) completion(object, std::nullopt);
-                            });
+                            },
+                            credential);
 }
 
 }  // namespace platform

@@ -17,8 +17,12 @@ public:
 
     // Fetches one record; the completion runs on the main queue with the
     // record, or with null and the service's error (101 when there is none).
+    // The credential, when given, is sent and kept by the record fetched (its
+    // later saves send it); the service shows the whole record only to its
+    // write secret.
     static void getObjectInBackgroundWithId(const std::string& className, const std::string& objectId,
-                                            Completion completion);
+                                            Completion completion,
+                                            const std::optional<BackendCredential>& credential = std::nullopt);
 };
 
 }  // namespace platform

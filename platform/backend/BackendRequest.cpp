@@ -57,12 +57,14 @@ std::function<void(std::uint64_t, std::uint64_t)> percentReporter(BackendRequest
     };
 }
 
-NSURLRequest makeRequest(const std::string& path, const std::string& method, double timeout, std::size_t maxBody) {
+NSURLRequest makeRequest(const std::string& path, const std::string& method, double timeout, std::size_t maxBody,
+                         const BackendRequest::Credential& credential) {
     NSURLRequest request(BackendAddress::baseURL() + path, NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData,
                          timeout);
     request.httpMethod = method;
     request.headers["Accept"] = "application/json";
     request.maxBodyBytes = maxBody;
+    if (credential) request.headers[credential->headerName()] = credential->value;
     return request;
 }
 
@@ -104,7 +106,13 @@ bool BackendRequest::parseAnswer(const std::string& body, long status, nlohmann:
         const std::string message =
             text != answer.end() && text->is_string() ? text->get<std::string>() : "The service refused the call.";
         const long number = code->is_number_integer() ? code->get<long>() : kBackendErrorInvalidAnswer;
-        return fail(error, BackendError::make(number, message));
+        Error refused = BackendError::make(number, message);
+        if (const auto tries = answer.find(kBackendErrorTriesLeftKey);
+            tries != answer.end() && tries->is_number_integer()) {
+            const auto count = tries->get<long long>();
+            if (count >= 0 && count <= 1000) refused.userInfo.set(kBackendErrorTriesLeftKey, static_cast<long>(count));
+        }
+        return fail(error, std::move(refused));
     }
     const auto value = answer.find("result");
     if (status < 200 || status >= 300 || value == answer.end()) {
@@ -115,31 +123,34 @@ bool BackendRequest::parseAnswer(const std::string& body, long status, nlohmann:
     return true;
 }
 
-void BackendRequest::postJSON(const std::string& path, const nlohmann::json& body, JSONCompletion completion) {
-    NSURLRequest request = makeRequest(path, "POST", kTimeoutSeconds, kMaxAnswerBytes);
+void BackendRequest::postJSON(const std::string& path, const nlohmann::json& body, JSONCompletion completion,
+                              const Credential& credential) {
+    NSURLRequest request = makeRequest(path, "POST", kTimeoutSeconds, kMaxAnswerBytes, credential);
     request.httpBody = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     request.headers["Content-Type"] = "application/json; charset=utf-8";
     sendForJSON(std::move(request), std::move(completion));
 }
 
-void BackendRequest::getJSON(const std::string& path, JSONCompletion completion) {
-    sendForJSON(makeRequest(path, "GET", kTimeoutSeconds, kMaxAnswerBytes), std::move(completion));
+void BackendRequest::getJSON(const std::string& path, JSONCompletion completion, const Credential& credential) {
+    sendForJSON(makeRequest(path, "GET", kTimeoutSeconds, kMaxAnswerBytes, credential), std::move(completion));
 }
 
-void BackendRequest::postData(const std::string& path, Bytes body, Progress progress, JSONCompletion completion) {
+void BackendRequest::postData(const std::string& path, Bytes body, Progress progress, JSONCompletion completion,
+                              const Credential& credential) {
     if (body.size() > kMaxFileBytes) {
         return onMain<nlohmann::json, std::optional<Error>>(
             completion, nullptr, BackendError::make(kBackendErrorInvalidAnswer, "The file is too large."));
     }
-    NSURLRequest request = makeRequest(path, "POST", kFileTimeoutSeconds, kMaxAnswerBytes);
+    NSURLRequest request = makeRequest(path, "POST", kFileTimeoutSeconds, kMaxAnswerBytes, credential);
     request.httpBodyBytes = std::make_shared<const Bytes>(std::move(body));
     request.headers["Content-Type"] = "application/octet-stream";
     request.progress = percentReporter(std::move(progress));
     sendForJSON(std::move(request), std::move(completion));
 }
 
-void BackendRequest::getData(const std::string& path, Progress progress, DataCompletion completion) {
-    NSURLRequest request = makeRequest(path, "GET", kFileTimeoutSeconds, kMaxFileBytes);
+void BackendRequest::getData(const std::string& path, Progress progress, DataCompletion completion,
+                             const Credential& credential) {
+    NSURLRequest request = makeRequest(path, "GET", kFileTimeoutSeconds, kMaxFileBytes, credential);
     request.headers["Accept"] = "application/octet-stream, application/json";
     request.progress = percentReporter(std::move(progress));
     // The answer comes to the main queue as it is: the bytes are handed over without a copy.
