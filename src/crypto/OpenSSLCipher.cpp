@@ -213,6 +213,16 @@ bool x25519(std::span<const uint8_t, 32> privateKey, std::span<const uint8_t, 32
     return ok;
 }
 
+bool pbkdf2HmacSha256(std::span<const uint8_t> password, std::span<const uint8_t> salt, int iterations,
+                      std::span<uint8_t> out) {
+    if (iterations < 1 || out.empty() || password.size() > static_cast<std::size_t>(INT_MAX) ||
+        salt.size() > static_cast<std::size_t>(INT_MAX) || out.size() > static_cast<std::size_t>(INT_MAX))
+        return false;
+    return PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+                             salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                             static_cast<int>(out.size()), out.data()) == 1;
+}
+
 bool hkdfSha256(std::span<const uint8_t> secret, std::span<const uint8_t> salt, std::span<const uint8_t> info,
                 std::span<uint8_t> out) {
     EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);

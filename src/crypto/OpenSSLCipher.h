@@ -80,6 +80,10 @@ std::array<uint8_t, 64> sha512(std::span<const uint8_t> bytes);
 // peer key that gives the all-zero secret.
 [[nodiscard]] bool x25519(std::span<const uint8_t, 32> privateKey, std::span<const uint8_t, 32> peerPublicKey,
                           std::span<uint8_t, 32> shared);
+// PBKDF2 with HMAC-SHA256 into `out`; false when the library refuses (no
+// positive iteration count, an empty output).
+[[nodiscard]] bool pbkdf2HmacSha256(std::span<const uint8_t> password, std::span<const uint8_t> salt, int iterations,
+                                    std::span<uint8_t> out);
 // HKDF with SHA-256 (extract and expand) into `out`.
 [[nodiscard]] bool hkdfSha256(std::span<const uint8_t> secret, std::span<const uint8_t> salt,
                               std::span<const uint8_t> info, std::span<uint8_t> out);

@@ -299,8 +299,16 @@ void ImportExportUtil::restore(const std::shared_ptr<const platform::Bytes>& dat
     platform::assertMainQueue();
     SingleFlight* lock = services_.folderLock;
     const Services services = services_;
-    auto finish = [lock, completion, unpacked = services.restoreFolder](bool ok, std::optional<std::string> category) {
-        if (!ok) removeQuietly(unpacked);
+    // Neither the handed bytes nor the unpacked package outlive the read,
+    // whatever its outcome: the restored items are in the import store by
+    // then. Only a run holding the lock gets here, so no other read's
+    // scratch file is touched.
+    std::optional<fs::path> scratch;
+    if (data) scratch = package;
+    auto finish = [lock, completion, unpacked = services.restoreFolder, scratch](bool ok,
+                                                                                std::optional<std::string> category) {
+        removeQuietly(unpacked);
+        if (scratch) removeQuietly(*scratch);
         onMain([lock, completion, ok, category = std::move(category)] {
             if (lock) lock->end();
             if (completion) completion(ok, category);

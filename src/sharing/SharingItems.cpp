@@ -18,6 +18,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
+#include "sharing/SharingKeyProof.h"
 #include "sharing/SharingLink.h"
 #include "sharing/SharingMailAddresses.h"
 #include "sharing/SharingMailTemplates.h"
@@ -200,6 +201,10 @@ void SharingItems::saveShareRecord(const std::shared_ptr<platform::BackendFile>&
     record->setObject(period ? period->minutes : 0, "timeToLive");
     if (period) record->setObject(period->title, "displayLifetime");
     record->setObject(SharingMailTemplates::identifierForLanguage(SharingMailTemplates::preferredLanguage()), "language");
+    // The backend checks recipients' proofs of the key against this; it never sees the key.
+    const auto verifier = SharingKeyProof::verifier(accessKey, salt);
+    if (!verifier) return showErrorWithTitle(kSendErrorTitle, kArchiveErrorMessage, true, false);
+    record->setObject(*verifier, kKeyVerifierKey);
 
     std::weak_ptr<bool> alive = alive_;
     record->saveInBackgroundWithBlock([this, alive, record, mails, accessKey, progress](
@@ -232,7 +237,9 @@ void SharingItems::mailRecipients(const std::shared_ptr<platform::BackendObject>
             [answers, finish](const nlohmann::json&, const std::optional<platform::Error>& error) {
                 if (error) answers->lastError = backendMessage(error);
                 if (--answers->pending == 0) finish();
-            });
+            },
+            // Only the sender's write secret, answered at the record's creation, has the share mailed.
+            record->credential());
     }
 }
 
@@ -241,6 +248,7 @@ void SharingItems::mailRecipients(const std::shared_ptr<platform::BackendObject>
 void SharingItems::handle(const std::string& url, const std::function<void(bool)>& completion) {
     const auto link = SharingLink::parse(url);
     if (link) {
+        if (link->objectId && link->objectId != itemSharedId_) wrongKeysLeft_.reset();
         if (link->objectId) itemSharedId_ = link->objectId;
         if (link->mail) itemSharedMail_ = link->mail;
         if (link->accessKey) itemSharedPIN_ = link->accessKey;
@@ -256,11 +264,35 @@ void SharingItems::importItemWithPassword(const std::string& accessKey, Progress
     if (!id || !mail || !SharingLink::isPlausibleObjectId(*id) || !SharingLink::isPlausibleMail(*mail)) {
         return showErrorWithTitle(kImportErrorTitle, kInvalidLinkMessage, false, true);
     }
+    const auto counted = wrongKeys_.find(*id);
+    const double wait = waitBeforeKeyAttempt(counted == wrongKeys_.end() ? 0 : counted->second);
+    if (wait <= 0) return fetchAndImport(*id, *mail, accessKey, report);
+    std::weak_ptr<bool> alive = alive_;
+    platform::DispatchQueue::main()->after(wait, [this, alive, id = *id, mail = *mail, accessKey, report] {
+        if (!alive.expired()) fetchAndImport(id, mail, accessKey, report);
+    });
+}
+
+double SharingItems::waitBeforeKeyAttempt(int wrongKeys) {
+    if (wrongKeys <= 0) return 0;
+    double wait = 1;
+    for (int n = 1; n < wrongKeys && wait < kLongestKeyWait; ++n) wait *= 2;
+    return std::min(wait, kLongestKeyWait);
+}
+
+void SharingItems::wrongKey(const std::string& id, std::optional<int> triesLeft) {
+    ++wrongKeys_[id];
+    wrongKeysLeft_ = triesLeft;
+    postNotification(kWrongPasswordSharingItems);
+}
+
+void SharingItems::fetchAndImport(const std::string& id, const std::string& mail, const std::string& accessKey,
+                                  const std::shared_ptr<Progress>& report) {
     std::weak_ptr<bool> alive = alive_;
     platform::BackendQuery::getObjectInBackgroundWithId(
-        kShareClass, *id,
-        [this, alive, mail = *mail, accessKey, report](const std::shared_ptr<platform::BackendObject>& record,
-                                                       const std::optional<platform::Error>& error) {
+        kShareClass, id,
+        [this, alive, mail, accessKey, report](const std::shared_ptr<platform::BackendObject>& record,
+                                               const std::optional<platform::Error>& error) {
             if (alive.expired()) return;
             if (!record) return showErrorWithTitle(kImportErrorTitle, backendMessage(error), false, true);
             keptSenderRequestObject_ = record;
@@ -274,6 +306,7 @@ void SharingItems::importItemWithPassword(const std::string& accessKey, Progress
 }
 
 void SharingItems::clearPendingShare() {
+    wrongKeysLeft_.reset();
     itemSharedId_.reset();
     itemSharedMail_.reset();
     itemSharedPIN_.reset();
@@ -312,33 +345,47 @@ void SharingItems::checkValidityAndDownload(const std::shared_ptr<platform::Back
         [this, alive, record, accessKey, progress](const nlohmann::json&, const std::optional<platform::Error>& error) {
             if (alive.expired()) return;
             if (error) return showErrorWithTitle(kImportErrorTitle, backendMessage(error), false, true);
-            const auto file = record->fileForKey("vqis");
-            file->getDataInBackgroundWithBlock(
-                [this, alive, record, accessKey, progress](const platform::Bytes& data,
-                                                           const std::optional<platform::Error>& downloadError) {
-                    if (alive.expired()) return;
-                    // A package destroyed meanwhile (the last recipient took it
-                    // while this record was read) is no longer available.
-                    if (downloadError && downloadError->code == platform::kBackendErrorObjectNotFound) {
-                        return showErrorWithTitle(kImportErrorTitle, kNotAvailableMessage, false, true);
-                    }
-                    if (downloadError) {
-                        return showErrorWithTitle(kImportErrorTitle, backendMessage(downloadError), false, true);
-                    }
-                    const auto salt = record->objectForKey("salt");
-                    if (!services_.packages || !salt.is_string()) return postNotification(kWrongPasswordSharingItems);
-                    services_.packages->restoreSharingFromData(
-                        data, salt.get<std::string>(), accessKey, [] { return false; },
-                        [progress](double p) { (*progress)(0.9 + 0.1 * p); },
-                        [this, alive](bool restored, const std::optional<std::string>& refusal) {
-                            if (alive.expired()) return;
-                            // A refused package is said so, not taken for a wrong access key.
-                            if (!restored && refusal) return showErrorWithTitle(kImportErrorTitle, *refusal, false, true);
-                            postNotification(restored ? kSharingItemsSuccessfullyImported : kWrongPasswordSharingItems);
-                        });
-                },
-                [progress](int percent) { (*progress)(percent / 100.0 * 0.9); });
+            download(record, accessKey, progress);
         });
+}
+
+void SharingItems::download(const std::shared_ptr<platform::BackendObject>& record, const std::string& accessKey,
+                            const std::shared_ptr<Progress>& progress) {
+    const auto salt = record->objectForKey("salt");
+    const auto proof = salt.is_string() ? SharingKeyProof::proof(accessKey, salt.get<std::string>()) : std::nullopt;
+    if (!services_.packages || !proof) return postNotification(kWrongPasswordSharingItems);
+    // The package is served only to a right proof of the key, which also
+    // records this recipient's import and destroys the package afterwards.
+    record->setCredential(platform::BackendCredential::keyProof(*proof));
+    std::weak_ptr<bool> alive = alive_;
+    const std::string id = record->objectId();
+    record->fileForKey("vqis")->getDataInBackgroundWithBlock(
+        [this, alive, id, salt = salt.get<std::string>(), accessKey, progress](
+            const platform::Bytes& data, const std::optional<platform::Error>& downloadError) {
+            if (alive.expired()) return;
+            // A package destroyed meanwhile (the last recipient took it
+            // while this record was read) is no longer available.
+            if (downloadError && downloadError->code == platform::kBackendErrorObjectNotFound) {
+                return showErrorWithTitle(kImportErrorTitle, kNotAvailableMessage, false, true);
+            }
+            if (downloadError && downloadError->code == platform::kBackendErrorWrongKey) {
+                return wrongKey(id, platform::BackendError::triesLeft(*downloadError));
+            }
+            // A share destroyed after too many wrong keys is said so in the service's words.
+            if (downloadError) {
+                return showErrorWithTitle(kImportErrorTitle, backendMessage(downloadError), false, true);
+            }
+            services_.packages->restoreSharingFromData(
+                data, salt, accessKey, [] { return false; }, [progress](double p) { (*progress)(0.9 + 0.1 * p); },
+                [this, alive, id](bool restored, const std::optional<std::string>& refusal) {
+                    if (alive.expired()) return;
+                    // A refused package is said so, not taken for a wrong access key.
+                    if (!restored && refusal) return showErrorWithTitle(kImportErrorTitle, *refusal, false, true);
+                    if (!restored) return wrongKey(id, std::nullopt);
+                    postNotification(kSharingItemsSuccessfullyImported);
+                });
+        },
+        [progress](int percent) { (*progress)(percent / 100.0 * 0.9); }, record->credential());
 }
 
 void SharingItems::importInCategory(const std::shared_ptr<CategoryInteractionController>& category) {
@@ -379,7 +426,8 @@ void SharingItems::recordImportAndSelfDestruct() {
             "removeFileDownloaded", {{"senderRequestId", record->objectId()}, {"alreadySent", list}},
             [](const nlohmann::json&, const std::optional<platform::Error>& error) {
                 if (error) DDLogError("{}", kDestructionFailedLog);
-            });
+            },
+            record->credential());
     };
     if (!newRecipient) {
         destroyWhenUsedUp(sent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ public:
     static constexpr const char* kNotARecipientMessage = "This sharing link was not sent to this address.";
     static constexpr const char* kInsertFailedMessage = "failed to insert items in ";
     static constexpr const char* kDestructionFailedLog = "Error destructing the vqis items";
+    static constexpr const char* kKeyVerifierKey = "keyVerifier";
+    // The longest wait before a key is tried after wrong ones, in seconds.
+    static constexpr double kLongestKeyWait = 30;
 
     using Items = std::vector<std::shared_ptr<ItemInterationController>>;
     using Progress = std::function<void(double)>;
@@ -100,6 +104,12 @@ public:
     // the pending share. A failed move keeps everything for another try.
     void importInCategory(const std::shared_ptr<CategoryInteractionController>& category) override;
 
+    // The wait before the proof of a key is sent after `wrongKeys` wrong keys
+    // of the share: none before the first, then 1, 2, 4... seconds, at most
+    // kLongestKeyWait.
+    static double waitBeforeKeyAttempt(int wrongKeys);
+    std::optional<int> wrongKeysLeft() const override { return wrongKeysLeft_; }
+
     const std::optional<std::string>& itemSharedId() const { return itemSharedId_; }
     const std::optional<std::string>& itemSharedMail() const { return itemSharedMail_; }
     const std::optional<std::string>& itemSharedPIN() const override { return itemSharedPIN_; }
@@ -121,8 +131,14 @@ private:
                          const std::string& customMessage, const std::shared_ptr<Progress>& progress);
     void mailRecipients(const std::shared_ptr<platform::BackendObject>& record, const std::vector<std::string>& mails,
                         const std::string& accessKey);
+    void fetchAndImport(const std::string& id, const std::string& mail, const std::string& accessKey,
+                        const std::shared_ptr<Progress>& progress);
     void checkValidityAndDownload(const std::shared_ptr<platform::BackendObject>& record, const std::string& accessKey,
                                   const std::shared_ptr<Progress>& progress);
+    void download(const std::shared_ptr<platform::BackendObject>& record, const std::string& accessKey,
+                  const std::shared_ptr<Progress>& progress);
+    // A wrong key of the share: counted for the next wait, its tries left kept for the screen.
+    void wrongKey(const std::string& id, std::optional<int> triesLeft);
     void recordImportAndSelfDestruct();
     void postNotification(const char* name, const void* object = nullptr);
 
@@ -131,6 +147,10 @@ private:
     std::optional<std::string> itemSharedMail_;
     std::optional<std::string> itemSharedPIN_;
     std::shared_ptr<platform::BackendObject> keptSenderRequestObject_;
+    // Wrong keys typed per share in this run (a share left and opened again
+    // keeps its count), and what the backend said of the pending share.
+    std::map<std::string, int> wrongKeys_;
+    std::optional<int> wrongKeysLeft_;
     // Sends and imports in flight hold the service through this.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

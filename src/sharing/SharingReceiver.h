@@ -36,7 +36,12 @@ public:
     // available; the completion runs later on the main queue, never before
     // this returns, and the main thread is never held meanwhile.
     virtual void checkPendingShare(std::function<void(ShareCheck)> completion) = 0;
+    // Imports the pending share with the access key; after wrong keys of it
+    // the proof waits longer each time before it is sent.
     virtual void importItemWithPassword(const std::string& accessKey, std::function<void(double)> progress) = 0;
+    // The wrong keys the backend still takes before it destroys the pending
+    // share's items, as its last wrong-key answer said; nullopt when unknown.
+    virtual std::optional<int> wrongKeysLeft() const = 0;
     virtual void importInCategory(const std::shared_ptr<CategoryInteractionController>& category) = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/foundation/RunRecord.h"
 #include "platform/log/DDLog.h"
 #include "settings/LocaleManager.h"
+#include "sharing/SharingPackageServices.h"
 #include "shell/OwnerOnlyFiles.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
@@ -51,6 +52,24 @@ void removeLeftoversOfInterruptedWrites() {
 
 }  // namespace
 
+void AppStartup::removeLeftoversOfKilledRestores() {
+    // A restore or a sharing import that a run did not finish leaves its
+    // import store and unpacked files in the restore folder and the received
+    // package in the temporary folder. Nothing of them serves a new run: a
+    // backup restore starts over from its file, and the record of an
+    // automatic backup unpacked for its header lives in memory only.
+    const auto temporary = EncFileManagement::dirTemp();
+    for (const auto& leftover : {temporary / EncFileManagement::kRestoreFolderName,
+                                 temporary / SharingPackageServices::kScratchFileName}) {
+        if (!file_information::fileExist(leftover)) continue;
+        platform::Error error;
+        if (platform::NSFileManager::removeItemAtPath(leftover, &error))
+            DDLogInfo("Removed what an unfinished restore left: {}", leftover.filename().string());
+        else
+            DDLogWarn("What an unfinished restore left stays: {}", error.localizedDescription());
+    }
+}
+
 void AppStartup::emptyCardExportFolder() {
     // Cards exported as PDF for the activity sheet hold the card's values in clear.
     const auto cardExports = platform::DeviceFolder::tmp() / ExportAsPDF::kCardExportFolder;
@@ -76,6 +95,7 @@ void AppStartup::startKestrinComponents(platform::RunRecord* run) {
     ItemInterationController::clearAllFilesNotEncryptedOnDisk();
     // A run that ended before handing exported cards on leaves them behind.
     emptyCardExportFolder();
+    removeLeftoversOfKilledRestores();
     // Stores of earlier versions move their items to the current key form as they start.
     ItemEncryptionUpgrade::install();
     // Template texts come from the device country's string table when the app carries one.

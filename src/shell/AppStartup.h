@@ -19,7 +19,8 @@ public:
     // file and folder of the device folder to its owner; empties the folder of
     // decrypted working copies and the folder of cards
     // exported as PDF (files a previous run left behind are never shown
-    // again), puts back a store folder that an interrupted replacement left
+    // again), removes what an unfinished restore or sharing import left in
+    // the temporary folder, puts back a store folder that an interrupted replacement left
     // set aside, opens every store (the
     // configuration, local, decoy and smart-views stores are open when this
     // returns; the account stores follow kind after kind), removes the copies
@@ -29,6 +30,11 @@ public:
     // when it tells that an earlier run may have left some (without one,
     // always).
     static void startKestrinComponents(platform::RunRecord* run = nullptr);
+
+    // Removes the restore folder (the import store and unpacked files of a
+    // backup restore or sharing import that did not finish) and the received
+    // sharing package from the temporary folder (start-up).
+    static void removeLeftoversOfKilledRestores();
 
     // Empties the folder of cards exported as PDF (start-up and every lock).
     static void emptyCardExportFolder();

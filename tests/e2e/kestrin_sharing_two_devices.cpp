@@ -9,6 +9,9 @@
 //  3. B, locked, opens the link, unlocks, types the key, chooses a category
 //     and finds both items in its list; on its next launch they are still
 //     there, their cards drawn from their decrypted values.
+//  4. A second pair of new devices does the same, B typing two wrong keys
+//     first: each is refused with how many more wrong keys destroy the items,
+//     each next key goes after a longer wait, and the right key imports.
 //   kestrin_sharing_two_devices KESTRIN MAKE_VAULT WORK E2E_FOLDER
 // WORK is emptied first; each step STEP runs E2E_FOLDER/sharing-STEP.script
 // and compares what it prints with sharing-STEP.expected, the access key and
@@ -73,8 +76,10 @@ std::optional<std::string> shownKey(const fs::path& printed) {
     return match[1].str() + match[2].str();
 }
 
-// The app link of the one mail to `recipient` in the backend's outbox.
-std::optional<std::string> mailedLink(const fs::path& outbox, const std::string& recipient) {
+// The app link of the one mail to `recipient` in the backend's outbox that
+// is not of the share of `earlier`.
+std::optional<std::string> mailedLink(const fs::path& outbox, const std::string& recipient,
+                                      const std::optional<std::string>& earlier = std::nullopt) {
     static const std::regex link("kestrin://sharing/import\\?objectId=[A-Za-z0-9]+&mail=[^\\s\"'<>]+");
     std::optional<std::string> found;
     std::error_code error;
@@ -82,10 +87,35 @@ std::optional<std::string> mailedLink(const fs::path& outbox, const std::string&
         const std::string mail = ScriptRun::readText(entry.path());
         if (mail.find("To: <" + recipient + ">") == std::string::npos) continue;
         std::smatch match;
-        if (found || !std::regex_search(mail, match, link)) return std::nullopt;
+        if (!std::regex_search(mail, match, link)) return std::nullopt;
+        if (earlier && match.str() == *earlier) continue;
+        if (found) return std::nullopt;
         found = match.str();
     }
     return found;
+}
+
+// Another six-digit key than `key`: each digit moved on by `by`.
+std::string otherKey(const std::string& key, int by) {
+    std::string other = key;
+    for (auto& digit : other) digit = static_cast<char>('0' + (digit - '0' + by) % 10);
+    return other;
+}
+
+// A gives its Work items to a recipient; the access key A's screen showed
+// and the link of the mail, or nothing (said on the error output).
+std::optional<std::pair<std::string, std::string>> sendFrom(ScriptDevice& sender, const fs::path& outbox,
+                                                            const std::optional<std::string>& earlier) {
+    if (!sender.run("a-send")) return std::nullopt;
+    const auto key = shownKey(sender.printed());
+    const auto link = mailedLink(outbox, kRecipient, earlier);
+    if (!key || !link) {
+        std::cerr << (key ? "the outbox holds no single new mail with a link to " + std::string(kRecipient)
+                          : std::string("A's screen showed no access key"))
+                  << "\n";
+        return std::nullopt;
+    }
+    return std::make_pair(*key, *link);
 }
 
 }  // namespace
@@ -109,33 +139,40 @@ int main(int argc, char** argv) {
 
     ScriptDevice a(argv[1], work, e2e, work / "device-a", "sharing-", masked);
     ScriptDevice b(argv[1], work, e2e, work / "device-b", "sharing-", masked);
-    if (!makeVault(argv[2], a.home(), e2e / "browse-grid.recipe") ||
-        !makeVault(argv[2], b.home(), e2e / "sharing-b.recipe"))
-        return 1;
-    // A's address book: the vCard file of its friends.
-    std::error_code error;
-    fs::create_directories(a.home() / "Contacts", error);
-    fs::copy_file(e2e / "sharing-contacts.vcf", a.home() / "Contacts" / "friends.vcf", error);
-    if (error) {
-        std::cerr << "A's address book could not be written: " << error.message() << "\n";
-        return 1;
+    ScriptDevice secondA(argv[1], work, e2e, work / "device-a2", "sharing-", masked);
+    ScriptDevice secondB(argv[1], work, e2e, work / "device-b2", "sharing-", masked);
+    for (auto* device : {&a, &secondA}) {
+        if (!makeVault(argv[2], device->home(), e2e / "browse-grid.recipe")) return 1;
+        // A's address book: the vCard file of its friends.
+        std::error_code error;
+        fs::create_directories(device->home() / "Contacts", error);
+        fs::copy_file(e2e / "sharing-contacts.vcf", device->home() / "Contacts" / "friends.vcf", error);
+        if (error) {
+            std::cerr << "A's address book could not be written: " << error.message() << "\n";
+            return 1;
+        }
     }
+    for (auto* device : {&b, &secondB})
+        if (!makeVault(argv[2], device->home(), e2e / "sharing-b.recipe")) return 1;
+    const fs::path outbox = backendCloud / "backend" / "outbox";
 
     // 1. A sends.
-    if (!a.run("a-send")) return 1;
-    const auto key = shownKey(a.printed());
-    const auto link = mailedLink(backendCloud / "backend" / "outbox", kRecipient);
-    if (!key || !link) {
-        std::cerr << (key ? "the outbox holds no single mail with a link to " + std::string(kRecipient)
-                          : std::string("A's screen showed no access key"))
-                  << "\n";
-        return 1;
-    }
+    const auto first = sendFrom(a, outbox, std::nullopt);
+    if (!first) return 1;
 
     // 2. B receives.
-    b.setPlaceholder("LINK", *link);
-    b.setPlaceholder("KEY", *key);
+    b.setPlaceholder("LINK", first->second);
+    b.setPlaceholder("KEY", first->first);
     if (!b.run("b-receive") || !b.run("b-relaunch")) return 1;
-    std::cout << "sharing: 3 runs passed\n";
+
+    // 4. The second pair: two wrong keys, then the right one.
+    const auto second = sendFrom(secondA, outbox, first->second);
+    if (!second) return 1;
+    secondB.setPlaceholder("LINK", second->second);
+    secondB.setPlaceholder("KEY", second->first);
+    secondB.setPlaceholder("WRONG1", otherKey(second->first, 1));
+    secondB.setPlaceholder("WRONG2", otherKey(second->first, 2));
+    if (!secondB.run("b-wrong-keys")) return 1;
+    std::cout << "sharing: 5 runs passed\n";
     return 0;
 }

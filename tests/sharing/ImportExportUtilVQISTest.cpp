@@ -146,8 +146,8 @@ TEST_F(ImportExportUtilVQISTest, APackageReadsIntoANewCategoryOfTheImportStoreUn
     }
     EXPECT_EQ(scans, 1u);
     EXPECT_EQ(itemsIn(*store), 2u);
-    // The unpacked item folders moved into the store; the store is outside the emptied folder.
-    EXPECT_TRUE(entriesOf(services.restoreFolder / "RootUserDocument").empty());
+    // The unpacked item folders moved into the store; the store is outside the removed folder.
+    EXPECT_FALSE(fs::exists(services.restoreFolder));
     EXPECT_FALSE(store->contextRootDirectoryPath().string().starts_with(services.restoreFolder.string()));
 }
 
@@ -334,6 +334,30 @@ TEST_F(ImportExportUtilVQISTest, AWrongAccessKeyInsertsNothingAndTheRightOneStil
     EXPECT_EQ(categoriesIn(*store), before);
     EXPECT_TRUE(readPackage(*written.path).ok);
     EXPECT_EQ(categoriesIn(*store), before + 1);
+}
+
+TEST_F(ImportExportUtilVQISTest, NeitherTheHandedBytesNorTheUnpackedPackageOutliveARead) {
+    const auto written = writePackage(sharedItems());
+    ASSERT_TRUE(written.ok);
+    const fs::path damaged = EncFileManagement::dirTemp() / "damaged.vqis";
+    writeFile(damaged, readTextFile(*written.path).substr(0, 4000));
+    struct Case {
+        const char* name;
+        fs::path package;
+        std::string accessKey;
+        bool reads;
+    };
+    const std::vector<Case> cases = {
+        {"the right key", *written.path, kAccessKey, true},
+        {"a wrong key", *written.path, "111111", false},
+        {"a damaged package", damaged, kAccessKey, false},
+    };
+    for (const auto& c : cases) {
+        const auto read = readPackage(c.package, c.accessKey);
+        EXPECT_EQ(read.ok, c.reads) << c.name;
+        EXPECT_FALSE(fs::exists(services.scratchFile)) << c.name;
+        EXPECT_FALSE(fs::exists(services.restoreFolder)) << c.name;
+    }
 }
 
 TEST(SharingPackageLayoutTest, ItemFolderNamesNeedAUUID) {

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/BackendError.h"
 #include "platform/backend/BackendQuery.h"
+#include "platform/dispatch/MainRunLoop.h"
+#include "platform/dispatch/Settling.h"
+#include "platform/foundation/Clock.h"
 #include "platform/backend/BackendRequest.h"
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSFileManager.h"
@@ -103,6 +107,16 @@ protected:
                                                                              "backend" / "outbox");
         if (!names || names->empty()) return {};
         return names->front().substr(0, names->front().find('-'));
+    }
+
+    // A share sent to Bob and pending on the recipient's device, from here on
+    // the virtual clock; its identifier.
+    std::string shareWithBobOnTheVirtualClock() {
+        send({"bob@example.com"});
+        const std::string id = sharedObjectId();
+        platform::Clock::useVirtual();
+        recipient_->handle(linkInMail(id, 0), nullptr);
+        return id;
     }
 
     std::shared_ptr<FakeSharingPackages> packages_;
@@ -264,6 +278,82 @@ TEST_F(SharingItemsTest, EachRecipientImportsAndThePackageGoesAfterTheLastMove) 
     EXPECT_EQ(packages_->restores, restores);
     alerts_->shown.back().closed();
     EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
+}
+
+TEST(SharingItemsWaitTest, TheWaitBeforeAKeyDoublesAfterEachWrongKeyUpToThirtySeconds) {
+    const std::vector<std::pair<int, double>> cases = {{-1, 0}, {0, 0}, {1, 1},  {2, 2},  {3, 4},
+                                                       {4, 8},  {5, 16}, {6, 30}, {7, 30}, {1000, 30}};
+    for (const auto& [wrongKeys, wait] : cases) EXPECT_EQ(SharingItems::waitBeforeKeyAttempt(wrongKeys), wait) << wrongKeys;
+}
+
+// The recipient's attempts on the virtual clock: the backend refuses a wrong
+// key's proof before any byte of the package leaves it, and says how many
+// more it takes; each next attempt waits before its proof goes.
+TEST_F(SharingItemsTest, WrongKeysWaitLongerEachTimeAndTheRightKeyStillImports) {
+    const std::string id = shareWithBobOnTheVirtualClock();
+    ASSERT_FALSE(id.empty());
+    EXPECT_FALSE(recipient_->wrongKeysLeft());
+    import(*recipient_, "000000", SharingItems::kWrongPasswordSharingItems);
+    EXPECT_EQ(recipient_->wrongKeysLeft(), 4);
+    EXPECT_EQ(packages_->restores, 0) << "a wrong key's proof gets no package";
+
+    struct Attempt {
+        const char* key;
+        double wait;
+        const char* outcome;
+        std::optional<int> left;
+    };
+    const std::vector<Attempt> attempts = {
+        {"000001", 1, SharingItems::kWrongPasswordSharingItems, 3},
+        {"123456", 2, SharingItems::kSharingItemsSuccessfullyImported, 3},
+    };
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(attempt.key);
+        posted_.clear();
+        recipient_->importItemWithPassword(attempt.key, [](double) {});
+        std::string due;
+        ASSERT_TRUE(platform::Settling::settle(kPumpTimeoutSeconds, &due)) << due;
+        platform::MainRunLoop::advanceVirtualClock(attempt.wait - 0.01);
+        ASSERT_TRUE(platform::Settling::settle(kPumpTimeoutSeconds, &due)) << due;
+        EXPECT_TRUE(posted_.empty()) << "nothing is sent before the wait is over";
+        platform::MainRunLoop::advanceVirtualClock(0.01);
+        EXPECT_TRUE(waitFor(attempt.outcome));
+        EXPECT_EQ(recipient_->wrongKeysLeft(), attempt.left);
+    }
+    EXPECT_EQ(packages_->restoredPayload, packages_->payload);
+    // The right key's proof also records the import and destroys the package.
+    recipient_->importInCategory(nullptr);
+    ASSERT_TRUE(waitFor(SharingItems::kCategoryChanged));
+    ASSERT_TRUE(recordBecomes(id, [](const auto& record) { return !record.fileForKey("vqis"); }));
+    EXPECT_EQ(fetch(id)->objectForKey("alreadySent"), nlohmann::json({"bob@example.com"}));
+}
+
+TEST_F(SharingItemsTest, TheWrongKeyThatReachesTheLimitDestroysTheShareAndSaysSo) {
+    const std::string id = shareWithBobOnTheVirtualClock();
+    ASSERT_FALSE(id.empty());
+    for (const std::optional<int> left : {4, 3, 2, 1}) {
+        posted_.clear();
+        recipient_->importItemWithPassword("000000", [](double) {});
+        ASSERT_TRUE(settleUntil([&] { return wasPosted(SharingItems::kWrongPasswordSharingItems); },
+                                kPumpTimeoutSeconds, 0.5));
+        EXPECT_EQ(recipient_->wrongKeysLeft(), left);
+    }
+    alerts_->shown.clear();
+    posted_.clear();
+    recipient_->importItemWithPassword("000000", [](double) {});
+    ASSERT_TRUE(settleUntil([&] { return !alerts_->shown.empty(); }, kPumpTimeoutSeconds, 0.5));
+    EXPECT_EQ(alerts_->shown[0].title, "Unable to import the shared Items");
+    EXPECT_EQ(alerts_->shown[0].message, "The shared items were destroyed after too many wrong access keys.");
+    EXPECT_FALSE(wasPosted(SharingItems::kWrongPasswordSharingItems));
+    alerts_->shown[0].closed();
+    EXPECT_TRUE(wasPosted(SharingItems::kErrorWhileImportingSharingItems));
+    EXPECT_FALSE(fetch(id)->fileForKey("vqis"));
+    // Even the right key finds nothing to import any more.
+    alerts_->shown.clear();
+    recipient_->importItemWithPassword("123456", [](double) {});
+    ASSERT_TRUE(settleUntil([&] { return !alerts_->shown.empty(); }, kPumpTimeoutSeconds, 0.5));
+    EXPECT_EQ(alerts_->shown[0].message, SharingItems::kNotAvailableMessage);
+    EXPECT_EQ(packages_->restores, 0);
 }
 
 TEST_F(SharingItemsTest, RecipientsImportingAtOnceFromShareCopiesFetchedBeforeEitherLeaveNoPackage) {

@@ -10,6 +10,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
+#include "sharing/SharingPackageServices.h"
 #include "shell/LoggingSetup.h"
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
@@ -60,6 +61,24 @@ TEST_F(AppStartupTest, CardsExportedAsPDFByAPreviousRunAreGone) {
 
     EXPECT_TRUE(fs::exists(exports)) << "the folder stays, empty";
     EXPECT_TRUE(fs::is_empty(exports));
+}
+
+TEST_F(AppStartupTest, WhatAKilledSharingImportOrRestoreLeftIsGoneAndABackupBeingWrittenStays) {
+    const fs::path temporary = EncFileManagement::dirTemp();
+    const fs::path restore = temporary / EncFileManagement::kRestoreFolderName;
+    // An import killed between the read of the package and the move of its items.
+    writeFile(restore / ContextManagement::kImportBackupContextName / "UserKestrin.sqlite", "restored items");
+    writeFile(restore / ContextManagement::kImportBackupContextName / "c_CAT" / "i_ITEM" / "file", "sealed");
+    writeFile(restore / SharingPackageServices::kRestorePartName / "key.plist", "sealed share key");
+    writeFile(temporary / SharingPackageServices::kScratchFileName, "the received package");
+    const fs::path backup = temporary / EncFileManagement::kBackupFolderName / "export.vqbx";
+    writeFile(backup, "a backup being written");
+
+    AppStartup::startKestrinComponents();
+
+    EXPECT_FALSE(fs::exists(restore));
+    EXPECT_FALSE(fs::exists(temporary / SharingPackageServices::kScratchFileName));
+    EXPECT_TRUE(fs::exists(backup));
 }
 
 // Writes `path` atomically and stops before the rename, as a process killed

@@ -1,5 +1,6 @@
 #include "ui/sharing/SharingImportViewController.h"
 
+#include "items/TextFormat.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -173,6 +174,15 @@ void SharingImportViewController::importButtonPressed() {
 
 void SharingImportViewController::success() { performSegueWithIdentifier(SharingImportStoryboard::kChooseCategorySegue, {}); }
 
+std::string SharingImportViewController::invalidKeyMessage(std::optional<int> wrongKeysLeft) {
+    std::string message = importText(kInvalidKeyMessage);
+    if (!wrongKeysLeft || *wrongKeysLeft < 1) return message;
+    const std::string left = *wrongKeysLeft == 1 ? importText(kOneWrongKeyLeftMessage)
+                                                 : TextFormat::replaceAll(importText(kWrongKeysLeftMessage), "%d",
+                                                                          std::to_string(*wrongKeysLeft));
+    return message + "\n" + left;
+}
+
 void SharingImportViewController::retry() {
     std::weak_ptr<SharingImportViewController> weak = sharedAs<SharingImportViewController>();
     platform::DispatchQueue::main()->async([weak] {
@@ -180,7 +190,8 @@ void SharingImportViewController::retry() {
         if (!self) return;
         self->removeTheProgressView();
         self->navigationItem()->setLeftBarButtonItem(self->leftBarButtonItem);
-        self->alertView = Utils::showAlert(importText(kNoticeTitle), importText(kInvalidKeyMessage), [weak] {
+        self->alertView = Utils::showAlert(importText(kNoticeTitle), invalidKeyMessage(self->receiver_->wrongKeysLeft()),
+                                           [weak] {
             auto me = weak.lock();
             if (!me) return;
             me->password->setText(std::string());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace kestrin {
 // position in `displayPassword` ("# # # # # #" when empty); "Import" is
 // enabled at exactly six characters and imports the share with a progress
 // bar. A good key goes on to the category chooser ("chooseCategory"); a
-// wrong one shows "The Encryption Key is invalid." and lets the user try
+// wrong one shows "The Encryption Key is invalid." (with how many more wrong
+// keys destroy the shared items, when the service told) and lets the user try
 // again. The key never leaves the screen except to the sharing service.
 // Main thread.
 class SharingImportViewController : public AdvancedTableViewController {
@@ -35,6 +37,11 @@ public:
     static constexpr const char* kPasteTitle = "Paste the Encryption Key";
     static constexpr const char* kNoticeTitle = "Notice";
     static constexpr const char* kInvalidKeyMessage = "The Encryption Key is invalid.";
+    // Said after it when the backend told how many wrong keys it still takes.
+    static constexpr const char* kOneWrongKeyLeftMessage =
+        "The shared items will be destroyed after one more wrong Encryption Key.";
+    static constexpr const char* kWrongKeysLeftMessage =
+        "The shared items will be destroyed after %d more wrong Encryption Keys.";
     static constexpr const char* kRestoredMessage = "Your collection of items has been restored";
     static constexpr const char* kEmptyDisplay = "# # # # # #";
     static constexpr const char* kStartItemSharingNotification = "startItemSharing";
@@ -63,6 +70,8 @@ public:
     void importButtonPressed();
     void success();
     void retry();
+    // The wrong-key alert's message for the wrong keys left, when known.
+    static std::string invalidKeyMessage(std::optional<int> wrongKeysLeft);
     void cancelClicked();
     void close();
     // Closes the flow with "endItemSharing".

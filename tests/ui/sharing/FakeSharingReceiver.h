@@ -20,6 +20,7 @@ public:
     std::vector<std::string> importedKeys;
     std::vector<std::shared_ptr<CategoryInteractionController>> movedInto;
     int clears = 0;
+    std::optional<int> keysLeft;
 
     bool hasPendingShare() const override { return pending; }
     const std::optional<std::string>& itemSharedPIN() const override { return pin; }
@@ -33,6 +34,7 @@ public:
         importedKeys.push_back(accessKey);
         if (progress) progress(0.5);
     }
+    std::optional<int> wrongKeysLeft() const override { return keysLeft; }
     void importInCategory(const std::shared_ptr<CategoryInteractionController>& category) override {
         movedInto.push_back(category);
     }

@@ -233,6 +233,40 @@ TEST_F(SharingReceivingScreensTest, AWrongKeyShowsTheNoticeAndLeavesTheScreenRea
     EXPECT_FALSE(door->presentedViewController());
 }
 
+TEST_F(SharingReceivingScreensTest, TheWrongKeyNoticeSaysHowManyMoreWrongKeysDestroyTheItems) {
+    auto screen = keyScreen();
+    ASSERT_TRUE(screen);
+    struct Case {
+        std::optional<int> left;
+        std::string message;
+        const char* picture;
+    };
+    const std::vector<Case> cases = {
+        {4, "The Encryption Key is invalid.\nThe shared items will be destroyed after 4 more wrong Encryption Keys.",
+         "sharing-key-invalid-4-left.png"},
+        {1, "The Encryption Key is invalid.\nThe shared items will be destroyed after one more wrong Encryption Key.",
+         "sharing-key-invalid-1-left.png"},
+        {std::nullopt, "The Encryption Key is invalid.", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        receiver->keysLeft = c.left;
+        typeKey(*screen, "111111");
+        screen->importButtonItem->performAction();
+        settle();
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingItems::kWrongPasswordSharingItems);
+        settle();
+        auto alert = alertOver(screen);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "Notice");
+        EXPECT_EQ(alert->message(), c.message);
+        if (c.picture) writePicture(c.picture);
+        tapAction(*alert, "OK");
+        settle();
+        EXPECT_EQ(screen->password->text(), "");
+    }
+}
+
 TEST_F(SharingReceivingScreensTest, AKeyFromTheLinkIsImportedWithoutTyping) {
     receiver->pin = "654321";
     auto screen = keyScreen();
