@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "platform/backend/BackendObject.h"
 #include "platform/backend/BackendQuery.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
@@ -21,6 +23,29 @@ inline std::shared_ptr<platform::BackendObject> fetchShareRecord(const std::stri
         "SenderRequest", id, [&](const std::shared_ptr<platform::BackendObject>& object, const auto&) { found = object; });
     EXPECT_TRUE(settleUntil([&] { return found.has_value(); }));
     return found.value_or(nullptr);
+}
+
+// The values of the share record as the backend stores them (the sender's
+// keys included, which only the sender's write secret fetches); null when
+// there is no such record.
+inline nlohmann::json storedShareRecord(const std::string& id) {
+    const auto path = platform::DeviceFolder::cloud() / "backend" / "records.sqlite";
+    sqlite3* db = nullptr;
+    nlohmann::json values;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* find = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT body FROM records WHERE objectId = ?1", -1, &find, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(find, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(find) == SQLITE_ROW) {
+                const auto* body = reinterpret_cast<const char*>(sqlite3_column_text(find, 0));
+                values = nlohmann::json::parse(body ? body : "", nullptr, false);
+            }
+        }
+        sqlite3_finalize(find);
+    }
+    sqlite3_close(db);
+    return values.is_object() ? values : nlohmann::json();
 }
 
 // Asks the backend again until the share record meets the condition, within a

@@ -149,15 +149,19 @@ TEST_F(SharingItemsTest, ASendUploadsTheRecordAndMailsEveryRecipientWithGrowingP
     EXPECT_EQ(record->objectForKey("autoDestruct"), true);
     ASSERT_TRUE(record->fileForKey("vqis"));
     EXPECT_EQ(record->fileForKey("vqis")->name(), "items.vqis");
-    EXPECT_EQ(record->objectForKey("listOfItems"), "/9j/4AAQSkZJRg==");
-    EXPECT_EQ(record->objectForKey("senderMail"), "ann@example.com");
-    EXPECT_EQ(record->objectForKey("senderName"), "Ann");
-    EXPECT_EQ(record->objectForKey("notifySender"), true);
-    EXPECT_EQ(record->objectForKey("subject"), "Ann wants to securely share 0 items with you");
     EXPECT_EQ(record->objectForKey("security"), 1);
     EXPECT_EQ(record->objectForKey("timeToLive"), 1440);
     EXPECT_EQ(record->objectForKey("displayLifetime"), "24 hours");
-    EXPECT_EQ(record->objectForKey("language").get<std::string>().size(), 10u);
+    // The sender's keys are stored, but only the sender's write secret fetches them.
+    const auto stored = storedShareRecord(id);
+    EXPECT_EQ(stored.value("listOfItems", ""), "/9j/4AAQSkZJRg==");
+    EXPECT_EQ(stored.value("senderMail", ""), "ann@example.com");
+    EXPECT_EQ(stored.value("senderName", ""), "Ann");
+    EXPECT_EQ(stored.value("notifySender", false), true);
+    EXPECT_EQ(stored.value("subject", ""), "Ann wants to securely share 0 items with you");
+    EXPECT_EQ(stored.value("language", "").size(), 10u);
+    for (const char* key : {"listOfItems", "senderMail", "senderName", "senderMessage", "subject", "language"})
+        EXPECT_TRUE(record->objectForKey(key).is_null()) << key;
     EXPECT_TRUE(record->objectForKey("alreadySent").is_null());
 }
 
@@ -264,7 +268,7 @@ TEST_F(SharingItemsTest, EachRecipientImportsAndThePackageGoesAfterTheLastMove) 
     recipient_->importInCategory(nullptr);
     ASSERT_TRUE(waitFor(SharingItems::kCategoryChanged));
     ASSERT_TRUE(recordBecomes(id, [](const auto& record) { return !record.fileForKey("vqis"); }));
-    EXPECT_EQ(fetch(id)->objectForKey("subject"), "Ann wants to securely share 0 items with you");
+    EXPECT_EQ(storedShareRecord(id).value("subject", ""), "Ann wants to securely share 0 items with you");
 
     // A third import stops at the missing package, before any download.
     const int restores = packages_->restores;

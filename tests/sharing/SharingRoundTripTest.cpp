@@ -117,12 +117,13 @@ TEST_F(SharingRoundTripTest, TwoRecipientsImportRealItemsAndThePackageGoesAfterT
     EXPECT_EQ(links[1], "kestrin://sharing/import?objectId=" + id + "&mail=carol@example.com");
     const auto record = fetchShareRecord(id);
     ASSERT_TRUE(record);
+    const auto stored = storedShareRecord(id);
     for (const char* key : {"receiversMails", "salt", "autoDestruct", "listOfItems", "senderMail", "senderName",
                             "senderMessage", "notifySender", "subject", "security", "timeToLive", "displayLifetime",
                             "language"})
-        EXPECT_FALSE(record->objectForKey(key).is_null()) << key;
+        EXPECT_TRUE(stored.contains(key)) << key;
     EXPECT_TRUE(record->fileForKey("vqis"));
-    EXPECT_EQ(record->objectForKey("subject"), "Ann wants to securely share 2 items with you");
+    EXPECT_EQ(stored.value("subject", ""), "Ann wants to securely share 2 items with you");
 
     // Bob: a wrong key keeps the share pending; the right one imports into B.
     const auto before = contentOf(kCatB);
