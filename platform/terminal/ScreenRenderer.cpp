@@ -375,6 +375,9 @@ private:
     void renderNavigationBar(UINavigationBar& bar) {
         std::vector<std::string> left, right;
         std::vector<ScreenElement> elements;
+        // The prompt is its own small line above the title and the items.
+        if (auto prompt = bar.promptLabel(); prompt && isVisible(*prompt) && prompt->text())
+            emitLine("   " + oneLine(*prompt->text()), elements);
         const double middle = bar.bounds().size.width / 2;
         for (const auto& view : bar.itemViews()) {
             if (!isVisible(*view) || view == bar.topItem()->titleView()) continue;

@@ -13,13 +13,18 @@ namespace platform {
 
 namespace {
 
-constexpr double kBarHeight = 44;
+constexpr double kBarHeight = UINavigationBar::kHeight;
 constexpr double kItemWidth = 60;
 constexpr double kMinimumItemWidth = 44;
 constexpr double kMaximumTitledItemWidth = 100;
 constexpr double kMargin = 8;
 constexpr double kTitleFontSize = 17;
 constexpr double kSmallestTitleFontSize = 13;
+constexpr double kPromptFontSize = 13;
+
+bool hasPrompt(const std::shared_ptr<UINavigationItem>& item) {
+    return item && item->prompt() && !item->prompt()->empty();
+}
 
 // A view for a bar button item: its custom view, or a control that sends its action.
 std::shared_ptr<UIView> viewForItem(const std::shared_ptr<UIBarButtonItem>& item,
@@ -104,9 +109,16 @@ void UINavigationBar::layoutSubviews() {
     UIView::layoutSubviews();
 }
 
+double UINavigationBar::barHeight() const { return hasPrompt(topItem()) ? kBarHeight + kPromptHeight : kBarHeight; }
+
 void UINavigationBar::barItemsChanged() {
     itemsDirty_ = true;
     setNeedsLayout();
+    // A prompt shown or taken away changes the bar's height: whoever lays the
+    // bar out (the navigation controller) moves the screen below it.
+    if (barHeight() != frame().size.height) {
+        if (auto super = superview()) super->setNeedsLayout();
+    }
 }
 
 void UINavigationBar::rebuild() {
@@ -121,10 +133,22 @@ void UINavigationBar::rebuild() {
     }
     itemViews_.clear();
     if (titleLabel_) titleLabel_->removeFromSuperview();
+    if (promptLabel_) promptLabel_->removeFromSuperview();
+    promptLabel_.reset();
     auto self = std::static_pointer_cast<UIView>(shared_from_this());
     const double width = bounds().size.width;
     if (!top) return;
     top->setOwnerBar(self);
+    // With a prompt, its line takes the top of the bar and the items and the
+    // title sit in the standard bar height below it.
+    const double itemsTop = hasPrompt(top) ? kPromptHeight : 0;
+    if (itemsTop > 0) {
+        promptLabel_ = std::make_shared<UILabel>(CGRect{{kMargin, 0}, {std::max(0.0, width - 2 * kMargin), kPromptHeight}});
+        promptLabel_->setText(top->prompt());
+        promptLabel_->setFont(UIFont::systemFontOfSize(kPromptFontSize));
+        promptLabel_->setTextAlignment(NSTextAlignment::Center);
+        addSubview(promptLabel_);
+    }
     double left = kMargin;
     if (auto backTitle = backButtonTitle()) {
         std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(self);
@@ -137,14 +161,14 @@ void UINavigationBar::rebuild() {
         // screen's own title keeps the middle.
         const double titleWidth = UIStringDrawing::sizeWithFont(*backTitle, UIFont::systemFontOfSize(17)).width;
         const double backWidth = std::clamp(std::ceil(16 + titleWidth + 4), kItemWidth, std::max(kItemWidth, width / 3));
-        back->setFrame({{left, 0}, {backWidth, kBarHeight}});
+        back->setFrame({{left, itemsTop}, {backWidth, kBarHeight}});
         left += backWidth + kMargin;
         addSubview(back);
         itemViews_.push_back(back);
     }
     for (const auto& item : top->leftBarButtonItems()) {
         auto view = viewForItem(item, self);
-        view->setFrame({{left, 0}, {view->frame().size.width, kBarHeight}});
+        view->setFrame({{left, itemsTop}, {view->frame().size.width, kBarHeight}});
         left += view->frame().size.width + kMargin;
         addSubview(view);
         itemViews_.push_back(view);
@@ -153,13 +177,19 @@ void UINavigationBar::rebuild() {
     for (const auto& item : top->rightBarButtonItems()) {
         auto view = viewForItem(item, self);
         right -= view->frame().size.width;
-        view->setFrame({{right, 0}, {view->frame().size.width, kBarHeight}});
+        view->setFrame({{right, itemsTop}, {view->frame().size.width, kBarHeight}});
         right -= kMargin;
         addSubview(view);
         itemViews_.push_back(view);
     }
     if (auto titleView = top->titleView()) {
         if (titleView->superview().get() != this) addSubview(titleView);
+        if (itemsTop > 0) {
+            // Under a prompt, the title view is centred in the row of the items.
+            CGRect frame = titleView->frame();
+            frame.origin.y = itemsTop + std::max(0.0, (kBarHeight - frame.size.height) / 2);
+            titleView->setFrame(frame);
+        }
         itemViews_.push_back(titleView);
         return;
     }
@@ -176,7 +206,7 @@ void UINavigationBar::rebuild() {
     }
     const double textWidth = std::min(space, natural);
     const double titleLeft = std::clamp(width / 2 - textWidth / 2, left, left + space - textWidth);
-    titleLabel_ = std::make_shared<UILabel>(CGRect{{titleLeft, 0}, {textWidth, kBarHeight}});
+    titleLabel_ = std::make_shared<UILabel>(CGRect{{titleLeft, itemsTop}, {textWidth, kBarHeight}});
     titleLabel_->setText(top->title());
     titleLabel_->setFont(titleFont);
     titleLabel_->setTextAlignment(NSTextAlignment::Center);

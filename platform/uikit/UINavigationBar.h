@@ -22,8 +22,13 @@ enum class UIBarMetrics { Default = 0, Compact };
 // The bar at the top of a navigation controller: it shows the top item's
 // title, its bar button items and, below the top, a back button titled after
 // the item under it (its back item's title, else its title, else "Back").
+// A top item with a prompt makes the bar taller: the prompt is a small line
+// of text above the title and the items.
 class UINavigationBar : public UIView, public UIBarItemHost {
 public:
+    static constexpr double kHeight = 44;
+    static constexpr double kPromptHeight = 30;
+
     UINavigationBar();
 
     const std::vector<std::shared_ptr<UINavigationItem>>& items() const { return items_; }
@@ -50,10 +55,15 @@ public:
     // The views made for the top item: back button, left items, right items.
     const std::vector<std::shared_ptr<UIView>>& itemViews() const { return itemViews_; }
     std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
+    // The label of the top item's prompt; empty when it has none.
+    std::shared_ptr<UILabel> promptLabel() const { return promptLabel_; }
+    // The height the bar needs for its top item: kHeight, plus kPromptHeight
+    // when that item has a non-empty prompt.
+    double barHeight() const;
 
     void layoutSubviews() override;
     void barItemsChanged() override;
-    CGSize sizeThatFits(CGSize size) const override { return {size.width, 44}; }
+    CGSize sizeThatFits(CGSize size) const override { return {size.width, barHeight()}; }
 
 private:
     void rebuild();
@@ -66,6 +76,7 @@ private:
     std::function<void()> backAction_;
     std::vector<std::shared_ptr<UIView>> itemViews_;
     std::shared_ptr<UILabel> titleLabel_;
+    std::shared_ptr<UILabel> promptLabel_;
 };
 
 }  // namespace platform

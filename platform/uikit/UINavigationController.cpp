@@ -126,7 +126,9 @@ void UINavigationController::viewWillLayoutSubviews() { layoutChildren(); }
 void UINavigationController::layoutChildren() {
     if (!isViewLoaded()) return;
     const CGRect b = view()->bounds();
-    navigationBar()->setFrame({{0, kStatusBarHeight}, {b.size.width, 44}});
+    // The bar is taller while its top item shows a prompt.
+    const double barHeight = navigationBar()->barHeight();
+    navigationBar()->setFrame({{0, kStatusBarHeight}, {b.size.width, barHeight}});
     navigationBar()->setHidden(navigationBarHidden_);
     toolbar()->setFrame({{0, b.size.height - 44}, {b.size.width, 44}});
     toolbar()->setHidden(toolbarHidden_);
@@ -135,7 +137,7 @@ void UINavigationController::layoutChildren() {
     // Under translucent bars the screen extends below them and a scroll view
     // gets insets instead; an opaque bar pushes the screen down.
     CGRect frame = b;
-    double topInset = navigationBarHidden_ ? kStatusBarHeight : kStatusBarHeight + 44;
+    double topInset = navigationBarHidden_ ? kStatusBarHeight : kStatusBarHeight + barHeight;
     if (!navigationBarHidden_ && !navigationBar()->isTranslucent() && !top->extendedLayoutIncludesOpaqueBars()) {
         frame.origin.y += topInset;
         frame.size.height -= topInset;

@@ -9,6 +9,7 @@
 #include "platform/graphics/UIImage.h"
 #include "tests/platform/terminal/DemoScreenTree.h"
 #include "platform/terminal/TerminalPresenter.h"
+#include "tests/platform/terminal/DarkPixels.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "tests/support/uikit/UIKitTestCase.h"
@@ -29,17 +30,6 @@ protected:
     std::shared_ptr<CGImage> load(const std::filesystem::path& path) {
         auto image = UIImage::imageWithContentsOfFile(path.string());
         return image ? image->cgImage() : nullptr;
-    }
-
-    // Whether some pixel of the rectangle (in points) is dark, as text is.
-    static bool hasDarkPixel(const CGImage& image, const CGRect& points, double scale) {
-        for (size_t y = size_t(points.origin.y * scale); y < size_t((points.origin.y + points.size.height) * scale); ++y) {
-            for (size_t x = size_t(points.origin.x * scale); x < size_t((points.origin.x + points.size.width) * scale); ++x) {
-                const CGPixel p = image.pixelAt(x, y);
-                if (p.red < 100 && p.green < 100 && p.blue < 100) return true;
-            }
-        }
-        return false;
     }
 
     std::ostringstream out, err;
