@@ -401,6 +401,9 @@ void DoorViewController::loginControllerDidClose() {
 
 void DoorViewController::userDidAuthenticateWithPassword(const std::string& password) {
     const auto verdict = unlock_->checkCode(password);
+    // The extension's lock-out of wrong codes ends with the main vault open.
+    if (verdict == LoginCodeChecker::Verdict::Good && AuthenticationManagement::isAuthenticated())
+        services_.extension->mainVaultDidUnlock();
     userDidUnlock(verdict == LoginCodeChecker::Verdict::Good || verdict == LoginCodeChecker::Verdict::Decoy);
 }
 
