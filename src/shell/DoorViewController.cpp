@@ -401,9 +401,6 @@ void DoorViewController::loginControllerDidClose() {
 
 void DoorViewController::userDidAuthenticateWithPassword(const std::string& password) {
     const auto verdict = unlock_->checkCode(password);
-    // The extension's lock-out of wrong codes ends with the main vault open.
-    if (verdict == LoginCodeChecker::Verdict::Good && AuthenticationManagement::isAuthenticated())
-        services_.extension->mainVaultDidUnlock();
     userDidUnlock(verdict == LoginCodeChecker::Verdict::Good || verdict == LoginCodeChecker::Verdict::Decoy);
 }
 
@@ -415,6 +412,9 @@ void DoorViewController::userDidUnlock(bool opened) {
         if (loginController_) loginController_->resetLoginController();
         return;
     }
+    // The extension's lock-out of wrong codes ends with the main vault open
+    // (the decoy code lifts nothing).
+    if (!ContextManagement::sharedInstance()->fakeSafeState()) services_.extension->mainVaultDidUnlock();
     std::weak_ptr<DoorViewController> weak = self();
     regenerateMissingThumbnailWithCompletion([weak](bool) {
         if (auto door = weak.lock()) door->finalStepBeforeOpening();
