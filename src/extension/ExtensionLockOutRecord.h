@@ -1,46 +1,61 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
 namespace kestrin::extension {
 
-// The extension's own record of wrong passcodes: the count since the last
-// good one and the moment a running lock-out ends, kept in a small owner-only
-// file beside the app's shared file, so that closing and reopening the
-// extension neither resets the count nor ends a lock-out early. What is left
-// of a lock-out is capped at its own length (a clock set forward does not
-// stretch it). A damaged record is moved aside, reported, and read as a
-// lock-out just begun. Main thread.
+// Where the extension keeps its state of wrong passcodes between launches: a
+// file beside the app's shared file, sealed (authenticated encryption) under
+// a key of the extension's own in the keychain. Beside the key the keychain
+// holds the number of the record written last, which the file carries too.
+// The key is made with the first record, so it also says that a record must
+// exist: a file removed after one was written, a file that does not open
+// under the key, one that lost its key, or an older copy put back (its number
+// is behind the key's) are not a record, and the caller takes them for the
+// strictest state. With neither key nor file (a fresh install), the state is
+// that of no wrong code. A file that is not a record is kept aside
+// ("<name>.damaged") and reported. Main thread.
 class ExtensionLockOutRecord {
 public:
-    static constexpr const char* kFileName = "extension-lockout.plist";
-    static constexpr const char* kCountKey = "count";
-    static constexpr const char* kLockedUntilKey = "lockedUntil";
+    static constexpr const char* kFileName = "extension-lockout.sealed";
+    static constexpr const char* kKeyService = "kestrin.extension.lockout";
+    static constexpr const char* kKeyAccount = "record";
 
-    // `path`: the record's file; `lockSeconds`: the length of a lock-out.
-    ExtensionLockOutRecord(std::filesystem::path path, double lockSeconds);
+    struct State {
+        // Wrong codes in a row since the last good one (in the extension or the app).
+        int wrongCodes = 0;
+        // When the last of them was entered (seconds since 1970; 0 for none).
+        double lastWrongAt = 0;
+        // When the running lock-out ends, and its length; 0 for none.
+        double lockedUntil = 0;
+        double lockLength = 0;
+        // Every code is refused until the app has been unlocked.
+        bool refused = false;
 
+        bool operator==(const State&) const = default;
+    };
+
+    explicit ExtensionLockOutRecord(std::filesystem::path path);
+
+    // The record in the shared container of this device.
     static std::filesystem::path defaultPath();
 
-    int count() const;
-    void setCount(int count);
-    // The whole seconds of the running lock-out still to wait (rounded up);
-    // nothing when none runs.
-    std::optional<long> remainingLockSeconds() const;
-    void startLockOut();
-    void endLockOut();
+    // The state kept; nothing when what is there is not a record (above).
+    std::optional<State> read() const;
+    // Writes the state as the new record (making the key with the first one);
+    // NO when the keychain or the file refused it, reported.
+    bool write(const State& state) const;
+
+    const std::filesystem::path& path() const { return path_; }
 
 private:
-    struct State {
-        int count = 0;
-        double lockedUntil = 0;
-    };
-    State read() const;
-    void write(const State& state) const;
+    struct Key;
+    std::optional<Key> readKey() const;
+    void setAside() const;
 
     std::filesystem::path path_;
-    double lockSeconds_;
 };
 
 }  // namespace kestrin::extension

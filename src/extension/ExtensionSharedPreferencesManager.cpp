@@ -30,4 +30,8 @@ bool ExtensionSharedPreferencesManager::sharedPreferenceUseTouchID() {
     return sharedSuite()->objectForKey(kUseTouchIDKey).boolOr(false);
 }
 
+bool ExtensionSharedPreferencesManager::sharedPreferenceAutoDestruction() {
+    return sharedSuite()->objectForKey(kAutoDestructionKey).boolOr(false);
+}
+
 }  // namespace kestrin::extension

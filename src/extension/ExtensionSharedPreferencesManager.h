@@ -14,6 +14,7 @@ public:
     static constexpr const char* kDeviceIDKey = "application.extension.deviceID";
     static constexpr const char* kLastBackgroundKey = "application.extension.lastBackground";
     static constexpr const char* kUseTouchIDKey = "useTouchID";
+    static constexpr const char* kAutoDestructionKey = "application.extension.autoDestruction";
     // The background image name answered when none (or an empty one) is stored.
     static constexpr const char* kDefaultBackground = "Work_BK_Portrait_ItemsBg.jpg";
 
@@ -29,6 +30,8 @@ public:
     static std::string sharedPreferenceLastBackground();
     // Whether the app switched fingerprint unlocking on.
     static bool sharedPreferenceUseTouchID();
+    // Whether the app erases its data after too many wrong passcodes.
+    static bool sharedPreferenceAutoDestruction();
 };
 
 }  // namespace kestrin::extension

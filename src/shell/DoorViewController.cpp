@@ -412,6 +412,9 @@ void DoorViewController::userDidUnlock(bool opened) {
         if (loginController_) loginController_->resetLoginController();
         return;
     }
+    // The extension's lock-out of wrong codes ends with the main vault open
+    // (the decoy code lifts nothing).
+    if (!ContextManagement::sharedInstance()->fakeSafeState()) services_.extension->mainVaultDidUnlock();
     std::weak_ptr<DoorViewController> weak = self();
     regenerateMissingThumbnailWithCompletion([weak](bool) {
         if (auto door = weak.lock()) door->finalStepBeforeOpening();

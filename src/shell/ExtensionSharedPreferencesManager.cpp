@@ -47,6 +47,17 @@ std::string ExtensionSharedPreferencesManager::sharedPreferenceLastBackground() 
     return name && !name->empty() ? *name : std::string(kDefaultBackground);
 }
 
+bool ExtensionSharedPreferencesManager::sharedPreferenceAutoDestruction() {
+    return sharedSuite()->objectForKey(kAutoDestructionKey).boolOr(false);
+}
+
+void ExtensionSharedPreferencesManager::setSharedPreferenceAutoDestruction(bool on) {
+    auto suite = sharedSuite();
+    if (suite->objectForKey(kAutoDestructionKey).boolean() == on) return;
+    suite->setBool(on, kAutoDestructionKey);
+    if (!suite->synchronize()) DDLogError("The shared preferences could not be written ({})", kAutoDestructionKey);
+}
+
 void ExtensionSharedPreferencesManager::setSharedPreferenceLastBackground(const std::optional<std::string>& imageName) {
     writeText(imageName, kLastBackgroundKey);
 }

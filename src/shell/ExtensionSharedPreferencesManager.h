@@ -14,6 +14,7 @@ public:
     static constexpr const char* kPasswordTypeKey = "application.extension.passwordType";
     static constexpr const char* kDeviceIDKey = "application.extension.deviceID";
     static constexpr const char* kLastBackgroundKey = "application.extension.lastBackground";
+    static constexpr const char* kAutoDestructionKey = "application.extension.autoDestruction";
     // The background image name answered when none (or an empty one) is stored.
     static constexpr const char* kDefaultBackground = "Work_BK_Portrait_ItemsBg.jpg";
 
@@ -30,6 +31,9 @@ public:
     // missing or empty.
     static std::string sharedPreferenceLastBackground();
     static void setSharedPreferenceLastBackground(const std::optional<std::string>& imageName);
+    // Whether the app erases its data after too many wrong passcodes.
+    static bool sharedPreferenceAutoDestruction();
+    static void setSharedPreferenceAutoDestruction(bool on);
 };
 
 }  // namespace kestrin

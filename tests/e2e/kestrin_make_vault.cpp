@@ -5,7 +5,7 @@
 // filled through the item model first.
 static const char* const kUsage =
     "Usage: kestrin_make_vault [--tablet] [--wifi NAME] [--passcode TYPE CODE] [--fingerprint] [--extension]\n"
-    "                          [--recipe FILE]\n"
+    "                          [--auto-destruction] [--recipe FILE]\n"
     "  --tablet       the device is a tablet (768x1024)\n"
     "  --passcode TYPE CODE  the main passcode is CODE of the login method TYPE\n"
     "                 (a storyboard identifier) instead of the PIN 2468\n"
@@ -13,6 +13,7 @@ static const char* const kUsage =
     "                 fingerprint (the switch on, the passcode sealed)\n"
     "  --extension    at the end, the app's shared file and shared defaults for\n"
     "                 the action extension are written as the app writes them\n"
+    "  --auto-destruction  the app's auto-destruction after wrong passcodes is on\n"
     "  --wifi NAME    the network interface that plays the device's Wi-Fi (\"lo\")\n"
     "  --recipe FILE  fills the main vault from FILE, one instruction a line\n"
     "                 (blank lines and lines starting with # are skipped;\n"
@@ -70,6 +71,8 @@ static const char* const kUsage =
 #include "platform/media/PhotoLibrary.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
 #include "settings/LocaleManager.h"
+#include "settings/SettingsKeys.h"
+#include "shell/ExtensionHandOver.h"
 #include "shell/ExtensionSharedGroupManager.h"
 #include "shell/ExtensionSharedPreferencesManager.h"
 #include "items/FieldInteractionController.h"
@@ -471,8 +474,9 @@ int finishVault(const std::optional<std::string>& recipePath, bool extension) {
     if (status == 0 && extension) {
         // What the app leaves for its extension: the passcode type and the
         // device identifier in the shared defaults, then the shared file.
-        kestrin::ExtensionSharedPreferencesManager::setSharedPreferencePasswordType(mainPasscodeType);
-        kestrin::ExtensionSharedPreferencesManager::setSharedPreferenceDeviceID(kestrin::CryptoHelper::getDeviceID());
+        // (and the auto-destruction switch with them).
+        kestrin::ExtensionHandOver::makeForApp()->setSharedPreferences(mainPasscodeType,
+                                                                       kestrin::CryptoHelper::getDeviceID());
         if (!kestrin::ExtensionSharedGroupManager::exportAllItemsDictionaryForExtension()) {
             std::cerr << "kestrin_make_vault: the extension's shared file could not be written\n";
             status = 1;
@@ -504,6 +508,8 @@ int main(int argc, char** argv) {
             extension = true;
         } else if (std::strcmp(argv[i], "--fingerprint") == 0) {
             fingerprint = true;
+        } else if (std::strcmp(argv[i], "--auto-destruction") == 0) {
+            platform::NSUserDefaults::standardUserDefaults()->setBool(true, kestrin::kSecurityAutodestructKey);
         } else {
             std::cerr << kUsage;
             return 2;

@@ -3,7 +3,7 @@
 #   cmake -DEXTENSION=<binary> -DDEVICE=<folder> -DSETUP=<command;args>
 #         -DREQUEST=<file> -DSCRIPTS=<file;file...> -DEXPECTED=<file>
 #         [-DEXPECTED_RESULT=<file>|none] [-DDAMAGE=remove|malformed|unknown-type]
-#         [-DSCREENSHOTS=<folder>] [-DMASK=<regex>]
+#         [-DSCREENSHOTS=<folder>] [-DMASK=<regex>] [-DBETWEEN=remove-lockout]
 #         -P run_extension_test.cmake
 # SETUP fills the device; DAMAGE then spoils its shared container: no shared
 # file, a shared file that is not a property list, or a passcode type that
@@ -14,6 +14,8 @@
 # launch's screens are also written as pictures into <folder>/<name>-<launch>.
 # With MASK, what the regular expression matches (a screen part dealt at
 # random) reads "<dealt>" in both texts before they are compared.
+# With BETWEEN=remove-lockout the extension's record of wrong passcodes is
+# removed after each launch.
 set(group "group.QJ7ZN4RT2X.com.tarsell.qx.kestrin.kestrinextension")
 set(container ${DEVICE}/AppGroup/${group})
 file(REMOVE_RECURSE ${DEVICE})
@@ -51,6 +53,12 @@ foreach(script IN LISTS SCRIPTS)
     RESULT_VARIABLE status
     TIMEOUT 300)
   string(APPEND actual "${printed}")
+  if(BETWEEN STREQUAL "remove-lockout")
+    file(GLOB records ${container}/extension-lockout*)
+    if(records)
+      file(REMOVE ${records})
+    endif()
+  endif()
   if(NOT status EQUAL 0)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual "${actual}")
     message(FATAL_ERROR "KestrinExtension ended with status ${status}; see ${CMAKE_CURRENT_BINARY_DIR}/${name}.actual\n${errors}")

@@ -1,12 +1,9 @@
-// The passcode check against the app's shared file, the logins it opens, and
-// the extension's record of wrong passcodes.
+// The passcode check against the app's shared file and the logins it opens.
 #include <gtest/gtest.h>
 
 #include "crypto/PasswordTypes.h"
 #include "extension/ExtensionCodeChecker.h"
-#include "extension/ExtensionLockOutRecord.h"
 #include "extension/ExtensionSharedGroupManager.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "tests/extension/ExtensionSharedContainer.h"
@@ -137,33 +134,6 @@ TEST_F(ExtensionUnlockTest, AMissingOrMalformedFileOffersNoLoginsAndOpensNothing
         EXPECT_FALSE(manager().hasWebLogins());
         EXPECT_FALSE(manager().isPasswordGood("2468"));
     }
-}
-
-TEST_F(ExtensionUnlockTest, WrongCodesAndALockOutSurviveARelaunchOnTheVirtualClock) {
-    platform::Clock::useVirtual();
-    const auto path = extension::ExtensionLockOutRecord::defaultPath();
-    {
-        extension::ExtensionLockOutRecord record(path, 16);
-        record.setCount(2);
-        record.startLockOut();
-    }
-    std::error_code ignored;
-    EXPECT_EQ(std::filesystem::status(path, ignored).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    extension::ExtensionLockOutRecord relaunched(path, 16);
-    EXPECT_EQ(relaunched.count(), 2);
-    platform::Clock::advance(10);
-    EXPECT_EQ(relaunched.remainingLockSeconds(), 6);
-    platform::Clock::advance(6);
-    EXPECT_EQ(relaunched.remainingLockSeconds(), std::nullopt);
-    // A damaged record is kept aside and never grants more tries.
-    const std::string junk = "junk";
-    ASSERT_TRUE(platform::NSFileManager::writeAtomically(path, platform::Bytes(junk.begin(), junk.end())));
-    EXPECT_EQ(relaunched.remainingLockSeconds(), 16);
-    std::filesystem::path aside = path;
-    aside += ".damaged";
-    EXPECT_TRUE(std::filesystem::exists(aside));
-    platform::Clock::useReal();
 }
 
 }  // namespace

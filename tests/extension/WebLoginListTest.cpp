@@ -42,7 +42,7 @@ TEST(WebLoginMatchingTest, TheRegistrableDomainOfTheHostInLowerCase) {
         {"https://a.github.io", "https://b.github.io", false},
         {"http://192.168.1.20/login", "192.168.1.20", true},
         {"http://192.168.1.20/login", "192.168.1.21", false},
-        {"http://localhost:8080/", "http://localhost/admin", true},
+        {"http://localhost:8080/", "localhost:8080/admin", true},
         {"http://intranet/", "http://intranet/", false},
         {std::nullopt, "example.org", false},
         {"", "", false},
@@ -54,6 +54,55 @@ TEST(WebLoginMatchingTest, TheRegistrableDomainOfTheHostInLowerCase) {
         std::vector<ExtensionWebLogin> logins{login("A", "Item", "user", c.item)};
         std::vector<std::size_t> matching, others;
         extension::WebLoginMatching::splitByPage(logins, c.page, matching, others);
+        EXPECT_EQ(matching.size(), c.matches ? 1u : 0u);
+        EXPECT_EQ(others.size(), c.matches ? 0u : 1u);
+    }
+}
+
+// A page is offered a login of its own site: the domain as above, a scheme
+// the page may be given (never an https login to a plain http page) and the
+// same port (both on their scheme's standard one, or the same number).
+TEST(WebLoginMatchingTest, TheSchemeAndThePortOfThePageChooseItsLogins) {
+    struct Case {
+        const char* page;
+        const char* item;
+        bool matches;
+    };
+    const Case cases[] = {
+        // page scheme, host, port          login                                    offered
+        {"http://example.org/login", "http://example.org", true},
+        {"http://example.org/login", "example.org", true},  // no scheme: opened as http
+        {"http://example.org/login", "https://example.org", false},
+        {"http://example.org/login", "HTTPS://www.example.org", false},
+        {"http://example.org:80/", "http://example.org", true},  // 80 is http's own
+        {"http://example.org/", "http://example.org:80/x", true},
+        {"http://example.org/", "http://example.org:8080", false},
+        {"http://example.org:8080/", "http://example.org", false},
+        {"http://example.org:8080/", "http://example.org:8080", true},
+        {"http://example.org:8080/", "example.org:08080", true},
+        {"http://example.org:8080/", "https://example.org:8080", false},
+        {"https://example.org/", "https://example.org", true},
+        {"https://example.org/", "http://example.org", true},  // an https page keeps http logins
+        {"https://example.org/", "example.org", true},
+        {"https://example.org:443/", "https://example.org/", true},
+        {"https://example.org/", "https://example.org:8443", false},
+        {"https://example.org:8443/", "https://example.org:8443", true},
+        {"https://example.org:8443/", "http://example.org:8443", true},
+        {"https://example.org:8443/", "http://example.org", false},
+        {"http://127.0.0.1:8081/", "http://127.0.0.1:8082", false},
+        {"http://127.0.0.1:8081/", "127.0.0.1:8081", true},
+        {"http://localhost:3000/", "http://localhost:3000/admin", true},
+        {"http://localhost:3000/", "http://localhost/admin", false},
+        {"ftp://files.example.org/", "ftp://example.org", true},
+        {"ftp://files.example.org/", "http://example.org", false},
+        {"http://example.org/", "ftp://example.org", false},
+        {"http://example.org:99999/", "http://example.org:99999", false},  // no such port
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " / " + c.item);
+        std::vector<ExtensionWebLogin> logins{login("A", "Item", "user", std::string(c.item))};
+        std::vector<std::size_t> matching, others;
+        extension::WebLoginMatching::splitByPage(logins, std::string(c.page), matching, others);
         EXPECT_EQ(matching.size(), c.matches ? 1u : 0u);
         EXPECT_EQ(others.size(), c.matches ? 0u : 1u);
     }

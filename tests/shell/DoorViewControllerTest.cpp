@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,8 +25,14 @@ TEST_F(DoorAppTest, AWrongCodeThenTheRightOneOpensTheTabBarOnAllItems) {
     EXPECT_TRUE(door->isLocked());
     EXPECT_FALSE(AuthenticationManagement::isAuthenticated());
     EXPECT_FALSE(announced(kLockDoorWillOpenNotification));
+    const auto toldExtension = [&] {
+        return std::count(services->calls.begin(), services->calls.end(), "mainVaultDidUnlock");
+    };
+    EXPECT_EQ(toldExtension(), 0);
 
     enterCode(kPasscode);
+    // The extension's lock-out of wrong codes ends with the main vault open.
+    EXPECT_EQ(toldExtension(), 1);
     EXPECT_FALSE(door->isLocked());
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
     EXPECT_TRUE(announced(kLockDoorWillOpenNotification));
@@ -62,7 +69,10 @@ TEST_F(DoorAppTest, TheDecoyCodeOpensTheDecoyVault) {
     EXPECT_FALSE(door->isLocked());
     EXPECT_TRUE(ContextManagement::sharedInstance()->fakeSafeState());
     EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    // The decoy code lifts nothing of the extension's lock-out.
+    EXPECT_EQ(std::count(services->calls.begin(), services->calls.end(), "mainVaultDidUnlock"), 0);
 }
+
 
 TEST_F(DoorAppTest, ATabletShowsTheSplitView) {
     useTablet();

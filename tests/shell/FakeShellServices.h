@@ -62,6 +62,7 @@ public:
                 if (completion) completion(true);
             };
         std::function<void()> exportAllItemsDictionaryForExtension = [] {};
+        std::function<void()> mainVaultDidUnlock = [] {};
         std::function<void(const std::string&, const std::string&)> setSharedPreferences =
             [](const std::string&, const std::string&) {};
         std::function<bool(const std::string&, const std::string&)> moveFileInPrepareForImport =
@@ -114,6 +115,7 @@ public:
     void setSharedPreferences(const std::string& passwordType, const std::string& deviceID) override {
         record("setSharedPreferences", slots.setSharedPreferences, passwordType, deviceID);
     }
+    void mainVaultDidUnlock() override { record("mainVaultDidUnlock", slots.mainVaultDidUnlock); }
     bool moveFileInPrepareForImport(const std::string& path, const std::string& name) override {
         return record("moveFileInPrepareForImport", slots.moveFileInPrepareForImport, path, name);
     }

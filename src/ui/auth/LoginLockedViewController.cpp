@@ -48,6 +48,12 @@ void LoginLockedViewController::viewDidLoad() {
         stillLabel_->setTextColor(platform::UIColor::whiteColor());
         icon_->setImage(LockIconImages::lockImage(false, platform::UIColor::whiteColor(), 80));
     }
+    if (waitsForAppUnlock_) {
+        stillLabel_->setNumberOfLines(2);
+        stillLabel_->setFrame(platform::CGRectMake(20, b.size.height * 0.25 + 160, b.size.width - 40, 48));
+        stillLabel_->setText(platform::NSLocalizedString(kUntilAppUnlockText));
+        return;
+    }
     showRemainingTime();
     std::weak_ptr<LoginLockedViewController> weak =
         std::static_pointer_cast<LoginLockedViewController>(shared_from_this());
@@ -68,7 +74,7 @@ void LoginLockedViewController::showRemainingTime() {
 }
 
 void LoginLockedViewController::decreaseTime() {
-    if (lockRemainingTime_ <= 0) return;
+    if (waitsForAppUnlock_ || lockRemainingTime_ <= 0) return;
     --lockRemainingTime_;
     showRemainingTime();
     if (lockRemainingTime_ > 0) return;

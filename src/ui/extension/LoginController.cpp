@@ -2,14 +2,17 @@
 // vault only, through the code check the host sets (the app's shared file):
 // no decoy code, no security questions, no break-in record, no badge, no
 // auto-destruction and no new fingerprint prompt on a return to the
-// foreground. Wrong codes and a running lock-out are kept in the extension's
-// own record, so a relaunch resets neither.
+// foreground. Wrong codes are counted as soon as they are refused, in the
+// extension's own sealed record, so neither a relaunch nor closing the
+// extension during the failure feedback drops one; each third one in a row
+// locks out for longer, and past the app's auto-destruction limit every code
+// is refused, unchecked, until the app has been unlocked.
 #include "ui/auth/LoginController.h"
 
 #include "auth/TouchIDManager.h"
 #include "crypto/PasswordTypes.h"
 #include "crypto/SecureBytes.h"
-#include "extension/ExtensionLockOutRecord.h"
+#include "extension/ExtensionLockOut.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -33,9 +36,16 @@ void wipe(std::string& text) {
     text.clear();
 }
 
-extension::ExtensionLockOutRecord lockOutRecord() {
-    return extension::ExtensionLockOutRecord(extension::ExtensionLockOutRecord::defaultPath(),
-                                             static_cast<double>(LoginLockedViewController::kDefaultLockTime));
+extension::ExtensionLockOut lockOut() { return extension::ExtensionLockOut::forThisDevice(); }
+
+// The overlay's start value for a state: one more than the whole seconds
+// left, so that it lifts once the lock-out is over; 0 for a refusal, which
+// waits for the app's unlock.
+std::optional<long> overlayStartValue(const extension::ExtensionLockOut::Status& status) {
+    using Verdict = extension::ExtensionLockOut::Verdict;
+    if (status.verdict == Verdict::Refused) return 0;
+    if (status.verdict == Verdict::LockedOut) return status.remainingSeconds + 1;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -71,9 +81,9 @@ void LoginController::viewDidLoad() {
 void LoginController::viewDidAppear(bool) { refreshTouchIDButton(); }
 
 void LoginController::restorePersistedState() {
-    const extension::ExtensionLockOutRecord record = lockOutRecord();
-    triesCount_ = record.count();
-    if (auto remaining = record.remainingLockSeconds()) showLockOut(*remaining + 1);
+    const extension::ExtensionLockOut::Status status = lockOut().status();
+    triesCount_ = status.triesSinceLockOut;
+    if (auto start = overlayStartValue(status)) showLockOut(*start);
 }
 
 void LoginController::applyDarkMode() {
@@ -122,6 +132,14 @@ void LoginController::clearConfirmedPassword() { wipe(confirmedPassword_); }
 std::shared_ptr<LoginCodeChecker> LoginController::checker() { return codeChecker_; }
 
 void LoginController::passwordWasCompletelyEntered() {
+    // While locked out or refused no code is checked, whatever brought it
+    // (a fingerprint, another run of the extension that locked out meanwhile).
+    if (auto start = overlayStartValue(lockOut().status())) {
+        wipe(password_);
+        showLockOut(*start);
+        resetLoginController();
+        return;
+    }
     auto check = checker();
     LoginCodeChecker::Verdict verdict = LoginCodeChecker::Verdict::Wrong;
     if (auto candidates = passwordCandidates(); !candidates.empty()) {
@@ -134,6 +152,7 @@ void LoginController::passwordWasCompletelyEntered() {
         verdict = check->checkCode(password_);
     }
     if (verdict == LoginCodeChecker::Verdict::Good) {
+        lockOut().goodCode();
         setTriesCount(0);
         authenticated(password_);
     } else {
@@ -142,6 +161,8 @@ void LoginController::passwordWasCompletelyEntered() {
 }
 
 void LoginController::wrongCodeEntered() {
+    // Counted now; the lock-out it may start is shown when the feedback ends.
+    lockOut().wrongCode();
     enteredPasswordIsWrong();
     passwordWasCompletelyEnteredWithSucess(false);
     resetLoginController();
@@ -180,21 +201,18 @@ bool LoginController::isBreakReportAvailable() const { return false; }
 
 bool LoginController::areSecurityQuestionsDefined() const { return false; }
 
+// The count itself is the record's: the wrong code was counted as it was refused.
 void LoginController::setTriesCount(int count) {
     triesCount_ = count;
-    extension::ExtensionLockOutRecord record = lockOutRecord();
-    if (!countsWrongCodes() || count < kWrongCodeLimit) {
-        record.setCount(count);
-        return;
-    }
-    triesCount_ = 0;
-    record.setCount(0);
-    showLockOut(LoginLockedViewController::kDefaultLockTime);
+    if (count == 0 || !countsWrongCodes()) return;
+    const extension::ExtensionLockOut::Status status = lockOut().status();
+    triesCount_ = status.triesSinceLockOut;
+    if (auto start = overlayStartValue(status)) showLockOut(*start);
 }
 
+// A start value of 0 lays the overlay that waits for the app's unlock.
 void LoginController::showLockOut(long startValue) {
     if (loginLockedViewController_) return;
-    lockOutRecord().startLockOut();
     std::shared_ptr<LoginLockedViewController> overlay;
     if (auto storyboard = platform::UIStoryboard::storyboardWithName(kStoryboardName))
         overlay = std::dynamic_pointer_cast<LoginLockedViewController>(
@@ -203,6 +221,7 @@ void LoginController::showLockOut(long startValue) {
     overlay->setIsDarkMode(isDarkMode_);
     overlay->setDelegate(std::static_pointer_cast<LoginController>(shared_from_this()));
     overlay->setLockRemainingTime(startValue);
+    overlay->setWaitsForAppUnlock(startValue <= 0);
     loginLockedViewController_ = overlay;
     auto weak = weakSelf();
     OverlayCover::cover(view(), overlay->view(), [weak] {
@@ -211,7 +230,6 @@ void LoginController::showLockOut(long startValue) {
 }
 
 void LoginController::loginLockedControllerDidTimeout() {
-    lockOutRecord().endLockOut();
     auto overlay = loginLockedViewController_;
     if (!overlay) return;
     auto weak = weakSelf();
