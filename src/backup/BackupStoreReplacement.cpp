@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "backup/IncompleteRestoredItems.h"
+#include "backup/RestoredStoreUpgrade.h"
 #include "crypto/CryptoHelper.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/Error.h"
@@ -85,7 +86,10 @@ void BackupStoreReplacement::replaceDefaultStoreWith(const std::shared_ptr<Conte
         return finish(false, current);
     }
     // A database that came whole from the backup may hold items whose
-    // documents the folders lack: they are left out before it takes the place.
+    // documents the folders lack: the documents of the earlier layout are
+    // brought to their folders, and the items still lacking one are left out
+    // before it takes the place.
+    (void)RestoredStoreUpgrade::bringToCurrentLayout(restored);
     if (!IncompleteRestoredItems::removeFromStore(*restored)) {
         showFailure("the restored store could not be checked");
         return finish(false, current);

@@ -9,8 +9,10 @@ namespace kestrin {
 class ContextObject;
 
 // Puts a restored store in the place of the default store without ever
-// losing either: the restored store's items that name a document or icon
-// missing from their folders are left out (IncompleteRestoredItems), the
+// losing either: the documents of a backup of an earlier version are moved
+// to their items' folders (RestoredStoreUpgrade), the restored store's items
+// that still name a document or icon missing from their folders are left out
+// (IncompleteRestoredItems), the
 // default store's folder is moved aside, the restored folder moved into its
 // place, the default store reopened and checked, and only then is the folder
 // set aside deleted. On any failure the folders go back where they were, the

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "backup/RestoredStoreUpgrade.h"
 #include "items/CategoryInteractionController.h"
 #include "items/ContextManagement+CategoryCreation.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -142,6 +143,8 @@ void RestoredBackupImport::importInAppendModeFromBackupContextInContext(const st
         if (completion) completion(false, {});
         return;
     }
+    // The documents of a backup of an earlier version go to their items' folders first.
+    (void)RestoredStoreUpgrade::bringToCurrentLayout(restored);
     // Without the key records the items would not open: nothing is appended.
     if (!copyMissingKeyRecords(restored->dataKeyDirectory(), target->dataKeyDirectory())) {
         if (completion) completion(false, {});

@@ -38,7 +38,9 @@ public:
     static std::string localizedTextForCategoryCount(int64_t count);
     static std::string localizedTextForItemCount(int64_t count);
 
-    // Appends the restored store to the target: copies the key records the
+    // Appends the restored store to the target: moves the documents of a
+    // backup of an earlier version to their items' folders (see
+    // RestoredStoreUpgrade), copies the key records the
     // target lacks (existing ones are never replaced) and registers them,
     // then copies the categories one after the other from the last, each
     // inserted at the top with its items, so they end above the existing ones

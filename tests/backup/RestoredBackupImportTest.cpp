@@ -112,10 +112,13 @@ TEST_F(RestoredBackupImportTest, AnAppendThatFailsHalfWayTakesBackWhatArrivedSoT
     addCategory(*restored, "C", 2);
     save(*restored);
 
-    // The first category arrives; the second cannot write its form.
+    // The first category arrives; the second cannot write its form in the vault.
     int forms = 0;
-    platform::NSFileManager::setFaultBeforeRename([&forms](const fs::path& target) {
-        return target.filename() == "category-info.plist" && ++forms == 2 ? ENOSPC : 0;
+    const std::string vault = local()->directoryPath().string() + "/";
+    platform::NSFileManager::setFaultBeforeRename([&forms, vault](const fs::path& target) {
+        return target.filename() == "category-info.plist" && target.string().rfind(vault, 0) == 0 && ++forms == 2
+                   ? ENOSPC
+                   : 0;
     });
     std::optional<bool> appended;
     std::vector<std::string> added{"untouched"};
