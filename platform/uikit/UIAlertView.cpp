@@ -54,7 +54,10 @@ std::shared_ptr<UITextField> UIAlertView::textFieldAtIndex(long index) {
     return fields_[static_cast<size_t>(index)];
 }
 
-bool UIAlertView::isVisible() const { return controller_ && controller_->presentingViewController(); }
+bool UIAlertView::isVisible() const {
+    const auto controller = controller_.lock();
+    return controller && controller->presentingViewController();
+}
 
 void UIAlertView::show() {
     if (isVisible()) return;
@@ -63,33 +66,31 @@ void UIAlertView::show() {
     while (top && top->presentedViewController()) top = top->presentedViewController();
     if (!top) return;
     ensureFields();
-    controller_ = UIAlertController::alertControllerWithTitle(title_, message_, UIAlertControllerStyle::Alert);
+    auto controller = UIAlertController::alertControllerWithTitle(title_, message_, UIAlertControllerStyle::Alert);
     for (const auto& field : fields_) {
         auto shared = field;
-        controller_->addTextFieldWithConfigurationHandler([shared](UITextField& made) {
+        controller->addTextFieldWithConfigurationHandler([shared](UITextField& made) {
             made.setText(shared->text());
             made.setPlaceholder(shared->placeholder());
             made.setSecureTextEntry(shared->isSecureTextEntry());
         });
     }
-    std::weak_ptr<UIAlertView> weak = shared_from_this();
+    // Each button keeps the alert view while its controller lives.
+    auto self = shared_from_this();
     for (long i = 0; i < numberOfButtons(); ++i) {
         const bool isCancel = cancel_ && i == 0;
-        controller_->addAction(UIAlertAction::actionWithTitle(
+        controller->addAction(UIAlertAction::actionWithTitle(
             buttonTitleAtIndex(i), isCancel ? UIAlertActionStyle::Cancel : UIAlertActionStyle::Default,
-            [weak, i](UIAlertAction&) {
-                if (auto self = weak.lock()) self->clicked(i, true);
-            }));
+            [self, i](UIAlertAction&) { self->clicked(i, true); }));
     }
     // The fields the app holds are the ones the alert shows.
-    fields_ = controller_->textFields();
-    selfWhileShown_ = shared_from_this();
-    top->presentViewController(controller_, true);
+    fields_ = controller->textFields();
+    controller_ = controller;
+    top->presentViewController(controller, true);
 }
 
 void UIAlertView::clicked(long index, bool tellClick) {
     auto keep = shared_from_this();
-    selfWhileShown_.reset();
     auto d = delegate();
     if (d && tellClick) d->alertViewClickedButtonAtIndex(*this, index);
     if (d) d->alertViewWillDismissWithButtonIndex(*this, index);
@@ -99,7 +100,7 @@ void UIAlertView::clicked(long index, bool tellClick) {
 void UIAlertView::dismissWithClickedButtonIndex(long index, bool animated) {
     if (!isVisible()) return;
     auto keep = shared_from_this();
-    controller_->presentingViewController()->dismissViewControllerAnimated(animated, [keep, index] {
+    controller_.lock()->presentingViewController()->dismissViewControllerAnimated(animated, [keep, index] {
         keep->clicked(index, false);
     });
 }

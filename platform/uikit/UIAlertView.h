@@ -17,7 +17,10 @@ enum class UIAlertViewStyle { Default = 0, SecureTextInput, PlainTextInput, Logi
 
 // The older alert: a cancel button (index 0) and other buttons (1 on), text
 // fields by style. show() presents it over the key window's topmost screen
-// (as an alert controller) and keeps it alive until a button is tapped.
+// (as an alert controller). The shown controller's buttons hold the alert
+// view, which holds the controller only weakly: the alert view lives as long
+// as its alert is on screen, and goes with it however it goes (a button, a
+// dismissal by the app, the screens' release at exit).
 class UIAlertView : public std::enable_shared_from_this<UIAlertView> {
 public:
     UIAlertView(std::optional<std::string> title, std::optional<std::string> message,
@@ -51,8 +54,7 @@ private:
     std::optional<std::string> cancel_;
     std::vector<std::string> others_;
     std::vector<std::shared_ptr<UITextField>> fields_;
-    std::shared_ptr<UIAlertController> controller_;
-    std::shared_ptr<UIAlertView> selfWhileShown_;
+    std::weak_ptr<UIAlertController> controller_;
 };
 
 }  // namespace platform

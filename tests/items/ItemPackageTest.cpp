@@ -104,8 +104,10 @@ TEST_F(ItemPackageTest, AHostileStoredArchiveGivesNoWorkingCopy) {
         std::string label;
         std::vector<RawZipEntry> entries;
     };
+    // An absolute name inside the test's own folder: nothing else on the machine is looked at.
+    const fs::path absolute = incoming / "kestrin-evil.xml";
     for (const Case& c : {Case{"parent", {{"Doc.pages/a.xml", "a"}, {"../../../../evil.xml", "escaped"}}},
-                          Case{"absolute", {{"/tmp/kestrin-evil.xml", "escaped"}}},
+                          Case{"absolute", {{absolute.string(), "escaped"}}},
                           Case{"link", {{"Doc.pages/link", "/etc/passwd", true}}}}) {
         SCOPED_TRACE(c.label);
         const fs::path raw = incoming / "raw.zip";
@@ -117,7 +119,7 @@ TEST_F(ItemPackageTest, AHostileStoredArchiveGivesNoWorkingCopy) {
         const auto folder = unencryptedRoot() / *item->itemID();
         EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
         EXPECT_TRUE(noScratchLeft());
-        EXPECT_FALSE(fs::exists("/tmp/kestrin-evil.xml"));
+        EXPECT_FALSE(fs::exists(absolute));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "shell/ErrorManagementIOSonly.h"
 #include "store/EncFileManagement.h"
 #include "tests/shell/RemoteMessagingFixture.h"
+#include "tests/support/ReservedLoopbackPort.h"
 
 namespace kestrin::test {
 
@@ -196,6 +197,9 @@ TEST_F(RemoteMessagingTest, ABadAnswerKeepsThePreviousDocumentAndTheBetaAnswer) 
     ASSERT_TRUE(download().success);
     ASSERT_TRUE(RemoteMessagingManager::sharedInstance()->isBeta());
     const std::string kept = RemoteMessagingManager::sharedInstance()->remoteJSONDictionary()->lastAppStoreBuildAvailable;
+    // A port held for the test and never listened on: nothing of the machine answers there.
+    const ReservedLoopbackPort closed;
+    ASSERT_NE(closed.port(), 0);
 
     struct Case {
         const char* name;
@@ -217,7 +221,7 @@ TEST_F(RemoteMessagingTest, ABadAnswerKeepsThePreviousDocumentAndTheBetaAnswer) 
              "url": "javascript:alert(1)", "localizedInfo": {"en": {"title": "T", "description": "D",
              "cancelButton": "OK", "urlButton": "Go"}}}})json", ""},
         {"http to a public host", 200, twoMessages("2000", "3", "4"), "http://example.com/kestrin.json"},
-        {"nothing listens", 200, twoMessages("2000", "3", "4"), "http://127.0.0.1:9/kestrin.json"},
+        {"nothing listens", 200, twoMessages("2000", "3", "4"), "http://127.0.0.1:" + std::to_string(closed.port()) + "/kestrin.json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 
@@ -47,6 +48,11 @@ std::vector<WifiServer::InterfaceAddress> systemAddresses() {
 }
 
 }  // namespace
+
+std::string WifiServer::portInUseMessage(std::uint16_t port) {
+    return "Port " + std::to_string(port) + " is already used by another program. Close that program, or choose another port in " +
+           "the backup options, then try again.";
+}
 
 std::shared_ptr<WifiServer> WifiServer::wifiDownLoadServer() { return std::shared_ptr<WifiServer>(new WifiServer(false)); }
 
@@ -113,8 +119,15 @@ bool WifiServer::startServerWithLocalAddress(const std::string& address, platfor
     options.requestGrace = kRequestGrace;
     options.maxSlowConnections = kMaxSlowConnections;
     auto server = std::make_unique<platform::HTTPServer>(std::move(factory), options);
-    if (!server->start(error)) {
-        DDLogError("transfer server: cannot listen on {}:{}", address, options.port);
+    platform::Error failure;
+    if (!server->start(&failure)) {
+        DDLogError("transfer server: cannot listen on {}:{}: {}", address, options.port, failure.localizedDescription());
+        // A port held by another program is the usual cause, and one the user can mend.
+        if (failure.domain == platform::NSPOSIXErrorDomain && failure.code == EADDRINUSE) {
+            failure = platform::Error::withDescription(platform::NSPOSIXErrorDomain, EADDRINUSE,
+                                                       portInUseMessage(options.port));
+        }
+        if (error) *error = failure;
         return false;
     }
     published_ = BonjourService{kBonjourServiceType, server->port()};

@@ -51,6 +51,8 @@ public:
     static std::uint16_t port();
     // Whether a text typed for the port is one (1 to 65535, digits only).
     static bool isValidPortText(const std::string& text);
+    // The description of the start error when another program holds the port.
+    static std::string portInUseMessage(std::uint16_t port);
 
     // The IPv4 address of the Wi-Fi interface: the interface the device
     // profile names ("wifiInterface"), else the first non-loopback IPv4
@@ -67,7 +69,8 @@ public:
 
     bool uploadingServer() const { return uploadingServer_; }
     // Starts listening on `address` (a numeric IPv4 address) and the port;
-    // a started server answers YES at once. NO with the error otherwise.
+    // a started server answers YES at once. NO with the error otherwise; a
+    // port held by another program gives portInUseMessage as its description.
     bool startServerWithLocalAddress(const std::string& address, platform::Error* error);
     void stopServer();
     bool isRunning() const;

@@ -35,14 +35,16 @@ void BackupWifi::viewDidLoad() {
     httpAdressLabel_->setTextColor(tint);
     wifiAvailableView_->addSubview(httpAdressLabel_);
     std::weak_ptr<BackupWifi> weak = sharedAs<BackupWifi>();
+    // The HUD is hidden where it was shown: a failed start has put its
+    // alert on top by then.
     util::displayHUDIndicatorWithText(platform::NSLocalizedString(kStartingText),
-                                      [weak](const std::shared_ptr<platform::UIProgressHUD>&) {
+                                      [weak](const std::shared_ptr<platform::UIProgressHUD>& hud) {
                                           auto me = weak.lock();
                                           if (me) {
                                               me->startServer();
                                               me->refreshLayout();
                                           }
-                                          util::hideHUDIndicatorOnView(util::topView());
+                                          if (hud) util::hideHUDIndicatorOnView(hud->superview());
                                       });
 }
 

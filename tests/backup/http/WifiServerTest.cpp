@@ -134,6 +134,10 @@ TEST_F(WifiServerTest, NoWifiStartsNothingAndATakenPortIsReported) {
         WifiManager::UploadMode, [&](const std::string&) { FAIL(); }, [&](const platform::Error& e) { failure = e; }));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->domain, platform::NSPOSIXErrorDomain);
+    // The user is told what holds the port and what to do.
+    EXPECT_EQ(failure->localizedDescription(), "Port " + std::to_string(holder.port()) +
+                                                   " is already used by another program. Close that program, or "
+                                                   "choose another port in the backup options, then try again.");
 }
 
 }  // namespace

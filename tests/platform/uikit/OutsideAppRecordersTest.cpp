@@ -316,5 +316,41 @@ TEST_F(OutsideAppRecordersTest, OlderAlertViewNumbersItsButtons) {
     EXPECT_FALSE(alert->isVisible());
 }
 
+// An alert view shown and let go by its maker lives while its alert is on
+// screen, and goes with it whether a button closed it or the screen went.
+TEST_F(OutsideAppRecordersTest, AnOlderAlertViewGoesWithItsAlert) {
+    struct Case {
+        const char* name;
+        void (*close)(UIViewController& screen, UIAlertController& shown);
+    };
+    const Case cases[] = {
+        {"a button", [](UIViewController&, UIAlertController& shown) { shown.actionTapped(shown.actions()[0]); }},
+        {"dismissed by the app", [](UIViewController& screen, UIAlertController&) {
+             screen.dismissViewControllerAnimated(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::weak_ptr<UIAlertView> weak;
+        std::weak_ptr<UIViewController> weakShown;
+        {
+            auto alert = std::make_shared<UIAlertView>("Unexpected Error", "The port is taken.", nullptr, "Dismiss",
+                                                       std::vector<std::string>{"Retry"});
+            alert->show();
+            weak = alert;
+            weakShown = screen->presentedViewController();
+        }
+        auto shown = std::dynamic_pointer_cast<UIAlertController>(weakShown.lock());
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(weak.expired()) << "released while on screen";
+        EXPECT_TRUE(weak.lock()->isVisible());
+        c.close(*screen, *shown);
+        EXPECT_FALSE(screen->presentedViewController());
+        shown.reset();
+        EXPECT_TRUE(weakShown.expired());
+        EXPECT_TRUE(weak.expired()) << "the alert view outlived its alert";
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test

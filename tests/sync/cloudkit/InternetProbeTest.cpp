@@ -73,7 +73,10 @@ TEST_F(InternetProbeTest, OnlyAPageWithDataAnswersYes) {
     ASSERT_TRUE(server.isRunning());
     EXPECT_EQ(ask(InternetProbe(server.url("/page"))), true);
     EXPECT_EQ(ask(InternetProbe(server.url("/empty"))), false);
-    EXPECT_EQ(ask(InternetProbe("http://127.0.0.1:1/closed")), false);
+    // A port held for the test and never listened on: nothing of the machine answers there.
+    const ReservedLoopbackPort closed;
+    ASSERT_NE(closed.port(), 0);
+    EXPECT_EQ(ask(InternetProbe("http://127.0.0.1:" + std::to_string(closed.port()) + "/closed")), false);
     EXPECT_EQ(ask(InternetProbe("not a web address")), false);
 
     const int loads = server.requestCount("/page");

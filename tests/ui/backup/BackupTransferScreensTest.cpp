@@ -16,11 +16,13 @@
 #include "platform/net/HTTPServer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITextField.h"
 #include "settings/TimePickerModel.h"
+#include "store/ErrorManagement.h"
 #include "store/EncFileManagement.h"
 #include "tests/ui/backup/BackupScreenFixture.h"
 #include "tests/support/LoopbackClient.h"
@@ -44,6 +46,7 @@ protected:
                                                                    WifiServer::kHTTPPortKey);
     }
     void TearDown() override {
+        ErrorManagement::setPresenter(nullptr);
         WifiManager::resetSharedInstance();
         BackupScreenTest::TearDown();
     }
@@ -154,6 +157,35 @@ TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnothe
         EXPECT_EQ(navigation->presentedViewController(), prompt) << "the prompt stays for another try";
         EXPECT_NE(screenText().find("Done"), std::string::npos) << screenText();
     }
+}
+
+// Another program holds the port: the critical error says so in words a user
+// can act on, and the screen shows no address.
+TEST_F(BackupTransferScreensTest, APortHeldByAnotherProgramIsSaidPlainly) {
+    platform::HTTPServer holder([] { return std::unique_ptr<platform::HTTPConnectionHandler>(); }, {});
+    ASSERT_TRUE(holder.start());
+    platform::NSUserDefaults::standardUserDefaults()->setObject(platform::Value(std::to_string(holder.port())),
+                                                               WifiServer::kHTTPPortKey);
+    // As the app shows a critical error: an alert over the top screen.
+    ErrorManagement::setPresenter([](const ErrorManagement::Report& report) {
+        std::make_shared<platform::UIAlertView>("Unexpected Error", report.message, nullptr, "Dismiss",
+                                                std::vector<std::string>{})
+            ->show();
+    });
+    auto screen = present<BackupUploadWifi>(BackupTransferStoryboard::kUploadWifiScene);
+    ASSERT_TRUE(settleUntil([&] {
+        return std::dynamic_pointer_cast<platform::UIAlertController>(navigation->presentedViewController()) != nullptr;
+    }));
+    settle(1);
+    const std::string text = screenText();
+    EXPECT_NE(text.find("IPAddress : Port " + std::to_string(holder.port()) + " is already used by another program."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(screen->httpAdressLabel()->text(), "");
+    EXPECT_FALSE(serverRunning());
+    run("tap Dismiss");
+    settle(1);
+    EXPECT_FALSE(navigation->presentedViewController());
 }
 
 TEST_F(BackupTransferScreensTest, AnUploadWhileInTheBackgroundIsIgnored) {
