@@ -157,10 +157,16 @@ void UINavigationBar::rebuild() {
             if (bar && bar->backAction_) bar->backAction_();
         });
         back->setEnabled(top->isBackButtonEnabled());
-        // The chevron and the whole title, at most a third of the bar, so the
-        // screen's own title keeps the middle.
+        // The chevron and the whole title, in at most a third of the bar or
+        // the side that the screen's own title, kept in the middle, leaves
+        // free (half the bar without a title).
         const double titleWidth = UIStringDrawing::sizeWithFont(*backTitle, UIFont::systemFontOfSize(17)).width;
-        const double backWidth = std::clamp(std::ceil(16 + titleWidth + 4), kItemWidth, std::max(kItemWidth, width / 3));
+        const double ownTitle = top->titleView() ? top->titleView()->frame().size.width
+                                                 : UIStringDrawing::sizeWithFont(top->title().value_or(""),
+                                                                                 UIFont::boldSystemFontOfSize(kTitleFontSize))
+                                                       .width;
+        const double room = std::max(width / 3, (width - std::ceil(ownTitle)) / 2 - 2 * kMargin);
+        const double backWidth = std::clamp(std::ceil(16 + titleWidth + 4), kItemWidth, std::max(kItemWidth, room));
         back->setFrame({{left, itemsTop}, {backWidth, kBarHeight}});
         left += backWidth + kMargin;
         addSubview(back);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/NSString+UIStringDrawing.h"
@@ -119,6 +120,42 @@ TEST_F(ViewControllerLifecycleTest, TheTitleKeepsTheMiddleOfTheBarWhenItFits) {
         for (const auto& view : bar->subviews()) {
             if (!std::dynamic_pointer_cast<UIBarItemView>(view)) continue;
             EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << c.title << ": no overlap";
+        }
+    }
+}
+
+// The back button shows its whole title when the bar has room for it: up to
+// the half of the bar that a screen without a title leaves free, and never
+// over the screen's own title, which keeps the middle.
+TEST_F(ViewControllerLifecycleTest, TheBackButtonKeepsItsWholeTitleWhereTheBarHasRoom) {
+    struct Case {
+        const char* screenTitle;
+        bool wholeBackTitle;
+    };
+    const std::string backTitle = "Synchronization";
+    for (const auto& c : std::vector<Case>{{"", true}, {"Detail", false}}) {
+        auto first = make("A");
+        first->setTitle(backTitle);
+        auto nav = std::make_shared<UINavigationController>(first);
+        showInWindow(nav);
+        auto screen = make("B");
+        screen->setTitle(c.screenTitle);
+        nav->pushViewController(screen, false);
+        auto bar = nav->navigationBar();
+        bar->layoutSubviews();
+        std::shared_ptr<UIBarItemView> back;
+        for (const auto& view : bar->subviews())
+            if (auto item = std::dynamic_pointer_cast<UIBarItemView>(view); item && item->kind() == UIBarItemView::Kind::Back)
+                back = item;
+        ASSERT_TRUE(back) << c.screenTitle;
+        // The chevron, the title and a little room after it.
+        const double needed = 16 + UIStringDrawing::sizeWithFont(backTitle, UIFont::systemFontOfSize(17)).width + 4;
+        EXPECT_EQ(back->frame().size.width >= needed, c.wholeBackTitle)
+            << c.screenTitle << ": " << back->frame().size.width << " for " << needed;
+        if (auto title = bar->titleLabel(); title && !std::string(c.screenTitle).empty()) {
+            EXPECT_LE(back->frame().origin.x + back->frame().size.width, title->frame().origin.x) << "no overlap";
+            const double middle = title->frame().origin.x + title->frame().size.width / 2;
+            EXPECT_LT(std::abs(middle - bar->bounds().size.width / 2), 0.5) << "the title keeps the middle";
         }
     }
 }
