@@ -1,8 +1,11 @@
 #include "platform/uikit/UITableView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/ListUpdate.h"
 #include "platform/uikit/UILabel.h"
@@ -20,6 +23,22 @@ namespace {
 constexpr double kDefaultRowHeight = 44;
 constexpr double kTitledHeaderHeight = 28;
 constexpr double kGroupedHeaderHeight = 18;
+
+// A section title is a caption of this font, inset this much on each side.
+constexpr double kTitleFontSize = 13;
+constexpr double kTitleInset = 15;
+
+// The height of a section title wrapped within the width: the standard
+// height for one line, one more line's height for each further line.
+double titledHeight(const std::string& title, double width) {
+    const NSAttributes font{{NSFontAttributeName, UIFont::systemFontOfSize(kTitleFontSize)}};
+    const CGSize inner{std::max(0.0, width - 2 * kTitleInset), 0};
+    const double text = UIStringDrawing::boundingRectWithSize(title, inner, NSStringDrawingUsesLineFragmentOrigin, font)
+                            .size.height;
+    const double line = UIStringDrawing::boundingRectWithSize(" ", inner, NSStringDrawingUsesLineFragmentOrigin, font)
+                            .size.height;
+    return kTitledHeaderHeight + std::max(0.0, std::ceil(text - line));
+}
 
 bool contains(const std::vector<NSIndexPath>& list, const NSIndexPath& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -173,8 +192,12 @@ double UITableView::headerHeightFor(long section) {
     auto d = delegate();
     double h = d ? d->tableViewHeightForHeaderInSection(*this, section) : sectionHeaderHeight_;
     if (h == UITableViewAutomaticDimension || h < 0) {
-        const bool hasContent = titleForHeaderInSection(section) || (d && d->tableViewViewForHeaderInSection(*this, section));
-        h = hasContent ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
+        const auto title = titleForHeaderInSection(section);
+        const bool hasView = d && d->tableViewViewForHeaderInSection(*this, section);
+        if (title && !hasView)
+            h = titledHeight(*title, bounds().size.width);
+        else
+            h = hasView ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
     }
     return h;
 }
@@ -183,8 +206,12 @@ double UITableView::footerHeightFor(long section) {
     auto d = delegate();
     double h = d ? d->tableViewHeightForFooterInSection(*this, section) : sectionFooterHeight_;
     if (h == UITableViewAutomaticDimension || h < 0) {
-        const bool hasContent = titleForFooterInSection(section) || (d && d->tableViewViewForFooterInSection(*this, section));
-        h = hasContent ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
+        const auto title = titleForFooterInSection(section);
+        const bool hasView = d && d->tableViewViewForFooterInSection(*this, section);
+        if (title && !hasView)
+            h = titledHeight(*title, bounds().size.width);
+        else
+            h = hasView ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
     }
     return h;
 }
@@ -365,7 +392,8 @@ void UITableView::updateVisibleCells() {
                 auto plain = std::make_shared<UITableViewHeaderFooterView>();
                 plain->setFrame(rect);
                 // A section's title reads as a caption over its rows, not as a row.
-                plain->textLabel()->setFont(UIFont::systemFontOfSize(13));
+                plain->textLabel()->setFont(UIFont::systemFontOfSize(kTitleFontSize));
+                plain->textLabel()->setNumberOfLines(0);
                 plain->textLabel()->setTextColor(UIColor{0.43, 0.43, 0.45, 1});
                 plain->textLabel()->setText(title);
                 view = plain;
