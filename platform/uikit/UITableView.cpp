@@ -40,6 +40,14 @@ double titledHeight(const std::string& title, double width) {
     return kTitledHeaderHeight + std::max(0.0, std::ceil(text - line));
 }
 
+// The automatic height of a section's header or footer: its own view's, its
+// title's, else a grouped table's gap between sections.
+double automaticHeight(const std::optional<std::string>& title, bool hasView, double width, bool grouped) {
+    if (hasView) return kTitledHeaderHeight;
+    if (title) return titledHeight(*title, width);
+    return grouped ? kGroupedHeaderHeight : 0;
+}
+
 bool contains(const std::vector<NSIndexPath>& list, const NSIndexPath& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -192,12 +200,9 @@ double UITableView::headerHeightFor(long section) {
     auto d = delegate();
     double h = d ? d->tableViewHeightForHeaderInSection(*this, section) : sectionHeaderHeight_;
     if (h == UITableViewAutomaticDimension || h < 0) {
-        const auto title = titleForHeaderInSection(section);
         const bool hasView = d && d->tableViewViewForHeaderInSection(*this, section);
-        if (title && !hasView)
-            h = titledHeight(*title, bounds().size.width);
-        else
-            h = hasView ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
+        h = automaticHeight(titleForHeaderInSection(section), hasView, bounds().size.width,
+                            style_ == UITableViewStyle::Grouped);
     }
     return h;
 }
@@ -206,12 +211,9 @@ double UITableView::footerHeightFor(long section) {
     auto d = delegate();
     double h = d ? d->tableViewHeightForFooterInSection(*this, section) : sectionFooterHeight_;
     if (h == UITableViewAutomaticDimension || h < 0) {
-        const auto title = titleForFooterInSection(section);
         const bool hasView = d && d->tableViewViewForFooterInSection(*this, section);
-        if (title && !hasView)
-            h = titledHeight(*title, bounds().size.width);
-        else
-            h = hasView ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
+        h = automaticHeight(titleForFooterInSection(section), hasView, bounds().size.width,
+                            style_ == UITableViewStyle::Grouped);
     }
     return h;
 }
