@@ -123,10 +123,12 @@ int main(int argc, char** argv) {
             icon.figure(c);
         });
 
+    // "_BKN_" backgrounds carry black text, every other one white text: the
+    // first are pale, the others dark.
     const std::vector<Background> backgrounds = {
-        {"Tarsell_BKN", 0x1F2A44, 0x3D5A80}, {"All_WT", 0xE8EEF3, 0xB8C6D1}, {"Home_BK", 0x3A2E39, 0x8C5E58},
-        {"Safe_WT", 0xF2F4F3, 0xC9D6DF},     {"Wallet_WT", 0xEAF4EC, 0xA8CBB0}, {"Work_BK", 0x1B263B, 0x415A77},
-        {"Zen_BK", 0x283618, 0x606C38},      {"Sunset_BK", 0x6D213C, 0xE3A857}, {"Sea_WT", 0xE0F4FF, 0x7FB7D8},
+        {"Tarsell_BKN", 0xF1F3F6, 0xC8D3DE}, {"All_WT", 0x2B3A4A, 0x4F6478}, {"Home_BK", 0x3A2E39, 0x8C5E58},
+        {"Safe_WT", 0x2F3E46, 0x52796F},     {"Wallet_WT", 0x1E4D2B, 0x3C7A4F}, {"Work_BK", 0x1B263B, 0x415A77},
+        {"Zen_BK", 0x283618, 0x606C38},      {"Sunset_BK", 0x6D213C, 0xE3A857}, {"Sea_WT", 0x0B3C5D, 0x2F7FB0},
     };
     for (const auto& b : backgrounds) {
         auto paint = [&](CGSize size) {

@@ -149,6 +149,17 @@ void UINavigationBar::rebuild() {
         promptLabel_->setTextAlignment(NSTextAlignment::Center);
         addSubview(promptLabel_);
     }
+    // The items are made first: the back button's room depends on them.
+    std::vector<std::shared_ptr<UIView>> leftViews, rightViews;
+    double itemsWidth = 0;
+    for (const auto& item : top->leftBarButtonItems()) {
+        leftViews.push_back(viewForItem(item, self));
+        itemsWidth += leftViews.back()->frame().size.width + kMargin;
+    }
+    for (const auto& item : top->rightBarButtonItems()) {
+        rightViews.push_back(viewForItem(item, self));
+        itemsWidth += rightViews.back()->frame().size.width + kMargin;
+    }
     double left = kMargin;
     if (auto backTitle = backButtonTitle()) {
         std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(self);
@@ -157,25 +168,28 @@ void UINavigationBar::rebuild() {
             if (bar && bar->backAction_) bar->backAction_();
         });
         back->setEnabled(top->isBackButtonEnabled());
-        // The chevron and the whole title, at most a third of the bar, so the
-        // screen's own title keeps the middle.
+        // The chevron and the whole title: in a third of the bar, or more when
+        // the screen's own title and the other items still fit whole beside it.
         const double titleWidth = UIStringDrawing::sizeWithFont(*backTitle, UIFont::systemFontOfSize(17)).width;
-        const double backWidth = std::clamp(std::ceil(16 + titleWidth + 4), kItemWidth, std::max(kItemWidth, width / 3));
+        const double ownTitle = top->titleView() ? top->titleView()->frame().size.width
+                                                 : UIStringDrawing::sizeWithFont(top->title().value_or(""),
+                                                                                 UIFont::boldSystemFontOfSize(kTitleFontSize))
+                                                       .width;
+        const double room = std::max(width / 3, width - 3 * kMargin - itemsWidth - std::ceil(ownTitle));
+        const double backWidth = std::clamp(std::ceil(16 + titleWidth + 4), kItemWidth, std::max(kItemWidth, room));
         back->setFrame({{left, itemsTop}, {backWidth, kBarHeight}});
         left += backWidth + kMargin;
         addSubview(back);
         itemViews_.push_back(back);
     }
-    for (const auto& item : top->leftBarButtonItems()) {
-        auto view = viewForItem(item, self);
+    for (const auto& view : leftViews) {
         view->setFrame({{left, itemsTop}, {view->frame().size.width, kBarHeight}});
         left += view->frame().size.width + kMargin;
         addSubview(view);
         itemViews_.push_back(view);
     }
     double right = width - kMargin;
-    for (const auto& item : top->rightBarButtonItems()) {
-        auto view = viewForItem(item, self);
+    for (const auto& view : rightViews) {
         right -= view->frame().size.width;
         view->setFrame({{right, itemsTop}, {view->frame().size.width, kBarHeight}});
         right -= kMargin;

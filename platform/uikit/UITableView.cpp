@@ -1,8 +1,11 @@
 #include "platform/uikit/UITableView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "platform/graphics/NSAttributedString.h"
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/log/DDLog.h"
 #include "platform/uikit/ListUpdate.h"
 #include "platform/uikit/UILabel.h"
@@ -20,6 +23,30 @@ namespace {
 constexpr double kDefaultRowHeight = 44;
 constexpr double kTitledHeaderHeight = 28;
 constexpr double kGroupedHeaderHeight = 18;
+
+// A section title is a caption of this font, inset this much on each side.
+constexpr double kTitleFontSize = 13;
+constexpr double kTitleInset = 15;
+
+// The height of a section title wrapped within the width: the standard
+// height for one line, one more line's height for each further line.
+double titledHeight(const std::string& title, double width) {
+    const NSAttributes font{{NSFontAttributeName, UIFont::systemFontOfSize(kTitleFontSize)}};
+    const CGSize inner{std::max(0.0, width - 2 * kTitleInset), 0};
+    const double text = UIStringDrawing::boundingRectWithSize(title, inner, NSStringDrawingUsesLineFragmentOrigin, font)
+                            .size.height;
+    const double line = UIStringDrawing::boundingRectWithSize(" ", inner, NSStringDrawingUsesLineFragmentOrigin, font)
+                            .size.height;
+    return kTitledHeaderHeight + std::max(0.0, std::ceil(text - line));
+}
+
+// The automatic height of a section's header or footer: its own view's, its
+// title's, else a grouped table's gap between sections.
+double automaticHeight(const std::optional<std::string>& title, bool hasView, double width, bool grouped) {
+    if (hasView) return kTitledHeaderHeight;
+    if (title) return titledHeight(*title, width);
+    return grouped ? kGroupedHeaderHeight : 0;
+}
 
 bool contains(const std::vector<NSIndexPath>& list, const NSIndexPath& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -173,8 +200,9 @@ double UITableView::headerHeightFor(long section) {
     auto d = delegate();
     double h = d ? d->tableViewHeightForHeaderInSection(*this, section) : sectionHeaderHeight_;
     if (h == UITableViewAutomaticDimension || h < 0) {
-        const bool hasContent = titleForHeaderInSection(section) || (d && d->tableViewViewForHeaderInSection(*this, section));
-        h = hasContent ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
+        const bool hasView = d && d->tableViewViewForHeaderInSection(*this, section);
+        h = automaticHeight(titleForHeaderInSection(section), hasView, bounds().size.width,
+                            style_ == UITableViewStyle::Grouped);
     }
     return h;
 }
@@ -183,8 +211,9 @@ double UITableView::footerHeightFor(long section) {
     auto d = delegate();
     double h = d ? d->tableViewHeightForFooterInSection(*this, section) : sectionFooterHeight_;
     if (h == UITableViewAutomaticDimension || h < 0) {
-        const bool hasContent = titleForFooterInSection(section) || (d && d->tableViewViewForFooterInSection(*this, section));
-        h = hasContent ? kTitledHeaderHeight : (style_ == UITableViewStyle::Grouped ? kGroupedHeaderHeight : 0);
+        const bool hasView = d && d->tableViewViewForFooterInSection(*this, section);
+        h = automaticHeight(titleForFooterInSection(section), hasView, bounds().size.width,
+                            style_ == UITableViewStyle::Grouped);
     }
     return h;
 }
@@ -365,7 +394,8 @@ void UITableView::updateVisibleCells() {
                 auto plain = std::make_shared<UITableViewHeaderFooterView>();
                 plain->setFrame(rect);
                 // A section's title reads as a caption over its rows, not as a row.
-                plain->textLabel()->setFont(UIFont::systemFontOfSize(13));
+                plain->textLabel()->setFont(UIFont::systemFontOfSize(kTitleFontSize));
+                plain->textLabel()->setNumberOfLines(0);
                 plain->textLabel()->setTextColor(UIColor{0.43, 0.43, 0.45, 1});
                 plain->textLabel()->setText(title);
                 view = plain;

@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "items/IconGlyphs.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/graphics/UIImage.h"
 #include "store/ErrorManagement.h"
@@ -84,6 +87,43 @@ TEST_F(CategoryPresentationTest, AttributesPerViewAndDeviceProfile) {
     EXPECT_EQ(CIC::themeResourceNameForType("Work_BK", 9), "BottomRight-Button.png");
     EXPECT_EQ(CIC::themeResourceNameForType("Work_BK", 11), std::nullopt);
     EXPECT_EQ(CIC::themeResourceNameForType("Work_BK", -1), std::nullopt);
+}
+
+// Every background shipped for categories is readable in the text colour its
+// theme gives (the help text of an empty category, the item titles): the
+// contrast of that colour with the picture's mean luminance is at least 3:1.
+TEST_F(CategoryPresentationTest, TheThemeTextColourIsReadableOnEveryShippedBackground) {
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const std::string suffix = "_Landscape_ItemsBg.jpg";
+    auto record = categoryIC("L-A")->cat();
+    size_t seen = 0;
+    for (const auto& entry : fs::directory_iterator(platform::NSBundle::mainBundle().resourcePath() / "images")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        SCOPED_TRACE(name);
+        ++seen;
+        record->setBACKGROUND(name);
+        const auto text = categoryIC("L-A")->themeTextColor();
+        auto picture = platform::UIImage::imageNamed(name);
+        ASSERT_TRUE(picture && picture->cgImage());
+        const auto& pixels = *picture->cgImage();
+        double sum = 0;
+        size_t count = 0;
+        for (size_t y = 0; y < pixels.height(); y += 4)
+            for (size_t x = 0; x < pixels.width(); x += 4, ++count) {
+                const auto p = pixels.pixelAt(x, y);
+                sum += luminance(p.red / 255.0, p.green / 255.0, p.blue / 255.0);
+            }
+        const double back = sum / static_cast<double>(count);
+        const double front = luminance(text.red, text.green, text.blue);
+        const double contrast = (std::max(back, front) + 0.05) / (std::min(back, front) + 0.05);
+        EXPECT_GE(contrast, 3.0) << "text luminance " << front << " on " << back;
+    }
+    EXPECT_GE(seen, 2u) << "the shipped backgrounds are found";
 }
 
 // A background change asks for a content refresh only on the device family that shows it.

@@ -126,7 +126,10 @@ bool ItemEditSave::writeFields(ItemInterationController& item, const Input& inpu
     if (!stored(error, [&](platform::Error* e) { return item.setTitle(input.mainTitle, e); })) return false;
     if (!saveMainCardData(item, input.mainFields, error)) return false;
     if (!saveSecondaryCardData(item, input.secondaryFields, error)) return false;
-    if (input.newIcon) writeIcon(item, input.newIcon, input.newIconURL);
+    if (input.newIcon)
+        writeIcon(item, input.newIcon, input.newIconURL);
+    else if (input.iconCleared)
+        writeIcon(item, nullptr, std::nullopt);
     return true;
 }
 

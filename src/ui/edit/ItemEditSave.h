@@ -46,8 +46,11 @@ public:
         std::vector<ItemEditRow> mainFields;
         std::vector<ItemEditRow> secondaryFields;
         // An icon chosen in the editor, stored with the item at the commit;
-        // null keeps the item's icon as it is.
+        // null keeps the item's icon as it is, unless `iconCleared`.
         ImagePtr newIcon;
+        // The icon was taken off in the editor ("No image"): without a
+        // `newIcon`, the item's icon is removed at the commit.
+        bool iconCleared = false;
         // The name the icon was picked under (a fresh UUID for a picture):
         // stored encrypted with it, and the icon is written only when it
         // differs from the item's. None writes the icon as it is.

@@ -634,6 +634,7 @@ bool ItemEditTableViewController::saveItem(platform::Error* error) {
     input.secondaryFields = model_.rows(List::Secondary);
     input.newIcon = newIcon_;
     input.newIconURL = newIconURL_;
+    input.iconCleared = iconCleared_;
     auto saved = ItemEditSave::saveCurrentItemIC(input, error);
     if (!saved) return false;
     itemIC_ = saved;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/DeviceUtil.h"
 #include "items/TextFormat.h"
 #include "ui/viewer/CameraControllerDelegate.h"
 #include "ui/viewer/TouchImageView.h"
@@ -25,6 +26,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "ui/common/DeviceRotation.h"
 #include "ui/common/UIImage+Extras.h"
 
 namespace kestrin {
@@ -410,6 +412,10 @@ void CameraController::retake() {
 
 void CameraController::goBackToPreviousView() {
     if (toolBarButtonDisable_) return;
+    // The screens below the camera are portrait-only on a phone, except on the
+    // large phones, which turn like a tablet.
+    if (DeviceUtil::isCurrentDeviceiPhone() && !DeviceUtil::isCurrentDeviceiPhone6Plus())
+        DeviceRotation::rotateDeviceToInterfaceOrientation(platform::UIInterfaceOrientation::Portrait);
     dismissViewControllerAnimated(true);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/NSString+UIStringDrawing.h"
 #include "platform/terminal/TouchSynthesizer.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIRefreshControl.h"
@@ -91,6 +92,29 @@ protected:
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UITableView> table;
 };
+
+// A section title of two lines (a line break, or words wrapped at the table's
+// width) gets a header tall enough for both, and its label shows both; a
+// one-line title keeps the standard height.
+TEST_F(UITableViewTest, AHeaderTitleOfSeveralLinesGetsTheHeightOfAllItsLines) {
+    const std::string twoLines = "No backup files (.vqb*) available.\nYou can add backup files using iTunes on your computer.";
+    list->model = {{"a0"}, {"b0"}};
+    list->titles = {"One line", twoLines};
+    table->reloadData();
+    window->layoutIfNeeded();
+    EXPECT_EQ(table->rectForHeaderInSection(0).size.height, 28);
+    const double tall = table->rectForHeaderInSection(1).size.height;
+    EXPECT_GT(tall, 28);
+    auto header = std::dynamic_pointer_cast<UITableViewHeaderFooterView>(table->headerViewForSection(1));
+    ASSERT_TRUE(header);
+    auto label = header->textLabel();
+    EXPECT_EQ(label->numberOfLines(), 0);
+    const CGRect text = UIStringDrawing::boundingRectWithSize(twoLines, {label->frame().size.width, 0},
+                                                              NSStringDrawingUsesLineFragmentOrigin,
+                                                              {{NSFontAttributeName, label->font()}});
+    EXPECT_GE(label->frame().size.height, text.size.height) << "both lines inside the label";
+    EXPECT_LE(CGRectGetMaxY(label->frame()), tall);
+}
 
 TEST_F(UITableViewTest, AsksTheDataSourceForTheVisibleRowsOnly) {
     EXPECT_EQ(table->numberOfSections(), 2);

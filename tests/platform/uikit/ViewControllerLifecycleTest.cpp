@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/NSString+UIStringDrawing.h"
@@ -119,6 +121,47 @@ TEST_F(ViewControllerLifecycleTest, TheTitleKeepsTheMiddleOfTheBarWhenItFits) {
         for (const auto& view : bar->subviews()) {
             if (!std::dynamic_pointer_cast<UIBarItemView>(view)) continue;
             EXPECT_LE(view->frame().origin.x + view->frame().size.width, frame.origin.x) << c.title << ": no overlap";
+        }
+    }
+}
+
+// The back button shows its whole title when the screen's own title still
+// fits whole beside it; otherwise it keeps to a third of the bar.
+TEST_F(ViewControllerLifecycleTest, TheBackButtonKeepsItsWholeTitleWhereTheBarHasRoom) {
+    struct Case {
+        const char* backTitle;
+        const char* screenTitle;
+        bool wholeBackTitle;
+    };
+    for (const auto& c : std::vector<Case>{{"Synchronization", "", true},
+                                           {"Import Backup", "iTunes File Sharing", true},
+                                           {"Synchronization", "A title far too long for the bar", false}}) {
+        SCOPED_TRACE(std::string(c.backTitle) + " / " + c.screenTitle);
+        auto first = make("A");
+        first->setTitle(c.backTitle);
+        auto nav = std::make_shared<UINavigationController>(first);
+        showInWindow(nav);
+        auto screen = make("B");
+        screen->setTitle(c.screenTitle);
+        nav->pushViewController(screen, false);
+        auto bar = nav->navigationBar();
+        bar->layoutSubviews();
+        std::shared_ptr<UIBarItemView> back;
+        for (const auto& view : bar->subviews())
+            if (auto item = std::dynamic_pointer_cast<UIBarItemView>(view); item && item->kind() == UIBarItemView::Kind::Back)
+                back = item;
+        ASSERT_TRUE(back);
+        // The chevron, the title and a little room after it.
+        const double needed = 16 + UIStringDrawing::sizeWithFont(c.backTitle, UIFont::systemFontOfSize(17)).width + 4;
+        EXPECT_EQ(back->frame().size.width >= needed, c.wholeBackTitle) << back->frame().size.width << " for " << needed;
+        EXPECT_LE(back->frame().size.width, std::max(needed, bar->bounds().size.width / 3));
+        auto title = bar->titleLabel();
+        ASSERT_TRUE(title);
+        if (std::string(c.screenTitle).empty()) continue;
+        EXPECT_LE(back->frame().origin.x + back->frame().size.width, title->frame().origin.x) << "no overlap";
+        if (c.wholeBackTitle) {
+            EXPECT_GE(title->frame().size.width, std::ceil(UIStringDrawing::sizeWithFont(c.screenTitle, title->font()).width));
+            EXPECT_EQ(title->font().pointSize, 17) << "the screen's title stays whole at its size";
         }
     }
 }

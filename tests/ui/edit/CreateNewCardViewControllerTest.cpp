@@ -9,8 +9,12 @@
 #include "ui/viewer/NoCameraPreviewController.h"
 #include "ui/viewer/TouchImageView.h"
 #include "ui/viewer/VideoPreview.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/media/AVCaptureDevice.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -258,6 +262,55 @@ TEST_F(CardScanTest, AFailedCaptureEnablesTheActionsAgain) {
     ASSERT_TRUE(settleUntil([&] { return !camera->toolBarButtonDisable(); }, 5));
     EXPECT_FALSE(camera->isEditMode());
     EXPECT_FALSE(ErrorManagement::recordedReports().empty()) << "the failure is reported";
+}
+
+// The camera's Cancel closes it; on a phone other than the 6 Plus class it
+// first turns the interface back to portrait, where the screens below it live.
+TEST_F(NewItemMenuTest, TheCameraCancelTurnsAPhoneBackToPortrait) {
+    using platform::UIDeviceOrientation;
+    auto device = platform::UIDevice::currentDevice();
+    struct Restore {
+        std::shared_ptr<platform::UIDevice> device;
+        ~Restore() { device->setOrientation(UIDeviceOrientation::Portrait); }
+    } restore{device};
+    struct Case {
+        const char* name;
+        platform::DeviceProfile::Idiom idiom;
+        const char* machine;
+        UIDeviceOrientation after;
+    };
+    const std::vector<Case> cases = {
+        {"a phone", platform::DeviceProfile::Idiom::Phone, "iPhone7,2", UIDeviceOrientation::Portrait},
+        {"a phone of the 6 Plus class", platform::DeviceProfile::Idiom::Phone, "iPhone7,1",
+         UIDeviceOrientation::LandscapeLeft},
+        {"a tablet", platform::DeviceProfile::Idiom::Pad, "iPad4,1", UIDeviceOrientation::LandscapeLeft},
+    };
+    putBackCameraPicture("1.jpg");
+    ASSERT_TRUE(platform::AVCaptureDevice::setAuthorizationStatus(platform::AVAuthorizationStatus::Authorized));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DeviceProfile profile;
+        profile.idiom = c.idiom;
+        profile.machine = c.machine;
+        platform::DeviceProfile::setCurrent(profile);
+        device->setOrientation(UIDeviceOrientation::Portrait);
+        openMenu();
+        selectRow(1, 0);
+        auto camera = std::dynamic_pointer_cast<CameraController>(presentedTop());
+        ASSERT_TRUE(camera);
+        device->setOrientation(UIDeviceOrientation::LandscapeLeft);
+        settle(1);
+        auto cancel = camera->navigationItem()->leftBarButtonItem();
+        ASSERT_TRUE(cancel);
+        cancel->performAction();
+        settle(1);
+        EXPECT_FALSE(navigation->presentedViewController()) << "the camera is dismissed";
+        EXPECT_EQ(device->orientation(), c.after);
+        if (c.after == UIDeviceOrientation::Portrait) {
+            EXPECT_EQ(platform::UIApplication::sharedApplication()->statusBarOrientation(),
+                      platform::UIInterfaceOrientation::Portrait);
+        }
+    }
 }
 
 TEST(CameraOrientationTest, Tables) {

@@ -253,6 +253,57 @@ TEST_F(ItemEditActionsTest, TheIconHeaderShowsTheIconAndFollowsThePicker) {
     EXPECT_FALSE(table()->tableHeaderView());
 }
 
+// "No image" in the picker, then Done, takes the icon off the item, be it a
+// picture of its own or its template's built-in icon; Cancel keeps it.
+TEST_F(ItemEditActionsTest, NoImageThenDoneRemovesTheIconAndCancelKeepsIt) {
+    const auto chooseNoImage = [this] {
+        platform::UIViewController picker;
+        editor->actions()->ultimateImagePickerSelectedImage(picker, nullptr, nullptr);
+        settle(1);
+    };
+    for (const bool ownPicture : {false, true}) {
+        SCOPED_TRACE(ownPicture ? "a picture of its own" : "the built-in icon");
+        auto item = savedWebLogin("ann", "pw", "https://shop.example");
+        if (ownPicture) {
+            openEditing(item);
+            editor->actions()->imagePickerSelectedImage(platform::UIImage::imageWithSize({64, 64}));
+            runCommand("tap Done", 1);
+            ASSERT_TRUE(settleUntil([&] { return item->fileExistForType(FileTypeItemIcon); }));
+        }
+        ASSERT_TRUE(item->hasIcon());
+        ASSERT_EQ(item->hasDefaultIcon(), !ownPicture);
+
+        openEditing(item);
+        chooseNoImage();
+        runCommand("tap Cancel", 1);
+        EXPECT_TRUE(item->hasIcon()) << "Cancel writes nothing";
+
+        openEditing(item);
+        chooseNoImage();
+        runCommand("tap Done", 1);
+        EXPECT_FALSE(item->hasIcon());
+        EXPECT_FALSE(item->hasIconFile());
+        EXPECT_FALSE(item->dbItem()->defaultIcon());
+        EXPECT_FALSE(item->iconURL());
+        if (ownPicture) {
+            EXPECT_TRUE(settleUntil([&] { return !item->fileExistForType(FileTypeItemIcon); }))
+                << "the icon's file goes with it";
+        }
+        openEditing(item);
+        EXPECT_FALSE(editor->iconHeader()->isShown()) << "the editor opened again shows no icon";
+    }
+
+    // A new item: "No image" drops the template's icon from what is created.
+    openCreation(kWebLoginTemplate);
+    chooseNoImage();
+    typeInto("Username", "bob");
+    runCommand("tap Done", 1);
+    auto detail = std::dynamic_pointer_cast<ItemDetailTableViewController>(navigation->topViewController());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->itemIC());
+    EXPECT_FALSE(detail->itemIC()->hasIcon());
+}
+
 TEST_F(ItemEditActionsTest, APickedPictureIsStoredAsTheIconUnderAFreshUUIDName) {
     auto item = savedWebLogin("ann", "pw", "https://shop.example");
     openEditing(item);
