@@ -51,12 +51,13 @@ const char* kUsage =
     "  --version      print the version\n"
     "  --help         print this help\n"
     "\n"
-    "Commands: tap TEXT|N, type TEXT, return, clear, back,\n"
-    "          swipe left|right|up|down [TEXT], stroke X,Y X,Y ...,\n"
-    "          fingerprint match|mismatch|cancel, open URL|PATH,\n"
-    "          advertise NAME HEX RSSI,\n"
-    "          background, foreground, advance SECONDS, show,\n"
-    "          screenshot FILE, quit\n";
+    "Commands:\n";
+
+// The longest a screen waits at the terminal for the app to settle, in seconds.
+constexpr double kInteractiveSettleSeconds = 10.0;
+
+// The options, then every command of the terminal front end.
+std::string usage() { return kUsage + platform::TerminalPresenter::commandList(); }
 
 // The app's application class and delegate, handed the composition's
 // services; the console log only when no screen is drawn on the console.
@@ -90,11 +91,13 @@ int runScript(int argc, char** argv, const kestrin::ShellDependencies& services,
 
 int runInteractive(int argc, char** argv, const kestrin::ShellDependencies& services) {
     auto presenter = std::make_shared<platform::TerminalPresenter>(std::cout, std::cerr);
+    // A person sees the screen as it is after this long, still busy or not.
+    presenter->setSettleBound(kInteractiveSettleSeconds);
     auto prompt = [] {
         std::cout << "> " << std::flush;
     };
     auto observer = afterLaunch([presenter, prompt] {
-        presenter->printScreen();
+        presenter->handleInteractiveLine("show");
         prompt();
         // The terminal is read on its own thread; each line runs on the main
         // queue. The reader's reference to the presenter is let go there too.
@@ -136,13 +139,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(usage().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--script") == 0) {
             if (i + 1 >= argc) {
                 std::fputs("kestrin: --script needs a file\n", stderr);
-                std::fputs(kUsage, stderr);
+                std::fputs(usage().c_str(), stderr);
                 return 2;
             }
             script = argv[++i];
@@ -151,19 +154,19 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--screenshots") == 0) {
             if (i + 1 >= argc) {
                 std::fputs("kestrin: --screenshots needs a folder\n", stderr);
-                std::fputs(kUsage, stderr);
+                std::fputs(usage().c_str(), stderr);
                 return 2;
             }
             screenshots = argv[++i];
             continue;
         }
         std::fprintf(stderr, "kestrin: unknown option %s\n", argv[i]);
-        std::fputs(kUsage, stderr);
+        std::fputs(usage().c_str(), stderr);
         return 2;
     }
     if (screenshots && !script) {
         std::fputs("kestrin: --screenshots goes with --script\n", stderr);
-        std::fputs(kUsage, stderr);
+        std::fputs(usage().c_str(), stderr);
         return 2;
     }
     // Before any other thread starts: a vault's work touches tens of MiB of
