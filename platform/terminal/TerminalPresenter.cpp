@@ -190,6 +190,13 @@ bool coveredByPopover(const ScreenElement& element) {
     return std::dynamic_pointer_cast<UIPopoverDimmingView>(window->hitTest(centre, nullptr)) != nullptr;
 }
 
+// True for a text field that takes no touches: a finger on it lands on what lies under it.
+bool takesNoTouches(const ScreenElement& element) {
+    if (element.kind != ScreenElement::Kind::TextField) return false;
+    auto view = element.view.lock();
+    return view && !view->isUserInteractionEnabled();
+}
+
 }  // namespace
 
 std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const std::string& target) const {
@@ -206,7 +213,10 @@ std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const
     }
     // Exact texts first, then other names, then the same ignoring case. Of two
     // elements of one name, the one a popover covers yields to the one in it:
-    // a finger on it would only close the popover.
+    // a finger on it would only close the popover. A field that takes no
+    // touches (a date row's value, chosen on wheels) yields to its row, which
+    // answers to the same label.
+    std::optional<ScreenElement> untouchable;
     for (int pass = 0; pass < 4; ++pass) {
         const bool ignoreCase = pass >= 2;
         const bool aliases = pass % 2 == 1;
@@ -216,12 +226,16 @@ std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const
             auto matches = [&](const std::string& text) { return (ignoreCase ? lower(text) : text) == wanted; };
             const bool match = aliases ? std::any_of(e.aliases.begin(), e.aliases.end(), matches) : matches(e.text);
             if (!match) continue;
+            if (takesNoTouches(e)) {
+                if (!untouchable) untouchable = e;
+                continue;
+            }
             if (!coveredByPopover(e)) return e;
             if (!covered) covered = e;
         }
         if (covered) return covered;
     }
-    return std::nullopt;
+    return untouchable;
 }
 
 bool TerminalPresenter::tap(const std::string& rawTarget, std::string* error) {

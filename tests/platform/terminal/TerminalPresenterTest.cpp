@@ -394,6 +394,40 @@ public:
     }
 };
 
+// A row whose value is chosen on wheels: its field, named by the row's label,
+// takes no touches; the row is selected instead.
+class DateRowList : public UITableViewController {
+public:
+    std::vector<long> selected;
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return 2; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& ip) override {
+        auto cell = std::make_shared<UITableViewCell>();
+        auto label = std::make_shared<UILabel>(CGRect{{10, 0}, {100, 44}});
+        label->setText(ip.row == 0 ? "Expiry Date" : "Holder");
+        auto field = std::make_shared<UITextField>(CGRect{{120, 0}, {180, 44}});
+        field->setPlaceholder("");
+        field->setUserInteractionEnabled(ip.row != 0);
+        cell->contentView()->addSubview(label);
+        cell->contentView()->addSubview(field);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath& ip) override { selected.push_back(ip.row); }
+};
+
+TEST_F(TerminalPresenterTest, ADateRowAnswersToItsLabel) {
+    auto list = std::make_shared<DateRowList>();
+    showInWindow(list);
+    EXPECT_EQ(lines(), (Lines{"1. Expiry Date  [()]", "2. Holder  [()]"}));
+    EXPECT_TRUE(run("tap Expiry Date"));
+    EXPECT_TRUE(run("tap expiry date"));
+    EXPECT_EQ(list->selected, (std::vector<long>{0, 0}));
+    // A field that takes touches still answers to the label before its row.
+    EXPECT_TRUE(run("tap Holder"));
+    EXPECT_EQ(list->selected, (std::vector<long>{0, 0}));
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    EXPECT_TRUE(std::dynamic_pointer_cast<UITextField>(window->firstResponder()));
+}
+
 TEST_F(TerminalPresenterTest, EditingControlsDeleteAfterConfirmationAndInsert) {
     auto list = std::make_shared<EditableList>();
     showInWindow(list);
