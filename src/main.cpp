@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -100,18 +101,25 @@ int runInteractive(int argc, char** argv, const kestrin::ShellDependencies& serv
         presenter->handleInteractiveLine("show");
         prompt();
         // The terminal is read on its own thread; each line runs on the main
-        // queue. The reader's reference to the presenter is let go there too.
+        // queue, the next one handed over once its screen is printed (lines
+        // pasted at once run one after the other, each with its screen). The
+        // reader's reference to the presenter is let go there too.
         std::thread([reader = platform::MainQueueReleased<platform::TerminalPresenter>(presenter), prompt] {
             std::string line;
             while (std::getline(std::cin, line)) {
-                platform::MainRunLoop::enqueue([presenter = reader.get(), prompt, line] {
+                auto handled = std::make_shared<std::promise<void>>();
+                auto done = handled->get_future();
+                platform::MainRunLoop::enqueue([presenter = reader.get(), prompt, line, handled] {
                     presenter->handleInteractiveLine(line);
                     if (presenter->quitRequested()) {
                         platform::UIApplication::sharedApplication()->terminate();
                     } else {
                         prompt();
                     }
+                    handled->set_value();
                 });
+                // A line the ending app never ran lets go of its promise: the wait ends too.
+                done.wait();
             }
             platform::MainRunLoop::enqueue([] { platform::UIApplication::sharedApplication()->terminate(); });
         }).detach();
