@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -51,12 +52,13 @@ const char* kUsage =
     "  --version      print the version\n"
     "  --help         print this help\n"
     "\n"
-    "Commands: tap TEXT|N, type TEXT, return, clear, back,\n"
-    "          swipe left|right|up|down [TEXT], stroke X,Y X,Y ...,\n"
-    "          fingerprint match|mismatch|cancel, open URL|PATH,\n"
-    "          advertise NAME HEX RSSI,\n"
-    "          background, foreground, advance SECONDS, show,\n"
-    "          screenshot FILE, quit\n";
+    "Commands:\n";
+
+// The longest a screen waits at the terminal for the app to settle, in seconds.
+constexpr double kInteractiveSettleSeconds = 10.0;
+
+// The options, then every command of the terminal front end.
+std::string usage() { return kUsage + platform::TerminalPresenter::commandList(); }
 
 // The app's application class and delegate, handed the composition's
 // services; the console log only when no screen is drawn on the console.
@@ -90,25 +92,34 @@ int runScript(int argc, char** argv, const kestrin::ShellDependencies& services,
 
 int runInteractive(int argc, char** argv, const kestrin::ShellDependencies& services) {
     auto presenter = std::make_shared<platform::TerminalPresenter>(std::cout, std::cerr);
+    // A person sees the screen as it is after this long, still busy or not.
+    presenter->setSettleBound(kInteractiveSettleSeconds);
     auto prompt = [] {
         std::cout << "> " << std::flush;
     };
     auto observer = afterLaunch([presenter, prompt] {
-        presenter->printScreen();
+        presenter->handleInteractiveLine("show");
         prompt();
         // The terminal is read on its own thread; each line runs on the main
-        // queue. The reader's reference to the presenter is let go there too.
+        // queue, the next one handed over once its screen is printed (lines
+        // pasted at once run one after the other, each with its screen). The
+        // reader's reference to the presenter is let go there too.
         std::thread([reader = platform::MainQueueReleased<platform::TerminalPresenter>(presenter), prompt] {
             std::string line;
             while (std::getline(std::cin, line)) {
-                platform::MainRunLoop::enqueue([presenter = reader.get(), prompt, line] {
+                auto handled = std::make_shared<std::promise<void>>();
+                auto done = handled->get_future();
+                platform::MainRunLoop::enqueue([presenter = reader.get(), prompt, line, handled] {
                     presenter->handleInteractiveLine(line);
                     if (presenter->quitRequested()) {
                         platform::UIApplication::sharedApplication()->terminate();
                     } else {
                         prompt();
                     }
+                    handled->set_value();
                 });
+                // A line the ending app never ran lets go of its promise: the wait ends too.
+                done.wait();
             }
             platform::MainRunLoop::enqueue([] { platform::UIApplication::sharedApplication()->terminate(); });
         }).detach();
@@ -136,13 +147,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(usage().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--script") == 0) {
             if (i + 1 >= argc) {
                 std::fputs("kestrin: --script needs a file\n", stderr);
-                std::fputs(kUsage, stderr);
+                std::fputs(usage().c_str(), stderr);
                 return 2;
             }
             script = argv[++i];
@@ -151,19 +162,19 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--screenshots") == 0) {
             if (i + 1 >= argc) {
                 std::fputs("kestrin: --screenshots needs a folder\n", stderr);
-                std::fputs(kUsage, stderr);
+                std::fputs(usage().c_str(), stderr);
                 return 2;
             }
             screenshots = argv[++i];
             continue;
         }
         std::fprintf(stderr, "kestrin: unknown option %s\n", argv[i]);
-        std::fputs(kUsage, stderr);
+        std::fputs(usage().c_str(), stderr);
         return 2;
     }
     if (screenshots && !script) {
         std::fputs("kestrin: --screenshots goes with --script\n", stderr);
-        std::fputs(kUsage, stderr);
+        std::fputs(usage().c_str(), stderr);
         return 2;
     }
     // Before any other thread starts: a vault's work touches tens of MiB of

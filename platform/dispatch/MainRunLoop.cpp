@@ -295,6 +295,15 @@ bool Settling::mainQueueHasDueWork() {
            (!s.timers.empty() && s.timers.begin()->first.fireDate <= Clock::now() + kDueTolerance);
 }
 
+std::optional<double> MainRunLoop::secondsUntilNextOneShotTimer() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    for (const auto& [key, timer] : s.timers) {
+        if (!timer->repeats()) return std::max(0.0, key.fireDate - Clock::now());
+    }
+    return std::nullopt;
+}
+
 void MainRunLoop::reset() {
     auto& s = state();
     std::deque<Work> dropped;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -52,6 +53,11 @@ public:
     // answers true (the clock stays where that item ran, the rest waits for
     // later) and never calls it again. Answers `done`'s last answer.
     static bool advanceVirtualClockUntil(double seconds, const std::function<bool()>& done);
+
+    // The seconds until the earliest timer that fires once (a short delay the
+    // app set, not a repeating tick) falls due by the clock; none when no such
+    // timer is scheduled. Callable from any thread.
+    static std::optional<double> secondsUntilNextOneShotTimer();
 
     // For tests: drops the queued work, invalidates every timer and clears a
     // pending stop, so one test leaves nothing behind for the next.

@@ -52,6 +52,10 @@ namespace {
 constexpr double kIdleSeconds = 10.0;
 // The longest "wait TEXT" waits for the text when no bound is given, in real seconds.
 constexpr double kWaitForTextSeconds = 30.0;
+// At a terminal, a delay of the app's own at most this long runs out before
+// the screen is printed; such delays take at most the bound, in real seconds.
+constexpr double kShortDelaySeconds = 1.0;
+constexpr double kShortDelaysBound = 3.0;
 
 // A plain non-negative decimal number of seconds ("2", "0.5").
 bool isSeconds(const std::string& text) {
@@ -87,7 +91,48 @@ bool isNumber(const std::string& s) {
 
 std::shared_ptr<UIWindow> keyWindow() { return UIApplication::sharedApplication()->keyWindow(); }
 
+// Each command as it is typed, and what it does.
+struct CommandHelp {
+    const char* usage;
+    const char* summary;
+};
+constexpr CommandHelp kCommands[] = {
+    {"tap TEXT | tap N | N", "taps what shows TEXT (a button, field, switch, tab, row...) or the row numbered N"},
+    {"type TEXT", "types into the field that has the focus"},
+    {"return", "the keyboard's return key"},
+    {"clear", "deletes the focused field's text"},
+    {"back", "the navigation bar's back button"},
+    {"swipe left|right|up|down [TEXT]", "a swipe (left on a row shows its actions; up or down turns a wheel)"},
+    {"stroke X,Y X,Y ... [cancel]", "one finger through points of the window (a pattern)"},
+    {"pinch X,Y FROM TO", "two fingers about a point, FROM points apart, then TO points apart"},
+    {"fingerprint match|mismatch|cancel", "the fingerprint reader's next answer"},
+    {"open URL|PATH", "another app opens a URL or hands over a file"},
+    {"advertise NAME HEX RSSI", "a Bluetooth advertisement heard near the device (data in hex, signal in dBm)"},
+    {"network on|off", "the device's network switch"},
+    {"background | foreground", "the app leaves the screen or comes back"},
+    {"advance SECONDS", "moves the clock on"},
+    {"wait TEXT [SECONDS]", "waits until TEXT shows, at most SECONDS (30); \"wait SECONDS\" moves the clock on"},
+    {"idle [SECONDS]", "waits until no network transfer is in flight, at most SECONDS (10)"},
+    {"pasteboard TEXT", "checks that the pasteboard holds TEXT, without printing it"},
+    {"animations clock|immediate", "animations end on the clock (after \"advance\") or at once (the default)"},
+    {"show", "draws the screen again (so does an empty line)"},
+    {"screenshot FILE", "writes the window as a PNG picture, readable by its owner only"},
+    {"help", "lists the commands"},
+    {"quit", "ends the app"},
+};
+
 }  // namespace
+
+std::string TerminalPresenter::commandList() {
+    size_t width = 0;
+    for (const auto& command : kCommands) width = std::max(width, std::string(command.usage).size());
+    std::string list;
+    for (const auto& command : kCommands) {
+        const std::string usage = command.usage;
+        list += "  " + usage + std::string(width + 2 - usage.size(), ' ') + command.summary + "\n";
+    }
+    return list;
+}
 
 TerminalPresenter::TerminalPresenter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
@@ -96,8 +141,22 @@ Screen TerminalPresenter::currentScreen() const {
     return ScreenRenderer::render(keyWindow(), revealed_ ? &*revealed_ : nullptr);
 }
 
+void TerminalPresenter::printOpenedURLs() {
+    // The system's stand-in for the browser and the other apps: what the app
+    // asked it to open since the last screen.
+    const auto application = UIApplication::sharedApplication();
+    if (!application) return;
+    if (application.get() != urlsOpener_) {
+        urlsOpener_ = application.get();
+        urlsShown_ = 0;
+    }
+    const auto& opened = application->openedURLs();
+    for (; urlsShown_ < opened.size(); ++urlsShown_) out_ << "Opened outside the app: " << opened[urlsShown_] << "\n";
+}
+
 void TerminalPresenter::printScreen() {
     assertMainQueue();
+    printOpenedURLs();
     const Screen screen = currentScreen();
     out_ << kRule << "\n";
     for (const auto& line : screen.lines) out_ << "| " << line << "\n";
@@ -131,6 +190,13 @@ bool coveredByPopover(const ScreenElement& element) {
     return std::dynamic_pointer_cast<UIPopoverDimmingView>(window->hitTest(centre, nullptr)) != nullptr;
 }
 
+// True for a text field that takes no touches: a finger on it lands on what lies under it.
+bool takesNoTouches(const ScreenElement& element) {
+    if (element.kind != ScreenElement::Kind::TextField) return false;
+    auto view = element.view.lock();
+    return view && !view->isUserInteractionEnabled();
+}
+
 }  // namespace
 
 std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const std::string& target) const {
@@ -147,7 +213,10 @@ std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const
     }
     // Exact texts first, then other names, then the same ignoring case. Of two
     // elements of one name, the one a popover covers yields to the one in it:
-    // a finger on it would only close the popover.
+    // a finger on it would only close the popover. A field that takes no
+    // touches (a date row's value, chosen on wheels) yields to its row, which
+    // answers to the same label.
+    std::optional<ScreenElement> untouchable;
     for (int pass = 0; pass < 4; ++pass) {
         const bool ignoreCase = pass >= 2;
         const bool aliases = pass % 2 == 1;
@@ -157,12 +226,16 @@ std::optional<ScreenElement> TerminalPresenter::find(const Screen& screen, const
             auto matches = [&](const std::string& text) { return (ignoreCase ? lower(text) : text) == wanted; };
             const bool match = aliases ? std::any_of(e.aliases.begin(), e.aliases.end(), matches) : matches(e.text);
             if (!match) continue;
+            if (takesNoTouches(e)) {
+                if (!untouchable) untouchable = e;
+                continue;
+            }
             if (!coveredByPopover(e)) return e;
             if (!covered) covered = e;
         }
         if (covered) return covered;
     }
-    return std::nullopt;
+    return untouchable;
 }
 
 bool TerminalPresenter::tap(const std::string& rawTarget, std::string* error) {
@@ -397,7 +470,10 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
     const std::string argument = trim(rest);
     bool ok = true;
     keepRevealed_ = command == "show";
-    if (command == "tap") {
+    if (isNumber(command) && argument.empty()) {
+        // A bare row number, as a person types it first.
+        ok = tap(command, error);
+    } else if (command == "tap") {
         if (argument.empty()) {
             ok = false;
             if (error) *error = "tap needs a text or a row number";
@@ -517,11 +593,14 @@ bool TerminalPresenter::runCommand(const std::string& rawLine, std::string* erro
         } else {
             ok = writeScreenshot(file, error);
         }
+    } else if (command == "help") {
+        out_ << "Commands:\n" << commandList();
+        out_.flush();
     } else if (command == "quit" || command == "exit") {
         quit_ = true;
     } else {
         ok = false;
-        if (error) *error = "unknown command \"" + command + "\"";
+        if (error) *error = "unknown command \"" + command + "\" (\"help\" lists the commands)";
     }
     if (!keepRevealed_) revealed_.reset();
     settle();
@@ -680,6 +759,30 @@ int TerminalPresenter::runScript(const std::string& path) {
     return 0;
 }
 
+void TerminalPresenter::settleForPerson() {
+    // What the command started lands first; then the app's own short delays
+    // (the next step a moment after the last digit, a shake) run out, as they
+    // would while a person looks, within a bound of their own: a screen that
+    // keeps re-arming one (a countdown) is printed as it is.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        std::string busy;
+        if (!settleFully(&busy)) {
+            err_ << busy << "\n";
+            err_.flush();
+            return;
+        }
+        const auto next = MainRunLoop::secondsUntilNextOneShotTimer();
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!next || *next > kShortDelaySeconds || waited + *next > kShortDelaysBound) return;
+        if (Clock::isVirtual()) {
+            MainRunLoop::advanceVirtualClock(*next);
+        } else {
+            MainRunLoop::runUntil([] { return false; }, *next);
+        }
+    }
+}
+
 void TerminalPresenter::handleInteractiveLine(const std::string& line) {
     assertMainQueue();
     if (trim(line).empty()) {
@@ -691,7 +794,10 @@ void TerminalPresenter::handleInteractiveLine(const std::string& line) {
         err_ << error << "\n";
         err_.flush();
     }
-    if (!quit_) printScreen();
+    // The list of commands stays in view: the screen is one empty line away.
+    if (quit_ || trim(line) == "help") return;
+    settleForPerson();
+    printScreen();
 }
 
 }  // namespace platform

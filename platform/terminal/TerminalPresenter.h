@@ -11,45 +11,23 @@
 namespace platform {
 
 // The terminal front end: draws the key window's screen as text and runs the
-// commands a person (or a script) gives:
-//
-//   tap TEXT | tap N       a button, bar button, tab, field, switch, segment,
-//                          alert action or row by its visible text, or a row by
-//                          number (a key titled N when no row has that number)
-//   type TEXT              types into the field that has the focus
-//   return                 the keyboard's return key
-//   clear                  deletes the focused field's text, key by key
-//   back                   the navigation bar's back button
-//   swipe left|right|up|down [TEXT]   a swipe (left on a row shows its actions)
-//   stroke X,Y X,Y ...     one finger through points of the window (a pattern);
-//                          a last word "cancel" ends it cancelled instead of lifted
-//   pinch X,Y FROM TO      two fingers about a point of the window, FROM points
-//                          apart, spreading or closing to TO points apart
-//   background | foreground
-//   fingerprint match|mismatch|cancel   the next answer of the fingerprint reader
-//   advertise NAME HEX RSSI   one Bluetooth advertisement heard around the
-//                          device (name, manufacturer data in hex, signal in dBm)
-//   network on|off         the device's network switch (its reachability)
-//   advance SECONDS        moves the clock on (the virtual clock in scripts)
-//   wait TEXT [SECONDS]    runs the main queue until TEXT shows on screen, at
-//                          most SECONDS (30) of real time ("wait SECONDS" advances)
-//   idle [SECONDS]         runs the main queue until no outside work (a network
-//                          transfer) is in flight, at most SECONDS (10) of real time
-//   animations clock|immediate   view animations end on the clock (after
-//                          "advance"), their pictures showing them in flight;
-//                          or at once (the default)
-//   show                   draws the screen again
-//   screenshot FILE        writes the key window as a PNG picture (owner-only file)
-//   quit
+// commands a person (or a script) gives, one a line; commandList() names them
+// all, one line each ("help" prints it). A bare number taps that row.
 //
 // Main thread only: commands and drawing touch the views.
+class UIApplication;
+
 class TerminalPresenter {
 public:
     TerminalPresenter(std::ostream& out, std::ostream& err);
 
+    // Every command with what it does, one line each, indented by two spaces.
+    static std::string commandList();
+
     // The screen as it is now.
     Screen currentScreen() const;
-    // Writes the current screen, framed.
+    // Writes the current screen, framed, after a line for each URL the app
+    // asked the system to open (a web page for the browser) since the last one.
     void printScreen();
     // Runs one command and lets the main queue settle; false with a message
     // when the command is unknown or its target is not on screen. In a
@@ -77,7 +55,8 @@ public:
     // readable by its owner only; false with a message when there is no
     // window or the file cannot be written.
     bool writeScreenshot(const std::string& path, std::string* error);
-    // One line typed at the terminal: runs it and draws the screen.
+    // One line typed at the terminal: runs it and draws the screen once the
+    // app has settled and its own short delays have run out.
     void handleInteractiveLine(const std::string& line);
 
 private:
@@ -92,6 +71,8 @@ private:
     bool waitForText(const std::string& argument, std::string* error);
     bool type(const std::string& text, std::string* error);
     void settle();
+    // Settles, then lets the app's own short delays run out (at a terminal).
+    void settleForPerson();
     // Runs the main queue until nothing is due, within the settling bound;
     // false with a message naming what is still busy.
     bool settleFully(std::string* error);
@@ -109,6 +90,10 @@ private:
     // and whoever waits for the file sees the screen already printed.
     std::string pendingScreenshot_;
     bool runningScript_ = false;
+    void printOpenedURLs();
+    // The application whose opened URLs were printed, and how many of them.
+    const UIApplication* urlsOpener_ = nullptr;
+    size_t urlsShown_ = 0;
     std::optional<ScreenRenderer::RevealedActions> revealed_;
     bool keepRevealed_ = false;
 };

@@ -53,7 +53,8 @@ ICloudSyncEngine::~ICloudSyncEngine() {
 
 void ICloudSyncEngine::console(const std::string& line) const {
     if (services_.console) return services_.console(line);
-    std::cout << line << std::endl;
+    // Standard error: standard output carries the terminal front end's screens.
+    std::cerr << (line + '\n') << std::flush;
 }
 
 // ---- Lifecycle ----

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/Reachability.h"
 #include "tests/platform/terminal/DemoScreenTree.h"
@@ -167,8 +169,80 @@ TEST_F(TerminalPresenterTest, CommandsThatCannotRunSayWhy) {
     EXPECT_EQ(error, "stroke takes points as X,Y");
     EXPECT_FALSE(run("advance soon", &error));
     EXPECT_FALSE(run("jump", &error));
-    EXPECT_EQ(error, "unknown command \"jump\"");
+    EXPECT_EQ(error, "unknown command \"jump\" (\"help\" lists the commands)");
     EXPECT_FALSE(run("tap 7", &error));  // there is no row 7
+}
+
+// Every command the front end takes is in the list "help" prints (and the
+// app's --help), on a line of its own that starts with it.
+TEST_F(TerminalPresenterTest, HelpListsEveryCommandOnALineOfItsOwn) {
+    showInWindow(std::make_shared<UINavigationController>(std::make_shared<FormController>()));
+    const std::string list = TerminalPresenter::commandList();
+    std::vector<std::string> listed;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+        listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    for (const std::string command :
+         {"tap", "type", "return", "clear", "back", "swipe", "stroke", "pinch", "fingerprint", "open", "advertise",
+          "network", "background", "advance", "wait", "idle", "pasteboard", "animations", "show", "screenshot", "help",
+          "quit"}) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), command), listed.end()) << command << " is not listed";
+        std::string error;
+        run(command, &error);
+        EXPECT_EQ(error.find("unknown command"), std::string::npos) << command;
+    }
+    EXPECT_TRUE(run("foreground"));
+    EXPECT_NE(list.find("background | foreground"), std::string::npos);
+    out.str("");
+    EXPECT_TRUE(run("help"));
+    EXPECT_EQ(out.str(), "Commands:\n" + list);
+}
+
+// What a person types first: a bare number taps that row, as "tap N" does.
+TEST_F(TerminalPresenterTest, ABareNumberTapsThatRow) {
+    auto delegate = std::make_shared<DemoAppDelegate>();
+    UIApplication::sharedApplication()->setDelegate(delegate);
+    UIApplication::sharedApplication()->launchWithOptions();
+    EXPECT_TRUE(run("2"));
+    EXPECT_EQ(lines().front(), "[< Demo]  == Mail ==");
+    std::string error;
+    EXPECT_FALSE(run("9", &error));
+    EXPECT_EQ(error, "no \"9\" on screen");
+}
+
+// At the terminal the screen is printed once the app has settled, its own
+// short delays (the next step shown a moment after the last digit) run out;
+// a later delay or a repeating tick is not waited for.
+TEST_F(TerminalPresenterTest, ATypedLinePrintsTheScreenOnceTheAppsShortDelaysRanOut) {
+    auto form = std::make_shared<FormController>();
+    showInWindow(std::make_shared<UINavigationController>(form));
+    auto tick = NSTimer::scheduledTimerWithTimeInterval(0.5, true, [](NSTimer&) {});
+    DispatchQueue::main()->after(0.1, [form] {
+        DispatchQueue::main()->after(0.3, [form] { form->setTitle(std::string("Confirm your PIN")); });
+    });
+    DispatchQueue::main()->after(30, [form] { form->setTitle(std::string("Much later")); });
+    presenter.handleInteractiveLine("tap Remember");
+    EXPECT_NE(out.str().find("| == Confirm your PIN ==\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Much later"), std::string::npos);
+    EXPECT_EQ(out.str().find("== Form =="), std::string::npos);
+    EXPECT_TRUE(form->toggle->isOn());
+    tick->invalidate();
+}
+
+// The system's stand-in for the browser says what it was asked to open, once.
+TEST_F(TerminalPresenterTest, AURLOpenedForTheBrowserIsPrintedBeforeTheScreen) {
+    showInWindow(std::make_shared<UINavigationController>(std::make_shared<FormController>()));
+    presenter.printScreen();
+    EXPECT_EQ(out.str().find("Opened"), std::string::npos);
+    EXPECT_TRUE(UIApplication::sharedApplication()->openURL("https://www.example.com/login"));
+    out.str("");
+    presenter.printScreen();
+    EXPECT_EQ(out.str().rfind("Opened outside the app: https://www.example.com/login\n+---", 0), 0u) << out.str();
+    out.str("");
+    presenter.printScreen();
+    EXPECT_EQ(out.str().find("Opened"), std::string::npos);
 }
 
 TEST_F(TerminalPresenterTest, OnlyThePresentedScreenCanBeActedOn) {
@@ -319,6 +393,40 @@ public:
         }
     }
 };
+
+// A row whose value is chosen on wheels: its field, named by the row's label,
+// takes no touches; the row is selected instead.
+class DateRowList : public UITableViewController {
+public:
+    std::vector<long> selected;
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return 2; }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& ip) override {
+        auto cell = std::make_shared<UITableViewCell>();
+        auto label = std::make_shared<UILabel>(CGRect{{10, 0}, {100, 44}});
+        label->setText(ip.row == 0 ? "Expiry Date" : "Holder");
+        auto field = std::make_shared<UITextField>(CGRect{{120, 0}, {180, 44}});
+        field->setPlaceholder("");
+        field->setUserInteractionEnabled(ip.row != 0);
+        cell->contentView()->addSubview(label);
+        cell->contentView()->addSubview(field);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(UITableView&, const NSIndexPath& ip) override { selected.push_back(ip.row); }
+};
+
+TEST_F(TerminalPresenterTest, ADateRowAnswersToItsLabel) {
+    auto list = std::make_shared<DateRowList>();
+    showInWindow(list);
+    EXPECT_EQ(lines(), (Lines{"1. Expiry Date  [()]", "2. Holder  [()]"}));
+    EXPECT_TRUE(run("tap Expiry Date"));
+    EXPECT_TRUE(run("tap expiry date"));
+    EXPECT_EQ(list->selected, (std::vector<long>{0, 0}));
+    // A field that takes touches still answers to the label before its row.
+    EXPECT_TRUE(run("tap Holder"));
+    EXPECT_EQ(list->selected, (std::vector<long>{0, 0}));
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    EXPECT_TRUE(std::dynamic_pointer_cast<UITextField>(window->firstResponder()));
+}
 
 TEST_F(TerminalPresenterTest, EditingControlsDeleteAfterConfirmationAndInsert) {
     auto list = std::make_shared<EditableList>();

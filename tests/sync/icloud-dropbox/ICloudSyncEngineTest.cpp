@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +76,7 @@ protected:
         StoreRegistryTest::TearDown();
     }
 
-    std::shared_ptr<ICloudSyncEngine> makeEngine(bool withContainer = true) {
+    std::shared_ptr<ICloudSyncEngine> makeEngine(bool withContainer = true, bool withConsole = true) {
         ICloudSyncEngine::Services services;
         services.containerRoot = [this, withContainer]() -> std::optional<fs::path> {
             if (!withContainer) return std::nullopt;
@@ -85,7 +87,7 @@ protected:
         services.conflicts = ConflictsFolder(root() / "Conflicts");
         services.deviceID = kDeviceB;
         services.repairTemplate = platform::NSBundle::mainBundle().resourcePath() / "defaultCategories/computer-category-info.plist";
-        services.console = [this](const std::string& line) { console.push_back(line); };
+        if (withConsole) services.console = [this](const std::string& line) { console.push_back(line); };
         return std::make_shared<ICloudSyncEngine>(store, std::move(services));
     }
 
@@ -189,6 +191,27 @@ protected:
     std::shared_ptr<platform::NotificationObserver> observer;
     std::vector<std::string> notes;
 };
+
+// Without a console of its own the engine's lines go to standard error:
+// standard output carries the terminal front end's screens.
+TEST_P(ICloudSyncEngineTest, ConsoleLinesGoToStandardErrorNotWithTheScreens) {
+    engine = makeEngine(true, false);
+    std::ostringstream out, err;
+    struct Redirect {
+        std::ostream& stream;
+        std::streambuf* saved;
+        Redirect(std::ostream& stream, std::ostream& into) : stream(stream), saved(stream.rdbuf(into.rdbuf())) {}
+        ~Redirect() { stream.rdbuf(saved); }
+    };
+    {
+        const Redirect toOut(std::cout, out), toErr(std::cerr, err);
+        start();
+        gather(containerOfA());
+    }
+    EXPECT_EQ(items(), 1u);
+    EXPECT_EQ(out.str().find("Sync :"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("Sync : Categories 1 - Items count: 1\n"), std::string::npos) << err.str();
+}
 
 TEST_P(ICloudSyncEngineTest, TheFirstPassAppliesTheContainerAndAReportAgainAppliesNothing) {
     start();
