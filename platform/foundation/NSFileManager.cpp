@@ -73,6 +73,11 @@ NSFileManager::FaultHook& copyFaultHook() {
     return hook;
 }
 
+NSFileManager::FaultHook& removeFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
+}
+
 // The answer of a fault hook (0 without one).
 int injectedBy(const NSFileManager::FaultHook& hook, const fs::path& path) {
     std::lock_guard lock(faultMutex());
@@ -115,6 +120,11 @@ void NSFileManager::setFaultBeforeRename(FaultHook hook) {
 void NSFileManager::setFaultBeforeCopy(FaultHook hook) {
     std::lock_guard lock(faultMutex());
     copyFaultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeRemove(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    removeFaultHook() = std::move(hook);
 }
 
 Error NSFileManager::posixError(int code, const fs::path& path) {
@@ -289,6 +299,7 @@ bool NSFileManager::createDirectoryAtPath(const fs::path& path, Error* error) {
 bool NSFileManager::removeItemAtPath(const fs::path& path, Error* error) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return fail(error, posixError(ENOENT, path));
+    if (const int fault = injectedBy(removeFaultHook(), path)) return fail(error, posixError(fault, path));
     fs::remove_all(path, ec);
     if (ec) return fromErrorCode(ec, path, error);
     std::error_code ignored;

@@ -104,6 +104,9 @@ public:
     // The same for copyItemAtPath, called with its destination before
     // anything is copied: a non-zero errno answer fails the copy there.
     static void setFaultBeforeCopy(FaultHook hook);
+    // The same for removeItemAtPath, called with its path before anything is
+    // removed: a non-zero errno answer fails the removal there, the item whole.
+    static void setFaultBeforeRemove(FaultHook hook);
 };
 
 }  // namespace platform

@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         observer.reset();
         platform::NSFileManager::setFaultBeforeRename(nullptr);
+        platform::NSFileManager::setFaultBeforeRemove(nullptr);
         ItemICFactory::setWarningPresenter(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(incoming, ignored);

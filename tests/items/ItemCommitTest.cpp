@@ -275,6 +275,34 @@ TEST_F(ItemCommitTest, DeletionRemovesTheFilesAndIsHandedToTheStore) {
     EXPECT_TRUE(item->hasBeenDeleted());
 }
 
+TEST_F(ItemCommitTest, ADeletionWhoseFilesCannotBeRemovedIsReportedAndKeepsTheItem) {
+    auto store = openRecordingStore();
+    ASSERT_TRUE(store);
+    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("k.pdf", "doc"), "k.pdf",
+                                                          categoryIC("CK", store));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
+    const auto folder = itemFolder(*store, "CK", *item->itemID());
+    ASSERT_TRUE(fs::exists(folder));
+    log->calls.clear();
+    platform::NSFileManager::setFaultBeforeRemove(
+        [name = folder.filename()](const fs::path& path) { return path.filename() == name ? EIO : 0; });
+    ASSERT_TRUE(item->deleteItem());
+    platform::Error error;
+    EXPECT_FALSE(item->commitChangesWithChangeNotification(true, &error));
+    EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(fs::exists(folder / "file"));
+    EXPECT_FALSE(item->hasBeenDeleted());
+    EXPECT_EQ(commitObjectCalls(), 0u) << "the store is not told of a deletion that did not happen";
+    EXPECT_TRUE(ContextManagement::sharedInstance()->itemInContextWithItemID(*store, *item->itemID()));
+
+    // Once the files can be removed the same deletion goes through.
+    platform::NSFileManager::setFaultBeforeRemove(nullptr);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(item->hasBeenDeleted());
+}
+
 TEST_F(ItemCommitTest, CloudKitSizeRuleIsMeasuredAtEachCommit) {
     auto store = openRecordingStore();
     ASSERT_TRUE(store);
