@@ -97,6 +97,17 @@ protected:
         return recording;
     }
 
+    // A document item committed into the category "CK" of the store, its
+    // folder on disk and the store's log emptied; nullptr when that fails.
+    std::shared_ptr<ItemInterationController> committedDocumentItem(const std::shared_ptr<ContextObject>& store,
+                                                                    const std::string& name) {
+        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, "doc"), name, categoryIC("CK", store));
+        if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
+        if (!std::filesystem::exists(itemFolder(*store, "CK", *item->itemID()))) return nullptr;
+        log->calls.clear();
+        return item;
+    }
+
     size_t commitObjectCalls() const {
         size_t count = 0;
         for (const auto& call : log->calls) count += call == "commitObject";

@@ -261,13 +261,9 @@ TEST_F(ItemCommitTest, AsynchronousFailureRemovesTheNewItemAndKeepsTheSource) {
 TEST_F(ItemCommitTest, DeletionRemovesTheFilesAndIsHandedToTheStore) {
     auto store = openRecordingStore();
     ASSERT_TRUE(store);
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("d.pdf", "doc"), "d.pdf",
-                                                          categoryIC("CK", store));
+    auto item = committedDocumentItem(store, "d.pdf");
     ASSERT_TRUE(item);
-    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     const auto folder = itemFolder(*store, "CK", *item->itemID());
-    ASSERT_TRUE(fs::exists(folder));
-    log->calls.clear();
     ASSERT_TRUE(item->deleteItem());
     ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
     EXPECT_FALSE(fs::exists(folder));
@@ -278,13 +274,9 @@ TEST_F(ItemCommitTest, DeletionRemovesTheFilesAndIsHandedToTheStore) {
 TEST_F(ItemCommitTest, ADeletionWhoseFilesCannotBeRemovedIsReportedAndKeepsTheItem) {
     auto store = openRecordingStore();
     ASSERT_TRUE(store);
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("k.pdf", "doc"), "k.pdf",
-                                                          categoryIC("CK", store));
+    auto item = committedDocumentItem(store, "k.pdf");
     ASSERT_TRUE(item);
-    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     const auto folder = itemFolder(*store, "CK", *item->itemID());
-    ASSERT_TRUE(fs::exists(folder));
-    log->calls.clear();
     platform::NSFileManager::setFaultBeforeRemove(
         [name = folder.filename()](const fs::path& path) { return path.filename() == name ? EIO : 0; });
     ASSERT_TRUE(item->deleteItem());
