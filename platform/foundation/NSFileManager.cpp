@@ -78,6 +78,11 @@ NSFileManager::FaultHook& removeFaultHook() {
     return hook;
 }
 
+NSFileManager::FaultHook& syncFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
+}
+
 // The answer of a fault hook (0 without one).
 int injectedBy(const NSFileManager::FaultHook& hook, const fs::path& path) {
     std::lock_guard lock(faultMutex());
@@ -125,6 +130,16 @@ void NSFileManager::setFaultBeforeCopy(FaultHook hook) {
 void NSFileManager::setFaultBeforeRemove(FaultHook hook) {
     std::lock_guard lock(faultMutex());
     removeFaultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeSync(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    syncFaultHook() = std::move(hook);
+}
+
+int NSFileManager::syncBeforeRename(int fd, const fs::path& target) {
+    if (const int fault = injectedBy(syncFaultHook(), target)) return fault;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 Error NSFileManager::posixError(int code, const fs::path& path) {

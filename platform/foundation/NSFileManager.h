@@ -107,6 +107,12 @@ public:
     // The same for removeItemAtPath, called with its path before anything is
     // removed: a non-zero errno answer fails the removal there, the item whole.
     static void setFaultBeforeRemove(FaultHook hook);
+    // Makes the content of a file open for writing durable (fsync) before the
+    // file is renamed into place as `target`; 0 or the errno. The sync fault
+    // hook runs first with `target`: a non-zero errno answer fails the sync,
+    // which is then not made.
+    static int syncBeforeRename(int fd, const std::filesystem::path& target);
+    static void setFaultBeforeSync(FaultHook hook);
 };
 
 }  // namespace platform
