@@ -83,6 +83,11 @@ NSFileManager::FaultHook& syncFaultHook() {
     return hook;
 }
 
+NSFileManager::FaultHook& moveFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
+}
+
 // The answer of a fault hook (0 without one).
 int injectedBy(const NSFileManager::FaultHook& hook, const fs::path& path) {
     std::lock_guard lock(faultMutex());
@@ -130,6 +135,11 @@ void NSFileManager::setFaultBeforeCopy(FaultHook hook) {
 void NSFileManager::setFaultBeforeRemove(FaultHook hook) {
     std::lock_guard lock(faultMutex());
     removeFaultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeMove(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    moveFaultHook() = std::move(hook);
 }
 
 void NSFileManager::setFaultBeforeSync(FaultHook hook) {
@@ -324,6 +334,7 @@ bool NSFileManager::removeItemAtPath(const fs::path& path, Error* error) {
 
 bool NSFileManager::moveItemAtPath(const fs::path& from, const fs::path& to, Error* error) {
     if (fileExistsAtPath(to)) return fail(error, posixError(EEXIST, to));
+    if (const int fault = injectedBy(moveFaultHook(), to)) return fail(error, posixError(fault, to));
     // The rename itself refuses an existing destination: an item that appears
     // between the check above and the move is never replaced.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
