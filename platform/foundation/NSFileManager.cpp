@@ -73,6 +73,21 @@ NSFileManager::FaultHook& copyFaultHook() {
     return hook;
 }
 
+NSFileManager::FaultHook& removeFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
+}
+
+NSFileManager::FaultHook& syncFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
+}
+
+NSFileManager::FaultHook& moveFaultHook() {
+    static NSFileManager::FaultHook hook;
+    return hook;
+}
+
 // The answer of a fault hook (0 without one).
 int injectedBy(const NSFileManager::FaultHook& hook, const fs::path& path) {
     std::lock_guard lock(faultMutex());
@@ -115,6 +130,26 @@ void NSFileManager::setFaultBeforeRename(FaultHook hook) {
 void NSFileManager::setFaultBeforeCopy(FaultHook hook) {
     std::lock_guard lock(faultMutex());
     copyFaultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeRemove(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    removeFaultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeMove(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    moveFaultHook() = std::move(hook);
+}
+
+void NSFileManager::setFaultBeforeSync(FaultHook hook) {
+    std::lock_guard lock(faultMutex());
+    syncFaultHook() = std::move(hook);
+}
+
+int NSFileManager::syncBeforeRename(int fd, const fs::path& target) {
+    if (const int fault = injectedBy(syncFaultHook(), target)) return fault;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 Error NSFileManager::posixError(int code, const fs::path& path) {
@@ -289,6 +324,7 @@ bool NSFileManager::createDirectoryAtPath(const fs::path& path, Error* error) {
 bool NSFileManager::removeItemAtPath(const fs::path& path, Error* error) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return fail(error, posixError(ENOENT, path));
+    if (const int fault = injectedBy(removeFaultHook(), path)) return fail(error, posixError(fault, path));
     fs::remove_all(path, ec);
     if (ec) return fromErrorCode(ec, path, error);
     std::error_code ignored;
@@ -298,6 +334,7 @@ bool NSFileManager::removeItemAtPath(const fs::path& path, Error* error) {
 
 bool NSFileManager::moveItemAtPath(const fs::path& from, const fs::path& to, Error* error) {
     if (fileExistsAtPath(to)) return fail(error, posixError(EEXIST, to));
+    if (const int fault = injectedBy(moveFaultHook(), to)) return fail(error, posixError(fault, to));
     // The rename itself refuses an existing destination: an item that appears
     // between the check above and the move is never replaced.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

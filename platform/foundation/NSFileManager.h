@@ -104,6 +104,18 @@ public:
     // The same for copyItemAtPath, called with its destination before
     // anything is copied: a non-zero errno answer fails the copy there.
     static void setFaultBeforeCopy(FaultHook hook);
+    // The same for removeItemAtPath, called with its path before anything is
+    // removed: a non-zero errno answer fails the removal there, the item whole.
+    static void setFaultBeforeRemove(FaultHook hook);
+    // The same for moveItemAtPath, called with its destination before
+    // anything is moved: a non-zero errno answer fails the move there.
+    static void setFaultBeforeMove(FaultHook hook);
+    // Makes the content of a file open for writing durable (fsync) before the
+    // file is renamed into place as `target`; 0 or the errno. The sync fault
+    // hook runs first with `target`: a non-zero errno answer fails the sync,
+    // which is then not made.
+    static int syncBeforeRename(int fd, const std::filesystem::path& target);
+    static void setFaultBeforeSync(FaultHook hook);
 };
 
 }  // namespace platform

@@ -44,7 +44,7 @@ bool FileCipher::cipherFileAtPath(const std::filesystem::path& from, const std::
     bool ok = chunked::cipherStream<OpenSSLCipher>(read, write, std::span<const uint8_t, 32>(formed.data(), 32),
                                                    operation);
     if (!ok && failure == 0) failure = EBADMSG;  // the cipher refused: bad padding or a failing step
-    if (ok && ::fsync(output.get()) != 0) ok = false, failure = errno;
+    if (ok && (failure = NSFileManager::syncBeforeRename(output.get(), to)) != 0) ok = false;
     if (!output.close() && ok) ok = false, failure = errno;
     if (!ok) {
         ::unlink(temporary.c_str());

@@ -107,7 +107,7 @@ bool FileReencryption::reencryptFileAtPath(const std::filesystem::path& path,
     std::filesystem::path temporary;
     PosixFile output(NSFileManager::createTemporaryFileFor(path, temporary, error));  // mode 0600
     if (output.get() < 0) return false;
-    if (!reencryptInto(path, output, oldKey, newKey, error) ||
+    if (!reencryptInto(path, output, path, oldKey, newKey, error) ||
         !NSFileManager::renameIntoPlace(temporary, path, error)) {
         ::unlink(temporary.c_str());
         return false;
@@ -121,13 +121,13 @@ bool FileReencryption::reencryptFileToPath(const std::filesystem::path& path, co
     using platform::NSFileManager;
     PosixFile output(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (output.get() < 0) return platform::fail(error, NSFileManager::posixError(errno, destination));
-    if (reencryptInto(path, output, oldKey, newKey, error)) return true;
+    if (reencryptInto(path, output, destination, oldKey, newKey, error)) return true;
     ::unlink(destination.c_str());
     return false;
 }
 
 bool FileReencryption::reencryptInto(const std::filesystem::path& path, PosixFile& output,
-                                     std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
+                                     const std::filesystem::path& target, std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
                                      platform::Error* error) {
     using platform::NSFileManager;
     PosixFile input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -151,7 +151,7 @@ bool FileReencryption::reencryptInto(const std::filesystem::path& path, PosixFil
                                                   CipherOperation::Encrypt);
     }
     if (!ok && failure == 0) failure = source.failure ? source.failure : EBADMSG;
-    if (ok && ::fsync(output.get()) != 0) ok = false, failure = errno;
+    if (ok && (failure = NSFileManager::syncBeforeRename(output.get(), target)) != 0) ok = false;
     if (!output.close() && ok) ok = false, failure = errno;
     if (!ok) return platform::fail(error, NSFileManager::posixError(failure, path));
     return true;

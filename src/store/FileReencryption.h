@@ -32,9 +32,10 @@ public:
                                     platform::Error* error);
 
 private:
-    // Streams the re-encrypted content of `path` into `output`, flushed and closed.
+    // Streams the re-encrypted content of `path` into `output`, synced (as the
+    // file that becomes `target`) and closed.
     static bool reencryptInto(const std::filesystem::path& path, PosixFile& output,
-                              std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
+                              const std::filesystem::path& target, std::optional<std::span<const uint8_t>> oldKey, std::span<const uint8_t> newKey,
                               platform::Error* error);
 };
 

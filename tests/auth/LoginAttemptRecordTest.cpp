@@ -59,5 +59,18 @@ TEST_F(LoginAttemptRecordTest, AfterARelaunchTheRestIsCappedAtTheLockOutsLength)
     }
 }
 
+// A lock-out's length goes to disk with its date: a relaunch that finds the
+// date set back since still waits no longer than that length.
+TEST_F(LoginAttemptRecordTest, ALockOutsLengthIsStoredForTheNextLaunch) {
+    LoginAttemptRecord::startLockOut(15);
+    // The relaunch reads the defaults from their file.
+    resetDeviceSharedState();
+    auto defaults = platform::NSUserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->objectForKey(LoginAttemptRecord::kLockLengthKey).realOr(0), 15);
+    defaults->setObject(platform::Value(platform::Date::now().dateByAddingTimeInterval(115)),
+                        LoginAttemptRecord::kLockedUntilKey);
+    EXPECT_EQ(LoginAttemptRecord::remainingLockSeconds(), 15);
+}
+
 }  // namespace
 }  // namespace kestrin::test

@@ -30,6 +30,18 @@ class BackupRestoreEngineTest : public BackupTest {
 protected:
     // Nothing but the restore folder and the stores' own folders was written.
     static void expectNothingOutsideRestore(const fs::path& probe) { EXPECT_FALSE(fs::exists(probe)) << probe; }
+    // The header of an automatic backup, read as the restore screens read it
+    // (which unpacks the archive into the restore folder).
+    static std::optional<platform::Value::Dictionary> readHeader(const fs::path& archive) {
+        std::optional<platform::Value::Dictionary> header;
+        bool read = false;
+        ImportExportUtil::getAutomatedBackupInfoFromPath(archive, [&](bool ok, auto info) {
+            read = ok;
+            header = std::move(info);
+        });
+        EXPECT_TRUE(settleUntil([&] { return read; }));
+        return header;
+    }
 };
 
 TEST_F(BackupRestoreEngineTest, AUserBackupRestoresIntoTheImportStoreWithTheKeysMerged) {
@@ -75,13 +87,7 @@ TEST_F(BackupRestoreEngineTest, AKnownDeviceKeepsItsKeyAndAWrongPasswordChangesN
 TEST_F(BackupRestoreEngineTest, AnAutomaticBackupOpensWithThePasscodeOfItsDevice) {
     const auto written = backup(std::nullopt);
     ASSERT_TRUE(written.ok);
-    std::optional<platform::Value::Dictionary> header;
-    bool read = false;
-    ImportExportUtil::getAutomatedBackupInfoFromPath(*written.text, [&](bool ok, auto info) {
-        read = ok;
-        header = std::move(info);
-    });
-    ASSERT_TRUE(settleUntil([&] { return read; }));
+    const auto header = readHeader(*written.text);
     ASSERT_TRUE(header);
     const auto* device = header->at("bs").data();
     EXPECT_EQ(std::string(device->begin(), device->end()), CryptoHelper::getDeviceID());
@@ -96,6 +102,25 @@ TEST_F(BackupRestoreEngineTest, AnAutomaticBackupOpensWithThePasscodeOfItsDevice
     // A different file under the same name is unpacked afresh, not taken from the folder.
     fs::remove(*written.text);
     EXPECT_FALSE(restore(*written.text, kPasscode).ok);
+}
+
+TEST_F(BackupRestoreEngineTest, AnAutomaticBackupReplacedAtItsPathByAnotherIsReadAfresh) {
+    // The other backup lacks category C; it is kept aside while the first is written.
+    const auto other = backup(std::nullopt, {kCatC});
+    ASSERT_TRUE(other.ok);
+    const fs::path aside = root() / "other-backup";
+    fs::rename(*other.text, aside);
+    const auto written = backup(std::nullopt);
+    ASSERT_TRUE(written.ok);
+    ASSERT_TRUE(readHeader(*written.text));
+
+    // Replaced at the same path after its header was read and unpacked.
+    fs::rename(aside, *written.text);
+    const auto outcome = restore(*written.text, kPasscode);
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.progress, (std::vector<double>{0.5, 0.8, 1.0}));
+    EXPECT_EQ(categoriesIn(*ContextManagement::sharedInstance()->availableFileContextImportBackup()), 2u)
+        << "the new file's categories, not those of the copy unpacked from the old one";
 }
 
 TEST_F(BackupRestoreEngineTest, ATriPinDeviceIsFoundAmongItsCandidatesAndOnlyAmongEightyOne) {

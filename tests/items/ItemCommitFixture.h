@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         observer.reset();
         platform::NSFileManager::setFaultBeforeRename(nullptr);
+        platform::NSFileManager::setFaultBeforeRemove(nullptr);
         ItemICFactory::setWarningPresenter(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(incoming, ignored);
@@ -94,6 +95,17 @@ protected:
         addCategory(*recording, "CK", 1.0);
         save(*recording);
         return recording;
+    }
+
+    // A document item committed into the category "CK" of the store, its
+    // folder on disk and the store's log emptied; nullptr when that fails.
+    std::shared_ptr<ItemInterationController> committedDocumentItem(const std::shared_ptr<ContextObject>& store,
+                                                                    const std::string& name) {
+        auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile(name, "doc"), name, categoryIC("CK", store));
+        if (!item || !item->commitChangesWithChangeNotification(false)) return nullptr;
+        if (!std::filesystem::exists(itemFolder(*store, "CK", *item->itemID()))) return nullptr;
+        log->calls.clear();
+        return item;
     }
 
     size_t commitObjectCalls() const {

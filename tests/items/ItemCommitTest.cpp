@@ -261,17 +261,37 @@ TEST_F(ItemCommitTest, AsynchronousFailureRemovesTheNewItemAndKeepsTheSource) {
 TEST_F(ItemCommitTest, DeletionRemovesTheFilesAndIsHandedToTheStore) {
     auto store = openRecordingStore();
     ASSERT_TRUE(store);
-    auto item = ItemICFactory::createNewItemICWithFileURL(incomingFile("d.pdf", "doc"), "d.pdf",
-                                                          categoryIC("CK", store));
+    auto item = committedDocumentItem(store, "d.pdf");
     ASSERT_TRUE(item);
-    ASSERT_TRUE(item->commitChangesWithChangeNotification(false));
     const auto folder = itemFolder(*store, "CK", *item->itemID());
-    ASSERT_TRUE(fs::exists(folder));
-    log->calls.clear();
     ASSERT_TRUE(item->deleteItem());
     ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(commitObjectCalls(), 1u);
+    EXPECT_TRUE(item->hasBeenDeleted());
+}
+
+TEST_F(ItemCommitTest, ADeletionWhoseFilesCannotBeRemovedIsReportedAndKeepsTheItem) {
+    auto store = openRecordingStore();
+    ASSERT_TRUE(store);
+    auto item = committedDocumentItem(store, "k.pdf");
+    ASSERT_TRUE(item);
+    const auto folder = itemFolder(*store, "CK", *item->itemID());
+    platform::NSFileManager::setFaultBeforeRemove(
+        [name = folder.filename()](const fs::path& path) { return path.filename() == name ? EIO : 0; });
+    ASSERT_TRUE(item->deleteItem());
+    platform::Error error;
+    EXPECT_FALSE(item->commitChangesWithChangeNotification(true, &error));
+    EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(fs::exists(folder / "file"));
+    EXPECT_FALSE(item->hasBeenDeleted());
+    EXPECT_EQ(commitObjectCalls(), 0u) << "the store is not told of a deletion that did not happen";
+    EXPECT_TRUE(ContextManagement::sharedInstance()->itemInContextWithItemID(*store, *item->itemID()));
+
+    // Once the files can be removed the same deletion goes through.
+    platform::NSFileManager::setFaultBeforeRemove(nullptr);
+    ASSERT_TRUE(item->commitChangesWithChangeNotification(true));
+    EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(item->hasBeenDeleted());
 }
 

@@ -1,6 +1,7 @@
 // The streaming ciphers write under the temporary name of an atomic write,
 // so that a run killed before the rename leaves a file that the launch's
-// sweep of interrupted writes removes.
+// sweep of interrupted writes removes, and make the file durable before
+// that rename.
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -30,20 +31,29 @@ struct CipherWrite {
     std::function<bool(const fs::path& source, const fs::path& target)> run;
 };
 
+// A store folder with the file to write ("file") and another to read from ("incoming").
 class CipherTemporaryNamesTest : public TestDevice, public ::testing::WithParamInterface<CipherWrite> {
 protected:
+    void SetUp() override {
+        TestDevice::SetUp();
+        folder = root() / "Library" / "store";
+        source = folder / "incoming";
+        target = folder / "file";
+        fs::create_directories(folder);
+        ASSERT_TRUE(NSFileManager::writeAtomically(source, platform::Bytes(70000, 0x42)));
+    }
     void TearDown() override {
         NSFileManager::setFaultBeforeRename(nullptr);
+        NSFileManager::setFaultBeforeSync(nullptr);
         TestDevice::TearDown();
     }
+
+    fs::path folder;
+    fs::path source;
+    fs::path target;
 };
 
 TEST_P(CipherTemporaryNamesTest, AWriteKilledBeforeItsRenameLeavesOnlyWhatTheSweepRemoves) {
-    const fs::path folder = root() / "Library" / "store";
-    fs::create_directories(folder);
-    const fs::path source = folder / "incoming";
-    const fs::path target = folder / "file";
-    ASSERT_TRUE(NSFileManager::writeAtomically(source, platform::Bytes(70000, 0x42)));
     ASSERT_TRUE(NSFileManager::writeAtomically(target, platform::Bytes(5000, 0x17)));
 
     // At the commit point the process "dies": what is beside the target then
@@ -70,6 +80,35 @@ TEST_P(CipherTemporaryNamesTest, AWriteKilledBeforeItsRenameLeavesOnlyWhatTheSwe
     for (const auto& entry : fs::directory_iterator(folder)) remaining.push_back(entry.path().filename().string());
     std::sort(remaining.begin(), remaining.end());
     EXPECT_EQ(remaining, (std::vector<std::string>{"file", "incoming"}));
+}
+
+TEST_P(CipherTemporaryNamesTest, TheFileIsDurableBeforeItsRenameAndAFailedSyncKeepsTheTarget) {
+    const platform::Bytes before(5000, 0x17);
+    ASSERT_TRUE(NSFileManager::writeAtomically(target, before));
+
+    std::vector<std::string> steps;
+    NSFileManager::setFaultBeforeSync([&](const fs::path& synced) {
+        steps.push_back("sync " + synced.filename().string());
+        return 0;
+    });
+    NSFileManager::setFaultBeforeRename([&](const fs::path& renamed) {
+        steps.push_back("rename " + renamed.filename().string());
+        return 0;
+    });
+    ASSERT_TRUE(GetParam().run(source, target));
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename file"}));
+
+    // A sync that fails stops the write before its rename.
+    ASSERT_TRUE(NSFileManager::writeAtomically(target, before));
+    steps.clear();
+    NSFileManager::setFaultBeforeSync([&](const fs::path&) { return EIO; });
+    EXPECT_FALSE(GetParam().run(source, target));
+    EXPECT_EQ(steps, std::vector<std::string>{}) << "no rename after a failed sync";
+    EXPECT_EQ(NSFileManager::contentsAtPath(target), before);
+    std::vector<std::string> remaining;
+    for (const auto& entry : fs::directory_iterator(folder)) remaining.push_back(entry.path().filename().string());
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, (std::vector<std::string>{"file", "incoming"})) << "no temporary file left";
 }
 
 INSTANTIATE_TEST_SUITE_P(

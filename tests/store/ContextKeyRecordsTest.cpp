@@ -120,6 +120,15 @@ TEST_F(ContextKeyRecordsTest, ARepeatedWriteIsSkippedOnlyUntilSomethingChanges) 
         {"the salt taken out of the defaults", [&] { store->removeContextSaltFromUserDefaults(); }, false},
         {"the record changed without a save", [&] { record()->setdevice_description(std::string("Other")); },
          true},
+        {"the record edited and saved",
+         [&] {
+             record()->setdevice_description(std::string("Other"));
+             ASSERT_TRUE(store->moc()->save());
+         },
+         true},
+        {"the record overwritten from another device's file",
+         [&] { Keys::updateKeyInContextWithKeyInfo(store, recordFile("DEV-A", kRecordKeyB, "SALT", 20000), "DEV-A"); },
+         true},
         {"the record deleted and saved",
          [&] {
              store->moc()->deleteObject(record());

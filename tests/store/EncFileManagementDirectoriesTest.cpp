@@ -1,10 +1,12 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "crypto/DataKeyFactory.h"
 #include "crypto/iCloudKeyManagement.h"
 #include "store/NSURL+file_information.h"
+#include "store/NSURL+file_structure.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -201,6 +203,53 @@ TEST_F(EncFileManagementDirectoriesTest, MoveWithReplaceIsOneRenameThatNeverLose
     EXPECT_TRUE(EncFileManagement::moveFileWithReplaceFromURL(root() / "dirA", root() / "dirB"));
     EXPECT_EQ(readFile(root() / "dirB/one"), "A");
     EXPECT_FALSE(file_information::fileExist(root() / "dirB/two"));
+}
+
+// A folder over a folder takes two moves: the old one aside, the new one in.
+// When the second fails, the old folder is back whole and nothing is left aside.
+TEST_F(EncFileManagementDirectoriesTest, AFolderReplacementWhoseSecondMoveFailsKeepsTheOldFolder) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& destination)> failSecondMove;
+        std::function<bool(const fs::path& from, const fs::path& to)> replace;
+        const char* reported;
+    };
+    const std::vector<Case> cases = {
+        {"moveFileWithReplace",
+         [](const fs::path& destination) {
+             // Only the move of the new folder in: the old one may come back.
+             NSFileManager::setFaultBeforeMove([destination, failed = false](const fs::path& to) mutable {
+                 if (to != destination || failed) return 0;
+                 failed = true;
+                 return EIO;
+             });
+         },
+         EncFileManagement::moveFileWithReplaceFromURL, "moveFileWithReplace"},
+        {"replaceItemToURL",
+         [](const fs::path& destination) {
+             NSFileManager::setFaultBeforeRename(
+                 [destination](const fs::path& to) { return to == destination ? EIO : 0; });
+         },
+         [](const fs::path& from, const fs::path& to) { return file_structure::replaceItemToURL(from, to); },
+         "replateItemToURL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root() / c.name;
+        writeFile(folder / "new/one", "A");
+        writeFile(folder / "old/two", "B");
+        c.failSecondMove(folder / "old");
+        EXPECT_FALSE(c.replace(folder / "new", folder / "old"));
+        NSFileManager::setFaultBeforeMove(nullptr);
+        NSFileManager::setFaultBeforeRename(nullptr);
+        EXPECT_EQ(readFile(folder / "old/two"), "B");
+        EXPECT_FALSE(file_information::fileExist(folder / "old/one"));
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename().string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"new", "old"})) << "nothing left aside";
+        EXPECT_EQ(reportsWithContext(c.reported), 1u);
+    }
 }
 
 TEST_F(EncFileManagementDirectoriesTest, TemporaryPathsStayInTheTemporaryFolder) {

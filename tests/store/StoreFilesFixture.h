@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         platform::NSFileManager::setFaultBeforeRename(nullptr);
+        platform::NSFileManager::setFaultBeforeMove(nullptr);
         resetStoreState();
         cleanUpMainQueue();
         TestDevice::TearDown();

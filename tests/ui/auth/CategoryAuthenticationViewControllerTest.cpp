@@ -1,4 +1,5 @@
 #include "platform/uikit/UIAlertController.h"
+#include "store/EncFileManagement.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/auth/CategoryScreenFixture.h"
 #include "ui/auth/CategoryAuthenticationViewController.h"
@@ -161,6 +162,24 @@ TEST_F(CategoryAuthenticationViewControllerTest, CancelLeavesWithoutTellingTheDe
     EXPECT_FALSE(host->presentedViewController());
     EXPECT_TRUE(categoryDelegate->passwords.empty());
     EXPECT_FALSE(freshCategory()->isPasswordSetup());
+}
+
+TEST_F(CategoryAuthenticationViewControllerTest, WrongCategoryCodesLockTheScreenOutEvenWithAutoDestructionOn) {
+    // Auto-destruction belongs to the vault's own lock screen: a category's
+    // wrong codes never erase the vault, whatever that setting says.
+    setDefault(LoginController::kSecurityAutodestructKey, true);
+    givePassword(category, "1234");
+    category = freshCategory();
+    present(CategoryAuthenticationViewController::Open);
+    for (int i = 0; i < LoginController::kWrongCodeLimit; ++i) typePin("0000");
+    settle(0.3);
+    auto login = screenUnderTest->loginController();
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->loginLockedViewController()) << screenText();
+    EXPECT_FALSE(login->loginAutoDestructionViewController());
+    EXPECT_TRUE(fs::exists(EncFileManagement::fileAppKeys()));
+    EXPECT_TRUE(AuthenticationManagement::isAuthenticated());
+    EXPECT_TRUE(categoryDelegate->passwords.empty());
 }
 
 }  // namespace
