@@ -9,9 +9,11 @@
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "shell/TopAlertPresenter.h"
 #include "store/ContextObjectFactory.h"
+#include "store/UbiquitousItemAccess.h"
 #include "sync/cloudkit/ICloudLocalChanges.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "sync/icloud-dropbox/IcloudContextKind.h"
+#include "sync/icloud-dropbox/UbiquityContainerItemAccess.h"
 #include "sync/icloud-dropbox/UbiquityFileVersions.h"
 #include "sync/icloud-dropbox/UbiquityMetadataQuery.h"
 
@@ -55,6 +57,9 @@ void registerICloudDriveKind() {
                                                                const std::shared_ptr<platform::NSManagedObject>& object) {
             return ICloudLocalChanges::localChange(store, object, CryptoHelper::getDeviceID());
         }));
+    // The store's file information asks the container through it.
+    UbiquitousItemAccess::registerAccess(std::make_shared<UbiquityContainerItemAccess>(
+        [](platform::Error* error) { return platform::UbiquityContainer::sharedAgent(error); }));
     ICloudContextUtils::setAlertPresenter([](ICloudContextUtils::Alert alert) { presentAlertOnTopScreen(std::move(alert)); });
 }
 

@@ -7,14 +7,18 @@
 #include "common/NSString+extensionUtil.h"
 #include "common/iOSMacDevice.h"
 #include "crypto/DataKeyFactory.h"
+#include "crypto/iCloudKeyManagement.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/ubiquity/UbiquityContainer.h"
 #include "shell/ContextManagement+Support.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_information.h"
+#include "store/RemoteContextKind.h"
+#include "sync/icloud-dropbox/ICloudContextUtils.h"
 
 namespace kestrin {
 
@@ -31,6 +35,13 @@ std::string totalSize(const ContextManagement::Stores& stores) {
         if (store) total += store->contextSize();
     }
     return file_information::formatSize(total);
+}
+
+// The last component of a folder path, a trailing separator ignored.
+std::string lastPathComponent(const std::string& path) {
+    std::filesystem::path folder(path);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return folder.filename().string();
 }
 
 bool isUserStoreName(const std::string& name) {
@@ -52,8 +63,12 @@ void SupportDiagnostics::gather(Variant variant, const std::string& bugDescripti
     // What the stores answer is read here, on the main queue.
     auto management = ContextManagement::sharedInstance();
     auto iCloudStores = ContextObjectFactory::alliCloudFileContexts();
-    // iCloud Drive synchronisation has no switch in this build: it is off.
-    d->iCloudActivated = false;
+    d->iCloudActivated = ICloudContextUtils::iCloudSettingActivated();
+    if (d->iCloudActivated) {
+        const auto kind = ContextObjectFactory::remoteKind(ContextObjectFactory::kiCloud);
+        if (const auto linked = kind ? kind->availableContext() : nullptr) d->iCloudActivatedContextName = linked->name();
+        d->iCloudPath = lastPathComponent(iCloudKeyManagement::sharedInstance()->iCloudPath().value_or(""));
+    }
     d->iCloudContextsCount = iCloudStores.size();
     for (const auto& store : iCloudStores) {
         if (store) d->iCloudContextNames.push_back(store->name());
@@ -71,17 +86,23 @@ void SupportDiagnostics::gather(Variant variant, const std::string& bugDescripti
             d->allContextsItemsCount[store->name()] = management->itemCountInContext(*store, nullptr);
     }
     d->keyStatus = DataKeyFactory::sharedInstance()->keyStatus();
-    d->lastBackupIniCloudDrive = platform::NSLocalizedString(Support::kNoBackupsFound);
 
-    // The folder walks (store folder sizes, newest backup) run on a worker.
+    // The folder walks (store folder sizes, newest backups) run on a worker.
     std::optional<std::filesystem::path> storesFolder = EncFileManagement::dirLocalContainer();
     std::optional<std::filesystem::path> documents = EncFileManagement::dirPublicDocument();
-    Dispatch::dispatchAsyncBackgroundHigh([d, storesFolder, documents, completion = std::move(completion)]() mutable {
+    // The mail looks for iCloud Drive backups only while its synchronisation is on.
+    const bool lookIniCloudDrive = variant == Variant::StatusMessage || d->iCloudActivated;
+    std::optional<std::filesystem::path> cloudDocuments;
+    if (lookIniCloudDrive && platform::UbiquityContainer::isAccountAvailable())
+        cloudDocuments = platform::UbiquityContainer::localFolder() / "Documents";
+    Dispatch::dispatchAsyncBackgroundHigh([d, storesFolder, documents, cloudDocuments,
+                                           completion = std::move(completion)]() mutable {
         if (storesFolder) {
             d->allContexts = Support::allContextNamesInUserContextDirectory(*storesFolder);
             d->allContextsSize = Support::allContextNamesAndSizeInUserContextDirectory(*storesFolder);
         }
         d->lastBackupInDocuments = Support::lastBackupInfo(documents);
+        d->lastBackupIniCloudDrive = Support::lastBackupInfo(cloudDocuments);
         Dispatch::dispatchAsyncMain([d, completion = std::move(completion)] {
             if (completion) completion(std::move(*d));
         });

@@ -9,6 +9,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "store/UbiquitousItemAccess.h"
 
 namespace kestrin::file_information {
 
@@ -164,12 +165,42 @@ bool isDownloaded(const fs::path&) { return true; }
 
 bool downloadFileIfNotAvailable(const fs::path& url) {
     if (!isIniCloud(url)) return true;
-    return fileExist(url);
+    const auto access = UbiquitousItemAccess::registered();
+    // Without the container's synchronisation only a local copy can be there.
+    if (!access) return fileExist(url);
+    platform::Error error;
+    if (access->startDownloading(url, &error)) return true;
+    ErrorManagement::silentCriticalError(error, "downloadFileIfNotAvailable");
+    return false;
 }
 
 bool evictFile(const fs::path& url) {
     if (!fileExist(url) || !isIniCloud(url)) return false;
+    const auto access = UbiquitousItemAccess::registered();
+    if (!access) return false;
+    platform::Error error;
+    if (access->evict(url, &error)) return true;
+    ErrorManagement::displayCriticalError(error, "evictFile");
     return false;
+}
+
+const std::vector<std::string>& ubiquitousKeys() {
+    static const std::vector<std::string> keys{
+        UbiquitousItemAccess::kDownloadingStatusKey, UbiquitousItemAccess::kIsDownloadingKey,
+        UbiquitousItemAccess::kIsUploadedKey, UbiquitousItemAccess::kIsUploadingKey};
+    return keys;
+}
+
+std::string iCloudStatus(const fs::path& url) {
+    const auto access = UbiquitousItemAccess::registered();
+    std::string text;
+    for (const auto& key : ubiquitousKeys()) {
+        platform::Error error = NSFileManager::posixError(ENOENT, url);
+        const auto value = access ? access->resourceValue(url, key, &error) : std::nullopt;
+        if (!value) return error.localizedDescription();
+        text += " - " + descriptionForKey(key, *value);
+    }
+    return text;
 }
 
 std::string descriptionForKey(const std::string& key, const platform::Value& value) {

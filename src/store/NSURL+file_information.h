@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
@@ -56,11 +57,22 @@ int64_t nbFiles(const std::filesystem::path& url);
 // The item lies in the iCloud container (NO while none is known).
 bool isIniCloud(const std::filesystem::path& url);
 bool isDownloaded(const std::filesystem::path& url);
-// YES at once outside the iCloud container; inside it, whether a local copy is there.
+// YES at once outside the iCloud container. Inside it, asks the container
+// (UbiquitousItemAccess) to bring the latest version and answers whether it
+// took the request; a refusal is reported silently as
+// "downloadFileIfNotAvailable". While no container access is registered,
+// whether a local copy is there.
 bool downloadFileIfNotAvailable(const std::filesystem::path& url);
-// NO when nothing is there or the item is not in the iCloud container; the
-// container keeps local copies only, so there is nothing to evict and NO.
+// NO when nothing is there, the item is not in the iCloud container or no
+// container access is registered. Otherwise asks the container to drop the
+// local copy and answers whether it did; a refusal is shown as "evictFile".
 bool evictFile(const std::filesystem::path& url);
+// The cloud resource keys of an item, in the order iCloudStatus reads them.
+const std::vector<std::string>& ubiquitousKeys();
+// " - <descriptionForKey>" for each of ubiquitousKeys in order, as the
+// container answers them; the error's description alone as soon as one
+// cannot be read (an empty text is never an answer for an unknown item).
+std::string iCloudStatus(const std::filesystem::path& url);
 // "<key without NSURLUbiquitousItem and Key>:<YES|FALSE or the value's text>".
 std::string descriptionForKey(const std::string& key, const platform::Value& value);
 

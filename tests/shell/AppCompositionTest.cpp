@@ -25,7 +25,9 @@
 #include "store/ContextObject.h"
 #include "store/RemoteContextKind.h"
 #include "store/ContextObjectFactory.h"
+#include "store/UbiquitousItemAccess.h"
 #include "sync/cloudkit/CloudKitContextUtils.h"
+#include "sync/icloud-dropbox/UbiquityContainerItemAccess.h"
 #include "tests/support/SettleUntil.h"
 #include "tests/shell/DoorAppFixture.h"
 #include "tests/shell/FakeShellServices.h"
@@ -98,8 +100,11 @@ const std::set<std::string> kAwaitingTheirService = {
 };
 
 TEST_F(AppCompositionTest, EveryHookLeftIsAnsweredByAServiceAtStartUp) {
+    UbiquitousItemAccess::registerAccess(nullptr);
     AppComposition composition;
     composition.installServices();
+    // The store's file information asks the cloud document container.
+    EXPECT_TRUE(std::dynamic_pointer_cast<UbiquityContainerItemAccess>(UbiquitousItemAccess::registered()));
 
     std::vector<std::string> unanswered;
     std::vector<std::string> answeredButListedAsAwaiting;

@@ -1,7 +1,13 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "crypto/iCloudKeyManagement.h"
 #include "store/NSURL+file_information.h"
+#include "store/UbiquitousItemAccess.h"
 #include "tests/store/StoreFilesFixture.h"
 
 namespace kestrin::test {
@@ -124,6 +130,118 @@ TEST_F(FileInformationTest, ICloudQuestionsWithoutAContainer) {
               "IsDownloading:FALSE");
     EXPECT_EQ(info::descriptionForKey("NSURLUbiquitousItemDownloadingStatusKey", platform::Value("Current")),
               "DownloadingStatus:Current");
+}
+
+// A container that records what it is asked and answers as told.
+class RecordingContainer : public UbiquitousItemAccess {
+public:
+    bool startDownloading(const fs::path& url, platform::Error* error) override {
+        downloads.push_back(url);
+        if (!accepts) *error = platform::Error::withDescription("NSUbiquityErrorDomain", 4357, "no such file");
+        return accepts;
+    }
+    bool evict(const fs::path& url, platform::Error* error) override {
+        evictions.push_back(url);
+        if (!accepts) *error = platform::Error::withDescription("NSUbiquityErrorDomain", 4358, "not uploaded");
+        return accepts;
+    }
+    std::optional<platform::Value> resourceValue(const fs::path&, const std::string& key,
+                                                 platform::Error* error) const override {
+        const auto found = values.find(key);
+        if (found != values.end()) return found->second;
+        *error = platform::Error::withDescription("NSUbiquityErrorDomain", 4357, "The cloud holds no such file");
+        return std::nullopt;
+    }
+
+    bool accepts = true;
+    std::map<std::string, platform::Value> values;
+    std::vector<fs::path> downloads, evictions;
+};
+
+class FileInformationContainerTest : public FileInformationTest {
+protected:
+    void SetUp() override {
+        FileInformationTest::SetUp();
+        container = root() / "Ubiquity" / "iCloud~com~tarsell~kestrin";
+        fs::create_directories(container);
+        iCloudKeyManagement::sharedInstance()->setICloudPath(container.string(), {});
+        UbiquitousItemAccess::registerAccess(access);
+    }
+    void TearDown() override {
+        UbiquitousItemAccess::registerAccess(nullptr);
+        FileInformationTest::TearDown();
+    }
+
+    fs::path container;
+    std::shared_ptr<RecordingContainer> access = std::make_shared<RecordingContainer>();
+};
+
+TEST_F(FileInformationContainerTest, DownloadAndEvictionAreTheContainersAnswers) {
+    writeFile(root() / "outside", "x");
+    writeFile(container / "Documents" / "kept", "x");
+    struct Case {
+        fs::path url;
+        bool accepts;
+        bool downloaded, evicted;   // the answers
+        size_t asked;               // requests of each kind the container got
+        bool reported;              // the refusals reported
+    };
+    const std::vector<Case> cases = {
+        {root() / "outside", true, true, false, 0, false},
+        {container / "Documents" / "kept", true, true, true, 1, false},
+        {container / "Documents" / "kept", false, false, false, 1, true},
+        // Nothing here to evict: only the download is asked for.
+        {container / "Documents" / "elsewhere", true, true, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.string() + (c.accepts ? " accepted" : " refused"));
+        *access = RecordingContainer();
+        access->accepts = c.accepts;
+        ErrorManagement::clearRecordedReports();
+        EXPECT_EQ(info::downloadFileIfNotAvailable(c.url), c.downloaded);
+        EXPECT_EQ(info::evictFile(c.url), c.evicted);
+        EXPECT_EQ(access->downloads, std::vector<fs::path>(c.asked, c.url));
+        const bool present = info::fileExist(c.url);
+        EXPECT_EQ(access->evictions, std::vector<fs::path>(present ? c.asked : 0, c.url));
+        if (!c.reported) {
+            EXPECT_TRUE(ErrorManagement::recordedReports().empty());
+            continue;
+        }
+        // The refused download is silent, the refused eviction shown.
+        ASSERT_EQ(ErrorManagement::recordedReports().size(), 2u);
+        EXPECT_EQ(reportsWithContext("downloadFileIfNotAvailable"), 1u);
+        EXPECT_EQ(ErrorManagement::recordedReports()[0].kind, ErrorManagement::Kind::SilentCriticalError);
+        EXPECT_EQ(reportsWithContext("evictFile"), 1u);
+        EXPECT_EQ(ErrorManagement::recordedReports()[1].kind, ErrorManagement::Kind::CriticalError);
+    }
+}
+
+TEST_F(FileInformationContainerTest, TheCloudStatusReadsTheFourKeysInOrder) {
+    EXPECT_EQ(info::ubiquitousKeys(),
+              (std::vector<std::string>{"NSURLUbiquitousItemDownloadingStatusKey", "NSURLUbiquitousItemIsDownloadingKey",
+                                        "NSURLUbiquitousItemIsUploadedKey", "NSURLUbiquitousItemIsUploadingKey"}));
+    const fs::path file = container / "Documents" / "report";
+    access->values = {{UbiquitousItemAccess::kDownloadingStatusKey, platform::Value("Current")},
+                      {UbiquitousItemAccess::kIsDownloadingKey, platform::Value(false)},
+                      {UbiquitousItemAccess::kIsUploadedKey, platform::Value(true)},
+                      {UbiquitousItemAccess::kIsUploadingKey, platform::Value(false)}};
+    EXPECT_EQ(info::iCloudStatus(file),
+              " - DownloadingStatus:Current - IsDownloading:FALSE - IsUploaded:YES - IsUploading:FALSE");
+    // One key that cannot be read: the error alone, nothing of the others.
+    access->values.erase(UbiquitousItemAccess::kIsUploadedKey);
+    EXPECT_EQ(info::iCloudStatus(file), "The cloud holds no such file");
+    UbiquitousItemAccess::registerAccess(nullptr);
+    EXPECT_FALSE(info::iCloudStatus(file).empty());
+    EXPECT_EQ(info::iCloudStatus(file).find(" - "), std::string::npos);
+}
+
+TEST_F(FileInformationContainerTest, WithoutContainerAccessOnlyTheLocalCopyCounts) {
+    UbiquitousItemAccess::registerAccess(nullptr);
+    writeFile(container / "Documents" / "kept", "x");
+    EXPECT_TRUE(info::downloadFileIfNotAvailable(container / "Documents" / "kept"));
+    EXPECT_FALSE(info::downloadFileIfNotAvailable(container / "Documents" / "elsewhere"));
+    EXPECT_FALSE(info::evictFile(container / "Documents" / "kept"));
+    EXPECT_TRUE(fs::exists(container / "Documents" / "kept"));
 }
 
 TEST_F(FileInformationTest, BackupExclusionMarksTheItemAndReportsAFailure) {

@@ -7,11 +7,10 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/log/DDLog.h"
-#include "platform/ubiquity/UbiquityItemAttributes.h"
-#include "platform/ubiquity/UbiquityLocalScan.h"
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 #include "store/ErrorManagement.h"
 #include "store/NSURL+file_information.h"
+#include "sync/icloud-dropbox/UbiquityContainerItemAccess.h"
 
 namespace fs = std::filesystem;
 
@@ -143,29 +142,9 @@ std::string FileExplorerRoot::iCloudStatus(const fs::path& path) const {
     if (!inside || !inContainer(*inside)) return "";
     std::string text = " - " + file_information::descriptionForKey("NSURLUbiquitousItemIsUbiquitousKey",
                                                                     platform::Value(true));
-    const auto relative = containerRelativePath(*inside);
-    std::error_code code;
-    if (!relative || fs::is_directory(*inside, code)) return text;
-    const auto known = agent_->knownFiles();
-    const auto found = known ? known->find(*relative) : decltype(known->end()){};
-    const platform::UbiquitySyncAgent::KnownFile* file = known && found != known->end() ? &found->second : nullptr;
-    platform::UbiquityLocalScan::LocalFile local;
-    const bool hasLocal = platform::UbiquityLocalScan::stat(*inside, local);
-    const auto attributes = platform::UbiquityItemAttributes::make(resolved(agent_->containerURL()), *relative, file,
-                                                                   hasLocal ? &local : nullptr);
-    if (!attributes) return text;
-    using Status = platform::NSMetadataItem::DownloadingStatus;
-    const char* status = attributes->downloadingStatus == Status::Current      ? "Current"
-                         : attributes->downloadingStatus == Status::Downloaded ? "Downloaded"
-                                                                               : "NotDownloaded";
-    const std::pair<const char*, platform::Value> parts[] = {
-        {"NSURLUbiquitousItemDownloadingStatusKey", platform::Value(status)},
-        {"NSURLUbiquitousItemIsDownloadingKey", platform::Value(attributes->isDownloading)},
-        {"NSURLUbiquitousItemIsUploadedKey", platform::Value(attributes->isUploaded)},
-        {"NSURLUbiquitousItemIsUploadingKey", platform::Value(attributes->isUploading)},
-        {"NSURLUbiquitousItemHasUnresolvedConflictsKey", platform::Value(attributes->hasUnresolvedConflicts)},
-    };
-    for (const auto& [key, value] : parts) text += " - " + file_information::descriptionForKey(key, value);
+    const auto values = UbiquityContainerItemAccess::resourceValues(*agent_, *inside);
+    if (!values) return text;
+    for (const auto& [key, value] : *values) text += " - " + file_information::descriptionForKey(key, value);
     return text;
 }
 
