@@ -166,6 +166,30 @@ void drawButton(UIButton& button, CGContext& context) {
     }
 }
 
+// A field shows one line, which never holds more than this many characters:
+// a longer text is cut before it is laid out, so that a field draws in a
+// time bounded whatever its text's length.
+constexpr size_t kMaxShownCodePoints = 2048;
+
+// The bytes of the first `limit` code points of a UTF-8 text.
+size_t prefixBytes(const std::string& utf8, size_t limit) {
+    size_t points = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;  // a continuation byte
+        if (points++ == limit) return i;
+    }
+    return utf8.size();
+}
+
+// The code points of a UTF-8 text, counted up to `limit`.
+size_t codePointCount(const std::string& utf8, size_t limit) {
+    size_t points = 0;
+    for (unsigned char byte : utf8) {
+        if ((byte & 0xC0) != 0x80 && ++points == limit) break;
+    }
+    return points;
+}
+
 void drawTextField(UITextField& field, CGContext& context) {
     const CGRect b = field.bounds();
     switch (field.borderStyle()) {
@@ -193,10 +217,15 @@ void drawTextField(UITextField& field, CGContext& context) {
         color = kPlaceholder;
     } else if (field.isSecureTextEntry()) {
         std::string dots;
-        for (size_t i = 0; i < splitCodePoints(field.text()).size(); ++i) dots += "\u2022";
+        for (size_t i = 0; i < codePointCount(field.text(), kMaxShownCodePoints); ++i) dots += "\u2022";
         shown = NSAttributedString(dots);
     } else {
         shown = field.attributedText() ? *field.attributedText() : NSAttributedString(field.text());
+        const size_t keep = prefixBytes(shown.string(), kMaxShownCodePoints);
+        if (keep < shown.string().size()) {
+            const size_t from = utf16Length(shown.string().substr(0, keep));
+            shown.replaceCharactersInRange({from, shown.length() - from}, "");
+        }
     }
     TextLayout layout(shown, textOptions(field.font(), color, field.textAlignment(), 0));
     layout.drawInRect(context, rect, true);

@@ -501,4 +501,37 @@ TEST_F(RenderingTest, EveryTabShowsAPictogramAboveItsTitle) {
     }
 }
 
+// A text field draws one line: a text of any length (a pasted page, a
+// hostile value in a shared file) draws what fits, as its first characters
+// do, and in a time bounded by the line, not by the text.
+TEST_F(RenderingTest, ATextFieldOfAnyLengthDrawsWhatItsFirstCharactersDraw) {
+    std::string longText;
+    for (int i = 0; i < 150000; ++i) longText += i % 7 == 0 ? "\u00e9" : "W";
+    for (bool secure : {false, true}) {
+        auto drawn = [&](const std::string& text) {
+            auto field = std::make_shared<UITextField>(CGRect{{0, 0}, {200, 30}});
+            field->setBorderStyle(UITextBorderStyle::RoundedRect);
+            field->setSecureTextEntry(secure);
+            field->setText(text);
+            return capture(*field);
+        };
+        const auto whole = drawn(longText);
+        size_t prefix = 0;
+        for (int points = 0; points < 600; ++prefix)
+            if ((static_cast<unsigned char>(longText[prefix]) & 0xC0) != 0x80) ++points;
+        while (prefix < longText.size() && (static_cast<unsigned char>(longText[prefix]) & 0xC0) == 0x80) ++prefix;
+        const auto start = drawn(longText.substr(0, prefix));
+        ASSERT_TRUE(whole && start) << secure;
+        ASSERT_EQ(whole->width(), start->width());
+        ASSERT_EQ(whole->height(), start->height());
+        long differ = 0;
+        for (size_t y = 0; y < whole->height(); ++y)
+            for (size_t x = 0; x < whole->width(); ++x)
+                if (!(whole->pixelAt(x, y) == start->pixelAt(x, y))) ++differ;
+        EXPECT_EQ(differ, 0) << (secure ? "secure" : "plain");
+        EXPECT_GT(count(*whole, {{10, 5}, {180, 20}}, [](const CGPixel& p) { return p.alpha > 0 && p.red < 128; }), 20)
+            << secure;
+    }
+}
+
 }  // namespace kestrin::test
