@@ -80,6 +80,7 @@ public:
     }
     void exportAllItemsDictionaryForExtension() override {}
     void setSharedPreferences(const std::string&, const std::string&) override {}
+    void mainVaultDidUnlock() override {}
     bool moveFileInPrepareForImport(const std::string&, const std::string&) override { return false; }
     bool promptImportOfWaitingFiles(const std::shared_ptr<platform::UIViewController>&) override { return false; }
     void promptStartUpMessages(const std::shared_ptr<platform::UIViewController>&) override {}
