@@ -10,6 +10,7 @@
 #include "extension/WebLoginMatching.h"
 #include "extension/WebLoginSearch.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/ReservedLoopbackPort.h"
 #include "tests/support/TestDevice.h"
 
 namespace kestrin::test {
@@ -27,7 +28,28 @@ ExtensionWebLogin login(const std::string& id, std::optional<std::string> title,
     return result;
 }
 
+// Two ports no other program holds, standing in the addresses of a table
+// for "{P}" and "{Q}": the matching compares port numbers, and the numbers
+// used are ones this machine leaves free.
+class TwoFreePorts {
+public:
+    TwoFreePorts() { EXPECT_TRUE(first_.port() && second_.port()); }
+    std::optional<std::string> fill(std::optional<std::string> text) const {
+        if (!text) return text;
+        for (const auto& [mark, port] : {std::pair{"{P}", first_.port()}, std::pair{"{Q}", second_.port()}}) {
+            for (size_t at = text->find(mark); at != std::string::npos; at = text->find(mark))
+                text->replace(at, 3, std::to_string(port));
+        }
+        return text;
+    }
+
+private:
+    ReservedLoopbackPort first_;
+    ReservedLoopbackPort second_;
+};
+
 TEST(WebLoginMatchingTest, TheRegistrableDomainOfTheHostInLowerCase) {
+    const TwoFreePorts ports;
     struct Case {
         std::optional<std::string> page;
         std::optional<std::string> item;
@@ -42,7 +64,7 @@ TEST(WebLoginMatchingTest, TheRegistrableDomainOfTheHostInLowerCase) {
         {"https://a.github.io", "https://b.github.io", false},
         {"http://192.168.1.20/login", "192.168.1.20", true},
         {"http://192.168.1.20/login", "192.168.1.21", false},
-        {"http://localhost:8080/", "localhost:8080/admin", true},
+        {"http://localhost:{P}/", "localhost:{P}/admin", true},
         {"http://intranet/", "http://intranet/", false},
         {std::nullopt, "example.org", false},
         {"", "", false},
@@ -50,10 +72,12 @@ TEST(WebLoginMatchingTest, TheRegistrableDomainOfTheHostInLowerCase) {
         {"https://example.org", std::nullopt, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page.value_or("(none)") + " / " + c.item.value_or("(none)"));
-        std::vector<ExtensionWebLogin> logins{login("A", "Item", "user", c.item)};
+        const auto page = ports.fill(c.page);
+        const auto item = ports.fill(c.item);
+        SCOPED_TRACE(page.value_or("(none)") + " / " + item.value_or("(none)"));
+        std::vector<ExtensionWebLogin> logins{login("A", "Item", "user", item)};
         std::vector<std::size_t> matching, others;
-        extension::WebLoginMatching::splitByPage(logins, c.page, matching, others);
+        extension::WebLoginMatching::splitByPage(logins, page, matching, others);
         EXPECT_EQ(matching.size(), c.matches ? 1u : 0u);
         EXPECT_EQ(others.size(), c.matches ? 0u : 1u);
     }
@@ -63,6 +87,7 @@ TEST(WebLoginMatchingTest, TheRegistrableDomainOfTheHostInLowerCase) {
 // the page may be given (never an https login to a plain http page) and the
 // same port (both on their scheme's standard one, or the same number).
 TEST(WebLoginMatchingTest, TheSchemeAndThePortOfThePageChooseItsLogins) {
+    const TwoFreePorts ports;
     struct Case {
         const char* page;
         const char* item;
@@ -76,33 +101,35 @@ TEST(WebLoginMatchingTest, TheSchemeAndThePortOfThePageChooseItsLogins) {
         {"http://example.org/login", "HTTPS://www.example.org", false},
         {"http://example.org:80/", "http://example.org", true},  // 80 is http's own
         {"http://example.org/", "http://example.org:80/x", true},
-        {"http://example.org/", "http://example.org:8080", false},
-        {"http://example.org:8080/", "http://example.org", false},
-        {"http://example.org:8080/", "http://example.org:8080", true},
-        {"http://example.org:8080/", "example.org:08080", true},
-        {"http://example.org:8080/", "https://example.org:8080", false},
+        {"http://example.org/", "http://example.org:{P}", false},
+        {"http://example.org:{P}/", "http://example.org", false},
+        {"http://example.org:{P}/", "http://example.org:{P}", true},
+        {"http://example.org:{P}/", "example.org:0{P}", true},
+        {"http://example.org:{P}/", "https://example.org:{P}", false},
         {"https://example.org/", "https://example.org", true},
         {"https://example.org/", "http://example.org", true},  // an https page keeps http logins
         {"https://example.org/", "example.org", true},
         {"https://example.org:443/", "https://example.org/", true},
-        {"https://example.org/", "https://example.org:8443", false},
-        {"https://example.org:8443/", "https://example.org:8443", true},
-        {"https://example.org:8443/", "http://example.org:8443", true},
-        {"https://example.org:8443/", "http://example.org", false},
-        {"http://127.0.0.1:8081/", "http://127.0.0.1:8082", false},
-        {"http://127.0.0.1:8081/", "127.0.0.1:8081", true},
-        {"http://localhost:3000/", "http://localhost:3000/admin", true},
-        {"http://localhost:3000/", "http://localhost/admin", false},
+        {"https://example.org/", "https://example.org:{P}", false},
+        {"https://example.org:{P}/", "https://example.org:{P}", true},
+        {"https://example.org:{P}/", "http://example.org:{P}", true},
+        {"https://example.org:{P}/", "http://example.org", false},
+        {"http://127.0.0.1:{P}/", "http://127.0.0.1:{Q}", false},
+        {"http://127.0.0.1:{P}/", "127.0.0.1:{P}", true},
+        {"http://localhost:{P}/", "http://localhost:{P}/admin", true},
+        {"http://localhost:{P}/", "http://localhost/admin", false},
         {"ftp://files.example.org/", "ftp://example.org", true},
         {"ftp://files.example.org/", "http://example.org", false},
         {"http://example.org/", "ftp://example.org", false},
         {"http://example.org:99999/", "http://example.org:99999", false},  // no such port
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.page) + " / " + c.item);
-        std::vector<ExtensionWebLogin> logins{login("A", "Item", "user", std::string(c.item))};
+        const std::string page = *ports.fill(std::string(c.page));
+        const std::string item = *ports.fill(std::string(c.item));
+        SCOPED_TRACE(page + " / " + item);
+        std::vector<ExtensionWebLogin> logins{login("A", "Item", "user", item)};
         std::vector<std::size_t> matching, others;
-        extension::WebLoginMatching::splitByPage(logins, std::string(c.page), matching, others);
+        extension::WebLoginMatching::splitByPage(logins, page, matching, others);
         EXPECT_EQ(matching.size(), c.matches ? 1u : 0u);
         EXPECT_EQ(others.size(), c.matches ? 0u : 1u);
     }
