@@ -63,7 +63,7 @@
 #include "store/NSURL+file_structure.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/BrowseStoryboards.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/DisplayMode.h"
 #include "ui/browse/DisplayModeFactory.h"
 #include "ui/browse/DisplayModePickerTableViewController.h"
@@ -72,6 +72,7 @@
 #include "ui/browse/MultipleItemViewController.h"
 #include "ui/browse/ThumbnailCardManager.h"
 #include "ui/browse/ThumbnailCollectionViewCell.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
@@ -94,7 +95,7 @@ double secondsSince(Clock::time_point start) {
 struct BrowseDevice : bench::BenchVaultDevice {
     explicit BrowseDevice(int items) : BenchVaultDevice("browse", bench::numberedCategories(kCategories)) {
         AuthenticationManagement::sharedInstance()->setIsLoggued(true);
-        registerItemImages();
+        registerItemImages(std::make_shared<XibCardLayout>());
         const auto start = Clock::now();
         // Committed in batches, as an import would: one store transaction per batch.
         for (int made = 0; made < items; made += kCommitBatch) {

@@ -68,6 +68,7 @@
 #include "store/PasswordClassMain.h"
 #include "store/ZMFileType.h"
 #include "ui/browse/ThumbnailCardManager.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
 extern char** environ;
@@ -204,7 +205,7 @@ public:
         auto category = CategoryInteractionController::CatICNewinMoc(store->moc(), 1.0);
         if (!category) return;
         category->setName("Accounts");
-        registerItemImages();
+        registerItemImages(std::make_shared<XibCardLayout>());
         if (!category->commitChangesWithChangeNotification(false) || !addWebLogins(category, items)) return;
         // The vault's cards are all there: only the templates' previews are drawn.
         ThumbnailCardManager::updatedIndicatorToRegenerateCacheForContext(*store);

@@ -19,6 +19,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/ImageEncoder.h"
 #include "store/ZMFileType.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
@@ -119,7 +120,7 @@ void BM_GenerateThumbnailsOfMixedItems(benchmark::State& state) {
         ThumbnailDevice device;
         auto items = device.populate(count);
         generated = items.size();
-        registerItemImages();
+        registerItemImages(std::make_shared<XibCardLayout>());
         state.ResumeTiming();
         for (const auto& item : items) item->regenerateCacheInformation();
         state.PauseTiming();

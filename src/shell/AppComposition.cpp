@@ -55,6 +55,7 @@
 #include "ui/browser/PrivateBrowserStoryboard.h"
 #include "ui/browse/BrowseStoryboards.h"
 #include "ui/browse/MultipleItemViewController.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/browse/ZoomInOutAnimator.h"
 #include "ui/cards/CardsScreens.h"
 #include "ui/category/CreateCategoryViewController.h"
@@ -192,7 +193,7 @@ AppComposition::~AppComposition() = default;
 void AppComposition::registerScreens(const ShellDependencies& services) {
     // Lowest first: the card drawings the item model draws through, then the
     // screens, each library's own, then the shell's.
-    CardsScreens::registerScreens();
+    CardsScreens::registerScreens(std::make_shared<XibCardLayout>());
     LoginScreens::registerStoryboard();
     TriPinScreens::registerScreens();
     Kestrin3WithingsWelcomeViewController::registerStoryboard();

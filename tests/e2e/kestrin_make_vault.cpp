@@ -86,6 +86,7 @@ static const char* const kUsage =
 #include "store/PasswordClassMain.h"
 #include "tests/support/MinimalPDF.h"
 #include "ui/browse/ThumbnailCardManager.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace {
@@ -455,7 +456,7 @@ int finishVault(const std::optional<std::string>& recipePath, bool extension) {
         std::cerr << "kestrin_make_vault: the vault could not be unlocked\n";
         return 1;
     }
-    kestrin::registerItemImages();
+    kestrin::registerItemImages(std::make_shared<kestrin::XibCardLayout>());
     int status = recipePath ? fillVault(*recipePath) : 0;
     if (status == 0) {
         kestrin::LocaleManager::updateCategoriesLocalization();

@@ -2,7 +2,7 @@
 
 #include "backup/ImportExportUtil.h"
 #include "browser/PasswordCheckerManager.h"
-#include "ui/viewer/KeyConfirmationCells.h"
+#include "ui/common/KeyConfirmationCells.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeText.h"
@@ -13,7 +13,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboardSegue.h"
-#include "ui/viewer/MultilineFooter.h"
+#include "ui/common/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "store/ErrorManagement.h"

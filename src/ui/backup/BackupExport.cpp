@@ -20,7 +20,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboardSegue.h"
-#include "ui/viewer/MultilineFooter.h"
+#include "ui/common/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "settings/TimePickerModel.h"

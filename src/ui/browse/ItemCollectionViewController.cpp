@@ -21,7 +21,7 @@
 #include "store/EncFileManagement.h"
 #include "ui/browse/BackgroundReusableView.h"
 #include "ui/browse/BrowseAppearance.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/DetailViewSection.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayMode.h"

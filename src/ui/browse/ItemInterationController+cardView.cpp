@@ -3,7 +3,7 @@
 #include "common/SystemVersionManager.h"
 #include "items/ItemInterationController.h"
 #include "store/ZMFileType.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 
 namespace kestrin::cardView {
 

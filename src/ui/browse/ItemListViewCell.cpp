@@ -10,7 +10,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIProgressView.h"
 #include "settings/UIFont+kestrin.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/ItemListViewController.h"
 #include "ui/common/iconFont.h"
 

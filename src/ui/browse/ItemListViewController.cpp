@@ -14,7 +14,7 @@
 #include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UITableViewRowAction.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/ItemKeyValue.h"
 #include "ui/browse/ItemListViewCell.h"
 #include "ui/browse/MultipleItemViewController.h"

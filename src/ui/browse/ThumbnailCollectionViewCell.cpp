@@ -8,7 +8,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/common/UIImage+Extras.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/common/iconFont.h"

@@ -5,7 +5,7 @@
 #include "ui/viewer/QuickLookCardViews.h"
 #include "platform/foundation/NSBundle.h"
 #include "store/ZMFileType.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/ItemInterationController+cardView.h"
 #include "ui/browse/XibController.h"
 

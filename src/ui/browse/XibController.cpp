@@ -18,7 +18,7 @@
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
 #include "store/EncFileManagement.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/ItemInterationController+cardView.h"
 #include "ui/edit/ItemFieldViewInteractionController.h"
 

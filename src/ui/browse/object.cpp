@@ -8,7 +8,7 @@
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UITouch.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/LauncherItem.h"
 #include "ui/browse/LauncherView.h"
 #include "ui/browse/customButton.h"

@@ -2,7 +2,7 @@
 
 #include "browser/PasswordCheckerManager.h"
 #include "media/ExportDeliveryScreen.h"
-#include "ui/viewer/KeyConfirmationCells.h"
+#include "ui/common/KeyConfirmationCells.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UnicodeText.h"
 #include "platform/uikit/UIAlertAction.h"
@@ -13,7 +13,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIStoryboard.h"
-#include "ui/viewer/MultilineFooter.h"
+#include "ui/common/MultilineFooter.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "store/ErrorManagement.h"

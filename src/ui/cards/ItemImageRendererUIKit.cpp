@@ -1,5 +1,7 @@
 #include "ui/cards/ItemImageRendererUIKit.h"
 
+#include <utility>
+
 #include "platform/dispatch/MainQueueCheck.h"
 #include "ui/cards/ItemInterationController+CardImage.h"
 #include "ui/cards/ItemInterationController+DocumentPreview.h"
@@ -7,10 +9,14 @@
 
 namespace kestrin {
 
+ItemImageRendererUIKit::ItemImageRendererUIKit(std::shared_ptr<FullSizeCardLayout> fullSizeCards)
+    : fullSizeCards_(std::move(fullSizeCards)) {}
+
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateCardFullSizeiOSProtected(
     ItemInterationController& item, bool protectedCard) {
     platform::assertMainQueue();
-    return CardImage::generateCardFullSizeiOSProtected(item, protectedCard);
+    if (!fullSizeCards_) return nullptr;
+    return fullSizeCards_->captureFullSizeCard(item, protectedCard);
 }
 
 std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::generateCardTitleFullSize(ItemInterationController& item) {
@@ -34,6 +40,8 @@ std::shared_ptr<platform::UIImage> ItemImageRendererUIKit::compositeImageFor2Sid
     return CardImage::compositeImageFor2SideCard(item);
 }
 
-void registerItemImages() { ItemImageRenderer::setShared(std::make_shared<ItemImageRendererUIKit>()); }
+void registerItemImages(std::shared_ptr<FullSizeCardLayout> fullSizeCards) {
+    ItemImageRenderer::setShared(std::make_shared<ItemImageRendererUIKit>(std::move(fullSizeCards)));
+}
 
 }  // namespace kestrin

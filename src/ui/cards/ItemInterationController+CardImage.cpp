@@ -13,8 +13,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "store/ZMFileType.h"
-#include "ui/browse/CardView.h"
-#include "ui/browse/XibController.h"
+#include "ui/cards/CardView.h"
 #include "ui/cards/ItemViewCapture.h"
 
 namespace kestrin::CardImage {
@@ -26,29 +25,6 @@ using platform::CGRect;
 constexpr double kBadgeOverhang = 0.5;
 
 }  // namespace
-
-std::shared_ptr<platform::UIImage> generateCardFullSizeiOSProtected(ItemInterationController& item,
-                                                                    bool protectedCard) {
-    platform::assertMainQueue();
-    // The flag tells about this drawing only: a preview written since an
-    // earlier failure must not keep the card from being drawn.
-    item.setErrorDocumentPreviewIsMissing(false);
-    auto owner = item.weak_from_this().lock();
-    if (!owner) return nullptr;
-    auto controller = XibController::xibControllerWithItemIC(owner, kFullSizeCardFileType);
-    if (!controller) return nullptr;
-    controller->setEditMode(false, false);
-    auto view = controller->view();
-    if (!view) return nullptr;
-    view->setUserInteractionEnabled(false);
-    view->setHidden(false);
-    controller->scrollToTopAllTextViews();
-    controller->prepareForCapture(true);
-    if (protectedCard) controller->ofuscateData();
-    auto captured = ItemViewCapture::captureView(view);
-    if (item.errorDocumentPreviewIsMissing()) return nullptr;
-    return captured;
-}
 
 std::shared_ptr<platform::UIImage> cardPictureForSharing(ItemInterationController& item) {
     platform::assertMainQueue();

@@ -24,15 +24,6 @@ inline constexpr const char* kBadgeFontName = "Helvetica";
 inline constexpr double kBadgeFontSize = 9.0;
 inline constexpr double kBadgeOriginX = 15.0;
 
-// Card size the full card is laid out at (the document preview size).
-inline constexpr int kFullSizeCardFileType = 26;
-
-// The item's card layout filled with its data, read mode, laid out for an
-// off-screen capture and captured; with protectedCard its values are masked
-// first. Null when the layout cannot be loaded or when the card could not
-// show the item's document preview.
-std::shared_ptr<platform::UIImage> generateCardFullSizeiOSProtected(ItemInterationController& item, bool protectedCard);
-
 // The picture that stands for the item when it is shared: the two-sided
 // composite for a two-sided scan, else the full-size card; null when it
 // cannot be drawn.

@@ -19,7 +19,7 @@
 #include "platform/uikit/ViewRenderer.h"
 #include "store/ZMFileType.h"
 #include "tests/support/TestDevice.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 
 namespace kestrin::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "ui/edit/EditScreens.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "tests/ui/browse/BrowseWindowFixture.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/DetailViewSectionModel.h"
 #include "ui/browse/DisplayMode.h"
 #include "ui/browse/DisplayModeFactory.h"

@@ -6,7 +6,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "store/ZMFileType.h"
 #include "tests/items/ItemsFixture.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/ItemInterationController+cardView.h"
 
 namespace kestrin::test {

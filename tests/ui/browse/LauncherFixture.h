@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/UIImage.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/LauncherItem.h"
 #include "ui/browse/LauncherView.h"
 #include "ui/browse/object.h"

@@ -15,6 +15,7 @@
 #include "ui/sync/SynchronizedContextAuthenticationViewController.h"
 #include "tests/ui/browse/BrowseScreenFixture.h"
 #include "ui/browse/DisplayModeFactory.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/browse/ZoomInOutAnimator.h"
 #include "ui/edit/ItemDetailTableViewController.h"
@@ -28,7 +29,7 @@ protected:
         BrowseScreenTest::SetUp();
         DisplayModeFactory::setCurrentDisplayMode(*DisplayModeFactory::userOrderList(true));
         // Document previews are drawn by the app's card renderer.
-        registerItemImages();
+        registerItemImages(std::make_shared<XibCardLayout>());
     }
     static std::string png() { return pictureBytes(); }
     static platform::NSIndexPath pathOf(MultipleItemViewController& container,

@@ -11,6 +11,7 @@
 #include "ui/auth/CategoryAuthenticationViewController.h"
 #include "ui/auth/CategoryDoubleProtectionViewController.h"
 #include "ui/browse/DisplayModeFactory.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 
 namespace kestrin::test {
@@ -81,7 +82,7 @@ TEST_F(MultipleItemViewControllerProtectionTest, StrengthModeMasksThePasswordUnt
 }
 
 TEST_F(MultipleItemViewControllerProtectionTest, TheLockClosesTheViewerOverAProtectedCategory) {
-    registerItemImages();
+    registerItemImages(std::make_shared<XibCardLayout>());
     auto picture = addFile("safe.png", pictureBytes());
     ASSERT_TRUE(picture);
     picture->regenerateCacheInformation();

@@ -8,7 +8,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/support/uikit/UIKitTestCase.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/ThumbnailCollectionViewCell.h"
 #include "ui/common/iconFont.h"
 

@@ -21,7 +21,7 @@
 #include "store/ITEM.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/support/RecordingLogger.h"
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 #include "ui/browse/XibController.h"
 #include "ui/edit/ItemFieldViewInteractionController.h"
 

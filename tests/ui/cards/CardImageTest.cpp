@@ -6,6 +6,7 @@
 #include "store/EncFileManagement.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/cards/ItemInterationController+CardImage.h"
 
@@ -100,11 +101,11 @@ TEST_F(CardImageTest, NoteIconShowsTheCountOfFilledNoteFieldsOnABadge) {
 TEST_F(CardImageTest, CardOfALoginIsCapturedAtThePreviewSizeAndMaskedWhenProtected) {
     auto item = committedLogin("Shop", "bob", "hunter2hunter2", "https://shop.example", "");
     ASSERT_TRUE(item);
-    auto card = CardImage::generateCardFullSizeiOSProtected(*item, false);
+    auto card = XibCardLayout().captureFullSizeCard(*item, false);
     ASSERT_TRUE(card);
     const auto expected = EncFileManagement::expectedSizeForDocType(26);
     EXPECT_EQ(card->size().width, expected.width);
-    auto masked = CardImage::generateCardFullSizeiOSProtected(*item, true);
+    auto masked = XibCardLayout().captureFullSizeCard(*item, true);
     ASSERT_TRUE(masked);
     EXPECT_EQ(masked->size().width, card->size().width);
     auto open = platform::UIImagePNGRepresentation(card);
@@ -117,17 +118,17 @@ TEST_F(CardImageTest, DocumentCardWithoutPreviewGivesNoImageUntilThePreviewExist
     auto item = committedFileItem("report.pdf", pdfBytes(1));
     ASSERT_TRUE(item);
     ASSERT_FALSE(item->fileExistForType(FileTypePreviewFileDocument));
-    EXPECT_FALSE(CardImage::generateCardFullSizeiOSProtected(*item, false));
+    EXPECT_FALSE(XibCardLayout().captureFullSizeCard(*item, false));
     EXPECT_TRUE(item->errorDocumentPreviewIsMissing());
 
-    registerItemImages();
+    registerItemImages(std::make_shared<XibCardLayout>());
     item->generateDocumentPreviews();
     ASSERT_TRUE(item->fileExistForType(FileTypePreviewFileDocument));
-    EXPECT_TRUE(CardImage::generateCardFullSizeiOSProtected(*item, false)) << "the earlier failure is not sticky";
+    EXPECT_TRUE(XibCardLayout().captureFullSizeCard(*item, false)) << "the earlier failure is not sticky";
 }
 
 TEST_F(CardImageTest, RegisteredRendererDrawsTheCardsOfACommit) {
-    registerItemImages();
+    registerItemImages(std::make_shared<XibCardLayout>());
     auto item = committedLogin("Shop", "bob", "pw", "", "");
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->fileExistForType(FileTypeThumbnailCardSpringBoard));

@@ -3,6 +3,7 @@
 #include "store/EncFileManagement.h"
 #include "tests/media/MediaFixtures.h"
 #include "tests/ui/cards/ItemImagesFixture.h"
+#include "ui/browse/XibCardLayout.h"
 #include "ui/cards/ItemImageRendererUIKit.h"
 #include "ui/cards/ItemInterationController+DocumentPreview.h"
 
@@ -48,7 +49,7 @@ TEST_F(DocumentPreviewTest, PDFItemGetsAPreviewOfTheExpectedSize) {
     EXPECT_TRUE(temporaryCopiesGone(*item)) << "the decrypted copy is removed after drawing";
 
     // Through the item model: the preview is written as FileTypePreviewFileDocument at that size.
-    registerItemImages();
+    registerItemImages(std::make_shared<XibCardLayout>());
     ASSERT_FALSE(item->fileExistForType(FileTypePreviewFileDocument));
     item->generateDocumentPreviews();
     ASSERT_TRUE(item->fileExistForType(FileTypePreviewFileDocument));

@@ -1,4 +1,4 @@
-#include "ui/viewer/MultilineFooter.h"
+#include "ui/common/MultilineFooter.h"
 
 #include <algorithm>
 

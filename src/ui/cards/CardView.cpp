@@ -1,4 +1,4 @@
-#include "ui/browse/CardView.h"
+#include "ui/cards/CardView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/viewer/KeyConfirmationCells.h"
+#include "ui/common/KeyConfirmationCells.h"
 
 #include <algorithm>
 
