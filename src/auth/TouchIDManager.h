@@ -1,5 +1,10 @@
 #pragma once
 
+// One declaration, two builds: the app's definition is auth/TouchIDManager.cpp,
+// and the action extension compiles its own (extension/TouchIDManager.cpp,
+// which reads the passcode the app sealed and never writes a keychain item or
+// a default) against this header.
+
 #include <functional>
 #include <memory>
 #include <optional>

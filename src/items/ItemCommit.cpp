@@ -321,6 +321,11 @@ bool ItemCommit::dataChangesAndThumbnailAreUpToDateNowWithSendNotification(bool 
         // (The images-only mode writes pictures and leaves the store alone.)
         // Measured at every commit, after this commit's files are written.
         measureItemFileSize();
+        // An item over the record service's size limit (262,144,000 bytes)
+        // is saved in the local store only, never pushed: the service would
+        // refuse the upload, and the refused record would be sent again at
+        // every synchronisation. It stays on this device until a later
+        // commit finds it small enough.
         const bool saved = owner_.isItemFileTooBigForCloudKit()
                                ? EncFileManagement::sharedInstance()->saveDBInContext(item->managedObjectContext())
                                : store->commitObject(item);

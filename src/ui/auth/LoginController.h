@@ -1,5 +1,10 @@
 #pragma once
 
+// One declaration, two builds: the app's unlock screen is defined in
+// ui/auth/LoginController.cpp, and the action extension compiles its own
+// definition (ui/extension/LoginController.cpp, no decoy, no break-in
+// record, no security questions) against this header.
+
 #include <functional>
 #include <memory>
 #include <optional>
