@@ -5,13 +5,14 @@
 #include "platform/uikit/UIDevice.h"
 #include "shell/LocalizedText.h"
 #include "store/EncFileManagement.h"
+#include "store/ZMFileType.h"
 #include "ui/cards/ItemInterationController+ShareText.h"
 
 namespace kestrin {
 namespace {
 
 // The file type of a document's preview image, whose width the table takes.
-constexpr int kPreviewFileType = 26;
+constexpr int kPreviewFileType = FileTypePreviewFileDocument;
 
 std::string escape(const std::string& text) { return ShareText::htmlEscape(text); }
 

@@ -158,12 +158,16 @@ void SyncEngine::putAllUploadingStatusToDirtyStatus() {
     for (const auto& status : states->allUploadingStatus()) {
         // A call cut off by the end of an earlier launch is owed again.
         switch (Utils::syncInProgressValue(*status)) {
-            case 1: Utils::setDirtyValue(*status, 2); break;
-            case 2: Utils::setDirtyValue(*status, 1); break;
-            case 3: Utils::setDirtyValue(*status, 3); break;
+            case SyncProgressValue::kCreationUnderWay:
+                Utils::setDirtyValue(*status, SyncDirtyValue::kCreationOwed);
+                break;
+            case SyncProgressValue::kUpdateUnderWay: Utils::setDirtyValue(*status, SyncDirtyValue::kUpdateOwed); break;
+            case SyncProgressValue::kDeletionUnderWay:
+                Utils::setDirtyValue(*status, SyncDirtyValue::kDeletionOwed);
+                break;
             default: break;
         }
-        Utils::setSyncInProgressValue(*status, 0);
+        Utils::setSyncInProgressValue(*status, SyncProgressValue::kNothingUnderWay);
     }
     store_.commitCache("putAllUploadingStatusToDirtyStatus");
 }

@@ -152,7 +152,7 @@ void SyncFullPass::applyChangedRecord(Run& run, const platform::CKRecord& record
             // The remote version replaces the local one; an owed local
             // update stays owed and is sent over it afterwards. The local
             // edit it replaces is kept aside first.
-            if (Utils::syncDirtyValue(status) == 1) keepLosingLocalVersion(*item->itemSyncObject, record);
+            if (Utils::syncDirtyValue(status) == SyncDirtyValue::kUpdateOwed) keepLosingLocalVersion(*item->itemSyncObject, record);
             const auto result = item->itemSyncObject->updateWithRecord(record);
             if (result == SyncRecordResult::Applied) {
                 Utils::updateValuesFromRecord(status, record);
@@ -207,7 +207,7 @@ void SyncFullPass::applyDeletedRecord(Run& run, const platform::CKRecordID& reco
             store->moc()->deleteObject(status);
             postRefresh(run);
         } else {
-            Utils::setDirtyValue(*status, 3);
+            Utils::setDirtyValue(*status, SyncDirtyValue::kDeletionOwed);
         }
     }
     advanceProgress(run);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "sync/cloudkit/SyncStateValues.h"
 
 namespace platform {
 class CKRecord;
@@ -21,19 +22,22 @@ class SyncRecordStatus;
 // like the store's context.
 namespace kestrin::Utils {
 
-// SyncDirtyValue: 0 nothing owed, 1 update, 2 creation, 3 deletion.
+// The texts of the SyncDirtyValue numbers 1 to 3.
 inline constexpr const char* kDirtyUpdate = "dirtyUpdate";
 inline constexpr const char* kDirtyCreation = "dirtyCreation";
 inline constexpr const char* kDirtyDeletion = "dirtyDeletion";
-// SyncProgressValue: 0 nothing under way, 1 creation, 2 update, 3 deletion.
+// The texts of the SyncProgressValue numbers 1 to 3.
 inline constexpr const char* kInProgressCreation = "inProgressCreation";
 inline constexpr const char* kInProgressUpdate = "inProgressUpdate";
 inline constexpr const char* kInProgressDeletion = "inProgressDeletion";
 
-// 0 to 3 from the stored text; an absent or unknown text reads as 0.
+// The SyncDirtyValue of the stored text; an absent or unknown text reads as
+// nothing owed.
 int64_t syncDirtyValue(const SyncRecordStatus& status);
-// Stores the text of 1 to 3, clears it for 0, ignores any other number.
+// Stores the text of a SyncDirtyValue, clears it for nothing owed, ignores
+// any other number.
 void setDirtyValue(SyncRecordStatus& status, int64_t value);
+// The same for the SyncProgressValue.
 int64_t syncInProgressValue(const SyncRecordStatus& status);
 void setSyncInProgressValue(SyncRecordStatus& status, int64_t value);
 bool isSyncInProgress(const SyncRecordStatus& status);

@@ -43,8 +43,8 @@ Error SyncRecordUploader::engineError(long code, const std::string& description)
 }
 
 SyncActionType SyncRecordUploader::actionTypeForSyncDirtyValue(int64_t dirty) {
-    if (dirty == 2) return SyncActionType::Creation;
-    if (dirty == 3) return SyncActionType::Deletion;
+    if (dirty == SyncDirtyValue::kCreationOwed) return SyncActionType::Creation;
+    if (dirty == SyncDirtyValue::kDeletionOwed) return SyncActionType::Deletion;
     return SyncActionType::Update;
 }
 
@@ -90,15 +90,15 @@ void SyncRecordUploader::pushObjectToCloudKit(const Object& syncObject, Completi
         status->setck_parkedError(std::nullopt);
     }
     if (!handlePreviousStuffForAction(action, syncObject, status, completion)) return;
-    if (status) Utils::setDirtyValue(*status, 0);
+    if (status) Utils::setDirtyValue(*status, SyncDirtyValue::kNothingOwed);
     services_.store.commitCache("pushObjectToCloudKit");
     handleActionType(action, syncObject, status, std::move(completion));
 }
 
 bool SyncRecordUploader::handlePreviousStuffForAction(SyncActionType action, const Object& syncObject,
                                                       const Status& status, const Completion& completion) {
-    const int64_t dirty = status ? Utils::syncDirtyValue(*status) : 0;
-    const int64_t progress = status ? Utils::syncInProgressValue(*status) : 0;
+    const int64_t dirty = status ? Utils::syncDirtyValue(*status) : SyncDirtyValue::kNothingOwed;
+    const int64_t progress = status ? Utils::syncInProgressValue(*status) : SyncProgressValue::kNothingUnderWay;
     const auto decision = SyncUploadGate::decide(action, dirty, progress);
     const auto actionNumber = static_cast<int64_t>(action);
     switch (decision.verdict) {
@@ -106,7 +106,7 @@ bool SyncRecordUploader::handlePreviousStuffForAction(SyncActionType action, con
             DDLogInfo("Go action:{}, object:{}", actionNumber, identityOf(syncObject));
             return true;
         case SyncUploadGate::Verdict::Deferred:
-            DDLogInfo("{}:{}", decision.markDirty == 3 ? "dirty delete" : "dirty update", identityOf(syncObject));
+            DDLogInfo("{}:{}", decision.markDirty == SyncDirtyValue::kDeletionOwed ? "dirty delete" : "dirty update", identityOf(syncObject));
             Utils::setDirtyValue(*status, decision.markDirty);
             services_.store.commitCache("handlePreviousStuffForAction");
             DDLogInfo("No go action:{}", actionNumber);
@@ -160,7 +160,7 @@ void SyncRecordUploader::createRecordFromSyncObject(const Object& syncObject, St
         DDLogError("creating object failed : {} ({})", identityOf(syncObject), error.localizedDescription());
         if (status) {
             // What the loop cleared stays owed, and parked.
-            Utils::setDirtyValue(*status, 2);
+            Utils::setDirtyValue(*status, SyncDirtyValue::kCreationOwed);
             parkIfPermanent(status, error);
             services_.store.commitCache("createRecordFromSyncObject");
         }
@@ -176,7 +176,7 @@ void SyncRecordUploader::createRecordFromSyncObject(const Object& syncObject, St
         return;
     }
     DDLogInfo("creation status :{}", status->ck_recordID().value_or("<none>"));
-    Utils::setSyncInProgressValue(*status, 1);
+    Utils::setSyncInProgressValue(*status, SyncProgressValue::kCreationUnderWay);
     services_.store.commitCache("createRecordFromSyncObject");
 
     std::weak_ptr<SyncRecordUploader> weakSelf = weak_from_this();
@@ -189,9 +189,9 @@ void SyncRecordUploader::createRecordFromSyncObject(const Object& syncObject, St
             if (error) return self->creationEnded(syncObject, status, std::move(error), std::move(completion));
             if (!existing) return self->saveNewRecord(syncObject, status, record, std::move(completion));
             DDLogInfo("object already on iCloud : {}", identityOf(syncObject));
-            if (Utils::syncDirtyValue(*status) == 0) Utils::updateValuesFromRecord(*status, *existing);
+            if (Utils::syncDirtyValue(*status) == SyncDirtyValue::kNothingOwed) Utils::updateValuesFromRecord(*status, *existing);
             if (self->services_.space.accountHasNowFreeSpace) self->services_.space.accountHasNowFreeSpace();
-            Utils::setSyncInProgressValue(*status, 0);
+            Utils::setSyncInProgressValue(*status, SyncProgressValue::kNothingUnderWay);
             self->services_.store.commitCache("createRecordFromSyncObject");
             self->services_.counter->endOperationWithError(std::nullopt);
             if (completion) completion(true, std::nullopt);
@@ -225,18 +225,18 @@ void SyncRecordUploader::creationEnded(const Object& syncObject, const Status& s
         DDLogWarn("creating object failed : {} ({})", identityOf(syncObject), describe(error));
         services_.errors.handleError(*error);
         const int64_t dirty = Utils::syncDirtyValue(*status);
-        if (dirty == 2) {
+        if (dirty == SyncDirtyValue::kCreationOwed) {
             answered = engineError(kCreationFailedWhileCreationOwed, "The owed creation failed again.");
-        } else if (dirty == 3) {
+        } else if (dirty == SyncDirtyValue::kDeletionOwed) {
             DDLogInfo("creation -> dirty delete :{}", identityOf(syncObject));
         } else {
-            DDLogInfo("{} :{}", dirty == 1 ? "creation -> dirty create" : "creation -> dirty create 2",
+            DDLogInfo("{} :{}", dirty == SyncDirtyValue::kUpdateOwed ? "creation -> dirty create" : "creation -> dirty create 2",
                       identityOf(syncObject));
-            Utils::setDirtyValue(*status, 2);
+            Utils::setDirtyValue(*status, SyncDirtyValue::kCreationOwed);
         }
         parkIfPermanent(status, error);
     }
-    Utils::setSyncInProgressValue(*status, 0);
+    Utils::setSyncInProgressValue(*status, SyncProgressValue::kNothingUnderWay);
     services_.store.commitCache("createRecordFromSyncObject");
     services_.counter->endOperationWithError(error);
     if (completion) completion(!error, error ? answered : std::nullopt);
@@ -247,7 +247,7 @@ void SyncRecordUploader::creationEnded(const Object& syncObject, const Status& s
 void SyncRecordUploader::updateObject(const Object& syncObject, const Status& status, Completion completion) {
     DDLogInfo("start update object : {}", identityOf(syncObject));
     services_.counter->startOperation();
-    Utils::setSyncInProgressValue(*status, 2);
+    Utils::setSyncInProgressValue(*status, SyncProgressValue::kUpdateUnderWay);
     services_.store.commitCache("updateObject");
 
     std::weak_ptr<SyncRecordUploader> weakSelf = weak_from_this();
@@ -265,13 +265,13 @@ void SyncRecordUploader::updateObject(const Object& syncObject, const Status& st
             DDLogWarn("update object failed : {} ({})", identityOf(syncObject), describe(error));
             self->services_.errors.handleError(*error);
             const int64_t dirty = Utils::syncDirtyValue(*status);
-            if (dirty == 2)
+            if (dirty == SyncDirtyValue::kCreationOwed)
                 answered = engineError(kUpdateFailedWhileCreationOwed, "The update failed while a creation is owed.");
-            else if (dirty == 0)
-                Utils::setDirtyValue(*status, 1);
+            else if (dirty == SyncDirtyValue::kNothingOwed)
+                Utils::setDirtyValue(*status, SyncDirtyValue::kUpdateOwed);
             self->parkIfPermanent(status, error);
         }
-        Utils::setSyncInProgressValue(*status, 0);
+        Utils::setSyncInProgressValue(*status, SyncProgressValue::kNothingUnderWay);
         self->services_.store.commitCache("updateObject");
         self->services_.counter->endOperationWithError(saved ? std::nullopt : error);
         if (completion) completion(saved != nullptr, saved ? std::nullopt : answered);
@@ -295,7 +295,7 @@ void SyncRecordUploader::updateObject(const Object& syncObject, const Status& st
 
 void SyncRecordUploader::deleteObjectWithCurrentStatus(const Status& status, Completion completion) {
     services_.counter->startOperation();
-    Utils::setSyncInProgressValue(*status, 3);
+    Utils::setSyncInProgressValue(*status, SyncProgressValue::kDeletionUnderWay);
     services_.store.commitCache("deleteObjectWithCurrentStatus");
 
     std::weak_ptr<SyncRecordUploader> weakSelf = weak_from_this();
@@ -306,8 +306,8 @@ void SyncRecordUploader::deleteObjectWithCurrentStatus(const Status& status, Com
         if (error && error->code != platform::CKErrorUnknownItem) {
             DDLogWarn("delete object failed  ({})", describe(error));
             self->services_.errors.handleError(*error);
-            Utils::setDirtyValue(*status, 3);
-            Utils::setSyncInProgressValue(*status, 0);
+            Utils::setDirtyValue(*status, SyncDirtyValue::kDeletionOwed);
+            Utils::setSyncInProgressValue(*status, SyncProgressValue::kNothingUnderWay);
             self->parkIfPermanent(status, error);
             result = false;
         } else {
@@ -370,7 +370,7 @@ void SyncRecordUploader::uploadNextDirtyStatus(std::shared_ptr<Completion> compl
         if (*completion) (*completion)(false, std::move(error));
     };
     if (!handlePreviousStuffForAction(action, syncObject, status, next)) return;
-    Utils::setDirtyValue(*status, 0);
+    Utils::setDirtyValue(*status, SyncDirtyValue::kNothingOwed);
     services_.store.commitCache("uploadDirstyStatus");
     handleActionType(action, syncObject, status, std::move(next));
 }

@@ -3,28 +3,32 @@
 namespace kestrin {
 
 SyncUploadGate::Decision SyncUploadGate::decide(SyncActionType action, int64_t dirty, int64_t progress) {
-    if (progress == 0) {
+    constexpr int64_t nothing = SyncDirtyValue::kNothingOwed;
+    if (progress == SyncProgressValue::kNothingUnderWay) {
         switch (action) {
             case SyncActionType::Deletion:
-                return {Verdict::Admitted, 0, 0};
+                return {Verdict::Admitted, nothing, 0};
             case SyncActionType::Update:
-                if (dirty == 0 || dirty == 1) return {Verdict::Admitted, 0, 0};
-                return {Verdict::Refused, 0, kUpdateWhileOtherOwed};
+                if (dirty == SyncDirtyValue::kNothingOwed || dirty == SyncDirtyValue::kUpdateOwed)
+                    return {Verdict::Admitted, nothing, 0};
+                return {Verdict::Refused, nothing, kUpdateWhileOtherOwed};
             case SyncActionType::Creation:
-                if (dirty == 0 || dirty == 2) return {Verdict::Admitted, 0, 0};
-                return {Verdict::Refused, 0, kCreationWhileOtherOwed};
+                if (dirty == SyncDirtyValue::kNothingOwed || dirty == SyncDirtyValue::kCreationOwed)
+                    return {Verdict::Admitted, nothing, 0};
+                return {Verdict::Refused, nothing, kCreationWhileOtherOwed};
         }
     }
     switch (action) {
         case SyncActionType::Deletion:
-            return {Verdict::Deferred, 3, 0};
+            return {Verdict::Deferred, SyncDirtyValue::kDeletionOwed, 0};
         case SyncActionType::Update:
-            if (progress == 3) return {Verdict::Refused, 0, kUpdateWhileDeletionUnderWay};
-            return {Verdict::Deferred, 1, 0};
+            if (progress == SyncProgressValue::kDeletionUnderWay)
+                return {Verdict::Refused, nothing, kUpdateWhileDeletionUnderWay};
+            return {Verdict::Deferred, SyncDirtyValue::kUpdateOwed, 0};
         case SyncActionType::Creation:
             break;
     }
-    return {Verdict::Refused, 0, kCreationWhileCallUnderWay};
+    return {Verdict::Refused, nothing, kCreationWhileCallUnderWay};
 }
 
 }  // namespace kestrin

@@ -2,18 +2,19 @@
 
 #include <cstdint>
 
+#include "sync/cloudkit/SyncStateValues.h"
+
 namespace kestrin {
 
 // The three calls a record can get; numbered as the progress values.
 enum class SyncActionType : int64_t {
-    Creation = 1,
-    Update = 2,
-    Deletion = 3,
+    Creation = SyncProgressValue::kCreationUnderWay,
+    Update = SyncProgressValue::kUpdateUnderWay,
+    Deletion = SyncProgressValue::kDeletionUnderWay,
 };
 
-// Decides whether a record call may start now, from the row's dirty value D
-// (0 nothing owed, 1 update, 2 creation, 3 deletion) and progress value P
-// (0 nothing under way, 1 creation, 2 update, 3 deletion). A call refused
+// Decides whether a record call may start now, from the row's dirty value
+// (SyncDirtyValue) and progress value (SyncProgressValue). A call refused
 // while another is under way is not lost: the row is marked as owing it.
 // Pure; any thread.
 class SyncUploadGate {
@@ -21,7 +22,8 @@ public:
     enum class Verdict {
         // Start the call.
         Admitted,
-        // Do not start it; mark the row as owing `markDirty` and save.
+        // Do not start it; mark the row as owing `markDirty` (a
+        // SyncDirtyValue) and save.
         Deferred,
         // Do not start it; answer the error of `refusalCode`.
         Refused,

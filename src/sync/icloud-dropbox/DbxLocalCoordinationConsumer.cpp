@@ -15,6 +15,7 @@
 #include "sync/icloud-dropbox/DbxRevisionReader.h"
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
+#include "sync/icloud-dropbox/iCloudItemStatus.h"
 
 namespace kestrin {
 
@@ -110,7 +111,7 @@ void DbxLocalCoordinationConsumer::upload(const std::shared_ptr<VqFileInfo>& inf
             return;
         }
     }
-    DropboxItemStatusManager::markTransfer(*hub->pathService(), local, DropboxItemStatusManager::kStatusUploading);
+    DropboxItemStatusManager::markTransfer(*hub->pathService(), local, iCloudItemStatusUploading);
     if (create) {
         file = fileSystem.createFile(*path, &error);
         if (!file && error.code == platform::kDropboxErrorExists) file = DbxFileManager::openFile(fileSystem, *path, &error);

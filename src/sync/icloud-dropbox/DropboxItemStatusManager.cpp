@@ -4,7 +4,9 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "store/ContextObject+FileChanges.h"
+#include "store/ZMFileType.h"
 #include "sync/icloud-dropbox/DbxPathService.h"
+#include "sync/icloud-dropbox/iCloudItemStatus.h"
 
 namespace kestrin {
 
@@ -25,18 +27,19 @@ void postStatusChanged(const std::filesystem::path& file) {
 
 uint32_t DropboxItemStatusManager::dropboxStatusForItem(ItemInterationController& item,
                                                         const DbxPathService& pathService, bool accountLinked) {
-    for (int status : {31, 32, 33, 34})
+    for (int status : {iCloudItemStatusNeedToBeDownloaded, iCloudItemStatusDownloading, iCloudItemStatusToBeUploaded,
+                       iCloudItemStatusUploading})
         if (isItemInStatus(status, item, pathService, accountLinked)) return static_cast<uint32_t>(status);
-    return kStatusUpToDate;
+    return iCloudItemStatusOK;
 }
 
 bool DropboxItemStatusManager::isItemInStatus(int status, ItemInterationController& item,
                                               const DbxPathService& pathService, bool accountLinked) {
     if (!accountLinked) return false;
-    std::vector<int> types{1};
-    if (item.hasCustomCardBackground()) types.push_back(2);
-    if (item.hasFileDocument()) types.push_back(3);
-    if (item.hasFileDocument2()) types.push_back(4);
+    std::vector<int> types{FileTypeItemInfo};
+    if (item.hasCustomCardBackground()) types.push_back(FileTypeItemIcon);
+    if (item.hasFileDocument()) types.push_back(FileTypeFileDocument);
+    if (item.hasFileDocument2()) types.push_back(FileTypeFileDocument2);
     for (int type : types) {
         auto url = item.urlForFileType(type);
         if (!url) continue;

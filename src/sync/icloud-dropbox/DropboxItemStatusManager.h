@@ -10,13 +10,11 @@ class DbxPathService;
 class ItemInterationController;
 
 // An item's synchronisation status in a Dropbox store, from the transfer
-// status of its files: 31, 32, 33 or 34 for the first that one of its
-// files is in, otherwise 100. The transfers mark and clear their files here.
+// status of its files: the first of the transfer statuses of
+// iCloudItemStatus (31 to 34) that one of its files is in, otherwise
+// iCloudItemStatusOK. The transfers mark and clear their files here.
 class DropboxItemStatusManager {
 public:
-    static constexpr int kStatusDownloading = 32;
-    static constexpr int kStatusUploading = 34;
-    static constexpr int kStatusUpToDate = 100;
     static constexpr const char* kStatusItemChangedNotification = "StatusItemChanged";
 
     // The item's status (100 when no account is linked).

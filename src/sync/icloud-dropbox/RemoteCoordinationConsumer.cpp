@@ -12,6 +12,7 @@
 #include "sync/icloud-dropbox/DbxRevisionReader.h"
 #include "sync/icloud-dropbox/DropboxItemStatusManager.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
+#include "sync/icloud-dropbox/iCloudItemStatus.h"
 
 namespace kestrin {
 
@@ -111,7 +112,7 @@ void RemoteCoordinationConsumer::download(const std::shared_ptr<VqFileInfo>& inf
                    error.localizedDescription());
         return completion(false, url, error);
     }
-    DropboxItemStatusManager::markTransfer(*hub->pathService(), url, DropboxItemStatusManager::kStatusDownloading);
+    DropboxItemStatusManager::markTransfer(*hub->pathService(), url, iCloudItemStatusDownloading);
     DbxFileManager::getLatestVersion(*file);
     const bool read = DbxRevisionReader(ConflictsFolder(ConflictsFolder::defaultLocation())).readInto(*file, url, &error);
     const auto version = file->info();

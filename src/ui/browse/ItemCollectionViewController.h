@@ -9,6 +9,7 @@
 
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UICollectionViewController.h"
+#include "store/ZMFileType.h"
 #include "ui/browse/MultipleItemViewControllerProtocol.h"
 #include "ui/browse/ThumbnailCollectionViewCell.h"
 #include "ui/common/ZoomInOutAnimatorControllerSource.h"
@@ -46,7 +47,7 @@ public:
     static constexpr const char* kBackgroundImageName = "CollectionViewBackground";
     static constexpr const char* kPasswordStrengthTitle = "Password strength";
     static constexpr const char* kMaskedText = "••••••••••••••••••";
-    static constexpr int kCardFileType = 20;
+    static constexpr int kCardFileType = FileTypeThumbnailCardSpringBoard;
     static constexpr double kSampleInterval = 0.1;
     static constexpr double kReorderPressDuration = 0.2;
 

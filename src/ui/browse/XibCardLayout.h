@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "store/ZMFileType.h"
 #include "ui/cards/FullSizeCardLayout.h"
 
 namespace kestrin {
@@ -11,7 +12,7 @@ namespace kestrin {
 class XibCardLayout : public FullSizeCardLayout {
 public:
     // Card size the full card is laid out at (the document preview size).
-    static constexpr int kFullSizeCardFileType = 26;
+    static constexpr int kFullSizeCardFileType = FileTypePreviewFileDocument;
 
     std::shared_ptr<platform::UIImage> captureFullSizeCard(ItemInterationController& item,
                                                            bool protectedCard) override;

@@ -8,6 +8,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/UIGeometry.h"
 #include "platform/uikit/UIViewController.h"
+#include "store/ZMFileType.h"
 
 namespace platform {
 class NSBundle;
@@ -46,7 +47,7 @@ public:
     static constexpr long kBackgroundHostTag = -10;
     static constexpr long kLabelTagFactor = -100;
     static constexpr long kFirstReadableTag = 100;
-    static constexpr int kDefaultFileType = 26;
+    static constexpr int kDefaultFileType = FileTypePreviewFileDocument;
     static constexpr double kTemplateWidth = 540.0;
     static constexpr double kFlipDuration = 0.4;
     static constexpr double kActionButtonAnimationDuration = 0.3;

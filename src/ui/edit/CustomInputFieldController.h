@@ -7,6 +7,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/UITextFieldDelegate.h"
+#include "store/ZMFileType.h"
 
 namespace platform {
 class UIButton;
@@ -35,7 +36,7 @@ public:
     // The image behind fields that need a white background.
     static constexpr const char* kWhiteBackgroundImageName = "TextField_Bg_White_iPhone";
     // The kind of card whose ratio sets the inset of the white background.
-    static constexpr int kBackgroundRatioFileType = 26;
+    static constexpr int kBackgroundRatioFileType = FileTypePreviewFileDocument;
     static constexpr double kEditModeAnimationDuration = 0.3;
 
     // A text field, text view or button becomes the central view; a label

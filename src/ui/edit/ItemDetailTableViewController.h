@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "store/ZMFileType.h"
 #include "ui/viewer/CustomQuickLookControllerDelegate.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIDocumentInteractionControllerDelegate.h"
@@ -73,7 +74,7 @@ public:
     // The editor's request to delete the item shown.
     static constexpr const char* kDeleteCurrentItemNotification = "deleteCurrentItem";
     // The card of the header: the document-preview file type.
-    static constexpr int kHeaderCardFileType = 26;
+    static constexpr int kHeaderCardFileType = FileTypePreviewFileDocument;
     // A copied value's message and how long it shows.
     static constexpr const char* kCopiedText = "Copied";
     static constexpr const char* kCopiedImage = "connected-icon";

@@ -10,6 +10,7 @@
 #include "platform/media/AudioServices.h"
 #include "platform/uikit/UIInterfaceOrientation.h"
 #include "platform/uikit/UIViewController.h"
+#include "store/ZMFileType.h"
 
 namespace platform {
 class AVCaptureSession;
@@ -36,7 +37,7 @@ class VideoPreview;
 class CameraController : public platform::UIViewController {
 public:
     static constexpr const char* kNibName = "IphoneCameraController";
-    static constexpr int kCardFileType = 26;
+    static constexpr int kCardFileType = FileTypePreviewFileDocument;
     static constexpr const char* kCameraTitle = "Take Picture";
     static constexpr const char* kEditTitle = "Move and Scale";
     static constexpr const char* kOtherSidePrompt = "Capture the other side?";
