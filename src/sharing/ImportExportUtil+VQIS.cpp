@@ -27,6 +27,7 @@
 #include "store/ItemFileObject.h"
 #include "store/OutsideFileBound.h"
 #include "store/StoreDataModel.h"
+#include "store/ZMFileType.h"
 #include "store/ZippingHelper.h"
 
 namespace fs = std::filesystem;
@@ -196,7 +197,7 @@ void ImportExportUtil::prepareSharingForItems(const std::vector<std::shared_ptr<
     for (const auto& item : items) {
         SharedItem entry;
         if (item) {
-            if (auto info = item->urlForFileType(1)) entry.folder = info->parent_path();
+            if (auto info = item->urlForFileType(FileTypeItemInfo)) entry.folder = info->parent_path();
             entry.deviceID = item->deviceID();
             entry.hasIcon = item->hasIcon();
             entry.hasFile = item->hasFileDocument();
