@@ -64,15 +64,6 @@ LoginController::~LoginController() {
     wipe(pendingWrongCode_);
 }
 
-std::weak_ptr<LoginController> LoginController::weakSelf() {
-    return std::static_pointer_cast<LoginController>(shared_from_this());
-}
-
-platform::UIColor LoginController::colorForDarkMode() const {
-    if (!colorForDarkMode_) colorForDarkMode_ = AuthColors::mainTintForLightBackground();
-    return *colorForDarkMode_;
-}
-
 // ---- Loading ----
 
 void LoginController::viewDidLoad() {
@@ -101,43 +92,13 @@ void LoginController::viewDidLoad() {
     restorePersistedState();
 }
 
-void LoginController::viewDidAppear(bool) { refreshTouchIDButton(); }
-
 void LoginController::restorePersistedState() {
     if (mode_ != Unlock) return;
     triesCount_ = LoginAttemptRecord::count();
     if (auto remaining = LoginAttemptRecord::remainingLockSeconds()) showLockOut(*remaining + 1);
 }
 
-void LoginController::applyDarkMode() {
-    if (cancelButton_) cancelButton_->setTitleColor(platform::UIColor::blackColor(), platform::UIControlStateNormal);
-    if (loginControllerLabel_) loginControllerLabel_->setTextColor(platform::UIColor::blackColor());
-}
-
 // ---- Texts ----
-
-std::optional<std::string> LoginController::matchingPasswordType() const {
-    switch (passwordType_) {
-        case 0: return std::string(PasswordTypes::kFourDigit);
-        case 1: return std::string(PasswordTypes::kLongPassword);
-        case 2: return std::string(PasswordTypes::kTriPin);
-        case 3: return std::string(PasswordTypes::kPatternLock);
-        default: return std::nullopt;
-    }
-}
-
-std::string LoginController::initialHeaderText() const {
-    if (mode_ == Setup && !isForFirstWorkflow_) return platform::NSLocalizedString("Enter your new passcode");
-    return platform::NSLocalizedString(isForFirstWorkflow_ ? "Set up your password" : "Enter your passcode");
-}
-
-std::string LoginController::headerTextForPasswordConfirmation() const {
-    return platform::NSLocalizedString("Confirm your passcode");
-}
-
-void LoginController::setHeaderText(const std::string& text) {
-    if (loginControllerLabel_) loginControllerLabel_->setText(text);
-}
 
 void LoginController::playTick() const {
     if (userDefault(kSoundIsActiveKey)) platform::AudioServicesPlaySystemSound(kKeyClickSound);
@@ -146,9 +107,6 @@ void LoginController::playTick() const {
 void LoginController::codeEntryBegan() const {
     if (mode_ == Unlock) platform::UnicodeLibrary::loadInBackground();
 }
-
-void LoginController::clearPassword() { wipe(password_); }
-void LoginController::clearConfirmedPassword() { wipe(confirmedPassword_); }
 
 // ---- Checking ----
 
@@ -223,20 +181,6 @@ void LoginController::authenticated(const std::string& code) {
     wipe(copy);
     passwordWasCompletelyEnteredWithSucess(true);
     resetLoginController();
-}
-
-void LoginController::passwordWasConfirmed() {
-    if (password_ != confirmedPassword_) {
-        enteredPasswordIsWrong();
-        resetLoginController();
-        isOpening_ = false;
-        return;
-    }
-    std::string code = password_;
-    if (auto d = delegate()) d->userDidSetupPassword(code);
-    wipe(code);
-    clearPassword();
-    clearConfirmedPassword();
 }
 
 bool LoginController::isEnteredPasswordRealPassword() const {
@@ -327,55 +271,6 @@ void LoginController::loginLockedControllerDidTimeout() {
 
 // ---- Reset, opening and closing ----
 
-void LoginController::resetLoginController() {
-    clearPassword();
-    clearConfirmedPassword();
-    isConfirmation_ = false;
-    hasToBeOpened_ = false;
-    isOpening_ = false;
-    refreshTouchIDButton();
-    if (cancelButton_) {
-        const bool shown = (mode_ == DeviceKey || mode_ == Setup) && !isInSettings_;
-        cancelButton_->setHidden(!shown);
-    }
-    setHeaderText(initialHeaderText());
-}
-
-void LoginController::openLoginControllerWithCompletion(std::function<void()> completion) {
-    openLoginControllerAnimated(true, std::move(completion));
-}
-
-void LoginController::closeLoginController() { closeLoginControllerAnimated(true); }
-
-void LoginController::openLoginControllerAnimated(bool, std::function<void()>) {}
-void LoginController::closeLoginControllerAnimated(bool) {}
-
-void LoginController::runUIUpdateBlock(const std::function<void()>& block, bool animated,
-                                       std::function<void()> completion) {
-    if (!animated) {
-        if (block) block();
-        if (completion) completion();
-        return;
-    }
-    platform::UIView::animateWithDurationUsingSpring(0.5, 0, 1.0, 0.5, 0, block, [completion](bool) {
-        if (completion) completion();
-    });
-}
-
-void LoginController::openLoginWithAnimation(const std::function<void()>& block, bool animated,
-                                             std::function<void()> completion) {
-    auto weak = weakSelf();
-    runUIUpdateBlock(block, animated, [weak, completion] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->isOpening_ = false;
-        self->hasToBeOpened_ = true;
-        if (auto d = self->delegate()) d->loginControllerDidOpen();
-        self->refreshTouchIDButton();
-        if (completion) completion();
-    });
-}
-
 void LoginController::closeLoginWithAnimation(const std::function<void()>& block, bool animated,
                                               std::function<void()> completion) {
     hasToBeOpened_ = false;
@@ -400,10 +295,6 @@ bool LoginController::isTouchIDAvailableForDisplay() const {
 
 bool LoginController::isTouchIDAvailable() const {
     return isTouchIDAvailableForDisplay() && TouchIDManager::isPasswordIntoKeychain();
-}
-
-void LoginController::refreshTouchIDButton() {
-    if (touchIDButton_) touchIDButton_->setHidden(!isTouchIDAvailableForDisplay());
 }
 
 void LoginController::promptTouchId() {
@@ -436,15 +327,6 @@ void LoginController::promptTouchId() {
         });
 }
 
-void LoginController::touchIDDidProvidePassword(const std::string& password) {
-    password_ = password;
-    if (password_.empty()) {
-        enableKeyPad();
-        return;
-    }
-    passwordWasCompletelyEntered();
-}
-
 void LoginController::touchIDButtonPressed() {
     if (!TouchIDManager::isPasswordIntoKeychain()) {
         AuthAlerts::showAlert(std::static_pointer_cast<platform::UIViewController>(shared_from_this()), std::string(),
@@ -452,10 +334,6 @@ void LoginController::touchIDButtonPressed() {
         return;
     }
     promptTouchId();
-}
-
-void LoginController::cancelButtonPressed() {
-    if (auto d = delegate()) d->userDidCancelPasswordSetup();
 }
 
 void LoginController::willEnterForeground() {
