@@ -163,8 +163,15 @@ protected:
     // ---- Hooks of the subclasses ----
     virtual void enteredPasswordIsWrong() {}
     virtual void passwordWasCompletelyEnteredWithSucess(bool) {}
-    virtual void disableKeyPad() {}
-    virtual void enableKeyPad() {}
+    // The keypad turned off and on: `keypadView` stops or takes touches
+    // (nothing without one).
+    virtual void disableKeyPad();
+    virtual void enableKeyPad();
+    virtual std::shared_ptr<platform::UIView> keypadView() const { return nullptr; }
+    // The wrong-code feedback of a keypad screen: `shaken` shakes for the
+    // shake's length with the keypad off; then the try is counted and the
+    // keypad takes touches again.
+    void shakeKeypadForWrongCode(std::vector<std::shared_ptr<platform::UIView>> shaken);
     virtual void applyDarkMode();
     virtual void touchIDDidProvidePassword(const std::string& password);
     // The readings of the complete entry when it stands for several codes

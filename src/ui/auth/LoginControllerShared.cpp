@@ -13,8 +13,10 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/uikit/UIView.h"
 #include "ui/auth/AuthColors.h"
+#include "ui/auth/LoginScreenParts.h"
 
 namespace kestrin {
 namespace {
@@ -148,6 +150,27 @@ void LoginController::touchIDDidProvidePassword(const std::string& password) {
 
 void LoginController::cancelButtonPressed() {
     if (auto d = delegate()) d->userDidCancelPasswordSetup();
+}
+
+void LoginController::disableKeyPad() {
+    if (auto keypad = keypadView()) keypad->setUserInteractionEnabled(false);
+}
+
+void LoginController::enableKeyPad() {
+    if (auto keypad = keypadView()) keypad->setUserInteractionEnabled(true);
+}
+
+void LoginController::shakeKeypadForWrongCode(std::vector<std::shared_ptr<platform::UIView>> shaken) {
+    LoginScreenParts::shake(shaken);
+    disableKeyPad();
+    auto weak = weakSelf();
+    platform::DispatchQueue::main()->after(LoginScreenParts::kShakeDuration, [weak, shaken = std::move(shaken)] {
+        auto self = weak.lock();
+        if (!self) return;
+        LoginScreenParts::removeShake(shaken);
+        self->setTriesCount(self->triesCount() + 1);
+        self->enableKeyPad();
+    });
 }
 
 }  // namespace kestrin

@@ -288,25 +288,9 @@ void LoginDigitViewController::goToPasswordConfirmation() {
     setIsOpening(false);
 }
 
-void LoginDigitViewController::enteredPasswordIsWrong() {
-    LoginScreenParts::shake({enteredDigitsDotsView_});
-    disableKeyPad();
-    after(kShakeDuration, [](LoginDigitViewController& self) { self.animationDidStop(true); });
-}
+void LoginDigitViewController::enteredPasswordIsWrong() { shakeKeypadForWrongCode({enteredDigitsDotsView_}); }
 
-void LoginDigitViewController::animationDidStop(bool) {
-    LoginScreenParts::removeShake({enteredDigitsDotsView_});
-    setTriesCount(triesCount() + 1);
-    enableKeyPad();
-}
-
-void LoginDigitViewController::disableKeyPad() {
-    if (keypad_) keypad_->setUserInteractionEnabled(false);
-}
-
-void LoginDigitViewController::enableKeyPad() {
-    if (keypad_) keypad_->setUserInteractionEnabled(true);
-}
+std::shared_ptr<platform::UIView> LoginDigitViewController::keypadView() const { return keypad_; }
 
 void LoginDigitViewController::applyDarkMode() {
     LoginController::applyDarkMode();

@@ -51,8 +51,6 @@ public:
 
     void eraseButtonPressed();
     void goToPasswordConfirmation();
-    // The shake's end: the try is counted and the keypad enabled.
-    void animationDidStop(bool finished);
 
     const std::vector<std::string>& contentData() const { return contentData_; }
     std::shared_ptr<platform::UICollectionView> keypad() const { return keypad_; }
@@ -62,8 +60,7 @@ public:
 
 protected:
     void enteredPasswordIsWrong() override;
-    void disableKeyPad() override;
-    void enableKeyPad() override;
+    std::shared_ptr<platform::UIView> keypadView() const override;
     void applyDarkMode() override;
     void touchIDDidProvidePassword(const std::string& password) override;
 

@@ -158,30 +158,14 @@ void LoginPatternViewController::goToPasswordConfirmation() {
     setIsOpening(false);
 }
 
-void LoginPatternViewController::enteredPasswordIsWrong() {
-    LoginScreenParts::shake({collectionView_});
-    disableKeyPad();
-    after(kShakeDuration, [](LoginPatternViewController& self) { self.animationDidStop(true); });
-}
-
-void LoginPatternViewController::animationDidStop(bool) {
-    LoginScreenParts::removeShake({collectionView_});
-    setTriesCount(triesCount() + 1);
-    enableKeyPad();
-}
+void LoginPatternViewController::enteredPasswordIsWrong() { shakeKeypadForWrongCode({collectionView_}); }
 
 void LoginPatternViewController::setTriesCount(int count) {
     LoginController::setTriesCount(count);
     if (mode() == Unlock || mode() == Category) setHeaderText(headerTextForCurrentTriesCount());
 }
 
-void LoginPatternViewController::disableKeyPad() {
-    if (collectionView_) collectionView_->setUserInteractionEnabled(false);
-}
-
-void LoginPatternViewController::enableKeyPad() {
-    if (collectionView_) collectionView_->setUserInteractionEnabled(true);
-}
+std::shared_ptr<platform::UIView> LoginPatternViewController::keypadView() const { return collectionView_; }
 
 void LoginPatternViewController::applyDarkMode() {
     LoginController::applyDarkMode();

@@ -39,16 +39,13 @@ public:
     void loginPatternDidDrawPathWithValue(const std::string& pathValue) override;
 
     void goToPasswordConfirmation();
-    // The shake's end: the try is counted and the grid enabled.
-    void animationDidStop(bool finished);
 
     std::shared_ptr<LoginPatternCollectionView> collectionView() const { return collectionView_; }
     std::shared_ptr<platform::UIView> linePlaceHolder() const { return linePlaceHolder_; }
 
 protected:
     void enteredPasswordIsWrong() override;
-    void disableKeyPad() override;
-    void enableKeyPad() override;
+    std::shared_ptr<platform::UIView> keypadView() const override;
     void applyDarkMode() override;
 
 private:

@@ -410,17 +410,9 @@ void LoginTripinViewController::crossFadeToNewDeal(bool deal) {
 // ---- Hooks ----
 
 void LoginTripinViewController::enteredPasswordIsWrong() {
-    LoginScreenParts::shake({enteredDigitsDotsView_});
-    disableKeyPad();
+    shakeKeypadForWrongCode({enteredDigitsDotsView_});
     // The reset that follows deals the new keypad under the picture.
     crossFadeToNewDeal(false);
-    after(kShakeDuration, [](LoginTripinViewController& self) { self.animationDidStop(true); });
-}
-
-void LoginTripinViewController::animationDidStop(bool) {
-    LoginScreenParts::removeShake({enteredDigitsDotsView_});
-    setTriesCount(triesCount() + 1);
-    enableKeyPad();
 }
 
 void LoginTripinViewController::setTriesCount(int count) {
@@ -428,13 +420,7 @@ void LoginTripinViewController::setTriesCount(int count) {
     if (mode() == Unlock || mode() == Category) setHeaderText(headerTextForCurrentTriesCount());
 }
 
-void LoginTripinViewController::disableKeyPad() {
-    if (collectionView_) collectionView_->setUserInteractionEnabled(false);
-}
-
-void LoginTripinViewController::enableKeyPad() {
-    if (collectionView_) collectionView_->setUserInteractionEnabled(true);
-}
+std::shared_ptr<platform::UIView> LoginTripinViewController::keypadView() const { return collectionView_; }
 
 void LoginTripinViewController::applyDarkMode() {
     LoginController::applyDarkMode();

@@ -68,8 +68,6 @@ public:
 
     void eraseButtonPressed();
     void goToPasswordConfirmation();
-    // The shake's end: the try is counted and the keypad enabled.
-    void animationDidStop(bool finished);
 
     const std::vector<TripinButtonComponent>& contentData() const { return contentData_; }
     const std::vector<TripinButtonComponent>& tripinPassword() const { return tripinPassword_; }
@@ -86,8 +84,7 @@ public:
 
 protected:
     void enteredPasswordIsWrong() override;
-    void disableKeyPad() override;
-    void enableKeyPad() override;
+    std::shared_ptr<platform::UIView> keypadView() const override;
     void applyDarkMode() override;
     void touchIDDidProvidePassword(const std::string& password) override;
     std::vector<std::string> passwordCandidates() const override;
