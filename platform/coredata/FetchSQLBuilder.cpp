@@ -5,50 +5,13 @@
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/SQLiteFunctions.h"
 #include "platform/coredata/SQLiteSchema.h"
+#include "platform/coredata/ValueKind.h"
 
 namespace platform {
 
 namespace {
 
-// The kind of value on one side of a comparison.
-enum class Kind { Null, Number, Text, Date, Data, Object, Array, Other };
-
-Kind kindOf(NSAttributeType t) {
-    switch (t) {
-        case NSAttributeType::Integer64:
-        case NSAttributeType::Double:
-        case NSAttributeType::Boolean:
-            return Kind::Number;
-        case NSAttributeType::String:
-            return Kind::Text;
-        case NSAttributeType::Date:
-            return Kind::Date;
-        case NSAttributeType::Binary:
-            return Kind::Data;
-    }
-    return Kind::Other;
-}
-
-Kind kindOf(const Value& v) {
-    switch (v.type()) {
-        case Value::Type::Null:
-            return Kind::Null;
-        case Value::Type::Integer:
-        case Value::Type::Real:
-        case Value::Type::Boolean:
-            return Kind::Number;
-        case Value::Type::String:
-            return Kind::Text;
-        case Value::Type::Date:
-            return Kind::Date;
-        case Value::Type::Data:
-            return Kind::Data;
-        case Value::Type::Array:
-            return Kind::Array;
-        default:
-            return Kind::Other;
-    }
-}
+using Kind = ValueKind;
 
 struct Side {
     Kind kind = Kind::Null;
@@ -89,7 +52,7 @@ public:
         const std::string& last = path.back();
         out.isKey = true;
         if (const auto* a = current->attributeNamed(last)) {
-            out.kind = kindOf(a->attributeType());
+            out.kind = ValueKinds::of(a->attributeType());
             out.sql = alias + "." + SQLiteSchema::quote(a->name());
             return true;
         }
@@ -113,7 +76,7 @@ public:
                 out.objectKey = operand.objectKey;
                 return true;
             case PredicateOperand::Kind::Constant:
-                out.kind = kindOf(operand.constant);
+                out.kind = ValueKinds::of(operand.constant);
                 out.constant = &operand.constant;
                 if (out.kind == Kind::Other) return bad("unsupported value in predicate");
                 return true;
@@ -249,7 +212,7 @@ public:
         std::vector<const Value*> values;
         for (const Value& item : items) {
             Side element;
-            element.kind = kindOf(item);
+            element.kind = ValueKinds::of(item);
             element.constant = &item;
             if (element.kind == Kind::Null) {
                 hasNull = true;

@@ -2,30 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/coredata/ValueKind.h"
+
 namespace platform {
 
 namespace {
 
-enum class Kind { Null, Number, Date, Text, Data, Other };
-
-Kind kindOf(const Value& v) {
-    switch (v.type()) {
-        case Value::Type::Null:
-            return Kind::Null;
-        case Value::Type::Integer:
-        case Value::Type::Real:
-        case Value::Type::Boolean:
-            return Kind::Number;
-        case Value::Type::Date:
-            return Kind::Date;
-        case Value::Type::String:
-            return Kind::Text;
-        case Value::Type::Data:
-            return Kind::Data;
-        default:
-            return Kind::Other;
-    }
-}
+using Kind = ValueKind;
 
 int sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
@@ -46,7 +29,7 @@ int compareBytes(const Bytes& a, const Bytes& b) {
 }  // namespace
 
 std::optional<int> ValueComparison::order(const Value& a, const Value& b) {
-    Kind ka = kindOf(a), kb = kindOf(b);
+    Kind ka = ValueKinds::of(a), kb = ValueKinds::of(b);
     if (ka != kb || ka == Kind::Null || ka == Kind::Other) return std::nullopt;
     switch (ka) {
         case Kind::Number:
@@ -100,7 +83,7 @@ int ValueComparison::sortOrder(const Value& a, const Value& b) {
                 return 4;
         }
     };
-    Kind ka = kindOf(a), kb = kindOf(b);
+    Kind ka = ValueKinds::of(a), kb = ValueKinds::of(b);
     if (auto o = order(a, b)) return *o;
     int ra = rank(ka), rb = rank(kb);
     if (ra != rb) return ra < rb ? -1 : 1;
