@@ -130,19 +130,35 @@ void FileImportManager::clear() {
 }
 
 std::optional<fs::path> FileImportManager::prepareBackupToBeOpen() {
+    const auto file = waitingBackupFile();
+    if (!file) return std::nullopt;
+    const fs::path target = EncFileManagement::dirTemp() / file->filename();
+    platform::Error error;
+    std::error_code ignored;
+    fs::remove_all(target, ignored);
+    if (!platform::NSFileManager::moveItemAtPath(*file, target, &error)) {
+        ErrorManagement::displayCriticalError(error, "moveFileInPrepareForImport");
+        return std::nullopt;
+    }
+    return target;
+}
+
+std::optional<fs::path> FileImportManager::waitingBackupFile() const {
     for (const auto& file : waitingFiles()) {
-        if (!UTI::documentType(file.filename().string()).isBackup()) continue;
-        const fs::path target = EncFileManagement::dirTemp() / file.filename();
-        platform::Error error;
-        std::error_code ignored;
-        fs::remove_all(target, ignored);
-        if (!platform::NSFileManager::moveItemAtPath(file, target, &error)) {
-            ErrorManagement::displayCriticalError(error, "moveFileInPrepareForImport");
-            return std::nullopt;
-        }
-        return target;
+        if (UTI::documentType(file.filename().string()).isBackup()) return file;
     }
     return std::nullopt;
+}
+
+bool FileImportManager::removeWaitingFile(const fs::path& file) {
+    const auto files = waitingFiles();
+    if (std::find(files.begin(), files.end(), file) == files.end()) return false;
+    std::error_code error;
+    if (!fs::remove(file, error)) {
+        DDLogWarn("import: a restored waiting file could not be removed: {}", error.message());
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> FileImportManager::messageForDocType(const DocumentType& type) const {

@@ -46,6 +46,13 @@ public:
     // Moves the first waiting backup (by name) into the app's temporary
     // folder, replacing a file of that name; its new path, or nullopt.
     std::optional<std::filesystem::path> prepareBackupToBeOpen();
+    // The first waiting backup (by name), left where it waits, so that a
+    // cancelled or failed restore of it loses nothing; nullopt when none.
+    std::optional<std::filesystem::path> waitingBackupFile() const;
+    // Removes one waiting file once it has been restored. NO when the path
+    // is not a file of the waiting folder (nothing is removed then) or it
+    // could not be removed.
+    bool removeWaitingFile(const std::filesystem::path& file);
 
     // "%d %@" with the number of waiting files of the type and its singular
     // or plural description; nullopt when none waits.

@@ -43,6 +43,7 @@
 #include "shell/DoorNotifications.h"
 #include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
+#include "shell/FirstLaunchHandedBackup.h"
 #include "shell/HandedOverFiles.h"
 #include "shell/Kestrin3WelcomeViewController.h"
 #include "shell/MainInterfaceFactory.h"
@@ -509,11 +510,24 @@ void DoorViewController::lockDoorDidOpen() {
 }
 
 // Files handed over while the vault is open are offered first, as after an
-// unlock. During the first installation the offer waits for its end.
+// unlock. Before the first installation only a backup is offered, at the
+// welcome; other files wait for the end of the set-up.
 void DoorViewController::importSharedItems() {
-    if (isPerformingFirstInstallation_) return;
+    if (!isNotFirstLaunch() || isPerformingFirstInstallation_) {
+        offerHandedBackupAtWelcome();
+        return;
+    }
     auto door = self();
     if (!services_.handedOverFiles->promptImportOfWaitingFiles(door)) services_.awaiting->importPendingSharingLink(door);
+}
+
+void DoorViewController::offerHandedBackupAtWelcome() {
+    auto workflow = std::dynamic_pointer_cast<platform::UINavigationController>(firstInstallationController_);
+    if (!isPerformingFirstInstallation_ || !workflow || !FirstLaunchHandedBackup::isAtWelcome(*workflow)) return;
+    std::weak_ptr<platform::UINavigationController> weak = workflow;
+    services_.handedOverFiles->promptRestoreOfWaitingBackup(workflow, [weak] {
+        FirstLaunchHandedBackup::restoreInWorkflow(weak.lock());
+    });
 }
 
 void DoorViewController::disableTouchScreen() {
@@ -635,7 +649,11 @@ void DoorViewController::initFirstInstallationIfNecessary() {
         workflow->setModalTransitionStyle(platform::UIModalTransitionStyle::CrossDissolve);
         if (SystemVersionManager::isIpad()) workflow->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
         firstInstallationController_ = workflow;
-        presentViewController(workflow, true);
+        // A backup handed over before this launch is offered at the welcome.
+        std::weak_ptr<DoorViewController> weak = self();
+        presentViewController(workflow, true, [weak] {
+            if (auto door = weak.lock()) door->offerHandedBackupAtWelcome();
+        });
         platform::UIApplication::sharedApplication()->setStatusBarStyle(platform::UIStatusBarStyle::Default, true);
         return;
     }

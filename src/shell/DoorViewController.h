@@ -222,6 +222,9 @@ private:
     void finalStepBeforeOpening();
     void lockDoorDidOpen();
     void importSharedItems();
+    // During the first launch, at its welcome: the offer of a handed backup,
+    // whose "Yes, import" restores it in the workflow.
+    void offerHandedBackupAtWelcome();
     void disableTouchScreen();
     void enableTouchScreen();
     void applicationWillEnterForeground();

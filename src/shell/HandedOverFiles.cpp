@@ -19,6 +19,14 @@ public:
         controller->presentViewController(offer, true);
         return true;
     }
+    bool promptRestoreOfWaitingBackup(const std::shared_ptr<platform::UIViewController>& controller,
+                                      std::function<void()> restore) override {
+        if (!FileImportManager::defaultFileImport()->containsBackupFile()) return false;
+        auto offer = FileImportAtStartManager::shouldImportDocumentInTempFolderOnViewController(controller, std::move(restore));
+        if (!offer) return false;
+        controller->presentViewController(offer, true);
+        return true;
+    }
 };
 
 }  // namespace

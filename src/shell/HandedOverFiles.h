@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,11 @@ public:
     // Files wait for import: shows the question on the controller and
     // answers YES; NO when nothing waits.
     virtual bool promptImportOfWaitingFiles(const std::shared_ptr<platform::UIViewController>& controller) = 0;
+    // A backup waits: shows the same question on the controller, whose
+    // "Yes, import" runs `restore` (the backup still waits then) and whose
+    // "Cancel" deletes it, and answers YES; NO when no backup waits.
+    virtual bool promptRestoreOfWaitingBackup(const std::shared_ptr<platform::UIViewController>& controller,
+                                              std::function<void()> restore) = 0;
 
     // The app's own: the backup library's file import.
     static std::shared_ptr<HandedOverFiles> makeForApp();

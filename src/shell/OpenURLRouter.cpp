@@ -8,6 +8,7 @@
 
 #include "common/NSURL+Utils.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/log/DDLog.h"
 #include "shell/AwaitingServices.h"
 #include "shell/DoorNotifications.h"
@@ -56,6 +57,9 @@ FileTarget filePath(const std::string& url) {
     if (path && path->find('\0') != std::string::npos) return {std::nullopt, true};
     return {path, false};
 }
+
+// Whether the first installation has finished.
+bool isInstalled() { return platform::NSUserDefaults::standardUserDefaults()->boolForKey(kIsNotFirstLaunchKey); }
 
 }  // namespace
 
@@ -106,8 +110,10 @@ OpenURLRouter::Route OpenURLRouter::openURL(const std::string& url, const std::s
             if (files_->moveFileInPrepareForImport(file.string(), name)) {
                 const fs::path folder = file.parent_path();
                 if (fs::is_directory(folder, error) && fs::is_empty(folder, error)) fs::remove(folder, error);
-                // The vault is open: the door offers the import now, not at the next unlock.
-                if (AuthenticationManagement::isAuthenticated()) {
+                // The vault is open, or none is installed yet (a backup is
+                // then offered at the welcome): the door offers the import
+                // now, not at the next unlock.
+                if (AuthenticationManagement::isAuthenticated() || !isInstalled()) {
                     platform::NSNotificationCenter::defaultCenter().postNotificationName(kImportSharedItemsNotification);
                 }
             }

@@ -19,10 +19,11 @@ class HandedOverFiles;
 //      waiting for import (a name with "/", "..", or control characters, a
 //      path with an escaped NUL, and a symbolic link are refused and left
 //      where they are), and its folder removed when
-//      that leaves it empty; while the vault is open it posts
-//      "importSharedItems" so that the door offers the import at once (while
-//      locked, the offer waits for the next unlock; during the first
-//      installation, for its end);
+//      that leaves it empty; while the vault is open, or before the first
+//      installation has finished, it posts "importSharedItems" so that the
+//      door offers the import at once (while locked, the offer waits for the
+//      next unlock; during the first installation a backup is offered at the
+//      welcome, other files wait for its end);
 //   5. anything else: offered to the sharing links; a sharing link that
 //      arrives while the vault is open posts "importSharedItems", one that
 //      arrives while it is locked waits for the next unlock.

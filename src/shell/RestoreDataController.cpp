@@ -91,7 +91,7 @@ void RestoreDataController::tableViewDidSelectRowAtIndexPath(platform::UITableVi
     performSegueWithIdentifier(kConnectToRemoteSegue, indexPath);
 }
 
-void RestoreDataController::importABackup() {
+void RestoreDataController::importABackup(BackupSource source) {
     auto board = platform::UIStoryboard::storyboardWithName(kBackupStoryboard);
     auto chooser = board ? std::dynamic_pointer_cast<BackupUploadType>(
                                board->instantiateViewControllerWithIdentifier(kImportBackupScene))
@@ -110,7 +110,11 @@ void RestoreDataController::importABackup() {
     navigation->setModalPresentationStyle(platform::UIModalPresentationStyle::FormSheet);
     auto presenter = navigationController() ? std::static_pointer_cast<platform::UIViewController>(navigationController())
                                             : sharedAs<platform::UIViewController>();
-    presenter->presentViewController(navigation, true);
+    std::weak_ptr<BackupUploadType> weakChooser = chooser;
+    presenter->presentViewController(navigation, true, [weakChooser, source] {
+        auto shown = weakChooser.lock();
+        if (shown && source == BackupSource::Handed) shown->restoreHandedBackup();
+    });
 }
 
 void RestoreDataController::returnFromBackupWithSuccess(const std::string& file) {

@@ -44,7 +44,10 @@ public:
     double tableViewHeightForRowAtIndexPath(platform::UITableView& tableView,
                                             const platform::NSIndexPath& indexPath) override;
 
-    void importABackup();
+    // Where the restore screens start: their choice of source, or, for a
+    // backup another app handed over, its password prompt over that choice.
+    enum class BackupSource { Choice, Handed };
+    void importABackup(BackupSource source = BackupSource::Choice);
     // "FIRST_IMPORT_DID_FINISH": the restored file goes to the installer.
     void returnFromBackupWithSuccess(const std::string& file);
 

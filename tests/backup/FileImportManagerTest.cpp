@@ -99,6 +99,34 @@ TEST_F(FileImportManagerTest, ClearEmptiesTheFolderAndTheBackupLeavesForTheTempo
     EXPECT_FALSE(manager->prepareBackupToBeOpen()) << "nothing else waits";
 }
 
+// A backup listed on the restore screens stays where it waits until it has
+// been restored: looking at it moves nothing, and only a file of the waiting
+// folder can be removed as restored.
+TEST_F(FileImportManagerTest, AWaitingBackupStaysUntilItIsRemovedAsRestored) {
+    EXPECT_FALSE(manager->waitingBackupFile());
+    ASSERT_TRUE(receive("a.pdf"));
+    EXPECT_FALSE(manager->waitingBackupFile()) << "a document is no backup";
+    ASSERT_TRUE(receive("vault.vqbx", "archive"));
+    const auto waitingBackup = manager->waitingBackupFile();
+    ASSERT_TRUE(waitingBackup);
+    EXPECT_EQ(*waitingBackup, manager->tempFileDirectory() / "vault.vqbx");
+    EXPECT_EQ(manager->waitingBackupFile(), waitingBackup) << "looking at it twice moves nothing";
+    EXPECT_EQ(waiting(), std::set<std::string>{"vault.vqbx"});
+
+    writeFile(root() / "elsewhere" / "vault.vqbx", "archive");
+    for (const fs::path& other : {root() / "elsewhere" / "vault.vqbx", manager->tempFileDirectory() / "none.vqbx",
+                                  manager->tempFileDirectory()}) {
+        SCOPED_TRACE(other.string());
+        EXPECT_FALSE(manager->removeWaitingFile(other));
+    }
+    EXPECT_TRUE(fs::exists(root() / "elsewhere" / "vault.vqbx")) << "only waiting files are removed";
+    EXPECT_TRUE(manager->containsBackupFile());
+
+    EXPECT_TRUE(manager->removeWaitingFile(*waitingBackup));
+    EXPECT_FALSE(manager->containsFileToImport());
+    EXPECT_FALSE(manager->waitingBackupFile());
+}
+
 TEST_F(FileImportManagerTest, NamesAreOnePlainComponentAndOutsideFilesAreCopied) {
     writeFile(root() / "elsewhere" / "photo.jpg", "picture");
     for (const std::string name : {"..", "../escape.pdf", "a/b.pdf", "", ".hidden.pdf", "."}) {

@@ -68,6 +68,8 @@ public:
         std::function<bool(const std::string&, const std::string&)> moveFileInPrepareForImport =
             [](const std::string&, const std::string&) { return false; };
         std::function<bool(const Screen&)> promptImportOfWaitingFiles = [](const Screen&) { return false; };
+        std::function<bool(const Screen&, std::function<void()>)> promptRestoreOfWaitingBackup =
+            [](const Screen&, std::function<void()>) { return false; };
         std::function<void(const Screen&)> promptStartUpMessages = [](const Screen&) {};
     };
 
@@ -121,6 +123,9 @@ public:
     }
     bool promptImportOfWaitingFiles(const Screen& controller) override {
         return record("promptImportOfWaitingFiles", slots.promptImportOfWaitingFiles, controller);
+    }
+    bool promptRestoreOfWaitingBackup(const Screen& controller, std::function<void()> restore) override {
+        return record("promptRestoreOfWaitingBackup", slots.promptRestoreOfWaitingBackup, controller, std::move(restore));
     }
     void promptStartUpMessages(const Screen& controller) override {
         record("promptStartUpMessages", slots.promptStartUpMessages, controller);

@@ -3,12 +3,14 @@
 #include "auth/TouchIDManager.h"
 #include "crypto/PasswordTypes.h"
 #include "platform/security/LAContext.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITabBarController.h"
 #include "shell/ContextInstallerManager.h"
 #include "shell/DataStorageController.h"
 #include "shell/ExplanationViewController.h"
 #include "shell/InfoPasswordSetup.h"
 #include "shell/PrepareForPasswordController.h"
+#include "shell/RestoreDataController.h"
 #include "shell/ThumbnailsGenerationInWorklowController.h"
 #include "shell/WelcomController.h"
 #include "store/ContextObject.h"
@@ -128,6 +130,53 @@ TEST_F(FirstLaunchTest, FilesHandedOverDuringTheSetUpAreOfferedWhenTheVaultFirst
     platform::NSNotificationCenter::defaultCenter().postNotificationName(kInfoFirstLaunchDidFinishNotification);
     settle(2);
     EXPECT_EQ(offersWhileInstalling, std::vector<bool>{false}) << "offered once, as the door opened";
+}
+
+// A backup handed over before anything is installed is offered at once while
+// the workflow stands at its welcome or its restore choice (and on the
+// welcome's first appearance, for one handed over before the launch); once
+// the user has left for the set-up steps it waits. "Yes, import" takes the
+// existing user's path to the restore choice.
+TEST_F(FirstLaunchTest, ABackupHandedOverAtTheWelcomeIsOfferedAtOnceAndLeadsToTheRestoreChoice) {
+    std::vector<std::string> offeredOn;
+    std::function<void()> restore;
+    services->slots.promptRestoreOfWaitingBackup = [&](const std::shared_ptr<platform::UIViewController>& on,
+                                                       std::function<void()> restoreIt) {
+        auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(on);
+        auto shown = navigation ? navigation->topViewController() : nullptr;
+        offeredOn.push_back(std::dynamic_pointer_cast<WelcomController>(shown)        ? "welcome"
+                            : std::dynamic_pointer_cast<RestoreDataController>(shown) ? "restore choice"
+                                                                                       : "elsewhere");
+        restore = std::move(restoreIt);
+        return true;
+    };
+    auto handOver = [&] {
+        platform::NSNotificationCenter::defaultCenter().postNotificationName(kImportSharedItemsNotification);
+        settle(1);
+    };
+    launch();
+    ASSERT_TRUE(top<WelcomController>()) << screenText();
+    EXPECT_EQ(offeredOn, std::vector<std::string>{"welcome"}) << "a backup that waited is offered as the welcome shows";
+    handOver();
+    EXPECT_EQ(offeredOn, (std::vector<std::string>{"welcome", "welcome"}));
+
+    tapAndSettle("No, I am new to Kestrin");
+    ASSERT_TRUE(top<ExplanationViewController>()) << screenText();
+    handOver();
+    EXPECT_EQ(offeredOn.size(), 2u) << "on the set-up steps the backup waits";
+    run("back");
+    settle(1);
+    ASSERT_TRUE(top<WelcomController>()) << screenText();
+
+    ASSERT_TRUE(restore);
+    restore();
+    settle(1);
+    auto choice = top<RestoreDataController>();
+    ASSERT_TRUE(choice) << screenText();
+    ASSERT_TRUE(choice->model());
+    EXPECT_TRUE(choice->model()->isExistingUser());
+    handOver();
+    EXPECT_EQ(offeredOn.back(), "restore choice");
 }
 
 TEST_F(FirstLaunchTest, ASharingLinkReceivedDuringTheSetUpIsImportedWhenTheVaultFirstOpensWithoutFiles) {

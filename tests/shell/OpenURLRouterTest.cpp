@@ -148,6 +148,18 @@ TEST_F(OpenURLRouterTest, AFileHandedOverWhileTheVaultIsOpenIsOfferedAtOnce) {
     EXPECT_EQ(offers, 2) << "open: offered at once";
 }
 
+// Before the first installation has finished there is no vault to unlock: the
+// door hears of the file at once (and offers a backup at the welcome).
+TEST_F(OpenURLRouterTest, AFileHandedOverBeforeTheFirstInstallationIsAnnouncedAtOnce) {
+    setDefault(kIsNotFirstLaunchKey, false);
+    const fs::path folder = platform::DeviceFolder::documents() / "Inbox";
+    fs::create_directories(folder);
+    std::ofstream(folder / "vault.vqbx") << "archive";
+    EXPECT_EQ(router().openURL("file://" + (folder / "vault.vqbx").string(), ""), Route::FileImport);
+    EXPECT_EQ(calls, std::vector<std::string>{"import:vault.vqbx"});
+    EXPECT_EQ(importsPosted, 1);
+}
+
 TEST_F(OpenURLRouterTest, TheLogNeverShowsALinksQuery) {
     EXPECT_EQ(OpenURLRouter::redactedForLog("kestrin://sharing/import?objectId=A1&mail=a@b.c&accessKey=K"),
               "kestrin://sharing/import?<redacted>");

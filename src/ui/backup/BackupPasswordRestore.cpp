@@ -43,10 +43,11 @@ std::optional<std::string> BackupPasswordRestore::passcodeNotice(
 void BackupPasswordRestore::restore(const Request& request,
                                     const std::shared_ptr<BackupAuthenticationViewController>& prompt,
                                     const std::weak_ptr<platform::UIViewController>& screen,
-                                    std::function<void()> restored) {
+                                    std::function<void()> restored,
+                                    std::function<std::filesystem::path()> keepRestoredFile) {
     std::weak_ptr<BackupAuthenticationViewController> weakPrompt = prompt;
     util::displayDeterminateCircularHUDIndicatorWithText(
-        std::nullopt, [request, weakPrompt, screen, restored](const std::shared_ptr<platform::UIProgressHUD>& hud) {
+        std::nullopt, [request, weakPrompt, screen, restored, keepRestoredFile](const std::shared_ptr<platform::UIProgressHUD>& hud) {
             ContextObjectFactory::fileContextImportBackup([=](std::shared_ptr<ContextObject> importContext) {
                 auto finish = [=](bool success) {
                     util::hideHUDIndicatorOnView(util::topView());
@@ -58,9 +59,10 @@ void BackupPasswordRestore::restore(const Request& request,
                                        weakPrompt);
                         return;
                     }
+                    const auto file = keepRestoredFile ? keepRestoredFile() : request.file;
                     if (request.isBackupForFirstLaunch) {
                         platform::Value info;
-                        info.set(kFileKey, request.file.string());
+                        info.set(kFileKey, file.string());
                         platform::NSNotificationCenter::defaultCenter().postNotificationName(
                             kFirstImportDidFinishNotification, nullptr, info);
                         return;

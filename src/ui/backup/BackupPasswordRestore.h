@@ -49,8 +49,13 @@ public:
     static std::optional<std::string> passcodeNotice(bool isBackupForFirstLaunch,
                                                      const std::shared_ptr<FirstInstallationInstaller>& model);
 
+    // `keepRestoredFile`, when given, runs first on success and answers where
+    // the restored file is kept from then on (a handed backup leaves the
+    // folder where it waited); the first start's notification names that
+    // path. Without it the file stays where it is.
     static void restore(const Request& request, const std::shared_ptr<BackupAuthenticationViewController>& prompt,
-                        const std::weak_ptr<platform::UIViewController>& screen, std::function<void()> restored);
+                        const std::weak_ptr<platform::UIViewController>& screen, std::function<void()> restored,
+                        std::function<std::filesystem::path()> keepRestoredFile = {});
 };
 
 }  // namespace kestrin

@@ -1,5 +1,6 @@
 #include "ui/backup/BackupTransferStoryboard.h"
 
+#include "backup/FileImportManager.h"
 #include "ui/backup/BackupAction.h"
 #include "ui/backup/BackupDownloadWifi.h"
 #include "ui/backup/BackupImport.h"
@@ -24,7 +25,9 @@ platform::UIStoryboard::Factory makeTransferScreen() {
 void BackupTransferStoryboard::registerStoryboard() {
     using platform::UIStoryboard;
     using Kind = platform::UIStoryboardSegueKind;
-    UIStoryboard::registerScene(kName, kImportBackupScene, makeTransferScreen<BackupUploadType>());
+    UIStoryboard::registerScene(kName, kImportBackupScene, [](platform::UIStoryboard&) {
+        return std::make_shared<BackupUploadType>(FileImportManager::defaultFileImport());
+    });
     UIStoryboard::registerScene(kName, kUploadWifiScene, makeTransferScreen<BackupUploadWifi>());
     UIStoryboard::registerScene(kName, kUploadFromDocScene, makeTransferScreen<BackupUploadFromDoc>());
     UIStoryboard::registerScene(kName, kDownloadWifiScene, makeTransferScreen<BackupDownloadWifi>());

@@ -1,5 +1,6 @@
 #include "ui/backup/BackupUploadType.h"
 
+#include "backup/FileImportManager.h"
 #include "backup/http/WifiServer.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
 #include "ui/backup/BackupImportManagement.h"
@@ -28,6 +29,9 @@ namespace kestrin {
 
 namespace {
 
+// Room for a backup's name on two lines.
+constexpr double kHandedBackupRowHeight = 72;
+
 std::shared_ptr<platform::UITableViewCell> makeCell(const char* title) {
     auto cell = std::make_shared<platform::UITableViewCell>(platform::UITableViewCellStyle::Subtitle, std::string());
     cell->textLabel()->setText(platform::NSLocalizedString(title));
@@ -38,7 +42,8 @@ std::shared_ptr<platform::UITableViewCell> makeCell(const char* title) {
 
 }  // namespace
 
-BackupUploadType::BackupUploadType() : AdvancedTableViewController(platform::UITableViewStyle::Grouped) {}
+BackupUploadType::BackupUploadType(std::shared_ptr<FileImportManager> handedFiles)
+    : AdvancedTableViewController(platform::UITableViewStyle::Grouped), handedFiles_(std::move(handedFiles)) {}
 
 std::vector<std::string> BackupUploadType::backupDocumentTypes() {
     std::vector<std::string> types;
@@ -63,6 +68,12 @@ void BackupUploadType::viewDidLoad() {
     wifiCell_ = makeCell(kWifiTitle);
     iTunesCell_ = makeCell(kITunesTitle);
     documentsProviderCell_ = makeCell(kDocumentsProviderTitle);
+    handedBackupCell_ = makeCell("");
+    // Backup names are long (a date and the number of items) and have no
+    // spaces: they wrap over two lines.
+    handedBackupCell_->textLabel()->setNumberOfLines(2);
+    handedBackupCell_->textLabel()->setLineBreakMode(platform::NSLineBreakMode::ByWordWrapping);
+    refreshHandedBackup();
     std::weak_ptr<BackupUploadType> weak = sharedAs<BackupUploadType>();
     auto cancel = std::make_shared<platform::UIBarButtonItem>(platform::UIBarButtonSystemItem::Cancel);
     cancel->setTargetAction(weak, "dismiss", [weak](platform::UIBarButtonItem&) {
@@ -73,7 +84,14 @@ void BackupUploadType::viewDidLoad() {
 
 void BackupUploadType::viewWillAppear(bool animated) {
     AdvancedTableViewController::viewWillAppear(animated);
+    refreshHandedBackup();
     refreshWifiCell();
+    if (auto table = tableView()) table->reloadData();
+}
+
+void BackupUploadType::refreshHandedBackup() {
+    handedBackup_ = handedFiles_ ? handedFiles_->waitingBackupFile() : std::nullopt;
+    if (handedBackup_ && handedBackupCell_) handedBackupCell_->textLabel()->setText(handedBackup_->filename().string());
 }
 
 void BackupUploadType::refreshWifiCell() {
@@ -83,25 +101,54 @@ void BackupUploadType::refreshWifiCell() {
     wifiCell_->detailTextLabel()->setText(available ? std::string() : platform::NSLocalizedString(kNoWifiDetail));
 }
 
+BackupUploadType::Source BackupUploadType::sourceAt(const platform::NSIndexPath& indexPath) const {
+    if (handedBackup_ && indexPath.section == 0) return Source::HandedBackup;
+    switch (indexPath.row) {
+        case 0: return Source::Wifi;
+        case 1: return Source::ITunes;
+        default: return Source::DocumentsProvider;
+    }
+}
+
+double BackupUploadType::tableViewHeightForRowAtIndexPath(platform::UITableView& tableView,
+                                                          const platform::NSIndexPath& indexPath) {
+    if (sourceAt(indexPath) == Source::HandedBackup) return kHandedBackupRowHeight;
+    return AdvancedTableViewController::tableViewHeightForRowAtIndexPath(tableView, indexPath);
+}
+
+long BackupUploadType::numberOfRowsOfContent(platform::UITableView&, long section) {
+    return handedBackup_ && section == 0 ? 1 : 3;
+}
+
+std::optional<std::string> BackupUploadType::titleForHeaderOfContent(platform::UITableView&, long section) {
+    if (handedBackup_ && section == 0) return platform::NSLocalizedString(kHandedBackupHeader);
+    return std::nullopt;
+}
+
 std::shared_ptr<platform::UITableViewCell> BackupUploadType::cellOfContent(platform::UITableView&,
                                                                            const platform::NSIndexPath& indexPath) {
-    switch (indexPath.row) {
-        case 0: return wifiCell_;
-        case 1: return iTunesCell_;
-        default: return documentsProviderCell_;
+    switch (sourceAt(indexPath)) {
+        case Source::HandedBackup: return handedBackupCell_;
+        case Source::Wifi: return wifiCell_;
+        case Source::ITunes: return iTunesCell_;
+        case Source::DocumentsProvider: return documentsProviderCell_;
     }
+    return documentsProviderCell_;
 }
 
 void BackupUploadType::tableViewDidSelectRowAtIndexPath(platform::UITableView& tableView,
                                                         const platform::NSIndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.row == 0) {
+    const Source source = sourceAt(indexPath);
+    if (source == Source::HandedBackup) {
+        restoreHandedBackup();
+    } else if (source == Source::Wifi) {
         if (WifiServer::isWifiAvailable()) {
             performSegueWithIdentifier(kWifiSegue, {});
         } else {
             promptNoWifiError(*this);
         }
-    } else if (indexPath.row == 1) {
+    } else if (source == Source::ITunes) {
         performSegueWithIdentifier(kITunesSegue, {});
     } else {
         auto picker = std::make_shared<platform::UIDocumentPickerViewController>(backupDocumentTypes(),
@@ -137,6 +184,17 @@ void BackupUploadType::documentPickerDidPickDocumentAtURL(platform::UIDocumentPi
     });
 }
 
+bool BackupUploadType::restoreHandedBackup() {
+    refreshHandedBackup();
+    if (!handedBackup_) {
+        if (auto table = tableView()) table->reloadData();
+        return false;
+    }
+    fileToImport = handedBackup_;
+    askForBackupPassword();
+    return true;
+}
+
 void BackupUploadType::askForBackupPassword() {
     if (!fileToImport) return;
     auto me = sharedAs<BackupUploadType>();
@@ -151,10 +209,25 @@ void BackupUploadType::backupAuthenticationControllerUserDidEnterBackupPasswordW
     if (!fileToImport) return;
     BackupPasswordRestore::Request request{*fileToImport, entry, passwordType, isBackupForFirstLaunch, model};
     std::weak_ptr<BackupUploadType> weak = sharedAs<BackupUploadType>();
+    std::function<std::filesystem::path()> keepRestoredFile;
+    if (handedFiles_ && fileToImport == handedBackup_) {
+        // Restored: the handed backup stops waiting (it would be offered
+        // again) and is kept in the temporary folder for the next screens.
+        keepRestoredFile = [weak, handedFiles = handedFiles_, file = *fileToImport] {
+            const auto moved = handedFiles->prepareBackupToBeOpen();
+            if (!moved) return file;
+            if (auto me = weak.lock()) {
+                me->fileToImport = moved;
+                me->handedBackup_.reset();
+            }
+            return *moved;
+        };
+    }
     BackupPasswordRestore::restore(
         request, controller.sharedAs<BackupAuthenticationViewController>(), weak, [weak] {
             if (auto me = weak.lock()) me->performSegueWithIdentifier(kRestoreBackupSegue, {});
-        });
+        },
+        std::move(keepRestoredFile));
 }
 
 void BackupUploadType::userDidCancelBackupAuthentication() {

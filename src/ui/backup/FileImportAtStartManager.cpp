@@ -18,7 +18,7 @@
 namespace kestrin {
 
 std::shared_ptr<platform::UIAlertController> FileImportAtStartManager::shouldImportDocumentInTempFolderOnViewController(
-    const std::shared_ptr<platform::UIViewController>& controller) {
+    const std::shared_ptr<platform::UIViewController>& controller, std::function<void()> restoreBackup) {
     auto manager = FileImportManager::defaultFileImport();
     if (!controller || !manager->containsFileToImport()) return nullptr;
     if (controller->presentedViewController()) controller->dismissViewControllerAnimated(false);
@@ -31,7 +31,8 @@ std::shared_ptr<platform::UIAlertController> FileImportAtStartManager::shouldImp
     const bool backup = manager->containsBackupFile();
     alert->addAction(platform::UIAlertAction::actionWithTitle(
         platform::NSLocalizedString(kImportTitle), platform::UIAlertActionStyle::Default,
-        [weak, backup](platform::UIAlertAction&) {
+        [weak, backup, restoreBackup](platform::UIAlertAction&) {
+            if (backup && restoreBackup) return restoreBackup();
             auto presenter = weak.lock();
             if (!presenter) return;
             if (backup) importBackupOnViewController(presenter);

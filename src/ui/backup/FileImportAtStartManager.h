@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ public:
 
     // The alert to present on `controller` (which first dismisses what it
     // presents), or null when nothing waits. "Yes, import" opens the waiting
-    // backup or the category picker; "Cancel" deletes every waiting file.
+    // backup (or runs `restoreBackup` when given, which then restores it) or
+    // the category picker; "Cancel" deletes every waiting file.
     static std::shared_ptr<platform::UIAlertController> shouldImportDocumentInTempFolderOnViewController(
-        const std::shared_ptr<platform::UIViewController>& controller);
+        const std::shared_ptr<platform::UIViewController>& controller, std::function<void()> restoreBackup = {});
     // The waiting backup, moved to the temporary folder, opened for restore.
     static void importBackupOnViewController(const std::shared_ptr<platform::UIViewController>& controller);
     // The category picker; the chosen category receives the waiting files

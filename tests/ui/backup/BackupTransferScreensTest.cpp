@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "backup/FileImportManager.h"
 #include "backup/ImportExportUtil.h"
 #include "backup/http/WifiManager.h"
 #include "backup/http/WifiServer.h"
@@ -11,6 +12,7 @@
 #include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/BackupUploadType.h"
 #include "ui/backup/BackupUploadWifi.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/HTTPServer.h"
@@ -157,6 +159,62 @@ TEST_F(BackupTransferScreensTest, AWrongKeyShowsTheNoticeAndThePromptTakesAnothe
         EXPECT_EQ(navigation->presentedViewController(), prompt) << "the prompt stays for another try";
         EXPECT_NE(screenText().find("Done"), std::string::npos) << screenText();
     }
+}
+
+// A backup another app handed over is listed first, in its own section, while
+// it waits; a damaged one gets the notice and keeps waiting and listed.
+TEST_F(BackupTransferScreensTest, AHandedBackupIsListedAndADamagedOneKeepsWaiting) {
+    {
+        auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+        EXPECT_FALSE(chooser->handedBackup());
+        EXPECT_EQ(screenText().find(BackupUploadType::kHandedBackupHeader), std::string::npos) << screenText();
+        ASSERT_EQ(chooser->tableView()->numberOfSections(), 1);
+        EXPECT_EQ(chooser->tableView()->numberOfRowsInSection(0), 3);
+        host->dismissViewControllerAnimated(false);
+        settle(1);
+    }
+    const auto handedFiles = FileImportManager::defaultFileImport();
+    const fs::path outside = platform::DeviceFolder::documents() / "elsewhere" / "vault (2 items).vqbx";
+    fs::create_directories(outside.parent_path());
+    std::ofstream(outside) << "not really a backup";
+    ASSERT_TRUE(handedFiles->moveFileInPrepareForImportFromPath(outside, outside.filename().string()));
+
+    auto chooser = present<BackupUploadType>(BackupTransferStoryboard::kImportBackupScene);
+    ASSERT_EQ(chooser->handedBackup(), handedFiles->tempFileDirectory() / "vault (2 items).vqbx");
+    const std::string listed = screenText();
+    EXPECT_LT(listed.find(BackupUploadType::kHandedBackupHeader), listed.find("vault (2 items).vqbx")) << listed;
+    EXPECT_LT(listed.find("vault (2 items).vqbx"), listed.find(BackupUploadType::kWifiTitle)) << listed;
+    ASSERT_EQ(chooser->tableView()->numberOfSections(), 2);
+    EXPECT_EQ(chooser->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(chooser->tableView()->numberOfRowsInSection(1), 3);
+
+    run("tap vault (2 items).vqbx");
+    ASSERT_TRUE(settleUntil([&] { return navigation->presentedViewController() != nullptr; }));
+    const auto prompt = navigation->presentedViewController();
+    EXPECT_EQ(chooser->fileToImport, chooser->handedBackup()) << "the file is restored where it waits";
+    settle(1);
+    run("type some key");
+    run("tap Done");
+    auto alertOnPrompt = [&] {
+        auto top = std::dynamic_pointer_cast<platform::UINavigationController>(prompt);
+        auto shown = top ? top->topViewController()->presentedViewController() : nullptr;
+        if (!shown) shown = prompt->presentedViewController();
+        return std::dynamic_pointer_cast<platform::UIAlertController>(shown);
+    };
+    ASSERT_TRUE(settleUntil([&] {
+        settle(0.1);
+        return alertOnPrompt() != nullptr;
+    }));
+    EXPECT_EQ(alertOnPrompt()->message(), BackupPasswordRestore::kInvalidKeyMessage);
+    run("tap OK");
+    settle(1);
+    EXPECT_TRUE(handedFiles->containsBackupFile()) << "a damaged backup keeps waiting";
+    EXPECT_TRUE(fs::exists(chooser->handedBackup().value_or(fs::path())));
+
+    prompt->dismissViewControllerAnimated(false);
+    settle(1);
+    chooser->viewWillAppear(false);
+    EXPECT_NE(screenText().find("vault (2 items).vqbx"), std::string::npos) << "still listed: " << screenText();
 }
 
 // Another program holds the port: the critical error says so in words a user
