@@ -2,7 +2,6 @@
 // channels reach the service's record, every later registration (and launch)
 // changes that same record, and a service out of reach changes nothing the
 // user sees.
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -13,7 +12,6 @@
 #include "platform/backend/BackendQuery.h"
 #include "platform/dispatch/Settling.h"
 #include "platform/foundation/DeviceFolder.h"
-#include "platform/log/DDLog.h"
 #include "platform/security/Keychain.h"
 #include "tests/backend-server/BackendProcess.h"
 #include "tests/shell/DoorAppFixture.h"
