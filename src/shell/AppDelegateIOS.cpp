@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "common/SystemVersionManager.h"
+#include "platform/backend/BackendError.h"
+#include "platform/backend/BackendInstallation.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/cloudkit/CKPushReceiver.h"
@@ -39,14 +41,14 @@ namespace kestrin {
 
 namespace {
 
-std::string hexText(const platform::Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+// Logs a failed save of the push installation with the service's message
+// only (never the token or the record's secret); the user is told nothing.
+platform::BackendInstallation::Completion logPushFailure(const char* what) {
+    return [what](bool succeeded, const std::optional<platform::Error>& error) {
+        if (succeeded) return;
+        DDLogWarn("The push installation could not {}: {}", what,
+                  error ? platform::BackendError::message(*error) : std::string("no answer"));
+    };
 }
 
 bool deviceNameHoldsGreetingWord() {
@@ -240,12 +242,13 @@ platform::UIInterfaceOrientationMask AppDelegateIOS::applicationSupportedInterfa
 
 void AppDelegateIOS::applicationDidRegisterForRemoteNotificationsWithDeviceToken(platform::UIApplication&,
                                                                                  const platform::Bytes& token) {
-    DDLogInfo("Registered for Push notifications with token: {}", hexText(token));
-    const auto backend = RecordingServiceClient::backend();
-    backend->record("installation.deviceToken");
-    backend->record("installation.saveInBackground");
-    backend->record(std::string("subscribe:") + kMarketingChannel);
-    backend->record(std::string("subscribe:") + kAppChannel);
+    DDLogInfo("Registered for Push notifications with token: {}", platform::BackendInstallation::deviceTokenText(token));
+    // The installation the keychain names, read once a token first comes.
+    if (!installation_) installation_ = std::make_shared<platform::BackendInstallation>();
+    installation_->setDeviceTokenFromData(token);
+    installation_->saveInBackground(logPushFailure("be saved"));
+    installation_->subscribeToChannelInBackground(kMarketingChannel, logPushFailure("subscribe to a channel"));
+    installation_->subscribeToChannelInBackground(kAppChannel, logPushFailure("subscribe to a channel"));
 }
 
 void AppDelegateIOS::applicationDidFailToRegisterForRemoteNotificationsWithError(platform::UIApplication&,

@@ -10,6 +10,7 @@
 #include "shell/ShellDependencies.h"
 
 namespace platform {
+class BackendInstallation;
 class CKPushReceiver;
 class DDFileLogger;
 class DDTTYLogger;
@@ -87,6 +88,10 @@ public:
     bool isLaunchScreenVisible() const;
     const std::shared_ptr<AutoLockTimers>& timers() const { return timers_; }
     const std::shared_ptr<LaunchScreenCover>& cover() const { return cover_; }
+    // The backend's installation record of this device, made when the first
+    // device token comes (null before); the token and the push channels are
+    // saved into it in the background.
+    const std::shared_ptr<platform::BackendInstallation>& installation() const { return installation_; }
     // The log file output made at launch (it stays added to the logging framework).
     const std::shared_ptr<platform::DDFileLogger>& fileLogger() const { return fileLogger_; }
     // Answered to the crash-report client: the log a crash report carries
@@ -112,6 +117,7 @@ private:
     std::shared_ptr<platform::DDFileLogger> fileLogger_;
     std::shared_ptr<platform::DDTTYLogger> consoleLogger_;
     std::shared_ptr<platform::CKPushReceiver> cloudPushes_;
+    std::shared_ptr<platform::BackendInstallation> installation_;
     std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
     bool touchScreenDisabled_ = false;
     bool canH2G2_ = false;

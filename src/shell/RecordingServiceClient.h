@@ -6,9 +6,10 @@
 
 namespace kestrin {
 
-// The outside services the app starts (crash reports, the push and data
-// backend, analytics, install attribution) stand here as clients that only
-// record what they were asked; nothing is ever sent. Main thread.
+// The outside services the app starts (crash reports, the initialisation of
+// the push and data backend, analytics, install attribution) stand here as
+// clients that only record what they were asked; nothing is ever sent (the
+// push installation itself goes to the real backend). Main thread.
 class RecordingServiceClient {
 public:
     static std::shared_ptr<RecordingServiceClient> crashReports();

@@ -103,11 +103,12 @@ protected:
         return {data, outcome};
     }
     std::pair<std::shared_ptr<platform::BackendObject>, Outcome> fetch(const std::string& id,
-                                                                       const Credential& credential = std::nullopt) {
+                                                                       const Credential& credential = std::nullopt,
+                                                                       const std::string& className = "SenderRequest") {
         Outcome outcome;
         std::shared_ptr<platform::BackendObject> found;
         platform::BackendQuery::getObjectInBackgroundWithId(
-            "SenderRequest", id,
+            className, id,
             [&](const std::shared_ptr<platform::BackendObject>& object, const std::optional<platform::Error>& error) {
                 outcome = Outcome::finished(object != nullptr, error);
                 found = object;

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/BackendInstallation.h"
 #include "platform/cloudkit/CKContainer.h"
 #include "platform/cloudkit/CKDeviceIdentity.h"
 #include "platform/cloudkit/CKPushInbox.h"
 #include "platform/cloudkit/CKPushPayload.h"
 #include "platform/dispatch/MainRunLoop.h"
+#include "platform/dispatch/Settling.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/log/DDLog.h"
@@ -16,6 +18,7 @@
 #include "store/AuthenticationManagement.h"
 #include "sync/cloudkit/AAPLCloudManager.h"
 #include "tests/shell/DoorAppFixture.h"
+#include "tests/support/SettleUntil.h"
 
 namespace kestrin::test {
 namespace {
@@ -153,10 +156,11 @@ TEST_F(DoorAppTest, UnlockingRegistersForPushOnTheChannels) {
     EXPECT_EQ(platform::UIApplication::sharedApplication()->currentUserNotificationTypes(),
               platform::UIUserNotificationTypeBadge | platform::UIUserNotificationTypeSound |
                   platform::UIUserNotificationTypeAlert);
-    settle(1);
-    const auto& backend = RecordingServiceClient::backend()->calls();
-    EXPECT_NE(std::find(backend.begin(), backend.end(), "subscribe:marketing"), backend.end());
-    EXPECT_NE(std::find(backend.begin(), backend.end(), "subscribe:Kestrin_iOS"), backend.end());
+    // The installation asks for both channels (whether the service answers or not).
+    ASSERT_TRUE(settleUntil([] { return platform::Settling::isSettled(); }));
+    ASSERT_TRUE(app->installation());
+    EXPECT_EQ(app->installation()->object()->objectForKey(platform::BackendInstallation::kChannelsKey),
+              nlohmann::json::array({AppDelegateIOS::kMarketingChannel, AppDelegateIOS::kAppChannel}));
 }
 
 TEST_F(DoorAppTest, TheDoorOpensOnlyWhenTheLoginSucceeds) {
