@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -314,18 +315,32 @@ FloorFound searchRawStore(const fs::path& database, BareDecryptor& cipher, std::
     return out;
 }
 
+// The device of the benchmark's size, its store's file and the floor's
+// cipher with the device's data key.
+struct FloorSetup {
+    explicit FloorSetup(benchmark::State& state)
+        : items(static_cast<int>(state.range(0))),
+          device(deviceWith(items)),
+          database(device.local->dataBasePath()),
+          key(DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID())),
+          cipher(key ? *key : SecureBytes()) {
+        if (!device.ok) state.SkipWithError("not every item was made");
+        if (!key) state.SkipWithError("no data key");
+        if (!cipher.ok()) state.SkipWithError("no cipher");
+    }
+    int items;
+    BenchDevice& device;
+    fs::path database;
+    std::optional<SecureBytes> key;
+    BareDecryptor cipher;
+};
+
 void BM_RawSQLiteFloor(benchmark::State& state) {
-    const int items = static_cast<int>(state.range(0));
-    BenchDevice& device = deviceWith(items);
-    if (!device.ok) state.SkipWithError("not every item was made");
-    const fs::path database = device.local->dataBasePath();
-    auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID());
-    if (!key) state.SkipWithError("no data key");
-    BareDecryptor cipher(key ? *key : SecureBytes());
-    if (!cipher.ok()) state.SkipWithError("no cipher");
+    FloorSetup setup(state);
+    const int items = setup.items;
     FloorFound found;
     std::vector<uint8_t> clear;
-    for (auto _ : state) found = searchRawStore(database, cipher, clear);
+    for (auto _ : state) found = searchRawStore(setup.database, setup.cipher, clear);
     if (found.hits != static_cast<size_t>(items)) state.SkipWithError("the plain word did not find every item");
     state.counters["items"] = static_cast<double>(items);
     state.counters["plain_hits"] = static_cast<double>(found.hits);
@@ -335,14 +350,8 @@ void BM_RawSQLiteFloor(benchmark::State& state) {
 // The open and search of BM_OpenAndSearch and the floor's pass, in turn,
 // repeated: the medians of each and of their ratios, with the machine's load.
 void BM_OpenAndSearchBesideFloor(benchmark::State& state) {
-    const int items = static_cast<int>(state.range(0));
-    BenchDevice& device = deviceWith(items);
-    if (!device.ok) state.SkipWithError("not every item was made");
-    const fs::path database = device.local->dataBasePath();
-    auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID());
-    if (!key) state.SkipWithError("no data key");
-    BareDecryptor cipher(key ? *key : SecureBytes());
-    if (!cipher.ok()) state.SkipWithError("no cipher");
+    FloorSetup setup(state);
+    const int items = setup.items;
     std::vector<uint8_t> clear;
     size_t plain = 0, floorHits = 0;
     auto seconds = [](auto&& work) {
@@ -353,7 +362,7 @@ void BM_OpenAndSearchBesideFloor(benchmark::State& state) {
     for (auto _ : state) {
         const auto figures = bench::BenchAlternated::run(
             static_cast<int>(state.range(1)),
-            [&] { return seconds([&] { floorHits = searchRawStore(database, cipher, clear).hits; }); },
+            [&] { return seconds([&] { floorHits = searchRawStore(setup.database, setup.cipher, clear).hits; }); },
             [&] {
                 return seconds([&] {
                     ContextManagement::resetSharedInstance();
