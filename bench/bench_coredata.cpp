@@ -1,10 +1,12 @@
 // The object store against raw SQLite on the same schema, in the same
 // process: a bulk insert of 10,000 items with 10 field values each in one
 // save, the items of one category sorted by ORDER, a count with a predicate
-// and a lookup by ITEM_ID.
+// and a lookup by ITEM_ID (also both sides in turn, repeated, for the median
+// of their ratios).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -12,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "store/FIELD_VALUE.h"
 #include "store/ITEM.h"
@@ -376,6 +379,55 @@ void BM_FetchByItemID_RawSQLite(benchmark::State& state) {
     sqlite3_finalize(st);
 }
 
+// The same look-ups through the object store and through raw SQLite, in
+// turn, repeated: the median of the rounds' ratios beside the machine's load.
+void BM_FetchByItemID_Alternated(benchmark::State& state) {
+    constexpr int kLookups = 2000;
+    auto context = openContext(filledStore());
+    RawDatabase raw(filledStore());
+    const std::string sql = "SELECT " + itemColumns() + " FROM ITEM WHERE ITEM_ID = ?";
+    sqlite3_stmt* st = raw.prepare(sql.c_str());
+    bool found = true;
+    auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::mt19937 random(1);
+    for (auto _ : state) {
+        const auto figures = kestrin::bench::BenchAlternated::run(
+            static_cast<int>(state.range(0)),
+            [&] {
+                return seconds([&] {
+                    for (int i = 0; i < kLookups; ++i) {
+                        const std::string id = itemId(static_cast<int>(random() % kItems));
+                        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_STATIC);
+                        std::vector<RawRow> result;
+                        while (sqlite3_step(st) == SQLITE_ROW) result.push_back(readRow(st));
+                        sqlite3_reset(st);
+                        found = found && result.size() == 1;
+                        benchmark::DoNotOptimize(result);
+                    }
+                });
+            },
+            [&] {
+                return seconds([&] {
+                    for (int i = 0; i < kLookups; ++i) {
+                        platform::NSFetchRequest request("ITEM");
+                        request.setPredicate(platform::NSPredicate::predicateWithFormat(
+                            "ITEM_ID==%@", {itemId(static_cast<int>(random() % kItems))}));
+                        auto items = context->executeFetchRequest(request);
+                        found = found && items && items->size() == 1;
+                        benchmark::DoNotOptimize(items);
+                    }
+                });
+            });
+        kestrin::bench::BenchAlternated::report(state, figures);
+    }
+    sqlite3_finalize(st);
+    if (!found) state.SkipWithError("not found");
+}
+
 BENCHMARK(BM_Insert_ObjectStore)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Insert_RawSQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FetchCategorySortedByOrder_ObjectStore)->Unit(benchmark::kMicrosecond);
@@ -384,6 +436,8 @@ BENCHMARK(BM_CountWithPredicate_ObjectStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CountWithPredicate_RawSQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchByItemID_ObjectStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchByItemID_RawSQLite)->Unit(benchmark::kMicrosecond);
+// Argument: the alternated rounds.
+BENCHMARK(BM_FetchByItemID_Alternated)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

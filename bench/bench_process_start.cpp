@@ -23,13 +23,14 @@
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. And `kestrin --script` opening a vault of
-// 100,000 (or 10,000) web logins on its list and searching it (the PIN typed
+// 1,000, 10,000 or 100,000 web logins on its list and searching it (the PIN typed
 // on the door, the list of all items shown, a term typed in the search field
 // and the found items shown) beside a C program that derives the passcode
 // key, opens and sorts every title of an SQLite store of as many items and
-// keeps those holding the term (floor_list_search.c), and beside its full
-// floor, which also searches every title and field value again as each
-// character of the term is typed, as the list does. KESTRIN_BENCH_APP in the environment names another
+// keeps those holding the term (floor_list_search.c), beside the same
+// program also searching every field value once for the term ("values"),
+// and beside its full floor, which searches every title and field value
+// again as each character of the term is typed. KESTRIN_BENCH_APP in the environment names another
 // build of the app to measure instead (a copy of an earlier build, to compare).
 // Every floor program sets its heap first, as the app does (floor_heap.h).
 #include <benchmark/benchmark.h>
@@ -51,6 +52,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchDeviceFolder.h"
 #include "crypto/PasswordTypes.h"
 #include "items/CategoryInteractionController.h"
@@ -142,12 +144,14 @@ struct Floor {
 
 // A program beside its floors, each fuller than the one before: one warm-up
 // of each, then `rounds` rounds of them all, which goes first turning every
-// round; prints the medians and the program's ratio to each floor.
+// round; prints the medians and the program's ratio to each floor, with the
+// machine's load before and after.
 void measureBesideFloors(benchmark::State& state, const Run& program, const std::vector<Floor>& floors) {
     const int rounds = static_cast<int>(state.range(0));
     std::vector<const Run*> runs{&program};
     for (const auto& floor : floors) runs.push_back(&floor.run);
     for (auto _ : state) {
+        state.counters["load_before"] = bench::BenchAlternated::loadAverage();
         for (size_t k = 0; k < runs.size(); ++k) {
             if ((*runs[k])() < 0) {
                 const std::string which = k == 0                      ? "program"
@@ -179,14 +183,8 @@ void measureBesideFloors(benchmark::State& state, const Run& program, const std:
             state.counters["x_" + prefix + "floor"] = programMedian / floorMedian;
         }
         state.counters["pairs"] = rounds;
+        state.counters["load_after"] = bench::BenchAlternated::loadAverage();
     }
-}
-
-// A program beside two floors, the second fuller than the first, its
-// counters named after `fullName` ("<fullName>_floor_ms", "x_<fullName>_floor").
-void measureBesideTwoFloors(benchmark::State& state, const Run& program, const Run& floor, const Run& fullFloor,
-                            const std::string& fullName = "full") {
-    measureBesideFloors(state, program, {{"", floor}, {fullName, fullFloor}});
 }
 
 // A device whose first installation is finished, the main passcode the PIN
@@ -413,15 +411,23 @@ void BM_OpenListSearch(benchmark::State& state) {
         state.SkipWithError("the vault or the floor's store could not be made");
         return;
     }
-    // The full floor also makes the searches the list makes as the term is
-    // typed, each opening every title and field value.
-    measureBesideTwoFloors(
+    // The first floor searches the titles only; the "values" floor, the least
+    // a search of the stored format asks, also opens every field value once
+    // for the term; the full floor makes the searches the list makes as the
+    // term is typed, each opening every title and field value.
+    const std::string folder = floor->root.string();
+    measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.listSearchScript()}, vault.environment()); },
-        [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, floor->root.string(), kListSearchTerm}, {}); },
-        [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, floor->root.string(), kListSearchTerm, "fields"}, {}); });
+        {{"", [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm}, {}); }},
+         {"values", [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm, "values"}, {}); }},
+         {"full", [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm, "fields"}, {}); }}});
+    // The whole run's cost per item, to compare the sizes with one another.
+    if (const auto ms = state.counters.find("ms"); ms != state.counters.end())
+        state.counters["us_per_item"] = ms->second.value * 1e3 / items;
 }
 // Arguments: the alternated rounds, the web logins in the vault.
 BENCHMARK(BM_OpenListSearch)
+    ->Args({7, kVaultItems / 10})
     ->Args({7, kVaultItems})
     ->Args({7, 10 * kVaultItems})
     ->Iterations(1)

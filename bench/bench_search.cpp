@@ -3,9 +3,11 @@
 // once per size; each iteration then opens the vault as after a launch
 // (stores, key file, master-key derivation, data key) and searches every item
 // of the "All" view for a plain word over titles and field values, then with
-// a "kind:" filter. Beside it, the floor: the same item and field rows read
-// with the bare SQLite API and their sealed values decrypted with bare
-// AES-256-CBC, the plain word matched in the clear bytes.
+// a "kind:" filter. Beside it, the floor: the item rows' sealed titles and
+// file names and the field value rows read with the bare SQLite API, their
+// sealed values decrypted with bare AES-256-CBC, the plain word matched in
+// the clear bytes; and the open with the plain word's search and the floor
+// run in turn, repeated, for the median of their ratios.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <malloc.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +24,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchVaultDevice.h"
 #include "crypto/CryptoHelper.h"
 #include "crypto/DataKeyFactory.h"
@@ -272,74 +277,108 @@ bool contains(const std::vector<uint8_t>& clear, const char* word) {
     return memmem(clear.data(), clear.size(), word, std::strlen(word)) != nullptr;
 }
 
-// Reads every column of every row of a statement, as its stored type.
-size_t touchRow(sqlite3_stmt* st) {
-    size_t bytes = 0;
-    for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
-        switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                bytes += static_cast<size_t>(sqlite3_column_int64(st, c) & 1);
-                break;
-            case SQLITE_FLOAT:
-                bytes += sqlite3_column_double(st, c) > 0 ? 1 : 0;
-                break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB:
-                bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-                break;
-            default:
-                break;
-        }
+// What one pass of the floor found: the items holding the plain word, and
+// the items with a file.
+struct FloorFound {
+    size_t hits = 0;
+    size_t kinds = 0;
+};
+
+// The least a search of the stored format asks: the item rows' sealed
+// titles and file names read in the list's order, each title opened and
+// matched; the field value rows read and their sealed values opened and
+// matched.
+FloorFound searchRawStore(const fs::path& database, BareDecryptor& cipher, std::vector<uint8_t>& clear) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Database db(raw);
+    std::unordered_set<int64_t> found;
+    FloorFound out;
+    auto rows = prepare(db.get(),
+                        "SELECT \"ENC_ITEM_NAME\", \"ENC_FILE_NAME\", Z_PK FROM \"ITEM\" WHERE \"CAT_NAME\" "
+                        "IS NOT NULL ORDER BY \"ORDER\"");
+    while (rows && sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(rows.get(), 0));
+        const int length = sqlite3_column_bytes(rows.get(), 0);
+        if (sealed && cipher.decrypt(sealed, length, clear) && contains(clear, "example"))
+            found.insert(sqlite3_column_int64(rows.get(), 2));
+        if (sqlite3_column_type(rows.get(), 1) != SQLITE_NULL) ++out.kinds;
     }
-    return bytes;
+    auto fields = prepare(db.get(), "SELECT \"ENC_STRING_CONTENT\", \"ITEM\" FROM \"FIELD_VALUE\" ORDER BY Z_PK");
+    while (fields && sqlite3_step(fields.get()) == SQLITE_ROW) {
+        const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(fields.get(), 0));
+        const int length = sqlite3_column_bytes(fields.get(), 0);
+        if (sealed && cipher.decrypt(sealed, length, clear) && contains(clear, "example"))
+            found.insert(sqlite3_column_int64(fields.get(), 1));
+    }
+    out.hits = found.size();
+    return out;
 }
 
-void BM_RawSQLiteFloor(benchmark::State& state) {
-    const int items = static_cast<int>(state.range(0));
-    BenchDevice& device = deviceWith(items);
-    if (!device.ok) state.SkipWithError("not every item was made");
-    const fs::path database = device.local->dataBasePath();
-    auto key = DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID());
-    if (!key) state.SkipWithError("no data key");
-    BareDecryptor cipher(key ? *key : SecureBytes());
-    if (!cipher.ok()) state.SkipWithError("no cipher");
-    size_t hits = 0, kinds = 0, touched = 0;
-    std::vector<uint8_t> clear;
-    for (auto _ : state) {
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        Database db(raw);
-        std::unordered_set<int64_t> found;
-        kinds = 0;
-        // The item rows, every column; the title decrypted and matched; the
-        // file kind read from the file name column.
-        auto rows = prepare(db.get(),
-                            "SELECT *, \"ENC_ITEM_NAME\", \"ENC_FILE_NAME\", Z_PK FROM \"ITEM\" WHERE \"CAT_NAME\" "
-                            "IS NOT NULL ORDER BY \"ORDER\"");
-        const int last = rows ? sqlite3_column_count(rows.get()) - 1 : 0;
-        while (rows && sqlite3_step(rows.get()) == SQLITE_ROW) {
-            touched += touchRow(rows.get());
-            const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(rows.get(), last - 2));
-            const int length = sqlite3_column_bytes(rows.get(), last - 2);
-            if (sealed && cipher.decrypt(sealed, length, clear) && contains(clear, "example"))
-                found.insert(sqlite3_column_int64(rows.get(), last));
-            if (sqlite3_column_type(rows.get(), last - 1) != SQLITE_NULL) ++kinds;
-        }
-        // The field value rows, decrypted and matched.
-        auto fields = prepare(db.get(), "SELECT \"ENC_STRING_CONTENT\", \"ITEM\" FROM \"FIELD_VALUE\" ORDER BY Z_PK");
-        while (fields && sqlite3_step(fields.get()) == SQLITE_ROW) {
-            const auto* sealed = static_cast<const uint8_t*>(sqlite3_column_blob(fields.get(), 0));
-            const int length = sqlite3_column_bytes(fields.get(), 0);
-            if (sealed && cipher.decrypt(sealed, length, clear) && contains(clear, "example"))
-                found.insert(sqlite3_column_int64(fields.get(), 1));
-        }
-        hits = found.size();
-        benchmark::DoNotOptimize(touched);
+// The device of the benchmark's size, its store's file and the floor's
+// cipher with the device's data key.
+struct FloorSetup {
+    explicit FloorSetup(benchmark::State& state)
+        : items(static_cast<int>(state.range(0))),
+          device(deviceWith(items)),
+          database(device.local->dataBasePath()),
+          key(DataKeyFactory::sharedInstance()->getDataKeyForDevice(CryptoHelper::getDeviceID())),
+          cipher(key ? *key : SecureBytes()) {
+        if (!device.ok) state.SkipWithError("not every item was made");
+        if (!key) state.SkipWithError("no data key");
+        if (!cipher.ok()) state.SkipWithError("no cipher");
     }
-    if (hits != static_cast<size_t>(items)) state.SkipWithError("the plain word did not find every item");
+    int items;
+    BenchDevice& device;
+    fs::path database;
+    std::optional<SecureBytes> key;
+    BareDecryptor cipher;
+};
+
+void BM_RawSQLiteFloor(benchmark::State& state) {
+    FloorSetup setup(state);
+    const int items = setup.items;
+    FloorFound found;
+    std::vector<uint8_t> clear;
+    for (auto _ : state) found = searchRawStore(setup.database, setup.cipher, clear);
+    if (found.hits != static_cast<size_t>(items)) state.SkipWithError("the plain word did not find every item");
     state.counters["items"] = static_cast<double>(items);
-    state.counters["plain_hits"] = static_cast<double>(hits);
-    state.counters["kind_hits"] = static_cast<double>(kinds);
+    state.counters["plain_hits"] = static_cast<double>(found.hits);
+    state.counters["kind_hits"] = static_cast<double>(found.kinds);
+}
+
+// The open and search of BM_OpenAndSearch and the floor's pass, in turn,
+// repeated: the medians of each and of their ratios, with the machine's load.
+void BM_OpenAndSearchBesideFloor(benchmark::State& state) {
+    FloorSetup setup(state);
+    const int items = setup.items;
+    std::vector<uint8_t> clear;
+    size_t plain = 0, floorHits = 0;
+    auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const auto figures = bench::BenchAlternated::run(
+            static_cast<int>(state.range(1)),
+            [&] { return seconds([&] { floorHits = searchRawStore(setup.database, setup.cipher, clear).hits; }); },
+            [&] {
+                return seconds([&] {
+                    ContextManagement::resetSharedInstance();
+                    ContextManagement::sharedInstance()->startAllDB();
+                    auto store = ContextManagement::sharedInstance()->availableDefaultContext();
+                    store->loadContextMasterKeyInMemoryWithUserPassword(std::string("2468"));
+                    plain = search("example", CategoryInteractionController::CategoryInteractionControllerSmartView(
+                                                  CategoryInteractionController::kAllCards)
+                                                  ->itemICInCategory());
+                });
+            });
+        bench::BenchAlternated::report(state, figures);
+    }
+    if (plain != static_cast<size_t>(items) || floorHits != static_cast<size_t>(items))
+        state.SkipWithError("the plain word did not find every item");
+    state.counters["items"] = static_cast<double>(items);
 }
 
 void BM_SearchPlainWordOnly(benchmark::State& state) {
@@ -396,6 +435,12 @@ int main(int argc, char** argv) {
             ->ArgName("items")
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        // Arguments: the items, the alternated rounds.
+        benchmark::RegisterBenchmark("BM_OpenAndSearchBesideFloor", BM_OpenAndSearchBesideFloor)
+            ->Args({items, 7})
+            ->ArgNames({"items", "rounds"})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
         if (items == 10000)
             benchmark::RegisterBenchmark("BM_SearchPlainWordOnly", BM_SearchPlainWordOnly)
                 ->Arg(items)

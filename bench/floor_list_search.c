@@ -6,12 +6,15 @@
  * front), sorts the titles case-folded, opens the values the first screen of
  * rows shows (user name and web address), then keeps the titles holding the
  * search term, case-folded, and opens the values of the first screen of those.
- * With "fields", the full floor of the search the stored format asks for: the
- * list searches again as each character of the term is typed, and each of
- * those searches opens every item's title and every field value, folds them
- * and counts the typed text in them (nothing is kept between searches).
+ * With "values", the least the stored format asks of a search of the whole
+ * text: once the list is shown, one search opens every item's title and
+ * every field value, folds them and counts the term in them.
+ * With "fields", the list searches again as each character of the term is
+ * typed, and each of those searches opens every item's title and every field
+ * value, folds them and counts the typed text in them (nothing is kept
+ * between searches).
  *
- *   floor_list_search FOLDER TERM [fields]    the measured run on FOLDER/floor.sqlite
+ *   floor_list_search FOLDER TERM [values|fields]    the measured run on FOLDER/floor.sqlite
  */
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -76,7 +79,7 @@ static long searchEverything(sqlite3_stmt* scan, EVP_CIPHER_CTX* prepared, const
 int main(int argc, char** argv) {
     floorHeapPrepare();
     if (argc < 3) {
-        fputs("Usage: floor_list_search FOLDER TERM [fields]\n", stderr);
+        fputs("Usage: floor_list_search FOLDER TERM [values|fields]\n", stderr);
         return 2;
     }
     char path[4096];
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
         if (strstr(rows[i].folded, term)) shown[matches++] = &rows[i];
     ok = ok && term && floorListShowScreen(db, ctx, key, shown, matches);
     printf("%ld items, %ld found\n", count, matches);
-    if (ok && argc > 3 && strcmp(argv[3], "fields") == 0) {
+    const int values = argc > 3 && strcmp(argv[3], "values") == 0;
+    if (ok && argc > 3 && (values || strcmp(argv[3], "fields") == 0)) {
         sqlite3_stmt* scan = NULL;
         sqlite3_int64 maxId = 0;
         for (long i = 0; i < count; ++i)
@@ -108,8 +112,8 @@ int main(int argc, char** argv) {
         /* The key schedule is made once for every value. */
         ok = counts && EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), NULL, key, NULL) == 1 &&
              sqlite3_prepare_v2(db, "SELECT item, value FROM field_value ORDER BY id", -1, &scan, NULL) == SQLITE_OK;
-        /* The search as each character is typed. */
-        for (size_t typed = 1; ok && typed <= strlen(term); ++typed) {
+        /* The search of the whole term, or the search as each character is typed. */
+        for (size_t typed = values ? strlen(term) : 1; ok && typed <= strlen(term); ++typed) {
             char prefix[256];
             snprintf(prefix, sizeof prefix, "%.*s", (int)typed, term);
             const long found = searchEverything(scan, ctx, rows, count, prefix, counts, maxId);

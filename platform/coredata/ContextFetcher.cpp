@@ -56,6 +56,32 @@ std::optional<std::pair<size_t, std::string>> textEquality(const NSEntityDescrip
     return std::make_pair(*attribute, *constant.constant.string());
 }
 
+// Whether `node` (or one term of its AND) finds its rows through an index:
+// a column that leads one of the entity's indexes, or a to-one
+// relationship's key (every such key is indexed), equal to one value. Such a
+// read looks up a few pages, not a pass over the table.
+bool findsRowsThroughIndex(const NSEntityDescription& entity, const PredicateNode* node) {
+    if (!node) return false;
+    if (node->kind == PredicateNode::Kind::And)
+        return std::any_of(node->children.begin(), node->children.end(),
+                           [&](const PredicateNode& child) { return findsRowsThroughIndex(entity, &child); });
+    if (node->kind != PredicateNode::Kind::Comparison || node->op != PredicateOperator::Equal ||
+        node->caseInsensitive || node->diacriticInsensitive)
+        return false;
+    const bool keyFirst = node->lhs.kind == PredicateOperand::Kind::KeyPath;
+    const PredicateOperand& key = keyFirst ? node->lhs : node->rhs;
+    const PredicateOperand& other = keyFirst ? node->rhs : node->lhs;
+    if (key.kind != PredicateOperand::Kind::KeyPath || key.keyPath.size() != 1) return false;
+    if (other.kind == PredicateOperand::Kind::KeyPath ||
+        (other.kind == PredicateOperand::Kind::Constant && other.constant.isNull()))
+        return false;
+    const std::string& name = key.keyPath.front();
+    if (const NSRelationshipDescription* r = entity.relationshipNamed(name)) return !r->isToMany();
+    const auto& indexes = entity.indexes();
+    return std::any_of(indexes.begin(), indexes.end(),
+                       [&](const std::vector<std::string>& keys) { return !keys.empty() && keys.front() == name; });
+}
+
 // Sorts objects whose one sort key is a real, `keys[i]` holding object i's:
 // as sortInMemory's comparison does (ValueComparison::sortOrder of two
 // reals, ties by primary key), on entries that hold what it compares.
@@ -338,9 +364,10 @@ std::optional<std::vector<std::shared_ptr<NSManagedObject>>> ContextFetcher::fet
     if (!query) return std::nullopt;
 
     std::vector<std::shared_ptr<NSManagedObject>> rows;
-    // A pass in storage order reads each page once: its pages are not kept mapped.
+    // A pass in storage order reads each page once: its pages are not kept
+    // mapped. A look-up through an index reads a few pages: it keeps the map.
     std::optional<SQLiteConnection::ReadWithoutMap> once;
-    if (store_ && sortHere) once.emplace(store_->connection());
+    if (store_ && sortHere && !findsRowsThroughIndex(*entity, predicate)) once.emplace(store_->connection());
     if (store_ && !(faults ? runFaults(*entity, query->sql, query->parameters, request.fetchBatchSize(), rows, error)
                            : runObjects(*entity, query->sql, query->parameters, rows, error)))
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,24 +45,35 @@ public:
     void forEachText(size_t place, Visit&& visit) const {
         if (!has(place)) return;
         const Entry key{static_cast<uint32_t>(place), 0, 0, 0, 0};
-        const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), key);
+        const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), key, samePlace);
         for (auto entry = first; entry != last; ++entry) visit(textOf(*entry));
     }
 
 private:
     static constexpr uint32_t kNoDevice = UINT32_MAX;
+    // The sealed bytes are kept in blocks of this many, each text whole in
+    // one block (a longer text has a block of its own): they grow without
+    // copying what was kept, nor asking for twice what they hold.
+    static constexpr uint32_t kBlockShift = 20;
+    static constexpr uint32_t kBlockBytes = 1u << kBlockShift;
     struct Entry {
         uint32_t place;
-        uint32_t offset;
+        uint32_t offset;  // the block's index, then the place in the block
         uint32_t length;
         uint32_t times;
         uint32_t device;
-        bool operator<(const Entry& other) const { return place < other.place; }
+        // By place, then in the order the texts came (their offsets grow).
+        bool operator<(const Entry& other) const {
+            return place != other.place ? place < other.place : offset < other.offset;
+        }
     };
     Text textOf(const Entry& entry) const;
+    static bool samePlace(const Entry& a, const Entry& b) { return a.place < b.place; }
 
-    std::vector<uint8_t> bytes_;
-    std::vector<Entry> entries_;
+    std::vector<std::vector<uint8_t>> blocks_;
+    uint64_t end_ = 0;  // where the next text goes
+    // In short blocks too: no copy of them all, nor twice their room, as they grow.
+    std::deque<Entry> entries_;
     std::vector<std::string> devices_;
     std::vector<bool> items_;
     bool full_ = false;  // a text could not be kept: no item answers to has()

@@ -85,6 +85,9 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
         uint32_t place;
     };
     std::vector<Hit> hits;
+    // Room for every item at once: the pages of the hits not found are never
+    // touched, and the hits found are not copied as they grow.
+    hits.reserve(items.size());
     // Plain words counted beforehand need no controller at all.
     const bool plainOnly = PlainWordMatch::isPlainOnly(query);
     const bool fileKindOnly = query.isFileKindOnly();

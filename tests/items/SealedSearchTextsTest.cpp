@@ -68,5 +68,36 @@ TEST(SealedSearchTexts, KeepsEachItemsTextsWhateverTheOrderOfArrival) {
     EXPECT_TRUE(readAt(partial, 2).empty());
 }
 
+// Texts of every size, kept in blocks as they come: those that fill a block
+// to its end, those that do not fit in what is left of one, and those longer
+// than a block, each read back whole, in its order.
+TEST(SealedSearchTexts, KeepsTextsOfAnySizeWholeAcrossBlocks) {
+    constexpr size_t kMiB = 1 << 20;
+    struct Case {
+        size_t place;
+        size_t length;
+    };
+    const std::vector<Case> cases = {
+        {0, 7},           {0, 300 * 1024},     {1, 300 * 1024}, {1, 300 * 1024},  // the fourth does not fit
+        {2, 300 * 1024},  {2, kMiB - 300 * 1024}, {3, 1},        // the block filled to its end, then one byte
+        {3, 5 * kMiB / 2}, {4, 3},                               // a text longer than a block, then a short one
+        {4, kMiB},        {5, 11},
+    };
+    SealedSearchTexts texts;
+    std::vector<std::vector<Read>> expected(6);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string sealed(cases[i].length, '\0');
+        for (size_t b = 0; b < sealed.size(); ++b) sealed[b] = static_cast<char>('a' + (b * 7 + i) % 26);
+        texts.addText(cases[i].place, bytes(sealed), i + 1, std::nullopt);
+        expected[cases[i].place].push_back({sealed, i + 1, "-"});
+    }
+    for (size_t place = 0; place < expected.size(); ++place) texts.addItem(place);
+    texts.seal();
+    for (size_t place = 0; place < expected.size(); ++place) {
+        ASSERT_TRUE(texts.has(place)) << place;
+        EXPECT_TRUE(readAt(texts, place) == expected[place]) << place;
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test

@@ -200,5 +200,50 @@ TEST_F(ReadWithoutMapTest, ACountRightAfterAReadThatLetTheMapGoLeavesItGoneAndAn
     EXPECT_FALSE(connection.mapLetGo());
 }
 
+// A fetch that finds its rows through an index (an indexed column or a
+// to-one relationship equal to one value) reads a few pages and keeps the
+// map; a fetch that passes over the table lets it go. Both answer their rows.
+TEST_F(ReadWithoutMapTest, AFetchThroughAnIndexKeepsTheMapAndAPassLetsItGo) {
+    constexpr int kAuthors = 1100;
+    ASSERT_NO_FATAL_FAILURE(saveAuthors(kAuthors, true));
+    auto s = openStack(storePath(), makeLibraryModel());
+    SQLiteConnection& connection = s.coordinator->store()->connection();
+    platform::NSFetchRequest byName("Author");
+    byName.setPredicate(platform::NSPredicate::predicateWithFormat("name == %@", {platform::Value("A7")}));
+    const auto author = s.context->executeFetchRequest(byName, nullptr);
+    ASSERT_TRUE(author && author->size() == 1u);
+    struct Case {
+        const char* name;
+        const char* entity;
+        std::shared_ptr<const platform::NSPredicate> predicate;
+        size_t rows;
+        bool mapLetGo;
+    };
+    const std::vector<Case> cases = {
+        {"an indexed column", "Author",
+         platform::NSPredicate::predicateWithFormat("name == %@", {platform::Value("A1099")}), 1, false},
+        {"an indexed column among other terms", "Author",
+         platform::NSPredicate::predicateWithFormat("name BEGINSWITH %@ AND name == %@",
+                                                    {platform::Value("A"), platform::Value("A5")}),
+         1, false},
+        {"a to-one relationship", "Book",
+         platform::NSPredicate::predicateWithFormat("author == %@", {author->front()}), 1, false},
+        {"a pass over the table", "Author",
+         platform::NSPredicate::predicateWithFormat("name BEGINSWITH %@", {platform::Value("A10")}), 111, true},
+        {"an indexed column ignoring case", "Author",
+         platform::NSPredicate::predicateWithFormat("name ==[c] %@", {platform::Value("a7")}), 1, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(connection.execute("SELECT 1", 0, "select", nullptr));  // the map may come back
+        platform::NSFetchRequest request(c.entity);
+        request.setPredicate(c.predicate);
+        const auto found = s.context->executeFetchRequest(request, nullptr);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->size(), c.rows) << c.name;
+        EXPECT_EQ(connection.mapLetGo(), c.mapLetGo) << c.name;
+        EXPECT_EQ(connection.readMapBytes(), SQLiteConnection::kReadMapBytes) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test
