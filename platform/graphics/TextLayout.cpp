@@ -173,6 +173,10 @@ void insert(PangoAttrList* list, PangoAttribute* attr, guint start, guint end) {
 
 PangoAttrList* attributesOf(const NSAttributedString& text, const std::string& shown) {
     PangoAttrList* list = pango_attr_list_new();
+    // A word too long for its line is broken between two characters, as the
+    // labels of the platform do, with no hyphen added: a file name or an
+    // address shows its own characters only.
+    pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
     // The runs come in order: their byte offsets are found in one walk of the
     // text (a long page has as many runs as it has styled pieces).
     size_t unitsWalked = 0;

@@ -92,5 +92,22 @@ TEST(TextLayoutTest, TheFirstLinesShownMeasureAsATextOfThoseLinesAlone) {
     EXPECT_EQ(layout.size().height, alone.size().height);
 }
 
+TEST(TextLayoutTest, AWordTooLongForItsLineBreaksBetweenCharactersWithNoHyphenAdded) {
+    TextLayout::Options options;
+    options.width = 150;
+    options.font = UIFont::systemFontOfSize(17);
+    const std::string name = "backupofthesixteenthofseptembertwothousandandone.vqbx";
+    TextLayout layout(NSAttributedString(name), options);
+    const std::vector<std::size_t> starts = layout.lineStartOffsets();
+    ASSERT_GE(starts.size(), 2u) << "the name is wider than its line";
+    layout.showFirstLines(1);
+    // The first line holds its own characters only: an added hyphen would
+    // make it wider than those characters laid out alone.
+    TextLayout::Options alone = options;
+    alone.width = 0;
+    const TextLayout firstLine(NSAttributedString(name.substr(0, starts[1])), alone);
+    EXPECT_EQ(layout.size().width, firstLine.size().width);
+}
+
 }  // namespace
 }  // namespace platform
