@@ -166,8 +166,14 @@ std::optional<std::string> ItemListViewController::tableViewTitleForHeaderInSect
     return found->sectionName();
 }
 
-double ItemListViewController::tableViewHeightForRowAtIndexPath(platform::UITableView&, const IndexPath&) {
-    return kRowHeight;
+double ItemListViewController::tableViewHeightForRowAtIndexPath(platform::UITableView&, const IndexPath& path) {
+    auto parent = parentController();
+    auto item = parent && parent->dataModel() ? parent->dataModel()->itemICatIndexPath(path) : nullptr;
+    const auto mode = parent ? parent->currentDisplayMode() : nullptr;
+    if (!item || (mode && mode->secondaryInformationKey()) || !parent->doubleProtectedManager()->canBeOpen(*item))
+        return ItemListViewCell::kHeight;
+    return ItemListViewCell::heightWithControls(!item->mainLogin().value_or("").empty(),
+                                                item->mainPasswordSecurityInfo().securityLevel != 0);
 }
 
 std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCellForRowAtIndexPath(
