@@ -101,10 +101,6 @@ std::shared_ptr<platform::UIButton> ItemListViewCell::makeButton(
     return button;
 }
 
-double ItemListViewCell::heightWithControls(bool login, bool strength) {
-    return login && strength ? kTallHeight : kHeight;
-}
-
 void ItemListViewCell::enableURLPasswordFeature(bool enable) {
     urlPasswordEnabled_ = enable;
     for (auto view : std::initializer_list<std::shared_ptr<platform::UIView>>{
@@ -216,8 +212,14 @@ void ItemListViewCell::layoutSubviews() {
     const double badge = syncBadge_->isHidden() ? 0 : kSyncBadgeWidth;
     title_->setFrame(platform::CGRectMake(left, 4, std::max(0.0, width - badge), 22));
     syncBadge_->setFrame(platform::CGRectMake(left + width - badge, 4, badge, 22));
-    if (!urlPasswordEnabled_) {
-        detail_->setFrame(platform::CGRectMake(left, 30, width, 18));
+    const bool controls = urlPasswordEnabled_ && !(urlButton_->isHidden() && loginButton_->isHidden() &&
+                                                   passwordButton_->isHidden());
+    if (!controls) {
+        // The title and its second line, in the middle of a row taller than they need.
+        const double shift = std::max(0.0, std::floor((bounds.size.height - kHeight) / 2));
+        title_->setFrame(platform::CGRectOffset(title_->frame(), 0, shift));
+        syncBadge_->setFrame(platform::CGRectOffset(syncBadge_->frame(), 0, shift));
+        detail_->setFrame(platform::CGRectMake(left, 30 + shift, width, 18));
     } else {
         layoutControls(left, width);
     }

@@ -29,11 +29,11 @@ class ItemListViewController;
 class ItemListViewCell : public platform::UITableViewCell {
 public:
     static constexpr double kCardWidth = 60;
-    // The row's height; a row showing both its login and its password
-    // strength gives each its own line.
+    // The row's height; in a mode with the login and password controls a
+    // row has room for the login and the strength on a line each (a row
+    // showing none of them centres its texts).
     static constexpr double kHeight = 64;
     static constexpr double kTallHeight = 82;
-    static double heightWithControls(bool login, bool strength);
 
     // A new cell with its subviews (the URL, login and password controls when asked).
     static std::shared_ptr<ItemListViewCell> cellWithIdentifier(const std::string& reuseIdentifier,

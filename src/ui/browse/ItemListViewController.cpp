@@ -166,14 +166,12 @@ std::optional<std::string> ItemListViewController::tableViewTitleForHeaderInSect
     return found->sectionName();
 }
 
-double ItemListViewController::tableViewHeightForRowAtIndexPath(platform::UITableView&, const IndexPath& path) {
+// One height for every row of the mode: a row's own controls are known only
+// from its item's decrypted fields, which are read for the rows on screen.
+double ItemListViewController::tableViewHeightForRowAtIndexPath(platform::UITableView&, const IndexPath&) {
     auto parent = parentController();
-    auto item = parent && parent->dataModel() ? parent->dataModel()->itemICatIndexPath(path) : nullptr;
     const auto mode = parent ? parent->currentDisplayMode() : nullptr;
-    if (!item || (mode && mode->secondaryInformationKey()) || !parent->doubleProtectedManager()->canBeOpen(*item))
-        return ItemListViewCell::kHeight;
-    return ItemListViewCell::heightWithControls(!item->mainLogin().value_or("").empty(),
-                                                item->mainPasswordSecurityInfo().securityLevel != 0);
+    return mode && mode->secondaryInformationKey() ? ItemListViewCell::kHeight : ItemListViewCell::kTallHeight;
 }
 
 std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCellForRowAtIndexPath(

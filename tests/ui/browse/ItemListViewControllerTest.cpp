@@ -60,6 +60,9 @@ TEST_F(ItemListViewControllerTest, RowContentFollowsTheDisplayMode) {
         EXPECT_EQ(cell->c_textLabel()->text(), "Bank");
         EXPECT_EQ(cell->c_detailTextLabel()->text(), c.detail);
         EXPECT_EQ(cell->isURLPasswordFeatureEnabled(), c.urlControls);
+        // A mode with the controls gives its rows room for them.
+        EXPECT_EQ(list->tableViewHeightForRowAtIndexPath(*list->tableView(), {0, 0}),
+                  c.urlControls ? ItemListViewCell::kTallHeight : ItemListViewCell::kHeight);
         if (c.urlControls) {
             EXPECT_EQ(cell->c_loginLabel()->text(), "ann");
             EXPECT_FALSE(cell->c_passwordStrengh()->isHidden());
@@ -120,8 +123,8 @@ TEST_F(ItemListViewControllerTest, InSelectionModeATapChecksAndUnchecksItsRow) {
 
 // A web-login row names its buttons after what they act on, shows a login
 // whole where the row has room for it, and lays nothing over anything else,
-// from the narrowest phone to a tablet; with both a login and a strength the
-// row is taller and each has its own line.
+// from the narrowest phone to a tablet: the login and the strength have a
+// line each.
 TEST_F(ItemListViewControllerTest, AWebLoginRowNamesItsButtonsAndLaysNothingOverAnythingElse) {
     struct Case {
         double width;
@@ -131,7 +134,7 @@ TEST_F(ItemListViewControllerTest, AWebLoginRowNamesItsButtonsAndLaysNothingOver
     const std::string longLogin = "a.rather.long.login.of.the.user@mail.example.com";
     const Case cases[] = {{320, "ann.bird", true},  {375, "ann.bird", true}, {320, longLogin, true},
                           {300, longLogin, true},   {704, "ann.bird", true}, {320, "ann.bird", false},
-                          {320, "", true}};
+                          {320, "", true},          {320, "", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " '" + c.login + "' strength " + std::to_string(c.strength));
         auto cell = ItemListViewCell::cellWithIdentifier("row", true);
@@ -145,8 +148,7 @@ TEST_F(ItemListViewControllerTest, AWebLoginRowNamesItsButtonsAndLaysNothingOver
         for (auto view : std::initializer_list<std::shared_ptr<platform::UIView>>{
                  cell->c_passwordLabel(), cell->c_passwordStrengh(), cell->c_passwordButton()})
             view->setHidden(!c.strength);
-        const double height = ItemListViewCell::heightWithControls(!c.login.empty(), c.strength);
-        EXPECT_EQ(height, !c.login.empty() && c.strength ? ItemListViewCell::kTallHeight : ItemListViewCell::kHeight);
+        const double height = ItemListViewCell::kTallHeight;
         cell->setFrame(platform::CGRectMake(0, 0, c.width, height));
         cell->contentView()->setFrame(platform::CGRectMake(0, 0, c.width, height));
         cell->layoutSubviews();
