@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/dispatch/PendingWork.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSFileVersion.h"
@@ -572,6 +573,13 @@ void UbiquitySyncAgent::stop() {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
     watcher_.reset();
+    // Requests that came after the last pass are never served.
+    std::set<std::string> unserved;
+    {
+        std::lock_guard lock(mutex_);
+        unserved.swap(downloadRequests_);
+    }
+    for (size_t i = 0; i < unserved.size(); ++i) PendingWork::end();
 }
 
 bool UbiquitySyncAgent::openService() {
@@ -625,12 +633,16 @@ void UbiquitySyncAgent::run() {
         }
         const bool network = !configuration_.networkAvailable || configuration_.networkAvailable();
         if (!network && service_) service_.reset();
+        const size_t requested = downloads.size();
         Pass(*this, network).run(scan, std::move(downloads), evictions);
         publish();
         {
             std::lock_guard lock(mutex_);
             ++passes_;
         }
+        // The requests taken are served (or deferred while offline), and the
+        // observers told: what they queued on the main queue is due from now.
+        for (size_t i = 0; i < requested; ++i) PendingWork::end();
         if (last) return;
     }
 }
@@ -716,7 +728,7 @@ bool UbiquitySyncAgent::startDownloadingUbiquitousItemAtURL(const fs::path& url,
         // The thread was woken when the first waiting request came, and
         // takes them all at once.
         wake = downloadRequests_.empty();
-        downloadRequests_.insert(*path);
+        if (downloadRequests_.insert(*path).second) PendingWork::begin();
     }
     if (wake) wake_.notify_all();
     return true;

@@ -80,7 +80,9 @@ public:
 
     // Asks for the latest version of a file of the container; it arrives in
     // the background (a local copy removed here, whose removal waits to go
-    // up, is not brought back). NO with an error for a path outside the container or a
+    // up, is not brought back). Each request counts as work in flight
+    // (PendingWork) until the agent's pass that takes it has ended and told
+    // its observers. NO with an error for a path outside the container or a
     // file the service does not hold.
     bool startDownloadingUbiquitousItemAtURL(const std::filesystem::path& url, Error* error = nullptr);
     // Drops the local copy of a file that the service holds in its current

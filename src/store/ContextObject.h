@@ -288,6 +288,11 @@ public:
     virtual bool isCloudKit() const { return false; }
     // The class side of the store's kind (registration, launch); none for the local kinds.
     virtual std::shared_ptr<RemoteContextKind> contextClass() const { return nullptr; }
+    // Runs `removal` of the store's file or folder `url` on the calling
+    // thread and answers what it answered; a kind whose synchronisation
+    // writes into the store meanwhile keeps its writers out while it runs
+    // (base: runs it as it is).
+    virtual bool runLocalRemoval(const std::filesystem::path& url, const std::function<bool()>& removal);
 
     // ---- Operations built on the hooks ----
     // Links the store: already connected answers YES at once; otherwise the

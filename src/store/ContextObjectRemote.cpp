@@ -102,13 +102,18 @@ void ContextObject::moveAndEncrypFile(const fs::path& source, const std::optiona
                                                  });
 }
 
+bool ContextObject::runLocalRemoval(const fs::path&, const std::function<bool()>& removal) { return removal(); }
+
 void ContextObject::removeFile(const fs::path& url, const Completion& completion) {
     if (!file_information::fileExist(url)) return succeed(completion, true);
-    ContextObject* self = this;
-    file_structure::removeFileCoordinated(url, fileAreCoordinated(), [self, url, completion](bool ok) {
-        if (ok) self->sendSyncDeleteAtURL(url);
-        succeed(completion, ok);
+    const bool removed = runLocalRemoval(url, [this, &url] {
+        // File operations complete before they return.
+        bool ok = false;
+        file_structure::removeFileCoordinated(url, fileAreCoordinated(), [&ok](bool done) { ok = done; });
+        return ok;
     });
+    if (removed) sendSyncDeleteAtURL(url);
+    succeed(completion, removed);
 }
 
 void ContextObject::saveData(const platform::Bytes& data, const fs::path& url, const Completion& completion) {

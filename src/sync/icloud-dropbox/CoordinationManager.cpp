@@ -124,7 +124,25 @@ void CoordinationManager::stopFollowingNetwork() {
 
 void CoordinationManager::notifySystem(int system, int event, const std::shared_ptr<VqFileInfo>& info) {
     if (!info) return;
+    std::lock_guard applying(applying_);
     for (auto& consumer : getConsumersForSystem(system)) consumer->onNotifyEvent(event, info);
+}
+
+bool CoordinationManager::removeWhileNoEventIsApplied(const std::filesystem::path& url, const std::function<bool()>& removal) {
+    ++removalsWaiting_;
+    std::unique_lock applying(applying_);
+    --removalsWaiting_;
+    if (!removal()) return false;
+    oweDeletionOf(url);
+    return true;
+}
+
+void CoordinationManager::oweDeletionOf(const std::filesystem::path& url) {
+    auto store = context();
+    const auto relative = store ? DbxFileInfo::relativePath(store->directoryPath(), url) : std::nullopt;
+    if (!relative || DbxFileInfo::isLeftOut(*relative)) return;
+    pendingDeletions_.add(*relative);
+    pendingDeletions_.save();
 }
 
 std::vector<std::shared_ptr<CoordinationConsumer>> CoordinationManager::getConsumersForSystem(int system) const {

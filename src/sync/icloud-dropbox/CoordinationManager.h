@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,8 +55,20 @@ public:
     CoordinationManager& operator=(const CoordinationManager&) = delete;
 
     // Runs every consumer of the system in order, on the calling thread;
-    // nothing without file information.
+    // nothing without file information. No removal of the store's files
+    // (removeWhileNoEventIsApplied) runs meanwhile.
     void notifySystem(int system, int event, const std::shared_ptr<VqFileInfo>& info);
+    // Runs `removal` of the store's file or folder `url` on the calling
+    // thread once no event is being applied, so that no transfer writes
+    // into the store while it runs; when it succeeds, the deletion of `url`
+    // is owed (pendingDeletions) before any later event is applied, so that
+    // nothing comes back under it. Answers what `removal` answered.
+    bool removeWhileNoEventIsApplied(const std::filesystem::path& url, const std::function<bool()>& removal);
+    // The removals waiting for the event being applied to end.
+    int removalsWaiting() const { return removalsWaiting_; }
+    // Records the deletion of the store's file or folder `url` as owed to
+    // the app folder, on disk (paths left out of the mirror are not).
+    void oweDeletionOf(const std::filesystem::path& url);
     std::vector<std::shared_ptr<CoordinationConsumer>> getConsumersForSystem(int system) const;
     void addLocalconsumer(std::shared_ptr<CoordinationConsumer> consumer);
     void addRemoteconsumer(std::shared_ptr<CoordinationConsumer> consumer);
@@ -110,6 +123,10 @@ private:
     DbxSyncedPaths syncedPaths_;
     DbxPendingDeletions pendingDeletions_;
     mutable std::mutex mutex_;
+    // Held while an event is applied (a consumer may apply another inside
+    // it) and while a removal of the store's files runs.
+    std::recursive_mutex applying_;
+    std::atomic<int> removalsWaiting_{0};
     std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_;
     std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_;
     std::set<std::string> failedUploads_;

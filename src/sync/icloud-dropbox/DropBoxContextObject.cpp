@@ -114,6 +114,13 @@ void DropBoxContextObject::sendSyncModificationAtURL(const std::filesystem::path
     if (isConnectedToRemoteServer()) dropboxFileModificationWithUrl(url);
 }
 
+bool DropBoxContextObject::runLocalRemoval(const std::filesystem::path& url, const std::function<bool()>& removal) {
+    // The hub's transfers write into the store: a download under a folder
+    // being removed would leave the folder in place.
+    auto hub = isConnectedToRemoteServer() ? CoordinationManager::sharedInstance(shared_from_this()) : nullptr;
+    return hub ? hub->removeWhileNoEventIsApplied(url, removal) : removal();
+}
+
 void DropBoxContextObject::sendSyncDeleteAtURL(const std::filesystem::path& url) {
     if (isConnectedToRemoteServer()) dropboxFileDeletionWithUrl(url);
 }
@@ -150,10 +157,7 @@ void DropBoxContextObject::dropboxFileDeletionWithUrl(const std::filesystem::pat
     if (!hub) return;
     // Kept on disk before it is sent, so that an app that ends first still
     // owes it at its next launch.
-    if (auto relative = DbxFileInfo::relativePath(directoryPath(), url); relative && !DbxFileInfo::isLeftOut(*relative)) {
-        hub->pendingDeletions().add(*relative);
-        hub->pendingDeletions().save();
-    }
+    hub->oweDeletionOf(url);
     std::weak_ptr<CoordinationManager> weakHub = hub;
     hub->queue()->async([weakHub, url] {
         if (auto hub = weakHub.lock()) {

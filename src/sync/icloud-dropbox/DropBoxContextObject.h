@@ -46,6 +46,7 @@ public:
     bool hasBeenConnected() const override;
     bool fileAreCoordinated() const override { return isConnectedToRemoteServer(); }
     void sendSyncModificationAtURL(const std::filesystem::path& url) override;
+    bool runLocalRemoval(const std::filesystem::path& url, const std::function<bool()>& removal) override;
     void sendSyncDeleteAtURL(const std::filesystem::path& url) override;
     void startFullSynchronizationWithHandler(const ProgressHandler& handler, const SyncCompletion& completion) override;
     std::optional<std::string> removeWarningMessage() const override;

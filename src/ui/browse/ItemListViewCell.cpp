@@ -58,7 +58,7 @@ void ItemListViewCell::buildSubviews(bool withDetailControls) {
         content->addSubview(passwordLabel_);
         urlButton_ = makeButton("URL", &ItemListViewController::urlButton);
         loginButton_ = makeButton("Login", &ItemListViewController::loginButton);
-        passwordButton_ = makeButton("Strength", &ItemListViewController::passwordButton);
+        passwordButton_ = makeButton("Password", &ItemListViewController::passwordButton);
     }
     accessory_ = makeButton("Open", &ItemListViewController::accessoryButton);
     setBackgroundColor(platform::UIColor::clearColor());
@@ -89,8 +89,9 @@ std::shared_ptr<platform::UIView> ItemListViewCell::myTransparentBackgroundView(
 std::shared_ptr<platform::UIButton> ItemListViewCell::makeButton(
     const std::string& title, void (ItemListViewController::*action)(ItemListViewCell&)) {
     auto button = platform::UIButton::buttonWithType(platform::UIButtonType::System);
-    // The menus of a row show as a small "•••" named after what they act on.
-    button->setTitle(title == "Open" ? title : std::string("•••"), platform::UIControlStateNormal);
+    // Each button is named after what its menu acts on, in the size of the texts beside it.
+    button->setTitle(title, platform::UIControlStateNormal);
+    if (title != "Open") button->titleLabel()->setFont(customCaption1());
     button->setAccessibilityLabel(title);
     button->addTarget(std::weak_ptr<void>(), title, [this, action](platform::UIControl&) {
         // The cell owns the button, so it outlives every tap on it.
@@ -211,35 +212,58 @@ void ItemListViewCell::layoutSubviews() {
     const double badge = syncBadge_->isHidden() ? 0 : kSyncBadgeWidth;
     title_->setFrame(platform::CGRectMake(left, 4, std::max(0.0, width - badge), 22));
     syncBadge_->setFrame(platform::CGRectMake(left + width - badge, 4, badge, 22));
-    if (!urlPasswordEnabled_) {
-        detail_->setFrame(platform::CGRectMake(left, 30, width, 18));
+    const bool controls = urlPasswordEnabled_ && !(urlButton_->isHidden() && loginButton_->isHidden() &&
+                                                   passwordButton_->isHidden());
+    if (!controls) {
+        // The title and its second line, in the middle of a row taller than they need.
+        const double shift = std::max(0.0, std::floor((bounds.size.height - kHeight) / 2));
+        title_->setFrame(platform::CGRectOffset(title_->frame(), 0, shift));
+        syncBadge_->setFrame(platform::CGRectOffset(syncBadge_->frame(), 0, shift));
+        detail_->setFrame(platform::CGRectMake(left, 30 + shift, width, 18));
     } else {
-        // Second line: the URL and its menu; third: login and menu, strength and menu.
-        const double menu = 34;
-        detail_->setFrame(platform::CGRectMake(left, 26, width - menu - 4, 16));
-        urlButton_->setFrame(platform::CGRectMake(left + width - menu, 24, menu, 18));
-        // The login is as wide as its text, leaving the strength at least 60
-        // points; its menu follows it. The strength label is as wide as its
-        // text (at most what leaves the bar 24 points) and the bar takes the
-        // rest, up to the password's menu at the end of the line: nothing overlaps.
-        const double line = std::max(0.0, width - menu - 6);
-        const auto textWidth = [](const platform::UILabel& label) {
-            return std::ceil(platform::UIStringDrawing::sizeWithFont(label.text().value_or(""), label.font()).width);
-        };
-        constexpr double kStrengthMinimum = 60;
-        const double loginWidth =
-            std::clamp(textWidth(*loginLabel_), 0.0, std::max(0.0, line - menu - 10 - kStrengthMinimum));
-        loginLabel_->setFrame(platform::CGRectMake(left, 44, loginWidth, 16));
-        loginButton_->setFrame(platform::CGRectMake(left + loginWidth + 4, 42, menu, 18));
-        const double strengthLeft = left + loginWidth + 4 + menu + 6;
-        const double strengthWidth = std::max(0.0, left + line - strengthLeft);
-        const double labelWidth = std::clamp(textWidth(*passwordLabel_), 0.0, std::max(0.0, strengthWidth - 28));
-        passwordLabel_->setFrame(platform::CGRectMake(strengthLeft, 44, labelWidth, 16));
-        strength_->setFrame(platform::CGRectMake(strengthLeft + labelWidth + 4, 50,
-                                                 std::max(0.0, strengthWidth - labelWidth - 4), 4));
-        passwordButton_->setFrame(platform::CGRectMake(left + width - menu, 42, menu, 18));
+        layoutControls(left, width);
     }
     accessory_->setFrame(platform::CGRectMake(bounds.size.width - 64, (bounds.size.height - 30) / 2, 56, 30));
+}
+
+// Second line: the URL and its button at the line's end. Then the login
+// followed by its button, and the strength words, gauge and the password's
+// button at the line's end: on one line each when both show, else on the
+// third line. A text is cut only when its line has no room left for it
+// beside its button; nothing overlaps.
+void ItemListViewCell::layoutControls(double left, double width) {
+    constexpr double kGap = 4;
+    constexpr double kGaugeMinimum = 24;
+    const auto textWidth = [](const platform::UILabel& label) {
+        return std::ceil(platform::UIStringDrawing::sizeWithFont(label.text().value_or(""), label.font()).width);
+    };
+    const auto buttonWidth = [](const platform::UIButton& button) {
+        return button.isHidden() ? 0.0 : std::ceil(button.intrinsicContentSize().width);
+    };
+    const double urlMenu = buttonWidth(*urlButton_);
+    detail_->setFrame(platform::CGRectMake(left, 26, std::max(0.0, width - urlMenu - (urlMenu > 0 ? kGap : 0)), 16));
+    urlButton_->setFrame(platform::CGRectMake(left + width - urlMenu, 26, urlMenu, 16));
+
+    double y = 44;
+    const bool login = !loginButton_->isHidden();
+    const bool strength = !passwordButton_->isHidden();
+    const double loginMenu = buttonWidth(*loginButton_);
+    if (login) {
+        const double loginWidth = std::min(textWidth(*loginLabel_), std::max(0.0, width - loginMenu - kGap));
+        loginLabel_->setFrame(platform::CGRectMake(left, y, loginWidth, 16));
+        loginButton_->setFrame(platform::CGRectMake(left + loginWidth + kGap, y, loginMenu, 16));
+        if (strength) y += 18;
+    } else {
+        loginLabel_->setFrame(platform::CGRectMake(left, y, 0, 16));
+        loginButton_->setFrame(platform::CGRectMake(left, y, 0, 16));
+    }
+    const double passwordMenu = buttonWidth(*passwordButton_);
+    const double line = std::max(0.0, width - passwordMenu - kGap);
+    const double labelWidth = std::min(textWidth(*passwordLabel_), std::max(0.0, line - kGaugeMinimum - kGap));
+    passwordLabel_->setFrame(platform::CGRectMake(left, y, labelWidth, 16));
+    strength_->setFrame(
+        platform::CGRectMake(left + labelWidth + kGap, y + 6, std::max(0.0, line - labelWidth - kGap), 4));
+    passwordButton_->setFrame(platform::CGRectMake(left + width - passwordMenu, y, passwordMenu, 16));
 }
 
 }  // namespace kestrin

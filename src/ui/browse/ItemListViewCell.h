@@ -29,6 +29,11 @@ class ItemListViewController;
 class ItemListViewCell : public platform::UITableViewCell {
 public:
     static constexpr double kCardWidth = 60;
+    // The row's height; in a mode with the login and password controls a
+    // row has room for the login and the strength on a line each (a row
+    // showing none of them centres its texts).
+    static constexpr double kHeight = 64;
+    static constexpr double kTallHeight = 82;
 
     // A new cell with its subviews (the URL, login and password controls when asked).
     static std::shared_ptr<ItemListViewCell> cellWithIdentifier(const std::string& reuseIdentifier,
@@ -72,6 +77,7 @@ public:
 
 private:
     void buildSubviews(bool withDetailControls);
+    void layoutControls(double left, double width);
     void showSyncBadge(const std::optional<std::string>& glyph);
     // Selected or highlighted with its own button behaviour: white texts.
     bool showsLightTexts() const;

@@ -166,8 +166,12 @@ std::optional<std::string> ItemListViewController::tableViewTitleForHeaderInSect
     return found->sectionName();
 }
 
+// One height for every row of the mode: a row's own controls are known only
+// from its item's decrypted fields, which are read for the rows on screen.
 double ItemListViewController::tableViewHeightForRowAtIndexPath(platform::UITableView&, const IndexPath&) {
-    return kRowHeight;
+    auto parent = parentController();
+    const auto mode = parent ? parent->currentDisplayMode() : nullptr;
+    return mode && mode->secondaryInformationKey() ? ItemListViewCell::kHeight : ItemListViewCell::kTallHeight;
 }
 
 std::shared_ptr<platform::UITableViewCell> ItemListViewController::tableViewCellForRowAtIndexPath(

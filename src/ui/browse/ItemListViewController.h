@@ -30,7 +30,6 @@ public:
     static constexpr const char* kCellWithSubtitle = "CellWithSubtitle";
     static constexpr const char* kCellWithSubtitleNoDetail = "CellWithSubtitleNoDetail";
     static constexpr const char* kCopiedMessage = "Copied";
-    static constexpr double kRowHeight = 64;
 
     void viewDidLoad() override;
     // The item's card in its row, in this screen's view (which follows the

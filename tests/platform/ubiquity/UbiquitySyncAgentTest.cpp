@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include "platform/dispatch/PendingWork.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/ParallelSync.h"
 #include "platform/ubiquity/UbiquityContainer.h"
@@ -249,6 +251,77 @@ TEST_F(UbiquitySyncAgentTest, AFailedDownloadInAChunkIsNotRecordedAndTheOthersAr
         for (const auto& entry : fs::directory_iterator((configuration.localFolder / paths[1]).parent_path()))
             EXPECT_EQ(entry.path().filename().string().find(".download-"), std::string::npos) << entry.path();
     }
+}
+
+// A download asked for counts as work in flight from the request until the
+// pass that serves it has told its observers, so that a scripted run prints
+// its screen only once the file is here; one asked for while offline stops
+// counting once its pass has put it off.
+TEST_F(UbiquitySyncAgentTest, ARequestedDownloadCountsAsWorkInFlightUntilItsPassHasEnded) {
+    const std::string path = "Documents/asked.txt";
+    putOnService(path, "asked");
+    // The network switch, read at the start of each pass, holds the pass while asked to.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;  // GUARDED_BY(mutex)
+        bool held = false;     // GUARDED_BY(mutex)
+    };
+    auto hold = std::make_shared<Hold>();
+    configuration.networkAvailable = [network = network, hold] {
+        std::unique_lock lock(hold->mutex);
+        if (hold->holding) {
+            hold->held = true;
+            hold->changed.notify_all();
+            hold->changed.wait(lock, [&] { return !hold->holding; });
+        }
+        return network->load();
+    };
+    // Released on every way out, so that the agent's thread can end.
+    struct Release {
+        std::shared_ptr<Hold> hold;
+        void operator()() const {
+            std::lock_guard lock(hold->mutex);
+            hold->holding = false;
+            hold->changed.notify_all();
+        }
+        ~Release() { (*this)(); }
+    } release{hold};
+    agent = platform::UbiquitySyncAgent::start(configuration);
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(settleUntil([&] { return knows(path); }));
+    const int before = platform::PendingWork::count();
+    // What was in flight when the agent told that the file is here (held by
+    // the agent's thread too, which may still be telling when the test ends).
+    auto countWhenHere = std::make_shared<std::atomic<int>>(-1);
+    const auto observation = agent->observeChanges([this, path, countWhenHere] {
+        if (isInStepOnDevice(*agent, path) && *countWhenHere < 0) *countWhenHere = platform::PendingWork::count();
+    });
+
+    {
+        std::lock_guard lock(hold->mutex);
+        hold->holding = true;
+    }
+    ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(configuration.localFolder / path));
+    EXPECT_EQ(platform::PendingWork::count(), before + 1);
+    const bool held = settleUntil([&] {
+        std::lock_guard lock(hold->mutex);
+        return hold->held;
+    });
+    EXPECT_EQ(platform::PendingWork::count(), before + 1);
+    EXPECT_FALSE(isInStepOnDevice(*agent, path));
+    release();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(settleUntil([&] { return platform::PendingWork::count() == before; }));
+    EXPECT_TRUE(isInStepOnDevice(*agent, path));
+    EXPECT_EQ(countWhenHere->load(), before + 1);
+
+    ASSERT_TRUE(agent->evictUbiquitousItemAtURL(configuration.localFolder / path));
+    ASSERT_TRUE(settleUntil([&] { return !fs::exists(configuration.localFolder / path); }));
+    network->store(false);
+    ASSERT_TRUE(agent->startDownloadingUbiquitousItemAtURL(configuration.localFolder / path));
+    ASSERT_TRUE(settleUntil([&] { return platform::PendingWork::count() == before; }));
+    EXPECT_FALSE(fs::exists(configuration.localFolder / path));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // A Dropbox store of this device against the real service in the test's
 // cloud folder; a second client of the same account stands for another device.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -887,6 +890,56 @@ TEST_F(DropboxStoreTest, ADeviceLaunchedOfflineConnectsAtOnceAndSynchronisesWhen
     platform::Reachability::setDeviceStatus(platform::NetworkStatus::ReachableViaWiFi);
     EXPECT_TRUE(settleUntil([&] { return contentOf(local("RootUserDocument/c_CA/i_EL/item-info.plist")) == "written there"; }));
     EXPECT_TRUE(settleUntil([&] { return otherReads("/RootUserDocument/c_CA/i_HE/item-info.plist") == "made here offline"; }));
+}
+
+// A removal of a folder of the store waits for the transfer writing into it
+// to end: a download still writing there would leave the folder in place
+// (and its removal reported as failed).
+TEST_F(DropboxStoreTest, AFolderIsRemovedOnlyOnceTheTransferWritingIntoItHasEnded) {
+    ASSERT_TRUE(connectStore());
+    ASSERT_TRUE(fullSync());
+    const auto folder = local("RootUserDocument/c_RM");
+    writeText(folder / "category-info.plist", "category");
+    auto hub = CoordinationManager::sharedInstance(store_);
+    ASSERT_TRUE(hub);
+
+    // The hub's writer, held in the middle of its event: it has begun
+    // writing into the folder and goes on once a removal is asked for.
+    struct HeldWriter : CoordinationConsumer {
+        std::weak_ptr<CoordinationManager> hub;
+        fs::path folder;
+        std::atomic<bool> started{false}, done{false};
+        void onNotifyEvent(int, const std::shared_ptr<VqFileInfo>&) override {
+            writeText(folder / "first-part", "1");
+            started = true;
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPumpTimeoutSeconds);
+            for (auto held = hub.lock(); held && held->removalsWaiting() == 0;) {
+                if (std::chrono::steady_clock::now() > bound) break;
+                std::this_thread::yield();
+            }
+            writeText(folder / "second-part", "2");
+            done = true;
+        }
+    };
+    auto writer = std::make_shared<HeldWriter>();
+    writer->hub = hub;
+    writer->folder = folder;
+    const auto remoteConsumers = hub->getConsumersForSystem(CoordinationSystemRemote);
+    for (const auto& consumer : remoteConsumers) hub->removeRemoteconsumer(consumer);
+    hub->addRemoteconsumer(writer);
+    hub->queue()->async([hub, folder] {
+        hub->notifySystem(CoordinationSystemRemote, CoordinationEventCreate,
+                          std::make_shared<LocalFileInfo>(folder / "first-part"));
+    });
+    ASSERT_TRUE(settleUntil([&] { return writer->started.load(); }));
+
+    std::optional<bool> removed;
+    store_->removeFile(folder, [&](bool ok) { removed = ok; });
+    ASSERT_TRUE(settleUntil([&] { return writer->done.load() && removed.has_value(); }));
+    hub->removeRemoteconsumer(writer);
+    for (const auto& consumer : remoteConsumers) hub->addRemoteconsumer(consumer);
+    EXPECT_TRUE(*removed);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ TEST_F(ItemListViewControllerTest, RowContentFollowsTheDisplayMode) {
         EXPECT_EQ(cell->c_textLabel()->text(), "Bank");
         EXPECT_EQ(cell->c_detailTextLabel()->text(), c.detail);
         EXPECT_EQ(cell->isURLPasswordFeatureEnabled(), c.urlControls);
+        // A mode with the controls gives its rows room for them.
+        EXPECT_EQ(list->tableViewHeightForRowAtIndexPath(*list->tableView(), {0, 0}),
+                  c.urlControls ? ItemListViewCell::kTallHeight : ItemListViewCell::kHeight);
         if (c.urlControls) {
             EXPECT_EQ(cell->c_loginLabel()->text(), "ann");
             EXPECT_FALSE(cell->c_passwordStrengh()->isHidden());
@@ -118,40 +121,68 @@ TEST_F(ItemListViewControllerTest, InSelectionModeATapChecksAndUnchecksItsRow) {
     EXPECT_EQ(selectedTitles(), std::vector<std::string>{"One"});
 }
 
-TEST_F(ItemListViewControllerTest, AWebLoginRowLaysItsControlsOutSideBySide) {
+// A web-login row names its buttons after what they act on, shows a login
+// whole where the row has room for it, and lays nothing over anything else,
+// from the narrowest phone to a tablet: the login and the strength have a
+// line each.
+TEST_F(ItemListViewControllerTest, AWebLoginRowNamesItsButtonsAndLaysNothingOverAnythingElse) {
     struct Case {
         double width;
         std::string login;
+        bool strength;
     };
-    const Case cases[] = {{320, "ann.bird"}, {375, "ann.bird"}, {375, "a.rather.long.login@example.com"},
-                          {300, "a.rather.long.login@example.com"}, {704, "ann.bird"}};
+    const std::string longLogin = "a.rather.long.login.of.the.user@mail.example.com";
+    const Case cases[] = {{320, "ann.bird", true},  {375, "ann.bird", true}, {320, longLogin, true},
+                          {300, longLogin, true},   {704, "ann.bird", true}, {320, "ann.bird", false},
+                          {320, "", true},          {320, "", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " " + c.login);
+        SCOPED_TRACE(std::to_string(c.width) + " '" + c.login + "' strength " + std::to_string(c.strength));
         auto cell = ItemListViewCell::cellWithIdentifier("row", true);
         cell->enableURLPasswordFeature(true);
         cell->showAccesoryAction(true);
+        cell->c_textLabel()->setText(std::string("Mail"));
         cell->c_detailTextLabel()->setText(std::string("https://mail.example.com"));
         cell->c_loginLabel()->setText(c.login);
+        cell->c_loginButton()->setHidden(c.login.empty());
         cell->c_passwordLabel()->setText(std::string("Very strong"));
-        cell->setFrame(platform::CGRectMake(0, 0, c.width, 64));
-        cell->contentView()->setFrame(platform::CGRectMake(0, 0, c.width, 64));
+        for (auto view : std::initializer_list<std::shared_ptr<platform::UIView>>{
+                 cell->c_passwordLabel(), cell->c_passwordStrengh(), cell->c_passwordButton()})
+            view->setHidden(!c.strength);
+        const double height = ItemListViewCell::kTallHeight;
+        cell->setFrame(platform::CGRectMake(0, 0, c.width, height));
+        cell->contentView()->setFrame(platform::CGRectMake(0, 0, c.width, height));
         cell->layoutSubviews();
-        const std::vector<std::pair<std::string, platform::CGRect>> line{
-            {"login", cell->c_loginLabel()->frame()},        {"login menu", cell->c_loginButton()->frame()},
-            {"strength", cell->c_passwordLabel()->frame()},  {"bar", cell->c_passwordStrengh()->frame()},
-            {"password menu", cell->c_passwordButton()->frame()}, {"open", cell->c_accessoryButton()->frame()}};
-        for (size_t i = 0; i < line.size(); ++i) {
-            EXPECT_GE(line[i].second.size.width, 0) << line[i].first;
-            EXPECT_LE(platform::CGRectGetMaxX(line[i].second), c.width) << line[i].first;
-            for (size_t j = i + 1; j < line.size(); ++j) {
-                EXPECT_LE(platform::CGRectGetMaxX(line[i].second), platform::CGRectGetMinX(line[j].second))
-                    << line[i].first << " runs into " << line[j].first;
+
+        const std::vector<std::pair<std::string, std::shared_ptr<platform::UIButton>>> buttons{
+            {"URL", cell->c_urlButton()},
+            {"Login", cell->c_loginButton()},
+            {"Password", cell->c_passwordButton()},
+            {"Open", cell->c_accessoryButton()}};
+        std::vector<std::pair<std::string, std::shared_ptr<platform::UIView>>> shown{
+            {"title", cell->c_textLabel()},      {"url", cell->c_detailTextLabel()},
+            {"login", cell->c_loginLabel()},     {"strength", cell->c_passwordLabel()},
+            {"bar", cell->c_passwordStrengh()}, {"card", cell->c_cardView()}};
+        for (const auto& [name, button] : buttons) {
+            EXPECT_EQ(button->currentTitle(), name);
+            if (button->isHidden()) continue;
+            // The title shows whole.
+            EXPECT_GE(button->frame().size.width, std::floor(button->intrinsicContentSize().width)) << name;
+            shown.emplace_back(name, button);
+        }
+        std::erase_if(shown, [](const auto& view) { return view.second->isHidden(); });
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const auto frame = shown[i].second->frame();
+            EXPECT_GE(platform::CGRectGetMinX(frame), 0) << shown[i].first;
+            EXPECT_LE(platform::CGRectGetMaxX(frame), c.width) << shown[i].first;
+            EXPECT_LE(platform::CGRectGetMaxY(frame), height) << shown[i].first;
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(platform::CGRectIntersectsRect(frame, shown[j].second->frame()))
+                    << shown[i].first << " runs into " << shown[j].first;
             }
         }
-        // On a phone's width and wider, a short login is shown whole.
-        if (c.login.size() < 10 && c.width >= 375) {
-            const double needed =
-                platform::UIStringDrawing::sizeWithFont(c.login, cell->c_loginLabel()->font()).width;
+        // A login that fits beside its button is shown whole, on the narrowest phone too.
+        const double needed = platform::UIStringDrawing::sizeWithFont(c.login, cell->c_loginLabel()->font()).width;
+        if (c.login.size() < 10 && c.width >= 320) {
             EXPECT_GE(cell->c_loginLabel()->frame().size.width, std::floor(needed));
         }
     }
