@@ -8,6 +8,8 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
+#include "sync/icloud-dropbox/IcloudSettingManager.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/sync/SyncSettingsFixture.h"
 #include "ui/sync/SettingiCloud_StartiCloud.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
@@ -64,6 +66,8 @@ TEST_F(SettingSynchronizationViewControllerTest, TheICloudRowWaitsForTheAccountA
         // Until the answer comes the row reads "Not available" and its switch is disabled.
         EXPECT_FALSE(screen->iCloudSwitch()->isEnabled());
         EXPECT_EQ(iCloudDetail(), "Not available");
+        // The account is looked up off the main queue.
+        EXPECT_TRUE(settleUntil([&] { return screen->iCloudSwitch()->isEnabled() == c.enabled; }));
         settle(1);
         EXPECT_EQ(screen->iCloudSwitch()->isEnabled(), c.enabled);
         EXPECT_EQ(iCloudDetail(), c.detail);
@@ -75,7 +79,7 @@ TEST_F(SettingSynchronizationViewControllerTest, TheICloudRowWaitsForTheAccountA
             run("tap 1");
             ASSERT_TRUE(shownAlert());
             EXPECT_EQ(shownAlert()->message(),
-                      std::optional<std::string>(SettingSynchronizationViewController::kNoAccountMessage));
+                      std::optional<std::string>(IcloudSettingManager::kNoAccountMessage));
             run("tap OK");
         }
     }
