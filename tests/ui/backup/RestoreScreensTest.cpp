@@ -395,7 +395,9 @@ TEST_F(BackupUploadFromDocTest, ACancelledPromptRestoresNothingAndDeselectsTheRo
     auto screen = presentList();
     run("tap good.vqbx");
     ASSERT_TRUE(settleUntil([&] { return prompt() != nullptr; })) << windowText();
-    // The chosen row shown selected behind the prompt.
+    // The chosen row shown selected behind the prompt; the list itself, not
+    // its reappearance, takes the selection away.
+    screen->clearsSelectionOnViewWillAppear = false;
     screen->tableView()->selectRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0), false,
                                               platform::UITableViewScrollPosition::None);
     ASSERT_TRUE(screen->tableView()->indexPathForSelectedRow());
