@@ -38,6 +38,9 @@ protected:
             storyboard->instantiateInitialViewController());
         ASSERT_TRUE(screen);
         host(screen);
+        // The account is looked up off the main queue: the screen is shown once it is known.
+        const bool signedIn = platform::DeviceProfile::current().iCloudAccountAvailable;
+        ASSERT_TRUE(settleUntil([&] { return screen->iCloudSwitch()->isEnabled() == signedIn; }));
     }
     long rows(long section) { return screen->tableView()->numberOfRowsInSection(section); }
     std::string iCloudDetail() { return screen->icloudMainCell()->detailTextLabel()->text().value_or(""); }
@@ -105,12 +108,12 @@ TEST_F(SettingSynchronizationViewControllerTest, TurningICloudOffStoresItAndShow
     screenshot("older-settings-stopped");
     run("tap 1");
     EXPECT_EQ(topPresented(), navigation);
-    // On again: stored at once, without a question.
+    // On again: stored at once, without a question; the troubleshooting row
+    // comes back once the account is known again.
     screen->iCloudSwitch()->setOn(true);
     screen->iCloudSwitch()->sendActionsForControlEvents(platform::UIControlEventValueChanged);
-    settle(1);
     EXPECT_TRUE(ICloudContextUtils::iCloudSettingActivated());
-    EXPECT_EQ(rows(0), 2);
+    EXPECT_TRUE(settleUntil([&] { return rows(0) == 2; }));
 }
 
 TEST_F(SettingSynchronizationViewControllerTest, TheDropboxRowShowsTheLinkedAccountAndTurningItOffUnlinks) {
