@@ -11,6 +11,7 @@
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "store/EncFileManagement.h"
+#include "sync/icloud-dropbox/IcloudSettingManager.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,10 @@ AutomaticBackupRun::Services defaultServices() {
         return ec ? 0 : static_cast<int64_t>(size);
     };
     services.recordBackupDone = [] {};
+    services.isIcloudAccountAvailable = [](std::function<void(bool)> answer) {
+        IcloudSettingManager::sharedInstance()->isIcloudAccountAvailable(
+            [answer = std::move(answer)](bool available, const std::optional<std::string>&) { answer(available); });
+    };
     return services;
 }
 
@@ -75,6 +80,7 @@ void AutomaticBackupRun::setServices(const Services& services) {
     if (services.writeArchive) services_.writeArchive = services.writeArchive;
     if (services.archiveSize) services_.archiveSize = services.archiveSize;
     if (services.recordBackupDone) services_.recordBackupDone = services.recordBackupDone;
+    if (services.isIcloudAccountAvailable) services_.isIcloudAccountAvailable = services.isIcloudAccountAvailable;
 }
 
 bool AutomaticBackupRun::isBackingUp() const { return isBackingUp_; }
@@ -106,19 +112,25 @@ bool AutomaticBackupRun::start(std::function<void(bool)> completion) {
             return;
         }
         const fs::path archive = *path;
-        const int64_t size = self->services_.archiveSize(archive);
         DDLogInfo("Backup is at path: {}", archive.string());
-        platform::DispatchQueue::global()->async([self, archive, toCloud, size, completion] {
-            const Publication result = publish(archive, toCloud, size);
-            platform::DispatchQueue::main()->async(
-                [self, result, completion] { self->finish(result.published, result.error, completion); });
-        });
+        auto copy = [self, archive, completion](bool toCloudDrive) {
+            platform::DispatchQueue::global()->async([self, archive, toCloudDrive, completion] {
+                const Publication result = publish(archive, toCloudDrive);
+                platform::DispatchQueue::main()->async(
+                    [self, result, completion] { self->finish(result.published, result.error, completion); });
+            });
+        };
+        if (!toCloud || self->services_.archiveSize(archive) >= BackupPublisher::kCloudDriveSizeLimit) {
+            copy(false);
+            return;
+        }
+        self->services_.isIcloudAccountAvailable(copy);
     };
     services_.writeArchive(progress, written);
     return true;
 }
 
-AutomaticBackupRun::Publication AutomaticBackupRun::publish(const fs::path& archive, bool toCloud, int64_t size) {
+AutomaticBackupRun::Publication AutomaticBackupRun::publish(const fs::path& archive, bool toCloud) {
     Publication result;
     const std::string device = BackupPublisher::currentDeviceNameForBackups();
     auto place = [&](const std::optional<fs::path>& folder, const char* where) {
@@ -132,7 +144,7 @@ AutomaticBackupRun::Publication AutomaticBackupRun::publish(const fs::path& arch
         if (!result.error) result.error = error;
     };
     place(EncFileManagement::dirPublicDocument(), "the Documents folder");
-    if (toCloud && size < BackupPublisher::kCloudDriveSizeLimit && platform::UbiquityContainer::isAccountAvailable()) {
+    if (toCloud) {
         platform::Error error;
         const auto folder = platform::UbiquityContainer::documentsFolder(&error);
         if (folder) {

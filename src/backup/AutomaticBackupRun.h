@@ -42,6 +42,9 @@ public:
         std::function<int64_t(const std::filesystem::path&)> archiveSize;
         // Records the backup as done (the settings' time stamp); none by default.
         std::function<void()> recordBackupDone;
+        // Answers on the main queue whether a cloud account can reach the
+        // container (IcloudSettingManager's check).
+        std::function<void(std::function<void(bool)>)> isIcloudAccountAvailable;
     };
 
     static std::shared_ptr<AutomaticBackupRun> sharedInstance();
@@ -66,7 +69,9 @@ public:
 
 private:
     struct Publication;
-    static Publication publish(const std::filesystem::path& archive, bool toCloud, int64_t size);
+    // Copies the archive to the Documents folder and, with `toCloud`, to the
+    // cloud container's Documents folder. Any thread.
+    static Publication publish(const std::filesystem::path& archive, bool toCloud);
     void finish(bool published, const std::optional<platform::Error>& error, const std::function<void(bool)>& done);
 
     Services services_;

@@ -3,7 +3,10 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStoryboardSegue.h"
+#include "platform/uikit/UITraitCollection.h"
 #include "platform/uikit/UIView.h"
+#include "ui/browse/CategoryListViewController.h"
+#include "ui/browse/MultipleItemViewController.h"
 
 namespace kestrin {
 
@@ -19,6 +22,10 @@ void CustomSplitViewContainer::prepareForSegue(platform::UIStoryboardSegue& segu
     auto split = std::dynamic_pointer_cast<platform::UISplitViewController>(segue.destinationViewController());
     if (!split) return;
     split_ = split;
+    // The split view always lays its columns out as on a wide screen.
+    setOverrideTraitCollection(platform::UITraitCollection::traitCollectionWithHorizontalSizeClass(
+                                   platform::UIUserInterfaceSizeClass::Regular),
+                               split);
     split->setPreferredDisplayMode(Mode::PrimaryHidden);
     split->minimumPrimaryColumnWidth = kMinimumMasterWidth;
     split->presentsWithGesture = true;
@@ -29,13 +36,19 @@ void CustomSplitViewContainer::prepareForSegue(platform::UIStoryboardSegue& segu
         auto last = std::dynamic_pointer_cast<platform::UINavigationController>(columns.back());
         if (auto detail = last ? last->topViewController() : nullptr) {
             detail->navigationItem()->setLeftBarButtonItem(split->displayModeButtonItem());
+            if (auto items = std::dynamic_pointer_cast<MultipleItemViewController>(detail))
+                items->setSplitRootController(master_);
         }
     }
     split->setDelegate(std::dynamic_pointer_cast<CustomSplitViewContainer>(shared_from_this()));
 }
 
 void CustomSplitViewContainer::traitCollectionDidChange(const platform::UITraitCollection&) {
-    if (split_ && !isOrientationSupportingAllVisible()) split_->setPreferredDisplayMode(Mode::PrimaryHidden);
+    if (!split_) return;
+    const bool allVisible = isOrientationSupportingAllVisible();
+    split_->setPreferredDisplayMode(allVisible ? Mode::AllVisible : Mode::PrimaryHidden);
+    if (auto list = std::dynamic_pointer_cast<CategoryListViewController>(master_))
+        list->rootViewControllerWillBeDisplayedAsOverlay(!allVisible);
 }
 
 Mode CustomSplitViewContainer::targetDisplayModeForActionInSplitViewController(platform::UISplitViewController& split) {

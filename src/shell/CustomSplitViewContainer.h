@@ -10,7 +10,10 @@ namespace kestrin {
 
 // A controller that embeds a split view (by its embed segue) whose master is
 // always shown over the detail, never beside it: hidden at first, shown with
-// a swipe or the display-mode button, 260 points wide at least. Main thread.
+// a swipe or the display-mode button, 260 points wide at least, its columns
+// laid out as on a wide screen. The master (the category list) is told it
+// shows as an overlay, and the detail (the item container) that the master
+// is its split root. Main thread.
 class CustomSplitViewContainer : public platform::UIViewController,
                                  public platform::UISplitViewControllerDelegate {
 public:

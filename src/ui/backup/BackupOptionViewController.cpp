@@ -3,7 +3,6 @@
 #include "backup/http/WifiServer.h"
 #include "ui/backup/BackupImportManagement.h"
 #include "platform/dispatch/MainQueueCheck.h"
-#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -18,6 +17,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
 #include "settings/UIFont+kestrin.h"
+#include "sync/icloud-dropbox/IcloudSettingManager.h"
 #include "ui/common/AppearanceManager.h"
 #include "ui/settings/TimePickerController.h"
 #include "ui/common/UIViewController+util.h"
@@ -58,10 +58,13 @@ void BackupOptionViewController::viewDidLoad() {
     backupToiCloudSwitch_->onTintColor = tint;
     backupToiCloudSwitch_->setOn(defaults->objectForKey(kBackupToiCloudDriveKey).boolOr(false));
     // Without an iCloud account the switch is off on screen; the stored choice stays.
-    if (!platform::DeviceProfile::current().iCloudAccountAvailable) {
-        backupToiCloudSwitch_->setEnabled(false);
-        backupToiCloudSwitch_->setOn(false);
-    }
+    IcloudSettingManager::sharedInstance()->isIcloudAccountAvailable(
+        [weak](bool available, const std::optional<std::string>&) {
+            auto me = weak.lock();
+            if (!me) return;
+            me->backupToiCloudSwitch_->setEnabled(available);
+            if (!available) me->backupToiCloudSwitch_->setOn(false);
+        });
     backupToiCloudSwitch_->addTarget(
         weak, "iCloudSwitchValueChanged:",
         [weak](platform::UIControl& sender) {

@@ -266,6 +266,7 @@ public:
 
     // The controller that presents; the search screen or the split view may set these.
     void setSplitRootController(const std::shared_ptr<platform::UIViewController>& c) { splitRootController_ = c; }
+    std::shared_ptr<platform::UIViewController> splitRootController() const { return splitRootController_.lock(); }
     const std::optional<std::string>& previousCatIcID() const { return previousCatIcID_; }
     void setPreviousCatIcID(std::optional<std::string> id) { previousCatIcID_ = std::move(id); }
 

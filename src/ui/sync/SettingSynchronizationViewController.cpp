@@ -1,8 +1,6 @@
 #include "ui/sync/SettingSynchronizationViewController.h"
 
-#include "common/NSObject+Dispatch.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -13,6 +11,7 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
+#include "sync/icloud-dropbox/IcloudSettingManager.h"
 
 namespace kestrin {
 
@@ -84,16 +83,14 @@ double SettingSynchronizationViewController::alphaForVisible(bool visible) { ret
 void SettingSynchronizationViewController::updateIcloudInfo() {
     setIsCloudAvailable(false);
     iCloudSwitch_->setOn(ICloudContextUtils::iCloudSettingActivated());
-    // The account's availability is answered later, as the platform does.
     std::weak_ptr<SettingSynchronizationViewController> weak = sharedAs<SettingSynchronizationViewController>();
-    Dispatch::dispatchAsyncMain([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        const bool available = ICloudContextUtils::isiCloudAvailable();
-        self->icloudErrorMessage_ =
-            available ? std::nullopt : std::optional<std::string>(platform::NSLocalizedString(kNoAccountMessage));
-        self->setIsCloudAvailable(available);
-    });
+    IcloudSettingManager::sharedInstance()->isIcloudAccountAvailable(
+        [weak](bool available, const std::optional<std::string>& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->icloudErrorMessage_ = message;
+            self->setIsCloudAvailable(available);
+        });
 }
 
 void SettingSynchronizationViewController::setIsCloudAvailable(bool available) {
@@ -109,10 +106,14 @@ void SettingSynchronizationViewController::setIsCloudAvailable(bool available) {
 void SettingSynchronizationViewController::iCloudSwitchValueChanged() {
     if (iCloudSwitch_->isOn()) {
         // First use without a question: the default category is not asked for.
-        (void)platform::NSUserDefaults::standardUserDefaults()->removeObjectForKey(kNeedDefaultCategoryKey);
-        ICloudContextUtils::setICloudSettingActivated(true);
-        iCloudSwitch_->setOn(true, true);
-        updateIcloudInfo();
+        std::weak_ptr<SettingSynchronizationViewController> weak = sharedAs<SettingSynchronizationViewController>();
+        IcloudSettingManager::sharedInstance()->promptUserForFirstIcloudUse(false, [weak] {
+            ICloudContextUtils::setICloudSettingActivated(true);
+            auto self = weak.lock();
+            if (!self) return;
+            self->iCloudSwitch_->setOn(true, true);
+            self->updateIcloudInfo();
+        });
         return;
     }
     ICloudContextUtils::setICloudSettingActivated(false);

@@ -28,8 +28,6 @@ public:
     static constexpr const char* kStoryboardIdentifier = "SettingSynchronization";
     static constexpr const char* kStopiCloudSegue = "stopiCloud";
     static constexpr const char* kTroubleShootingSegue = "troubleShooting";
-    static constexpr const char* kNoAccountMessage = "No iCloud account is available on this device";
-    static constexpr const char* kNeedDefaultCategoryKey = "NeediCloudDefaultCategory";
 
     SettingSynchronizationViewController();
     ~SettingSynchronizationViewController() override;

@@ -22,7 +22,10 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/ubiquity/UbiquityContainer.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TimePickerModel.h"
 #include "store/ErrorManagement.h"
 #include "store/EncFileManagement.h"
@@ -322,6 +325,41 @@ TEST_F(BackupTransferScreensTest, TheOptionsStoreAValidPortAtOnce) {
         EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->stringForKey(WifiServer::kHTTPPortKey), c.stored)
             << c.typed;
     }
+}
+
+// The switch of the copy to iCloud Drive shows the stored choice once the
+// account is known to reach the container; without one it is off and
+// disabled on screen, and the stored choice stays.
+TEST_F(BackupTransferScreensTest, TheOptionsOfferTheICloudCopyOnlyWithAnAccount) {
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool stored;
+        bool enabled;
+        bool shownOn;
+    };
+    const Case cases[] = {
+        {"signed in, chosen", true, true, true, true},
+        {"signed in, not chosen", true, false, true, false},
+        {"signed out, chosen", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DeviceProfile profile = platform::DeviceProfile::current();
+        profile.iCloudAccountAvailable = c.signedIn;
+        platform::DeviceProfile::setCurrent(profile);
+        platform::NSUserDefaults::standardUserDefaults()->setBool(c.stored, kBackupToiCloudDriveKey);
+        auto options = present<BackupOptionViewController>(BackupTransferStoryboard::kOptionsScene);
+        const auto& toCloud = options->backupToiCloudSwitch();
+        ASSERT_TRUE(settleUntil([&] { return toCloud->isEnabled() == c.enabled && toCloud->isOn() == c.shownOn; }));
+        settle(1);
+        EXPECT_EQ(toCloud->isEnabled(), c.enabled);
+        EXPECT_EQ(toCloud->isOn(), c.shownOn);
+        EXPECT_EQ(platform::NSUserDefaults::standardUserDefaults()->boolForKey(kBackupToiCloudDriveKey), c.stored);
+        host->dismissViewControllerAnimated(false);
+        settle(1);
+    }
+    platform::UbiquityContainer::stopSharedAgent();
 }
 
 TEST_F(BackupTransferScreensTest, TheReminderCountsDaysAndAnyRowRecordsABackup) {

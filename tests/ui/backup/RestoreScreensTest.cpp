@@ -8,6 +8,12 @@
 #include "ui/backup/BackupImport.h"
 #include "ui/backup/BackupImportManagement.h"
 #include "ui/backup/BackupOpenBackup.h"
+#include "ui/backup/BackupPasswordRestore.h"
+#include "ui/backup/BackupTransferStoryboard.h"
+#include "ui/backup/BackupUploadFromDoc.h"
+#include "platform/uikit/UIStoryboard.h"
+#include "platform/uikit/UITableView.h"
+#include "store/EncFileManagement.h"
 #include "ui/backup/HandedBackupRestore.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertController.h"
@@ -264,6 +270,145 @@ TEST_F(RestoreScreensTest, AHandedAutomaticBackupOpensWithItsDevicesPinThenShows
     EXPECT_TRUE(contents->showCancelButton());
     EXPECT_TRUE(contents->navigationItem()->hidesBackButton());
     EXPECT_EQ(contents->contentsHeader().value_or(""), "Your backup contains:\n• 3 categories\n• 4 cards");
+}
+
+
+// The backups of the file-sharing Documents folder, one row each by name;
+// the chosen row's file is restored with the key typed in the prompt.
+class BackupUploadFromDocTest : public RestoreScreensTest {
+protected:
+    void SetUp() override {
+        RestoreScreensTest::SetUp();
+        BackupTransferStoryboard::registerStoryboard();
+        documents = *EncFileManagement::dirPublicDocument();
+        fs::create_directories(documents);
+    }
+    std::shared_ptr<BackupUploadFromDoc> presentList() {
+        auto board = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
+        auto screen = std::dynamic_pointer_cast<BackupUploadFromDoc>(
+            board->instantiateViewControllerWithIdentifier(BackupTransferStoryboard::kUploadFromDocScene));
+        EXPECT_TRUE(screen);
+        listNavigation = std::make_shared<platform::UINavigationController>(screen);
+        host->presentViewController(listNavigation, false);
+        settle(1);
+        return screen;
+    }
+    std::string header(BackupUploadFromDoc& screen) {
+        return screen.tableView()->dataSource()->tableViewTitleForHeaderInSection(*screen.tableView(), 0).value_or("");
+    }
+    std::shared_ptr<BackupAuthenticationViewController> prompt() const {
+        auto shown = std::dynamic_pointer_cast<platform::UINavigationController>(listNavigation->presentedViewController());
+        return shown ? std::dynamic_pointer_cast<BackupAuthenticationViewController>(shown->topViewController())
+                     : nullptr;
+    }
+
+    fs::path documents;
+    std::shared_ptr<platform::UINavigationController> listNavigation;
+};
+
+TEST_F(BackupUploadFromDocTest, TheListFollowsTheFolderAndADeletedRowLeavesIt) {
+    auto screen = presentList();
+    EXPECT_TRUE(screen->urlFiles().empty());
+    EXPECT_EQ(header(*screen), BackupUploadFromDoc::kNoBackupHeader);
+    // Files arriving while the list shows: only backups are listed, by name.
+    std::ofstream(documents / "b.vqbx") << "b";
+    std::ofstream(documents / "a.vqbd") << "a";
+    std::ofstream(documents / "notes.txt") << "not a backup";
+    ASSERT_TRUE(settleUntil([&] {
+        settle(0.1);
+        return screen->urlFiles().size() == 2;
+    }));
+    EXPECT_EQ(screen->urlFiles(), (std::vector<fs::path>{documents / "a.vqbd", documents / "b.vqbx"}));
+    EXPECT_EQ(header(*screen), BackupUploadFromDoc::kSelectHeader);
+    const std::string text = windowText();
+    EXPECT_NE(text.find("a.vqbd"), std::string::npos) << text;
+    EXPECT_EQ(text.find("notes.txt"), std::string::npos) << text;
+
+    screen->tableViewCommitEditingStyleForRowAtIndexPath(*screen->tableView(),
+                                                        platform::UITableViewCellEditingStyle::Delete,
+                                                        platform::NSIndexPath::indexPathForRow(0, 0));
+    EXPECT_FALSE(fs::exists(documents / "a.vqbd"));
+    EXPECT_EQ(screen->urlFiles(), (std::vector<fs::path>{documents / "b.vqbx"}));
+    EXPECT_TRUE(criticalMessages.empty());
+}
+
+TEST_F(BackupUploadFromDocTest, OnlyTheRightKeyOfAnIntactFileLeadsToTheRestore) {
+    const auto written = backup(kBackupPassword);
+    ASSERT_TRUE(written.ok);
+    fs::copy_file(*written.text, documents / "good.vqbx");
+    // A backup cut short: its archive cannot be read whatever the key.
+    {
+        std::ifstream in(*written.text, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(documents / "damaged.vqbx", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string key;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"wrong key", "good.vqbx", "not the key", false},
+        {"damaged file", "damaged.vqbx", kBackupPassword, false},
+        {"right key", "good.vqbx", kBackupPassword, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = presentList();
+        ASSERT_EQ(screen->urlFiles().size(), 2u);
+        run(std::string("tap ") + c.file);
+        ASSERT_TRUE(settleUntil([&] { return prompt() != nullptr; })) << windowText();
+        EXPECT_EQ(screen->selectedFile(), documents / c.file);
+        run("type " + c.key);
+        run("tap Done");
+        if (!c.restored) {
+            waitForAlert();
+            ASSERT_TRUE(alertOnTop());
+            EXPECT_EQ(alertOnTop()->title(), BackupPasswordRestore::kNoticeTitle);
+            EXPECT_EQ(alertOnTop()->message(), BackupPasswordRestore::kInvalidKeyMessage);
+            run("tap OK");
+            EXPECT_TRUE(prompt()) << "the prompt stays for another try";
+            EXPECT_EQ(listNavigation->topViewController(), screen);
+        } else {
+            ASSERT_TRUE(settleUntil([&] {
+                settle(0.1);
+                return std::dynamic_pointer_cast<BackupImport>(listNavigation->topViewController()) != nullptr;
+            })) << windowText();
+            auto contents = std::dynamic_pointer_cast<BackupImport>(listNavigation->topViewController());
+            EXPECT_EQ(contents->fileToImport(), documents / c.file);
+            EXPECT_TRUE(settleUntil([&] {
+                settle(0.1);
+                return prompt() == nullptr;
+            })) << "the prompt goes once the restore is shown";
+        }
+        EXPECT_TRUE(fs::exists(documents / c.file)) << "the chosen file stays in the folder";
+        host->dismissViewControllerAnimated(false);
+        settle(1);
+    }
+}
+
+TEST_F(BackupUploadFromDocTest, ACancelledPromptRestoresNothingAndDeselectsTheRow) {
+    const auto written = backup(kBackupPassword);
+    ASSERT_TRUE(written.ok);
+    fs::copy_file(*written.text, documents / "good.vqbx");
+    auto screen = presentList();
+    run("tap good.vqbx");
+    ASSERT_TRUE(settleUntil([&] { return prompt() != nullptr; })) << windowText();
+    // The chosen row shown selected behind the prompt; the list itself, not
+    // its reappearance, takes the selection away.
+    screen->clearsSelectionOnViewWillAppear = false;
+    screen->tableView()->selectRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0), false,
+                                              platform::UITableViewScrollPosition::None);
+    ASSERT_TRUE(screen->tableView()->indexPathForSelectedRow());
+    run("tap Cancel");
+    ASSERT_TRUE(settleUntil([&] {
+        settle(0.1);
+        return prompt() == nullptr;
+    }));
+    EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(listNavigation->topViewController(), screen);
+    EXPECT_FALSE(alertOnTop());
 }
 
 }  // namespace

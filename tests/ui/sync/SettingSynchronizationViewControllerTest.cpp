@@ -8,6 +8,8 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
+#include "sync/icloud-dropbox/IcloudSettingManager.h"
+#include "tests/support/SettleUntil.h"
 #include "tests/ui/sync/SyncSettingsFixture.h"
 #include "ui/sync/SettingiCloud_StartiCloud.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
@@ -36,6 +38,9 @@ protected:
             storyboard->instantiateInitialViewController());
         ASSERT_TRUE(screen);
         host(screen);
+        // The account is looked up off the main queue: the screen is shown once it is known.
+        const bool signedIn = platform::DeviceProfile::current().iCloudAccountAvailable;
+        ASSERT_TRUE(settleUntil([&] { return screen->iCloudSwitch()->isEnabled() == signedIn; }));
     }
     long rows(long section) { return screen->tableView()->numberOfRowsInSection(section); }
     std::string iCloudDetail() { return screen->icloudMainCell()->detailTextLabel()->text().value_or(""); }
@@ -64,6 +69,8 @@ TEST_F(SettingSynchronizationViewControllerTest, TheICloudRowWaitsForTheAccountA
         // Until the answer comes the row reads "Not available" and its switch is disabled.
         EXPECT_FALSE(screen->iCloudSwitch()->isEnabled());
         EXPECT_EQ(iCloudDetail(), "Not available");
+        // The account is looked up off the main queue.
+        EXPECT_TRUE(settleUntil([&] { return screen->iCloudSwitch()->isEnabled() == c.enabled; }));
         settle(1);
         EXPECT_EQ(screen->iCloudSwitch()->isEnabled(), c.enabled);
         EXPECT_EQ(iCloudDetail(), c.detail);
@@ -75,7 +82,7 @@ TEST_F(SettingSynchronizationViewControllerTest, TheICloudRowWaitsForTheAccountA
             run("tap 1");
             ASSERT_TRUE(shownAlert());
             EXPECT_EQ(shownAlert()->message(),
-                      std::optional<std::string>(SettingSynchronizationViewController::kNoAccountMessage));
+                      std::optional<std::string>(IcloudSettingManager::kNoAccountMessage));
             run("tap OK");
         }
     }
@@ -101,12 +108,12 @@ TEST_F(SettingSynchronizationViewControllerTest, TurningICloudOffStoresItAndShow
     screenshot("older-settings-stopped");
     run("tap 1");
     EXPECT_EQ(topPresented(), navigation);
-    // On again: stored at once, without a question.
+    // On again: stored at once, without a question; the troubleshooting row
+    // comes back once the account is known again.
     screen->iCloudSwitch()->setOn(true);
     screen->iCloudSwitch()->sendActionsForControlEvents(platform::UIControlEventValueChanged);
-    settle(1);
     EXPECT_TRUE(ICloudContextUtils::iCloudSettingActivated());
-    EXPECT_EQ(rows(0), 2);
+    EXPECT_TRUE(settleUntil([&] { return rows(0) == 2; }));
 }
 
 TEST_F(SettingSynchronizationViewControllerTest, TheDropboxRowShowsTheLinkedAccountAndTurningItOffUnlinks) {
