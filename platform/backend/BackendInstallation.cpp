@@ -14,8 +14,10 @@ namespace platform {
 
 namespace {
 
-// The keychain entry holds "<objectId>\n<write secret>".
+// The keychain entry holds "<objectId>\n<write secret>", then, once a save
+// has succeeded, "\n<token>\n<channel>,<channel>...".
 constexpr char kSeparator = '\n';
+constexpr char kChannelSeparator = ',';
 constexpr const char* kKeychainErrorDomain = "NSOSStatusErrorDomain";
 
 KeychainQuery entryQuery() {
@@ -40,6 +42,11 @@ BackendInstallation::BackendInstallation() : object_(BackendObject::objectWithCl
     if (const auto split = text.find(kSeparator); split != std::string::npos) {
         const std::string id = text.substr(0, split);
         std::string secret = text.substr(split + 1);
+        std::string saved;
+        if (const auto end = secret.find(kSeparator); end != std::string::npos) {
+            saved = secret.substr(end + 1);
+            secret.erase(end);
+        }
         auto stored = BackendRequest::isPlainSegment(id) && BackendCredential::isWellFormed(secret)
                           ? BackendObject::fromService(kClassName, {{BackendObject::kObjectIdKey, id}})
                           : nullptr;
@@ -47,6 +54,14 @@ BackendInstallation::BackendInstallation() : object_(BackendObject::objectWithCl
             stored->setCredential(BackendCredential::writeSecret(std::move(secret)));
             object_ = std::move(stored);
             fromKeychain_ = true;
+            const auto tokenEnd = saved.find(kSeparator);
+            savedToken_ = saved.substr(0, tokenEnd);
+            std::string channels = tokenEnd == std::string::npos ? std::string() : saved.substr(tokenEnd + 1);
+            for (std::size_t start = 0; start < channels.size();) {
+                const auto end = std::min(channels.find(kChannelSeparator, start), channels.size());
+                if (end > start) savedChannels_.push_back(channels.substr(start, end - start));
+                start = end + 1;
+            }
         }
         BackendCredential::wipe(secret);
     }
@@ -68,10 +83,26 @@ void BackendInstallation::subscribeToChannelInBackground(const std::string& chan
     saveInBackground(std::move(completion));
 }
 
+bool BackendInstallation::serviceHoldsWhatWaits() const {
+    if (!fromKeychain_ || object_->objectId().empty()) return false;
+    if (token_ && *token_ != savedToken_) return false;
+    return std::all_of(channels_.begin(), channels_.end(), [this](const std::string& channel) {
+        return std::find(savedChannels_.begin(), savedChannels_.end(), channel) != savedChannels_.end();
+    });
+}
+
 void BackendInstallation::saveNext() {
     if (saving_ || !saveWaits_) return;
-    saving_ = true;
     saveWaits_ = false;
+    if (serviceHoldsWhatWaits()) {
+        token_.reset();
+        channels_.clear();
+        for (const auto& completion : std::exchange(waiting_, {})) {
+            if (completion) completion(true, std::nullopt);
+        }
+        return;
+    }
+    saving_ = true;
     // The object is changed only between saves: a save's answer replaces its values.
     if (token_) object_->setObject(*std::exchange(token_, std::nullopt), kDeviceTokenKey);
     for (const auto& channel : channels_) object_->addUniqueObject(channel, kChannelsKey);
@@ -98,13 +129,21 @@ void BackendInstallation::saved(std::vector<Completion> completions, bool create
         saveWaits_ = true;
         return saveNext();
     }
-    if (succeeded && created) {
-        if (const OSStatus status = keepInKeychain(); status != errSecSuccess) {
+    if (succeeded) {
+        const auto& values = object_->values();
+        const auto token = values.find(kDeviceTokenKey);
+        savedToken_ = token != values.end() && token->is_string() ? token->get<std::string>() : std::string();
+        savedChannels_.clear();
+        if (const auto channels = values.find(kChannelsKey); channels != values.end() && channels->is_array())
+            for (const auto& channel : *channels)
+                if (channel.is_string()) savedChannels_.push_back(channel.get<std::string>());
+        const OSStatus status = keepInKeychain();
+        if (status == errSecSuccess) {
+            fromKeychain_ = true;
+        } else if (created) {
             succeeded = false;
             error = Error::withDescription(kKeychainErrorDomain, status,
                                            "The installation could not be kept in the keychain.");
-        } else {
-            fromKeychain_ = true;
         }
     }
     for (const auto& completion : completions) {
@@ -119,7 +158,9 @@ OSStatus BackendInstallation::keepInKeychain() const {
     KeychainItem item;
     item.service = kKeychainService;
     item.account = kKeychainAccount;
-    std::string text = object_->objectId() + kSeparator + credential->value;
+    std::string text = object_->objectId() + kSeparator + credential->value + kSeparator + savedToken_ + kSeparator;
+    for (std::size_t i = 0; i < savedChannels_.size(); ++i)
+        text += (i ? std::string(1, kChannelSeparator) : std::string()) + savedChannels_[i];
     item.data.assign(text.begin(), text.end());
     BackendCredential::wipe(text);
     const OSStatus status = Keychain::addOrReplace(item);
@@ -131,6 +172,8 @@ bool BackendInstallation::replaceLostRecord(const std::optional<Error>& error) {
     if (!fromKeychain_ || !error || error->domain != BackendErrorDomain) return false;
     if (error->code != kBackendErrorForbidden && error->code != kBackendErrorObjectNotFound) return false;
     fromKeychain_ = false;  // once: the new record is created without a credential
+    savedToken_.clear();
+    savedChannels_.clear();
     (void)Keychain::SecItemDelete(entryQuery());
     auto fresh = BackendObject::objectWithClassName(kClassName);
     for (const auto& [key, value] : object_->values().items()) fresh->setObject(value, key);

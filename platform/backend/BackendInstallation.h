@@ -16,9 +16,11 @@ namespace platform {
 // The record's identifier and write secret are kept in the keychain
 // (kKeychainService, kKeychainAccount), so that every launch on the device
 // changes the same record; the secret is never among the record's values,
-// never logged, and wiped when released. Saves run one at a time: what is
-// asked for while one is under way goes with the next. Main queue; the
-// completions run there.
+// never logged, and wiped when released. The keychain entry also holds the
+// token and channels the service last took, so that a launch whose token and
+// channels are those sends nothing. Saves run one at a time: what is asked for
+// while one is under way goes with the next. Main queue; the completions run
+// there.
 class BackendInstallation : public std::enable_shared_from_this<BackendInstallation> {
 public:
     using Completion = BackendObject::Completion;
@@ -39,7 +41,8 @@ public:
     static std::string deviceTokenText(const Bytes& token);
     // Sets the token the next save sends.
     void setDeviceTokenFromData(const Bytes& token);
-    // Saves what changed. The completion (may be empty) has the outcome; a
+    // Saves what changed (nothing is sent when the service already holds the
+    // token and channels). The completion (may be empty) has the outcome; a
     // new record that cannot be kept in the keychain is a failure too.
     void saveInBackground(Completion completion = nullptr);
     // Adds the channel to the record's channels and saves.
@@ -51,8 +54,11 @@ public:
 private:
     void saveNext();
     void saved(std::vector<Completion> completions, bool created, bool succeeded, std::optional<Error> error);
-    // Keeps the new record's identifier and write secret in the keychain.
+    // Keeps the record's identifier, write secret and the token and channels
+    // the service took in the keychain.
     OSStatus keepInKeychain() const;
+    // Whether the service already holds what waits for the next save.
+    bool serviceHoldsWhatWaits() const;
     // The record the keychain named is gone from the service (or is no longer
     // this device's): a new one takes over everything it held.
     bool replaceLostRecord(const std::optional<Error>& error);
@@ -62,6 +68,9 @@ private:
     std::optional<std::string> token_;
     std::vector<std::string> channels_;
     std::vector<Completion> waiting_;
+    // What the service took at the last save (kept in the keychain entry).
+    std::string savedToken_;
+    std::vector<std::string> savedChannels_;
     bool saveWaits_ = false;
     bool saving_ = false;
     bool fromKeychain_ = false;

@@ -116,5 +116,35 @@ TEST_F(BackendInstallationTest, AKeychainEntryTheServiceDoesNotTakeGivesWayToANe
     }
 }
 
+TEST_F(BackendInstallationTest, ALaunchWhoseTokenAndChannelsTheServiceHoldsSendsNothing) {
+    const std::string id = registered(kToken)->object()->objectId();
+    ASSERT_FALSE(id.empty());
+    // The service goes away: what a launch still sends now fails.
+    backend_.reset();
+    struct Case {
+        const char* what;
+        const platform::Bytes& token;
+        bool sends;
+    };
+    const Case cases[] = {{"the same token and channels", kToken, false}, {"a new token", kStrangersToken, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto installation = std::make_shared<BackendInstallation>();
+        EXPECT_EQ(installation->object()->objectId(), id);
+        installation->setDeviceTokenFromData(c.token);
+        int answered = 0;
+        int failed = 0;
+        auto count = [&](bool succeeded, const std::optional<platform::Error>&) {
+            ++answered;
+            failed += succeeded ? 0 : 1;
+        };
+        installation->saveInBackground(count);
+        installation->subscribeToChannelInBackground("marketing", count);
+        installation->subscribeToChannelInBackground("Kestrin_iOS", count);
+        ASSERT_TRUE(settleUntil([&] { return answered == 3; }));
+        EXPECT_EQ(failed > 0, c.sends);
+    }
+}
+
 }  // namespace
 }  // namespace kestrin::test
