@@ -524,18 +524,30 @@ constexpr const char* kPeakMode = "--batch-peak";
 int measureBatchPeak(int count) {
     auto device = webLoginDevice("batch-peak");
     auto source = device->webLoginSource(count, 0);
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0) std::printf("open vault %s\n", line.c_str());
+    }
     const bool reset = bench::resetPeakResident();
     const long base = reset ? bench::currentResidentKiB() : peakResidentKiB();
     const bool ok = ItemBatchCommit::commitItemsFrom(source, true);
     const long peak = reset ? bench::peakResidentSinceResetKiB() : peakResidentKiB();
     std::printf("peak_above_open_vault_kib %ld\n", ok ? peak - base : -1L);
+    // Where the resident memory is at the end: the heap's or the store file's mapped pages.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0) std::printf("%s\n", line.c_str());
     return ok ? 0 : 1;
 }
 
 // The peak of a fresh process of this program running measureBatchPeak, in
 // KiB; negative when it failed.
 long batchPeakInFreshProcess(int count) {
-    const std::string command = "/proc/self/exe " + std::string(kPeakMode) + " " + std::to_string(count);
+    std::error_code ec;
+    const auto program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return -1;
+    const std::string command = "'" + program.string() + "' " + kPeakMode + " " + std::to_string(count);
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return -1;
     long kib = -1;
