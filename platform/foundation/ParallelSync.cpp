@@ -1,12 +1,10 @@
 #include "platform/foundation/ParallelSync.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -37,54 +35,14 @@ GuardedHook& folderSyncHook() {
     return guarded;
 }
 
-struct GuardedFileSystemHook {
-    std::mutex mutex;
-    ParallelSync::FileSystemSyncHook hook;
-};
-GuardedFileSystemHook& fileSystemSyncHook() {
-    static GuardedFileSystemHook guarded;
-    return guarded;
-}
-
-int folderHookFault(const fs::path& path) {
-    auto& [mutex, hook] = folderSyncHook();
-    std::lock_guard lock(mutex);
-    return hook ? hook(path) : 0;
-}
-
 int syncFolderPath(const fs::path& path) {
-    if (const int fault = folderHookFault(path)) return fault;
+    {
+        auto& [mutex, hook] = folderSyncHook();
+        std::lock_guard lock(mutex);
+        if (hook)
+            if (const int fault = hook(path)) return fault;
+    }
     return syncPath(path);
-}
-
-// One syncfs of each file system holding a path (the first path found on it
-// opens it): every file's data and every folder's entries there are durable
-// when it answers. 0 or the first failure's errno, its path in `failedAt`.
-int syncFileSystems(const std::vector<fs::path>& paths, fs::path* failedAt) {
-    std::map<dev_t, const fs::path*> onDevice;
-    auto failAt = [failedAt](int code, const fs::path& path) {
-        if (failedAt) *failedAt = path;
-        return code;
-    };
-    for (const auto& path : paths) {
-        struct stat status {};
-        if (::stat(path.empty() ? "." : path.c_str(), &status) != 0) return failAt(errno, path);
-        onDevice.emplace(status.st_dev, &path);
-    }
-    for (const auto& [device, path] : onDevice) {
-        {
-            auto& [mutex, hook] = fileSystemSyncHook();
-            std::lock_guard lock(mutex);
-            if (hook)
-                if (const int fault = hook(*path)) return failAt(fault, *path);
-        }
-        const int fd = openForSync(*path);
-        if (fd < 0) return failAt(errno, *path);
-        const int code = ::syncfs(fd) == 0 ? 0 : errno;
-        ::close(fd);
-        if (code) return failAt(code, *path);
-    }
-    return 0;
 }
 
 // Starts the write-back of a file's data without waiting for it, so that the
@@ -128,39 +86,22 @@ int forEachPath(const std::vector<fs::path>& paths, int (*step)(const fs::path&)
 }  // namespace
 
 int ParallelSync::syncFiles(const std::vector<fs::path>& paths, fs::path* failedAt) {
-    if (paths.size() > kSyncEachFileLimit) return syncFileSystems(paths, failedAt);
     if (paths.size() > 1)
         if (const int code = forEachPath(paths, startWriteBackAt, failedAt)) return code;
     return forEachPath(paths, syncPath, failedAt);
 }
 
 int ParallelSync::syncStartedFiles(const std::vector<fs::path>& paths, fs::path* failedAt) {
-    if (paths.size() > kSyncEachFileLimit) return syncFileSystems(paths, failedAt);
     return forEachPath(paths, syncPath, failedAt);
 }
 
 void ParallelSync::startWriteBack(int fd) { (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 int ParallelSync::syncFolders(const std::vector<fs::path>& paths, fs::path* failedAt) {
-    if (paths.size() > kSyncEachFileLimit) {
-        // Whoever watches the folders' syncs still sees each one.
-        for (const auto& path : paths)
-            if (const int fault = folderHookFault(path)) {
-                if (failedAt) *failedAt = path;
-                return fault;
-            }
-        return syncFileSystems(paths, failedAt);
-    }
     return forEachPath(paths, syncFolderPath, failedAt);
 }
 
 int ParallelSync::syncFolder(const fs::path& path) { return syncFolderPath(path); }
-
-void ParallelSync::setFileSystemSyncHook(FileSystemSyncHook hook) {
-    auto& guarded = fileSystemSyncHook();
-    std::lock_guard lock(guarded.mutex);
-    guarded.hook = std::move(hook);
-}
 
 void ParallelSync::setFolderSyncHook(FolderSyncHook hook) {
     auto& guarded = folderSyncHook();

@@ -6,19 +6,17 @@
 
 namespace platform {
 
-// Makes many files or folders durable at once. A few are each fsynced (only
-// their own data is waited for), from a few threads when there are several;
-// above kSyncEachFileLimit, one sync of each file system holding them makes
-// them all durable at once (every file's data and every folder's entries on
-// it), which costs far less than one journal commit per path.
+// Makes many files or folders durable at once: each is fsynced (only its own
+// data is waited for, never the whole file system's), from a few threads when
+// there are many. Syncs mostly wait on the disk, and the journal folds syncs
+// that arrive together into one commit, so many syncs cost about as much as
+// a few.
 class ParallelSync {
 public:
     // Up to this many paths are synced by the calling thread alone.
     static constexpr std::size_t kSyncEachLimit = 32;
     // Threads sharing the syncs above that.
     static constexpr std::size_t kSyncThreads = 16;
-    // Above this many paths, their file systems are synced whole instead.
-    static constexpr std::size_t kSyncEachFileLimit = 64;
 
     // Syncs the files: their write-back is started together first, then each
     // is waited for. Answers 0 or the first failure's errno, and sets
@@ -42,16 +40,8 @@ public:
     // the syncing thread; an errno answered fails that sync, which is then
     // not made. For tests, which learn which folders are made durable; none
     // by default.
-    // A sync of a whole file system calls it for each folder it covers.
     using FolderSyncHook = std::function<int(const std::filesystem::path& folder)>;
     static void setFolderSyncHook(FolderSyncHook hook);
-
-    // Called before each sync of a whole file system with a path on it, from
-    // the syncing thread; an errno answered fails that sync, which is then
-    // not made. For tests, which learn when the batch's files and folders
-    // become durable; none by default.
-    using FileSystemSyncHook = std::function<int(const std::filesystem::path& onIt)>;
-    static void setFileSystemSyncHook(FileSystemSyncHook hook);
 };
 
 }  // namespace platform

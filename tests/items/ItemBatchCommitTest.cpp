@@ -9,7 +9,6 @@
 #include <set>
 
 #include "items/ItemErrors.h"
-#include "platform/foundation/ParallelSync.h"
 #include "store/StoreDataModel.h"
 #include "tests/items/ItemCommitFixture.h"
 #include "tests/support/RunSQL.h"
@@ -316,62 +315,6 @@ TEST_F(ItemBatchCommitTest, ABatchOfChunksStoppedBetweenFilesLeavesEveryItemWhol
     ASSERT_TRUE(ItemBatchCommit::commitItems(retry, false, &result, nullptr, 2));
     EXPECT_EQ(result.committed.size(), retry.size());
     for (const auto& item : batch) expectNew(item, mixed);
-}
-
-// A chunk of more files than are synced one by one is made durable by
-// syncing the file system it is on: once before the renames (every new
-// file's data) and once after (every rename), and only then are the records
-// saved. At each of those syncs the items are looked at as the next launch
-// would find them after a kill there: none stored, each file either under a
-// temporary name or at its place. A first sync that fails stops the batch
-// there: every item fails, none is stored, nothing is left beside them.
-TEST_F(ItemBatchCommitTest, AChunkSyncedByItsFileSystemLeavesEveryItemWholeOrAbsentAtEachStep) {
-    constexpr int kItems = static_cast<int>(platform::ParallelSync::kSyncEachFileLimit) + 6;
-    for (const bool failFirstSync : {false, true}) {
-        SCOPED_TRACE(failFirstSync ? "the first sync fails" : "every sync works");
-        auto batch = newItems(kItems);
-        struct Step {
-            int stored = 0;  // records the store file holds
-            int placed = 0;  // information files at their names
-        };
-        std::vector<Step> steps;
-        platform::ParallelSync::setFileSystemSyncHook([&](const fs::path&) {
-            Step step;
-            for (const auto& item : batch) {
-                step.stored += storedItem(*item->itemID()) != nullptr;
-                step.placed += fs::exists(infoFile(item));
-            }
-            steps.push_back(step);
-            return failFirstSync ? EIO : 0;
-        });
-        ItemBatchCommit::Result result;
-        const bool ok = ItemBatchCommit::commitItems(batch, false, &result, nullptr, batch.size());
-        platform::ParallelSync::setFileSystemSyncHook(nullptr);
-
-        int stored = 0;
-        for (const auto& item : batch) stored += storedItem(*item->itemID()) != nullptr;
-        if (failFirstSync) {
-            EXPECT_FALSE(ok);
-            ASSERT_EQ(steps.size(), 1u) << "the batch stops at the failed sync";
-            EXPECT_EQ(steps[0].stored, 0);
-            EXPECT_EQ(steps[0].placed, 0);
-            EXPECT_EQ(result.failed.size(), batch.size());
-            for (const auto& failure : result.failed) EXPECT_EQ(failure.error.code, ItemErrors::kBatchFilesNotWritten);
-            EXPECT_EQ(stored, 0);
-            for (const auto& item : batch) EXPECT_FALSE(fs::exists(infoFile(item)));
-        } else {
-            EXPECT_TRUE(ok);
-            ASSERT_EQ(steps.size(), 2u) << "one sync before the renames, one after";
-            EXPECT_EQ(steps[0].stored, 0);
-            EXPECT_EQ(steps[0].placed, 0) << "no file takes its name before its data is durable";
-            EXPECT_EQ(steps[1].stored, 0) << "no record before its files are durable at their names";
-            EXPECT_EQ(steps[1].placed, kItems);
-            EXPECT_EQ(result.committed.size(), batch.size());
-            EXPECT_EQ(stored, kItems);
-        }
-        expectNoLeftovers(batch[0]);
-        EXPECT_FALSE(local()->moc()->hasChanges());
-    }
 }
 
 // A streamed batch of any length keeps a bounded announcement: its one
