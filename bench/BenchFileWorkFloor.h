@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
@@ -92,6 +93,42 @@ public:
         for (std::size_t i = 0; i < targets_.size(); ++i)
             if (::rename(temporaries_[i].c_str(), targets_[i].c_str()) != 0) return false;
         return forEach(folders_, threads);
+    }
+
+    // The same new folders and files made durable in the cheaper forms that
+    // keep what the batch guarantees (every item's file whole or absent
+    // before its record is written): a new folder is named by no record yet,
+    // so each file is written straight to its name.
+    enum class DurableForm {
+        SyncEachFile,       // as createAll: every file synced, renamed, every folder synced
+        SyncEachFolder,     // every file synced, then every folder once (no rename)
+        SyncFileSystem,     // one sync of the file system per chunk of `chunk` items
+    };
+    static const char* nameOf(DurableForm form) {
+        switch (form) {
+        case DurableForm::SyncEachFile: return "sync_each_file";
+        case DurableForm::SyncEachFolder: return "sync_each_folder";
+        case DurableForm::SyncFileSystem: return "sync_file_system_per_chunk";
+        }
+        return "";
+    }
+    bool createAll(DurableForm form, std::size_t threads, std::size_t chunk) {
+        if (form == DurableForm::SyncEachFile) return createAll(threads);
+        if (form == DurableForm::SyncEachFolder) {
+            for (std::size_t i = 0; i < targets_.size(); ++i)
+                if (::mkdir(folders_[i].c_str(), 0700) != 0 || !writeFile(targets_[i])) return false;
+            return forEach(targets_, threads) && forEach(folders_, threads);
+        }
+        for (std::size_t first = 0; first < targets_.size(); first += chunk) {
+            const std::size_t end = std::min(targets_.size(), first + chunk);
+            for (std::size_t i = first; i < end; ++i)
+                if (::mkdir(folders_[i].c_str(), 0700) != 0 || !writeFile(targets_[i])) return false;
+            const int fd = ::open(root_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            const bool synced = ::syncfs(fd) == 0;
+            if (::close(fd) != 0 || !synced) return false;
+        }
+        return true;
     }
 
 private:

@@ -25,12 +25,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchAlternated.h"
 #include "bench/BenchFileWorkFloor.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchStoreChanges.h"
@@ -166,64 +170,69 @@ std::vector<unsigned char> seal(EVP_CIPHER_CTX* ctx, const unsigned char* key, c
     return out;
 }
 
+// The rows and values of `count` web logins written durably with bare
+// sqlite3 and sealed with the bare cipher, in one transaction: its seconds,
+// negative when a step failed.
+double sqliteFloorSeconds(int count) {
+    bench::BenchDeviceFolder folder("commit-floor-");
+    const auto path = folder.root / "floor.sqlite";
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=DELETE;"
+                 "CREATE TABLE item(id INTEGER PRIMARY KEY, item_id TEXT, category TEXT, ord REAL, status INTEGER,"
+                 " name BLOB);"
+                 "CREATE TABLE field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, value BLOB);",
+                 nullptr, nullptr, nullptr);
+    unsigned char key[32];
+    RAND_bytes(key, sizeof key);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    sqlite3_stmt* item = nullptr;
+    sqlite3_stmt* field = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO item(item_id, category, ord, status, name) VALUES(?,?,?,1,?)", -1, &item,
+                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string id = "00000000-0000-4000-8000-" + std::string(12 - std::min<size_t>(12, n.size()), '0') + n;
+        auto name = seal(ctx, key, "Account " + n);
+        sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(item, 2, "BENCH", -1, SQLITE_STATIC);
+        sqlite3_bind_double(item, 3, i);
+        sqlite3_bind_blob(item, 4, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_step(item);
+        sqlite3_reset(item);
+        const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
+        const std::pair<const char*, std::string> values[] = {{"Username", "user" + n + "@example.org"},
+                                                              {"Password", "pw-" + n + "-Tr0ub4dor&3"},
+                                                              {"Url", "https://site" + n + ".example.org/login"},
+                                                              {"addNote", "Note of account " + n}};
+        for (const auto& [fieldName, text] : values) {
+            auto sealed = seal(ctx, key, text);
+            sqlite3_bind_int64(field, 1, row);
+            sqlite3_bind_text(field, 2, fieldName, -1, SQLITE_STATIC);
+            sqlite3_bind_blob(field, 3, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
+            sqlite3_step(field);
+            sqlite3_reset(field);
+        }
+    }
+    const bool committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_finalize(item);
+    sqlite3_finalize(field);
+    EVP_CIPHER_CTX_free(ctx);
+    sqlite3_close(db);
+    const double seconds = secondsSince(start);
+    return committed ? seconds : -1.0;
+}
+
 void BM_FloorSQLiteOpenSSL(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     double seconds = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
-        bench::BenchDeviceFolder folder("commit-floor-");
-        const auto path = folder.root / "floor.sqlite";
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=DELETE;"
-                     "CREATE TABLE item(id INTEGER PRIMARY KEY, item_id TEXT, category TEXT, ord REAL, status INTEGER,"
-                     " name BLOB);"
-                     "CREATE TABLE field_value(id INTEGER PRIMARY KEY, item INTEGER, name TEXT, value BLOB);",
-                     nullptr, nullptr, nullptr);
-        unsigned char key[32];
-        RAND_bytes(key, sizeof key);
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-        sqlite3_stmt* item = nullptr;
-        sqlite3_stmt* field = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO item(item_id, category, ord, status, name) VALUES(?,?,?,1,?)", -1, &item,
-                           nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO field_value(item, name, value) VALUES(?,?,?)", -1, &field, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            const std::string id =
-                "00000000-0000-4000-8000-" + std::string(12 - std::min<size_t>(12, n.size()), '0') + n;
-            auto name = seal(ctx, key, "Account " + n);
-            sqlite3_bind_text(item, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(item, 2, "BENCH", -1, SQLITE_STATIC);
-            sqlite3_bind_double(item, 3, i);
-            sqlite3_bind_blob(item, 4, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_step(item);
-            sqlite3_reset(item);
-            const sqlite3_int64 row = sqlite3_last_insert_rowid(db);
-            const std::pair<const char*, std::string> values[] = {
-                {"Username", "user" + n + "@example.org"},
-                {"Password", "pw-" + n + "-Tr0ub4dor&3"},
-                {"Url", "https://site" + n + ".example.org/login"},
-                {"addNote", "Note of account " + n}};
-            for (const auto& [fieldName, text] : values) {
-                auto sealed = seal(ctx, key, text);
-                sqlite3_bind_int64(field, 1, row);
-                sqlite3_bind_text(field, 2, fieldName, -1, SQLITE_STATIC);
-                sqlite3_bind_blob(field, 3, sealed.data(), static_cast<int>(sealed.size()), SQLITE_TRANSIENT);
-                sqlite3_step(field);
-                sqlite3_reset(field);
-            }
-        }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit failed");
-        sqlite3_finalize(item);
-        sqlite3_finalize(field);
-        EVP_CIPHER_CTX_free(ctx);
-        sqlite3_close(db);
-        seconds = secondsSince(start);
+        seconds = sqliteFloorSeconds(count);
+        if (seconds < 0) state.SkipWithError("commit failed");
     }
     static std::vector<double> runs;
     floorSecondsPerItem = medianPerItem(runs, seconds, count);
@@ -430,6 +439,153 @@ void BM_WebLoginsOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_WebLoginsOneByOne)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---- The batch beside its floor, alternated ----
+
+// One round of the file floor in `form`: its seconds, negative when a call failed.
+double fileFloorSeconds(int count, bench::BenchFileWorkFloor::DurableForm form) {
+    const auto size = webLoginInfoFileSize();
+    bench::BenchDeviceFolder folder("commit-files-floor-");
+    bench::BenchFileWorkFloor files(folder.root, static_cast<size_t>(count), static_cast<size_t>(size), false);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = files.createAll(form, bench::BenchFileWorkFloor::kThreads, ItemBatchCommit::kItemsPerChunk);
+    const double seconds = secondsSince(start);
+    return ok ? seconds : -1.0;
+}
+
+// One round of the streamed batch making and committing `count` web logins:
+// its seconds, negative when it failed.
+double batchSeconds(int count) {
+    auto device = webLoginDevice("batch-alternated");
+    auto source = device->webLoginSource(count, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = ItemBatchCommit::commitItemsFrom(source, true);
+    const double seconds = secondsSince(start);
+    source = nullptr;
+    return ok ? seconds : -1.0;
+}
+
+// The C floor of the batch: the rows and values written with bare sqlite3
+// (sqliteFloorSeconds) and the information files made durable in the
+// cheapest of the forms that keep the batch's guarantee, each form measured
+// in every round and the cheapest of that round taken. The floor and the
+// batch run in turn, repeated; the median ratio is printed with each form's
+// median and the machine's load.
+void BM_WebLoginsBatchBesideFloor(benchmark::State& state) {
+    using Form = bench::BenchFileWorkFloor::DurableForm;
+    const int count = static_cast<int>(state.range(0));
+    const int rounds = static_cast<int>(state.range(1));
+    if (webLoginInfoFileSize() == 0) {
+        state.SkipWithError("no information file");
+        return;
+    }
+    constexpr Form kForms[] = {Form::SyncEachFile, Form::SyncEachFolder, Form::SyncFileSystem};
+    std::map<Form, std::vector<double>> formRuns;
+    std::vector<double> rowRuns;
+    bool failed = false;
+    bench::AlternatedFigures figures;
+    for (auto _ : state) {
+        figures = bench::BenchAlternated::run(
+            rounds,
+            [&] {
+                const double rows = sqliteFloorSeconds(count);
+                double cheapest = -1.0;
+                for (const Form form : kForms) {
+                    const double seconds = fileFloorSeconds(count, form);
+                    failed = failed || seconds < 0 || rows < 0;
+                    formRuns[form].push_back(seconds);
+                    if (seconds >= 0 && (cheapest < 0 || seconds < cheapest)) cheapest = seconds;
+                }
+                rowRuns.push_back(rows);
+                return rows + cheapest;
+            },
+            [&] {
+                const double seconds = batchSeconds(count);
+                failed = failed || seconds < 0;
+                return seconds;
+            });
+    }
+    if (failed) state.SkipWithError("a round failed");
+    bench::BenchAlternated::report(state, figures);
+    state.counters["rows_floor_ms"] = bench::BenchFloors::medianOf(rowRuns) * 1e3;
+    for (const Form form : kForms)
+        state.counters[std::string(bench::BenchFileWorkFloor::nameOf(form)) + "_ms"] =
+            bench::BenchFloors::medianOf(formRuns[form]) * 1e3;
+}
+BENCHMARK(BM_WebLoginsBatchBesideFloor)->Args({10000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Peak memory of the batch, each count in a fresh process ----
+
+constexpr const char* kPeakMode = "--batch-peak";
+
+// Run in a process of its own: the vault opened, then `count` web logins
+// made and committed by the streamed batch; prints the peak resident memory
+// above the open vault in KiB ("peak_above_open_vault_kib N"), -1 when the
+// batch failed.
+int measureBatchPeak(int count) {
+    auto device = webLoginDevice("batch-peak");
+    auto source = device->webLoginSource(count, 0);
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0) std::printf("open vault %s\n", line.c_str());
+    }
+    const bool reset = bench::resetPeakResident();
+    const long base = reset ? bench::currentResidentKiB() : peakResidentKiB();
+    const bool ok = ItemBatchCommit::commitItemsFrom(source, true);
+    const long peak = reset ? bench::peakResidentSinceResetKiB() : peakResidentKiB();
+    std::printf("peak_above_open_vault_kib %ld\n", ok ? peak - base : -1L);
+    // Where the resident memory is at the end: the heap's or the store file's mapped pages.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0 || line.rfind("RssFile:", 0) == 0) std::printf("%s\n", line.c_str());
+    return ok ? 0 : 1;
+}
+
+// The peak of a fresh process of this program running measureBatchPeak, in
+// KiB; negative when it failed.
+long batchPeakInFreshProcess(int count) {
+    std::error_code ec;
+    const auto program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return -1;
+    const std::string command = "'" + program.string() + "' " + kPeakMode + " " + std::to_string(count);
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "peak_above_open_vault_kib %ld", &kib) == 1) break;
+    while (std::fgets(line, sizeof line, pipe)) {
+    }
+    return ::pclose(pipe) == 0 ? kib : -1;
+}
+
+void BM_WebLoginsBatchPeakMemory(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<double> runs;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            const long kib = batchPeakInFreshProcess(count);
+            if (kib < 0) {
+                state.SkipWithError("the batch's process failed");
+                return;
+            }
+            runs.push_back(static_cast<double>(kib) / 1024.0);
+        }
+    }
+    state.counters["items"] = count;
+    state.counters["peak_above_open_vault_MiB"] = bench::BenchFloors::medianOf(runs);
+    state.counters["bound_MiB"] = 64;
+    state.counters["load"] = bench::BenchAlternated::loadAverage();
+}
+BENCHMARK(BM_WebLoginsBatchPeakMemory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kPeakMode) return measureBatchPeak(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

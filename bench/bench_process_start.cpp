@@ -13,13 +13,11 @@
 // and `kestrin --script` adding one web login to the vault of 10,000 (the PIN
 // typed on the door, the quick template filled in and saved), beside a C
 // program that starts, derives the passcode key, seals the item and writes it
-// durably into an SQLite store of 10,000 items (floor_add_item.c), and the
-// same C program also rewriting the extension's shared file of every login
-// durably (the full floor: the app rewrites that file after a change), and
-// a fuller floor ("shown"): the door shown as the door floor shows it, then
-// the list of the 10,000 items shown before the item is added, and the
-// fullest ("edited"): also the login the editor prefills found among every
-// login and the new item's cards drawn and written. Each pair
+// durably into an SQLite store of 10,000 items (floor_add_item.c), and
+// a fuller floor ("shown"), one process too: the door shown as the door floor
+// shows it, then the list of the 10,000 items shown before the item is
+// added, and the fullest ("edited"): also the login the editor prefills found
+// among every login and the new item's cards drawn and written. Each pair
 // is run once to warm up, then the program and its floor alternate, which of
 // the two goes first changing every pair; the medians of each and their ratio
 // ("x_floor") are printed. And `kestrin --script` opening a vault of
@@ -358,34 +356,26 @@ void BM_AddOneItemToVault(benchmark::State& state) {
         state.SkipWithError("the vault or the floor's store could not be made");
         return;
     }
-    // The first floor adds the item; the full one also rewrites the
-    // extension's shared file of every login, as the app must after a change.
-    // The "shown" floor also does what a person sees before adding: a start
-    // that shows the door on the same device (floor_start_door.c "shown"),
-    // then, in a second process, the list the vault opens on (every title
-    // opened and sorted, the first screen's values opened) before the item
-    // is added and the shared file written. Its second process starts,
-    // derives the key and opens the store once more than the app does. The
-    // "edited" floor also does what the editor and the save show and keep:
-    // the login the new item is prefilled with (every login value opened and
-    // counted) and the item's cards drawn and written (floor_cards.h).
+    // The first floor adds the item. The "shown" floor is the whole run of
+    // a person adding it, in one process as the app runs it: the door shown
+    // on the same device (floor_start_door.c "shown"), then, with the one key
+    // derivation, the list the vault opens on (every title opened and sorted,
+    // the first screen's values opened) and the item added. The "edited"
+    // floor also does what the editor and the save show and keep: the login
+    // the new item is prefilled with (every login value opened and counted)
+    // and the item's cards drawn and written (floor_cards.h). No floor
+    // rewrites the extension's shared file: it is due when the app goes to
+    // the background or ends, not at an add.
     const std::string device = (vault.root / "device").string();
     measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.script()}, vault.environment()); },
         {{"", [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add", floor->root.string()}, {}); }},
-         {"full", [&] { return runProcess({KESTRIN_FLOOR_ADD_ITEM, "add-export", floor->root.string()}, {}); }},
          {"shown",
           [&] {
-              const double door = runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {});
-              const double added =
-                  door < 0 ? -1.0 : runProcess({KESTRIN_FLOOR_ADD_ITEM, "list-add-export", floor->root.string()}, {});
-              return added < 0 ? -1.0 : door + added;
+              return runProcess({KESTRIN_FLOOR_EDIT_ITEM, "shown-list-add", floor->root.string(), device}, {});
           }},
          {"edited", [&] {
-              const double door = runProcess({KESTRIN_FLOOR_START_DOOR, device, "shown"}, {});
-              const double added =
-                  door < 0 ? -1.0 : runProcess({KESTRIN_FLOOR_EDIT_ITEM, "edit-add-export", floor->root.string()}, {});
-              return added < 0 ? -1.0 : door + added;
+              return runProcess({KESTRIN_FLOOR_EDIT_ITEM, "shown-edit-add", floor->root.string(), device}, {});
           }}});
 }
 BENCHMARK(BM_AddOneItemToVault)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -19,7 +19,12 @@
  * no more than they need), "edit-add-export" also does what the editor and the save show and keep
  * (floor_cards.h): after the list, the login the new item is prefilled with
  * (every login value opened and counted), and after the item, its cards
- * drawn and written.
+ * drawn and written. "shown-list-add" and "shown-edit-add" are the whole
+ * run of a person adding an item in one process, as the app runs it: the
+ * door shown on DEVICE first (floor_start_door.c), then, with the one key
+ * derivation, the list (and for the second the editor's work) and the item
+ * added, the shared file not written (it is due when the app goes to the
+ * background or ends, not at an add).
  *
  *   floor_add_item prepare FOLDER COUNT [cards]  makes the store of COUNT items (each with its card)
  *   floor_add_item add FOLDER                    adds one item (the measured run)
@@ -27,6 +32,8 @@
  *   floor_add_item list-add-export FOLDER        looks the cards up, shows the list, adds one item,
  *                                                writes the shared file
  *   floor_edit_item edit-add-export FOLDER       the same, the login prefilled and the item's cards written
+ *   floor_edit_item shown-list-add FOLDER DEVICE the door shown, the list shown, one item added
+ *   floor_edit_item shown-edit-add FOLDER DEVICE the same, the login prefilled and the item's cards written
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -43,6 +50,8 @@
 #include "floor_list.h"
 #ifdef KESTRIN_FLOOR_CARDS
 #include "floor_cards.h"
+#define KESTRIN_FLOOR_DOOR_NO_MAIN
+#include "floor_start_door.c"
 #endif
 #include "floor_heap.h"
 
@@ -294,10 +303,20 @@ int main(int argc, char** argv) {
     }
     const int preparing = strcmp(argv[1], "prepare") == 0;
     int editing = 0;
+    int shownDoor = 0;
 #ifdef KESTRIN_FLOOR_CARDS
-    editing = strcmp(argv[1], "edit-add-export") == 0;
+    shownDoor = strcmp(argv[1], "shown-list-add") == 0 || strcmp(argv[1], "shown-edit-add") == 0;
+    editing = strcmp(argv[1], "edit-add-export") == 0 || strcmp(argv[1], "shown-edit-add") == 0;
+    if (shownDoor && argc < 4) {
+        fputs("Usage: floor_edit_item shown-list-add|shown-edit-add FOLDER DEVICE\n", stderr);
+        return 2;
+    }
+    if (shownDoor && floorDoorStart(argv[3], 1) != 0) return fail("the door");
 #endif
-    if (!preparing && !editing && strcmp(argv[1], "add") != 0 && strcmp(argv[1], "add-export") != 0 &&
+    const int listing = editing || shownDoor || strcmp(argv[1], "list-add-export") == 0;
+    const size_t modeLength = strlen(argv[1]);
+    const int exporting = modeLength > 7 && strcmp(argv[1] + modeLength - 7, "-export") == 0;
+    if (!preparing && !editing && !shownDoor && strcmp(argv[1], "add") != 0 && strcmp(argv[1], "add-export") != 0 &&
         strcmp(argv[1], "list-add-export") != 0) {
         fprintf(stderr, "floor_add_item: unknown mode %s\n", argv[1]);
         return 2;
@@ -322,7 +341,7 @@ int main(int argc, char** argv) {
         ok = ok && sqlite3_exec(db, "COMMIT", NULL, NULL, NULL) == SQLITE_OK && (argc < 5 || strcmp(argv[4], "cards") != 0 || floorCardsPrepare(db, folder));
     } else {
         int missing = 0;
-        if (strcmp(argv[1], "list-add-export") == 0 || editing)
+        if (listing)
             ok = ok && floorCardsCheck(db, folder, &missing) && showList(db, ctx, key);
 #ifdef KESTRIN_FLOOR_CARDS
         long used = 0;
@@ -339,7 +358,7 @@ int main(int argc, char** argv) {
 #ifdef KESTRIN_FLOOR_CARDS
         if (editing) ok = ok && floorWriteCards(ctx, key, folder, number);
 #endif
-        if (strcmp(argv[1], "add") != 0) ok = ok && writeSharedFile(db, folder);
+        if (exporting) ok = ok && writeSharedFile(db, folder);
     }
     EVP_CIPHER_CTX_free(ctx);
     OPENSSL_cleanse(key, sizeof key);

@@ -312,14 +312,9 @@ static int layOutBars(PangoFontMap* fonts) {
     return titles > 0 && buttons > 0 ? 0 : -1;
 }
 
-int main(int argc, char** argv) {
-    floorHeapPrepare();
-    if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "shown") != 0)) {
-        fputs("usage: floor_start_door DEVICE [shown]\n", stderr);
-        return 2;
-    }
-    const char* device = argv[1];
-    const int shown = argc == 3;
+/* The start's work on DEVICE; with `shown`, also what the door shown puts up.
+ * 0 when every step worked. */
+static int floorDoorStart(const char* device, int shown) {
     /* The libraries the start calls into and that nothing below reaches. */
     volatile unsigned long sum = 0;
     void* block = _Znwm(16);
@@ -341,3 +336,15 @@ int main(int argc, char** argv) {
     if (unlink(own) != 0 || syncFolder(runs) != 0) return 1;
     return sum == 0 ? 1 : 0;
 }
+
+/* Built into another floor (floor_edit_item), the door's work is called from its main. */
+#ifndef KESTRIN_FLOOR_DOOR_NO_MAIN
+int main(int argc, char** argv) {
+    floorHeapPrepare();
+    if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "shown") != 0)) {
+        fputs("usage: floor_start_door DEVICE [shown]\n", stderr);
+        return 2;
+    }
+    return floorDoorStart(argv[1], argc == 3);
+}
+#endif

@@ -13,6 +13,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/AtomicWriteBatch.h"
+#include "platform/foundation/FreedMemory.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
 #include "store/AuthenticationManagement.h"
@@ -68,6 +69,8 @@ std::shared_ptr<ContextObject> storeOf(const ItemIC& item) {
 struct ItemBatchCommit::Announcement {
     platform::Value::Array categories;
     platform::Value::Array itemList;
+    // The items listed at most (the first ones announced); more are counted only.
+    std::size_t listedAtMost = static_cast<std::size_t>(-1);
     std::set<std::string> seenCategories;
     std::vector<ItemIC> announced;
     bool favorites = false;
@@ -164,6 +167,7 @@ bool ItemBatchCommit::commitItemsFrom(const ItemSource& source, bool notify, con
     std::shared_ptr<ContextObject> store;
     std::set<std::string> refreshedDevices;
     Announcement announcement;
+    announcement.listedAtMost = kAnnouncedItemsAtMost;
     std::optional<platform::Error> filesFailed;
     bool all = true;
     // True when a window holds an item of another store than the batch's.
@@ -178,6 +182,9 @@ bool ItemBatchCommit::commitItemsFrom(const ItemSource& source, bool notify, con
     // The window staged while the chunk before it was committed, if any.
     std::unique_ptr<StagedChunk> staged;
     for (auto window = drawWindow(); !window.empty();) {
+        // What the chunk before let go goes back to the system, so that the
+        // batch's memory stays that of a chunk and the next window.
+        platform::FreedMemory::giveBack();
         Result chunk;
         if (!staged) {
             if (mixesStores(window)) {
@@ -405,7 +412,8 @@ void ItemBatchCommit::commitStaged(StagedChunk& staged, const std::shared_ptr<Co
         announcement.announced.push_back(item);
         if (announcement.seenCategories.insert(identities[i].category).second)
             announcement.categories.emplace_back(identities[i].category);
-        announcement.itemList.emplace_back(identities[i].item);
+        if (announcement.itemList.size() < announcement.listedAtMost)
+            announcement.itemList.emplace_back(identities[i].item);
     }
     out.committed.insert(out.committed.end(), written.begin(), written.end());
 }

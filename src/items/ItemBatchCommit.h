@@ -56,6 +56,8 @@ public:
     // pass over its folders cost little per item, small enough to keep a
     // chunk's memory small.
     static constexpr std::size_t kItemsPerChunk = 500;
+    // The items the announcement of a streamed batch names at most.
+    static constexpr std::size_t kAnnouncedItemsAtMost = 64;
 
     // Commits the items (an item given twice counts once), `itemsPerChunk`
     // at a time (each chunk saved before the next is written). With `notify`, and
@@ -87,7 +89,11 @@ public:
     // chunks before stay saved. With `notify`, each committed controller's
     // property announcements fire once its chunk is saved, and the one
     // "changeOnItem" (and "categoryFavoriteNeedToRefresh") is posted at the
-    // end. True when no item failed.
+    // end; its "itemList" names the first kAnnouncedItemsAtMost committed
+    // items (every one of a smaller batch), so that a batch of any length
+    // keeps a bounded list: its observers only look at its first entry and
+    // whether it names more than one item. What a chunk lets go is given
+    // back to the system before the next one. True when no item failed.
     static bool commitItemsFrom(const ItemSource& source, bool notify, const ChunkOutcome& outcome = {},
                                 platform::Error* error = nullptr, std::size_t itemsPerChunk = kItemsPerChunk);
     // For callers whose items may span stores: one commitItems per store, in

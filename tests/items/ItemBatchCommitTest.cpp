@@ -317,6 +317,27 @@ TEST_F(ItemBatchCommitTest, ABatchOfChunksStoppedBetweenFilesLeavesEveryItemWhol
     for (const auto& item : batch) expectNew(item, mixed);
 }
 
+// A streamed batch of any length keeps a bounded announcement: its one
+// "changeOnItem" names the first items committed, in order (what the
+// observers read: the first entry, and more than one), and every item is stored.
+TEST_F(ItemBatchCommitTest, AStreamedBatchLongerThanTheAnnouncedListNamesItsFirstItemsOnce) {
+    const int count = static_cast<int>(ItemBatchCommit::kAnnouncedItemsAtMost) + 6;
+    std::vector<std::string> ids;
+    auto source = [&]() -> ItemIC {
+        if (static_cast<int>(ids.size()) == count) return nullptr;
+        auto item = newItems(1).front();
+        ids.push_back(*item->itemID());
+        return item;
+    };
+    ASSERT_TRUE(ItemBatchCommit::commitItemsFrom(source, true, {}, nullptr, 32));
+    ASSERT_EQ(changes.size(), 1u);
+    const auto listedIDs = listed(changes[0], "itemList");
+    ASSERT_EQ(listedIDs.size(), ItemBatchCommit::kAnnouncedItemsAtMost);
+    EXPECT_TRUE(std::equal(listedIDs.begin(), listedIDs.end(), ids.begin()));
+    EXPECT_EQ(listed(changes[0], "catList"), std::vector<std::string>{kCategoryID});
+    for (const auto& id : ids) EXPECT_TRUE(storedItem(id)) << id;
+}
+
 TEST_F(ItemBatchCommitTest, ATransactionRefusedHalfWayPutsEveryFileBackAndLeavesNothingToSave) {
     auto mixed = mixedBatch();
     const auto& batch = mixed.items;
