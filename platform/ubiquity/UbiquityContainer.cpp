@@ -80,9 +80,10 @@ std::shared_ptr<UbiquitySyncAgent> UbiquityContainer::sharedAgent(Error* error) 
     configuration.localFolder = localFolder();
     configuration.stateFolder = localStateFolder();
     configuration.serviceFolder = *service;
-    configuration.networkAvailable = [] {
-        return Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() !=
-               NetworkStatus::NotReachable;
+    // The agent keeps its own reference: its thread may still ask while the
+    // process ends and the shared monitor is gone.
+    configuration.networkAvailable = [reachability = Reachability::reachabilityForInternetConnection()] {
+        return reachability->currentReachabilityStatus() != NetworkStatus::NotReachable;
     };
     agent = UbiquitySyncAgent::start(std::move(configuration), error);
     return agent;

@@ -45,7 +45,10 @@ std::shared_ptr<platform::UIAlertController> FileImportAtStartManager::shouldImp
 }
 
 void FileImportAtStartManager::importBackupOnViewController(const std::shared_ptr<platform::UIViewController>& controller) {
-    const auto file = FileImportManager::defaultFileImport()->prepareBackupToBeOpen();
+    // The backup keeps waiting while its key is asked: a prompt given up,
+    // or a lock before the key is typed, leaves it to be offered again. Its
+    // restore takes it out of the waiting folder.
+    const auto file = FileImportManager::defaultFileImport()->waitingBackupFile();
     if (!file || !controller) return;
     BackupImportManagement::importBackupWithURLFromController(*file, controller);
 }

@@ -1,5 +1,6 @@
 #include "ui/backup/HandedBackupRestore.h"
 
+#include "backup/FileImportManager.h"
 #include "backup/ImportExportUtil.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
 #include "ui/backup/BackupImport.h"
@@ -79,12 +80,19 @@ void HandedBackupRestore::restoreWithEntry(const std::shared_ptr<BackupAuthentic
             if (prompt) showInvalidKey(prompt);
             return;
         }
+        // Restored: a backup that was waiting stops waiting (it would be
+        // offered again) and is kept in the temporary folder for the contents.
+        std::string restored = filePath;
+        auto handed = FileImportManager::defaultFileImport();
+        if (handed->waitingBackupFile() == std::filesystem::path(filePath)) {
+            if (const auto moved = handed->prepareBackupToBeOpen()) restored = moved->string();
+        }
         if (!presenter) return;
         // The prompt leaves first, so that the contents screen can be presented in its place.
         if (presenter->presentedViewController()) {
             presenter->dismissViewControllerAnimated(false);
         }
-        presentContents(presenter, filePath);
+        presentContents(presenter, restored);
     };
     ContextObjectFactory::fileContextImportBackup([entry, filePath, weakHUD, finish](std::shared_ptr<ContextObject> store) {
         if (!store) {

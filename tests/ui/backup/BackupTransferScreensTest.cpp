@@ -51,6 +51,8 @@ protected:
                                                                    WifiServer::kHTTPPortKey);
     }
     void TearDown() override {
+        // The iCloud Drive options' account look-up starts the container's agent.
+        platform::UbiquityContainer::stopSharedAgent();
         ErrorManagement::setPresenter(nullptr);
         WifiManager::resetSharedInstance();
         BackupScreenTest::TearDown();

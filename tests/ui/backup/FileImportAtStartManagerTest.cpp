@@ -62,7 +62,9 @@ TEST_F(FileImportAtStartManagerTest, AWaitingBackupIsOpenedForItsKey) {
     auto prompt = std::dynamic_pointer_cast<BackupAuthenticationViewController>(navigation->topViewController());
     ASSERT_TRUE(prompt);
     EXPECT_EQ(fs::path(prompt->fileToImport()).filename(), "vault.vqbx");
-    EXPECT_FALSE(FileImportManager::defaultFileImport()->containsFileToImport()) << "the backup left the waiting folder";
+    EXPECT_TRUE(FileImportManager::defaultFileImport()->waitingBackupFile())
+        << "the backup waits until its key restores it";
+    EXPECT_EQ(fs::path(prompt->fileToImport()), *FileImportManager::defaultFileImport()->waitingBackupFile());
 }
 
 TEST(FileImportConfirmationTest, NamesTheCategoryAndEveryItemMadeOrSaysNoneWas) {

@@ -14,7 +14,10 @@
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
 #include "store/EncFileManagement.h"
+#include "backup/FileImportManager.h"
+#include "ui/backup/FileImportAtStartManager.h"
 #include "ui/backup/HandedBackupRestore.h"
+#include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -270,6 +273,46 @@ TEST_F(RestoreScreensTest, AHandedAutomaticBackupOpensWithItsDevicesPinThenShows
     EXPECT_TRUE(contents->showCancelButton());
     EXPECT_TRUE(contents->navigationItem()->hidesBackButton());
     EXPECT_EQ(contents->contentsHeader().value_or(""), "Your backup contains:\n• 3 categories\n• 4 cards");
+}
+
+TEST_F(RestoreScreensTest, AHandedBackupKeepsWaitingUntilItsKeyRestoresIt) {
+    const auto written = backup(std::nullopt);
+    ASSERT_TRUE(written.ok);
+    auto handed = FileImportManager::defaultFileImport();
+    const fs::path inbox = platform::DeviceFolder::documents() / FileImportManager::kInboxFolder;
+    fs::create_directories(inbox);
+    const std::string name = fs::path(*written.text).filename().string();
+    fs::copy_file(*written.text, inbox / name);
+    ASSERT_TRUE(handed->moveFileInPrepareForImportFromPath(inbox / name, name));
+    const auto waiting = handed->waitingBackupFile();
+    ASSERT_TRUE(waiting);
+
+    FileImportAtStartManager::importBackupOnViewController(host);
+    ASSERT_TRUE(settleUntil([&] {
+        settle(0.1);
+        return host->presentedViewController() != nullptr;
+    }));
+    EXPECT_EQ(handed->waitingBackupFile(), waiting) << "asking for the key keeps the backup waiting";
+    run("tap Authenticate");
+    for (char digit : std::string("1111")) run(std::string("tap ") + digit, 0);
+    settle(LoginDigitViewController::kSubmitDelay);
+    waitForAlert();
+    ASSERT_TRUE(alertOnTop());
+    run("tap OK");
+    EXPECT_EQ(handed->waitingBackupFile(), waiting) << "a wrong key keeps the backup waiting";
+
+    for (char digit : std::string(kPasscode)) run(std::string("tap ") + digit, 0);
+    settle(LoginDigitViewController::kSubmitDelay);
+    std::shared_ptr<BackupImport> contents;
+    ASSERT_TRUE(settleUntil([&] {
+        settle(0.1);
+        auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController());
+        contents = navigation ? std::dynamic_pointer_cast<BackupImport>(navigation->topViewController()) : nullptr;
+        return contents && !contents->isWaiting();
+    }));
+    EXPECT_FALSE(handed->waitingBackupFile()) << "restored, the backup stops waiting";
+    EXPECT_EQ(fs::path(contents->fileToImport()), EncFileManagement::dirTemp() / name);
+    EXPECT_TRUE(fs::exists(contents->fileToImport()));
 }
 
 

@@ -1,3 +1,4 @@
+#include "platform/ubiquity/UbiquityContainer.h"
 #include "ui/sync/SettingSynchronizationViewController.h"
 
 #include "platform/foundation/DeviceProfile.h"
@@ -22,6 +23,8 @@ namespace {
 class SettingSynchronizationViewControllerTest : public SyncSettingsTest {
 protected:
     void TearDown() override {
+        // The account look-up starts the container's agent.
+        platform::UbiquityContainer::stopSharedAgent();
         platform::DeviceProfile::setCurrent(platform::DeviceProfile{});
         SyncSettingsTest::TearDown();
     }
