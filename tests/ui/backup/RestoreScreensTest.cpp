@@ -53,6 +53,18 @@ public:
 // driven through the terminal front end.
 class RestoreScreensTest : public BrowseWindowBase<BackupTest> {
 protected:
+    // The contents screen the host presents once a restore has read the
+    // backup; null when none comes within the bound.
+    std::shared_ptr<BackupImport> shownContents() {
+        std::shared_ptr<BackupImport> contents;
+        const bool shown = settleUntil([&] {
+            settle(0.1);
+            auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController());
+            contents = navigation ? std::dynamic_pointer_cast<BackupImport>(navigation->topViewController()) : nullptr;
+            return contents && !contents->isWaiting();
+        });
+        return shown ? contents : nullptr;
+    }
     void SetUp() override {
         BrowseWindowBase::SetUp();
         AuthenticationManagement::sharedInstance()->setIsLoggued(true);
@@ -262,13 +274,8 @@ TEST_F(RestoreScreensTest, AHandedAutomaticBackupOpensWithItsDevicesPinThenShows
 
     for (char digit : std::string(kPasscode)) run(std::string("tap ") + digit, 0);
     settle(LoginDigitViewController::kSubmitDelay);
-    std::shared_ptr<BackupImport> contents;
-    ASSERT_TRUE(settleUntil([&] {
-        settle(0.1);
-        auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController());
-        contents = navigation ? std::dynamic_pointer_cast<BackupImport>(navigation->topViewController()) : nullptr;
-        return contents && !contents->isWaiting();
-    }));
+    const auto contents = shownContents();
+    ASSERT_TRUE(contents);
     EXPECT_EQ(contents->fileToImport(), *written.text);
     EXPECT_TRUE(contents->showCancelButton());
     EXPECT_TRUE(contents->navigationItem()->hidesBackButton());
@@ -303,13 +310,8 @@ TEST_F(RestoreScreensTest, AHandedBackupKeepsWaitingUntilItsKeyRestoresIt) {
 
     for (char digit : std::string(kPasscode)) run(std::string("tap ") + digit, 0);
     settle(LoginDigitViewController::kSubmitDelay);
-    std::shared_ptr<BackupImport> contents;
-    ASSERT_TRUE(settleUntil([&] {
-        settle(0.1);
-        auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(host->presentedViewController());
-        contents = navigation ? std::dynamic_pointer_cast<BackupImport>(navigation->topViewController()) : nullptr;
-        return contents && !contents->isWaiting();
-    }));
+    const auto contents = shownContents();
+    ASSERT_TRUE(contents);
     EXPECT_FALSE(handed->waitingBackupFile()) << "restored, the backup stops waiting";
     EXPECT_EQ(fs::path(contents->fileToImport()), EncFileManagement::dirTemp() / name);
     EXPECT_TRUE(fs::exists(contents->fileToImport()));
