@@ -9,6 +9,8 @@
 
 #include "platform/coredata/NSEntityDescription.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -44,9 +46,9 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<NSEntityDescription>> entities_;
     std::unordered_map<std::string, size_t> byName_;
-    mutable std::mutex mutex_;
-    bool frozen_ = false;
-    std::optional<Error> validationError_;
+    mutable Mutex mutex_;
+    bool frozen_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::optional<Error> validationError_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

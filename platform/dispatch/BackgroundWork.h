@@ -5,6 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
 namespace platform {
 
 // Counts the work queued or running on the workers (global and serial
@@ -53,8 +56,8 @@ public:
         void end();
 
     private:
-        std::mutex mutex_;
-        std::shared_ptr<void> idle_;  // GUARDED_BY(mutex_)
+        Mutex mutex_;
+        std::shared_ptr<void> idle_ KESTRIN_GUARDED_BY(mutex_);
     };
 };
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/foundation/Mutex.h"
+
 namespace platform {
 
 // Once-only initialisation, for the shared instances: the first perform() runs
@@ -24,7 +26,7 @@ public:
     void reset();
 
 private:
-    std::mutex mutex_;
+    Mutex mutex_;
     std::atomic<bool> done_{false};
 };
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
@@ -61,7 +64,7 @@ public:
     private:
         friend class AtomicWriteBatch;
         AtomicWriteBatch& batch_;
-        std::size_t group_;
+        std::size_t group_ KESTRIN_GUARDED_BY(mutex_);
         AtomicWriteBatch* previousBatch_;
         Participant* previousParticipant_;
     };
@@ -130,12 +133,12 @@ public:
     // A folder whose entries commit syncs with the others even when nothing
     // is renamed into it (the parent of a folder made for the batch's files).
     void syncFolderAtCommit(const std::filesystem::path& folder) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         foldersToSync_.insert(folder);
     }
     // The number of temporary items waiting for commit.
     std::size_t pending() const {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         return entries_.size();
     }
 
@@ -165,10 +168,10 @@ private:
 
     // Guards the entries and the folders: participants record from their
     // own threads.
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
+    mutable Mutex mutex_;
+    std::vector<Entry> entries_ KESTRIN_GUARDED_BY(mutex_);
     std::unique_ptr<BackgroundFileSync> earlySync_;
-    std::set<std::filesystem::path> foldersToSync_;
+    std::set<std::filesystem::path> foldersToSync_ KESTRIN_GUARDED_BY(mutex_);
     std::size_t group_ = 0;
     std::size_t renameThreads_ = 1;
     GroupScope scope_;

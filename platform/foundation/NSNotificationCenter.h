@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -60,8 +62,8 @@ public:
 
 private:
     struct Entry;
-    std::mutex mutex_;
-    std::list<std::shared_ptr<Entry>> entries_;
+    Mutex mutex_;
+    std::list<std::shared_ptr<Entry>> entries_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
 namespace platform {
 
 enum class NSHTTPCookieAcceptPolicy { Always = 0, Never = 1, OnlyFromMainDocumentDomain = 2 };
@@ -37,7 +40,7 @@ private:
     static void unlock(void*, int, void* user);
 
     void* share_ = nullptr;
-    std::mutex mutex_;
+    Mutex mutex_;
     NSHTTPCookieAcceptPolicy policy_ = NSHTTPCookieAcceptPolicy::Always;
 };
 

@@ -4,6 +4,9 @@
 #include <set>
 #include <string>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+
 namespace platform {
 
 // The hosts whose untrusted certificate the app accepted (through a
@@ -19,8 +22,8 @@ public:
     void reset();
 
 private:
-    mutable std::mutex mutex_;
-    std::set<std::string> hosts_;
+    mutable Mutex mutex_;
+    std::set<std::string> hosts_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform
