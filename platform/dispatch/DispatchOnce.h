@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 
 #include "platform/foundation/Mutex.h"
 
@@ -26,6 +25,7 @@ public:
     void reset();
 
 private:
+    // Held while the work runs, so that a second perform() waits for it; guards no member.
     Mutex mutex_;
     std::atomic<bool> done_{false};
 };

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Mutex.h"

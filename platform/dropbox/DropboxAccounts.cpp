@@ -77,6 +77,7 @@ std::unique_ptr<DropboxAccounts> DropboxAccounts::open(const fs::path& cloudFold
 DropboxAccounts::~DropboxAccounts() { sqlite3_close(db_); }
 
 std::optional<DropboxAccounts::Account> DropboxAccounts::accountLocked(const std::string& userID) {
+    mutex_.assertHeld();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT user_name, display_name, org_name, quota FROM accounts WHERE user_id = ?",
                            -1, &statement, nullptr) != SQLITE_OK)

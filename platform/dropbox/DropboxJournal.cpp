@@ -392,6 +392,7 @@ int64_t DropboxJournal::lastRevision() {
 }
 
 int64_t DropboxJournal::lastRevisionLocked() {
+    mutex_.assertHeld();
     auto last = prepare("SELECT revision FROM counter WHERE id = 1", {});
     return step(last) == SQLITE_ROW ? sqlite3_column_int64(last->get(), 0) : 0;
 }
@@ -402,6 +403,7 @@ int64_t DropboxJournal::usedBytes() {
 }
 
 int64_t DropboxJournal::usedBytesLocked() {
+    mutex_.assertHeld();
     auto sum = prepare("SELECT COALESCE(SUM(size), 0) FROM entries WHERE deleted = 0 AND folder = 0", {});
     return step(sum) == SQLITE_ROW ? sqlite3_column_int64(sum->get(), 0) : 0;
 }

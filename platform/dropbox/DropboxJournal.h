@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -75,7 +74,8 @@ private:
     DropboxJournal(std::unique_ptr<SQLiteConnection> connection, std::filesystem::path folder);
     // A cached statement with the parameters bound in order (texts copied);
     // null when it cannot be prepared.
-    std::unique_ptr<SQLiteStatement::Use> prepare(const char* sql, std::initializer_list<Parameter> parameters) KESTRIN_REQUIRES(mutex_);
+    std::unique_ptr<SQLiteStatement::Use> prepare(const char* sql, std::initializer_list<Parameter> parameters)
+        KESTRIN_REQUIRES(mutex_);
     static int step(const std::unique_ptr<SQLiteStatement::Use>& use);
     int64_t lastRevisionLocked() KESTRIN_REQUIRES(mutex_);
     struct Row;

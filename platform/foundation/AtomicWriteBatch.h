@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,7 +63,7 @@ public:
     private:
         friend class AtomicWriteBatch;
         AtomicWriteBatch& batch_;
-        std::size_t group_ KESTRIN_GUARDED_BY(mutex_);
+        std::size_t group_;
         AtomicWriteBatch* previousBatch_;
         Participant* previousParticipant_;
     };

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>

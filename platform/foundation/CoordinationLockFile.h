@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "platform/foundation/Mutex.h"

@@ -1,9 +1,10 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 #include <algorithm>
 #include <atomic>
 #include <utility>
+
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 

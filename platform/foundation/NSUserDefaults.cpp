@@ -356,6 +356,7 @@ void NSUserDefaults::removePersistentDomainForName(const std::string& suiteName)
 }
 
 bool NSUserDefaults::writeLocked() {
+    mutex_.assertHeld();
     const auto file = fileOfSuite(suiteName_);
     if (damagedFileInPlace_ && !keepDamagedFileAside({})) {
         unsaved_ = true;

@@ -1,7 +1,8 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/SingletonGroup.h"
 
 #include <utility>
+
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 

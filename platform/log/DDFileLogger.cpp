@@ -1,4 +1,3 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/log/DDFileLogger.h"
 
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -122,6 +122,7 @@ std::vector<std::filesystem::path> DDFileLogger::sortedLogFilePaths() const {
 }
 
 bool DDFileLogger::openLocked() {
+    mutex_.assertHeld();
     const bool roll = rollRequested_;
     const bool keepAge = sink_ == nullptr && hasOpened_ && !roll;
     sink_.reset();
@@ -163,6 +164,7 @@ bool DDFileLogger::openLocked() {
 }
 
 void DDFileLogger::reportFailureLocked(const char* what) {
+    mutex_.assertHeld();
     if (failureReported_) return;
     failureReported_ = true;
     // Not through DDLog: this output is inside a logging call.

@@ -1,6 +1,6 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/log/DDLogger.h"
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSDateFormatter.h"
 
 namespace platform {

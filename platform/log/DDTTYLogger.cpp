@@ -1,4 +1,3 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/log/DDTTYLogger.h"
 
 #include <cmath>
@@ -10,6 +9,8 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
+
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 namespace {
@@ -92,6 +93,7 @@ void DDTTYLogger::setForegroundColor(DDColor color, DDLogFlag flag) {
 }
 
 void DDTTYLogger::applyColorModeLocked() {
+    mutex_.assertHeld();
     if (!colorsEnabled_) {
         sink_->set_color_mode(spdlog::color_mode::never);
     } else {

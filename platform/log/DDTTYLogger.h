@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "platform/foundation/Mutex.h"
 #include "platform/foundation/ThreadAnnotations.h"

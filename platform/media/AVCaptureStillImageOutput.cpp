@@ -1,4 +1,3 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/media/AVCaptureStillImageOutput.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/ImageEncoder.h"

@@ -1,10 +1,10 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/media/PHImageManager.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/media/PHAsset.h"
 
 namespace platform {

@@ -1,5 +1,3 @@
-#include "platform/foundation/MutexLock.h"
-#include "platform/foundation/UniqueMutexLock.h"
 #include "platform/ubiquity/UbiquitySyncAgent.h"
 
 #include <sys/stat.h>
@@ -11,10 +9,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSFileVersion.h"
 #include "platform/foundation/ParallelSync.h"
+#include "platform/foundation/UniqueMutexLock.h"
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/ubiquity/UbiquityLocalScan.h"

@@ -1,4 +1,3 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/ubiquity/UbiquityTreeWatcher.h"
 
 #include <poll.h>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {

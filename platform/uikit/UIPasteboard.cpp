@@ -1,6 +1,6 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/uikit/UIPasteboard.h"
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace platform {

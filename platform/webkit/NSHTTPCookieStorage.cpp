@@ -29,9 +29,13 @@ NSHTTPCookieStorage::~NSHTTPCookieStorage() {
 }
 
 // The share's own lock, taken and released by the library in two calls.
-void NSHTTPCookieStorage::lock(void*, int, int, void* user) KESTRIN_NO_THREAD_SAFETY_ANALYSIS { static_cast<NSHTTPCookieStorage*>(user)->mutex_.lock(); }
+void NSHTTPCookieStorage::lock(void*, int, int, void* user) KESTRIN_NO_THREAD_SAFETY_ANALYSIS {
+    static_cast<NSHTTPCookieStorage*>(user)->mutex_.lock();
+}
 
-void NSHTTPCookieStorage::unlock(void*, int, void* user) KESTRIN_NO_THREAD_SAFETY_ANALYSIS { static_cast<NSHTTPCookieStorage*>(user)->mutex_.unlock(); }
+void NSHTTPCookieStorage::unlock(void*, int, void* user) KESTRIN_NO_THREAD_SAFETY_ANALYSIS {
+    static_cast<NSHTTPCookieStorage*>(user)->mutex_.unlock();
+}
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/webkit/NSURLCredentialStorage.h"
 
 #include <cstdint>
 
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/security/Keychain.h"
 
 namespace platform {

@@ -1,5 +1,6 @@
-#include "platform/foundation/MutexLock.h"
 #include "platform/webkit/WebTrustOverrides.h"
+
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
