@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "sync/icloud-dropbox/CoordinationConsumer.h"
 #include "sync/icloud-dropbox/DbxPendingDeletions.h"
 #include "sync/icloud-dropbox/DbxSyncedPaths.h"
@@ -109,10 +110,10 @@ private:
     std::shared_ptr<platform::DispatchQueue> queue_;
     DbxSyncedPaths syncedPaths_;
     DbxPendingDeletions pendingDeletions_;
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_;
-    std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_;
-    std::set<std::string> failedUploads_;
+    mutable platform::Mutex mutex_;
+    std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_ KESTRIN_GUARDED_BY(mutex_);
+    std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_ KESTRIN_GUARDED_BY(mutex_);
+    std::set<std::string> failedUploads_ KESTRIN_GUARDED_BY(mutex_);
     std::shared_ptr<platform::Reachability> network_;
     std::shared_ptr<platform::NotificationObserver> networkObserver_;
     std::atomic<bool> batching_{false};
