@@ -7,6 +7,7 @@
 #include "platform/bluetooth/BluetoothSingletons.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/Singleton.h"
 
@@ -33,12 +34,12 @@ void BluetoothAir::resetShared() {
 BluetoothAir::~BluetoothAir() { stopAdvertisers(); }
 
 bool BluetoothAir::isPoweredOn() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return poweredOn_;
 }
 
 std::vector<std::shared_ptr<CBCentralManager>> BluetoothAir::liveCentrals() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<std::shared_ptr<CBCentralManager>> live;
     std::erase_if(centrals_, [&](const std::weak_ptr<CBCentralManager>& weak) {
         auto central = weak.lock();
@@ -51,7 +52,7 @@ std::vector<std::shared_ptr<CBCentralManager>> BluetoothAir::liveCentrals() {
 
 void BluetoothAir::setPoweredOn(bool on) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         poweredOn_ = on;
     }
     const auto state = on ? CBManagerState::PoweredOn : CBManagerState::PoweredOff;
@@ -61,7 +62,7 @@ void BluetoothAir::setPoweredOn(bool on) {
 void BluetoothAir::addCentral(const std::shared_ptr<CBCentralManager>& central) {
     bool on;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         centrals_.push_back(central);
         on = poweredOn_;
     }
@@ -119,14 +120,14 @@ void BluetoothAir::startAdvertiser(const Advertiser& advertiser) {
                 air->advertise(advertiser.name, advertiser.manufacturerData, advertiser.rssi, advertiser.serviceUUIDs);
             }
         });
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     advertisers_.push_back(std::move(timer));
 }
 
 void BluetoothAir::stopAdvertisers() {
     std::vector<std::shared_ptr<NSTimer>> timers;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         timers.swap(advertisers_);
     }
     for (const auto& timer : timers) timer->invalidate();

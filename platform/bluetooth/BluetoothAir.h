@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/bluetooth/CBAdvertisement.h"
 #include "platform/bluetooth/CBCentralManager.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -82,10 +83,10 @@ public:
 private:
     std::vector<std::shared_ptr<CBCentralManager>> liveCentrals();
 
-    mutable std::mutex mutex_;
-    bool poweredOn_ = true;
-    std::vector<std::weak_ptr<CBCentralManager>> centrals_;
-    std::vector<std::shared_ptr<NSTimer>> advertisers_;
+    mutable Mutex mutex_;
+    bool poweredOn_ KESTRIN_GUARDED_BY(mutex_) = true;
+    std::vector<std::weak_ptr<CBCentralManager>> centrals_ KESTRIN_GUARDED_BY(mutex_);
+    std::vector<std::shared_ptr<NSTimer>> advertisers_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

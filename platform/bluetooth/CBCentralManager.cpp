@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/bluetooth/BluetoothAir.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
@@ -29,17 +30,17 @@ CBCentralManager::CBCentralManager(Key, std::weak_ptr<CBCentralManagerDelegate> 
     : delegate_(std::move(delegate)), queue_(std::move(queue)) {}
 
 CBManagerState CBCentralManager::state() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return state_;
 }
 
 bool CBCentralManager::isScanning() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return scanning_;
 }
 
 void CBCentralManager::scanForPeripheralsWithServices(std::vector<std::string> serviceUUIDs, bool allowDuplicates) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (state_ != CBManagerState::PoweredOn) return;
     for (auto& service : serviceUUIDs) service = upper(service);
     services_ = std::move(serviceUUIDs);
@@ -49,14 +50,14 @@ void CBCentralManager::scanForPeripheralsWithServices(std::vector<std::string> s
 }
 
 void CBCentralManager::stopScan() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     scanning_ = false;
     reported_.clear();
 }
 
 void CBCentralManager::airStateChanged(CBManagerState state) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         state_ = state;
         // A radio switched off ends the scan, as the platform's does.
         if (state != CBManagerState::PoweredOn) {
@@ -81,7 +82,7 @@ bool CBCentralManager::hears(const CBAdvertisement& advertisement) const {
 
 void CBCentralManager::airHeard(const CBPeripheral& peripheral, const CBAdvertisement& advertisement, int rssi) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!scanning_ || state_ != CBManagerState::PoweredOn || !hears(advertisement)) return;
         if (!allowDuplicates_ && !reported_.insert(peripheral.identifier).second) return;
     }

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "platform/bluetooth/CBAdvertisement.h"
 #include "platform/bluetooth/CBCentralManagerDelegate.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -54,16 +55,16 @@ public:
     CBCentralManager& operator=(const CBCentralManager&) = delete;
 
 private:
-    bool hears(const CBAdvertisement& advertisement) const;
+    bool hears(const CBAdvertisement& advertisement) const KESTRIN_REQUIRES(mutex_);
 
     const std::weak_ptr<CBCentralManagerDelegate> delegate_;
     const std::shared_ptr<DispatchQueue> queue_;
-    mutable std::mutex mutex_;
-    CBManagerState state_ = CBManagerState::Unknown;
-    bool scanning_ = false;
-    bool allowDuplicates_ = false;
-    std::vector<std::string> services_;
-    std::set<std::string> reported_;
+    mutable Mutex mutex_;
+    CBManagerState state_ KESTRIN_GUARDED_BY(mutex_) = CBManagerState::Unknown;
+    bool scanning_ KESTRIN_GUARDED_BY(mutex_) = false;
+    bool allowDuplicates_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::vector<std::string> services_ KESTRIN_GUARDED_BY(mutex_);
+    std::set<std::string> reported_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/cloudkit/CKPushPayload.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
+#include "platform/foundation/UniqueMutexLock.h"
 #include "platform/log/DDLog.h"
 #include "platform/net/Reachability.h"
 
@@ -92,10 +94,10 @@ std::optional<CKDatabase::Session> CKDatabase::prepare(Error* error, bool takeIn
 
 void CKDatabase::perform(std::function<void(Session&)> work, std::function<void(Error)> failed) {
     // Saves asked after this operation wait for it.
-    std::lock_guard batchLock(batchMutex_);
+    MutexLock batchLock(batchMutex_);
     openBatch_.reset();
     queue_->async([self = shared_from_this(), work = std::move(work), failed = std::move(failed)] {
-        std::unique_lock lock(self->storeMutex_);
+        UniqueMutexLock lock(self->storeMutex_);
         Error error;
         auto session = self->prepare(&error);
         if (!session) {
@@ -210,7 +212,7 @@ void CKDatabase::saveRecord(std::shared_ptr<CKRecord> record, RecordBlock comple
     // Saves asked one after another, with no other operation between them,
     // are written in one transaction of the service: each is still refused
     // or saved on its own, and answered in the order asked.
-    std::lock_guard batchLock(batchMutex_);
+    MutexLock batchLock(batchMutex_);
     if (openBatch_ && openBatch_->saves.size() < kSavesPerTransaction) {
         openBatch_->saves.push_back({std::move(record), std::move(completion)});
         return;
@@ -223,12 +225,12 @@ void CKDatabase::saveRecord(std::shared_ptr<CKRecord> record, RecordBlock comple
 
 void CKDatabase::runSaveBatch(SaveBatch& batch) {
     {
-        std::lock_guard batchLock(batchMutex_);
+        MutexLock batchLock(batchMutex_);
         if (openBatch_.get() == &batch) openBatch_.reset();
     }
     std::vector<CKDatabaseStore::RecordSave> saves(batch.saves.size());
     for (size_t i = 0; i < saves.size(); ++i) saves[i].record = batch.saves[i].record;
-    std::unique_lock lock(storeMutex_);
+    UniqueMutexLock lock(storeMutex_);
     // A failure injected for the next operation fails the first save only.
     if (const auto code = takeInjectedError()) saves.front().failure = CKError::make(*code, "Injected failure");
     Error error;
@@ -298,7 +300,7 @@ void CKDatabase::performQuery(CKQuery query, std::optional<CKRecordZoneID> zoneI
 
 bool CKDatabase::setAccountLimits(std::optional<int64_t> quotaBytes, std::optional<int64_t> assetLimitBytes,
                                   Error* error) {
-    std::lock_guard lock(storeMutex_);
+    MutexLock lock(storeMutex_);
     auto folder = CKContainer::folderFor(containerIdentifier_, error);
     if (!folder) return false;
     auto store = CKDatabaseStore::open(*folder, error);
@@ -306,7 +308,7 @@ bool CKDatabase::setAccountLimits(std::optional<int64_t> quotaBytes, std::option
 }
 
 bool CKDatabase::expireChangeTokens(const CKRecordZoneID& zoneID, Error* error) {
-    std::lock_guard lock(storeMutex_);
+    MutexLock lock(storeMutex_);
     auto folder = CKContainer::folderFor(containerIdentifier_, error);
     if (!folder) return false;
     auto store = CKDatabaseStore::open(*folder, error);
@@ -314,7 +316,7 @@ bool CKDatabase::expireChangeTokens(const CKRecordZoneID& zoneID, Error* error) 
 }
 
 void CKDatabase::closeStore() {
-    std::lock_guard lock(storeMutex_);
+    MutexLock lock(storeMutex_);
     store_.reset();
 }
 

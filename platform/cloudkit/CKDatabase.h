@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +15,8 @@
 #include "platform/cloudkit/CKSubscription.h"
 #include "platform/cloudkit/CKUnreadableRecord.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -106,7 +107,7 @@ private:
     // Runs `work` on the queue with the store of the signed-in account, or
     // calls `failed` with why it cannot run.
     void perform(std::function<void(Session&)> work, std::function<void(Error)> failed);
-    std::optional<Session> prepare(Error* error, bool takeInjection = true);
+    std::optional<Session> prepare(Error* error, bool takeInjection = true) KESTRIN_REQUIRES(storeMutex_);
     // Saves waiting on the queue to be written together.
     struct PendingSave {
         std::shared_ptr<CKRecord> record;
@@ -121,12 +122,12 @@ private:
 
     std::string containerIdentifier_;
     std::shared_ptr<DispatchQueue> queue_;
-    std::mutex storeMutex_;
-    std::filesystem::path openedFolder_;
-    std::unique_ptr<CKDatabaseStore> store_;
+    Mutex storeMutex_;
+    std::filesystem::path openedFolder_ KESTRIN_GUARDED_BY(storeMutex_);
+    std::unique_ptr<CKDatabaseStore> store_ KESTRIN_GUARDED_BY(storeMutex_);
     // The batch last put on the queue, while saves may still join it.
-    std::mutex batchMutex_;
-    std::shared_ptr<SaveBatch> openBatch_;
+    Mutex batchMutex_;
+    std::shared_ptr<SaveBatch> openBatch_ KESTRIN_GUARDED_BY(batchMutex_);
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/coredata/CoreDataErrors.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ Error invalid(const std::string& model, const std::string& what) {
 NSManagedObjectModel::NSManagedObjectModel(std::string name) : name_(std::move(name)) {}
 
 bool NSManagedObjectModel::addEntity(NSEntityDescription entity) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (frozen_) return false;
     auto owned = std::make_unique<NSEntityDescription>(std::move(entity));
     owned->index_ = entities_.size();
@@ -53,12 +54,12 @@ const NSEntityDescription* NSManagedObjectModel::entityNamed(const std::string& 
 }
 
 bool NSManagedObjectModel::isValidated() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return frozen_ && !validationError_;
 }
 
 bool NSManagedObjectModel::validate(Error* error) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!frozen_) {
         frozen_ = true;
         Error found;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -9,6 +8,8 @@
 
 #include "platform/coredata/NSEntityDescription.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -44,9 +45,9 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<NSEntityDescription>> entities_;
     std::unordered_map<std::string, size_t> byName_;
-    mutable std::mutex mutex_;
-    bool frozen_ = false;
-    std::optional<Error> validationError_;
+    mutable Mutex mutex_;
+    bool frozen_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::optional<Error> validationError_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

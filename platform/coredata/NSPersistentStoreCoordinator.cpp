@@ -2,6 +2,7 @@
 
 #include "platform/coredata/CoreDataErrors.h"
 #include "platform/coredata/SQLiteStore.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ bool NSPersistentStoreCoordinator::addPersistentStoreWithType(const std::string&
     auto store = SQLiteStore::open(url, model_, options, error);
     if (!store) return false;
     {
-        std::lock_guard lock(keysMutex_);
+        MutexLock lock(keysMutex_);
         for (size_t i = 0; i < lastKeys_.size(); ++i) lastKeys_[i] = std::max(lastKeys_[i], store->maxPrimaryKey(i));
     }
     store_ = std::move(store);
@@ -36,7 +37,7 @@ std::filesystem::path NSPersistentStoreCoordinator::storePath() const {
 }
 
 int64_t NSPersistentStoreCoordinator::allocatePrimaryKey(size_t entityIndex) {
-    std::lock_guard lock(keysMutex_);
+    MutexLock lock(keysMutex_);
     return ++lastKeys_.at(entityIndex);
 }
 

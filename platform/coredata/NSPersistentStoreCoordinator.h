@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -69,8 +70,8 @@ public:
 private:
     std::shared_ptr<NSManagedObjectModel> model_;
     std::unique_ptr<SQLiteStore> store_;
-    std::mutex keysMutex_;
-    std::vector<int64_t> lastKeys_;
+    Mutex keysMutex_;
+    std::vector<int64_t> lastKeys_ KESTRIN_GUARDED_BY(keysMutex_);
 };
 
 }  // namespace platform

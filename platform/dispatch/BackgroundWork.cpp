@@ -9,6 +9,7 @@
 
 #include "platform/dispatch/ProcessLifetime.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 namespace {
@@ -159,7 +160,7 @@ BackgroundWork::AnswerWait::AnswerWait() {
 void BackgroundWork::AnswerWait::end() {
     std::shared_ptr<void> idle;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         idle.swap(idle_);
     }
     // The sleeper goes here, outside this wait's lock.

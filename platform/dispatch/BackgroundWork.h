@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -53,8 +55,8 @@ public:
         void end();
 
     private:
-        std::mutex mutex_;
-        std::shared_ptr<void> idle_;  // GUARDED_BY(mutex_)
+        Mutex mutex_;
+        std::shared_ptr<void> idle_ KESTRIN_GUARDED_BY(mutex_);
     };
 };
 

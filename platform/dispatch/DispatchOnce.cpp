@@ -1,17 +1,18 @@
 #include "platform/dispatch/DispatchOnce.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
 void DispatchOnce::perform(const std::function<void()>& work) {
     if (done_.load(std::memory_order_acquire)) return;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (done_.load(std::memory_order_relaxed)) return;
     if (work) work();
     done_.store(true, std::memory_order_release);
 }
 
 void DispatchOnce::reset() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     done_.store(false, std::memory_order_release);
 }
 

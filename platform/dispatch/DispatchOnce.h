@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
+
+#include "platform/foundation/Mutex.h"
 
 namespace platform {
 
@@ -24,7 +25,8 @@ public:
     void reset();
 
 private:
-    std::mutex mutex_;
+    // Held while the work runs, so that a second perform() waits for it; guards no member.
+    Mutex mutex_;
     std::atomic<bool> done_{false};
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,7 @@ NSTimer::NSTimer(Key, double interval, bool repeats, double fireDate, Block bloc
 void NSTimer::invalidate() {
     Block released;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!valid_) return;
         valid_ = false;
         released = std::move(block_);
@@ -46,7 +47,7 @@ void NSTimer::invalidate() {
 }
 
 bool NSTimer::isValid() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return valid_;
 }
 
@@ -55,7 +56,7 @@ Date NSTimer::fireDate() const { return Date::fromTimeIntervalSince1970(fireDate
 void NSTimer::fireFromRunLoop() {
     Block block;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!valid_) return;
         // A copy, so that invalidating from inside the block cannot destroy
         // the function that is running.

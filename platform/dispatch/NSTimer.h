@@ -3,9 +3,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -51,9 +52,9 @@ private:
     const double interval_;
     const bool repeats_;
     std::atomic<double> fireDate_;
-    mutable std::mutex mutex_;
-    Block block_;
-    bool valid_ = true;
+    mutable Mutex mutex_;
+    Block block_ KESTRIN_GUARDED_BY(mutex_);
+    bool valid_ KESTRIN_GUARDED_BY(mutex_) = true;
 };
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainRunLoop.h"
 #include "platform/dispatch/ProcessLifetime.h"
+#include "platform/foundation/MutexLock.h"
+#include "platform/foundation/UniqueMutexLock.h"
 
 namespace platform {
 namespace {
@@ -71,7 +73,7 @@ ThreadPool::~ThreadPool() { stop(); }
 void ThreadPool::stop() {
     std::deque<Work> dropped;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
         dropped.swap(queue_);
     }
@@ -86,7 +88,7 @@ void ThreadPool::stop() {
 void ThreadPool::submit(Work work) {
     if (!work) return;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (stopping_) return;
         queue_.push_back(std::move(work));
         if (queue_.size() > idle_ && threads_.size() < maxThreads_)
@@ -97,10 +99,10 @@ void ThreadPool::submit(Work work) {
 
 void ThreadPool::workerLoop() {
     applyPriority(priority_);
-    std::unique_lock lock(mutex_);
+    UniqueMutexLock lock(mutex_);
     for (;;) {
         ++idle_;
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        lock.wait(wake_, [this]() KESTRIN_REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
         --idle_;
         if (stopping_) return;
         Work work = std::move(queue_.front());

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/dispatch/DispatchPriority.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -49,12 +50,13 @@ private:
 
     const DispatchPriority priority_;
     const std::size_t maxThreads_;
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Work> queue_;
+    std::deque<Work> queue_ KESTRIN_GUARDED_BY(mutex_);
+    // Added under mutex_; stop() alone joins them, once stopping_ lets no new one start.
     std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
-    bool stopping_ = false;
+    std::size_t idle_ KESTRIN_GUARDED_BY(mutex_) = 0;
+    bool stopping_ KESTRIN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform

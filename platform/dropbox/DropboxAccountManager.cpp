@@ -7,6 +7,7 @@
 #include "platform/dropbox/DropboxAccounts.h"
 #include "platform/dropbox/DropboxCallbackURL.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/security/Keychain.h"
 
 namespace platform {
@@ -49,7 +50,7 @@ void DropboxAccountManager::restoreLink() {
         auto accounts = DropboxAccounts::open(DeviceFolder::cloud());
         if (accounts && accounts->accountForCredential(item.account, credential)) {
             auto account = makeAccount(item.account, credential);
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             linked_ = std::move(account);
         } else {
             // The service no longer knows the credential: the link is gone.
@@ -75,12 +76,12 @@ std::string DropboxAccountManager::keychainService() const { return "dropbox." +
 
 std::shared_ptr<DropboxAccount> DropboxAccountManager::linkedAccount() {
     restoreLink();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return linked_;
 }
 
 std::string DropboxAccountManager::pendingState() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return pendingState_;
 }
 
@@ -104,7 +105,7 @@ void DropboxAccountManager::setAuthorizationPresenter(AuthorizationPresenter pre
 bool DropboxAccountManager::linkFromController() {
     const auto state = newState();
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         pendingState_ = state;
     }
     const auto appKey = appKey_;
@@ -129,7 +130,7 @@ bool DropboxAccountManager::linkFromController() {
     });
     if (shown) return true;
     // No screen will ever answer this request.
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (pendingState_ == state) pendingState_.clear();
     return false;
 }
@@ -138,7 +139,7 @@ bool DropboxAccountManager::handleOpenURL(const std::string& url) {
     auto answer = DropboxCallbackURL::parse(url, appKey_);
     if (!answer) return false;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         // A callback that does not answer the pending request links nothing.
         if (pendingState_.empty() || answer->state != pendingState_) return true;
         pendingState_.clear();
@@ -157,7 +158,7 @@ bool DropboxAccountManager::handleOpenURL(const std::string& url) {
     auto account = makeAccount(answer->userID, answer->credential);
     std::fill(answer->credential.begin(), answer->credential.end(), '\0');
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         linked_ = account;
     }
     notify(account);
@@ -172,19 +173,19 @@ void DropboxAccountManager::forget(DropboxAccount& account) {
     Keychain::SecItemDelete(query);
     std::shared_ptr<DropboxAccount> gone;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (linked_.get() == &account) gone = std::move(linked_);
     }
     if (gone) notify(gone);
 }
 
 void DropboxAccountManager::addObserver(const void* owner, Observer block) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     observers_[owner] = std::move(block);
 }
 
 void DropboxAccountManager::removeObserver(const void* owner) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     observers_.erase(owner);
 }
 
@@ -195,7 +196,7 @@ void DropboxAccountManager::notify(std::shared_ptr<DropboxAccount> account) {
         if (!manager) return;
         std::map<const void*, Observer> observers;
         {
-            std::lock_guard lock(manager->mutex_);
+            MutexLock lock(manager->mutex_);
             observers = manager->observers_;
         }
         for (auto& [owner, block] : observers) block(account);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/dropbox/DropboxAccount.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -65,10 +67,10 @@ private:
     std::string appKey_;
     std::string appSecret_;
     std::once_flag restored_;
-    mutable std::mutex mutex_;
-    std::shared_ptr<DropboxAccount> linked_;
-    std::string pendingState_;
-    std::map<const void*, Observer> observers_;
+    mutable Mutex mutex_;
+    std::shared_ptr<DropboxAccount> linked_ KESTRIN_GUARDED_BY(mutex_);
+    std::string pendingState_ KESTRIN_GUARDED_BY(mutex_);
+    std::map<const void*, Observer> observers_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

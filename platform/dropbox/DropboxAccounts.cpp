@@ -6,6 +6,7 @@
 
 #include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -76,6 +77,7 @@ std::unique_ptr<DropboxAccounts> DropboxAccounts::open(const fs::path& cloudFold
 DropboxAccounts::~DropboxAccounts() { sqlite3_close(db_); }
 
 std::optional<DropboxAccounts::Account> DropboxAccounts::accountLocked(const std::string& userID) {
+    mutex_.assertHeld();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT user_name, display_name, org_name, quota FROM accounts WHERE user_id = ?",
                            -1, &statement, nullptr) != SQLITE_OK)
@@ -91,7 +93,7 @@ std::optional<DropboxAccounts::Account> DropboxAccounts::accountLocked(const std
 }
 
 std::optional<DropboxAccounts::Account> DropboxAccounts::account(const std::string& userID) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return accountLocked(userID);
 }
 
@@ -102,7 +104,7 @@ std::optional<std::pair<DropboxAccounts::Account, std::string>> DropboxAccounts:
         fail(error, dropboxError(kDropboxErrorUnauthorized, "Enter the e-mail address of the account"));
         return std::nullopt;
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     std::string userID;
     sqlite3_stmt* statement = nullptr;
@@ -134,7 +136,7 @@ std::optional<std::pair<DropboxAccounts::Account, std::string>> DropboxAccounts:
 std::optional<DropboxAccounts::Account> DropboxAccounts::accountForCredential(const std::string& userID,
                                                                            const std::string& credential,
                                                                            Error* error) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     sqlite3_stmt* statement = nullptr;
     bool valid = false;
     if (sqlite3_prepare_v2(db_, "SELECT 1 FROM credentials WHERE credential = ? AND user_id = ?", -1, &statement,
@@ -150,12 +152,12 @@ std::optional<DropboxAccounts::Account> DropboxAccounts::accountForCredential(co
 }
 
 void DropboxAccounts::revoke(const std::string& credential) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     run(db_, "DELETE FROM credentials WHERE credential = ?", {credential});
 }
 
 bool DropboxAccounts::setQuotaBytes(const std::string& userID, int64_t bytes) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return run(db_, "UPDATE accounts SET quota = CAST(? AS INTEGER) WHERE user_id = ?", {std::to_string(bytes), userID}) &&
            sqlite3_changes(db_) == 1;
 }

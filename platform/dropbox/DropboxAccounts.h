@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 struct sqlite3;
 
@@ -53,10 +54,10 @@ public:
 
 private:
     DropboxAccounts(sqlite3* db, std::filesystem::path folder) : db_(db), folder_(std::move(folder)) {}
-    std::optional<Account> accountLocked(const std::string& userID);
+    std::optional<Account> accountLocked(const std::string& userID) KESTRIN_REQUIRES(mutex_);
 
-    std::mutex mutex_;
-    sqlite3* db_;
+    Mutex mutex_;
+    sqlite3* db_ KESTRIN_GUARDED_BY(mutex_);
     std::filesystem::path folder_;
 };
 

@@ -6,7 +6,9 @@
 #include "platform/dropbox/DropboxJournal.h"
 #include "platform/dropbox/DropboxOpenFile.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/UniqueMutexLock.h"
 #include "platform/net/Reachability.h"
 
 #include <utility>
@@ -55,7 +57,7 @@ DropboxFileSystem::~DropboxFileSystem() { stop(); }
 
 void DropboxFileSystem::stop() {
     {
-        std::lock_guard lock(watchMutex_);
+        MutexLock lock(watchMutex_);
         if (stopping_) return;
         stopping_ = true;
     }
@@ -94,7 +96,7 @@ int64_t DropboxFileSystem::quotaBytes() {
 
 void DropboxFileSystem::watch() {
     int64_t seen = -1;
-    std::unique_lock lock(watchMutex_);
+    UniqueMutexLock lock(watchMutex_);
     while (!stopping_) {
         lock.unlock();
         if (reachable(nullptr)) {
@@ -106,14 +108,14 @@ void DropboxFileSystem::watch() {
                 auto changed = journal_->changesAfter(seen, &last);
                 seen = last;
                 if (!changed.empty()) {
-                    std::lock_guard poolLock(watchMutex_);
+                    MutexLock poolLock(watchMutex_);
                     if (!stopping_ && pool_)
                         for (auto& block : observers_.matching(changed)) pool_->submit(std::move(block));
                 }
             }
         }
         lock.lock();
-        wake_.wait_for(lock, kWatchInterval, [this] { return stopping_; });
+        lock.waitFor(wake_, kWatchInterval, [this]() KESTRIN_REQUIRES(watchMutex_) { return stopping_; });
     }
 }
 
@@ -144,7 +146,7 @@ std::shared_ptr<DropboxOpenFile> DropboxFileSystem::createFile(const DropboxPath
         return nullptr;
     }
     {
-        std::lock_guard lock(filesMutex_);
+        MutexLock lock(filesMutex_);
         if (!openFiles_.insert(path.key()).second) {
             fail(error, dropboxError(kDropboxErrorAlreadyOpen, "The file is already open"));
             return nullptr;
@@ -162,7 +164,7 @@ std::shared_ptr<DropboxOpenFile> DropboxFileSystem::openFile(const DropboxPath& 
         return nullptr;
     }
     {
-        std::lock_guard lock(filesMutex_);
+        MutexLock lock(filesMutex_);
         if (!openFiles_.insert(path.key()).second) {
             fail(error, dropboxError(kDropboxErrorAlreadyOpen, "The file is already open"));
             return nullptr;
@@ -188,18 +190,18 @@ void DropboxFileSystem::addObserverForPathAndChildren(const void* owner, const D
 void DropboxFileSystem::removeObserver(const void* owner) { observers_.remove(owner); }
 
 void DropboxFileSystem::closed(const std::string& key) {
-    std::lock_guard lock(filesMutex_);
+    MutexLock lock(filesMutex_);
     openFiles_.erase(key);
 }
 
 void DropboxFileSystem::setUploading(const std::string& key, bool uploading) {
-    std::lock_guard lock(filesMutex_);
+    MutexLock lock(filesMutex_);
     if (uploading) uploading_.insert(key);
     else uploading_.erase(key);
 }
 
 bool DropboxFileSystem::isUploading(const std::string& key) const {
-    std::lock_guard lock(filesMutex_);
+    MutexLock lock(filesMutex_);
     return uploading_.count(key) != 0;
 }
 

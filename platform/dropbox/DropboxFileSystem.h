@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +14,8 @@
 #include "platform/dropbox/DropboxEntry.h"
 #include "platform/dropbox/DropboxPathObservers.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -89,13 +90,13 @@ private:
     // Held for the watcher, which may outlive the process's own statics at exit.
     std::shared_ptr<Reachability> reachability_;
     DropboxPathObservers observers_;
-    mutable std::mutex filesMutex_;
-    std::set<std::string> openFiles_;
-    std::set<std::string> uploading_;
+    mutable Mutex filesMutex_;
+    std::set<std::string> openFiles_ KESTRIN_GUARDED_BY(filesMutex_);
+    std::set<std::string> uploading_ KESTRIN_GUARDED_BY(filesMutex_);
     std::atomic<bool> firstSyncDone_{false};
-    std::mutex watchMutex_;
+    Mutex watchMutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;
+    bool stopping_ KESTRIN_GUARDED_BY(watchMutex_) = false;
     std::unique_ptr<ThreadPool> pool_;
     std::thread watcher_;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/coredata/SQLiteConnection.h"
 #include "platform/dropbox/DropboxErrors.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -96,7 +97,10 @@ std::unique_ptr<DropboxJournal> DropboxJournal::open(const fs::path& folder, Err
     }
     sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMilliseconds);
     std::unique_ptr<DropboxJournal> journal(new DropboxJournal(std::move(connection), folder));
-    if (!journal->exec("PRAGMA journal_mode=WAL", error) || !journal->exec(kJournalSchema, error)) return nullptr;
+    {
+        MutexLock lock(journal->mutex_);
+        if (!journal->exec("PRAGMA journal_mode=WAL", error) || !journal->exec(kJournalSchema, error)) return nullptr;
+    }
     return journal;
 }
 
@@ -187,7 +191,7 @@ bool DropboxJournal::ensureFolders(const DropboxPath& folder, int64_t revision, 
 
 std::optional<DropboxEntry> DropboxJournal::info(const DropboxPath& path, Error* error) {
     if (path.isRoot()) return entryOf(path, true, 0, 0, 0);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto row = rowOf(path.key(), error);
     if (!row) return std::nullopt;
     if (row->deleted) {
@@ -198,7 +202,7 @@ std::optional<DropboxEntry> DropboxJournal::info(const DropboxPath& path, Error*
 }
 
 std::optional<std::vector<DropboxEntry>> DropboxJournal::list(const DropboxPath& folder, Error* error) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!folder.isRoot()) {
         auto row = rowOf(folder.key(), error);
         if (!row) return std::nullopt;
@@ -236,7 +240,7 @@ std::optional<DropboxEntry> DropboxJournal::createFolder(const DropboxPath& path
         fail(error, dropboxError(kDropboxErrorExists, "The root exists"));
         return std::nullopt;
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     Transaction transaction(db_);
     if (!transaction.began()) {
         fail(error, serviceError(db_, "begin"));
@@ -294,7 +298,7 @@ std::optional<DropboxEntry> DropboxJournal::write(const DropboxPath& path, const
         fail(error, storeError);
         return std::nullopt;
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     Transaction transaction(db_);
     if (!transaction.began()) {
         fail(error, serviceError(db_, "begin"));
@@ -341,7 +345,7 @@ std::optional<DropboxEntry> DropboxJournal::write(const DropboxPath& path, const
 
 bool DropboxJournal::remove(const DropboxPath& path, Error* error) {
     if (path.isRoot()) return fail(error, dropboxError(kDropboxErrorBadPath, "The root cannot be deleted"));
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     Transaction transaction(db_);
     if (!transaction.began()) return fail(error, serviceError(db_, "begin"));
     auto row = rowOf(path.key(), error);
@@ -360,7 +364,7 @@ bool DropboxJournal::copyRevision(const DropboxPath& path, int64_t revision, con
                                   Error* error) {
     std::optional<Row> row;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         row = rowOf(path.key(), error);
     }
     if (!row) return false;
@@ -372,7 +376,7 @@ bool DropboxJournal::copyRevision(const DropboxPath& path, int64_t revision, con
 }
 
 std::vector<std::string> DropboxJournal::changesAfter(int64_t revision, int64_t* lastRevisionOut) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<std::string> keys;
     const int64_t newest = std::max(lastRevisionLocked(), revision);
     auto select = prepare("SELECT key FROM entries WHERE revision > ? AND revision <= ? ORDER BY revision",
@@ -383,21 +387,23 @@ std::vector<std::string> DropboxJournal::changesAfter(int64_t revision, int64_t*
 }
 
 int64_t DropboxJournal::lastRevision() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return lastRevisionLocked();
 }
 
 int64_t DropboxJournal::lastRevisionLocked() {
+    mutex_.assertHeld();
     auto last = prepare("SELECT revision FROM counter WHERE id = 1", {});
     return step(last) == SQLITE_ROW ? sqlite3_column_int64(last->get(), 0) : 0;
 }
 
 int64_t DropboxJournal::usedBytes() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return usedBytesLocked();
 }
 
 int64_t DropboxJournal::usedBytesLocked() {
+    mutex_.assertHeld();
     auto sum = prepare("SELECT COALESCE(SUM(size), 0) FROM entries WHERE deleted = 0 AND folder = 0", {});
     return step(sum) == SQLITE_ROW ? sqlite3_column_int64(sum->get(), 0) : 0;
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +12,8 @@
 #include "platform/coredata/SQLiteStatement.h"
 #include "platform/dropbox/DropboxEntry.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/ubiquity/UbiquityContentStore.h"
 
 struct sqlite3;
@@ -73,21 +74,22 @@ private:
     DropboxJournal(std::unique_ptr<SQLiteConnection> connection, std::filesystem::path folder);
     // A cached statement with the parameters bound in order (texts copied);
     // null when it cannot be prepared.
-    std::unique_ptr<SQLiteStatement::Use> prepare(const char* sql, std::initializer_list<Parameter> parameters);
+    std::unique_ptr<SQLiteStatement::Use> prepare(const char* sql, std::initializer_list<Parameter> parameters)
+        KESTRIN_REQUIRES(mutex_);
     static int step(const std::unique_ptr<SQLiteStatement::Use>& use);
-    int64_t lastRevisionLocked();
+    int64_t lastRevisionLocked() KESTRIN_REQUIRES(mutex_);
     struct Row;
-    std::optional<Row> rowOf(const std::string& key, Error* error);
-    bool exec(const char* sql, Error* error);
-    int64_t nextRevision(Error* error);
-    bool ensureFolders(const DropboxPath& folder, int64_t revision, double now, Error* error);
-    bool putRow(const Row& row, Error* error);
-    int64_t usedBytesLocked();
-    std::string conflictedCopyName(const DropboxPath& path, Error* error);
+    std::optional<Row> rowOf(const std::string& key, Error* error) KESTRIN_REQUIRES(mutex_);
+    bool exec(const char* sql, Error* error) KESTRIN_REQUIRES(mutex_);
+    int64_t nextRevision(Error* error) KESTRIN_REQUIRES(mutex_);
+    bool ensureFolders(const DropboxPath& folder, int64_t revision, double now, Error* error) KESTRIN_REQUIRES(mutex_);
+    bool putRow(const Row& row, Error* error) KESTRIN_REQUIRES(mutex_);
+    int64_t usedBytesLocked() KESTRIN_REQUIRES(mutex_);
+    std::string conflictedCopyName(const DropboxPath& path, Error* error) KESTRIN_REQUIRES(mutex_);
 
-    std::mutex mutex_;
-    std::unique_ptr<SQLiteConnection> connection_;
-    sqlite3* db_;
+    Mutex mutex_;
+    std::unique_ptr<SQLiteConnection> connection_ KESTRIN_GUARDED_BY(mutex_);
+    sqlite3* db_ KESTRIN_GUARDED_BY(mutex_);
     std::filesystem::path folder_;
     UbiquityContentStore contents_;
 };

@@ -7,6 +7,7 @@
 #include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxFileSystem.h"
 #include "platform/dropbox/DropboxJournal.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ DropboxOpenFile::DropboxOpenFile(std::shared_ptr<DropboxFileSystem> fileSystem, 
 DropboxOpenFile::~DropboxOpenFile() { close(); }
 
 void DropboxOpenFile::close() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (closed_) return;
     closed_ = true;
     fileSystem_->closed(path_.key());
@@ -31,7 +32,7 @@ DropboxOpenFile::Status DropboxOpenFile::status() const {
 
 std::optional<DropboxOpenFile::Status> DropboxOpenFile::newerStatus() const {
     auto current = fileSystem_->fileInfoForPath(path_);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!current || current->isFolder) return std::nullopt;
     if (entry_ && current->revision <= entry_->revision) return std::nullopt;
     return Status{kStateIdle};
@@ -40,20 +41,20 @@ std::optional<DropboxOpenFile::Status> DropboxOpenFile::newerStatus() const {
 bool DropboxOpenFile::update(Error* error) {
     auto current = fileSystem_->fileInfoForPath(path_, error);
     if (!current) return false;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     entry_ = current;
     return true;
 }
 
 std::optional<DropboxEntry> DropboxOpenFile::info() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return entry_;
 }
 
 bool DropboxOpenFile::readToFile(const fs::path& destination, Error* error) {
     std::optional<DropboxEntry> entry;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (closed_) return fail(error, dropboxError(kDropboxErrorClosed, "The file is closed"));
         entry = entry_;
     }
@@ -75,7 +76,7 @@ bool DropboxOpenFile::readToFile(const fs::path& destination, Error* error) {
 std::optional<DropboxEntry> DropboxOpenFile::writeContentsOfFile(const fs::path& localFile, Error* error) {
     std::optional<int64_t> base;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (entry_) base = entry_->revision;
     }
     return write(localFile, base, error);
@@ -89,7 +90,7 @@ std::optional<DropboxEntry> DropboxOpenFile::writeContentsOfFileBasedOn(const fs
 std::optional<DropboxEntry> DropboxOpenFile::write(const fs::path& localFile, std::optional<int64_t> base,
                                                    Error* error) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (closed_) {
             fail(error, dropboxError(kDropboxErrorClosed, "The file is closed"));
             return std::nullopt;
@@ -100,7 +101,7 @@ std::optional<DropboxEntry> DropboxOpenFile::write(const fs::path& localFile, st
     auto written = fileSystem_->journal_->write(path_, localFile, base, fileSystem_->quotaBytes(), error);
     fileSystem_->setUploading(path_.key(), false);
     if (written && written->path == path_) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         entry_ = written;
     }
     return written;

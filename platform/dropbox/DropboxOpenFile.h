@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/dropbox/DropboxEntry.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -61,9 +62,9 @@ private:
 
     std::shared_ptr<DropboxFileSystem> fileSystem_;
     DropboxPath path_;
-    mutable std::mutex mutex_;
-    std::optional<DropboxEntry> entry_;
-    bool closed_ = false;
+    mutable Mutex mutex_;
+    std::optional<DropboxEntry> entry_ KESTRIN_GUARDED_BY(mutex_);
+    bool closed_ KESTRIN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform

@@ -1,16 +1,17 @@
 #include "platform/dropbox/DropboxPathObservers.h"
+#include "platform/foundation/MutexLock.h"
 
 #include <algorithm>
 
 namespace platform {
 
 void DropboxPathObservers::add(const void* owner, const DropboxPath& path, bool withChildren, Block block) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     registrations_.push_back({owner, path, withChildren, std::move(block)});
 }
 
 void DropboxPathObservers::remove(const void* owner) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::erase_if(registrations_, [owner](const Registration& r) { return r.owner == owner; });
 }
 
@@ -19,7 +20,7 @@ std::vector<DropboxPathObservers::Block> DropboxPathObservers::matching(
     std::vector<DropboxPath> changed;
     for (const auto& key : changedKeys)
         if (auto path = DropboxPath::fromString(key)) changed.push_back(*path);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<Block> blocks;
     for (const auto& registration : registrations_) {
         const bool hit = std::any_of(changed.begin(), changed.end(), [&](const DropboxPath& path) {
@@ -31,7 +32,7 @@ std::vector<DropboxPathObservers::Block> DropboxPathObservers::matching(
 }
 
 std::size_t DropboxPathObservers::count() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return registrations_.size();
 }
 

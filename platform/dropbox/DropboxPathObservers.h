@@ -1,11 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -29,8 +30,8 @@ private:
         bool withChildren;
         Block block;
     };
-    mutable std::mutex mutex_;
-    std::vector<Registration> registrations_;
+    mutable Mutex mutex_;
+    std::vector<Registration> registrations_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/BackgroundFileSync.h"
 #include "platform/foundation/FaultHookRename.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/ParallelSync.h"
 
@@ -103,13 +104,13 @@ void AtomicWriteBatch::defer(const fs::path& temporary, const fs::path& target, 
                              bool writeBackStarted) {
     Participant* participant =
         currentParticipant && &currentParticipant->batch_ == this ? currentParticipant : nullptr;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     entries_.push_back({temporary, target, participant ? participant->group_ : group_, durable, writeBackStarted});
     if (earlySync_ && !durable && writeBackStarted) earlySync_->add(temporary);
 }
 
 void AtomicWriteBatch::syncWhileOpen(std::size_t threads) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!earlySync_ && threads > 0) earlySync_ = std::make_unique<BackgroundFileSync>(threads);
 }
 
@@ -135,7 +136,7 @@ void AtomicWriteBatch::abandonGroup(std::size_t group) {
     std::vector<Entry> kept;
     std::vector<Entry> dropped;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         for (auto& entry : entries_) (entry.group == group ? dropped : kept).push_back(std::move(entry));
         entries_ = std::move(kept);
     }
@@ -213,7 +214,7 @@ bool AtomicWriteBatch::commit(std::map<std::size_t, Error>& failed, Error* error
     // Kept as plain strings: a set of paths compares them component by component.
     std::unordered_set<std::string> folders;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         entries = std::move(entries_);
         entries_.clear();
         // Writers of several groups may finish in any order: the groups are

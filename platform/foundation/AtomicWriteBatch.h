@@ -5,13 +5,15 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace platform {
 
@@ -130,12 +132,12 @@ public:
     // A folder whose entries commit syncs with the others even when nothing
     // is renamed into it (the parent of a folder made for the batch's files).
     void syncFolderAtCommit(const std::filesystem::path& folder) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         foldersToSync_.insert(folder);
     }
     // The number of temporary items waiting for commit.
     std::size_t pending() const {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         return entries_.size();
     }
 
@@ -165,10 +167,10 @@ private:
 
     // Guards the entries and the folders: participants record from their
     // own threads.
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
+    mutable Mutex mutex_;
+    std::vector<Entry> entries_ KESTRIN_GUARDED_BY(mutex_);
     std::unique_ptr<BackgroundFileSync> earlySync_;
-    std::set<std::filesystem::path> foldersToSync_;
+    std::set<std::filesystem::path> foldersToSync_ KESTRIN_GUARDED_BY(mutex_);
     std::size_t group_ = 0;
     std::size_t renameThreads_ = 1;
     GroupScope scope_;

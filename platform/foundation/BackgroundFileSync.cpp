@@ -1,4 +1,6 @@
 #include "platform/foundation/BackgroundFileSync.h"
+#include "platform/foundation/MutexLock.h"
+#include "platform/foundation/UniqueMutexLock.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@ BackgroundFileSync::BackgroundFileSync(std::size_t threads) {
 
 BackgroundFileSync::~BackgroundFileSync() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         queue_.clear();
     }
     finish();
@@ -21,7 +23,7 @@ BackgroundFileSync::~BackgroundFileSync() {
 
 void BackgroundFileSync::add(const std::filesystem::path& file) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (stopping_) return;
         queue_.push_back(file);
     }
@@ -30,21 +32,21 @@ void BackgroundFileSync::add(const std::filesystem::path& file) {
 
 std::unordered_set<std::string> BackgroundFileSync::finish() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
     helpers_.clear();  // joined here, once the queue is empty
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto synced = std::move(synced_);
     synced_.clear();
     return synced;
 }
 
 void BackgroundFileSync::work() {
-    std::unique_lock lock(mutex_);
+    UniqueMutexLock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        lock.wait(changed_, [this]() KESTRIN_REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, and nothing left
         std::filesystem::path file = std::move(queue_.front());
         queue_.pop_front();

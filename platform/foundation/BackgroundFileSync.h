@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -34,11 +36,11 @@ public:
 private:
     void work();
 
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::filesystem::path> queue_;
-    std::unordered_set<std::string> synced_;
-    bool stopping_ = false;
+    std::deque<std::filesystem::path> queue_ KESTRIN_GUARDED_BY(mutex_);
+    std::unordered_set<std::string> synced_ KESTRIN_GUARDED_BY(mutex_);
+    bool stopping_ KESTRIN_GUARDED_BY(mutex_) = false;
     std::vector<std::jthread> helpers_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -50,7 +51,9 @@ CoordinationLockFile& CoordinationLockFile::shared() {
     // A fork taken while another thread lends a descriptor would leave the
     // child's copy of the mutex held for good: the fork waits for it.
     static const bool forkSafe = [] {
-        ::pthread_atfork([] { file.mutex_.lock(); }, [] { file.mutex_.unlock(); }, [] { file.mutex_.unlock(); });
+        ::pthread_atfork([]() KESTRIN_NO_THREAD_SAFETY_ANALYSIS { file.mutex_.lock(); },
+                         []() KESTRIN_NO_THREAD_SAFETY_ANALYSIS { file.mutex_.unlock(); },
+                         []() KESTRIN_NO_THREAD_SAFETY_ANALYSIS { file.mutex_.unlock(); });
         return true;
     }();
     (void)forkSafe;
@@ -66,7 +69,7 @@ void CoordinationLockFile::closeIdleLocked() {
 
 int CoordinationLockFile::take(const std::filesystem::path& path) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         const pid_t self = ::getpid();
         if (owner_ != self) {
             // Inherited from the parent: they are its opens of the file, and
@@ -104,7 +107,7 @@ int CoordinationLockFile::lock(const std::filesystem::path& path, off_t byte, bo
         // opens the path now. Closing releases it; the other kept
         // descriptors are of the same file.
         ::close(descriptor);
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         closeIdleLocked();
     }
     errno = ESTALE;
@@ -117,7 +120,7 @@ void CoordinationLockFile::unlock(int descriptor, const std::filesystem::path& p
         ::close(descriptor);  // closing releases it too
         return;
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (owner_ != ::getpid() || path_.native() != path.native() || idle_.size() >= kMostIdle) {
         ::close(descriptor);
         return;

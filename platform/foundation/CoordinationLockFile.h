@@ -3,8 +3,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <mutex>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -38,15 +40,15 @@ public:
 private:
     // A descriptor no holder uses, or a new open of the file; -1 with errno set.
     int take(const std::filesystem::path& path);
-    void closeIdleLocked();
+    void closeIdleLocked() KESTRIN_REQUIRES(mutex_);
 
     // Idle descriptors beyond this many are closed.
     static constexpr std::size_t kMostIdle = 64;
 
-    std::mutex mutex_;
-    pid_t owner_ = 0;
-    std::filesystem::path path_;
-    std::vector<int> idle_;
+    Mutex mutex_;
+    pid_t owner_ KESTRIN_GUARDED_BY(mutex_) = 0;
+    std::filesystem::path path_ KESTRIN_GUARDED_BY(mutex_);
+    std::vector<int> idle_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/foundation/MutexLock.h"
+
 namespace platform {
 
 // One observation. `active` turns false when it ends, so a delivery already
@@ -58,13 +60,13 @@ std::shared_ptr<NotificationObserver> NSNotificationCenter::addObserverForName(c
     entry->object = object;
     entry->block = std::move(block);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         entry->position = entries_.insert(entries_.end(), entry);
     }
     std::weak_ptr<Entry> weakEntry = entry;
     return std::make_shared<ObserverToken>([this, weakEntry] {
         if (auto e = weakEntry.lock()) {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             // Erased through its own place: ending many observations stays
             // linear. `e` keeps the entry alive until after the lock.
             if (e->active.exchange(false)) entries_.erase(e->position);
@@ -81,12 +83,12 @@ void NSNotificationCenter::addObserver(const std::weak_ptr<const void>& owner, c
     entry->ownerBound = true;
     entry->owner = owner;
     entry->ownerIdentity = owner.lock().get();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     entries_.push_back(std::move(entry));
 }
 
 void NSNotificationCenter::removeObserver(const void* owner, const std::string& name) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::erase_if(entries_, [&](const std::shared_ptr<Entry>& e) {
         const bool remove = e->ownerBound && e->ownerIdentity == owner && (name.empty() || e->name == name);
         if (remove) e->active = false;
@@ -101,7 +103,7 @@ void NSNotificationCenter::removeObserver(const std::shared_ptr<NotificationObse
 void NSNotificationCenter::postNotification(const NSNotification& notification) {
     std::vector<std::shared_ptr<Entry>> targets;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         // Owners that are gone end their observations here.
         std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) {
             const bool gone = e->ownerBound && e->owner.expired();

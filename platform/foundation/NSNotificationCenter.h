@@ -5,10 +5,11 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -60,8 +61,8 @@ public:
 
 private:
     struct Entry;
-    std::mutex mutex_;
-    std::list<std::shared_ptr<Entry>> entries_;
+    Mutex mutex_;
+    std::list<std::shared_ptr<Entry>> entries_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

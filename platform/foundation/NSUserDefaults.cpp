@@ -10,6 +10,7 @@
 
 #include "platform/foundation/DeviceFolder.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -239,14 +240,14 @@ bool NSUserDefaults::keepDamagedFileAside(const std::string& why) {
 }
 
 Value NSUserDefaults::objectForKey(const std::string& key) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (auto it = values_.find(key); it != values_.end()) return it->second;
     if (auto it = registered_.find(key); it != registered_.end()) return it->second;
     return {};
 }
 
 bool NSUserDefaults::hasStoredValue(const std::string& key) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return values_.count(key) > 0;
 }
 
@@ -281,7 +282,7 @@ double NSUserDefaults::doubleForKey(const std::string& key) const {
 bool NSUserDefaults::setObject(const Value& value, const std::string& key) {
     DeliverDamageOnExit deliver;
     const bool written = [&] {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         // Setting the value a key already has on disk writes nothing; a value
         // of another key still waiting to be written is left to its writer.
         const bool onDisk = !unsaved_ && !damagedFileInPlace_ && writingLater_.count(key) == 0;
@@ -300,7 +301,7 @@ bool NSUserDefaults::setObject(const Value& value, const std::string& key) {
 
 void NSUserDefaults::setObjectWritingLater(const Value& value, const std::string& key) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (value.isNull()) {
             if (values_.erase(key) > 0) writingLater_.insert(key);
         } else {
@@ -319,13 +320,13 @@ bool NSUserDefaults::removeObjectForKey(const std::string& key) {
 }
 
 void NSUserDefaults::registerDefaults(const Value::Dictionary& defaults) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (const auto& [key, value] : defaults) registered_[key] = value;
 }
 
 bool NSUserDefaults::synchronize() {
     DeliverDamageOnExit deliver;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     // Every change is written when it is made: only a failed write, a value
     // set to be written later, or a suite never written, is left to do.
     if (!unsaved_ && writingLater_.empty() && !damagedFileInPlace_ &&
@@ -339,13 +340,13 @@ void NSUserDefaults::synchronizeInBackground() {
 }
 
 Value::Dictionary NSUserDefaults::dictionaryRepresentation() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return values_;
 }
 
 void NSUserDefaults::clear() {
     DeliverDamageOnExit deliver;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     values_.clear();
     writeLocked();
 }
@@ -355,6 +356,7 @@ void NSUserDefaults::removePersistentDomainForName(const std::string& suiteName)
 }
 
 bool NSUserDefaults::writeLocked() {
+    mutex_.assertHeld();
     const auto file = fileOfSuite(suiteName_);
     if (damagedFileInPlace_ && !keepDamagedFileAside({})) {
         unsaved_ = true;

@@ -2,12 +2,13 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -83,21 +84,21 @@ public:
     explicit NSUserDefaults(std::string suiteName);  // use standardUserDefaults() or suite()
 
 private:
-    bool writeLocked();
+    bool writeLocked() KESTRIN_REQUIRES(mutex_);
     void clear();
     // Moves a damaged suite file aside; false while it is still in the way.
-    bool keepDamagedFileAside(const std::string& why);
+    bool keepDamagedFileAside(const std::string& why) KESTRIN_REQUIRES(mutex_);
 
     std::string suiteName_;
-    mutable std::mutex mutex_;
-    Value::Dictionary values_;
+    mutable Mutex mutex_;
+    Value::Dictionary values_ KESTRIN_GUARDED_BY(mutex_);
     // The last write failed: the next change or synchronize writes again.
-    bool unsaved_ = false;
+    bool unsaved_ KESTRIN_GUARDED_BY(mutex_) = false;
     // Keys set by setObjectWritingLater() and not written since.
-    std::set<std::string> writingLater_;
+    std::set<std::string> writingLater_ KESTRIN_GUARDED_BY(mutex_);
     // A damaged file still lies at the suite's path: nothing is written over it.
-    bool damagedFileInPlace_ = false;
-    Value::Dictionary registered_;
+    bool damagedFileInPlace_ KESTRIN_GUARDED_BY(mutex_) = false;
+    Value::Dictionary registered_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/SingletonGroup.h"
 
 namespace platform {
@@ -42,20 +44,20 @@ public:
     // The instance, made now when there is none.
     std::shared_ptr<T> get() {
         if (processLong_) return processLong_;
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!instance_) instance_ = make();
         return instance_;
     }
     // The instance, or null when none is made; never makes one.
     std::shared_ptr<T> existing() const {
         if (processLong_) return processLong_;
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         return instance_;
     }
     // Installs `instance` (null empties the slot) and answers the one it replaces.
     std::shared_ptr<T> set(std::shared_ptr<T> instance) {
         if (processLong_) return nullptr;
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         std::swap(instance_, instance);
         return instance;
     }
@@ -67,16 +69,16 @@ public:
 
 private:
     // A class without a public default constructor brings its own factory.
-    std::shared_ptr<T> make() const {
+    std::shared_ptr<T> make() const KESTRIN_REQUIRES(mutex_) {
         if (make_) return make_();
         if constexpr (std::is_default_constructible_v<T>) return std::make_shared<T>();
         return nullptr;
     }
 
-    mutable std::mutex mutex_;
-    Factory make_;
+    mutable Mutex mutex_;
+    Factory make_ KESTRIN_GUARDED_BY(mutex_);
     const std::shared_ptr<T> processLong_;
-    std::shared_ptr<T> instance_;
+    std::shared_ptr<T> instance_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

@@ -2,18 +2,20 @@
 
 #include <utility>
 
+#include "platform/foundation/MutexLock.h"
+
 namespace platform {
 
 void SingletonGroup::add(std::function<void()> reset) {
     if (!reset) return;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     resets_.push_back(std::move(reset));
 }
 
 void SingletonGroup::resetAll() const {
     std::vector<std::function<void()>> resets;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         resets = resets_;
     }
     for (const auto& reset : resets) reset();

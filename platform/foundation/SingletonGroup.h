@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -22,8 +24,8 @@ public:
     void resetAll() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::function<void()>> resets_;
+    mutable Mutex mutex_;
+    std::vector<std::function<void()>> resets_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 // The group of one library, told apart by a tag type of that library: each

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ std::filesystem::path DDFileLogger::defaultLogsDirectory() {
 }
 
 void DDFileLogger::setMaximumFileSize(std::uint64_t bytes) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     maximumFileSize_ = bytes;
     // The size and the number of files are fixed when the file is opened:
     // reopen it (same file, same age) on the next line.
@@ -39,40 +40,40 @@ void DDFileLogger::setMaximumFileSize(std::uint64_t bytes) {
 }
 
 std::uint64_t DDFileLogger::maximumFileSize() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return maximumFileSize_;
 }
 
 void DDFileLogger::setRollingFrequency(double seconds) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     rollingFrequency_ = seconds;
 }
 
 double DDFileLogger::rollingFrequency() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return rollingFrequency_;
 }
 
 void DDFileLogger::setMaximumNumberOfLogFiles(std::size_t count) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     maximumNumberOfLogFiles_ = std::max<std::size_t>(count, 1);
     if (sink_) sink_.reset();
 }
 
 std::size_t DDFileLogger::maximumNumberOfLogFiles() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return maximumNumberOfLogFiles_;
 }
 
 void DDFileLogger::rollLogFile() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     rollRequested_ = true;
     openLocked();
 }
 
 void DDFileLogger::logMessage(const DDLogMessage& message) {
     const std::string line = lineForMessage(message);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const bool tooOld = hasOpened_ && rollingFrequency_ > 0 &&
                         Clock::now() - openedAt_ >= rollingFrequency_;
     if (tooOld) rollRequested_ = true;
@@ -86,7 +87,7 @@ void DDFileLogger::logMessage(const DDLogMessage& message) {
 }
 
 void DDFileLogger::flush() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!sink_) return;
     try {
         sink_->flush();
@@ -106,7 +107,7 @@ std::filesystem::path DDFileLogger::archivePath(std::size_t index) const {
 std::vector<std::filesystem::path> DDFileLogger::sortedLogFilePaths() const {
     std::size_t archives;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         archives = maximumNumberOfLogFiles_;
     }
     std::vector<std::filesystem::path> paths;
@@ -121,6 +122,7 @@ std::vector<std::filesystem::path> DDFileLogger::sortedLogFilePaths() const {
 }
 
 bool DDFileLogger::openLocked() {
+    mutex_.assertHeld();
     const bool roll = rollRequested_;
     const bool keepAge = sink_ == nullptr && hasOpened_ && !roll;
     sink_.reset();
@@ -135,7 +137,7 @@ bool DDFileLogger::openLocked() {
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
     };
-    handlers.after_open = [this](const spdlog::filename_t&, std::FILE* file) {
+    handlers.after_open = [this](const spdlog::filename_t&, std::FILE* file) KESTRIN_REQUIRES(mutex_) {
         if (file) ::fchmod(::fileno(file), 0600);
         openedAt_ = Clock::now();
     };
@@ -162,6 +164,7 @@ bool DDFileLogger::openLocked() {
 }
 
 void DDFileLogger::reportFailureLocked(const char* what) {
+    mutex_.assertHeld();
     if (failureReported_) return;
     failureReported_ = true;
     // Not through DDLog: this output is inside a logging call.

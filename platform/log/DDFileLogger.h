@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/log/DDLogger.h"
 
 namespace spdlog::sinks {
@@ -75,22 +76,22 @@ private:
 
     // Opens the current file, rolling it first when a roll was requested;
     // answers false and reports once on standard error when it cannot.
-    bool openLocked();
-    void reportFailureLocked(const char* what);
+    bool openLocked() KESTRIN_REQUIRES(mutex_);
+    void reportFailureLocked(const char* what) KESTRIN_REQUIRES(mutex_);
     std::filesystem::path archivePath(std::size_t index) const;
 
     const std::filesystem::path logsDirectory_;
     const std::string fileName_;
 
-    mutable std::mutex mutex_;
-    std::unique_ptr<Sink> sink_;
-    std::uint64_t maximumFileSize_ = kDefaultMaximumFileSize;
-    double rollingFrequency_ = kDefaultRollingFrequency;
-    std::size_t maximumNumberOfLogFiles_ = kDefaultMaximumNumberOfLogFiles;
-    double openedAt_ = 0;
-    bool rollRequested_ = false;
-    bool hasOpened_ = false;
-    bool failureReported_ = false;
+    mutable Mutex mutex_;
+    std::unique_ptr<Sink> sink_ KESTRIN_GUARDED_BY(mutex_);
+    std::uint64_t maximumFileSize_ KESTRIN_GUARDED_BY(mutex_) = kDefaultMaximumFileSize;
+    double rollingFrequency_ KESTRIN_GUARDED_BY(mutex_) = kDefaultRollingFrequency;
+    std::size_t maximumNumberOfLogFiles_ KESTRIN_GUARDED_BY(mutex_) = kDefaultMaximumNumberOfLogFiles;
+    double openedAt_ KESTRIN_GUARDED_BY(mutex_) = 0;
+    bool rollRequested_ KESTRIN_GUARDED_BY(mutex_) = false;
+    bool hasOpened_ KESTRIN_GUARDED_BY(mutex_) = false;
+    bool failureReported_ KESTRIN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform

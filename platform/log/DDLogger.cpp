@@ -1,16 +1,17 @@
 #include "platform/log/DDLogger.h"
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSDateFormatter.h"
 
 namespace platform {
 
 void DDLogger::setLogFormatter(std::shared_ptr<const DDLogFormatter> formatter) {
-    std::lock_guard lock(formatterMutex_);
+    MutexLock lock(formatterMutex_);
     formatter_ = std::move(formatter);
 }
 
 std::shared_ptr<const DDLogFormatter> DDLogger::logFormatter() const {
-    std::lock_guard lock(formatterMutex_);
+    MutexLock lock(formatterMutex_);
     return formatter_;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/log/DDLogFormatter.h"
 #include "platform/log/DDLogMessage.h"
 
@@ -32,8 +33,8 @@ protected:
     std::string lineForMessage(const DDLogMessage& message) const;
 
 private:
-    mutable std::mutex formatterMutex_;
-    std::shared_ptr<const DDLogFormatter> formatter_;
+    mutable Mutex formatterMutex_;
+    std::shared_ptr<const DDLogFormatter> formatter_ KESTRIN_GUARDED_BY(formatterMutex_);
 };
 
 }  // namespace platform

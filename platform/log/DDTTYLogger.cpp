@@ -10,6 +10,8 @@
 #include <spdlog/formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
 
+#include "platform/foundation/MutexLock.h"
+
 namespace platform {
 namespace {
 
@@ -73,24 +75,25 @@ DDTTYLogger::DDTTYLogger(std::FILE* stream, bool treatAsTerminal)
 DDTTYLogger::~DDTTYLogger() = default;
 
 void DDTTYLogger::setColorsEnabled(bool enabled) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     colorsEnabled_ = enabled;
     applyColorModeLocked();
 }
 
 bool DDTTYLogger::colorsEnabled() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return colorsEnabled_;
 }
 
 void DDTTYLogger::setForegroundColor(DDColor color, DDLogFlag flag) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const auto level = levelForFlag(flag);
     sink_->set_color(level, terminalForegroundCode(color));
     (*coloredLevels_)[static_cast<std::size_t>(level)] = true;
 }
 
 void DDTTYLogger::applyColorModeLocked() {
+    mutex_.assertHeld();
     if (!colorsEnabled_) {
         sink_->set_color_mode(spdlog::color_mode::never);
     } else {
@@ -101,7 +104,7 @@ void DDTTYLogger::applyColorModeLocked() {
 
 void DDTTYLogger::logMessage(const DDLogMessage& message) {
     const std::string line = lineForMessage(message);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     try {
         sink_->log(spdlog::details::log_msg(spdlog::string_view_t(), levelForFlag(message.flag), line));
     } catch (const std::exception&) {
@@ -110,7 +113,7 @@ void DDTTYLogger::logMessage(const DDLogMessage& message) {
 }
 
 void DDTTYLogger::flush() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     sink_->flush();
 }
 

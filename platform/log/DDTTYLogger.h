@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/log/DDLogger.h"
 
 namespace spdlog::sinks {
@@ -51,15 +52,15 @@ public:
 private:
     using Sink = spdlog::sinks::ansicolor_sink<spdlog::details::console_mutex>;
 
-    void applyColorModeLocked();
+    void applyColorModeLocked() KESTRIN_REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::unique_ptr<Sink> sink_;
+    mutable Mutex mutex_;
+    std::unique_ptr<Sink> sink_ KESTRIN_GUARDED_BY(mutex_);
     // Which of the sink's levels have a colour; shared with the sink's line
     // formatter, and only touched under mutex_.
-    std::shared_ptr<std::array<bool, 7>> coloredLevels_;
+    std::shared_ptr<std::array<bool, 7>> coloredLevels_ KESTRIN_GUARDED_BY(mutex_);
     const bool treatAsTerminal_;
-    bool colorsEnabled_ = false;
+    bool colorsEnabled_ KESTRIN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace platform

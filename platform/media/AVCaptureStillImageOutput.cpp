@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/ImageEncoder.h"
@@ -83,26 +84,26 @@ void AVCaptureStillImageOutput::resetPictureSequences() {
 }
 
 bool AVCaptureStillImageOutput::isCapturingStillImage() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return capturing_;
 }
 
 void AVCaptureStillImageOutput::addObserver(const void* owner, const std::string& keyPath, Observer observer) {
     if (keyPath != kCapturingStillImageKey || !observer) return;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     observers_[owner] = std::move(observer);
 }
 
 bool AVCaptureStillImageOutput::removeObserver(const void* owner, const std::string& keyPath) {
     if (keyPath != kCapturingStillImageKey) return false;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return observers_.erase(owner) > 0;
 }
 
 void AVCaptureStillImageOutput::setCapturing(bool capturing) {
     std::vector<Observer> observers;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (capturing_ == capturing) return;
         capturing_ = capturing;
         for (const auto& [owner, observer] : observers_) observers.push_back(observer);

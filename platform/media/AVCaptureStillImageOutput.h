@@ -4,12 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -61,9 +62,9 @@ private:
 
     std::shared_ptr<AVCaptureDevice> device_;
     std::map<std::string, std::string> outputSettings_;
-    mutable std::mutex mutex_;
-    bool capturing_ = false;
-    std::map<const void*, Observer> observers_;
+    mutable Mutex mutex_;
+    bool capturing_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::map<const void*, Observer> observers_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

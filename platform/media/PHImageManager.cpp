@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/media/PHAsset.h"
 
 namespace platform {
@@ -58,7 +59,7 @@ std::shared_ptr<PHImageManager> PHImageManager::defaultManager() {
 }
 
 std::shared_ptr<std::atomic<bool>> PHImageManager::newRequest(PHImageRequestID* id) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     *id = next_++;
     auto flag = std::make_shared<std::atomic<bool>>(false);
     cancelled_[*id] = flag;
@@ -66,12 +67,12 @@ std::shared_ptr<std::atomic<bool>> PHImageManager::newRequest(PHImageRequestID* 
 }
 
 void PHImageManager::finish(PHImageRequestID id) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     cancelled_.erase(id);
 }
 
 void PHImageManager::cancelImageRequest(PHImageRequestID request) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = cancelled_.find(request);
     if (it != cancelled_.end()) *it->second = true;
 }

@@ -6,10 +6,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
@@ -63,9 +64,9 @@ private:
     std::shared_ptr<std::atomic<bool>> newRequest(PHImageRequestID* id);
     void finish(PHImageRequestID id);
 
-    std::mutex mutex_;
-    PHImageRequestID next_ = 1;
-    std::map<PHImageRequestID, std::shared_ptr<std::atomic<bool>>> cancelled_;
+    Mutex mutex_;
+    PHImageRequestID next_ KESTRIN_GUARDED_BY(mutex_) = 1;
+    std::map<PHImageRequestID, std::shared_ptr<std::atomic<bool>>> cancelled_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

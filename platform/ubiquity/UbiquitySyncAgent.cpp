@@ -10,10 +10,12 @@
 #include <chrono>
 
 #include "platform/dispatch/PendingWork.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSFileVersion.h"
 #include "platform/foundation/ParallelSync.h"
+#include "platform/foundation/UniqueMutexLock.h"
 #include "platform/log/DDLog.h"
 #include "platform/ubiquity/UbiquityContainer.h"
 #include "platform/ubiquity/UbiquityLocalScan.h"
@@ -249,7 +251,7 @@ private:
         }
         if (!candidates.empty()) {
             {
-                std::lock_guard lock(agent_.mutex_);
+                MutexLock lock(agent_.mutex_);
                 agent_.uploading_.insert(candidates.begin(), candidates.end());
                 agent_.unpublished_ = true;
             }
@@ -257,7 +259,7 @@ private:
         }
         for (const auto& path : candidates) upload(path, change);
         {
-            std::lock_guard lock(agent_.mutex_);
+            MutexLock lock(agent_.mutex_);
             agent_.uploading_.clear();
             agent_.unpublished_ = true;
         }
@@ -391,7 +393,7 @@ private:
         }
         if (wanted.empty()) return;
         {
-            std::lock_guard lock(agent_.mutex_);
+            MutexLock lock(agent_.mutex_);
             for (const auto& [entry, url] : wanted) agent_.downloading_[entry.path] = 0;
             agent_.unpublished_ = true;
         }
@@ -406,7 +408,7 @@ private:
                 downloads.push_back({&wanted[i].first, &wanted[i].second, before[i] ? &*before[i] : nullptr, {}, {}});
             downloadChunk(downloads);
             {
-                std::lock_guard lock(agent_.mutex_);
+                MutexLock lock(agent_.mutex_);
                 for (size_t i = first; i < end; ++i) agent_.downloading_.erase(wanted[i].first.path);
                 agent_.unpublished_ = true;
             }
@@ -564,7 +566,7 @@ UbiquitySyncAgent::~UbiquitySyncAgent() { stop(); }
 
 void UbiquitySyncAgent::stop() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (stopped_) return;
         stopped_ = true;
         stopping_ = true;
@@ -576,7 +578,7 @@ void UbiquitySyncAgent::stop() {
     // Requests that came after the last pass are never served.
     std::set<std::string> unserved;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         unserved.swap(downloadRequests_);
     }
     for (size_t i = 0; i < unserved.size(); ++i) PendingWork::end();
@@ -621,8 +623,8 @@ void UbiquitySyncAgent::run() {
         bool last, scan;
         std::set<std::string> downloads, evictions;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, poll, [this] {
+            UniqueMutexLock lock(mutex_);
+            lock.waitFor(wake_, poll, [this]() KESTRIN_REQUIRES(mutex_) {
                 return stopping_ || needsScan_ || !downloadRequests_.empty() || !evictionRequests_.empty();
             });
             last = stopping_;
@@ -637,7 +639,7 @@ void UbiquitySyncAgent::run() {
         Pass(*this, network).run(scan, std::move(downloads), evictions);
         publish();
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             ++passes_;
         }
         // The requests taken are served (or deferred while offline), and the
@@ -649,7 +651,7 @@ void UbiquitySyncAgent::run() {
 
 void UbiquitySyncAgent::publish() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!unpublished_) return;
         unpublished_ = false;
     }
@@ -671,7 +673,7 @@ void UbiquitySyncAgent::publish() {
     std::shared_ptr<const KnownFiles> replaced = std::move(files);
     std::vector<std::shared_ptr<std::function<void()>>> observers;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         known_.swap(replaced);
         std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
         for (const auto& weak : observers_)
@@ -683,32 +685,32 @@ void UbiquitySyncAgent::publish() {
 }
 
 void UbiquitySyncAgent::markUnpublished() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     unpublished_ = true;
 }
 
 std::shared_ptr<const UbiquitySyncAgent::KnownFiles> UbiquitySyncAgent::knownFiles() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return known_;
 }
 
 std::shared_ptr<void> UbiquitySyncAgent::observeChanges(std::function<void()> changed) {
     auto holder = std::make_shared<std::function<void()>>(std::move(changed));
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     observers_.push_back(holder);
     return holder;
 }
 
 void UbiquitySyncAgent::setNeedsSync() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         needsScan_ = true;
     }
     wake_.notify_all();
 }
 
 uint64_t UbiquitySyncAgent::completedPasses() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return passes_;
 }
 
@@ -721,7 +723,7 @@ bool UbiquitySyncAgent::startDownloadingUbiquitousItemAtURL(const fs::path& url,
     if (!path) return fail(error, refused(UbiquityErrorRefusedPath, "The file is not in the cloud container"));
     bool wake = false;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         const auto found = known_ ? known_->find(*path) : KnownFiles::const_iterator{};
         if (!known_ || found == known_->end() || found->second.entry.version == 0)
             return fail(error, refused(UbiquityErrorNotFound, "The cloud holds no such file"));
@@ -740,7 +742,7 @@ bool UbiquitySyncAgent::evictUbiquitousItemAtURL(const fs::path& url, Error* err
     LocalFile file;
     const bool hasFile = UbiquityLocalScan::stat(url, file);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         const auto found = known_ ? known_->find(*path) : KnownFiles::const_iterator{};
         if (!known_ || found == known_->end() || found->second.entry.version == 0)
             return fail(error, refused(UbiquityErrorNotFound, "The cloud holds no such file"));

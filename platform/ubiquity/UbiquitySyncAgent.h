@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/ubiquity/UbiquityLocalJournal.h"
 
 namespace platform {
@@ -118,27 +119,28 @@ private:
     std::unique_ptr<UbiquityServiceStore> service_;  // agent thread only
     std::unique_ptr<UbiquityTreeWatcher> watcher_;
 
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;
-    bool stopped_ = false;
-    bool needsScan_ = true;
+    bool stopping_ KESTRIN_GUARDED_BY(mutex_) = false;
+    bool stopped_ KESTRIN_GUARDED_BY(mutex_) = false;
+    bool needsScan_ KESTRIN_GUARDED_BY(mutex_) = true;
     bool scanOwed_ = false;                     // agent thread only
     std::set<std::string> deferredDownloads_;  // agent thread only
     static constexpr int kServiceRetryPasses = 25;
     int serviceRetryPasses_ = 0;               // agent thread only
-    uint64_t passes_ = 0;
-    std::set<std::string> downloadRequests_;
-    std::set<std::string> evictionRequests_;
-    // Changed on the agent thread only (under the lock); read there by publish().
+    uint64_t passes_ KESTRIN_GUARDED_BY(mutex_) = 0;
+    std::set<std::string> downloadRequests_ KESTRIN_GUARDED_BY(mutex_);
+    std::set<std::string> evictionRequests_ KESTRIN_GUARDED_BY(mutex_);
+    // Changed on the agent thread only (under the lock); read there by publish()
+    // without it, so the analysis cannot check them.
     std::set<std::string> uploading_;
     std::map<std::string, int> downloading_;  // relative path to percent
-    // Replaced on the agent thread only, under the lock.
+    // Replaced on the agent thread only, under the lock; read there without it.
     std::shared_ptr<const KnownFiles> known_;
     // Whether the journal, the uploads or the downloads changed since
     // known_ was made: a publish without a change has nothing to do.
-    bool unpublished_ = true;
-    std::vector<std::weak_ptr<std::function<void()>>> observers_;
+    bool unpublished_ KESTRIN_GUARDED_BY(mutex_) = true;
+    std::vector<std::weak_ptr<std::function<void()>>> observers_ KESTRIN_GUARDED_BY(mutex_);
     std::thread thread_;
 };
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -62,7 +63,7 @@ UbiquityTreeWatcher::UbiquityTreeWatcher(int inotify, int stop, std::function<vo
       keepChanges_(keepChanges) {}
 
 UbiquityTreeWatcher::Changes UbiquityTreeWatcher::takeChanges() {
-    std::lock_guard lock(changesMutex_);
+    MutexLock lock(changesMutex_);
     if (!keepChanges_ || everything_ || incomplete_) {
         everything_ = false;
         changes_.clear();
@@ -72,7 +73,7 @@ UbiquityTreeWatcher::Changes UbiquityTreeWatcher::takeChanges() {
 }
 
 void UbiquityTreeWatcher::noteEverything() {
-    std::lock_guard lock(changesMutex_);
+    MutexLock lock(changesMutex_);
     everything_ = true;
     changes_.clear();
 }
@@ -86,7 +87,7 @@ void UbiquityTreeWatcher::noteChange(const std::filesystem::path& folder, const 
     else if (full != root_)
         return noteEverything();
     if (*name) relative += (relative.empty() ? "" : "/") + std::string(name);
-    std::lock_guard lock(changesMutex_);
+    MutexLock lock(changesMutex_);
     if (everything_) return;
     changes_.insert(std::move(relative));
     if (changes_.size() > kMaxKeptChanges) {
@@ -109,7 +110,7 @@ void UbiquityTreeWatcher::addTree(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> pending{folder};
     while (!pending.empty()) {
         if (folders_.size() >= kMaxWatches) {
-            std::lock_guard lock(changesMutex_);
+            MutexLock lock(changesMutex_);
             incomplete_ = true;
             break;
         }

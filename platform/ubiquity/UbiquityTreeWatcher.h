@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +10,8 @@
 #include <unordered_map>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -63,10 +64,10 @@ private:
     std::unordered_map<int, std::filesystem::path> folders_;
     const std::string root_;
     const bool keepChanges_;
-    std::mutex changesMutex_;
-    bool everything_ = true;   // guarded by changesMutex_
-    bool incomplete_ = false;  // some folder is not watched; guarded by changesMutex_
-    std::set<std::string> changes_;  // guarded by changesMutex_
+    Mutex changesMutex_;
+    bool everything_ KESTRIN_GUARDED_BY(changesMutex_) = true;
+    bool incomplete_ KESTRIN_GUARDED_BY(changesMutex_) = false;  // some folder is not watched
+    std::set<std::string> changes_ KESTRIN_GUARDED_BY(changesMutex_);
     std::thread thread_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIPasteboard.h"
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
 namespace platform {
@@ -18,14 +19,14 @@ std::shared_ptr<UIPasteboard> UIPasteboard::generalPasteboard() { return general
 void UIPasteboard::resetGeneralPasteboard() { generalSlot() = std::make_shared<UIPasteboard>(); }
 
 std::optional<std::string> UIPasteboard::string() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (strings_.empty()) return std::nullopt;
     return strings_.front();
 }
 
 void UIPasteboard::setString(std::optional<std::string> text) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         strings_.clear();
         data_.clear();
         if (text) strings_.push_back(std::move(*text));
@@ -35,13 +36,13 @@ void UIPasteboard::setString(std::optional<std::string> text) {
 }
 
 std::vector<std::string> UIPasteboard::strings() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return strings_;
 }
 
 void UIPasteboard::setStrings(std::vector<std::string> texts) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         strings_ = std::move(texts);
         data_.clear();
         ++changeCount_;
@@ -50,12 +51,12 @@ void UIPasteboard::setStrings(std::vector<std::string> texts) {
 }
 
 bool UIPasteboard::hasStrings() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return !strings_.empty();
 }
 
 std::optional<Bytes> UIPasteboard::dataForPasteboardType(const std::string& type) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (const auto& [t, bytes] : data_) {
         if (t == type) return bytes;
     }
@@ -64,7 +65,7 @@ std::optional<Bytes> UIPasteboard::dataForPasteboardType(const std::string& type
 
 void UIPasteboard::setDataForPasteboardType(const Bytes& data, const std::string& type) {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         strings_.clear();
         data_.clear();
         data_.emplace_back(type, data);
@@ -74,7 +75,7 @@ void UIPasteboard::setDataForPasteboardType(const Bytes& data, const std::string
 }
 
 long UIPasteboard::changeCount() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return changeCount_;
 }
 

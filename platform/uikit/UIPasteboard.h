@@ -1,12 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -34,10 +35,10 @@ public:
 private:
     void changed();
 
-    mutable std::mutex mutex_;
-    std::vector<std::string> strings_;
-    std::vector<std::pair<std::string, Bytes>> data_;
-    long changeCount_ = 0;
+    mutable Mutex mutex_;
+    std::vector<std::string> strings_ KESTRIN_GUARDED_BY(mutex_);
+    std::vector<std::pair<std::string, Bytes>> data_ KESTRIN_GUARDED_BY(mutex_);
+    long changeCount_ KESTRIN_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace platform

@@ -28,9 +28,14 @@ NSHTTPCookieStorage::~NSHTTPCookieStorage() {
     if (share_) CurlLibrary::shared()->curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
-void NSHTTPCookieStorage::lock(void*, int, int, void* user) { static_cast<NSHTTPCookieStorage*>(user)->mutex_.lock(); }
+// The share's own lock, taken and released by the library in two calls.
+void NSHTTPCookieStorage::lock(void*, int, int, void* user) KESTRIN_NO_THREAD_SAFETY_ANALYSIS {
+    static_cast<NSHTTPCookieStorage*>(user)->mutex_.lock();
+}
 
-void NSHTTPCookieStorage::unlock(void*, int, void* user) { static_cast<NSHTTPCookieStorage*>(user)->mutex_.unlock(); }
+void NSHTTPCookieStorage::unlock(void*, int, void* user) KESTRIN_NO_THREAD_SAFETY_ANALYSIS {
+    static_cast<NSHTTPCookieStorage*>(user)->mutex_.unlock();
+}
 
 namespace {
 

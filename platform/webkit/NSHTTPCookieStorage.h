@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -37,7 +39,7 @@ private:
     static void unlock(void*, int, void* user);
 
     void* share_ = nullptr;
-    std::mutex mutex_;
+    Mutex mutex_;
     NSHTTPCookieAcceptPolicy policy_ = NSHTTPCookieAcceptPolicy::Always;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/security/Keychain.h"
 
 namespace platform {
@@ -50,7 +51,7 @@ NSURLCredentialStorage& NSURLCredentialStorage::sharedCredentialStorage() {
 
 bool NSURLCredentialStorage::setDefaultCredential(const NSURLCredential& credential, const NSURLProtectionSpace& space) {
     const std::string key = space.key();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     switch (credential.persistence) {
     case NSURLCredentialPersistence::None: return true;
     case NSURLCredentialPersistence::ForSession: session_[key] = credential; return true;
@@ -72,7 +73,7 @@ std::optional<NSURLCredential> NSURLCredentialStorage::defaultCredentialForProte
     const NSURLProtectionSpace& space) const {
     const std::string key = space.key();
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (auto found = session_.find(key); found != session_.end()) return found->second;
     }
     KeychainQuery query;
@@ -88,7 +89,7 @@ std::optional<NSURLCredential> NSURLCredentialStorage::defaultCredentialForProte
 void NSURLCredentialStorage::removeCredentialForProtectionSpace(const NSURLProtectionSpace& space) {
     const std::string key = space.key();
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         session_.erase(key);
     }
     KeychainQuery query;
@@ -98,7 +99,7 @@ void NSURLCredentialStorage::removeCredentialForProtectionSpace(const NSURLProte
 }
 
 void NSURLCredentialStorage::resetSession() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     session_.clear();
 }
 

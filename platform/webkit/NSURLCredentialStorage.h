@@ -1,10 +1,11 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/webkit/NSURLCredential.h"
 
 namespace platform {
@@ -31,8 +32,8 @@ public:
     void resetSession();
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::string, NSURLCredential> session_;
+    mutable Mutex mutex_;
+    std::map<std::string, NSURLCredential> session_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

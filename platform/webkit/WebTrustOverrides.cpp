@@ -1,5 +1,7 @@
 #include "platform/webkit/WebTrustOverrides.h"
 
+#include "platform/foundation/MutexLock.h"
+
 namespace platform {
 
 WebTrustOverrides& WebTrustOverrides::shared() {
@@ -8,17 +10,17 @@ WebTrustOverrides& WebTrustOverrides::shared() {
 }
 
 void WebTrustOverrides::acceptHost(const std::string& host) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     hosts_.insert(host);
 }
 
 bool WebTrustOverrides::isAccepted(const std::string& host) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return hosts_.count(host) > 0;
 }
 
 void WebTrustOverrides::reset() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     hosts_.clear();
 }
 

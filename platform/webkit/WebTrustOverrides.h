@@ -1,8 +1,10 @@
 #pragma once
 
-#include <mutex>
 #include <set>
 #include <string>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 
@@ -19,8 +21,8 @@ public:
     void reset();
 
 private:
-    mutable std::mutex mutex_;
-    std::set<std::string> hosts_;
+    mutable Mutex mutex_;
+    std::set<std::string> hosts_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

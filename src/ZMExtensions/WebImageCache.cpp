@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -70,7 +71,7 @@ std::filesystem::path WebImageCache::fileStem(const std::string& url) const { re
 
 bool WebImageCache::contains(const std::string& url) const {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (memory_.count(url)) return true;
     }
     auto stem = fileStem(url);
@@ -80,7 +81,7 @@ bool WebImageCache::contains(const std::string& url) const {
 }
 
 std::optional<WebImageCache::Entry> WebImageCache::memoryEntry(const std::string& url) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto it = memory_.find(url);
     if (it == memory_.end()) return std::nullopt;
     return it->second;
@@ -107,12 +108,13 @@ std::optional<WebImageCache::Entry> WebImageCache::diskEntry(const std::string& 
     if (const auto fresh = (*meta)["freshUntil"].real()) entry.rules.freshUntil = *fresh;
     entry.rules.etag = (*meta)["etag"].stringOr();
     entry.rules.lastModified = (*meta)["lastModified"].stringOr();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     keepInMemory(url, entry);
     return entry;
 }
 
 void WebImageCache::keepInMemory(const std::string& url, const Entry& entry) {
+    mutex_.assertHeld();
     if (auto it = memory_.find(url); it != memory_.end()) {
         memoryBytes_ -= pixelBytes(it->second.image);
         memory_.erase(it);
@@ -128,7 +130,7 @@ void WebImageCache::keepInMemory(const std::string& url, const Entry& entry) {
 }
 
 size_t WebImageCache::memoryBytes() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return memoryBytes_;
 }
 
@@ -146,7 +148,7 @@ bool WebImageCache::writeMetadata(const std::string& url, const HTTPCacheRules& 
 void WebImageCache::store(const std::string& url, const Entry& entry) {
     if (entry.rules.noStore) return;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         keepInMemory(url, entry);
     }
     platform::Error error;
@@ -164,14 +166,14 @@ void WebImageCache::store(const std::string& url, const Entry& entry) {
 
 void WebImageCache::updateRules(const std::string& url, const HTTPCacheRules& rules) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (auto it = memory_.find(url); it != memory_.end()) it->second.rules = rules;
     }
     writeMetadata(url, rules);
 }
 
 void WebImageCache::clearMemory() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     memory_.clear();
     memoryBytes_ = 0;
 }

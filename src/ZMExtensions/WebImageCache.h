@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "ZMExtensions/HTTPCacheRules.h"
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 class UIImage;
@@ -72,12 +73,12 @@ private:
     std::filesystem::path fileStem(const std::string& url) const;
     bool writeMetadata(const std::string& url, const HTTPCacheRules& rules) const;
     // Keeps the entry in memory within both limits (the lock held).
-    void keepInMemory(const std::string& url, const Entry& entry);
+    void keepInMemory(const std::string& url, const Entry& entry) KESTRIN_REQUIRES(mutex_);
 
     std::filesystem::path folder_;
-    mutable std::mutex mutex_;
-    std::map<std::string, Entry> memory_;
-    size_t memoryBytes_ = 0;
+    mutable platform::Mutex mutex_;
+    std::map<std::string, Entry> memory_ KESTRIN_GUARDED_BY(mutex_);
+    size_t memoryBytes_ KESTRIN_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace zm

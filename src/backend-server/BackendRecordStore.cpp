@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 
 #include "backend-server/BackendStoreUpgrade.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace kestrin::backend {
 
@@ -163,7 +164,7 @@ std::unique_ptr<BackendRecordStore> BackendRecordStore::open(const std::filesyst
         return nullptr;
     }
     auto store = std::make_unique<BackendRecordStore>(Key{}, folder, db, clock);
-    std::lock_guard lock(store->mutex_);
+    platform::MutexLock lock(store->mutex_);
     store->sweepLocked();
     store->countStoredBytesLocked();
     return store;
@@ -268,7 +269,7 @@ BackendAnswer BackendRecordStore::createRecord(const std::string& className, con
     auto secret = BackendSecret::random();
     if (!secret) return internalFailure();
     const Guard guard{secret->digest(), verifier, 0};
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto answer = saveRecord(className, randomIdentifier(10), clock_.now(), values, true, &guard);
     // The secret itself is answered once, here, and kept nowhere.
     if (answer.succeeded()) answer.body["result"]["writeSecret"] = secret->hex();
@@ -277,7 +278,7 @@ BackendAnswer BackendRecordStore::createRecord(const std::string& className, con
 
 BackendAnswer BackendRecordStore::updateRecord(const std::string& className, const std::string& objectId,
                                                const nlohmann::json& values) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement find(db_, "SELECT createdAt FROM records WHERE objectId = ?1 AND className = ?2");
     find.bind(1, objectId).bind(2, className);
     if (find.step() != SQLITE_ROW) {
@@ -287,7 +288,7 @@ BackendAnswer BackendRecordStore::updateRecord(const std::string& className, con
 }
 
 std::optional<nlohmann::json> BackendRecordStore::record(const std::string& className, const std::string& objectId) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement find(db_, "SELECT createdAt, body FROM records WHERE objectId = ?1 AND className = ?2");
     find.bind(1, objectId).bind(2, className);
     if (find.step() != SQLITE_ROW) return std::nullopt;
@@ -303,7 +304,7 @@ BackendAnswer BackendRecordStore::fetchRecord(const std::string& className, cons
 }
 
 BackendAnswer BackendRecordStore::addFile(const std::string& name, const std::filesystem::path& upload) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const std::string url = randomIdentifier(32);
     std::error_code code;
     const std::uint64_t bytes = std::filesystem::file_size(upload, code);
@@ -323,7 +324,7 @@ BackendAnswer BackendRecordStore::addFile(const std::string& name, const std::fi
 }
 
 std::optional<std::filesystem::path> BackendRecordStore::servableFile(const std::string& url) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement find(db_, "SELECT expiresAt FROM files WHERE url = ?1");
     find.bind(1, url);
     if (find.step() != SQLITE_ROW) return std::nullopt;
@@ -337,7 +338,7 @@ std::optional<std::filesystem::path> BackendRecordStore::servableFile(const std:
 
 BackendAnswer BackendRecordStore::removeRecordFile(const std::string& className, const std::string& objectId,
                                                    const std::string& key) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement find(db_, "SELECT body FROM records WHERE objectId = ?1 AND className = ?2");
     find.bind(1, objectId).bind(2, className);
     if (find.step() != SQLITE_ROW) return BackendAnswer::failure(404, BackendAnswer::kObjectNotFound, "Object not found.");
@@ -367,6 +368,7 @@ BackendAnswer BackendRecordStore::removeRecordFile(const std::string& className,
 }
 
 void BackendRecordStore::dropBytesLocked(const std::string& url) {
+    mutex_.assertHeld();
     Statement find(db_, "SELECT bytes FROM files WHERE url = ?1 AND bytes IS NOT NULL");
     find.bind(1, url);
     if (find.step() != SQLITE_ROW) return;  // gone already
@@ -381,6 +383,7 @@ void BackendRecordStore::dropBytesLocked(const std::string& url) {
 }
 
 void BackendRecordStore::sweepLocked() {
+    mutex_.assertHeld();
     lastSweep_ = clock_.now();
     std::vector<std::string> ended;
     Statement find(db_, "SELECT url FROM files WHERE expiresAt <= ?1 AND bytes IS NOT NULL");
@@ -390,28 +393,29 @@ void BackendRecordStore::sweepLocked() {
 }
 
 void BackendRecordStore::countStoredBytesLocked() {
+    mutex_.assertHeld();
     Statement files(db_, "SELECT COALESCE(SUM(bytes), 0) FROM files WHERE bytes IS NOT NULL");
     Statement records(db_, "SELECT COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM records");
     storedBytes_ = (files.step() == SQLITE_ROW ? files.count(0) : 0) + (records.step() == SQLITE_ROW ? records.count(0) : 0);
 }
 
 std::uint64_t BackendRecordStore::storedBytes() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return storedBytes_;
 }
 
 void BackendRecordStore::sweepExpiredFiles() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     sweepLocked();
 }
 
 void BackendRecordStore::sweepIfDue() {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (clock_.now() - lastSweep_ >= kSweepIntervalSeconds) sweepLocked();
 }
 
 std::optional<BackendRecordStore::Guard> BackendRecordStore::guard(const std::string& objectId) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement find(db_, "SELECT writeSecretDigest, verifier, wrongProofs FROM guards WHERE objectId = ?1");
     find.bind(1, objectId);
     if (find.step() != SQLITE_ROW) return std::nullopt;
@@ -422,7 +426,7 @@ std::optional<BackendRecordStore::Guard> BackendRecordStore::guard(const std::st
 }
 
 std::optional<int> BackendRecordStore::countWrongProof(const std::string& objectId) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement count(db_, "UPDATE guards SET wrongProofs = wrongProofs + 1 WHERE objectId = ?1 RETURNING wrongProofs");
     count.bind(1, objectId);
     if (count.step() != SQLITE_ROW) return std::nullopt;
@@ -432,7 +436,7 @@ std::optional<int> BackendRecordStore::countWrongProof(const std::string& object
 }
 
 std::optional<std::pair<std::string, std::string>> BackendRecordStore::fileRecord(const std::string& url) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement find(db_, "SELECT records.className, records.objectId FROM files JOIN records "
                         "ON records.objectId = files.record WHERE files.url = ?1");
     find.bind(1, url);
@@ -443,7 +447,7 @@ std::optional<std::pair<std::string, std::string>> BackendRecordStore::fileRecor
 BackendRecordStore::MailReservation BackendRecordStore::reserveMail(const std::string& objectId,
                                                                     const std::string& mail, int perRecipient,
                                                                     int perHour, double now) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!exec("BEGIN IMMEDIATE")) return MailReservation::Failed;
     Statement sent(db_, "SELECT count(*) FROM mails WHERE objectId = ?1 AND mail = ?2");
     sent.bind(1, objectId).bind(2, mail);
@@ -470,7 +474,7 @@ BackendRecordStore::MailReservation BackendRecordStore::reserveMail(const std::s
 }
 
 void BackendRecordStore::releaseMail(const std::string& objectId, const std::string& mail, double at) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Statement drop(db_, "DELETE FROM mails WHERE rowid = (SELECT rowid FROM mails WHERE objectId = ?1 AND mail = ?2 "
                         "AND sentAt = ?3 LIMIT 1)");
     drop.bind(1, objectId).bind(2, mail).bind(3, at);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,8 @@
 #include "backend-server/BackendAnswer.h"
 #include "backend-server/BackendSecret.h"
 #include "backend-server/BackendServerClock.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 struct sqlite3;
 
@@ -110,20 +111,21 @@ public:
 
 private:
     BackendAnswer saveRecord(const std::string& className, const std::string& objectId, double createdAt,
-                             const nlohmann::json& changes, bool create, const Guard* guard = nullptr);
+                             const nlohmann::json& changes, bool create, const Guard* guard = nullptr)
+        KESTRIN_REQUIRES(mutex_);
     bool attachFiles(const std::string& objectId, double createdAt, const nlohmann::json& values, std::string* message);
     bool exec(const std::string& sql);
     nlohmann::json withServerKeys(const nlohmann::json& values, const std::string& objectId, double createdAt) const;
-    void sweepLocked();
-    void dropBytesLocked(const std::string& url);
-    void countStoredBytesLocked();
+    void sweepLocked() KESTRIN_REQUIRES(mutex_);
+    void dropBytesLocked(const std::string& url) KESTRIN_REQUIRES(mutex_);
+    void countStoredBytesLocked() KESTRIN_REQUIRES(mutex_);
 
     std::filesystem::path folder_;
     sqlite3* db_;
     const BackendServerClock& clock_;
-    std::mutex mutex_;
-    std::uint64_t storedBytes_ = 0;  // guarded by mutex_
-    double lastSweep_ = 0;           // guarded by mutex_
+    platform::Mutex mutex_;
+    std::uint64_t storedBytes_ KESTRIN_GUARDED_BY(mutex_) = 0;
+    double lastSweep_ KESTRIN_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace kestrin::backend

@@ -1,4 +1,5 @@
 #include "backend-server/BackendStoreQuota.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace kestrin::backend {
 
@@ -9,7 +10,7 @@ bool BackendStoreQuota::fits(std::uint64_t bytes) {
 }
 
 std::optional<BackendStoreQuota::Reservation> BackendStoreQuota::reserve(std::uint64_t bytes) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!fits(bytes)) {
         // Files past their life may not have been swept yet: only live ones count.
         store_.sweepExpiredFiles();
@@ -20,7 +21,7 @@ std::optional<BackendStoreQuota::Reservation> BackendStoreQuota::reserve(std::ui
 }
 
 void BackendStoreQuota::release(std::uint64_t bytes) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     reserved_ -= bytes;
 }
 

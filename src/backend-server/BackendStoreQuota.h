@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 #include "backend-server/BackendRecordStore.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin::backend {
 
@@ -59,12 +60,12 @@ public:
 
 private:
     void release(std::uint64_t bytes);
-    bool fits(std::uint64_t bytes);
+    bool fits(std::uint64_t bytes) KESTRIN_REQUIRES(mutex_);
 
     BackendRecordStore& store_;
     const std::uint64_t maxBytes_;
-    std::mutex mutex_;
-    std::uint64_t reserved_ = 0;  // guarded by mutex_
+    platform::Mutex mutex_;
+    std::uint64_t reserved_ KESTRIN_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace kestrin::backend

@@ -7,6 +7,7 @@
 #include "browser/TKAURLProtocolLoginDelegate.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/UserAnswerWait.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/webkit/WebResourceLoader.h"
 #include "platform/webkit/WebTrustOverrides.h"
 
@@ -122,14 +123,14 @@ void TKAURLProtocol::unregisterProtocol() {
 }
 
 void TKAURLProtocol::setLoginDelegate(const std::shared_ptr<TKAURLProtocolLoginDelegate>& delegate) {
-    std::lock_guard lock(delegateMutex_);
+    platform::MutexLock lock(delegateMutex_);
     loginDelegate_ = delegate;
 }
 
 void TKAURLProtocol::endChallenges() { challengesEnded_.store(true); }
 
 std::shared_ptr<TKAURLProtocolLoginDelegate> TKAURLProtocol::loginDelegate() const {
-    std::lock_guard lock(delegateMutex_);
+    platform::MutexLock lock(delegateMutex_);
     return loginDelegate_.lock();
 }
 

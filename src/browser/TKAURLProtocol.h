@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/webkit/NSURLCredential.h"
 #include "platform/webkit/NSURLProtocol.h"
 
@@ -67,8 +68,8 @@ private:
     std::shared_ptr<CredentialDialogPresenter> dialog_;
     platform::NSHTTPCookieStorage& cookies_;
     platform::NSURLCredentialStorage& credentials_;
-    mutable std::mutex delegateMutex_;
-    std::weak_ptr<TKAURLProtocolLoginDelegate> loginDelegate_;
+    mutable platform::Mutex delegateMutex_;
+    std::weak_ptr<TKAURLProtocolLoginDelegate> loginDelegate_ KESTRIN_GUARDED_BY(delegateMutex_);
     bool registered_ = false;
     std::atomic<bool> challengesEnded_{false};
 };

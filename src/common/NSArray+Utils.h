@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Value.h"
 
 // Helpers over arrays. Empty arrays are fine everywhere.
@@ -28,18 +30,19 @@ namespace detail {
 template <class T>
 struct ConsecutiveRun {
     std::vector<T> elements;
+    // Set before the run is shared, then read and written under `mutex`.
     size_t remaining = 0;
     ConsecutiveStep<T> step;
     std::function<void(bool)> completion;
-    std::mutex mutex;
-    bool inStep = false;
-    bool resumeRequested = false;
+    platform::Mutex mutex;
+    bool inStep KESTRIN_GUARDED_BY(mutex) = false;
+    bool resumeRequested KESTRIN_GUARDED_BY(mutex) = false;
 
     static void drive(const std::shared_ptr<ConsecutiveRun>& run) {
         while (true) {
             size_t index = 0;
             {
-                std::lock_guard<std::mutex> lock(run->mutex);
+                platform::MutexLock lock(run->mutex);
                 if (run->remaining == 0) break;
                 index = --run->remaining;
                 run->inStep = true;
@@ -49,7 +52,7 @@ struct ConsecutiveRun {
             std::function<void()> next = [run, called] {
                 if (called->exchange(true)) return;  // a second call would run steps twice
                 {
-                    std::lock_guard<std::mutex> lock(run->mutex);
+                    platform::MutexLock lock(run->mutex);
                     if (run->inStep) {  // still inside the step: the loop below goes on
                         run->resumeRequested = true;
                         return;
@@ -58,7 +61,7 @@ struct ConsecutiveRun {
                 drive(run);
             };
             run->step(run->elements[index], std::move(next));
-            std::lock_guard<std::mutex> lock(run->mutex);
+            platform::MutexLock lock(run->mutex);
             run->inStep = false;
             if (!run->resumeRequested) return;  // goes on when the step calls next, or never
         }

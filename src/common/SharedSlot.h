@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace kestrin {
 
@@ -12,17 +15,17 @@ template <class T>
 class SharedSlot {
 public:
     void set(std::shared_ptr<T> object) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         object_ = std::move(object);
     }
     std::shared_ptr<T> get() const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         return object_;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<T> object_;
+    mutable platform::Mutex mutex_;
+    std::shared_ptr<T> object_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

@@ -11,6 +11,7 @@
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/OpenSSLCipher.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 
@@ -55,7 +56,7 @@ std::shared_ptr<DataKeyFactory> DataKeyFactory::sharedInstance() {
 }
 
 DataKeyFactory::Keys DataKeyFactory::availableKeys() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return availableKeys_;
 }
 
@@ -65,8 +66,8 @@ void DataKeyFactory::setAvailableKeys(Keys keys) {
     {
         // Both locks, in this order everywhere: no decryption can prepare a
         // cipher from the old keys once the new ones are in.
-        std::lock_guard<std::mutex> preparedLock(preparedMutex_);
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock preparedLock(preparedMutex_);
+        platform::MutexLock lock(mutex_);
         previous = std::move(availableKeys_);
         availableKeys_ = std::move(keys);
         prepared.swap(preparedDecryptors_);
@@ -82,7 +83,7 @@ bool DataKeyFactory::decryptWithDataKeyForDevice(platform::Bytes& data, const st
         std::optional<SecureBytes> key = getDataKeyForDevice(deviceID);
         return key && Crypto::decryptWithBinaryKey(data, key->span());
     }
-    std::lock_guard<std::mutex> preparedLock(preparedMutex_);
+    platform::MutexLock preparedLock(preparedMutex_);
     OpenSSLCipher* cipher = preparedDecryptor(deviceID);
     return cipher && chunked::decryptShortPrepared(data, *cipher);
 }
@@ -96,7 +97,7 @@ bool DataKeyFactory::decryptTextWithDataKeyForDevice(std::span<const uint8_t> da
         Encryption::wipeMemory(buffer);
         return ok;
     }
-    std::lock_guard<std::mutex> preparedLock(preparedMutex_);
+    platform::MutexLock preparedLock(preparedMutex_);
     OpenSSLCipher* cipher = preparedDecryptor(deviceID);
     return cipher && chunked::decryptShortPreparedInto(data, text, *cipher);
 }
@@ -104,18 +105,19 @@ bool DataKeyFactory::decryptTextWithDataKeyForDevice(std::span<const uint8_t> da
 bool DataKeyFactory::decipherBlocksWithDataKeyForDevice(std::span<const uint8_t> sealed, const std::string& deviceID,
                                                         uint8_t* blocks) const {
     if (deviceID == kConfigurationDeviceID || sealed.size() % OpenSSLCipher::kBlockSize != 0) return false;
-    std::lock_guard<std::mutex> preparedLock(preparedMutex_);
+    platform::MutexLock preparedLock(preparedMutex_);
     OpenSSLCipher* cipher = preparedDecryptor(deviceID);
     std::size_t produced = 0;
     return cipher && cipher->process(sealed.data(), sealed.size(), blocks, &produced) && produced == sealed.size();
 }
 
 OpenSSLCipher* DataKeyFactory::preparedDecryptor(const std::string& deviceID) const {
+    preparedMutex_.assertHeld();
     auto found = preparedDecryptors_.find(deviceID);
     if (found != preparedDecryptors_.end()) return found->second.get();
     Keys keys;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         keys = availableKeys_;
     }
     if (!keys) return nullptr;
@@ -205,7 +207,7 @@ void DataKeyFactory::addDataKey(const SecureBytes& key, const std::string& devic
     if (deviceID.empty() || key.empty()) return;
     Keys previous;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!availableKeys_ || availableKeys_->count(deviceID)) return;
         auto next = std::make_shared<KeyMap>(*availableKeys_);
         next->emplace(deviceID, key);
@@ -410,12 +412,12 @@ std::filesystem::path DataKeyFactory::mainKeyFilePath() {
 }
 
 void DataKeyFactory::setKeyFileWriter(KeyFile::Writer writer) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     writer_ = writer ? std::move(writer) : KeyFile::atomicWriter();
 }
 
 KeyFile::Writer DataKeyFactory::keyFileWriter() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return writer_;
 }
 

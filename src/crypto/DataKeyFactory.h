@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,8 @@
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
@@ -172,17 +173,18 @@ public:
     KeyFile::Writer keyFileWriter() const;
 
 private:
-    mutable std::mutex mutex_;
-    Keys availableKeys_;
+    mutable platform::Mutex mutex_;
+    Keys availableKeys_ KESTRIN_GUARDED_BY(mutex_);
     // Ciphers keyed with an unlocked key, by device; only for the keys of
     // availableKeys_, emptied whenever it is replaced. Their own lock, held
     // while one of them runs.
-    mutable std::mutex preparedMutex_;
-    mutable std::map<std::string, std::unique_ptr<OpenSSLCipher>> preparedDecryptors_;
+    mutable platform::Mutex preparedMutex_;
+    mutable std::map<std::string, std::unique_ptr<OpenSSLCipher>> preparedDecryptors_
+        KESTRIN_GUARDED_BY(preparedMutex_);
     // The prepared cipher of the device, made on first use; nullptr without
     // its key. The caller holds preparedMutex_.
-    OpenSSLCipher* preparedDecryptor(const std::string& deviceID) const;
-    KeyFile::Writer writer_ = KeyFile::atomicWriter();
+    OpenSSLCipher* preparedDecryptor(const std::string& deviceID) const KESTRIN_REQUIRES(preparedMutex_);
+    KeyFile::Writer writer_ KESTRIN_GUARDED_BY(mutex_) = KeyFile::atomicWriter();
 };
 
 }  // namespace kestrin

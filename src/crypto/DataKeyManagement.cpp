@@ -4,6 +4,7 @@
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSError+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/log/DDLog.h"
 
 namespace kestrin {
@@ -57,14 +58,14 @@ bool DataKeyManagement::DEPRECATED_saveDataKeys(const DataKeyFactory::KeyMap& ke
     }
     KeyFile::Writer writer;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         writer = writer_;
     }
     return KeyFile::save(stored, path, writer, error);
 }
 
 void DataKeyManagement::setKeyFileWriter(KeyFile::Writer writer) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     writer_ = writer ? std::move(writer) : KeyFile::atomicWriter();
 }
 

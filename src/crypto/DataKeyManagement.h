@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "crypto/DataKeyFactory.h"
 #include "crypto/KeyFile.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -36,8 +37,8 @@ public:
     void setKeyFileWriter(KeyFile::Writer writer);
 
 private:
-    mutable std::mutex mutex_;
-    KeyFile::Writer writer_ = KeyFile::atomicWriter();
+    mutable platform::Mutex mutex_;
+    KeyFile::Writer writer_ KESTRIN_GUARDED_BY(mutex_) = KeyFile::atomicWriter();
 };
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 #include "crypto/DataKeyFactory.h"
 #include "crypto/LegacyKeyText.h"
 #include "crypto/PasswordTypes.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 
 namespace kestrin {
@@ -28,13 +29,13 @@ std::shared_ptr<MasterKeyManagement> MasterKeyManagement::sharedInstance() {
 }
 
 MasterKeyManagement::Key MasterKeyManagement::masterKey() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return masterKey_;
 }
 
 void MasterKeyManagement::setMasterKey(SecureBytes key) {
     auto next = std::make_shared<SecureBytes>(std::move(key));
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     wipeInPlace(masterKey_);
     masterKey_ = std::move(next);
 }
@@ -63,7 +64,7 @@ bool MasterKeyManagement::loadMasterKeyWithUserPassword(const std::optional<std:
 bool MasterKeyManagement::unloadMasterKeyFromMemory() {
     std::shared_ptr<SecureBytes> previous;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         wipeInPlace(masterKey_);
         previous = std::move(masterKey_);
         masterKey_.reset();

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "crypto/SecureBytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -59,8 +60,8 @@ public:
     std::string DEPRECATED_generateKeyWithPassword(const std::optional<std::string>& password) const;
 
 private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<SecureBytes> masterKey_;
+    mutable platform::Mutex mutex_;
+    std::shared_ptr<SecureBytes> masterKey_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

@@ -6,6 +6,7 @@
 #include "crypto/NSData+Encryption.h"
 #include "crypto/NSMutableData+Crypto.h"
 #include "crypto/PKCS5_PBKDF2_HMAC_SHA1.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 
 namespace kestrin {
@@ -17,18 +18,18 @@ std::shared_ptr<iCloudKeyManagement> iCloudKeyManagement::sharedInstance() {
 }
 
 void iCloudKeyManagement::setICloudPath(const std::optional<std::string>& path, const platform::Value& ubiquityToken) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     path_ = path;
     token_ = ubiquityToken;
 }
 
 std::optional<std::string> iCloudKeyManagement::iCloudPath() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return path_;
 }
 
 platform::Value iCloudKeyManagement::ubiquityToken() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return token_;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "crypto/SecureBytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
@@ -40,9 +41,9 @@ public:
                                                                const std::string& passwordType);
 
 private:
-    mutable std::mutex mutex_;
-    std::optional<std::string> path_;
-    platform::Value token_;
+    mutable platform::Mutex mutex_;
+    std::optional<std::string> path_ KESTRIN_GUARDED_BY(mutex_);
+    platform::Value token_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

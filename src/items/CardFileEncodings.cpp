@@ -2,6 +2,8 @@
 
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/MutexLock.h"
+#include "platform/foundation/UniqueMutexLock.h"
 #include "platform/graphics/UIImage.h"
 #include "store/EncFileManagement.h"
 #include "store/NSURL+file_structure.h"
@@ -19,15 +21,15 @@ std::shared_ptr<CardFileEncodings> CardFileEncodings::start(const ImagePtr& card
 
 const CardFileEncodings::Encoded& CardFileEncodings::get() {
     if (!makeIfWaiting()) {
-        std::unique_lock lock(mutex_);
-        made_.wait(lock, [this] { return state_ == State::Made; });
+        platform::UniqueMutexLock lock(mutex_);
+        lock.wait(made_, [this]() KESTRIN_REQUIRES(mutex_) { return state_ == State::Made; });
     }
     return encoded_;
 }
 
 bool CardFileEncodings::makeIfWaiting() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (state_ != State::Waiting) return false;
         state_ = State::Making;
     }
@@ -44,7 +46,7 @@ bool CardFileEncodings::makeIfWaiting() {
     }
     if (!encoded.list) encoded.card.reset();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         encoded_ = std::move(encoded);
         state_ = State::Made;
     }

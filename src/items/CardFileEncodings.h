@@ -2,7 +2,9 @@
 
 #include <condition_variable>
 #include <memory>
-#include <mutex>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 class UIImage;
@@ -43,10 +45,10 @@ private:
     bool makeIfWaiting();
 
     const ImagePtr card_;
-    std::mutex mutex_;
+    platform::Mutex mutex_;
     std::condition_variable made_;
-    State state_ = State::Waiting;
-    Encoded encoded_;
+    State state_ KESTRIN_GUARDED_BY(mutex_) = State::Waiting;
+    Encoded encoded_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

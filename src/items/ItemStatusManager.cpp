@@ -4,6 +4,7 @@
 #include "items/ItemInterationController.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Singleton.h"
 #include "store/ITEM.h"
@@ -52,7 +53,7 @@ bool ItemStatusManager::isGeneratingThumbnail(const ITEM& item) {
 bool ItemStatusManager::isInError(const std::string& itemID) {
     platform::assertMainQueue();
     auto manager = sharedInstance();
-    std::lock_guard lock(manager->mutex_);
+    platform::MutexLock lock(manager->mutex_);
     if (!manager->itemsInError_) return false;
     auto it = manager->itemsInError_->find(itemID);
     return it != manager->itemsInError_->end() && it->second;
@@ -60,26 +61,26 @@ bool ItemStatusManager::isInError(const std::string& itemID) {
 
 std::shared_ptr<ItemInterationController> ItemStatusManager::thumbnailItemICBeeingGenerated() const {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return generating_;
 }
 
 void ItemStatusManager::setThumbnailItemICBeeingGenerated(std::shared_ptr<ItemInterationController> itemIC) {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     generating_ = std::move(itemIC);
 }
 
 void ItemStatusManager::registerInErrorItem(bool inError, const std::string& itemID) {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!itemsInError_) itemsInError_.emplace();
     (*itemsInError_)[itemID] = inError;
 }
 
 void ItemStatusManager::resetItemInError() {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     itemsInError_.reset();
 }
 
@@ -87,20 +88,20 @@ void ItemStatusManager::resetItemInError() {
 
 std::vector<std::shared_ptr<ItemInterationController>> ItemStatusManager::serialTaskListItemIC() const {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return serialTaskListItemIC_.value_or(std::vector<std::shared_ptr<ItemInterationController>>{});
 }
 
 bool ItemStatusManager::isLocked() const {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return locked_;
 }
 
 bool ItemStatusManager::mustItemBeSkip(const ItemInterationController& itemIC) const {
     // Two controllers of the same record are the same item.
     const auto record = itemIC.dbItem();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!serialTaskListItemIC_ || !record) return false;
     for (const auto& waiting : *serialTaskListItemIC_)
         if (waiting->dbItem() == record) return true;
@@ -117,13 +118,13 @@ bool ItemStatusManager::canItemBeProcessed(ItemInterationController& itemIC) {
 void ItemStatusManager::queueItemForThumbnailGeneration(const std::shared_ptr<ItemInterationController>& itemIC) {
     platform::assertMainQueue();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!serialTaskListItemIC_) serialTaskListItemIC_.emplace();
     }
     if (!itemIC || !canItemBeProcessed(*itemIC)) return;
     bool idle = false;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         serialTaskListItemIC_->insert(serialTaskListItemIC_->begin(), itemIC);
         idle = !generating_;
     }
@@ -133,7 +134,7 @@ void ItemStatusManager::queueItemForThumbnailGeneration(const std::shared_ptr<It
 void ItemStatusManager::lockItemForThumbnailGeneration(bool lockQueue) {
     platform::assertMainQueue();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         locked_ = lockQueue;
     }
     if (!lockQueue) startProcessingThumnailQueue();
@@ -141,7 +142,7 @@ void ItemStatusManager::lockItemForThumbnailGeneration(bool lockQueue) {
 
 void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM& item) {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!serialTaskListItemIC_) return;
     std::erase_if(*serialTaskListItemIC_, [&item](const std::shared_ptr<ItemInterationController>& waiting) {
         return waiting->dbItem().get() == &item;
@@ -150,7 +151,7 @@ void ItemStatusManager::removeItemFromQueueForThumbnailGeneration(const ITEM& it
 
 void ItemStatusManager::resetQueueForItemThumbnailGeneration() {
     platform::assertMainQueue();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     generating_.reset();
     itemsInError_.reset();
     serialTaskListItemIC_.reset();
@@ -158,7 +159,7 @@ void ItemStatusManager::resetQueueForItemThumbnailGeneration() {
 
 void ItemStatusManager::startProcessingThumnailQueue() {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (locked_ || generating_ || !serialTaskListItemIC_ || serialTaskListItemIC_->empty()) return;
     }
     launchNextThumbnailGeneration();
@@ -167,7 +168,7 @@ void ItemStatusManager::startProcessingThumnailQueue() {
 void ItemStatusManager::launchNextThumbnailGeneration() {
     std::shared_ptr<ItemInterationController> next;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!serialTaskListItemIC_) return;
         if (serialTaskListItemIC_->size() >= kFullRegenerationThreshold) {
             // Too many: the bulk regeneration takes over; nothing leaves the list.
@@ -184,7 +185,7 @@ void ItemStatusManager::launchNextThumbnailGeneration() {
     }
     if (!next->isEncryptionKeyAvailable()) {
         // Its key went away while it waited: dropped without a word.
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (serialTaskListItemIC_ && !serialTaskListItemIC_->empty() && serialTaskListItemIC_->back() == next)
             serialTaskListItemIC_->pop_back();
         return;
@@ -193,7 +194,7 @@ void ItemStatusManager::launchNextThumbnailGeneration() {
     next->clearCacheInformation();
     updateStatusOfItemID(CacheThumbnailGenerating, next->itemID());
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (serialTaskListItemIC_ && !serialTaskListItemIC_->empty() && serialTaskListItemIC_->back() == next)
             serialTaskListItemIC_->pop_back();
     }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -89,11 +91,12 @@ private:
     void generateThumbnail();
     void generationEnded(bool success, const std::string& itemID);
 
-    mutable std::mutex mutex_;
-    std::optional<std::vector<std::shared_ptr<ItemInterationController>>> serialTaskListItemIC_;
-    bool locked_ = false;
-    std::shared_ptr<ItemInterationController> generating_;
-    std::optional<std::map<std::string, bool>> itemsInError_;
+    mutable platform::Mutex mutex_;
+    std::optional<std::vector<std::shared_ptr<ItemInterationController>>> serialTaskListItemIC_
+        KESTRIN_GUARDED_BY(mutex_);
+    bool locked_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::shared_ptr<ItemInterationController> generating_ KESTRIN_GUARDED_BY(mutex_);
+    std::optional<std::map<std::string, bool>> itemsInError_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

@@ -14,6 +14,7 @@
 #include "items/SearchItem.h"
 #include "items/SearchQuery.h"
 #include "platform/foundation/FreedMemory.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 #include "store/ITEM.h"
 
@@ -48,7 +49,7 @@ void SearchManager::newSearchWithTermInFullresultFromIdRefreshUI(const std::opti
     const auto key = reinterpret_cast<CallerKey>(caller);
     const std::string uuid = CryptoHelper::getUUID();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         searchTermEndResultAssociatedWithMaster_[key] = Entry{*searchTerm, uuid};
     }
     // The list is the caller's copy for this search: later changes to the
@@ -133,21 +134,21 @@ void SearchManager::searchInBackgroundFromMasterID(CallerKey caller, const std::
 }
 
 bool SearchManager::isCurrent(CallerKey caller, const std::string& uuid) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto found = searchTermEndResultAssociatedWithMaster_.find(caller);
     return found != searchTermEndResultAssociatedWithMaster_.end() && found->second.uuid == uuid;
 }
 
 void SearchManager::endSearch(CallerKey caller, const std::string& uuid) {
     // Only this search's own entry goes: a newer search of the caller keeps its own.
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto found = searchTermEndResultAssociatedWithMaster_.find(caller);
     if (found != searchTermEndResultAssociatedWithMaster_.end() && found->second.uuid == uuid)
         searchTermEndResultAssociatedWithMaster_.erase(found);
 }
 
 size_t SearchManager::registeredSearchCount() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return searchTermEndResultAssociatedWithMaster_.size();
 }
 

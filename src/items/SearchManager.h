@@ -4,13 +4,14 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "items/ItemICList.h"
 #include "items/SearchNarrowing.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -57,9 +58,9 @@ private:
     bool isCurrent(CallerKey caller, const std::string& uuid) const;
     void endSearch(CallerKey caller, const std::string& uuid);
 
-    mutable std::mutex mutex_;
+    mutable platform::Mutex mutex_;
     // Keyed by the caller's full address, so two callers can never share an entry.
-    std::map<CallerKey, Entry> searchTermEndResultAssociatedWithMaster_;
+    std::map<CallerKey, Entry> searchTermEndResultAssociatedWithMaster_ KESTRIN_GUARDED_BY(mutex_);
     // The last search's matches, for a next search that extends its text.
     // Main thread, like the searches.
     SearchNarrowing narrowing_;

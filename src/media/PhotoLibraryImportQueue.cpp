@@ -7,6 +7,7 @@
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/ProcessorCount.h"
 #include "platform/dispatch/ThreadPool.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/PHAsset.h"
 #include "store/EncFileManagement.h"
@@ -106,7 +107,7 @@ void PhotoLibraryImportQueue::cancel() {
     *stopped_ = true;
     ready_ = nullptr;
     {
-        std::lock_guard lock(finished_->mutex);
+        platform::MutexLock lock(finished_->mutex);
         finished_->entries.clear();
     }
     for (const auto& slot : slots_)
@@ -122,7 +123,7 @@ void PhotoLibraryImportQueue::fill() {
 void PhotoLibraryImportQueue::absorbFinished() {
     std::map<std::size_t, Entry> finished;
     {
-        std::lock_guard lock(finished_->mutex);
+        platform::MutexLock lock(finished_->mutex);
         finished.swap(finished_->entries);
     }
     for (auto& [index, entry] : finished)
@@ -172,7 +173,7 @@ void PhotoLibraryImportQueue::requestPhoto(std::size_t index, const std::shared_
             // way may take it) and the main queue is told.
             auto answer = [weak, index, stopped, finished](std::shared_ptr<Entry> entry) {
                 {
-                    std::lock_guard lock(finished->mutex);
+                    platform::MutexLock lock(finished->mutex);
                     if (*stopped) return;
                     finished->entries.insert_or_assign(index, std::move(*entry));
                 }

@@ -7,12 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/media/PHImageManager.h"
 
 namespace platform {
@@ -104,8 +105,8 @@ private:
     // takes them: a commit under way on the main thread can take the photos
     // finished meanwhile, before their answers reach the main queue.
     struct Finished {
-        std::mutex mutex;
-        std::map<std::size_t, Entry> entries;
+        platform::Mutex mutex;
+        std::map<std::size_t, Entry> entries KESTRIN_GUARDED_BY(mutex);
     };
 
     void fill();

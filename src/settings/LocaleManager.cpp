@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -70,7 +71,7 @@ std::optional<std::string> LocaleManager::regionCodeOf(const std::string& identi
 }
 
 std::string LocaleManager::getRealTable(const std::string& table) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (auto found = availableTables_.find(table); found != availableTables_.end()) return found->second;
     std::string chosen = table;
     if (localeIdentifier_ && isPlainTableName(table)) {

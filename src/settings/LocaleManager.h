@@ -2,10 +2,11 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Value.h"
 
 namespace kestrin {
@@ -56,8 +57,8 @@ public:
 
 private:
     std::optional<std::string> localeIdentifier_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> availableTables_;
+    platform::Mutex mutex_;
+    std::map<std::string, std::string> availableTables_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

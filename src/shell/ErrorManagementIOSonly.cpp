@@ -9,6 +9,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/NSThread.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/Singleton.h"
@@ -151,7 +152,7 @@ void ErrorManagementIOSonly::displayCriticalErrorWithMessageFromViewController(
     }
     auto self = sharedInstance();
     {
-        std::lock_guard<std::mutex> lock(self->mutex_);
+        platform::MutexLock lock(self->mutex_);
         self->currentController_ = controller;
     }
     if (!controller) {
@@ -165,7 +166,7 @@ void ErrorManagementIOSonly::displayCriticalErrorWithMessageFromViewController(
 void ErrorManagementIOSonly::showSupportAlert(const std::string& message,
                                               const std::shared_ptr<platform::UIViewController>&) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         lastCallStack_ = htmlCallStack();
         // The message is the caller's text, not HTML: it is escaped here.
         lastErrorMessage_ = ShareText::htmlEscape(L(kUnexpectedErrorTitle)) + "<br/>" + ShareText::htmlEscape(message);
@@ -190,7 +191,7 @@ void ErrorManagementIOSonly::raiseWarningPreventingCurrentAction() {
 void ErrorManagementIOSonly::reportABugfromViewController(const std::shared_ptr<platform::UIViewController>& controller) {
     auto self = sharedInstance();
     {
-        std::lock_guard<std::mutex> lock(self->mutex_);
+        platform::MutexLock lock(self->mutex_);
         self->currentController_ = controller;
     }
     self->displayBugComposerWithErrorMessage("");
@@ -240,23 +241,23 @@ void ErrorManagementIOSonly::presentComposer(const std::string& body,
 }
 
 std::optional<std::string> ErrorManagementIOSonly::getMoreBugDetailsIfExits() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!lastErrorMessage_ || !lastCallStack_) return std::nullopt;
     return "<b>Error message:</b><br/>" + *lastErrorMessage_ + "<br/><br/><b>Call stack:</b><br/>" + *lastCallStack_;
 }
 
 std::shared_ptr<platform::UIViewController> ErrorManagementIOSonly::currentController() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return currentController_;
 }
 
 std::optional<std::string> ErrorManagementIOSonly::lastErrorMessage() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return lastErrorMessage_;
 }
 
 std::optional<std::string> ErrorManagementIOSonly::lastCallStack() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return lastCallStack_;
 }
 
@@ -272,7 +273,7 @@ void ErrorManagementIOSonly::mailComposeControllerDidFinishWithResultError(
     const std::optional<platform::Error>&) {
     std::shared_ptr<platform::UIViewController> controller;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         lastCallStack_.reset();
         lastErrorMessage_.reset();
         controller = currentController_;
@@ -283,7 +284,7 @@ void ErrorManagementIOSonly::mailComposeControllerDidFinishWithResultError(
     }
     auto self = shared_from_this();
     auto finished = [self] {
-        std::lock_guard<std::mutex> lock(self->mutex_);
+        platform::MutexLock lock(self->mutex_);
         self->currentController_.reset();
     };
     if (controller) {

@@ -2,11 +2,12 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/uikit/MFMailComposeViewControllerDelegate.h"
 #include "platform/uikit/UIAlertViewDelegate.h"
 #include "store/ErrorManagement.h"
@@ -129,10 +130,10 @@ private:
     void showSupportAlert(const std::string& message, const std::shared_ptr<platform::UIViewController>& controller);
     void presentComposer(const std::string& body, const std::shared_ptr<platform::UIViewController>& controller);
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<platform::UIViewController> currentController_;
-    std::optional<std::string> lastErrorMessage_;
-    std::optional<std::string> lastCallStack_;
+    mutable platform::Mutex mutex_;
+    std::shared_ptr<platform::UIViewController> currentController_ KESTRIN_GUARDED_BY(mutex_);
+    std::optional<std::string> lastErrorMessage_ KESTRIN_GUARDED_BY(mutex_);
+    std::optional<std::string> lastCallStack_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

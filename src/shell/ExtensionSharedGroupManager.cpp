@@ -12,6 +12,7 @@
 #include "crypto/MasterKeyManagement.h"
 #include "items/ExtensionItems.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -183,7 +184,7 @@ bool ExtensionSharedGroupManager::isPasswordGood(const std::optional<std::string
 std::optional<SecureBytes> ExtensionSharedGroupManager::dataKeyForDevice(const std::string& deviceID) const {
     std::shared_ptr<const KeyMap> keys;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         keys = availableKeys_;
     }
     if (!keys) return std::nullopt;
@@ -193,19 +194,19 @@ std::optional<SecureBytes> ExtensionSharedGroupManager::dataKeyForDevice(const s
 }
 
 std::size_t ExtensionSharedGroupManager::availableKeyCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return availableKeys_ ? availableKeys_->size() : 0;
 }
 
 std::optional<platform::Value> ExtensionSharedGroupManager::allItems() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return allItems_;
 }
 
 void ExtensionSharedGroupManager::install(std::shared_ptr<const KeyMap> keys, platform::Value items) {
     std::shared_ptr<const KeyMap> previous;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         previous = std::move(availableKeys_);
         availableKeys_ = std::move(keys);
         allItems_ = std::move(items);
@@ -214,7 +215,7 @@ void ExtensionSharedGroupManager::install(std::shared_ptr<const KeyMap> keys, pl
 }
 
 void ExtensionSharedGroupManager::setAllItems(std::optional<platform::Value> items) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     allItems_ = std::move(items);
 }
 

@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/foundation/Value.h"
 
@@ -87,9 +88,9 @@ private:
     void install(std::shared_ptr<const KeyMap> keys, platform::Value items);
     void setAllItems(std::optional<platform::Value> items);
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<const KeyMap> availableKeys_;
-    std::optional<platform::Value> allItems_;
+    mutable platform::Mutex mutex_;
+    std::shared_ptr<const KeyMap> availableKeys_ KESTRIN_GUARDED_BY(mutex_);
+    std::optional<platform::Value> allItems_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

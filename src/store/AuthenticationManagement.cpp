@@ -7,6 +7,7 @@
 #include "crypto/PasswordTypes.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
 #include "store/ContextManagement.h"
@@ -197,25 +198,25 @@ void AuthenticationManagement::triggerChangeValueForKey(const std::string& key) 
 
 bool AuthenticationManagement::isLoggued() const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return isLoggued_;
 }
 
 void AuthenticationManagement::setIsLoggued(bool value) {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     isLoggued_ = value;
 }
 
 std::optional<std::filesystem::path> AuthenticationManagement::keyFilePath() const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return keyFilePath_;
 }
 
 void AuthenticationManagement::setKeyFilePath(const std::optional<std::filesystem::path>& path) {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     keyFilePath_ = path;
 }
 

@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"
 
@@ -92,9 +93,9 @@ public:
     void setKeyFilePath(const std::optional<std::filesystem::path>& path);
 
 private:
-    mutable std::mutex mutex_;
-    bool isLoggued_ = false;
-    std::optional<std::filesystem::path> keyFilePath_;
+    mutable platform::Mutex mutex_;
+    bool isLoggued_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::optional<std::filesystem::path> keyFilePath_ KESTRIN_GUARDED_BY(mutex_);
     platform::NSNotificationCenter observers_;
 };
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/dispatch/ProcessorCount.h"
+#include "platform/foundation/MutexLock.h"
+#include "platform/foundation/UniqueMutexLock.h"
 
 namespace kestrin {
 
@@ -42,7 +44,7 @@ BatchFileWriter::BatchFileWriter(platform::AtomicWriteBatch& batch, std::size_t 
 BatchFileWriter::~BatchFileWriter() {
     finish();
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         stopping_ = true;
     }
     work_.notify_all();
@@ -57,10 +59,10 @@ void BatchFileWriter::submit(std::size_t group, Write write) {
 
 void BatchFileWriter::submit(std::vector<std::pair<std::size_t, Write>> units) {
     if (units.empty()) return;
-    std::unique_lock lock(mutex_);
+    platform::UniqueMutexLock lock(mutex_);
     if (queue_.size() >= capacity_) {
         ownerWaiting_ = true;
-        done_.wait(lock, [this] { return queue_.size() < capacity_; });
+        lock.wait(done_, [this]() KESTRIN_REQUIRES(mutex_) { return queue_.size() < capacity_; });
         ownerWaiting_ = false;
     }
     for (auto& [group, write] : units) queue_.push_back({group, std::move(write)});
@@ -73,19 +75,19 @@ void BatchFileWriter::submit(std::vector<std::pair<std::size_t, Write>> units) {
 }
 
 std::map<std::size_t, platform::Error> BatchFileWriter::finish() {
-    std::unique_lock lock(mutex_);
+    platform::UniqueMutexLock lock(mutex_);
     ownerWaiting_ = true;
-    done_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    lock.wait(done_, [this]() KESTRIN_REQUIRES(mutex_) { return queue_.empty() && running_ == 0; });
     ownerWaiting_ = false;
     return std::exchange(failed_, {});
 }
 
 void BatchFileWriter::work() {
-    std::unique_lock lock(mutex_);
+    platform::UniqueMutexLock lock(mutex_);
     for (;;) {
         if (queue_.empty() && !stopping_) {
             ++idle_;
-            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            lock.wait(work_, [this]() KESTRIN_REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
             --idle_;
         }
         if (queue_.empty()) return;
@@ -105,7 +107,7 @@ void BatchFileWriter::work() {
 
 void BatchFileWriter::run(Unit& unit) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (failed_.count(unit.group)) return;  // its group is given up already
     }
     platform::Error error;
@@ -116,7 +118,7 @@ void BatchFileWriter::run(Unit& unit) {
     }
     if (ok) return;
     batch_.abandonGroup(unit.group);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     failed_.emplace(unit.group, error);
 }
 

@@ -5,13 +5,14 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/AtomicWriteBatch.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -67,18 +68,18 @@ private:
 
     platform::AtomicWriteBatch& batch_;
     const std::size_t capacity_;
-    std::mutex mutex_;
+    platform::Mutex mutex_;
     // Workers wait here for units, or for the end.
     std::condition_variable work_;
     // The owner waits here for room in the queue, or for every unit done.
     std::condition_variable done_;
-    std::deque<Unit> queue_;
-    std::size_t running_ = 0;
+    std::deque<Unit> queue_ KESTRIN_GUARDED_BY(mutex_);
+    std::size_t running_ KESTRIN_GUARDED_BY(mutex_) = 0;
     // Workers waiting on work_, and whether the owner waits on done_.
-    std::size_t idle_ = 0;
-    bool ownerWaiting_ = false;
-    bool stopping_ = false;
-    std::map<std::size_t, platform::Error> failed_;
+    std::size_t idle_ KESTRIN_GUARDED_BY(mutex_) = 0;
+    bool ownerWaiting_ KESTRIN_GUARDED_BY(mutex_) = false;
+    bool stopping_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::map<std::size_t, platform::Error> failed_ KESTRIN_GUARDED_BY(mutex_);
     std::vector<std::jthread> workers_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/coredata/NSPersistentStoreCoordinator.h"
 #include "platform/coredata/SQLiteConnectionsOpenedAhead.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -87,7 +88,7 @@ void ContextManagement::registerPersistentStoreCoordinator(
     const std::shared_ptr<platform::NSPersistentStoreCoordinator>& coordinator, const ContextObject& store,
     bool started) {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto& entry = registry_[store.name()];
     entry.coordinator = coordinator;
     entry.started = started;
@@ -97,26 +98,26 @@ void ContextManagement::registerManagedObjectContext(const std::shared_ptr<platf
                                                      const std::shared_ptr<ContextObject>& store) {
     platform::assertMainQueue();
     store->setMoc(context);
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     registry_[store->name()].store = store;
 }
 
 void ContextManagement::unregisterContext(const ContextObject& store) {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     registry_.erase(store.name());
 }
 
 bool ContextManagement::isStartedForType(const ContextObject& store) const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = registry_.find(store.name());
     return it != registry_.end() && it->second.started;
 }
 
 std::shared_ptr<ContextObject> ContextManagement::availableContextWithName(const std::string& name) const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = registry_.find(name);
     return it == registry_.end() ? nullptr : it->second.store;
 }
@@ -125,7 +126,7 @@ std::shared_ptr<ContextObject> ContextManagement::contextForManagedObjectContext
     const std::shared_ptr<platform::NSManagedObjectContext>& context) const {
     platform::assertMainQueue();
     if (!context) return nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (const auto& [name, entry] : registry_)
         if (entry.store && entry.store->moc() == context) return entry.store;
     return nullptr;
@@ -140,33 +141,33 @@ std::shared_ptr<ContextObject> ContextManagement::fileContextWithDisplayName(con
 
 std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::userManagedObjectModel() {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!userModel_) userModel_ = StoreDataModel::makeUserKestrin();
     return userModel_;
 }
 
 std::shared_ptr<platform::NSManagedObjectModel> ContextManagement::configManagedObjectModel() {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!configModel_) configModel_ = StoreDataModel::makeKestrinHD();
     return configModel_;
 }
 
 bool ContextManagement::fakeSafeState() const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return fakeSafeState_;
 }
 
 void ContextManagement::setFakeSafeState(bool state) {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     fakeSafeState_ = state;
 }
 
 bool ContextManagement::isDatabaseDamaged(const std::string& name) const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return damagedStores_.count(name) > 0;
 }
 
@@ -193,7 +194,7 @@ void ContextManagement::managedObjectContextForType(const std::shared_ptr<Contex
         DDLogError("The database of {} is missing while the vault's key file exists", store->name());
         unregisterContext(*store);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            platform::MutexLock lock(mutex_);
             damagedStores_.insert(store->name());
         }
         ErrorManagement::displayCriticalError(damagedDatabaseError("the database file is missing", path), kOpenDBErrorContext);
@@ -208,14 +209,14 @@ void ContextManagement::managedObjectContextForType(const std::shared_ptr<Contex
         unregisterContext(*store);
         const bool damaged = isDamagedDatabaseError(error);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            platform::MutexLock lock(mutex_);
             if (damaged) damagedStores_.insert(store->name());
         }
         ErrorManagement::displayCriticalError(damaged ? damagedDatabaseError(error.localizedDescription(), path) : error, kOpenDBErrorContext);
         return finish(false, nullptr);
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         damagedStores_.erase(store->name());
     }
     auto context =
@@ -304,7 +305,7 @@ void ContextManagement::executeTask(const ContextCompletion& task, const std::sh
 ContextManagement::Stores ContextManagement::availableFileContextExcluding(
     const std::vector<std::string>& excluded) const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     Stores out;
     for (const auto& [name, entry] : registry_) {
         if (!entry.started || !entry.store) continue;
@@ -460,7 +461,7 @@ void ContextManagement::loadAllContextsMasterKeyWithUserPassword(const std::stri
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> stores;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (const auto& [name, entry] : registry_)
             if (entry.store) stores.push_back(entry.store);
     }
@@ -471,7 +472,7 @@ void ContextManagement::unloadAllContextsMasterKey() {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<ContextObject>> stores;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (const auto& [name, entry] : registry_)
             if (entry.store) stores.push_back(entry.store);
     }
@@ -488,7 +489,7 @@ void ContextManagement::flushUnsavedChanges() {
     platform::assertMainQueue();
     std::vector<std::shared_ptr<platform::NSManagedObjectContext>> contexts;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         for (const auto& [name, entry] : registry_)
             if (entry.store && entry.store->moc()) contexts.push_back(entry.store->moc());
     }

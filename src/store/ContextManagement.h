@@ -6,13 +6,14 @@
 #include <map>
 #include <set>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/coredata/NSPredicate.h"
 #include "platform/coredata/NSSortDescriptor.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextObject.h"
 
 namespace platform {
@@ -238,12 +239,13 @@ private:
 
     std::shared_ptr<ContextObject> openStore(const std::string& name) const;
 
-    mutable std::mutex mutex_;
-    std::map<std::string, Entry> registry_;
-    std::set<std::string> damagedStores_;
-    std::shared_ptr<platform::NSManagedObjectModel> userModel_;
-    std::shared_ptr<platform::NSManagedObjectModel> configModel_;
-    bool fakeSafeState_ = false;
+    mutable platform::Mutex mutex_;
+    std::map<std::string, Entry> registry_ KESTRIN_GUARDED_BY(mutex_);
+    std::set<std::string> damagedStores_ KESTRIN_GUARDED_BY(mutex_);
+    std::shared_ptr<platform::NSManagedObjectModel> userModel_ KESTRIN_GUARDED_BY(mutex_);
+    std::shared_ptr<platform::NSManagedObjectModel> configModel_ KESTRIN_GUARDED_BY(mutex_);
+    bool fakeSafeState_ KESTRIN_GUARDED_BY(mutex_) = false;
+    // Not guarded by mutex_: kept by startAllSynchronizationsWithCompletion on the main queue.
     bool contextSynchronizationsWereStarted_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Singleton.h"
@@ -337,20 +338,20 @@ void ContextObjectFactory::generateTempMasterKeyAndSaltForContextName(const std:
                                                                       const std::string& password) {
     platform::assertMainQueue();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (tempContextSalts_.count(kindName)) return;
     }
     const std::string salt = CryptoHelper::getUUID();
     SecureBytes key =
         CryptoHelper::sharedInstance()->hmaSH1Salt(salt, ContextObject::mainPasswordIterations(), password);
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     tempContextSalts_[kindName] = platform::toBytes(salt);
     tempContextMasterKeys_[kindName] = std::move(key);
 }
 
 std::optional<platform::Bytes> ContextObjectFactory::tempSaltForContextName(const std::string& kindName) const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = tempContextSalts_.find(kindName);
     if (it == tempContextSalts_.end()) return std::nullopt;
     return it->second;
@@ -358,7 +359,7 @@ std::optional<platform::Bytes> ContextObjectFactory::tempSaltForContextName(cons
 
 std::optional<SecureBytes> ContextObjectFactory::tempMasterKeyForContextName(const std::string& kindName) const {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     auto it = tempContextMasterKeys_.find(kindName);
     if (it == tempContextMasterKeys_.end()) return std::nullopt;
     return it->second;
@@ -366,7 +367,7 @@ std::optional<SecureBytes> ContextObjectFactory::tempMasterKeyForContextName(con
 
 void ContextObjectFactory::removeTempMasterKeyAndSaltForContextName(const std::string& kindName) {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (auto it = tempContextMasterKeys_.find(kindName); it != tempContextMasterKeys_.end()) {
         it->second.wipe();
         tempContextMasterKeys_.erase(it);
@@ -376,7 +377,7 @@ void ContextObjectFactory::removeTempMasterKeyAndSaltForContextName(const std::s
 
 void ContextObjectFactory::removeAllTempMasterKeyAndSalt() {
     platform::assertMainQueue();
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     for (auto& [kind, key] : tempContextMasterKeys_) key.wipe();
     tempContextMasterKeys_.clear();
     tempContextSalts_.clear();

@@ -3,13 +3,14 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "crypto/SecureBytes.h"
 #include "platform/foundation/Bytes.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -101,9 +102,9 @@ public:
     void removeAllTempMasterKeyAndSalt();
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::string, SecureBytes> tempContextMasterKeys_;
-    std::map<std::string, platform::Bytes> tempContextSalts_;
+    mutable platform::Mutex mutex_;
+    std::map<std::string, SecureBytes> tempContextMasterKeys_ KESTRIN_GUARDED_BY(mutex_);
+    std::map<std::string, platform::Bytes> tempContextSalts_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

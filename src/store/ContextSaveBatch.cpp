@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/coredata/NSManagedObjectContext.h"
+#include "platform/foundation/MutexLock.h"
 #include "store/ContextManagement.h"
 #include "store/ContextObject.h"
 
@@ -28,7 +29,7 @@ void save(const ContextObject& store) { ContextManagement::saveDBForMOC(store.mo
 
 void ContextSaveBatch::Pending::saveThen(const std::shared_ptr<ContextObject>& store, std::function<void()> afterSave) {
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!saved_) {
             afterSave_.push_back(std::move(afterSave));
             return;
@@ -42,7 +43,7 @@ void ContextSaveBatch::Pending::flush(const ContextObject& store) {
     save(store);
     std::vector<std::function<void()>> steps;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         saved_ = true;
         steps.swap(afterSave_);
     }

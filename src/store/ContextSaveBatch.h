@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -30,9 +32,9 @@ public:
         friend class ContextSaveBatch;
         void flush(const ContextObject& store);
 
-        std::mutex mutex_;
-        bool saved_ = false;
-        std::vector<std::function<void()>> afterSave_;
+        platform::Mutex mutex_;
+        bool saved_ KESTRIN_GUARDED_BY(mutex_) = false;
+        std::vector<std::function<void()>> afterSave_ KESTRIN_GUARDED_BY(mutex_);
     };
 
     explicit ContextSaveBatch(std::shared_ptr<ContextObject> store);

@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <mutex>
-
 #include "crypto/iCloudKeyManagement.h"
 #include "platform/foundation/DeviceFolder.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSFileCoordinator.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -377,7 +376,7 @@ void EncFileManagement::appendSafePathComponent(std::string& out, std::string_vi
 
 std::string EncFileManagement::availableNameWithText(const std::string& text, int index) {
     const std::string safe = safePathComponent(text);
-    std::lock_guard<std::mutex> lock(namesMutex_);
+    platform::MutexLock lock(namesMutex_);
     for (int i = index;; ++i) {
         std::string candidate = i < 1 ? safe : safePathComponent(std::to_string(i) + "_" + safe);
         if (nameGiven_.count(candidate)) continue;
@@ -387,7 +386,7 @@ std::string EncFileManagement::availableNameWithText(const std::string& text, in
 }
 
 void EncFileManagement::resetNamesGiven() {
-    std::lock_guard<std::mutex> lock(namesMutex_);
+    platform::MutexLock lock(namesMutex_);
     nameGiven_.clear();
 }
 

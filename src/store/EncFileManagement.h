@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +14,8 @@
 #include "platform/foundation/Bytes.h"
 #include "platform/foundation/CGGeometry.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "platform/foundation/NSFileManager.h"
 
 namespace platform {
@@ -304,8 +305,8 @@ public:
     void resetNamesGiven();
 
 private:
-    std::mutex namesMutex_;
-    std::map<std::string, std::string> nameGiven_;  // name handed out -> text asked for
+    platform::Mutex namesMutex_;
+    std::map<std::string, std::string> nameGiven_ KESTRIN_GUARDED_BY(namesMutex_);  // name handed out -> text asked for
 };
 
 }  // namespace kestrin

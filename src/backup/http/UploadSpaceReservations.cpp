@@ -1,4 +1,5 @@
 #include "backup/http/UploadSpaceReservations.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace kestrin {
 
@@ -25,14 +26,14 @@ void UploadSpaceReservations::Reservation::release() {
 
 std::optional<UploadSpaceReservations::Reservation> UploadSpaceReservations::reserve(std::uint64_t bytes,
                                                                                      std::uint64_t available) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (reserved_ > available || bytes > available - reserved_) return std::nullopt;
     reserved_ += bytes;
     return Reservation(shared_from_this(), bytes);
 }
 
 void UploadSpaceReservations::giveBack(std::uint64_t bytes) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     reserved_ -= bytes;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -42,8 +44,8 @@ public:
 private:
     void giveBack(std::uint64_t bytes);
 
-    std::mutex mutex_;
-    std::uint64_t reserved_ = 0;
+    platform::Mutex mutex_;
+    std::uint64_t reserved_ KESTRIN_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace kestrin

@@ -7,6 +7,7 @@
 #include "items/ItemInterationController.h"
 #include "items/templates/ITEM+previewIC.h"
 #include "platform/dispatch/MainQueueCheck.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Singleton.h"
 #include "platform/log/DDLog.h"
@@ -56,7 +57,7 @@ PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
     platform::assertMainQueue();
     auto factory = sharedInstance();
     {
-        std::lock_guard lock(factory->mutex_);
+        platform::MutexLock lock(factory->mutex_);
         if (!factory->previewAvailableForUser_.empty()) return factory->previewAvailableForUser_;
     }
     Items list;
@@ -70,7 +71,7 @@ PreviewFactory::Items PreviewFactory::previewAvailableForUser() {
                 return previewIC::isPreview(item) && previewIC::isAvailableForUser(item);
             });
     }
-    std::lock_guard lock(factory->mutex_);
+    platform::MutexLock lock(factory->mutex_);
     factory->previewAvailableForUser_ = list;
     return list;
 }

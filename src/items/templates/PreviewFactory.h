@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -60,8 +62,8 @@ public:
 private:
     static Items templatesOfStore();
 
-    std::mutex mutex_;
-    Items previewAvailableForUser_;
+    platform::Mutex mutex_;
+    Items previewAvailableForUser_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

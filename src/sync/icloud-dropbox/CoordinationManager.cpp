@@ -4,6 +4,7 @@
 
 #include "platform/dropbox/DropboxAccount.h"
 #include "platform/dropbox/DropboxFileSystem.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "store/ContextObject+FileChanges.h"
@@ -54,7 +55,7 @@ void CoordinationManager::logOut(const std::shared_ptr<ContextObject>& store) {
         hubs().erase(found);
     }
     {
-        std::lock_guard lock(hub->mutex_);
+        platform::MutexLock lock(hub->mutex_);
         hub->localSystemConsumers_.clear();
         hub->remoteSystemConsumers_.clear();
     }
@@ -106,7 +107,7 @@ void CoordinationManager::followNetwork() {
             });
         });
     network->startNotifier();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     network_ = std::move(network);
     networkObserver_ = std::move(observer);
 }
@@ -115,7 +116,7 @@ void CoordinationManager::stopFollowingNetwork() {
     std::shared_ptr<platform::Reachability> network;
     std::shared_ptr<platform::NotificationObserver> observer;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         network = std::move(network_);
         observer = std::move(networkObserver_);
     }
@@ -146,27 +147,27 @@ void CoordinationManager::oweDeletionOf(const std::filesystem::path& url) {
 }
 
 std::vector<std::shared_ptr<CoordinationConsumer>> CoordinationManager::getConsumersForSystem(int system) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return system == CoordinationSystemLocal ? localSystemConsumers_ : remoteSystemConsumers_;
 }
 
 void CoordinationManager::addLocalconsumer(std::shared_ptr<CoordinationConsumer> consumer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     localSystemConsumers_.push_back(std::move(consumer));
 }
 
 void CoordinationManager::addRemoteconsumer(std::shared_ptr<CoordinationConsumer> consumer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     remoteSystemConsumers_.push_back(std::move(consumer));
 }
 
 void CoordinationManager::removeLocalconsumer(const std::shared_ptr<CoordinationConsumer>& consumer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::erase(localSystemConsumers_, consumer);
 }
 
 void CoordinationManager::removeRemoteconsumer(const std::shared_ptr<CoordinationConsumer>& consumer) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     std::erase(remoteSystemConsumers_, consumer);
 }
 
@@ -185,17 +186,17 @@ void CoordinationManager::observePathAndChildren(const platform::DropboxPath& pa
 }
 
 void CoordinationManager::addFailedUpload(const std::string& localPath) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     failedUploads_.insert(localPath);
 }
 
 void CoordinationManager::removeFailedUpload(const std::string& localPath) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     failedUploads_.erase(localPath);
 }
 
 std::set<std::string> CoordinationManager::failedUploads() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return failedUploads_;
 }
 

@@ -12,6 +12,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "sync/icloud-dropbox/CoordinationConsumer.h"
 #include "sync/icloud-dropbox/DbxPendingDeletions.h"
 #include "sync/icloud-dropbox/DbxSyncedPaths.h"
@@ -122,14 +124,14 @@ private:
     std::shared_ptr<platform::DispatchQueue> queue_;
     DbxSyncedPaths syncedPaths_;
     DbxPendingDeletions pendingDeletions_;
-    mutable std::mutex mutex_;
+    mutable platform::Mutex mutex_;
     // Held while an event is applied (a consumer may apply another inside
-    // it) and while a removal of the store's files runs.
+    // it) and while a removal of the store's files runs; it guards no member.
     std::recursive_mutex applying_;
     std::atomic<int> removalsWaiting_{0};
-    std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_;
-    std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_;
-    std::set<std::string> failedUploads_;
+    std::vector<std::shared_ptr<CoordinationConsumer>> localSystemConsumers_ KESTRIN_GUARDED_BY(mutex_);
+    std::vector<std::shared_ptr<CoordinationConsumer>> remoteSystemConsumers_ KESTRIN_GUARDED_BY(mutex_);
+    std::set<std::string> failedUploads_ KESTRIN_GUARDED_BY(mutex_);
     std::shared_ptr<platform::Reachability> network_;
     std::shared_ptr<platform::NotificationObserver> networkObserver_;
     std::atomic<bool> batching_{false};

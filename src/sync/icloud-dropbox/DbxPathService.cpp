@@ -1,6 +1,7 @@
 #include "sync/icloud-dropbox/DbxPathService.h"
 
 #include "platform/dropbox/DropboxFileSystem.h"
+#include "platform/foundation/MutexLock.h"
 #include "sync/icloud-dropbox/DbxFileInfo.h"
 
 namespace kestrin {
@@ -31,40 +32,40 @@ std::optional<std::vector<std::shared_ptr<LocalFileInfo>>> DbxPathService::findE
 }
 
 void DbxPathService::setStatusValue(int status, const std::string& localPath) {
-    std::lock_guard lock(statusLock_);
+    platform::MutexLock lock(statusLock_);
     statusOfDropboxFile_[localPath] = status;
 }
 
 std::optional<int> DbxPathService::getStatusValueForKey(const std::string& localPath) const {
-    std::lock_guard lock(statusLock_);
+    platform::MutexLock lock(statusLock_);
     auto found = statusOfDropboxFile_.find(localPath);
     if (found == statusOfDropboxFile_.end()) return std::nullopt;
     return found->second;
 }
 
 void DbxPathService::removeStatusValueForKey(const std::string& localPath) {
-    std::lock_guard lock(statusLock_);
+    platform::MutexLock lock(statusLock_);
     statusOfDropboxFile_.erase(localPath);
 }
 
 void DbxPathService::removeAllStatus() {
-    std::lock_guard lock(statusLock_);
+    platform::MutexLock lock(statusLock_);
     statusOfDropboxFile_.clear();
 }
 
 void DbxPathService::setObserver(std::shared_ptr<DbxPathListener> listener, const std::string& dropboxPath) {
-    std::lock_guard lock(observerLock_);
+    platform::MutexLock lock(observerLock_);
     observerRegisteredInDropbox_[platform::DropboxPath::lowercase(dropboxPath)] = std::move(listener);
 }
 
 std::shared_ptr<DbxPathListener> DbxPathService::getObserverForPath(const std::string& dropboxPath) const {
-    std::lock_guard lock(observerLock_);
+    platform::MutexLock lock(observerLock_);
     auto found = observerRegisteredInDropbox_.find(platform::DropboxPath::lowercase(dropboxPath));
     return found == observerRegisteredInDropbox_.end() ? nullptr : found->second;
 }
 
 void DbxPathService::removeObserverForPath(const std::string& dropboxPath, const DbxPathListener* listener) {
-    std::lock_guard lock(observerLock_);
+    platform::MutexLock lock(observerLock_);
     auto found = observerRegisteredInDropbox_.find(platform::DropboxPath::lowercase(dropboxPath));
     if (found != observerRegisteredInDropbox_.end() && found->second.get() == listener)
         observerRegisteredInDropbox_.erase(found);
@@ -73,7 +74,7 @@ void DbxPathService::removeObserverForPath(const std::string& dropboxPath, const
 void DbxPathService::removeAllObserver(platform::DropboxFileSystem* fileSystem) {
     std::map<std::string, std::shared_ptr<DbxPathListener>> copy;
     {
-        std::lock_guard lock(observerLock_);
+        platform::MutexLock lock(observerLock_);
         copy.swap(observerRegisteredInDropbox_);
     }
     if (fileSystem)
@@ -81,12 +82,12 @@ void DbxPathService::removeAllObserver(platform::DropboxFileSystem* fileSystem) 
 }
 
 void DbxPathService::fileHasBeenRemodified(const std::string& localPath) {
-    std::lock_guard lock(remodifiedLock_);
+    platform::MutexLock lock(remodifiedLock_);
     ++remodifiedFile_[localPath];
 }
 
 bool DbxPathService::isFileRemodified(const std::string& localPath) const {
-    std::lock_guard lock(remodifiedLock_);
+    platform::MutexLock lock(remodifiedLock_);
     return remodifiedFile_.count(localPath) != 0;
 }
 

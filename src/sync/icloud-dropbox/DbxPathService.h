@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "sync/icloud-dropbox/LocalFileInfo.h"
 
 namespace platform {
@@ -49,12 +50,13 @@ public:
     bool isFileRemodified(const std::string& localPath) const;
 
 private:
-    mutable std::mutex statusLock_;
-    std::map<std::string, int> statusOfDropboxFile_;
-    mutable std::mutex observerLock_;
-    std::map<std::string, std::shared_ptr<DbxPathListener>> observerRegisteredInDropbox_;
-    mutable std::mutex remodifiedLock_;
-    std::map<std::string, int> remodifiedFile_;
+    mutable platform::Mutex statusLock_;
+    std::map<std::string, int> statusOfDropboxFile_ KESTRIN_GUARDED_BY(statusLock_);
+    mutable platform::Mutex observerLock_;
+    std::map<std::string, std::shared_ptr<DbxPathListener>> observerRegisteredInDropbox_
+        KESTRIN_GUARDED_BY(observerLock_);
+    mutable platform::Mutex remodifiedLock_;
+    std::map<std::string, int> remodifiedFile_ KESTRIN_GUARDED_BY(remodifiedLock_);
 };
 
 }  // namespace kestrin

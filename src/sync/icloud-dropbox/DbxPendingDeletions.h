@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <string>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -35,11 +37,12 @@ public:
 
 private:
     std::filesystem::path file_;
-    // Saves from the main queue and the store's queue land in order.
-    std::mutex saveMutex_;
-    mutable std::mutex mutex_;
-    std::set<std::string> paths_;
-    bool dirty_ = false;
+    // Saves from the main queue and the store's queue land in order; it guards
+    // no member (the list itself is under mutex_).
+    platform::Mutex saveMutex_;
+    mutable platform::Mutex mutex_;
+    std::set<std::string> paths_ KESTRIN_GUARDED_BY(mutex_);
+    bool dirty_ KESTRIN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace kestrin

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include "platform/dropbox/DropboxPath.h"
+#include "platform/foundation/MutexLock.h"
 #include "sync/icloud-dropbox/DbxListFile.h"
 
 namespace kestrin {
@@ -26,18 +27,18 @@ DbxSyncedPaths::DbxSyncedPaths(std::filesystem::path file) : file_(std::move(fil
 }
 
 std::optional<int64_t> DbxSyncedPaths::revision(const std::string& relativePath) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     const auto found = paths_.find(platform::DropboxPath::lowercase(relativePath));
     return found == paths_.end() ? std::nullopt : found->second;
 }
 
 bool DbxSyncedPaths::contains(const std::string& relativePath) const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return paths_.count(platform::DropboxPath::lowercase(relativePath)) != 0;
 }
 
 void DbxSyncedPaths::add(const std::string& relativePath, std::optional<int64_t> revision) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     addLocked(platform::DropboxPath::lowercase(relativePath), revision);
 }
 
@@ -57,7 +58,7 @@ void DbxSyncedPaths::addLocked(const std::string& key, std::optional<int64_t> re
 
 void DbxSyncedPaths::remove(const std::string& relativePath) {
     const auto key = platform::DropboxPath::lowercase(relativePath);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     // Every key that begins with the path: the path itself and what lies below it.
     for (auto it = paths_.lower_bound(key); it != paths_.end() && it->first.compare(0, key.size(), key) == 0;) {
         if (it->first.size() != key.size() && it->first[key.size()] != '/') {
@@ -72,7 +73,7 @@ void DbxSyncedPaths::remove(const std::string& relativePath) {
 bool DbxSyncedPaths::save() {
     std::string text;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!dirty_) return true;
         for (const auto& [path, revision] : paths_)
             text += revision ? path + "\t" + std::to_string(*revision) + "\n" : path + "\n";

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace kestrin {
 
@@ -37,12 +39,12 @@ public:
     bool save();
 
 private:
-    void addLocked(const std::string& key, std::optional<int64_t> revision);
+    void addLocked(const std::string& key, std::optional<int64_t> revision) KESTRIN_REQUIRES(mutex_);
 
     std::filesystem::path file_;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::optional<int64_t>> paths_;
-    bool dirty_ = false;
+    mutable platform::Mutex mutex_;
+    std::map<std::string, std::optional<int64_t>> paths_ KESTRIN_GUARDED_BY(mutex_);
+    bool dirty_ KESTRIN_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace kestrin

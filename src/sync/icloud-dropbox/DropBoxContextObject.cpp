@@ -9,6 +9,7 @@
 #include "platform/dropbox/DropboxAccountManager.h"
 #include "platform/dropbox/DropboxErrors.h"
 #include "platform/dropbox/DropboxFileSystem.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -171,7 +172,7 @@ void DropBoxContextObject::updateFirstSync() {
     ProgressHandler handler;
     double progress = 0;
     {
-        std::lock_guard lock(syncPropertiesMutex_);
+        platform::MutexLock lock(syncPropertiesMutex_);
         if (!currentSyncProperties_) return;
         const auto n = ++currentSyncProperties_->nbItemsSync;
         if (currentSyncProperties_->totalNbItems == 0) return;
@@ -207,7 +208,7 @@ void DropBoxContextObject::startFullSynchronizationWithHandler(const ProgressHan
     auto fileManager = fileManager_;
     hub->queue()->async([self, fileManager, hub, handler, completion, keepAll] {
         if (handler) {
-            std::lock_guard lock(self->syncPropertiesMutex_);
+            platform::MutexLock lock(self->syncPropertiesMutex_);
             self->currentSyncProperties_ =
                 SyncProperties{DropboxLinkingUtil::numberOfDropboxItemsInFolder("/"), 0, handler};
         }
@@ -215,7 +216,7 @@ void DropBoxContextObject::startFullSynchronizationWithHandler(const ProgressHan
         fileManager->forceSync(platform::DropboxPath::root(), keepAll);
         hub->setBatching(false);
         {
-            std::lock_guard lock(self->syncPropertiesMutex_);
+            platform::MutexLock lock(self->syncPropertiesMutex_);
             self->currentSyncProperties_.reset();
         }
         platform::DispatchQueue::main()->async([self, handler, completion] {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 #include "store/ContextObject.h"
 
 namespace platform {
@@ -70,8 +71,8 @@ private:
 
     std::weak_ptr<RemoteContextKind> kind_;
     std::shared_ptr<DbxFileManager> fileManager_;
-    std::mutex syncPropertiesMutex_;
-    std::optional<SyncProperties> currentSyncProperties_;
+    platform::Mutex syncPropertiesMutex_;
+    std::optional<SyncProperties> currentSyncProperties_ KESTRIN_GUARDED_BY(syncPropertiesMutex_);
     std::shared_ptr<platform::NotificationObserver> downloadObserver_;
 };
 

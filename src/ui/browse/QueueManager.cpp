@@ -1,6 +1,7 @@
 #include "ui/browse/QueueManager.h"
 
 #include "platform/dispatch/NSOperationQueue.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Singleton.h"
 
 namespace kestrin {
@@ -26,24 +27,24 @@ std::shared_ptr<QueueManager> QueueManager::sharedInstance() {
 }
 
 std::shared_ptr<platform::NSOperationQueue> QueueManager::lowPriorityQueue() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return low_;
 }
 
 void QueueManager::setLowPriorityQueue(const std::shared_ptr<platform::NSOperationQueue>& queue) {
     if (!queue) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     low_ = queue;
 }
 
 std::shared_ptr<platform::NSOperationQueue> QueueManager::highPriorityQueue() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return high_;
 }
 
 void QueueManager::setHighPriorityQueue(const std::shared_ptr<platform::NSOperationQueue>& queue) {
     if (!queue) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     high_ = queue;
 }
 

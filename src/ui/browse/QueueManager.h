@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
+
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 class NSOperationQueue;
@@ -46,9 +48,9 @@ public:
     void cancelHighQueue();
 
 private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<platform::NSOperationQueue> low_;
-    std::shared_ptr<platform::NSOperationQueue> high_;
+    mutable platform::Mutex mutex_;
+    std::shared_ptr<platform::NSOperationQueue> low_ KESTRIN_GUARDED_BY(mutex_);
+    std::shared_ptr<platform::NSOperationQueue> high_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin

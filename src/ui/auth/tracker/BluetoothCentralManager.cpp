@@ -1,5 +1,6 @@
 #include "ui/auth/tracker/BluetoothCentralManager.h"
 
+#include "platform/foundation/MutexLock.h"
 #include "ui/auth/tracker/TrackerSingletons.h"
 
 #include "auth/tracker/WithingsActivite.h"
@@ -40,7 +41,7 @@ void BluetoothCentralManager::resetSharedInstance() {
 
 void BluetoothCentralManager::windDown() {
     stopScanningForPeripherals();
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     observers_.clear();
     centralManager_.reset();
 }
@@ -57,7 +58,7 @@ void BluetoothCentralManager::observeApplication() {
             auto self = weak.lock();
             if (!self) return;
             {
-                std::lock_guard lock(self->mutex_);
+                platform::MutexLock lock(self->mutex_);
                 self->inBackground_ = true;
             }
             self->stopScanningForPeripherals();
@@ -68,31 +69,31 @@ void BluetoothCentralManager::observeApplication() {
             auto self = weak.lock();
             if (!self) return;
             {
-                std::lock_guard lock(self->mutex_);
+                platform::MutexLock lock(self->mutex_);
                 self->inBackground_ = false;
             }
             self->stopScanningForPeripherals();
             self->startScanningForPeripheralsWithDuplicates(false);
         });
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     observers_ = {std::move(background), std::move(foreground)};
 }
 
 void BluetoothCentralManager::initCentralManager() {
     auto queue = platform::DispatchQueue::serial(kQueueLabel);
     auto made = platform::CBCentralManager::make(weak_from_this(), queue);
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     centralManagerQueue_ = std::move(queue);
     centralManager_ = std::move(made);
 }
 
 std::shared_ptr<platform::CBCentralManager> BluetoothCentralManager::central() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return centralManager_;
 }
 
 bool BluetoothCentralManager::inBackground() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return inBackground_;
 }
 

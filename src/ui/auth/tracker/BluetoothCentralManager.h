@@ -1,12 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/bluetooth/CBCentralManager.h"
 #include "platform/bluetooth/CBCentralManagerDelegate.h"
+#include "platform/foundation/Mutex.h"
+#include "platform/foundation/ThreadAnnotations.h"
 
 namespace platform {
 class DispatchQueue;
@@ -63,11 +64,11 @@ private:
     std::shared_ptr<platform::CBCentralManager> central() const;
     bool inBackground() const;
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<platform::CBCentralManager> centralManager_;
-    std::shared_ptr<platform::DispatchQueue> centralManagerQueue_;
-    bool inBackground_ = false;
-    std::vector<std::shared_ptr<platform::NotificationObserver>> observers_;
+    mutable platform::Mutex mutex_;
+    std::shared_ptr<platform::CBCentralManager> centralManager_ KESTRIN_GUARDED_BY(mutex_);
+    std::shared_ptr<platform::DispatchQueue> centralManagerQueue_ KESTRIN_GUARDED_BY(mutex_);
+    bool inBackground_ KESTRIN_GUARDED_BY(mutex_) = false;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> observers_ KESTRIN_GUARDED_BY(mutex_);
 };
 
 }  // namespace kestrin
