@@ -27,6 +27,9 @@
 // key, opens and sorts every title of an SQLite store of as many items and
 // keeps those holding the term (floor_list_search.c), beside the same
 // program also searching every field value once for the term ("values"),
+// beside that one also stepping every column of the vault's own item rows and
+// the field rows a search reads ("format"), and also looking up each item's
+// card as an unlock does ("cards"),
 // and beside its full floor, which searches every title and field value
 // again as each character of the term is typed. KESTRIN_BENCH_APP in the environment names another
 // build of the app to measure instead (a copy of an earlier build, to compare).
@@ -241,6 +244,21 @@ public:
                "Tarsell_BKN_Landscape_ItemsBg.jpg-dark";
     }
     std::string listSearchScript() const { return (root / "list-search.script").string(); }
+    // The vault's own store of items, and the folder of its category's cards.
+    std::string itemStore() const {
+        return (root / "device" / "Library" / "Private Documents" / "UserContext" / "FileContextDefault" /
+                "UserKestrin.sqlite")
+            .string();
+    }
+    std::string cardFolder() const {
+        const std::string group = EncFileManagement::kAppGroupIdentifier;
+        const fs::path documents = root / "device" / "AppGroup" / group / "Library" / "Caches" / "FileContextDefault" /
+                                   "RootUserDocument";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(documents, error))
+            if (entry.is_directory() && entry.path().filename().string().starts_with("c_")) return entry.path().string();
+        return (documents / "none").string();
+    }
 
     bool ready = false;
 
@@ -404,12 +422,24 @@ void BM_OpenListSearch(benchmark::State& state) {
     // The first floor searches the titles only; the "values" floor, the least
     // a search of the stored format asks, also opens every field value once
     // for the term; the full floor makes the searches the list makes as the
-    // term is typed, each opening every title and field value.
+    // term is typed, each opening every title and field value. The "format"
+    // floor is the "values" one, then what the app's store format adds: every
+    // column of the vault's own item rows and the field rows a search reads
+    // stepped; the "cards" floor also looks up each item's card, as an unlock
+    // looks for the cards it must draw.
     const std::string folder = floor->root.string();
+    const std::string store = vault.itemStore();
+    const std::string cards = vault.cardFolder();
     measureBesideFloors(
         state, [&] { return runProcess({appProgram(), "--script", vault.listSearchScript()}, vault.environment()); },
         {{"", [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm}, {}); }},
          {"values", [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm, "values"}, {}); }},
+         {"format",
+          [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm, "format", store}, {}); }},
+         {"cards",
+          [&] {
+              return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm, "format", store, cards}, {});
+          }},
          {"full", [&] { return runProcess({KESTRIN_FLOOR_LIST_SEARCH, folder, kListSearchTerm, "fields"}, {}); }}});
     // The whole run's cost per item, to compare the sizes with one another.
     if (const auto ms = state.counters.find("ms"); ms != state.counters.end())

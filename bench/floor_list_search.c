@@ -13,15 +13,25 @@
  * typed, and each of those searches opens every item's title and every field
  * value, folds them and counts the typed text in them (nothing is kept
  * between searches).
+ * With "format STORE", the "values" run, then what the app's own store
+ * format adds to it: every column of every item row of the app's store
+ * STORE stepped (the list makes an object of each) and every field row the
+ * search reads stepped. With a folder CARDS too, each item's card is also
+ * looked up in it, as an unlock looks for the cards it must draw. Its own
+ * narrow rows are read as well, so it is a little above the least work.
  *
  *   floor_list_search FOLDER TERM [values|fields]    the measured run on FOLDER/floor.sqlite
+ *   floor_list_search FOLDER TERM format STORE [CARDS]
  */
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "floor_list.h"
 #include "floor_heap.h"
@@ -76,10 +86,67 @@ static long searchEverything(sqlite3_stmt* scan, EVP_CIPHER_CTX* prepared, const
     return found;
 }
 
+/* Steps every row of `sql` on `db`, touching each column as a list's object
+ * or a search reads it. Answers the rows, or -1 on failure. With `cards` (an
+ * open folder), looks up "i_<first column>/thumnailSpringBoardMode" in it for
+ * each row; `missing` counts the cards not found. */
+static long stepEveryColumn(sqlite3* db, const char* sql, int cards, long* missing) {
+    sqlite3_stmt* st = NULL;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, NULL) != SQLITE_OK) return -1;
+    long rows = 0;
+    size_t bytes = 0;
+    char name[512];
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
+        const int columns = sqlite3_column_count(st);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: bytes += (size_t)sqlite3_column_int64(st, c) & 1; break;
+            case SQLITE_FLOAT: bytes += sqlite3_column_double(st, c) > 0; break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                if (sqlite3_column_blob(st, c)) bytes += (size_t)sqlite3_column_bytes(st, c);
+                break;
+            default: break;
+            }
+        }
+        const unsigned char* id = sqlite3_column_text(st, 0);
+        struct stat card;
+        if (cards >= 0 && id) {
+            snprintf(name, sizeof name, "i_%s/thumnailSpringBoardMode", (const char*)id);
+            if (fstatat(cards, name, &card, 0) != 0) ++*missing;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE && bytes > 0 ? rows : -1;
+}
+
+/* What the app's store format adds to a search of every value: every column
+ * of its item rows and the field rows a search reads; with `cardFolder`, each
+ * item's card looked up in it. */
+static int readStoreFormat(const char* store, const char* cardFolder) {
+    sqlite3* app = NULL;
+    if (sqlite3_open_v2(store, &app, SQLITE_OPEN_READONLY, NULL) != SQLITE_OK) {
+        sqlite3_close(app);
+        return 0;
+    }
+    const int cards = cardFolder ? open(cardFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    long missing = 0;
+    const long items = stepEveryColumn(app, "SELECT ITEM_ID, * FROM ITEM", cards, &missing);
+    const long fields = stepEveryColumn(
+        app, "SELECT FIELD_NAME, ENC_STRING_CONTENT, ITEM FROM FIELD_VALUE WHERE ITEM IS NOT NULL ORDER BY Z_PK", -1,
+        &missing);
+    if (cards >= 0) close(cards);
+    const int ok = sqlite3_close(app) == SQLITE_OK && (!cardFolder || cards >= 0) && items > 0 && fields > 0;
+    if (ok) printf("app store: %ld items, %ld field rows, %ld cards missing\n", items, fields, missing);
+    return ok;
+}
+
 int main(int argc, char** argv) {
     floorHeapPrepare();
     if (argc < 3) {
-        fputs("Usage: floor_list_search FOLDER TERM [values|fields]\n", stderr);
+        fputs("Usage: floor_list_search FOLDER TERM [values|fields|format STORE [CARDS]]\n", stderr);
         return 2;
     }
     char path[4096];
@@ -102,7 +169,8 @@ int main(int argc, char** argv) {
         if (strstr(rows[i].folded, term)) shown[matches++] = &rows[i];
     ok = ok && term && floorListShowScreen(db, ctx, key, shown, matches);
     printf("%ld items, %ld found\n", count, matches);
-    const int values = argc > 3 && strcmp(argv[3], "values") == 0;
+    const int format = argc > 4 && strcmp(argv[3], "format") == 0;
+    const int values = argc > 3 && (strcmp(argv[3], "values") == 0 || format);
     if (ok && argc > 3 && (values || strcmp(argv[3], "fields") == 0)) {
         sqlite3_stmt* scan = NULL;
         sqlite3_int64 maxId = 0;
@@ -123,6 +191,7 @@ int main(int argc, char** argv) {
         sqlite3_finalize(scan);
         free(counts);
     }
+    if (ok && format) ok = readStoreFormat(argv[4], argc > 5 ? argv[5] : NULL);
     floorListFree(&list);
     free(term);
     free(shown);
