@@ -12,6 +12,10 @@ class NoHandedOverFiles final : public kestrin::HandedOverFiles {
 public:
     bool moveFileInPrepareForImport(const std::string&, const std::string&) override { return false; }
     bool promptImportOfWaitingFiles(const std::shared_ptr<platform::UIViewController>&) override { return false; }
+    bool promptRestoreOfWaitingBackup(const std::shared_ptr<platform::UIViewController>&,
+                                      std::function<void()>) override {
+        return false;
+    }
 };
 
 }  // namespace
