@@ -1,6 +1,8 @@
 #include "shell/DoorViewController.h"
 
 #include "auth/UnlockService.h"
+#include "items/CategoryInteractionController.h"
+#include "items/ItemStatusManager.h"
 #include "ui/auth/LoginController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tracker/Kestrin3WithingsWelcomeViewController.h"
@@ -146,8 +148,8 @@ void DoorViewController::viewDidLoad() {
     observe(kEnableTouchScreenNotification, &DoorViewController::enableTouchScreen);
     observe(kLockDoorDidOpenNotification, &DoorViewController::lockDoorDidOpen);
     observe(kImportSharedItemsNotification, &DoorViewController::importSharedItems);
-    observe(kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
-    observe(kChangedCurrentCategoryNotification, &DoorViewController::updateApplicationBackground);
+    observe(ItemStatusManager::kNeedThumbnailFullRegenerationNotification, &DoorViewController::needThumbnailFullRegeneration);
+    observe(kChangedCurrentCategory, &DoorViewController::updateApplicationBackground);
     observe(kSelectSettingsTabNotification, &DoorViewController::selectSettingsTab);
     observe(kInfoFirstLaunchDidFinishNotification, &DoorViewController::userDidFinishFirstInstallation);
     observe(platform::UIApplicationWillEnterForegroundNotification, &DoorViewController::applicationWillEnterForeground);

@@ -4,6 +4,7 @@
 
 #include "backup/ImportExportUtil.h"
 #include "backup/RestoredBackupImport.h"
+#include "items/CategoryInteractionController.h"
 #include "items/TextFormat.h"
 #include "platform/dispatch/MainQueueCheck.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -239,10 +240,10 @@ void BackupImport::importInReplaceMode() {
 
 void BackupImport::mergeSucceeded(bool refreshFirst) {
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    if (refreshFirst) center.postNotificationName(kRefreshNotification, this);
+    if (refreshFirst) center.postNotificationName(kRefreshDBNotification, this);
     if (auto restore = EncFileManagement::dirRestoreBackup())
         EncFileManagement::sharedInstance()->removeFileWithErrorManagementAtPath(*restore);
-    if (!refreshFirst) center.postNotificationName(kRefreshNotification, this);
+    if (!refreshFirst) center.postNotificationName(kRefreshDBNotification, this);
     close();
 }
 

@@ -45,7 +45,6 @@ public:
     static constexpr const char* kRestoredMessage = "Your collection of items has been restored";
     static constexpr const char* kAccessErrorMessage = "error accessing backup file";
     static constexpr const char* kAppendFailedMessage = "appendMode Restore failed";
-    static constexpr const char* kRefreshNotification = "REFRESH_DB";
 
     // Registers the scene in "BackupStoryBoard".
     static void registerScene();

@@ -10,6 +10,7 @@
 #include "items/ItemInterationController.h"
 #include "items/ItemStatusManager.h"
 #include "items/SearchManager.h"
+#include "store/ContextObject+FileChanges.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -428,7 +429,7 @@ void MultipleItemViewController::registerNotifications() {
     });
     observe("changeOnCategory", [](auto& me, auto&) { me.refreshData(); });
     observe(kRootControllerRefreshData, [](auto& me, auto&) { me.refreshData(); });
-    observe(kItemHasBeenDeleted, [](auto& me, const platform::NSNotification& note) {
+    observe(FileChanges::kItemHasBeenDeleted, [](auto& me, const platform::NSNotification& note) {
         std::weak_ptr<MultipleItemViewController> again = me.self();
         // Only a screen of the deleted item closes: a deletion (from another
         // device, or this device's own coming back) leaves the editor of a
@@ -448,7 +449,7 @@ void MultipleItemViewController::registerNotifications() {
         me.catIc_ = nullptr;
         me.refreshData();
     });
-    observe(kItemMustBeVisible, [](auto& me, const platform::NSNotification& note) {
+    observe(ItemInterationController::kItemMustBeVisibleNotification, [](auto& me, const platform::NSNotification& note) {
         const auto* itemID = note.userInfo["itemID"].string();
         if (!itemID || !me.dataModel_ || !me.dataModel_->indexPathForItemId(*itemID)) return;
         me.scrollToItemIDAnimated(*itemID, note.userInfo["animated"].boolean().value_or(false));

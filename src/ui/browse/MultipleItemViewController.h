@@ -77,13 +77,9 @@ public:
     static constexpr int32_t kSmartViewFavorites = 3;
     // Notifications this screen posts or answers (object nil).
     static constexpr const char* kRefreshDataOnIpad = "RefreshDataOnIpad";
-    static constexpr const char* kRootControllerRefreshData = "RootControllerRefreshData";
     static constexpr const char* kUpdateDisplayMode = "updateDisplayMode";
     static constexpr const char* kActivityTerminated = "ActivityTerminated";
-    static constexpr const char* kItemMustBeVisible = "itemMustBeVisible";
-    static constexpr const char* kNeedThumbnailFullRegeneration = "needThumbnailFullRegeneration";
     static constexpr const char* kUpdateTintColor = "updateTintColor";
-    static constexpr const char* kItemHasBeenDeleted = "itemHasBeenDeleted";
     static constexpr const char* kAllItemsTitle = "All items";
 
     MultipleItemViewController();

@@ -478,7 +478,7 @@ void CreateCategoryViewController::saveButtonPressed() {
             me->saveWithCompletion([weak](const std::shared_ptr<CategoryInteractionController>& category) {
                 auto again = weak.lock();
                 if (!again) return;
-                post(kRootControllerRefreshDataNotification);
+                post(kRootControllerRefreshData);
                 util::hideHUDIndicatorOnView(again->view());
                 if (auto d = again->delegate_.lock()) d->CreateCategoryViewControllerDidUpdateCategory(*again, category);
             });

@@ -73,7 +73,7 @@ void SharingChooseCategoryViewController::tableViewDidSelectRowAtIndexPath(platf
                                           SharingImportStoryboard::closeFlow(*self, [chooser] {
                                               auto me = chooser.lock();
                                               platform::NSNotificationCenter::defaultCenter().postNotificationName(
-                                                  kRefreshNotification, me.get());
+                                                  kRefreshDBNotification, me.get());
                                           });
                                       });
 }

@@ -1,5 +1,6 @@
 #include "ui/sync/ContextManagerViewController.h"
 
+#include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/log/DDLog.h"
@@ -40,7 +41,7 @@ std::shared_ptr<ContextObject> linkedContext(const char* kindPrefix) {
 
 void postSettingsRefresh() {
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ContextManagerViewController::kRefreshDBNotification);
+        kRefreshDBNotification);
 }
 
 }  // namespace

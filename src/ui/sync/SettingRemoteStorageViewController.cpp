@@ -21,6 +21,7 @@
 #include "platform/uikit/UITableView.h"
 #include "settings/UIFont+kestrin.h"
 #include "store/ContextManagement.h"
+#include "store/ContextObject+FileChanges.h"
 #include "store/ContextObject.h"
 #include "store/ContextObjectFactory.h"
 #include "store/RemoteContextKind.h"
@@ -161,7 +162,7 @@ void SettingRemoteStorageViewController::viewDidLoad() {
     localTitle_->setText(platform::unicode::uppercase(platform::UIDevice::currentDevice()->name()));
     std::weak_ptr<SettingRemoteStorageViewController> weak = sharedAs<SettingRemoteStorageViewController>();
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    observers_.push_back(center.addObserverForName(kChangeOnCategory, nullptr, [weak](const platform::NSNotification&) {
+    observers_.push_back(center.addObserverForName(FileChanges::kChangeOnCategory, nullptr, [weak](const platform::NSNotification&) {
         if (auto self = weak.lock()) self->refreshAll();
     }));
     observers_.push_back(

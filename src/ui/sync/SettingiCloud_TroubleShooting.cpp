@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/NSObject+Dispatch.h"
+#include "items/CategoryInteractionController.h"
 #include "items/TextFormat.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -37,7 +38,7 @@ constexpr long kBetaSection = 1;
 
 void postTroubleshootingRefresh() {
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        SettingiCloud_TroubleShooting::kRefreshDBNotification);
+        kRefreshDBNotification);
 }
 
 std::shared_ptr<platform::UITableViewCell> troubleshootingRow(const std::string& title,

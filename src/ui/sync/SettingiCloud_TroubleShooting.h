@@ -43,7 +43,6 @@ public:
     static constexpr const char* kSynchronizationFailedMessage = "The synchronization failed. Please try again.";
     static constexpr const char* kUnsentChangesMessage =
         "Some changes have not been sent to iCloud Drive yet. Nothing was removed; please try again later.";
-    static constexpr const char* kRefreshDBNotification = "REFRESH_DB";
     static constexpr const char* kOneUnreadableItemMessage =
         "1 item from CloudKit could not be read. It was set aside and does not stop the synchronization.";
     static constexpr const char* kUnreadableItemsMessageFormat =

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "ui/auth/LoginDigitViewController.h"
+#include "items/CategoryInteractionController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
 #include "ui/backup/BackupAuthenticationViewController.h"
@@ -55,7 +56,7 @@ protected:
             criticalMessages.push_back(report.message);
         });
         refreshObserver = platform::NSNotificationCenter::defaultCenter().addObserverForName(
-            BackupImport::kRefreshNotification, nullptr, [this](const platform::NSNotification&) {
+            kRefreshDBNotification, nullptr, [this](const platform::NSNotification&) {
                 events.push_back(alertOnTop() ? "REFRESH_DB after " + alertOnTop()->title().value_or("")
                                               : "REFRESH_DB");
             });

@@ -63,7 +63,7 @@ protected:
         CreateCategoryViewController::registerStoryboard();
         auto& center = platform::NSNotificationCenter::defaultCenter();
         for (const char* name : {CreateCategoryViewController::kCategoryProtectionChangedNotification,
-                                 CreateCategoryViewController::kRootControllerRefreshDataNotification})
+                                 kRootControllerRefreshData})
             observers.push_back(center.addObserverForName(
                 name, nullptr, [this, name](const platform::NSNotification&) { posted.push_back(name); }));
     }
@@ -361,7 +361,7 @@ TEST_F(CreateCategoryViewControllerTest, SavingToAnotherStoreMovesTheItemsAndAFa
     EXPECT_EQ(editor->catIC()->itemInCategory().size(), items);
     EXPECT_FALSE(localCategory("L-M"));
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), CreateCategoryViewController::kRootControllerRefreshDataNotification);
+    EXPECT_EQ(posted.back(), kRootControllerRefreshData);
     EXPECT_EQ(postedCount(CreateCategoryViewController::kCategoryProtectionChangedNotification), 0);
 
     // A move that fails leaves the category where it is and says so.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "items/SectionCategoryDataSource.h"
+#include "items/CategoryInteractionController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -66,7 +67,7 @@ TEST_F(SharingChooseCategoryViewControllerTest, ListsTheFirstSectionsCategoriesW
 TEST_F(SharingChooseCategoryViewControllerTest, ChoosingACategoryImportsIntoItAndClosesTheFlow) {
     std::vector<std::string> posted;
     auto& center = platform::NSNotificationCenter::defaultCenter();
-    auto refresh = center.addObserverForName(SharingChooseCategoryViewController::kRefreshNotification, nullptr,
+    auto refresh = center.addObserverForName(kRefreshDBNotification, nullptr,
                                              [&](const platform::NSNotification& note) {
                                                  if (note.object == chooser.get()) posted.push_back(note.name);
                                              });
