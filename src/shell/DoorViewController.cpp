@@ -42,7 +42,7 @@
 #include "shell/AwaitingServices.h"
 #include "shell/CustomAdMessagesManager.h"
 #include "shell/DoorApplicationBackground.h"
-#include "shell/DoorNotifications.h"
+#include "common/DoorNotifications.h"
 #include "shell/ExtensionHandOver.h"
 #include "shell/FirstLaunchWorkflowStoryboard.h"
 #include "shell/FirstLaunchHandedBackup.h"
@@ -66,6 +66,7 @@
 #include "ui/common/UIResponder+FirstResponder.h"
 #include "ui/common/UIViewController+util.h"
 #include "ui/common/UIWindow+Utils.h"
+#include "ui/sharing/SharingSendSteps.h"
 #include "ui/viewer/CustomQuickLookController.h"
 
 namespace kestrin {
@@ -155,11 +156,11 @@ void DoorViewController::viewDidLoad() {
     observe(platform::UIApplicationWillEnterForegroundNotification, &DoorViewController::applicationWillEnterForeground);
     std::weak_ptr<DoorViewController> weak = self();
     observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kStartItemSharingNotification, nullptr, [weak](const platform::NSNotification&) {
+        SharingSendSteps::kStartItemSharing, nullptr, [weak](const platform::NSNotification&) {
             if (auto door = weak.lock()) door->isSharingItems_ = true;
         }));
     observers_.push_back(platform::NSNotificationCenter::defaultCenter().addObserverForName(
-        kEndItemSharingNotification, nullptr, [weak](const platform::NSNotification&) {
+        SharingSendSteps::kEndItemSharing, nullptr, [weak](const platform::NSNotification&) {
             if (auto door = weak.lock()) door->isSharingItems_ = false;
         }));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "auth/WrongLoginItems.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"

@@ -5,6 +5,7 @@
 
 #include "browser/URLInteractionController.h"
 #include "common/DeviceUtil.h"
+#include "common/DoorNotifications.h"
 #include "store/ContextObject+FileChanges.h"
 #include "ui/browser/DisplayPasswordViewController.h"
 #include "items/CategoryInteractionController.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/DoorNotifications.h"
 #include "common/NSDate+Formatter.h"
 #include "common/NSString+extensionUtil.h"
 #include "items/CategoryInteractionController.h"

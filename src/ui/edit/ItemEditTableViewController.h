@@ -52,7 +52,6 @@ public:
     static constexpr const char* kDetailIdentifier = "ItemDetail";
     static constexpr const char* kDatePickerCellIdentifier = "datePickerCell";
     static constexpr const char* kActionCellIdentifier = "actionCell";
-    static constexpr const char* kLockDoorWillCloseNotification = "LockDoorWillClose";
     static constexpr double kEstimatedRowHeight = 44;
     static constexpr double kFieldRowHeight = 62;
     static constexpr double kDatePickerRowHeight = 216;

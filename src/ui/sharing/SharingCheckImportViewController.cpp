@@ -9,6 +9,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "ui/common/UIView+UTIL.h"
 #include "ui/sharing/SharingImportStoryboard.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin {
 
@@ -90,7 +91,7 @@ void SharingCheckImportViewController::showAlert(const char* message, bool offer
 }
 
 void SharingCheckImportViewController::dismiss() {
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(kEndItemSharingNotification);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kEndItemSharing);
     receiver_->clearPendingShare();
     SharingImportStoryboard::closeFlow(*this);
 }

@@ -30,7 +30,6 @@ public:
         "For security reasons, the data you are trying to access is no longer available";
     static constexpr const char* kRetryTitle = "Retry";
     static constexpr const char* kItemAvailableSegue = "itemAvailable";
-    static constexpr const char* kEndItemSharingNotification = "endItemSharing";
 
     explicit SharingCheckImportViewController(std::shared_ptr<SharingReceiver> receiver);
 

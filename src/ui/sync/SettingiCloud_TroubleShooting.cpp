@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/DoorNotifications.h"
 #include "common/NSObject+Dispatch.h"
 #include "items/CategoryInteractionController.h"
 #include "items/TextFormat.h"
@@ -72,7 +73,7 @@ void SettingiCloud_TroubleShooting::viewDidLoad() {
                                                           note.userInfo[kActivityVisibleKey].boolean().value_or(false);
                                                       if (auto self = weak.lock()) self->refreshForceSynchCell(visible);
                                                   });
-    lockObserver_ = center.addObserverForName(LoginPromptViewController::kLockDoorWillCloseNotification, nullptr,
+    lockObserver_ = center.addObserverForName(kLockDoorWillCloseNotification, nullptr,
                                               [weak](const platform::NSNotification&) {
                                                   if (auto self = weak.lock()) self->lockDoorWillClose();
                                               });

@@ -2,6 +2,7 @@
 
 #include "auth/WrongLoginItems.h"
 #include "auth/WrongLoginRecordList.h"
+#include "common/DoorNotifications.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/PhotoLibrary.h"
@@ -124,7 +125,7 @@ TEST_F(WrongPasswordViewControllerTest, SwipingAwayTheLastAttemptRemovesItsSecti
     showList(true);
     ASSERT_TRUE(WrongLoginItems::sharedInstance()->addWrongLoginWithPassword(std::string("4444"), date(180), std::nullopt));
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        WrongPasswordViewController::kLockDoorWillOpenNotification, nullptr);
+        kLockDoorWillOpenNotification, nullptr);
     settle(0.5);
     EXPECT_EQ(rowCodes(), (std::vector<std::string>{"4444", "1111"}));
 

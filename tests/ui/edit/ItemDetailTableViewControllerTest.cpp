@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "ui/browser/DisplayPasswordViewController.h"
+#include "common/DoorNotifications.h"
 #include "items/CategoryInteractionController.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIAlertController.h"
@@ -191,7 +192,7 @@ TEST_F(ItemDetailTest, TheLockClosesWhatTheDetailPresentsAndTheDetailStays) {
     EXPECT_EQ(large->textToDisplay(), kPassword) << "large type shows the real value of a masked row";
     writeScreen("large-type.png");
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        ItemDetailTableViewController::kLockDoorWillCloseNotification);
+        kLockDoorWillCloseNotification);
     settle();
     EXPECT_FALSE(detail->navigationController()->presentedViewController());
     EXPECT_TRUE(list->presentedViewController());

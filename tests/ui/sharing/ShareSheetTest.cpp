@@ -19,6 +19,7 @@
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "ui/sharing/CustomUIActivity.h"
 #include "ui/sharing/SharingSelectedItems.h"
+#include "ui/sharing/SharingSendSteps.h"
 #include "ui/sharing/UIActivityFactory.h"
 
 namespace kestrin::test {
@@ -161,7 +162,7 @@ TEST_F(ShareSheetTest, SecuredSharingOpensTheSendingFormWithTheItemsAndEndsWithI
     EXPECT_EQ(navigation->topViewController(), form);
     EXPECT_EQ(form->selected, items);
     // The form ends the activity; the sheet's flow closes.
-    platform::NSNotificationCenter::defaultCenter().postNotificationName(CustomUIActivity::kCloseActivityView);
+    platform::NSNotificationCenter::defaultCenter().postNotificationName(SharingSendSteps::kCloseActivityView);
     settle(1);
     EXPECT_FALSE(parent->presentedViewController());
     EXPECT_EQ(finishedType, std::optional<std::string>(UIActivityFactory::kSecureSharingType));

@@ -12,6 +12,7 @@
 #include "tests/ui/cards/ItemImagesFixture.h"
 #include "tests/ui/sharing/FakeSharingReceiver.h"
 #include "ui/sharing/SharingChooseCategoryViewController.h"
+#include "ui/sharing/SharingSendSteps.h"
 
 namespace kestrin::test {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(SharingChooseCategoryViewControllerTest, ChoosingACategoryImportsIntoItAn
                                              [&](const platform::NSNotification& note) {
                                                  if (note.object == chooser.get()) posted.push_back(note.name);
                                              });
-    auto end = center.addObserverForName(SharingChooseCategoryViewController::kEndItemSharingNotification, nullptr,
+    auto end = center.addObserverForName(SharingSendSteps::kEndItemSharing, nullptr,
                                          [&](const platform::NSNotification& note) { posted.push_back(note.name); });
     chooser->tableViewDidSelectRowAtIndexPath(*chooser->tableView(), {0, 1});
     settle(1);

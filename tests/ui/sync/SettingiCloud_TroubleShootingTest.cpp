@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/DoorNotifications.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStoryboard.h"
 #include "platform/uikit/UITableView.h"
@@ -105,7 +106,7 @@ TEST_F(SettingiCloud_TroubleShootingTest, LockingDuringAForcedSynchronisationHid
     EXPECT_FLOAT_EQ(hud->progress(), 0.5f);
     screenshot("troubleshooting-forced-synchronization");
     platform::NSNotificationCenter::defaultCenter().postNotificationName(
-        LoginPromptViewController::kLockDoorWillCloseNotification);
+        kLockDoorWillCloseNotification);
     EXPECT_EQ(screen->currentHUD(), nullptr);
     EXPECT_EQ(shownHUD(), nullptr);
     EXPECT_TRUE(isOpen());

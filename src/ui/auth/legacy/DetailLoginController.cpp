@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/DoorNotifications.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSBundle.h"
