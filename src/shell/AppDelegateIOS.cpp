@@ -35,6 +35,7 @@
 #include "shell/StartUpServices.h"
 #include "shell/mainWindow.h"
 #include "sync/cloudkit/AAPLCloudManager.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/common/AdvancedTableViewController.h"
 #include "ui/common/UIViewController+util.h"
 
@@ -165,7 +166,7 @@ void AppDelegateIOS::initNotifications() {
 void AppDelegateIOS::initMainWindow() {
     window_->makeKeyAndVisible();
     AppComposition::registerScreens(services_);
-    auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     if (!storyboard) return;
     mainViewController_ = SystemVersionManager::isIpad()
                               ? storyboard->instantiateViewControllerWithIdentifier(kIpadDoorIdentifier)

@@ -23,6 +23,7 @@
 #include "store/ContextManagement.h"
 #include "store/EncFileManagement.h"
 #include "store/ErrorManagement.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/common/UIWindow+Utils.h"
 
 namespace kestrin {
@@ -54,7 +55,7 @@ std::shared_ptr<ContextObject> vaultStore() {
 }  // namespace
 
 void BackupImport::registerScene() {
-    platform::UIStoryboard::registerScene(kStoryboardName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
+    platform::UIStoryboard::registerScene(BackupTransferStoryboard::kName, kStoryboardIdentifier, [](platform::UIStoryboard&) {
         return std::make_shared<BackupImport>();
     });
 }

@@ -28,7 +28,6 @@ class ContextObject;
 // "BackupImport" of "BackupStoryBoard". Main thread.
 class BackupImport : public AdvancedTableViewController, public BackupRestoreDestination {
 public:
-    static constexpr const char* kStoryboardName = "BackupStoryBoard";
     static constexpr const char* kStoryboardIdentifier = "BackupImport";
     static constexpr const char* kTitle = "Restore";
     static constexpr const char* kLoadingText = "Loading...";

@@ -11,6 +11,8 @@
 #include "items/ItemStatusManager.h"
 #include "items/SearchManager.h"
 #include "store/ContextObject+FileChanges.h"
+#include "ui/browse/ItemCollectionViewController.h"
+#include "ui/browse/ItemListViewController.h"
 #include "ui/viewer/CustomQuickLookController.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -162,7 +164,7 @@ MultipleItemViewController::Child MultipleItemViewController::generateViewContro
     auto board = platform::UIStoryboard::storyboardWithName(kMainStoryboard);
     if (!board) return nullptr;
     auto controller = board->instantiateViewControllerWithIdentifier(
-        mode.type() == DisplayMode::kTypeThumbnail ? kCollectionChildIdentifier : kListChildIdentifier);
+        mode.type() == DisplayMode::kTypeThumbnail ? ItemCollectionViewController::kStoryboardIdentifier : ItemListViewController::kStoryboardIdentifier);
     auto child = std::dynamic_pointer_cast<MultipleItemViewControllerProtocol>(controller);
     if (!child && controller) DDLogError("The item container's child does not draw items");
     return child;

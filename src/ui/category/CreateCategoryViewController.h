@@ -46,7 +46,6 @@ class CreateCategoryViewController : public platform::UITableViewController,
                                      public CategoryAuthenticationViewControllerDelegate,
                                      public CategoryEditorScene {
 public:
-    static constexpr const char* kStoryboardName = "KestrinMainStoryboard";
     static constexpr const char* kStoryboardIdentifier = "CreateCategoryViewController";
     static constexpr const char* kDefaultIconName = "IconCategory_Box.png";
     static constexpr const char* kDefaultBackgroundName = "Tarsell_BKN_Landscape_ItemsBg.jpg";

@@ -46,10 +46,8 @@ class ItemEditTableViewController : public platform::UITableViewController,
                                     public EditTableViewCellDelegate,
                                     public DatePickerCellDelegate {
 public:
-    static constexpr const char* kStoryboardName = "ItemStoryboard";
     static constexpr const char* kNavigationIdentifier = "editItemNavController";
     static constexpr const char* kStoryboardIdentifier = "ItemEditTableViewController";
-    static constexpr const char* kDetailIdentifier = "ItemDetail";
     static constexpr const char* kDatePickerCellIdentifier = "datePickerCell";
     static constexpr const char* kActionCellIdentifier = "actionCell";
     static constexpr double kEstimatedRowHeight = 44;

@@ -61,7 +61,7 @@ void SharingCheckImportViewController::checked(SharingReceiver::ShareCheck check
     setWaiting(false);
     switch (check) {
         case SharingReceiver::ShareCheck::Available:
-            performSegueWithIdentifier(kItemAvailableSegue, {});
+            performSegueWithIdentifier(SharingImportStoryboard::kItemAvailableSegue, {});
             return;
         case SharingReceiver::ShareCheck::Unreachable:
             return showAlert(kUnreachableMessage, true);

@@ -22,6 +22,7 @@
 #include "sync/icloud-dropbox/DropboxLinkingUtil.h"
 #include "sync/icloud-dropbox/ICloudContextUtils.h"
 #include "ui/common/UIViewController+util.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 
 namespace kestrin {
@@ -185,7 +186,7 @@ void ContextManagerViewController::tableViewDidSelectRowAtIndexPath(platform::UI
 }
 
 void ContextManagerViewController::pushTroubleshooting(const std::string& title, const char* kindPrefix) {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_TroubleShooting::kStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_FileExplorer::kStoryboardName);
     auto screen = storyboard ? std::dynamic_pointer_cast<SettingiCloud_TroubleShooting>(
                                    storyboard->instantiateViewControllerWithIdentifier(
                                        SettingiCloud_TroubleShooting::kStoryboardIdentifier))

@@ -32,6 +32,7 @@
 #include "ui/common/UIViewController+util.h"
 #include "ui/sync/CategorySynchronizationCell.h"
 #include "ui/sync/ContextManagerViewController.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 #include "ui/sync/SettingiCloud_TroubleShooting.h"
 
 namespace kestrin {
@@ -473,7 +474,7 @@ void SettingRemoteStorageViewController::unlinkEnded(const std::shared_ptr<platf
 }
 
 void SettingRemoteStorageViewController::iCloudTroubleshootingButtonPressed() {
-    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_TroubleShooting::kStoryboardName);
+    auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_FileExplorer::kStoryboardName);
     auto screen = storyboard ? storyboard->instantiateViewControllerWithIdentifier(
                                    SettingiCloud_TroubleShooting::kStoryboardIdentifier)
                              : nullptr;

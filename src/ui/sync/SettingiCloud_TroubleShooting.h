@@ -32,7 +32,6 @@ class ContextObject;
 // Main thread.
 class SettingiCloud_TroubleShooting : public AdvancedTableViewController {
 public:
-    static constexpr const char* kStoryboardName = "iCloudSettingStoryboard";
     static constexpr const char* kStoryboardIdentifier = "troubleshooting";
     static constexpr const char* kExploreFileSegue = "exploreFile";
     static constexpr const char* kActivityNotification = "iCloudActivityIndicator";

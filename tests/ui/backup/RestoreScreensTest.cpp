@@ -9,6 +9,7 @@
 #include "ui/backup/BackupImport.h"
 #include "ui/backup/BackupImportManagement.h"
 #include "ui/backup/BackupOpenBackup.h"
+#include "ui/backup/BackupTransferStoryboard.h"
 #include "ui/backup/HandedBackupRestore.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertController.h"
@@ -90,7 +91,7 @@ protected:
 
     // The key screen in a navigation controller presented by the host.
     std::shared_ptr<BackupOpenBackup> presentKeyScreen(const fs::path& file, bool firstLaunch) {
-        auto storyboard = platform::UIStoryboard::storyboardWithName(BackupOpenBackup::kStoryboardName);
+        auto storyboard = platform::UIStoryboard::storyboardWithName(BackupTransferStoryboard::kName);
         auto screen = std::dynamic_pointer_cast<BackupOpenBackup>(
             storyboard->instantiateViewControllerWithIdentifier(BackupOpenBackup::kStoryboardIdentifier));
         EXPECT_TRUE(screen);

@@ -30,6 +30,7 @@
 #include "ui/auth/CategoryAuthenticationViewController.h"
 #include "ui/auth/LoginScreens.h"
 #include "ui/auth/tripin/TriPinScreens.h"
+#include "ui/browse/StoryboardNames.h"
 #include "ui/category/CategoryEditorOpener.h"
 #include "ui/category/ContextPickerController.h"
 #include "ui/category/CreateCategoryViewControllerDelegate.h"
@@ -381,7 +382,7 @@ TEST_F(CreateCategoryViewControllerTest, SavingToAnotherStoreMovesTheItemsAndAFa
 }
 
 TEST_F(CreateCategoryViewControllerTest, TheListOpensTheEditorThroughItsOpener) {
-    auto scene = platform::UIStoryboard::storyboardWithName(CreateCategoryViewController::kStoryboardName)
+    auto scene = platform::UIStoryboard::storyboardWithName(kMainStoryboard)
                      ->instantiateViewControllerWithIdentifier(CreateCategoryViewController::kStoryboardIdentifier);
     ASSERT_TRUE(CategoryEditorOpener::prepare(scene, nullptr));
     auto created = std::dynamic_pointer_cast<CreateCategoryViewController>(scene);

@@ -20,6 +20,7 @@
 #include "ui/sharing/CustomUIActivity.h"
 #include "ui/sharing/SharingSelectedItems.h"
 #include "ui/sharing/SharingSendSteps.h"
+#include "ui/sharing/SharingStoryboard.h"
 #include "ui/sharing/UIActivityFactory.h"
 
 namespace kestrin::test {
@@ -151,8 +152,8 @@ TEST_F(ShareSheetTest, EachSelectionGetsItsActivitiesAndExclusions) {
 
 TEST_F(ShareSheetTest, SecuredSharingOpensTheSendingFormWithTheItemsAndEndsWithIt) {
     auto form = std::make_shared<RecordingSendingForm>();
-    platform::UIStoryboard::registerScene(UIActivityFactory::kSharingStoryboard,
-                                          UIActivityFactory::kSharingTableViewIdentifier,
+    platform::UIStoryboard::registerScene(SharingStoryboard::kName,
+                                          SharingStoryboard::kSendingScene,
                                           [form](platform::UIStoryboard&) { return form; });
     const Items items = {card("Bank"), card("Shop")};
     open(items);
@@ -171,8 +172,8 @@ TEST_F(ShareSheetTest, SecuredSharingOpensTheSendingFormWithTheItemsAndEndsWithI
 
 TEST_F(ShareSheetTest, SecuredSharingOfflineShowsTheAlertInsteadOfTheForm) {
     bool formAsked = false;
-    platform::UIStoryboard::registerScene(UIActivityFactory::kSharingStoryboard,
-                                          UIActivityFactory::kSharingTableViewIdentifier,
+    platform::UIStoryboard::registerScene(SharingStoryboard::kName,
+                                          SharingStoryboard::kSendingScene,
                                           [&formAsked](platform::UIStoryboard&) {
                                               formAsked = true;
                                               return std::make_shared<RecordingSendingForm>();

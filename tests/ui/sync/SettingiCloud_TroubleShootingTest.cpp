@@ -12,6 +12,7 @@
 #include "tests/support/SettleUntil.h"
 #include "tests/ui/sync/SyncSettingsFixture.h"
 #include "ui/auth/LoginPromptViewController.h"
+#include "ui/sync/SettingiCloud_FileExplorer.h"
 
 namespace kestrin::test {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 class SettingiCloud_TroubleShootingTest : public SyncSettingsTest {
 protected:
     void show(const std::shared_ptr<ContextObject>& store, const std::string& title = "CloudKit") {
-        auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_TroubleShooting::kStoryboardName);
+        auto storyboard = platform::UIStoryboard::storyboardWithName(SettingiCloud_FileExplorer::kStoryboardName);
         ASSERT_TRUE(storyboard);
         screen = std::dynamic_pointer_cast<SettingiCloud_TroubleShooting>(
             storyboard->instantiateViewControllerWithIdentifier(SettingiCloud_TroubleShooting::kStoryboardIdentifier));
